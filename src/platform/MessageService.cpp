@@ -1,0 +1,107 @@
+#include "platform/MessageService.h"
+
+#include <QStringList>
+
+#include <atomic>
+
+namespace msg {
+
+namespace {
+
+class DefaultPresenter : public IMessagePresenter {
+ public:
+  int Present(const Message& m) override { return FirstButton(m.flags); }
+};
+
+DefaultPresenter g_default;
+std::atomic<IMessagePresenter*> g_presenter{nullptr};
+
+}  // namespace
+
+int FirstButton(uint32_t flags) {
+  switch (flags & kButtonMask) {
+    case kOkCancel: return kIdOk;
+    case kAbortRetryIgnore: return kIdAbort;
+    case kYesNoCancel:
+    case kYesNo: return kIdYes;
+    case kRetryCancel: return kIdRetry;
+    default: return kIdOk;
+  }
+}
+
+void SetPresenter(IMessagePresenter* presenter) { g_presenter.store(presenter); }
+
+IMessagePresenter* Presenter() {
+  IMessagePresenter* p = g_presenter.load();
+  return p ? p : &g_default;
+}
+
+int Show(const Message& m) { return Presenter()->Present(m); }
+
+int Say(uint8_t language, const Bilingual& b) {
+  if (language == 0) return Show(Message{b.zh, b.zhCaption, b.zhFlags, 0});
+  if (language == 1) return Show(Message{b.en, b.enCaption, b.enFlags, kLangEnglishUs});
+  return kNone;
+}
+
+int Say(uint8_t language, const QString& zh, const QString& en) {
+  Bilingual b;
+  b.zh = zh;
+  b.en = en;
+  return Say(language, b);
+}
+
+MessageRecorder::MessageRecorder() : previous_(g_presenter.load()) { SetPresenter(this); }
+
+MessageRecorder::~MessageRecorder() { SetPresenter(previous_); }
+
+int MessageRecorder::Present(const Message& m) {
+  std::lock_guard lock(mutex_);
+  messages_.push_back(m);
+  if (!answers_.empty()) {
+    int a = answers_.front();
+    answers_.pop_front();
+    return a;
+  }
+  return defaultAnswer_ ? defaultAnswer_ : FirstButton(m.flags);
+}
+
+void MessageRecorder::Answer(int answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(answer);
+}
+
+void MessageRecorder::SetDefaultAnswer(int answer) {
+  std::lock_guard lock(mutex_);
+  defaultAnswer_ = answer;
+}
+
+std::vector<Message> MessageRecorder::messages() const {
+  std::lock_guard lock(mutex_);
+  return messages_;
+}
+
+std::size_t MessageRecorder::count() const {
+  std::lock_guard lock(mutex_);
+  return messages_.size();
+}
+
+Message MessageRecorder::last() const {
+  std::lock_guard lock(mutex_);
+  return messages_.empty() ? Message{} : messages_.back();
+}
+
+QStringList MessageRecorder::texts() const {
+  std::lock_guard lock(mutex_);
+  QStringList out;
+  for (const auto& m : messages_) out << m.text;
+  return out;
+}
+
+void MessageRecorder::Clear() {
+  std::lock_guard lock(mutex_);
+  messages_.clear();
+  answers_.clear();
+}
+
+}  // namespace msg

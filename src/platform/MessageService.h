@@ -1,0 +1,113 @@
+#pragma once
+// One service for every message box the program shows. Callers pass the
+// message in both languages; the service picks one by the language byte
+// (0 Chinese, 1 English, anything else shows nothing). A presenter shows it:
+// a QMessageBox in the program, a recorder with scripted answers in tests.
+
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace msg {
+
+// Message box style bits, as the original program passes them.
+enum Flags : uint32_t {
+  kOk = 0x0000,
+  kOkCancel = 0x0001,
+  kAbortRetryIgnore = 0x0002,
+  kYesNoCancel = 0x0003,
+  kYesNo = 0x0004,
+  kRetryCancel = 0x0005,
+  kIconError = 0x0010,
+  kIconQuestion = 0x0020,
+  kIconWarning = 0x0030,
+  kIconInformation = 0x0040,
+  kDefButton2 = 0x0100,
+  kTaskModal = 0x2000,
+  kButtonMask = 0x000F,
+  kIconMask = 0x00F0,
+};
+
+// Answers.
+enum Answer : int { kNone = 0, kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
+
+inline constexpr uint32_t kDefaultFlags = kTaskModal | kIconInformation;  // 0x2040
+inline constexpr uint16_t kLangEnglishUs = 1033;
+
+struct Message {
+  QString text;
+  QString caption;
+  uint32_t flags = kDefaultFlags;
+  uint16_t languageId = 0;  // 1033 for the English boxes
+};
+
+class IMessagePresenter {
+ public:
+  virtual ~IMessagePresenter() = default;
+  // Shows the message and returns the answer.
+  virtual int Present(const Message& m) = 0;
+};
+
+// Installs the presenter (not owned); nullptr restores the default, which
+// only records the message and answers with the box's first button.
+void SetPresenter(IMessagePresenter* presenter);
+IMessagePresenter* Presenter();
+
+// Shows one message as given.
+int Show(const Message& m);
+
+// Texts of one message in both languages, with the flags and captions of
+// each box. The defaults are the common information box: Chinese caption
+// "提示", English caption "Remind", flags 0x2040 in both.
+struct Bilingual {
+  QString zh;
+  QString en;
+  uint32_t zhFlags = kDefaultFlags;
+  uint32_t enFlags = kDefaultFlags;
+  QString zhCaption = QStringLiteral("提示");
+  QString enCaption = QStringLiteral("Remind");
+};
+
+// Shows `b` in `language` (0 Chinese, 1 English). Any other language value
+// shows nothing and returns kNone.
+int Say(uint8_t language, const Bilingual& b);
+
+// Shortcut for the common information box.
+int Say(uint8_t language, const QString& zh, const QString& en);
+
+// Records every message and answers from a script: the test's view of the
+// message boxes. Answers are taken in order; when the script is empty the
+// default answer is used (the first button of the box unless set).
+class MessageRecorder : public IMessagePresenter {
+ public:
+  MessageRecorder();  // installs itself
+  ~MessageRecorder() override;  // restores the previous presenter
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+  int Present(const Message& m) override;
+
+  void Answer(int answer);              // queue one answer
+  void SetDefaultAnswer(int answer);    // answer when the queue is empty; 0 = first button
+  std::vector<Message> messages() const;
+  std::size_t count() const;
+  Message last() const;                 // empty Message when none was shown
+  QStringList texts() const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Message> messages_;
+  std::deque<int> answers_;
+  int defaultAnswer_ = 0;
+  IMessagePresenter* previous_ = nullptr;
+};
+
+// The answer a box gives when the user takes its first button.
+int FirstButton(uint32_t flags);
+
+}  // namespace msg

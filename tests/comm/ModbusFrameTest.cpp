@@ -1,0 +1,162 @@
+#include "comm/core/ModbusFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+  std::vector<uint8_t> out;
+  for (int b : v) out.push_back(static_cast<uint8_t>(b));
+  return out;
+}
+
+// Bit-by-bit CRC-16/MODBUS, the reference the table routine must agree with.
+uint16_t BitwiseCrc(const uint8_t* d, size_t n) {
+  uint16_t crc = 0xFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= d[i];
+    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+  }
+  return static_cast<uint16_t>((crc & 0xFF) << 8 | crc >> 8);  // first wire byte high
+}
+
+TEST(ModbusCrc16, ReadRequestGoesOnTheWireWithLowByteFirst) {
+  auto p = MakeRequestPayload(1, 3, 0x0000, 1);
+  EXPECT_EQ(ModbusCrc16(6, p.data()), 0x840A);
+  auto f = BuildRtuFrame(p);
+  EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.end()), Bytes({0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
+  EXPECT_EQ(ModbusCrc16(8, f.data()), 0);
+  EXPECT_TRUE(RtuFrameChecks(f.data(), f.size()));
+  f[3] ^= 1;
+  EXPECT_FALSE(RtuFrameChecks(f.data(), f.size()));
+}
+
+TEST(ModbusCrc16, AgreesWithBitwiseReferenceOnManyInputs) {
+  std::vector<uint8_t> data(300);
+  uint32_t x = 12345;
+  for (size_t n = 0; n < data.size(); ++n) {
+    x = x * 1103515245u + 12345u;
+    data[n] = static_cast<uint8_t>(x >> 16);
+    ASSERT_EQ(ModbusCrc16(static_cast<uint16_t>(n + 1), data.data()), BitwiseCrc(data.data(), n + 1)) << n;
+  }
+  EXPECT_EQ(ModbusCrc16(0, data.data()), 0xFFFF);
+}
+
+TEST(ModbusAsciiLrc, RequestFrameIsSeventeenCharacters) {
+  auto f = BuildAsciiFrame(MakeRequestPayload(1, 3, 0, 1));
+  EXPECT_EQ(std::string(f.begin(), f.end()), ":010300000001FB\r\n");
+  EXPECT_EQ(ModbusAsciiLrc(13, f.data()), 0xFB);
+}
+
+TEST(ModbusAsciiLrc, Cases) {
+  struct Case {
+    const char* text;
+    uint16_t len;
+    uint8_t lrc;
+  } cases[] = {
+      {"", 0, 0},
+      {":", 1, 0},
+      {":0", 2, 0x00},          // one digit at the end: read alone, never past the text
+      {":01", 3, 0xFF},
+      {":0103", 5, 0xFC},
+      {":ab", 3, 0x55},         // either letter case is read
+      {":AB", 3, 0x55},
+      {":FFFF", 5, 0x02},
+      {":010300000001", 13, 0xFB},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModbusAsciiLrc(c.len, c.text), c.lrc) << c.text;
+}
+
+TEST(AsciiFrame, DecodeRoundTripAndFailures) {
+  const uint8_t reply[] = {0x01, 0x03, 0x04, 0x12, 0x34, 0xAB, 0xCD};
+  auto f = EncodeAsciiFrame(reply, sizeof reply);
+  std::vector<uint8_t> out;
+  ASSERT_EQ(DecodeAsciiFrame(f.data(), f.size(), out), AsciiDecode::Ok);
+  EXPECT_EQ(out, std::vector<uint8_t>(reply, reply + sizeof reply));
+  EXPECT_EQ(ReplyValue(out.data(), 0), 0x1234);
+  EXPECT_EQ(ReplyValue(out.data(), 1), 0xABCD);
+
+  struct Case {
+    std::string text;
+    AsciiDecode want;
+  } cases[] = {
+      {"", AsciiDecode::TooShort},
+      {":01FF\r", AsciiDecode::TooShort},
+      {"0103FC\r\n", AsciiDecode::NoColon},
+      {":0103FC\n\r", AsciiDecode::NoCrLf},
+      {":0103F\r\n", AsciiDecode::OddDigits},
+      {":01G3FC\r\n", AsciiDecode::NotHex},
+      {":0103FD\r\n", AsciiDecode::BadLrc},
+      {":0103FC\r\n", AsciiDecode::Ok},
+      {":0103fc\r\n", AsciiDecode::Ok},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> o = {9};
+    EXPECT_EQ(DecodeAsciiFrame(c.text.data(), c.text.size(), o), c.want) << c.text;
+    if (c.want != AsciiDecode::Ok) {
+      EXPECT_EQ(o, std::vector<uint8_t>{9}) << "output untouched on failure";
+    }
+  }
+}
+
+TEST(Reply, ChecksFunctionLengthAndException) {
+  struct Case {
+    std::vector<uint8_t> reply;
+    uint8_t fn;
+    uint16_t count;
+    ReplyKind want;
+    uint8_t exc;
+  } cases[] = {
+      {Bytes({1, 3, 4, 0x12, 0x34, 0xAB, 0xCD}), 3, 2, ReplyKind::Ok, 0},
+      {Bytes({1, 3, 4, 0x12, 0x34, 0xAB}), 3, 2, ReplyKind::WrongLength, 0},
+      {Bytes({1, 3, 2, 0x12, 0x34, 0xAB, 0xCD}), 3, 2, ReplyKind::WrongLength, 0},
+      {Bytes({1, 0x83, 2}), 3, 1, ReplyKind::Exception, 2},
+      {Bytes({1, 0x86, 3}), 6, 1, ReplyKind::Exception, 3},
+      {Bytes({1, 6, 0x20, 0, 0, 1}), 6, 1, ReplyKind::Ok, 0},
+      {Bytes({1, 6, 0x20, 0, 0}), 6, 1, ReplyKind::WrongLength, 0},
+      {Bytes({1, 6, 0x20, 0, 0, 1}), 3, 1, ReplyKind::WrongFunction, 0},
+      {Bytes({2, 3, 2, 0, 1}), 3, 1, ReplyKind::WrongStation, 0},
+      {Bytes({1, 3}), 3, 1, ReplyKind::WrongLength, 0},
+  };
+  for (const auto& c : cases) {
+    auto r = CheckReply(c.reply.data(), c.reply.size(), 1, c.fn, c.count);
+    EXPECT_EQ(r.kind, c.want);
+    EXPECT_EQ(r.exceptionCode, c.exc);
+  }
+}
+
+TEST(Buffers, ActiveBufferFollowsProtocolMode) {
+  EXPECT_EQ(ActiveRxBuffer(0), g_AsciiRxBuffer);
+  EXPECT_EQ(ActiveRxBuffer(1), g_RtuRxBuffer);
+  EXPECT_EQ(ActiveRxBuffer(2), g_RtuRxBuffer);  // TCP through the DTU uses the RTU buffers
+  EXPECT_EQ(ActiveTxBuffer(0), g_AsciiTxBuffer);
+  EXPECT_EQ(ActiveTxBuffer(2), g_RtuTxBuffer);
+  g_RtuRxBuffer[5] = 7;
+  ClearFrameBuffers();
+  EXPECT_EQ(g_RtuRxBuffer[5], 0);
+}
+
+TEST(RegisterAddress, InverterCodes) {
+  struct Case {
+    const char16_t* code;
+    int want;  // -1: not a code
+  } cases[] = {
+      {u"F105", 0x0105}, {u"FA34", 0x0A22}, {u"F000", 0x0000}, {u"FF99", 0x0F63},
+      {u"H012", 0x430C}, {u"H000", 0x4300}, {u"FG01", -1},     {u"Fa01", -1},
+      {u"F10", -1},      {u"F1055", -1},    {u"H112", -1},     {u"X105", -1},
+      {u"F1x5", -1},     {u"", -1},
+  };
+  for (const auto& c : cases) {
+    auto a = InverterRegisterAddress(QString::fromUtf16(c.code));
+    if (c.want < 0) {
+      EXPECT_FALSE(a.has_value()) << QString::fromUtf16(c.code).toStdString();
+    } else {
+      EXPECT_EQ(a.value_or(0xFFFF), c.want) << QString::fromUtf16(c.code).toStdString();
+    }
+  }
+}
+
+}  // namespace
