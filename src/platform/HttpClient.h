@@ -86,7 +86,9 @@ class HttpClient {
 
   // GET base/pathAndQuery. The path must already be encoded (BuildQuery): a
   // byte that is a control character, a space or not ASCII is refused (Other)
-  // and nothing is sent.
+  // and nothing is sent. Redirects are not followed: a 3xx answer comes back
+  // as it is (error None, its status and body). Only http and https URLs are
+  // fetched.
   HttpResult Get(std::string_view pathAndQuery, const HttpOptions& options = {});
 
   // POST base/path with the fields as an application/x-www-form-urlencoded
