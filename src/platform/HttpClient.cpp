@@ -1,0 +1,263 @@
+#include "platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// curl_global_init is not thread-safe on every curl build: run it once.
+// curl_global_cleanup is never called; the process end releases it.
+CURLcode CurlGlobalInit() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_FAILED_INIT;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return result;
+}
+
+long AtLeastOne(long ms) { return ms < 1 ? 1 : ms; }
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// A request target must be sent as given: no byte that could end the request
+// line, split it, or that curl might rewrite.
+bool IsSafePath(std::string_view path) {
+  return std::all_of(path.begin(), path.end(), [](char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return c > 0x20 && c < 0x7F;
+  });
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+void SetCommonOptions(CURL* h, long connectTimeoutMs, long totalTimeoutMs, bool useEnvironmentProxy) {
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, AtLeastOne(connectTimeoutMs));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, AtLeastOne(totalTimeoutMs));
+  if (!useEnvironmentProxy) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+#if LIBCURL_VERSION_NUM >= 0x075500
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+}
+
+struct BodySink {
+  std::string* body;
+  std::size_t limit;
+  bool overLimit = false;
+};
+
+size_t OnBodyData(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t n = size * count;  // curl passes size 1
+  if (n > sink->limit - sink->body->size()) {
+    sink->overLimit = true;
+    return 0;  // anything but n aborts the transfer
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+HttpResult Failure(HttpError e, std::string text, long status = 0) {
+  HttpResult r;
+  r.error = e;
+  r.status = status;
+  r.errorText = std::move(text);
+  return r;
+}
+
+}  // namespace
+
+const char* HttpErrorName(HttpError e) {
+  switch (e) {
+    case HttpError::None: return "None";
+    case HttpError::Timeout: return "Timeout";
+    case HttpError::ConnectFailed: return "ConnectFailed";
+    case HttpError::TooLarge: return "TooLarge";
+    case HttpError::Truncated: return "Truncated";
+    case HttpError::Http: return "Http";
+    case HttpError::Other: return "Other";
+  }
+  return "?";
+}
+
+std::string PercentEncode(std::string_view bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    if (IsUnreserved(c)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::string EncodeFields(const HttpFields& fields) {
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out.push_back('&');
+    out += PercentEncode(name);
+    out.push_back('=');
+    out += PercentEncode(value);
+  }
+  return out;
+}
+
+std::string BuildQuery(std::string_view path, const HttpFields& fields) {
+  std::string out(path);
+  if (fields.empty()) return out;
+  out.push_back(out.find('?') == std::string::npos ? '?' : '&');
+  out += EncodeFields(fields);
+  return out;
+}
+
+HttpClient::HttpClient(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
+  while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
+  CurlGlobalInit();
+}
+
+HttpClient::~HttpClient() {
+  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+std::string HttpClient::UrlFor(std::string_view path) const {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  std::string url = baseUrl_;
+  url.push_back('/');
+  url.append(path);
+  return url;
+}
+
+HttpResult HttpClient::Get(std::string_view pathAndQuery, const HttpOptions& options) {
+  if (!IsSafePath(pathAndQuery)) return Failure(HttpError::Other, "request path holds a byte that must be encoded");
+  return Perform(UrlFor(pathAndQuery), nullptr, options);
+}
+
+HttpResult HttpClient::PostForm(std::string_view path, const HttpFields& fields, const HttpOptions& options) {
+  if (!IsSafePath(path)) return Failure(HttpError::Other, "request path holds a byte that must be encoded");
+  const std::string body = EncodeFields(fields);
+  return Perform(UrlFor(path), &body, options);
+}
+
+HttpResult HttpClient::Perform(const std::string& url, const std::string* formBody, const HttpOptions& options) {
+  if (CurlGlobalInit() != CURLE_OK) return Failure(HttpError::Other, "libcurl could not be initialised");
+
+  curl_slist* headers = nullptr;
+  // No "Expect: 100-continue" round trip before larger bodies.
+  headers = curl_slist_append(headers, "Expect:");
+  if (formBody) headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+  for (const auto& [name, value] : options.headers) {
+    if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos) {
+      curl_slist_free_all(headers);
+      return Failure(HttpError::Other, "malformed request header");
+    }
+    // "Name;" sends a header with an empty value; "Name:" would remove it.
+    std::string line = value.empty() ? name + ";" : name + ": " + value;
+    headers = curl_slist_append(headers, line.c_str());
+  }
+  if (!headers) return Failure(HttpError::Other, "out of memory");
+
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!handle_) handle_ = curl_easy_init();
+  auto* h = static_cast<CURL*>(handle_);
+  if (!h) {
+    curl_slist_free_all(headers);
+    return Failure(HttpError::Other, "libcurl handle could not be created");
+  }
+
+  // A reset drops the options of the last request but keeps its connection.
+  curl_easy_reset(h);
+  HttpResult r;
+  BodySink sink{&r.body, options.maxBodyBytes};
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  SetCommonOptions(h, options.connectTimeoutMs, options.totalTimeoutMs, options.useEnvironmentProxy);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBodyData);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  // An answer that announces more than the bound is refused before its body
+  // is read (0 would mean "no limit"; the sink catches that case).
+  if (options.maxBodyBytes > 0) {
+    const auto limit = std::min<std::uintmax_t>(options.maxBodyBytes, std::numeric_limits<curl_off_t>::max());
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+  }
+  if (formBody) {
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody->size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, formBody->data());
+  } else {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  }
+
+  const CURLcode rc = curl_easy_perform(h);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+  // Nothing on the handle may point into this frame once it returns.
+  curl_easy_reset(h);
+  curl_slist_free_all(headers);
+
+  std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
+  switch (rc) {
+    case CURLE_OK:
+      if (r.status >= 400) {
+        r.error = HttpError::Http;
+        r.errorText = "HTTP status " + std::to_string(r.status);
+      } else {
+        r.error = HttpError::None;
+      }
+      return r;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Failure(HttpError::Timeout, std::move(text), r.status);
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return Failure(HttpError::ConnectFailed, std::move(text), r.status);
+    case CURLE_FILESIZE_EXCEEDED:
+      return Failure(HttpError::TooLarge, "answer larger than " + std::to_string(options.maxBodyBytes) + " bytes",
+                     r.status);
+    case CURLE_WRITE_ERROR:
+      if (sink.overLimit)
+        return Failure(HttpError::TooLarge, "answer larger than " + std::to_string(options.maxBodyBytes) + " bytes",
+                       r.status);
+      return Failure(HttpError::Other, std::move(text), r.status);
+    case CURLE_PARTIAL_FILE:  // fewer bytes than Content-Length, or a chunked body cut
+    case CURLE_GOT_NOTHING:   // closed before any answer
+      return Failure(HttpError::Truncated, std::move(text), r.status);
+    case CURLE_RECV_ERROR:  // reset; a cut answer when its head had arrived
+      return Failure(r.status != 0 ? HttpError::Truncated : HttpError::Other, std::move(text), r.status);
+    default:
+      return Failure(HttpError::Other, std::move(text), r.status);
+  }
+}
+
+bool HttpClient::Reachable(long timeoutMs, bool useEnvironmentProxy) const {
+  if (CurlGlobalInit() != CURLE_OK) return false;
+  CURL* h = curl_easy_init();
+  if (!h) return false;
+  const std::string url = baseUrl_ + "/";
+  SetCommonOptions(h, timeoutMs, timeoutMs, useEnvironmentProxy);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+  const CURLcode rc = curl_easy_perform(h);
+  curl_easy_cleanup(h);
+  return rc == CURLE_OK;
+}
+
+}  // namespace platform
