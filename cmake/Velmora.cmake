@@ -79,8 +79,9 @@ function(velmora_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  set(_env "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-  set(_props TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${_env}")
+  # The test mains put VELMORA_SOURCE_DIR, VELMORA_BIN_DIR and
+  # QT_QPA_PLATFORM=offscreen into the environment unless already set.
+  set(_props TIMEOUT ${A_TIMEOUT})
   if(A_LABELS)
     list(APPEND _props LABELS "${A_LABELS}")
   endif()
