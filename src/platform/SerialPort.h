@@ -1,8 +1,9 @@
 #pragma once
 // A serial port on POSIX termios: any tty device path (/dev/ttyS*, ttyUSB*,
 // ttyACM*, a pseudo-terminal slave), opened exclusively in raw mode, with
-// bounded waits by poll(). One object is one open port; it is not locked
-// inside, so one caller (the link that owns it) uses it at a time.
+// bounded waits by poll() (a time-out below 0 counts as 0; nothing here waits
+// without limit). One object is one open port; it is not locked inside, so
+// one caller (the link that owns it) uses it at a time.
 
 #include <QString>
 
@@ -94,23 +95,25 @@ class SerialPort {
   // Waits at most `timeoutMs` for received bytes.
   WaitResult WaitReadable(int timeoutMs);
   // Waits at most `timeoutMs` for bytes and reads those that have arrived,
-  // up to `max`. Returns the count, 0 when nothing came in time, -1 on
-  // failure.
+  // up to `max`. Returns the count, 0 when nothing came in time (or `max` is
+  // 0), -1 on failure.
   std::ptrdiff_t Read(uint8_t* buffer, std::size_t max, int timeoutMs);
 
   // Reads one message into `out` (cleared first; its capacity is reused):
   // waits at most `firstByteTimeoutMs` for the first byte, then keeps reading
   // while bytes follow each other within `interByteGapMs`, and returns as
-  // soon as `complete` holds for what has arrived. Never reads more than
-  // `maxBytes`; bytes after a complete message stay queued.
+  // soon as `complete` holds for what has arrived (an empty predicate never
+  // holds: the read then ends at the gap). Never reads more than `maxBytes`.
+  // Each read takes what is queued, so bytes that came in one burst with the
+  // end of the message are in `out` too: callers check the whole of it.
   ReadStatus ReadUntil(std::vector<uint8_t>& out, std::size_t maxBytes, int firstByteTimeoutMs, int interByteGapMs,
                        const CompletePredicate& complete);
 
-  // The last failure: "<operation> <path>: <reason>", and its errno.
+  // The last failure: "<operation> <path>: <system error text>", with a
+  // detail in parentheses where there is one; and its errno (ENOENT for a
+  // missing device, EBUSY for one in use, EACCES without permission).
   const QString& LastError() const { return lastError_; }
   int LastErrno() const { return lastErrno_; }
-
-  // Time-outs below 0 count as 0: every wait of this class is bounded.
 
  private:
   bool Fail(const char* operation, int err);

@@ -86,7 +86,11 @@ QString UsbDescription(const fs::path& sysTty) {
   for (int up = 0; up < 5 && dir.has_relative_path(); ++up, dir = dir.parent_path()) {
     const auto maker = ReadAttribute(dir / "manufacturer");
     const auto product = ReadAttribute(dir / "product");
-    if (!maker && !product) continue;
+    if (!maker && !product) {
+      std::error_code existsEc;
+      if (fs::exists(dir / "idVendor", existsEc)) break;  // the USB device names neither; its hub is not it
+      continue;
+    }
     std::string text = maker.value_or("");
     if (product && !product->empty()) {
       if (product->rfind(text, 0) == 0) text.clear();  // the product name already starts with the maker

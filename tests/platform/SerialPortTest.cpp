@@ -240,7 +240,7 @@ TEST_F(SerialPortOnPty, ReadUntilTimesOutWhenNothingComes) {
   EXPECT_TRUE(out.empty());
 }
 
-TEST_F(SerialPortOnPty, ReadUntilNeverTakesMoreThanAskedOrMoreThanTheMessage) {
+TEST_F(SerialPortOnPty, ReadUntilNeverTakesMoreThanAsked) {
   std::vector<uint8_t> twenty(20);
   for (int i = 0; i < 20; ++i) twenty[i] = static_cast<uint8_t>(i);
   ASSERT_TRUE(pty_.WriteMaster(twenty));
@@ -420,6 +420,13 @@ TEST(ListSerialPorts, FindsRealPortsInAFakeTree) {
   testsupport::WriteFileBytes(usb + "/idVendor", "0403\n");
   fs::create_directories(sys + "/ttyUSB0");
   fs::create_directory_symlink(usb + "/1-1:1.0/ttyUSB0", sys + "/ttyUSB0/device");
+  // ttyUSB2's device names no product: its hub's name is not taken for it.
+  const std::string hub = root.file("sys/devices/usb2");
+  fs::create_directories(hub + "/2-1/2-1:1.0/ttyUSB2");
+  testsupport::WriteFileBytes(hub + "/2-1/idVendor", "1a86\n");
+  testsupport::WriteFileBytes(hub + "/product", "xHCI Host Controller\n");
+  fs::create_directories(sys + "/ttyUSB2");
+  fs::create_directory_symlink(hub + "/2-1/2-1:1.0/ttyUSB2", sys + "/ttyUSB2/device");
   // ttyACM0's product name already carries the maker.
   const std::string acm = root.file("sys/devices/usb1/1-2");
   fs::create_directories(acm + "/1-2:1.0");
