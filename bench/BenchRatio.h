@@ -1,0 +1,73 @@
+#pragma once
+// A console reporter that also keeps the real time per iteration of every
+// repetition of every benchmark, so that a benchmark program can print how
+// ours compares with its baseline after the run.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchratio {
+
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  explicit Reporter(OutputOptions options) : ConsoleReporter(options) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
+      times_[run.run_name.function_name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Median real seconds per iteration over the repetitions of the benchmark
+  // function `name`; 0 when it did not run.
+  double Median(const std::string& name) const {
+    auto it = times_.find(name);
+    if (it == times_.end() || it->second.empty()) return 0.0;
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    const std::size_t n = t.size();
+    return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
+
+// Runs the benchmarks (repetitions of ours and of the baseline interleaved
+// in random order, unless the command line says otherwise) and prints the
+// ratio of the medians, ours / baseline. Fails when either did not run.
+inline int RunAndCompare(int argc, char** argv, const char* ours, const char* baseline, const char* what) {
+  std::vector<char*> args(argv, argv + argc);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+  if (!given) args.insert(args.begin() + 1, interleave);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  // Colours on a terminal only, and never when the command line turns them off.
+  bool color = isatty(STDOUT_FILENO) != 0;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--benchmark_color=false") == 0 || std::strcmp(argv[i], "--benchmark_color=no") == 0)
+      color = false;
+  Reporter reporter(color ? benchmark::ConsoleReporter::OO_ColorTabular : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double a = reporter.Median(ours), b = reporter.Median(baseline);
+  if (a <= 0 || b <= 0) {
+    std::printf("%s: no result for %s or %s\n", what, ours, baseline);
+    return 1;
+  }
+  std::printf("%s: median %s %.3f us, %s %.3f us; ratio ours / baseline = %.3f (%s %.2fx)\n", what, ours, a * 1e6,
+              baseline, b * 1e6, a / b, a <= b ? "faster by" : "slower by", a <= b ? b / a : a / b);
+  return 0;
+}
+
+}  // namespace benchratio
