@@ -207,6 +207,25 @@ TEST_F(CloudSimTest, WriteCodesWritesConsecutiveRegisters) {
   EXPECT_FALSE(d.Has(0x0602));
 }
 
+namespace {
+// The client's mapping of the model register value to a model code (Device
+// Connect and DTU port selection).
+int ModelCodeOfValue(int v) {
+  if (v >= 21001 && v <= 22999) return 2;
+  if ((v >= 11000 && v <= 11029) || (v >= 11500 && v <= 11599)) return 0;
+  if (v >= 11030 && v <= 11149) return 1;
+  if (v >= 7000) return 200;
+  if (v >= 1 && v <= 499) return 101;
+  if (v >= 500 && v <= 999) return 102;
+  if (v >= 2000 && v <= 2999) return 100;
+  if (v >= 3000 && v <= 3499) return 103;
+  if (v >= 3500 && v <= 3999) return 104;
+  if (v >= 4000 && v <= 5000) return 105;
+  if (v >= 5600 && v <= 5699) return 107;
+  return 500;
+}
+}  // namespace
+
 TEST_F(CloudSimTest, RealSimulatedDrivesIdentifyThroughScanPort) {
   // The same requests against drivesim's own drives (no fake factory).
   cloudsim::ServerOptions options;
@@ -218,32 +237,47 @@ TEST_F(CloudSimTest, RealSimulatedDrivesIdentifyThroughScanPort) {
   if (probe->AnswerPayload({1, 3, 0x06, 0x27, 0, 1}).empty())
     GTEST_SKIP() << "drivesim's drives do not answer yet";
   struct Case {
-    int port;
+    const char* model;
     const char* reg;
-    int low, high;  // the register value the client maps to the port's model
+    int code;  // what the client makes of the value
   };
-  const Case cases[] = {{1, "627", 2000, 2999}, {2, "296", 11000, 11029}};
+  // PLCs all read as 500 through this register; no value identifies 106.
+  const Case cases[] = {
+      {"QX71", "627", 100}, {"QB4L", "627", 101}, {"QB4H", "627", 102}, {"RW18", "627", 103},
+      {"RM44", "627", 104}, {"QX71-P", "627", 105}, {"QA2", "627", 107}, {"VT17-Z", "627", 200},
+      {"VT31", "296", 0},   {"VT31-E", "296", 1},   {"VN26", "296", 2},   {"PK21", "E00", 500},
+      {"PK23", "E00", 500}, {"PK25", "E00", 500},   {"PK40", "E00", 500}, {"DVP", "E00", 500},
+  };
+  int port = 10;
   for (const Case& c : cases) {
+    ++port;
+    ASSERT_TRUE(Get("users/setPortInfo?dtu=" + std::string(kDemoDtu) + "&portNum=" + std::to_string(port) +
+                    "&portName=x&portType=" + c.model + "&isRTU=true").json["result"].asBool());
     for (const char* isRtu : {"true", "false"}) {
-      const JsonAnswer a = Get(Scan(c.port, true, isRtu, c.reg, "1"));
-      ASSERT_TRUE(a.json["result"].asBool()) << a.body;
+      const JsonAnswer a = Get(Scan(port, true, isRtu, c.reg, "1"));
+      ASSERT_TRUE(a.json["result"].asBool()) << c.model << " " << a.body;
       const auto frame = FrameAfterRecv(a.json["msg"].asString());
       std::vector<uint8_t> bytes = frame;
       if (std::string(isRtu) == "false") {
-        ASSERT_EQ(DecodeAsciiFrame(reinterpret_cast<const char*>(frame.data()), frame.size(), bytes), AsciiDecode::Ok);
+        ASSERT_EQ(DecodeAsciiFrame(reinterpret_cast<const char*>(frame.data()), frame.size(), bytes), AsciiDecode::Ok)
+            << c.model;
       } else {
-        ASSERT_TRUE(RtuFrameChecks(frame.data(), frame.size()));
+        ASSERT_TRUE(RtuFrameChecks(frame.data(), frame.size())) << c.model;
+        bytes.resize(bytes.size() - 2);
       }
-      ASSERT_GE(bytes.size(), 5u);
-      const int value = ReplyValue(bytes.data(), 0);
-      EXPECT_GE(value, c.low) << c.port;
-      EXPECT_LE(value, c.high) << c.port;
+      ASSERT_EQ(bytes.size(), 5u) << c.model;
+      EXPECT_EQ(bytes[0], port);
+      EXPECT_EQ(bytes[1], 3) << c.model;
+      EXPECT_EQ(ModelCodeOfValue(ReplyValue(bytes.data(), 0)), c.code) << c.model << " " << ReplyValue(bytes.data(), 0);
     }
   }
-  // Backup and restore of the real inverter.
-  const JsonAnswer b = Post("orvan/backupConf", "name=&dtuId=" + std::string(kDemoDtu) + "&portId=1&filename=");
-  ASSERT_TRUE(b.json["result"].asBool()) << b.body;
-  EXPECT_GE(b.json["msg"].asString().size(), 200u);
-  const JsonAnswer r = Post("orvan/restore1", "name=&dtuId=" + std::string(kDemoDtu) + "&portId=1&csv=" + Enc(b.json["msg"].asString()));
-  EXPECT_TRUE(r.json["result"].asBool()) << r.body;
+  // Backup and restore of the real inverter and servo.
+  for (const char* p : {"1", "2"}) {
+    const JsonAnswer b = Post("orvan/backupConf", "name=&dtuId=" + std::string(kDemoDtu) + "&portId=" + p + "&filename=");
+    ASSERT_TRUE(b.json["result"].asBool()) << b.body;
+    EXPECT_GE(b.json["msg"].asString().size(), 200u);
+    const JsonAnswer r = Post("orvan/restore1", "name=&dtuId=" + std::string(kDemoDtu) + "&portId=" + p +
+                                                    "&csv=" + Enc(b.json["msg"].asString()));
+    EXPECT_TRUE(r.json["result"].asBool()) << r.body;
+  }
 }

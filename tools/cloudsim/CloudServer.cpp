@@ -137,6 +137,7 @@ struct CloudServer::Impl {
 
   httplib::Server http;
   std::thread thread;
+  bool started = false;
   std::atomic<int> port{-1};
 };
 
@@ -146,10 +147,11 @@ CloudServer::~CloudServer() { Stop(); }
 
 bool CloudServer::Start(int port, std::string* error) {
   Impl& d = *impl_;
-  if (d.thread.joinable()) {
-    if (error) *error = "already started";
+  if (d.started) {
+    if (error) *error = "a server starts once";
     return false;
   }
+  d.started = true;
   d.http.set_keep_alive_timeout(1);
   d.http.set_payload_max_length(kMaxBody);
   d.http.Get(".*", [&d](const httplib::Request& req, httplib::Response& res) {

@@ -34,7 +34,8 @@ class CloudServer {
   CloudServer(const CloudServer&) = delete;
   CloudServer& operator=(const CloudServer&) = delete;
 
-  // Listens on 127.0.0.1:`port` (0: any free port) on a thread of its own.
+  // Listens on 127.0.0.1:`port` (0: any free port) on a thread of its own;
+  // once per object.
   bool Start(int port, std::string* error);
   // Releases held requests, stops listening and joins the threads.
   void Stop();
