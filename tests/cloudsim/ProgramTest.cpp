@@ -1,0 +1,139 @@
+// The cloudsim program: port line, serving, stopping on SIGTERM.
+
+#include "cloudsim/Service.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// $VELMORA_BIN_DIR/cloudsim; without the variable, the program next to this
+// test (both are built into bin/).
+std::string ProgramPath() {
+  if (const char* dir = std::getenv("VELMORA_BIN_DIR"); dir && *dir) return std::string(dir) + "/cloudsim";
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string("./x");
+  return path.substr(0, path.rfind('/')) + "/cloudsim";
+}
+
+// A started cloudsim with its stdout on a pipe; killed on destruction.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> all = {ProgramPath()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // The first stdout line (without "\n"); empty after `timeoutMs`.
+  std::string FirstLine(int timeoutMs) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      pollfd p{out_, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return {};
+      char c;
+      if (read(out_, &c, 1) != 1) return {};
+      if (c == '\n') return line;
+      line.push_back(c);
+    }
+  }
+
+  // Waits up to `timeoutMs` for the exit; the exit status, or -1.
+  int Wait(int timeoutMs) {
+    for (int i = 0; i < timeoutMs / 10; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool exited_ = false;
+};
+
+}  // namespace
+
+TEST(CloudSimProgram, PrintsItsPortServesAndStopsOnSigterm) {
+  testsupport::TempDir dir;
+  Program prog({"--port", "0", "--demo", "--db", dir.file("cloud.db"), "--log", dir.file("requests.log"), "--fault",
+                "refuse,path=users/readDTU,count=1,msg=busy"});
+  ASSERT_GT(prog.pid(), 0) << ProgramPath();
+  const std::string line = prog.FirstLine(20000);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
+  const int port = std::stoi(m[1]);
+  ASSERT_GT(port, 0);
+
+  httplib::Client cli("127.0.0.1", port);
+  cli.set_read_timeout(10, 0);
+  auto r = cli.Get("/users/login?name=" + std::string(cloudsim::kDemoUser) + "&passwd=" + cloudsim::kDemoPassword);
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("\"role\":\"ADMIN\""), std::string::npos) << r->body;
+  r = cli.Get("/users/readDTU?name=" + std::string(cloudsim::kDemoUser));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "{\"msg\":\"busy\",\"result\":false}") << "the --fault of the command line";
+  r = cli.Get("/users/readDTU?name=" + std::string(cloudsim::kDemoUser));
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find(cloudsim::kDemoDtu), std::string::npos) << r->body;
+
+  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
+  EXPECT_EQ(prog.Wait(15000), 0);
+  const std::string log = testsupport::ReadFileBytes(dir.file("requests.log"));
+  EXPECT_NE(log.find("GET /users/readDTU name=" + std::string(cloudsim::kDemoUser)), std::string::npos) << log;
+}
+
+TEST(CloudSimProgram, RefusesBadArguments) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--port"}, {"--port", "x"}, {"--port", "0", "--fault", "explode"}, {"--bogus"}}) {
+    Program prog(args);
+    ASSERT_GT(prog.pid(), 0);
+    EXPECT_EQ(prog.Wait(10000), 2);
+  }
+}

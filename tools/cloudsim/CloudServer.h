@@ -1,0 +1,61 @@
+#pragma once
+// The cloud stand-in as an HTTP server on 127.0.0.1: endpoints of Service,
+// the request log and the fault modes. Runs its own threads; tests start it
+// in-process on a run-time port, the cloudsim program wraps it.
+
+#include "cloudsim/DriveRelay.h"
+#include "cloudsim/Faults.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cloudsim {
+
+class Store;
+class Service;
+
+struct ServerOptions {
+  std::string dbPath = ":memory:";
+  bool demo = false;          // seed the demo account, DTUs and ports
+  std::string logPath;        // request log file (appended); empty: none
+  bool logToStderr = false;   // request log on stderr
+  std::string smsCode;        // fixed SMS code; empty: random, logged
+  int hangBoundMs = 30000;    // how long a "hang" fault without ms holds a request
+  DriveFactory driveFactory;  // empty: drivesim::MakeDrive
+  std::vector<Fault> faults;
+};
+
+class CloudServer {
+ public:
+  // Opens the database (throws StoreError when it cannot) and seeds the demo.
+  explicit CloudServer(ServerOptions options);
+  ~CloudServer();  // stops the server
+  CloudServer(const CloudServer&) = delete;
+  CloudServer& operator=(const CloudServer&) = delete;
+
+  // Listens on 127.0.0.1:`port` (0: any free port) on a thread of its own;
+  // once per object.
+  bool Start(int port, std::string* error);
+  // Releases held requests, stops listening and joins the threads.
+  void Stop();
+  int port() const;
+  std::string url() const;  // "http://127.0.0.1:PORT"
+
+  void AddFault(const Fault& fault);
+  void ClearFaults();
+
+  // One line per request so far: "METHOD /path query-or-body".
+  std::vector<std::string> RequestLines() const;
+  void ClearRequestLines();
+
+  Store& store();
+  DriveRelay& relay();
+  Service& service();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cloudsim
