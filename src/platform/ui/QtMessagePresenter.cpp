@@ -1,0 +1,68 @@
+#include "platform/ui/QtMessagePresenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace msg {
+
+BoxStyle StyleOf(uint32_t flags) {
+  using B = QMessageBox;
+  BoxStyle s;
+  QList<B::StandardButton> order;
+  switch (flags & kButtonMask) {
+    case kOkCancel: order = {B::Ok, B::Cancel}; break;
+    case kAbortRetryIgnore: order = {B::Abort, B::Retry, B::Ignore}; break;
+    case kYesNoCancel: order = {B::Yes, B::No, B::Cancel}; break;
+    case kYesNo: order = {B::Yes, B::No}; break;
+    case kRetryCancel: order = {B::Retry, B::Cancel}; break;
+    default: order = {B::Ok}; break;
+  }
+  for (auto b : order) s.buttons |= b;
+  const int defIndex = (flags >> 8) & 0x3;
+  s.defaultButton = order.value(defIndex < order.size() ? defIndex : 0);
+  switch (flags & kIconMask) {
+    case kIconError: s.icon = B::Critical; break;
+    case kIconQuestion: s.icon = B::Question; break;
+    case kIconWarning: s.icon = B::Warning; break;
+    case kIconInformation: s.icon = B::Information; break;
+    default: s.icon = B::NoIcon; break;
+  }
+  return s;
+}
+
+int AnswerOf(int standardButton) {
+  switch (standardButton) {
+    case QMessageBox::Ok: return kIdOk;
+    case QMessageBox::Cancel: return kIdCancel;
+    case QMessageBox::Abort: return kIdAbort;
+    case QMessageBox::Retry: return kIdRetry;
+    case QMessageBox::Ignore: return kIdIgnore;
+    case QMessageBox::Yes: return kIdYes;
+    case QMessageBox::No: return kIdNo;
+    default: return kIdCancel;  // closed with Escape or the window's close button
+  }
+}
+
+namespace {
+
+int ShowBox(const Message& m) {
+  const BoxStyle s = StyleOf(m.flags);
+  QMessageBox box(static_cast<QMessageBox::Icon>(s.icon), m.caption, m.text,
+                  static_cast<QMessageBox::StandardButtons>(s.buttons), QApplication::activeWindow());
+  box.setDefaultButton(static_cast<QMessageBox::StandardButton>(s.defaultButton));
+  if (m.flags & kTaskModal) box.setWindowModality(Qt::ApplicationModal);
+  return AnswerOf(box.exec());
+}
+
+}  // namespace
+
+int QtMessagePresenter::Present(const Message& m) {
+  if (!qApp) return FirstButton(m.flags);
+  if (QThread::currentThread() == qApp->thread()) return ShowBox(m);
+  int answer = kNone;
+  QMetaObject::invokeMethod(qApp, [&] { answer = ShowBox(m); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+}  // namespace msg

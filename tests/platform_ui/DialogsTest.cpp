@@ -1,0 +1,156 @@
+#include "platform/MessageService.h"
+#include "platform/ui/DialogRunner.h"
+#include "platform/ui/QtMessagePresenter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(MessageService, BilingualPicksLanguageCaptionAndFlags) {
+  struct Case {
+    uint8_t lang;
+    const char* text;
+    const char* caption;
+    uint32_t flags;
+    uint16_t langId;
+    bool shown;
+  } cases[] = {
+      {0, "通信失败", "提示", 0x2040, 0, true},
+      {1, "Communication failed", "Remind", 0x2040, 1033, true},
+      {2, "", "", 0, 0, false},
+      {255, "", "", 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    msg::MessageRecorder rec;
+    int answer = msg::Say(c.lang, QStringLiteral("通信失败"), QStringLiteral("Communication failed"));
+    ASSERT_EQ(rec.count(), c.shown ? 1u : 0u);
+    if (!c.shown) {
+      EXPECT_EQ(answer, msg::kNone);
+      continue;
+    }
+    EXPECT_EQ(answer, msg::kIdOk);
+    EXPECT_EQ(rec.last().text, QString::fromUtf8(c.text));
+    EXPECT_EQ(rec.last().caption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(rec.last().flags, c.flags);
+    EXPECT_EQ(rec.last().languageId, c.langId);
+  }
+}
+
+TEST(MessageService, RecorderAnswersFromItsScriptThenTheDefault) {
+  msg::MessageRecorder rec;
+  rec.Answer(msg::kIdNo);
+  msg::Bilingual q;
+  q.zh = QStringLiteral("保存吗?");
+  q.en = QStringLiteral("Save?");
+  q.zhFlags = q.enFlags = msg::kYesNoCancel | msg::kIconQuestion;
+  EXPECT_EQ(msg::Say(1, q), msg::kIdNo);
+  EXPECT_EQ(msg::Say(1, q), msg::kIdYes);  // first button when the script is empty
+  rec.SetDefaultAnswer(msg::kIdCancel);
+  EXPECT_EQ(msg::Say(0, q), msg::kIdCancel);
+  EXPECT_EQ(rec.texts(), (QStringList{"Save?", "Save?", QStringLiteral("保存吗?")}));
+}
+
+TEST(MessageService, RecordersNestAndRestore) {
+  msg::MessageRecorder outer;
+  {
+    msg::MessageRecorder inner;
+    msg::Say(1, "a", "a");
+    EXPECT_EQ(inner.count(), 1u);
+  }
+  msg::Say(1, "b", "b");
+  EXPECT_EQ(outer.count(), 1u);
+  EXPECT_EQ(outer.last().text, QStringLiteral("b"));
+}
+
+TEST(QtMessagePresenter, StylesMapToButtonsAndIcons) {
+  struct Case {
+    uint32_t flags;
+    int buttons;
+    int icon;
+    int def;
+  } cases[] = {
+      {0x2040, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok},
+      {0x2010, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::Ok},
+      {0x0024, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::Yes},
+      {0x0124, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No},
+      {0x0033, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning, QMessageBox::Yes},
+      {0x0001, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoIcon, QMessageBox::Ok},
+  };
+  for (const auto& c : cases) {
+    auto s = msg::StyleOf(c.flags);
+    EXPECT_EQ(s.buttons, c.buttons) << c.flags;
+    EXPECT_EQ(s.icon, c.icon) << c.flags;
+    EXPECT_EQ(s.defaultButton, c.def) << c.flags;
+  }
+  EXPECT_EQ(msg::AnswerOf(QMessageBox::No), msg::kIdNo);
+  EXPECT_EQ(msg::AnswerOf(QMessageBox::NoButton), msg::kIdCancel);
+}
+
+TEST(QtMessagePresenter, ShowsARealBoxAndReturnsThePressedButton) {
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::No)->click();
+  });
+  int answer = msg::Say(1, msg::Bilingual{"?", "Continue?", msg::kYesNo | msg::kIconQuestion,
+                                          msg::kYesNo | msg::kIconQuestion});
+  msg::SetPresenter(nullptr);
+  EXPECT_EQ(answer, msg::kIdNo);
+}
+
+TEST(QtMessagePresenter, AWorkerThreadsMessageIsShownOnTheUiThread) {
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  QThread* shownOn = nullptr;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        shownOn = QThread::currentThread();
+        box->button(QMessageBox::Ok)->click();
+      }
+  });
+  poll.start(5);
+  std::atomic<int> answer{0};
+  std::thread worker([&] { answer = msg::Say(1, "x", "From a worker"); });
+  while (answer == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  msg::SetPresenter(nullptr);
+  EXPECT_EQ(answer, msg::kIdOk);
+  EXPECT_EQ(shownOn, qApp->thread());
+}
+
+TEST(DialogRunner, ScriptedAnswersWorkTheDialogAndRecordIt) {
+  dlg::ScriptedDialogs script;
+  QDialog d;
+  d.setObjectName("CComSetDlg");
+  auto* edit = new QLineEdit(&d);
+  edit->setObjectName("1001");
+  script.OnNextDialog([](QDialog& dlg) {
+    dlg.findChild<QLineEdit*>("1001")->setText("9600");
+    return int(QDialog::Accepted);
+  });
+  EXPECT_EQ(dlg::Exec(d), QDialog::Accepted);
+  EXPECT_EQ(edit->text(), QStringLiteral("9600"));
+  QDialog other;
+  EXPECT_EQ(dlg::Exec(other), QDialog::Rejected) << "no answer queued: rejected";
+  EXPECT_EQ(script.ran(), (QStringList{"CComSetDlg", "QDialog"}));
+
+  script.AnswerFile("/tmp/a.vpj");
+  EXPECT_EQ(dlg::GetOpenFileName(nullptr, "Open", "/tmp", "*.vpj"), QStringLiteral("/tmp/a.vpj"));
+  EXPECT_EQ(dlg::GetSaveFileName(nullptr, "Save", "/tmp", "*.par"), QString()) << "empty queue: Cancel";
+  EXPECT_EQ(script.fileFilters(), (QStringList{"*.vpj", "*.par"}));
+}
+
+}  // namespace
