@@ -122,8 +122,8 @@ TEST(Presets, ProjectModeSerialSettingsAndTargetFrequency) {
 }
 
 TEST(Presets, ServoPagePresetsOfModelsZeroOneTwo) {
-  const ServoPagePreset& m0 = PresetForModel(0, false).servoPages.value();
-  const ServoPagePreset& m1 = PresetForModel(1, false).servoPages.value();
+  const ServoPagePreset m0 = PresetForModel(0, false).servoPages.value();
+  const ServoPagePreset m1 = PresetForModel(1, false).servoPages.value();
   EXPECT_EQ(PresetForModel(2, false).servoPages.value(), m0);
   EXPECT_EQ(m0.diFunction, (std::array<uint8_t, 8>{0, 12, 14, 13, 1, 6, 4, 5}));
   EXPECT_EQ(m0.diSecond, (std::array<uint8_t, 8>{1, 1, 0, 0, 1, 1, 1, 1}));

@@ -483,3 +483,60 @@ TEST(DbInterfaceGetters, EveryNamedGetterReadsItsOwnRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A database file damaged in many places: every call answers with a result
+// (success or failure), none crashes or reads out of bounds, and a list the
+// getter delivers is whole.
+TEST(DbInterfaceDamage, DamagedFilesAreReadSafely) {
+  testsupport::TempDir dir;
+  const std::string good = dir.file("good.db");
+  ASSERT_TRUE(MakeFixture(good, kRows));
+  const std::string bytes = testsupport::ReadFileBytes(good);
+  ASSERT_GT(bytes.size(), 1024u);
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int opened = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string damaged = bytes;
+    const int edits = 1 + static_cast<int>(next() % 8);
+    for (int e = 0; e < edits; ++e) {
+      // Leave the 16-byte magic alone half of the time so SQLite gets past it.
+      const size_t lo = round % 2 ? 16 : 0;
+      const size_t at = lo + next() % (damaged.size() - lo);
+      damaged[at] = static_cast<char>(next());
+    }
+    if (round % 10 == 0) damaged.resize(next() % damaged.size());
+    const std::string p = dir.file("d.db");
+    ASSERT_TRUE(testsupport::WriteFileBytes(p, damaged));
+    CDbInterface db(QString::fromStdString(p), kPassword);
+    if (!db.InitDB()) continue;
+    ++opened;
+    int count = 0;
+    db.GetTableCount(count);
+    std::vector<DEVICE> d;
+    std::vector<LCINFO> l;
+    std::vector<IPARA> ip;
+    std::vector<SPARA> sp;
+    std::vector<USER> u;
+    db.GetFullDevice_CH(d);
+    db.GetSLCInfo_EG(l);
+    // Damage may hide rows but never makes up more than the file held.
+    if (db.GetIparaInfo_QX71_516(ip)) {
+      EXPECT_LE(ip.size(), 2u);
+    }
+    if (db.GetSparaInfo_111(sp)) {
+      EXPECT_LE(sp.size(), 1u);
+    }
+    if (db.GetFullUser(u)) {
+      EXPECT_LE(u.size(), 3u);
+    }
+  }
+  EXPECT_GT(opened, 0);  // some damage left the meta rows readable
+}
+
+}  // namespace

@@ -32,6 +32,8 @@ bool ExecSql(const std::string& path, const std::string& sql, std::string* error
     sqlite3_close_v2(db);
     return false;
   }
+  // Fixtures live in temporary folders: no need to wait for the disk.
+  sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   char* msg = nullptr;
   const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
   if (rc != SQLITE_OK && error) *error = msg ? msg : "exec failed";

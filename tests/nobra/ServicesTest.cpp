@@ -5,6 +5,7 @@
 #include "app/core/DeviceModels.h"
 #include "app/core/LanguageTexts.h"
 #include "app/core/ParamImage.h"
+#include "app/core/ParameterDatabase.h"
 #include "nobra/DbInterface.h"
 #include "nobra/FixtureDb.h"
 #include "platform/MessageService.h"
@@ -200,6 +201,51 @@ TEST_F(Services, SystemRowsOfTheAppListGoToTheFrameAndPageTextsAreEmptiedAfter) 
   app.Clear();
   EXPECT_EQ(langtext::FillPageTexts("ADDDEV", 4), 0);
   EXPECT_EQ(g_PageTexts, QStringList(4, QString()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpenParameterDatabase, StartUpMessagesByFailure) {
+  testsupport::TempDir dir;
+  msg::MessageRecorder rec;
+  EXPECT_EQ(ParameterDatabasePath("/opt/velmora"), "/opt/velmora/Data/Data.db");
+
+  // Missing file: M1, task-modal error box, caption "出错".
+  DbOpenResult r = OpenParameterDatabase(QString::fromStdString(dir.file("none.db")), 0);
+  EXPECT_EQ(r.status, DbOpenStatus::InitFailed);
+  EXPECT_EQ(r.db, nullptr);
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("无法初始化数据库联接,请检查网络!"));
+  EXPECT_EQ(rec.last().caption, QStringLiteral("出错"));
+  EXPECT_EQ(rec.last().flags, 0x2010u);
+
+  // The meta rows without the record tables: M3.
+  rec.Clear();
+  const std::string meta = dir.file("meta.db");
+  ASSERT_TRUE(nobratest::ExecSql(meta, nobratest::SchemaSql() + "DROP TABLE lcinfo;"));
+  r = OpenParameterDatabase(QString::fromStdString(meta), 0);
+  EXPECT_EQ(r.status, DbOpenStatus::WrongVersion);
+  EXPECT_EQ(r.db, nullptr);
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("数据库版本信息不正确!"));
+  EXPECT_EQ(rec.last().flags, 0x10u);
+
+  // English texts when asked in English.
+  rec.Clear();
+  OpenParameterDatabase(QString::fromStdString(dir.file("none.db")), 1);
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, "Unable to initialize the database connection, please check the network!");
+
+  rec.Clear();
+  const std::string sound = dir.file("sound.db");
+  ASSERT_TRUE(nobratest::MakeFixture(sound, ""));
+  r = OpenParameterDatabase(QString::fromStdString(sound), 0);
+  EXPECT_EQ(r.status, DbOpenStatus::Opened);
+  ASSERT_NE(r.db, nullptr);
+  EXPECT_TRUE(r.db->IsOpen());
+  EXPECT_EQ(rec.count(), 0u);
 }
 
 }  // namespace
