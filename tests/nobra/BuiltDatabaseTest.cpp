@@ -116,11 +116,17 @@ TEST_F(BuiltDatabase, EveryGetterOfTheModelRuleDeliversItsTable) {
     std::vector<paramimage::ImageIssue> issues;
     if (g.kind == nobra::RecordKind::Ipara) {
       std::vector<IPARA> rows;
-      ASSERT_EQ(db_->GetParameterTable(g.name, rows), 1) << db_->LastError().toStdString();
+      if (!db_->GetParameterTable(g.name, rows)) {
+        ADD_FAILURE() << db_->LastError().toStdString();
+        continue;
+      }
       issues = paramimage::FillImage(rows, *img);
     } else {
       std::vector<SPARA> rows;
-      ASSERT_EQ(db_->GetParameterTable(g.name, rows), 1) << db_->LastError().toStdString();
+      if (!db_->GetParameterTable(g.name, rows)) {
+        ADD_FAILURE() << db_->LastError().toStdString();
+        continue;
+      }
       const uint16_t model = QString::fromLatin1(g.name).contains("VN26") ? 2 : 0;
       issues = paramimage::FillImage(rows, model, *img);
     }
