@@ -327,7 +327,7 @@ std::optional<uint32_t> ServoImageValue(const SRec& r, int model) {
   return static_cast<uint32_t>(v) & 0xFFFF;
 }
 
-// The servo list's text of an image value (Part of the servo list's rules).
+// The servo list's text of an image value.
 std::string ServoValueText(const SRec& r, uint32_t v, int model) {
   char buf[40];
   const unsigned b1 = v >> 8 & 0xFF, b0 = v & 0xFF;
