@@ -27,9 +27,13 @@ namespace {
 // ---------------------------------------------------------------------------
 // files and database
 
+#ifndef VELMORA_SOURCE_DIR_DEFAULT
+#define VELMORA_SOURCE_DIR_DEFAULT "."
+#endif
+
 std::string SourceDir() {
   const char* d = std::getenv("VELMORA_SOURCE_DIR");
-  return d ? d : ".";
+  return d && *d ? d : VELMORA_SOURCE_DIR_DEFAULT;
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
