@@ -1286,6 +1286,8 @@ def servo_table(model, ver):
     a(S('Po211', '速度限制内部给定值', 'Internal speed limit', '0.1r/min', 'T', 0, 32000, 20000))
     a(S('Po212', '转矩提升时间', 'Torque rise time', '0.1ms', 'T', 0, 30000, 0))
     a(S('Po213', '转矩下降时间', 'Torque fall time', '0.1ms', 'T', 0, 30000, 0))
+    # a signed value whose negative limit is written in its unsigned 16-bit form
+    a(S('Po214', '转矩补偿偏置', 'Torque bias', '0.1%', 'T', 65036, 500, 0, signed=1))
     a(S('Po216', '禁止转动时转矩限制设置', 'Torque limit while inhibited', '', 'P S T', 0, 1, 1))
     a(S('Po229', '转矩指令来源', 'Torque command source', '', 'T', 0, 3, 0))
     a(S('Po237', '目标转矩范围', 'Target torque range', '%', 'T', 0, 50, 2))

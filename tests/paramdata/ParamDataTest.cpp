@@ -700,9 +700,10 @@ TEST(ParamTables, SpecialTextsAndModesOccur) {
       ++sseen[r.mode];
       if (r.size == 4) ++sseen["32-bit"];
       if (r.int3) ++sseen["signed"];
+      if (r.int3 && r.size == 2 && LeadingInt(r.minimum) > 0x7FFF) ++sseen["negative minimum in unsigned form"];
     }
   for (const char* k : {"no value", "两参数", "四参数", "Two-parameter", "Four-parameter", "只读", "read only",
-                        "32-bit", "signed"})
+                        "32-bit", "signed", "negative minimum in unsigned form"})
     EXPECT_GT(sseen[k], 0) << k;
 }
 
