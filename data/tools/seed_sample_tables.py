@@ -540,6 +540,8 @@ def general_params():
     a(sel('F840', '电机参数自学习方式', 'Motor self-learning mode', 0, 1, 0))
     a(P('F844', '异步电机空载电流', 'Async motor no-load current', 'A', 1, 0.1, 6553.5, NODEF, STOP, sim='100'))
     a(P('F851', '编码器线数', 'Encoder line count', '', 0, 1, 9999, 1000, STOP))
+    a(P('F852', '保留', 'Reserved', '', 0, 0, 65535, 0, RO))
+    a(P('F853', '保留', 'Reserved', '', 0, 0, 65535, 0, RO))
     a(sel('F854', '编码器相序', 'Encoder phase sequence', 0, 1, 0, STOP))
     a(sel('F861', '编码器断线保护', 'Encoder loss protection', 0, 1, 0))
     a(sel('F866', '编码器类型', 'Encoder type', 0, 1, 0))
@@ -645,6 +647,8 @@ def general_params():
     a(P('FE18', '电机2PI切换频率2', 'Motor 2 PI switching frequency 2', 'Hz', 2, 0, 650, 10))
     a(sel('FE19', '电机切换方式', 'Motor switching mode', 0, 2, 0))
     a(P('FE51', '电机2编码器线数', 'Motor 2 encoder line count', '', 0, 1, 9999, 1000, STOP))
+    a(P('FE52', '保留', 'Reserved', '', 0, 0, 65535, 0, RO))
+    a(P('FE53', '保留', 'Reserved', '', 0, 0, 65535, 0, RO))
     a(P('FE54', '电机2编码器相序', 'Motor 2 encoder phase sequence', '', 0, 0, 1, 0, STOP))
     a(P('FE70', '电机2反电动势', 'Motor 2 back EMF', 'mV/rpm', 1, 0.1, 999.9, 100, STOP))
     a(P('FE71', '电机2D轴电感', 'Motor 2 D-axis inductance', 'mH', 2, 0.01, 655.3, 10, STOP))
@@ -691,7 +695,8 @@ ONLY = {
     'FE04': {100, 105, 106}, 'FE05': {100, 105, 106}, 'FE06': {100, 105, 106}, 'FE07': {100, 105, 106},
     'FE08': {100, 105, 106}, 'FE09': {100, 105, 106}, 'FE10': {100, 105, 106}, 'FE11': {100, 105, 106},
     'FE12': {100, 105}, 'FE17': {100, 105, 106}, 'FE18': {100, 105, 106}, 'FE19': {100, 105, 106},
-    'FE51': {100, 105, 106}, 'FE54': {100, 105, 106}, 'FE70': {100, 105, 106}, 'FE71': {100, 105, 106},
+    'FE51': {100, 105, 106}, 'FE52': {100, 105, 106}, 'FE53': {100, 105, 106}, 'FE54': {100, 105, 106},
+    'F852': {100, 105}, 'F853': {100, 105, 106}, 'FE70': {100, 105, 106}, 'FE71': {100, 105, 106},
     'FE72': {100, 105, 106}, 'FE73': {100, 105, 106},
 }
 
@@ -913,7 +918,11 @@ def vt17z_params():
     num('F116', '第二加速时间', 'Second acceleration time', 's', 3, 0.001, 32, 5)
     num('F117', '第二减速时间', 'Second deceleration time', 's', 3, 0.001, 32, 5)
     take('F118')
+    num('F119', '加减速时间单位', 'Acceleration time unit', '', 0, 0, 1, 0)
     take('F120')
+    take('F121')
+    num('F122', '反转禁止', 'Reverse running forbidden', '', 0, 0, 1, 0, STOP)
+    num('F123', '负频率切换选择', 'Negative frequency switching', '', 0, 0, 1, 0)
     take('F124')
     num('F125', '点动加速时间', 'Jog acceleration time', 's', 3, 0.001, 32, 20)
     num('F126', '点动减速时间', 'Jog deceleration time', 's', 3, 0.001, 32, 20)
@@ -1039,8 +1048,11 @@ def vt17z_params():
     num('F804', '电机极数', 'Motor poles', '', 0, 2, 100, 8, STOP)
     num('F805', '电机额定转速', 'Motor rated speed', 'rpm', 0, 1, 4000, 1900, STOP)
     num('F806', '电机最大转速', 'Motor maximum speed', 'rpm', 0, 1, 4000, 2300, STOP)
+    num('F807', '保留', 'Reserved', '', 0, 0, 65535, 0, RO)
+    num('F808', '保留', 'Reserved', '', 0, 0, 65535, 0, RO)
     num('F809', '系统转动惯量', 'System inertia', 'kg*m2*10-3', 2, 0.01, 99.99, 25)
     num('F810', '电机额定频率', 'Motor rated frequency', 'Hz', 2, 1, 600, 126.66, STOP)
+    num('F811', '保留', 'Reserved', '', 0, 0, 65535, 0, RO)
     num('F812', '速度环带宽', 'Speed loop bandwidth', 'Hz', 0, 1, 200, 20)
     num('F813', '速度环比例系数', 'Speed loop proportional gain', '', 2, 0.01, 50, 5)
     num('F814', '速度环积分系数', 'Speed loop integral gain', '', 2, 0.01, 10, 0.6)
@@ -1058,6 +1070,8 @@ def vt17z_params():
     opt('F905', '通讯超时检测', 'Communication timeout check', 0, 1, 0)
     opt('F906', '通讯数据格式', 'Communication data format', 0, 5, 0)
     num('F907', '电机Q轴电感', 'Motor Q-axis inductance', 'mH', 2, 0, 650, 2.45, STOP)
+    num('F908', '保留', 'Reserved', '', 0, 0, 65535, 0, RO)
+    num('F909', '保留', 'Reserved', '', 0, 0, 65535, 0, RO)
     num('F910', '定子线圈相电阻', 'Stator phase resistance', 'ohm', 3, 0.001, 65, 0.105, STOP)
     num('FA23', '转矩给定系数', 'Torque reference coefficient', '', 2, 0, 3.5, 2.1)
     num('FA29', '压力传感器量程', 'Pressure sensor range', 'Bar', 1, 0, 400, 250)
@@ -1226,6 +1240,7 @@ def servo_table(model, ver):
     a(S('Po009', '离线转动惯量识别动作间隙时间', 'Offline inertia identification interval', 'ms', 'P S T', 10, 2000, 100))
     a(S('Po010', '刚性选择', 'Rigidity level', '', 'P S T', 1, 19 if m2 else 30, 6))
     a(S('Po011', '自动增益调整', 'Automatic gain tuning', '', 'P S T', 0, 1, 0))
+    a(S('Po012', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
     a(S('Po013', '转动惯量比', 'Inertia ratio', '0.01', 'P S T', 1, 30000, 200))
     a(S('Po014', '运动轨迹加减速时间', 'Trajectory acceleration time', 'ms', 'P S T', 200, 5000, 1000))
     a(S('Po015', '离线转动惯量识别运动范围', 'Offline inertia identification range', '', 'P S T', 200, 2147483647, 131072, size=4))
@@ -1265,6 +1280,8 @@ def servo_table(model, ver):
     a(S('Po128', '原点找到信号持续时间', 'Home found signal time', '10ms', 'P', 1, 30000, 100))
     if not m2:
         a(S('Po129', '原点回归超时时间', 'Homing timeout', 'ms', 'P', 10, 65535, 10000))
+    else:
+        a(S('Po129', '保留', 'Reserved', '', 'P', 0, 65535, 0, RO))
     a(S('Po130', '速度指令来源', 'Speed command source', '', 'S', 0, 6, 0))
     a(S('Po140', '正向行程范围脉冲数', 'Forward travel range pulses', '', 'P', 0, 2147483647, 0, size=4))
     a(S('Po142', '正向行程范围圈数', 'Forward travel range turns', '', 'P', 0, 32000, 1000))
@@ -1312,6 +1329,9 @@ def servo_table(model, ver):
             a(S('Po%d' % (311 + 2 * i), '内部位置%d减速时间' % (i + 1), 'Internal position %d deceleration time' % (i + 1),
                 'ms', 'P', 0, 32000, 100))
     a(S('Po326', '位置前馈滤波时间常数', 'Position feed-forward filter', '0.01ms', 'P', 1, 32000, 1000))
+    if model == 0:
+        for n in (327, 328, 329):
+            a(S('Po%d' % n, '保留', 'Reserved', '', 'P', 0, 65535, 0, RO))
     if model != 1:
         for i in range(8):
             a(S('Po%d' % (330 + i), '位置%d给定速度' % (i + 1), 'Position %d speed' % (i + 1), '0.1r/min', 'P',
@@ -1357,6 +1377,8 @@ def servo_table(model, ver):
     for i, (lg, fn) in enumerate(dis):
         a(two('Po%d' % (407 + i), 'DI%d端子功能及逻辑' % (i + 1), 'DI%d function and logic' % (i + 1), lg, fn,
               mode=SOFF))
+    for n in range(415, 421):
+        a(S('Po%d' % n, '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
     dos = ((1, 0), (1, 2), (1, 3), (1, 5), (0, 6)) if model == 1 else ((1, 0), (1, 2), (1, 7), (1, 9), (1, 6))
     for i, (lg, fn) in enumerate(dos):
         a(two('Po%d' % (421 + i), 'DO%d端子功能及逻辑' % (i + 1), 'DO%d function and logic' % (i + 1), lg, fn,
@@ -1423,13 +1445,22 @@ def servo_table(model, ver):
     a(S('Ho006', 'D轴电感', 'D-axis inductance', '0.000001H', 'P S T', 0, 65535, 0, POWER))
     a(S('Ho007', 'Q轴电感', 'Q-axis inductance', '0.000001H', 'P S T', 0, 65535, 0, POWER))
     a(S('Ho008', '反电势线电压有效值', 'Back EMF line voltage', '0.1V', 'P S T', 0, 30000, 0, POWER))
+    a(S('Ho009', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
+    a(S('Ho010', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
     a(S('Ho011', '电机功率', 'Motor power', '0.01kW', 'P S T', 0, 30000, 0, POWER))
     if m2:
         a(S('Ho012', '电机转动惯量', 'Motor inertia', '1E-6Kg*m2', 'P S T', 0, 30000, 0, POWER))
+        a(S('Ho013', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
+        a(S('Ho014', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
+        a(S('Ho015', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
         a(S('Ho016', '电机编码器线数', 'Encoder lines', 'line', 'P S T', 0, 32000, 0, POWER))
+        a(S('Ho017', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
         a(S('Ho018', '电机编码器安装角度', 'Encoder mounting angle', '', 'P S T', -30000, 30000, 0, POWER, signed=1))
+        a(S('Ho019', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
     else:
         a(S('Ho012', '电机转动惯量', 'Motor inertia', '1E-6Kg*m2', 'P S T', 0, 2147483647, 0, POWER, size=4))
+        a(S('Ho014', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
+        a(S('Ho015', '保留', 'Reserved', '', 'P S T', 0, 65535, 0, RO))
         a(S('Ho016', '电机编码器线数', 'Encoder lines', 'line', 'P S T', 0, 2147483647, 0, POWER, size=4))
         a(S('Ho018', '电机编码器安装角度', 'Encoder mounting angle', '', 'P S T', -2147483647, 2147483647, 0, POWER,
             size=4))

@@ -1227,6 +1227,50 @@ TEST(ParamTables, HighWordsOfThirtyTwoBitParametersAreNotSeparateRecords) {
   for (const auto& g : GettersOf(2)) EXPECT_NE(FindS(TheDb().spara.at(g), "Po124"), nullptr) << g;
 }
 
+// Pages read consecutive registers in one request; a simulated drive made from
+// a table answers such a read only when every register of it belongs to a
+// record (32-bit servo values cover two registers).
+TEST(ParamTables, BlockReadsOfThePagesHitOnlyTableRegisters) {
+  REQUIRE_DB();
+  struct Block {
+    std::vector<int> models;
+    int start, count;
+  };
+  const std::vector<Block> inverter = {
+      {kGen, 0x010E, 6},  {kGen, 0x0304, 3},  {kGen, 0x0600, 6},   {{100, 101, 102, 103, 104}, 0x060D, 3},
+      {kGen, 0x0125, 15}, {kGen, 0x0200, 9},  {kGen, 0x0118, 3},   {kGen, 0x0203, 5},
+      {kGen, 0x0400, 18}, {kGen, 0x031F, 3},  {kGen, 0x0417, 10},  {kGen, 0x0310, 8},
+      {kGen, 0x0300, 3},  {{100, 107}, 0x0F05, 4}, {{100, 107}, 0x0F00, 2}, {kPanel, 0x010B, 16},
+      {{100}, 0x0833, 4}, {{100}, 0x0E33, 4}, {{100}, 0x0E00, 1},  {{106}, 0x0400, 12},
+      {{106}, 0x043C, 14}, {{200}, 0x0801, 17}, {{200}, 0x0907, 4}, {{200}, 0x080F, 3},
+      {{200}, 0x0723, 12}, {{200}, 0x0730, 1}, {{100, 101, 102, 103, 104, 105, 106, 107}, 0x0708, 16},
+      {{106}, 0x0747, 23},
+  };
+  const std::vector<Block> servo = {
+      {kAllServo, 0x000A, 4},  {kAllServo, 0x0065, 8}, {kAllServo, 0x00C8, 2}, {kAllServo, 0x012D, 3},
+      {kAllServo, 0x0146, 1},  {kAllServo, 0x0197, 19}, {kAllServo, 0x0259, 19}, {kAllServo, 0x0008, 9},
+      {kAllServo, 0x0339, 1},  {{0, 2}, 0x0077, 11}, {{0}, 0x0136, 32}, {{0}, 0x015C, 26},
+      {{0}, 0x014A, 9},        {{0, 2}, 0x006F, 5}, {{2}, 0x0097, 5},  {{0}, 0x044C, 22},
+  };
+  for (const auto& b : inverter)
+    for (int m : b.models)
+      for (const auto& g : GettersOf(m)) {
+        std::set<int> regs;
+        for (const auto& r : TheDb().ipara.at(g)) regs.insert(InverterRegister(r.code));
+        for (int a = b.start; a < b.start + b.count; ++a) EXPECT_TRUE(regs.count(a)) << g << " " << std::hex << a;
+      }
+  for (const auto& b : servo)
+    for (int m : b.models)
+      for (const auto& g : GettersOf(m)) {
+        std::set<int> regs;
+        for (const auto& r : TheDb().spara.at(g)) {
+          regs.insert(r.reg);
+          if (r.size == 4) regs.insert(r.reg + 1);
+        }
+        for (int a = b.start; a < b.start + b.count; ++a) EXPECT_TRUE(regs.count(a)) << g << " " << std::hex << a;
+      }
+}
+
 // ---------------------------------------------------------------------------
 // the register map for the simulated drives
 
