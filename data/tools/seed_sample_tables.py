@@ -1399,7 +1399,7 @@ def servo_table(model, ver):
     # auxiliary group
     sov = {0: 111 if new else 110, 1: 104, 2: 110}[model]
     a(S('So-00', '软件版本', 'Software version', '', 'P S T', 0, 65535, DASH, RO, sim=str(sov)))
-    a(S('So-01', '驱动器型号', 'Drive model', '', 'P S T', 0, 65535, DASH, RO, sim='2001'))
+    a(S('So-01', '硬件版本', 'Hardware version', '', 'P S T', 0, 65535, DASH, RO, sim='100'))
     a(S('So-02', '伺服OFF延迟时间', 'Servo OFF delay', '10ms', 'P S T', 0, 500, 0))
     a(S('So-03', '电磁制动OFF延迟时间', 'Brake OFF delay', '10ms', 'P S T', 10, 100, 50))
     a(S('So-04', '制动电阻阻值', 'Braking resistor', 'ohm', 'P S T', 8, 1000, 100))
@@ -1408,6 +1408,7 @@ def servo_table(model, ver):
     a(S('So-07', '伺服OFF停车模式', 'Servo OFF stop mode', '', 'P S T', 0, 2, 0))
     a(S('So-08', '动态制动延时时间', 'Dynamic brake delay', '0.1ms', 'P S T', 100, 30000, 5000))
     a(S('So-09', '报警输出方式', 'Alarm output mode', '', 'P S T', 0, 3, 0))
+    a(S('So-13', '点动速度', 'Jog speed', '0.1r/min', 'P S T', 0, 30000, 1000))
     a(S('So-14', '参数初始化', 'Parameter initialisation', '', 'P S T', 0, 1, DASH))
     a(S('So-15', '面板显示选择', 'Panel display selection', '', 'P S T', 0, 3 if new else 1, 0))
     a(S('So-16', '电磁制动速度阈值', 'Brake speed threshold', '0.1r/min', 'P S T', 0, 30000, 1000))
@@ -1427,7 +1428,8 @@ def servo_table(model, ver):
     a(S('So-41', '机械原点设定', 'Mechanical origin setting', '', 'P', 0, 1, 0))
     a(S('So-43', '绝对位置清除', 'Absolute position clear', '', 'P', 0, 1, 0))
     a(four(model, 'So-44', '显示项目设定', 'Display item setting', 0))
-    a(S('So-45', '点动速度', 'Jog speed', '0.1r/min', 'P S T', 0, 30000, 1000))
+    a(S('So-45', 'C28软件版本', 'C28 software version', '', 'P S T', 0, 65535, DASH, RO, sim='100'))
+    a(S('So-46', 'FPGA版本', 'FPGA version', '', 'P S T', 0, 65535, DASH, RO, sim='100'))
     a(S('So-48', '参数写使能', 'Parameter write enable', '', 'P S T', 0, 1, 0))
     a(S('So-49', '伺服使能方式', 'Servo enable mode', '', 'P S T', 0, 1, 0, SOFF))
     a(S('So-50', '制动电阻选择', 'Braking resistor selection', '', 'P S T', 0, 1, 0))
@@ -1435,6 +1437,8 @@ def servo_table(model, ver):
     if model == 0 and new:
         a(S('So-56', '主电源掉电检测', 'Main power loss detection', '', 'P S T', 0, 1, 1))
     a(two('So-58', '伺服准备及报警输出', 'Servo ready and alarm output', 0, 0))
+    if model == 1:
+        a(S('So-60', '固件3版本', 'Firmware 3 version', '', 'P S T', 0, 65535, DASH, RO, sim='100'))
     a(S('So-61', '快停方式', 'Quick stop mode', '', 'P S T', 0, 2, 0))
     # motor group
     a(S('Ho001', '额定电流', 'Rated current', '0.1A', 'P S T', 0, 30000, 0, POWER))
@@ -1464,6 +1468,13 @@ def servo_table(model, ver):
         a(S('Ho016', '电机编码器线数', 'Encoder lines', 'line', 'P S T', 0, 2147483647, 0, POWER, size=4))
         a(S('Ho018', '电机编码器安装角度', 'Encoder mounting angle', '', 'P S T', -2147483647, 2147483647, 0, POWER,
             size=4))
+    # drive model and encoder type, which the status page reads
+    if m2:
+        a(S('Ho341', '驱动器型号', 'Drive model', '', 'P S T', 0, 65535, DASH, RO, sim='1001'))
+        a(S('Ho343', '编码器类型', 'Encoder type', '', 'P S T', 0, 65535, DASH, RO, sim='0'))
+    else:
+        a(S('Ho113', '驱动器型号', 'Drive model', '', 'P S T', 0, 65535, DASH, RO, sim='2001'))
+        a(S('Ho341', '编码器类型', 'Encoder type', '', 'P S T', 0, 65535, DASH, RO, sim='0'))
     if (model == 0 and new) or model == 1:
         a(S('Ho345', '编码器类型选择', 'Encoder type selection', '', 'P S T', 0, 4, 0, POWER))
     # high-speed counter group (model 0)

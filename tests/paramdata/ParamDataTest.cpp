@@ -1159,7 +1159,7 @@ std::vector<SReq> ServoPageRequirements() {
       {kAllServo, "Po009", 10, 2000, 2, 0}, {kAllServo, "Po014", 200, 5000, 2, 0},
       {kAllServo, "Po015", 200, B, 4, 0}, {kAllServo, "Po008", 0, 2, 2, 0}, {kAllServo, "So-25", 0, 4, 2, 0},
       // jog, motion pages
-      {kAllServo, "So-45", 0, 30000, 2, 0}, {kAllServo, "So-41", 0, 1, 2, 0}, {kAllServo, "So-48", 0, 1, 2, 0},
+      {kAllServo, "So-13", 0, 30000, 2, 0}, {kAllServo, "So-41", 0, 1, 2, 0}, {kAllServo, "So-48", 0, 1, 2, 0},
       {kAllServo, "So-49", 0, 1, 2, 0}, {kAllServo, "Po004", 0, 1, 2, 0}, {kAllServo, "Po100", 0, 1, 2, 0},
       {kAllServo, "So-14", 0, 1, 2, 0}, {kAllServo, "Po001", 0, 0, 2, 2},
       {{0, 2}, "Po113", -32000, 32000, 2, 0}, {{0, 2}, "Po115", -32000, 32000, 2, 0},
