@@ -68,6 +68,23 @@ TEST_F(Defaults, CodesAndDecimalsGiveRegistersAndRawValues) {
   EXPECT_EQ(Read(*Make(0), 0x010D), 0) << "an inverter code does not touch a servo";
 }
 
+TEST_F(Defaults, DecimalTextsRoundHalfUpAtTheirDecimals) {
+  struct Case {
+    const char* value;
+    const char* decimals;
+    uint16_t raw;
+  };
+  const Case cases[] = {{"1.25", "1", 13}, {"1.24", "1", 12}, {"0.04", "1", 0}, {"-1.5", "0", 0xFFFE},
+                        {"7", "2", 7}, {"2.5", "", 25}, {"0x1F", "", 31}, {"-32768", "", 0x8000}};
+  for (const auto& c : cases) {
+    const std::string text = std::string("model\tregister\tvalue\tdecimals\n100\t0x0A00\t") + c.value + "\t" +
+                             c.decimals + "\n";
+    std::string error;
+    ASSERT_TRUE(drivesim::LoadDefaultsText(text, &error)) << c.value << ": " << error;
+    EXPECT_EQ(Make(100)->Register(0x0A00), c.raw) << c.value << " at " << c.decimals;
+  }
+}
+
 TEST_F(Defaults, TableWithoutHeaderIsModelRegisterValue) {
   ASSERT_TRUE(drivesim::LoadDefaultsText("200\t0x010D\t1000\n200\t0x0202\t1\t0\t2\n"));
   auto d = Make(200);

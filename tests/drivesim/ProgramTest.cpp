@@ -294,6 +294,16 @@ TEST_F(Program, LateAnswerComesAfterItsDelay) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
+TEST_F(Program, SignalEndsEvenADelayedAnswer) {
+  SimProcess sim({"--model", "100", "--baud", "57600", "--fault", "delay:60000"});
+  const std::string path = sim.PtyPath();
+  ASSERT_FALSE(path.empty());
+  LineEnd line(path, B57600);
+  line.Send(kRead627);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sim.Stop(SIGTERM), 0) << "ended by the signal, not killed after waiting";
+}
+
 TEST_F(Program, CountedFaultFromTheCommandLine) {
   SimProcess sim({"--model", "100", "--baud", "57600", "--fault", "badcheck", "--fault-count", "1"});
   const std::string path = sim.PtyPath();

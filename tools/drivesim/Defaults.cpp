@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -75,7 +74,8 @@ std::optional<int64_t> ParseInteger(std::string_view s) {
 }
 
 // A value: an integer (raw word), or a number with a decimal point, scaled
-// by `decimals` (when >= 0) or by its own fraction digits.
+// by `decimals` (when >= 0) or by its own fraction digits, rounded half up.
+// Computed from the digits, whatever the process's locale.
 std::optional<int64_t> ParseValue(std::string_view s, int decimals) {
   s = Trim(s);
   const std::size_t dot = s.find('.');
@@ -88,17 +88,22 @@ std::optional<int64_t> ParseValue(std::string_view s, int decimals) {
     whole.remove_prefix(1);
   }
   if ((whole.empty() && frac.empty()) || whole.size() > 10 || frac.size() > 9) return std::nullopt;
-  for (char c : whole)
-    if (c < '0' || c > '9') return std::nullopt;
-  for (char c : frac)
-    if (c < '0' || c > '9') return std::nullopt;
+  auto digits = [](std::string_view d) -> std::optional<int64_t> {
+    int64_t v = 0;
+    for (char c : d) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+    }
+    return v;
+  };
   const int scale = decimals >= 0 ? decimals : static_cast<int>(frac.size());
   if (scale > 6) return std::nullopt;
-  const double v = std::strtod(std::string(s).c_str(), nullptr);
-  const double scaled = std::round(std::fabs(v) * std::pow(10.0, scale));
-  if (scaled > 4294967295.0) return std::nullopt;
-  const auto mag = static_cast<int64_t>(scaled);
-  return neg ? -mag : mag;
+  auto w = digits(whole);
+  if (!w || !digits(frac)) return std::nullopt;
+  int64_t raw = *w;
+  for (int i = 0; i < scale; ++i) raw = raw * 10 + (static_cast<std::size_t>(i) < frac.size() ? frac[static_cast<std::size_t>(i)] - '0' : 0);
+  if (frac.size() > static_cast<std::size_t>(scale) && frac[static_cast<std::size_t>(scale)] >= '5') ++raw;
+  return neg ? -raw : raw;
 }
 
 bool InWordRange(int64_t v) { return v >= -32768 && v <= 65535; }

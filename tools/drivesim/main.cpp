@@ -17,9 +17,10 @@
 #include "drivesim/PtyServer.h"
 
 #include <signal.h>
-#include <sys/signalfd.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -241,18 +243,14 @@ int main(int argc, char** argv) {
   fault.count = faultCount;
   drive->SetFault(fault);
 
-  // SIGTERM and SIGINT end the service through a signal descriptor.
+  // SIGTERM and SIGINT end the service: a thread waits for them and stops
+  // the server, also in the middle of a delayed or paced reply.
   sigset_t mask;
   sigemptyset(&mask);
   sigaddset(&mask, SIGTERM);
   sigaddset(&mask, SIGINT);
-  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  pthread_sigmask(SIG_BLOCK, &mask, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  const int sigfd = signalfd(-1, &mask, SFD_CLOEXEC);
-  if (sigfd < 0) {
-    std::perror("drivesim: signalfd");
-    return 1;
-  }
 
   drivesim::PtyServer server(*drive, line);
   std::string error;
@@ -260,7 +258,13 @@ int main(int argc, char** argv) {
     std::cerr << "drivesim: " << error << "\n";
     return 1;
   }
-  server.Watch(sigfd, [] { return drivesim::PtyServer::WatchResult::Stop; });
+  std::atomic<bool> signalled{false};
+  std::thread signalThread([&] {
+    int sig = 0;
+    sigwait(&mask, &sig);
+    signalled.store(true);
+    server.Stop();
+  });
 
   std::string pending;
   server.Watch(STDIN_FILENO, [&]() {
@@ -279,6 +283,7 @@ int main(int argc, char** argv) {
 
   std::cout << "pty " << server.slavePath() << std::endl;
   server.Serve();
-  close(sigfd);
+  if (!signalled.load()) pthread_kill(signalThread.native_handle(), SIGTERM);
+  signalThread.join();
   return 0;
 }
