@@ -268,7 +268,7 @@ TEST_F(Program, AsciiFramesStartAtTheColon) {
 }
 
 TEST_F(Program, SplitDeliveryArrivesInTwoParts) {
-  SimProcess sim({"--model", "100", "--baud", "57600", "--fault", "split:150"});
+  SimProcess sim({"--model", "100", "--baud", "57600", "--fault", "split:300"});
   const std::string path = sim.PtyPath();
   ASSERT_FALSE(path.empty());
   LineEnd line(path, B57600);
