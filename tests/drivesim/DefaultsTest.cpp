@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -83,6 +84,19 @@ TEST_F(Defaults, DecimalTextsRoundHalfUpAtTheirDecimals) {
     ASSERT_TRUE(drivesim::LoadDefaultsText(text, &error)) << c.value << ": " << error;
     EXPECT_EQ(Make(100)->Register(0x0A00), c.raw) << c.value << " at " << c.decimals;
   }
+}
+
+TEST_F(Defaults, ParameterListHoldsTheParametersWithValues) {
+  ASSERT_TRUE(drivesim::LoadDefaultsText("100\t0x0A05\t1\n100\t0x1004\t1\n100\t0x0627\t1\n"));
+  const auto list = Make(100)->ParameterList();
+  auto has = [&](uint16_t a) { return std::find(list.begin(), list.end(), a) != list.end(); };
+  EXPECT_TRUE(has(0x0A05)) << "a table row";
+  EXPECT_TRUE(has(0x010D)) << "a built-in value";
+  EXPECT_FALSE(has(0x1004)) << "a monitor is no parameter";
+  EXPECT_FALSE(has(0x0627)) << "nor the model register";
+  EXPECT_FALSE(has(0x2000));
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+  for (uint16_t a : Make(0)->ParameterList()) EXPECT_TRUE(a < 900 || (a >= 1000 && a < 5000)) << a;
 }
 
 TEST_F(Defaults, TableWithoutHeaderIsModelRegisterValue) {

@@ -111,6 +111,10 @@ class Drive {
 
   // Request frames that reached the drive intact (any station).
   virtual uint64_t RequestCount() const { return 0; }
+
+  // Registers of the drive's parameter list (those with a built-in value or a
+  // row in the defaults table), ascending: what a parameter backup reads.
+  virtual std::vector<uint16_t> ParameterList() const { return {}; }
 };
 
 // A drive of the given model code (servo 0-2, inverter 100-107 and 200,

@@ -82,6 +82,8 @@ constexpr unsigned kCapturePoints = 1000;
 
 constexpr uint16_t kPlcVFirst = 100;  // V area of the maker's PLCs
 
+constexpr uint8_t kFlagListed = 1u << 2;  // in the parameter list (beside the DefaultFlag bits)
+
 int16_t Wave(unsigned object, uint32_t t, unsigned channel) {
   const double amplitude = 400.0 + 200.0 * (object % 10);
   const double period = 25.0 + 8.0 * channel;
@@ -115,8 +117,8 @@ class SimDrive final : public Drive {
     for (const auto& s : family_.stopToChange)
       for (uint32_t a = s.first; a <= s.last; ++a)
         if ((a & 0xFF) <= s.lowMax) flags_[a] |= kDefaultStop;
-    for (const auto& v : family_.defaults) hold_[v.address] = v.value;
-    for (const auto& v : spec_.presets) hold_[v.address] = v.value;
+    for (const auto& v : family_.defaults) SetDefault(v.address, v.value);
+    for (const auto& v : spec_.presets) SetDefault(v.address, v.value);
     if (defaults) ApplyDefaults(*defaults);
     for (const auto& v : spec_.identity) {
       hold_[v.address] = v.value;
@@ -274,6 +276,14 @@ class SimDrive final : public Drive {
     return requests_;
   }
 
+  std::vector<uint16_t> ParameterList() const override {
+    std::lock_guard lock(mu_);
+    std::vector<uint16_t> out;
+    for (uint32_t a = 0; a < kSpace; ++a)
+      if ((flags_[a] & kFlagListed) && kind_[a] == static_cast<uint8_t>(Kind::Param)) out.push_back(static_cast<uint16_t>(a));
+    return out;
+  }
+
  private:
   struct Rule {
     uint16_t first, last;
@@ -311,6 +321,11 @@ class SimDrive final : public Drive {
     }
   }
 
+  void SetDefault(uint16_t address, uint16_t value) {
+    hold_[address] = value;
+    if (kind_[address] == static_cast<uint8_t>(Kind::Param)) flags_[address] |= kFlagListed;
+  }
+
   void ApplyDefaults(const DefaultsTable& table) {
     for (const auto& row : table.rows) {
       if (row.model != -1 && row.model != spec_.code) continue;
@@ -319,7 +334,7 @@ class SimDrive final : public Drive {
       bool identity = false;
       for (const auto& v : spec_.identity) identity = identity || v.address == row.address;
       if (identity) continue;  // the model table names the model
-      hold_[row.address] = row.value;
+      SetDefault(row.address, row.value);
       flags_[row.address] = static_cast<uint8_t>((flags_[row.address] & ~(kDefaultReadOnly | kDefaultStop)) | row.flags);
       if (row.hasMin || row.hasMax) limits_[row.address] = Limits{row.hasMin, row.hasMax, row.min, row.max};
       else limits_.erase(row.address);
