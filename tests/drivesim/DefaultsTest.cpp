@@ -167,6 +167,9 @@ TEST_F(Defaults, SourceTreeTableLoads) {
     if (drivesim::ProductLineOf(code) == 2) continue;  // PLC memory is plain data
     EXPECT_EQ(identity(*Make(code)), before[code]) << code;
   }
+  // Parameter registers take the table's raw default words: the first row of
+  // the model-107 table is F100 (register 0x0100) with the raw word 8.
+  EXPECT_EQ(Read(*Make(107), 0x0100), 8);
 }
 
 }  // namespace

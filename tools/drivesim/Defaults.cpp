@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -189,6 +190,8 @@ uint8_t ParseFlags(std::string_view s) {
 
 struct Columns {
   int model = -1, reg = -1, code = -1, value = -1, decimals = -1, min = -1, max = -1, access = -1;
+  int words = -1;   // raw 16-bit words, comma-separated, low word first
+  int getter = -1;  // the parameter table a row comes from
 };
 
 bool MatchHeader(const std::vector<std::string_view>& fields, Columns& c) {
@@ -208,6 +211,8 @@ bool MatchHeader(const std::vector<std::string_view>& fields, Columns& c) {
     else if (n == "min" || n == "minimum") set(c.min);
     else if (n == "max" || n == "maximum") set(c.max);
     else if (n == "access" || n == "flags" || n == "attr") set(c.access);
+    else if (n == "words") set(c.words);
+    else if (n == "getter") set(c.getter);
   }
   return any;
 }
@@ -228,6 +233,9 @@ bool ParseDefaults(std::string_view text, DefaultsTable& out, std::string* error
   DefaultsTable table;
   Columns cols;
   bool headerSeen = false;
+  // A model may have several tables (one per firmware); a drive takes the
+  // first one listed for its model.
+  std::map<std::string, std::string, std::less<>> tableOfModel;
   std::size_t lineNo = 0;
   std::size_t pos = 0;
   auto fail = [&](const char* what) {
@@ -246,7 +254,8 @@ bool ParseDefaults(std::string_view text, DefaultsTable& out, std::string* error
       Columns c;
       std::vector<int> probe;
       if (!ParseModels(fields[0], probe) && MatchHeader(fields, c)) {
-        if (c.model < 0 || c.value < 0 || (c.reg < 0 && c.code < 0)) return fail("the header needs model, value and register or code");
+        if (c.model < 0 || (c.value < 0 && c.words < 0) || (c.reg < 0 && c.code < 0))
+          return fail("the header needs model, value or words, and register or code");
         cols = c;
         continue;
       }
@@ -283,6 +292,46 @@ bool ParseDefaults(std::string_view text, DefaultsTable& out, std::string* error
       }
     } else {
       return fail("no register");
+    }
+    if (cols.getter >= 0) {
+      const std::string model(Trim(field(cols.model)));
+      auto [it, inserted] = tableOfModel.try_emplace(model, std::string(Trim(field(cols.getter))));
+      if (!inserted && it->second != Trim(field(cols.getter))) {
+        ++table.skipped;
+        continue;
+      }
+    }
+    if (cols.words >= 0 && address) {
+      // Raw words: one row per word, at the register and the ones after it.
+      std::string_view list = Trim(field(cols.words));
+      std::vector<uint16_t> words;
+      while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        auto w = ParseInteger(list.substr(0, comma));
+        if (!w || *w < 0 || *w > 0xFFFF || words.size() >= 2) return fail("bad words");
+        words.push_back(static_cast<uint16_t>(*w));
+        list = comma == std::string_view::npos ? std::string_view{} : Trim(list.substr(comma + 1));
+      }
+      if (words.empty()) {
+        ++table.skipped;
+        continue;
+      }
+      const uint8_t flags = ParseFlags(field(cols.access));
+      for (int m : models) {
+        if (m >= 0 && !FindModel(m)) {
+          ++table.skipped;
+          continue;
+        }
+        for (std::size_t i = 0; i < words.size(); ++i) {
+          DefaultRow row;
+          row.model = m;
+          row.address = static_cast<uint16_t>(*address + i);
+          row.value = words[i];
+          row.flags = flags;
+          table.rows.push_back(row);
+        }
+      }
+      continue;
     }
     const std::string_view valueText = field(cols.value);
     if (!address || valueText.empty()) {  // a code of another form, or no value: not a register default
