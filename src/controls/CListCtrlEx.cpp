@@ -33,11 +33,6 @@ const QColor kDisabledGrey(192, 192, 192);
 const QColor kComboButtonBlue(177, 203, 250);
 const QColor kTriangleBlue(77, 97, 133);
 
-void CloseEditorWindow(QWidget* w) {
-  if (!w) return;
-  w->hide();
-  w->deleteLater();
-}
 }  // namespace
 
 // ---- in-place edit ---------------------------------------------------------
@@ -128,6 +123,12 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* e) {
   Finish();
 }
 
+void CInPlaceEdit::Abandon() {
+  finished_ = true;
+  hide();
+  deleteLater();
+}
+
 void CInPlaceEdit::Finish() {
   if (finished_) return;
   finished_ = true;
@@ -185,6 +186,12 @@ void CInPlaceCombo::focusOutEvent(QFocusEvent* e) {
   QComboBox::focusOutEvent(e);
   if (e->reason() == Qt::PopupFocusReason) return;  // its own list opened
   Finish();
+}
+
+void CInPlaceCombo::Abandon() {
+  finished_ = true;
+  hide();
+  deleteLater();
 }
 
 void CInPlaceCombo::Finish() {
@@ -309,16 +316,14 @@ void CListCtrlEx::SelectAndFocus(int row) {
 void CListCtrlEx::EndEditorsQuietly() {
   // Editors still open on this list are dropped without an end-of-edit:
   // their cells are about to go.
-  for (QWidget* w : {static_cast<QWidget*>(g_InPlaceEdit.data()), static_cast<QWidget*>(g_InPlaceCombo.data())}) {
-    if (w && w->parent() == viewport()) {
-      w->blockSignals(true);
-      w->removeEventFilter(this);
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
+  if (g_InPlaceEdit && g_InPlaceEdit->parent() == viewport()) {
+    g_InPlaceEdit->Abandon();
+    g_InPlaceEdit = nullptr;
   }
-  g_InPlaceEdit = nullptr;
-  g_InPlaceCombo = nullptr;
+  if (g_InPlaceCombo && g_InPlaceCombo->parent() == viewport()) {
+    g_InPlaceCombo->Abandon();
+    g_InPlaceCombo = nullptr;
+  }
 }
 
 bool CListCtrlEx::BeginCellEditor(int row, int col) {
@@ -332,8 +337,8 @@ bool CListCtrlEx::BeginCellEditor(int row, int col) {
   // An editor still open anywhere ends first (with its own end-of-edit), so
   // the new one always sits over its own cell.
   if (type == CT_COMBO) {
-    if (g_InPlaceCombo) g_InPlaceCombo->clearFocus();
-    if (g_InPlaceCombo) CloseEditorWindow(g_InPlaceCombo.data());
+    if (g_InPlaceCombo) g_InPlaceCombo->clearFocus();  // ends with its report
+    if (g_InPlaceCombo) g_InPlaceCombo->Abandon();
     emit editorOpening(row, col);
     auto* combo = new CInPlaceCombo(this);
     g_InPlaceCombo = combo;
@@ -341,8 +346,8 @@ bool CListCtrlEx::BeginCellEditor(int row, int col) {
     return true;
   }
   if (type == CT_EDIT) {
-    if (g_InPlaceEdit) g_InPlaceEdit->clearFocus();
-    if (g_InPlaceEdit) CloseEditorWindow(g_InPlaceEdit.data());
+    if (g_InPlaceEdit) g_InPlaceEdit->clearFocus();  // ends with its report
+    if (g_InPlaceEdit) g_InPlaceEdit->Abandon();
     const QString allowed = info->allowedChars;
     emit editorOpening(row, col);
     auto* edit = new CInPlaceEdit(this);

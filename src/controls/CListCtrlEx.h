@@ -56,6 +56,8 @@ class CInPlaceEdit : public QLineEdit {
   bool escaped() const { return escape_; }
   // Pastes the clipboard text when every character of it is allowed.
   void PasteChecked();
+  // Closes without reporting an end of edit (its cell is gone).
+  void Abandon();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -81,6 +83,7 @@ class CInPlaceCombo : public QComboBox {
   int row() const { return row_; }
   int col() const { return col_; }
   void hidePopup() override;
+  void Abandon();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

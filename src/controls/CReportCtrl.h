@@ -57,6 +57,9 @@ class CReportCtrl : public ListViewBase, private CellEditorPort {
   bool SetItemData(int row, uint32_t data);
   uint32_t GetItemData(int row) const { return Rows().GetItemData(row); }
 
+  // Scrolls the row into view.
+  void EnsureVisible(int row) override { ListViewBase::EnsureVisible(row); }
+
   // The editor window (null before the first edit).
   QLineEdit* cellEditor() const { return editor_; }
 
@@ -79,7 +82,6 @@ class CReportCtrl : public ListViewBase, private CellEditorPort {
   bool Open(int row, int col, const QString& text, uint32_t alignment) override;
   QString Text() const override;
   void Hide() override;
-  void EnsureVisible(int row) override { ListViewBase::EnsureVisible(row); }
 
   void MouseButton(QMouseEvent* e, bool doubleClick);
   QRect LabelRect(int row, int col) const;
