@@ -1,0 +1,149 @@
+// The database the build makes (Data/Data.db beside the programs): it opens
+// with the program's password, holds every DEVICE row the device-type dialog
+// reads and the user rows the login dialog needs, and every parameter-table
+// getter of the model rule delivers a table whose defaults convert.
+
+#include "app/core/DeviceModels.h"
+#include "app/core/LanguageTexts.h"
+#include "app/core/ParamImage.h"
+#include "app/core/ParameterGetter.h"
+#include "nobra/DbInterface.h"
+#include "nobra/FixtureDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+class BuiltDatabase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = nobratest::BuiltDatabasePath();
+    ASSERT_TRUE(std::filesystem::exists(path_)) << path_ << " (target velmora_data)";
+    db_ = std::make_unique<CDbInterface>(QString::fromStdString(path_), nobratest::kPassword);
+    ASSERT_EQ(db_->InitDB(), 1) << db_->LastError().toStdString();
+  }
+  long long Count(const std::string& sql) const { return nobratest::CountRows(path_, sql); }
+  std::string path_;
+  std::unique_ptr<CDbInterface> db_;
+};
+
+TEST_F(BuiltDatabase, OpensWithTheProgramPasswordOnly) {
+  int count = 0;
+  ASSERT_EQ(db_->GetTableCount(count), 1);
+  EXPECT_EQ(count, 5);
+  CDbInterface wrong(QString::fromStdString(path_), "kvtm721");
+  EXPECT_EQ(wrong.InitDB(), 0);
+  // The password is not stored in plain text.
+  EXPECT_EQ(Count("SELECT count(*) FROM meta WHERE value LIKE '%kvtm7214%'"), 0);
+}
+
+// Every node text of both trees and every hidden model node.
+QStringList AllNodeTexts() {
+  QStringList texts;
+  std::function<void(const devmodel::TreeNode&)> walk = [&](const devmodel::TreeNode& n) {
+    texts << n.text;
+    for (const auto& c : n.children) walk(c);
+  };
+  walk(devmodel::DeviceTree(false, 0));
+  walk(devmodel::DeviceTree(true, 0));
+  for (const auto& m : devmodel::ModelNodes()) texts << QString::fromLatin1(m.text);
+  texts.removeDuplicates();
+  return texts;
+}
+
+TEST_F(BuiltDatabase, EveryDeviceKeyTheDialogReadsIsPresentInBothLanguages) {
+  for (uint8_t lang : {0, 1}) {
+    std::vector<DEVICE> rows;
+    ASSERT_EQ(lang == 0 ? db_->GetFullDevice_CH(rows) : db_->GetFullDevice_ENG(rows), 1);
+    QSet<QString> keys;
+    for (const DEVICE& d : rows) {
+      EXPECT_FALSE(keys.contains(d.key)) << "duplicate key " << d.key.toStdString();
+      keys.insert(d.key);
+      EXPECT_FALSE(d.text.isEmpty()) << d.key.toStdString();
+      EXPECT_LE(d.key.toUtf8().size(), 39) << d.key.toStdString();
+    }
+    EXPECT_TRUE(keys.contains("Orvan Drives") && keys.contains("Orvan Drives-2"));
+    EXPECT_FALSE(devmodel::InitialDescription(rows).isEmpty());
+    for (const QString& node : AllNodeTexts()) {
+      for (const QString& key : devmodel::DescriptionKeys(node, lang).keys) {
+        EXPECT_TRUE(keys.contains(key)) << "language " << int(lang) << " lacks DEVICE key " << key.toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(BuiltDatabase, DescriptionsJoinTwoRowsInChineseAndFourInEnglish) {
+  std::vector<DEVICE> ch, en;
+  ASSERT_EQ(db_->GetFullDevice_CH(ch), 1);
+  ASSERT_EQ(db_->GetFullDevice_ENG(en), 1);
+  auto text = [](const std::vector<DEVICE>& rows, const char* key) {
+    for (const DEVICE& d : rows)
+      if (d.key == QLatin1String(key)) return d.text;
+    return QString();
+  };
+  EXPECT_EQ(devmodel::NodeDescription(ch, "QX71/QX73", 0).value(),
+            text(ch, "QX71/QX73") + text(ch, "QX71/QX73-2"));
+  EXPECT_EQ(devmodel::NodeDescription(en, "QX71/QX73", 1).value(),
+            text(en, "QX71/QX73") + text(en, "QX71/QX73-2") + text(en, "QX71/QX73-3") + text(en, "QX71/QX73-4"));
+}
+
+TEST_F(BuiltDatabase, UserTableHoldsTheRememberedLoginAndTheThreeRoles) {
+  std::vector<USER> users;
+  ASSERT_EQ(db_->GetFullUser(users), 1);
+  ASSERT_GE(users.size(), 3u);
+  for (uint8_t role = 0; role < 3; ++role) EXPECT_EQ(users[role].role, role);
+  // The local password change compares an old password: the role records
+  // need one.
+  EXPECT_FALSE(users[1].password.isEmpty());
+  EXPECT_FALSE(users[2].password.isEmpty());
+}
+
+// The parameter tables are written separately; until they are in the
+// database this check has nothing to look at and is skipped. Once any table
+// is there, every getter must have its rows.
+TEST_F(BuiltDatabase, EveryGetterOfTheModelRuleDeliversItsTable) {
+  if (Count("SELECT (SELECT count(*) FROM ipara) + (SELECT count(*) FROM spara)") == 0) {
+    GTEST_SKIP() << "no parameter tables in the built database yet";
+  }
+  for (const nobra::GetterName& g : nobra::ParameterGetterNames()) {
+    SCOPED_TRACE(g.name);
+    auto img = std::make_unique<paramimage::ParamImage>();
+    std::vector<paramimage::ImageIssue> issues;
+    if (g.kind == nobra::RecordKind::Ipara) {
+      std::vector<IPARA> rows;
+      ASSERT_EQ(db_->GetParameterTable(g.name, rows), 1) << db_->LastError().toStdString();
+      issues = paramimage::FillImage(rows, *img);
+    } else {
+      std::vector<SPARA> rows;
+      ASSERT_EQ(db_->GetParameterTable(g.name, rows), 1) << db_->LastError().toStdString();
+      const uint16_t model = QString::fromLatin1(g.name).contains("VN26") ? 2 : 0;
+      issues = paramimage::FillImage(rows, model, *img);
+    }
+    for (const paramimage::ImageIssue& i : issues) {
+      ADD_FAILURE() << "record " << i.index << " " << i.code.toStdString() << " slot " << i.slot << " kind "
+                    << i.kind;
+    }
+  }
+}
+
+TEST_F(BuiltDatabase, LanguageListsCarryTheSystemRowsWhenPresent) {
+  if (Count("SELECT count(*) FROM lcinfo") == 0) GTEST_SKIP() << "no language rows in the built database yet";
+  for (uint8_t line : {0, 1}) {
+    for (uint8_t lang : {0, 1}) {
+      langtext::LanguageList list;
+      ASSERT_TRUE(list.Load(*db_, line, lang));
+      QStringList texts;
+      EXPECT_EQ(langtext::FillPageTexts(list.rows(), "System", langtext::kSystemRowLimit, texts), 18)
+          << "line " << int(line) << " language " << int(lang);
+      EXPECT_EQ(langtext::FillPageTexts(list.rows(), "ADDDEV", langtext::kAddDevRowLimit, texts), 4)
+          << "line " << int(line) << " language " << int(lang);
+    }
+  }
+}
+
+}  // namespace
