@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include <sstream>
 #include <string>
@@ -422,8 +421,7 @@ TEST_F(ProjectFileTest, FileDependsOnlyOnItsBytes) {
 TEST_F(ProjectFileTest, HexFixtureOfAPlcProject) {
   // A small PLC project written out by hand as hex: version 190528, model
   // 300, one point, scan period "3".
-  const std::string path = std::string(std::getenv("VELMORA_SOURCE_DIR") ? std::getenv("VELMORA_SOURCE_DIR") : ".") +
-                           "/tests/project/golden/plc_190528.hex";
+  const std::string path = std::string(PROJECT_GOLDEN_DIR) + "/plc_190528.hex";
   const Bytes text = ReadFile(path);
   ASSERT_FALSE(text.empty()) << path;
   Bytes file;
