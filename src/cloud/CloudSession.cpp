@@ -1,0 +1,93 @@
+#include "cloud/CloudSession.h"
+
+#include "platform/IniFile.h"
+
+#include <cstdlib>
+
+SharedText g_DtuId;
+SharedText g_DtuName;
+SharedText g_DtuPortId{QStringLiteral("1")};
+SharedText g_DtuPortProtocolText;
+SharedText g_ModelRegisterText;
+std::atomic<int> g_LoggedIn{0};
+std::atomic<int> g_DriveConnected{0};
+std::atomic<uint16_t> g_ConnectedModelCode{cloud::kNoModelCode};
+std::atomic<uint8_t> g_ProtocolMode{1};
+std::atomic<int> g_KeepPassword{1};
+
+SharedText g_UserName;
+SharedText g_UserPassword;
+std::atomic<uint8_t> g_UserRole{3};
+
+namespace cloud {
+
+namespace {
+CloudEnvironment& Env() {
+  static CloudEnvironment env;
+  return env;
+}
+
+void ForgetPort() {
+  g_DtuPortId.set(QStringLiteral("1"));
+  g_DtuPortProtocolText.set({});
+  g_ModelRegisterText.set({});
+  g_DriveConnected = 0;
+  g_ConnectedModelCode = kNoModelCode;
+}
+}  // namespace
+
+void ResetCloudSession() {
+  g_DtuId.set({});
+  g_DtuName.set({});
+  ForgetPort();
+  g_LoggedIn = 0;
+  g_UserName.set({});
+  g_UserPassword.set({});
+  g_UserRole = 3;
+}
+
+void ChooseDtu(const QString& id, const QString& name) {
+  if (id != g_DtuId.get()) ForgetPort();
+  g_DtuId.set(id);
+  g_DtuName.set(name);
+}
+
+void ApplyPortSelection(const PortSelection& s) {
+  g_DriveConnected = 1;
+  g_DtuId.set(s.dtuId);
+  g_DtuName.set(s.dtuName);
+  g_DtuPortId.set(s.portId);
+  g_ConnectedModelCode = s.modelCode;
+  g_DtuPortProtocolText.set(s.protocolText);
+  g_ModelRegisterText.set(s.modelRegisterText);
+  g_ProtocolMode = s.protocolMode;
+}
+
+QString ResolveServerUrl(const QString& iniValue) {
+  QString url;
+  if (const char* env = std::getenv("VELMORA_CLOUD"); env && *env) {
+    url = QString::fromUtf8(env).trimmed();
+  } else if (!iniValue.trimmed().isEmpty()) {
+    url = iniValue.trimmed();
+  } else {
+    url = QString::fromLatin1(kDefaultServerUrl);
+  }
+  while (url.endsWith(u'/')) url.chop(1);
+  return url;
+}
+
+CloudEnvironment EnvironmentFromConfig(CDbInterface* db, const QString& configPath) {
+  CloudEnvironment env;
+  env.db = db;
+  env.configPath = configPath;
+  QString ini;
+  if (!configPath.isEmpty()) ini = platform::IniFile(configPath).GetString(QStringLiteral("Cloud"), QStringLiteral("Server"));
+  env.serverUrl = ResolveServerUrl(ini);
+  return env;
+}
+
+void SetEnvironment(const CloudEnvironment& env) { Env() = env; }
+
+const CloudEnvironment& Environment() { return Env(); }
+
+}  // namespace cloud

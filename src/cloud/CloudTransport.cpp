@@ -1,0 +1,70 @@
+#include "cloud/CloudTransport.h"
+
+#include "platform/HttpClient.h"
+
+namespace cloud {
+
+CloudTransport::CloudTransport(std::string baseUrl, long connectTimeoutMs, long totalTimeoutMs)
+    : baseUrl_(std::move(baseUrl)),
+      connectMs_(connectTimeoutMs),
+      totalMs_(totalTimeoutMs),
+      client_(std::make_unique<platform::HttpClient>(baseUrl_)) {}
+
+CloudTransport::~CloudTransport() = default;
+
+bool CloudTransport::Reachable() const { return client_->Reachable(connectMs_); }
+
+QString CloudTransport::UrlOf(const CloudRequest& request) const {
+  const std::string target = request.post ? request.path : platform::BuildQuery(request.path, request.fields);
+  return QString::fromStdString(client_->UrlFor(target));
+}
+
+CloudReply CloudTransport::Send(const CloudRequest& request) {
+  platform::HttpOptions options;
+  options.connectTimeoutMs = connectMs_;
+  options.totalTimeoutMs = totalMs_;
+  const platform::HttpResult res = request.post
+                                       ? client_->PostForm(request.path, request.fields, options)
+                                       : client_->Get(platform::BuildQuery(request.path, request.fields), options);
+  CloudReply reply;
+  switch (res.error) {
+    case platform::HttpError::None:
+    case platform::HttpError::Http:
+      reply = ParseReply(res.body);
+      break;
+    case platform::HttpError::ConnectFailed:
+      reply.status = ReplyStatus::NoConnection;
+      break;
+    case platform::HttpError::Timeout:
+      // No answer began: as good as no connection. An answer that began and
+      // then stalled is cut short: unreadable.
+      reply.status = res.status == 0 ? ReplyStatus::NoConnection : ReplyStatus::Unreadable;
+      break;
+    default:
+      reply.status = ReplyStatus::Unreadable;
+      break;
+  }
+  reply.url = UrlOf(request);
+  return reply;
+}
+
+std::shared_ptr<CloudTransport> SharedTransport() {
+  static std::shared_ptr<CloudTransport> shared;
+  const CloudEnvironment& env = Environment();
+  const std::string url = env.serverUrl.toStdString();
+  if (!shared || shared->baseUrl() != url || shared->connectTimeoutMs() != env.connectTimeoutMs ||
+      shared->totalTimeoutMs() != env.totalTimeoutMs) {
+    shared = std::make_shared<CloudTransport>(url, env.connectTimeoutMs, env.totalTimeoutMs);
+  }
+  return shared;
+}
+
+IRequestRunner& DirectRunner() {
+  struct Direct : IRequestRunner {
+    void Run(const std::function<void()>& work) override { work(); }
+  };
+  static Direct direct;
+  return direct;
+}
+
+}  // namespace cloud
