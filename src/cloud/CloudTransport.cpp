@@ -48,8 +48,17 @@ CloudReply CloudTransport::Send(const CloudRequest& request) {
   return reply;
 }
 
-std::shared_ptr<CloudTransport> SharedTransport() {
+namespace {
+std::shared_ptr<CloudTransport>& Shared() {
   static std::shared_ptr<CloudTransport> shared;
+  return shared;
+}
+}  // namespace
+
+void ResetSharedTransport() { Shared().reset(); }
+
+std::shared_ptr<CloudTransport> SharedTransport() {
+  std::shared_ptr<CloudTransport>& shared = Shared();
   const CloudEnvironment& env = Environment();
   const std::string url = env.serverUrl.toStdString();
   if (!shared || shared->baseUrl() != url || shared->connectTimeoutMs() != env.connectTimeoutMs ||

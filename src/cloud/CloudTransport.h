@@ -45,6 +45,9 @@ class CloudTransport {
 // The transport for the installed environment (made again when its server
 // or time-outs changed). UI thread.
 std::shared_ptr<CloudTransport> SharedTransport();
+// Drops the shared transport and with it its kept connection (requests
+// under way keep theirs until they end).
+void ResetSharedTransport();
 
 // Runs the network part of a request. The work passed in touches no widget
 // and no UI state; the runner decides where it runs: directly (tests of the
