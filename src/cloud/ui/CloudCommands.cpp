@@ -1,0 +1,40 @@
+#include "cloud/ui/CloudCommands.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/project/CORVANProject.h"
+#include "cloud/CloudSession.h"
+#include "cloud/ui/CloudDialogs.h"
+#include "platform/ui/DialogRunner.h"
+
+namespace cloudui {
+
+void RunLoginDialog(QWidget* parent, bool automatic) {
+  CUserSetDlg d(automatic, parent);
+  dlg::Exec(d);
+}
+
+void RunDtuListDialog(QWidget* parent) {
+  CDtuInfoDlg d(parent);
+  dlg::Exec(d);
+}
+
+bool DtuSettingsEnabled() { return !g_DtuName.isEmpty() && !g_DtuId.isEmpty(); }
+
+void RunDtuSettingsDialog(QWidget* parent) {
+  CDevInfoDlg d(g_DtuId.get(), g_DtuName.get(), parent);
+  dlg::Exec(d);
+}
+
+void RunConfigListDialog(QWidget* parent) {
+  CConfigInfoDlg d(parent);
+  dlg::Exec(d);
+}
+
+bool CloudConfigEnabled() { return g_ProductLine.load() == 2 && g_ProjectBlock.m_bProjectOpen.load() != 0; }
+
+void RunCloudConfigDialog(QWidget* parent) {
+  CCloudConfigDlg d(parent);
+  dlg::Exec(d);
+}
+
+}  // namespace cloudui

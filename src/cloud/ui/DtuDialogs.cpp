@@ -1,0 +1,395 @@
+#include "app/core/AppGlobals.h"
+#include "app/core/LanguageTexts.h"
+#include "cloud/ui/CloudDialogs.h"
+#include "controls/CDrawEdit.h"
+#include "controls/CReportCtrl.h"
+#include "controls/ControlFlags.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/CWEComboBox.h"
+#include "controls/base/FontMap.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace cloudui {
+
+namespace {
+
+QStringList Texts(const char* key, int limit) {
+  langtext::FillPageTexts(QString::fromLatin1(key), limit);
+  return g_PageTexts;
+}
+
+QFont AppFont() {
+  QFont f = DialogFont();
+  f.setBold(true);
+  return f;
+}
+
+QString Zh(const char16_t* zh, const char* en) {
+  return g_LanguageType.load() == 0 ? QString::fromUtf16(zh) : QString::fromLatin1(en);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CDtuInfoDlg
+// ---------------------------------------------------------------------------
+
+CDtuInfoDlg::CDtuInfoDlg(QWidget* parent) : CloudDialog(parent, QSize(360, 430)) {
+  setObjectName(QStringLiteral("CDtuInfoDlg"));
+  const QStringList t = Texts("DTU", 8);
+  setWindowTitle(t.value(0));
+  const int buttons[] = {2498, 2499, 2500, 2523};
+  const int bitmaps[] = {804, 805, 896, 853};
+  for (int i = 0; i < 4; ++i) {
+    CButtonST* b = MakeButton(buttons[i], QRect(12 + 44 * i, 10, 40, 40), bitmaps[i], bitmaps[i], i == 2);
+    b->AttachTipText(t.value(4 + i));
+  }
+  CReportCtrl* list = MakeList(2497, QRect(12, 58, 336, 360), LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT);
+  list->InsertColumn(0, t.value(1), LVCFMT_LEFT, 40);
+  list->InsertColumn(1, t.value(2), LVCFMT_LEFT, 200);
+  list->InsertColumn(2, t.value(3), LVCFMT_LEFT, 80);
+  MakeButton(1, QRect(0, 0, 1, 1), 0, 0)->hide();
+  MakeButton(2, QRect(0, 0, 1, 1), 0, 0)->hide();
+  SetEnterKey(EnterKey::Close);
+
+  OnClick(Control(2498), [this] { OnBindDtu(); });
+  OnClick(Control(2499), [this] { OnUnbindDtu(); });
+  OnClick(Control(2500), [this] { OnReadDtuList(); });
+  OnClick(Control(2523), [this] { OnRestartDtu(); });
+  OnDoubleClick(list, [this](int row) { OnDtuListDblClk(row); });
+
+  model_.Init();
+  Show();
+}
+
+CDtuInfoDlg::~CDtuInfoDlg() { model_.Destroy(); }
+
+void CDtuInfoDlg::Show() { FillList(ControlAs<CReportCtrl>(2497), model_.rows); }
+
+void CDtuInfoDlg::OnBindDtu() {
+  if (!model_.CanBind()) return;
+  CDtuAddDlg add(this);
+  if (dlg::Exec(add) != QDialog::Accepted) return;
+  model_.Bind(add.m_strDtuName, add.m_strDtuId, add.m_strPassword);
+  Show();
+}
+
+void CDtuInfoDlg::OnUnbindDtu() {
+  model_.Unbind(SelectedRow(ControlAs<CReportCtrl>(2497)));
+  Show();
+}
+
+void CDtuInfoDlg::OnReadDtuList() {
+  model_.Read();
+  Show();
+}
+
+void CDtuInfoDlg::OnRestartDtu() { model_.Restart(SelectedRow(ControlAs<CReportCtrl>(2497))); }
+
+void CDtuInfoDlg::OnDtuListDblClk(int row) {
+  QString id, name;
+  if (!model_.BeginOpen(row, id, name)) return;
+  CUserPwdDlg password(this);
+  if (dlg::Exec(password) != QDialog::Accepted) return;
+  if (!model_.VerifyPassword(id, password.m_strPassword)) return;
+  CDevInfoDlg settings(id, name, this);
+  dlg::Exec(settings);
+  if (settings.m_bPortConnected) {
+    m_bPortChosen = true;
+    close();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CDtuAddDlg
+// ---------------------------------------------------------------------------
+
+CDtuAddDlg::CDtuAddDlg(QWidget* parent) : CloudDialog(parent, QSize(340, 230)) {
+  setObjectName(QStringLiteral("CDtuAddDlg"));
+  const QStringList t = Texts("DTUADD", 4);
+  setWindowTitle(t.value(0));
+  const int edits[] = {2507, 2508, 2548};
+  const int limits[] = {30, 8, 6};
+  for (int i = 0; i < 3; ++i) {
+    QLabel* l = MakeLabel(1114 + i, QRect(20, 20 + 40 * i, 100, 24), t.value(1 + i), kBlueText);
+    if (i == 0) SetFocusLabel(l);
+    MakeEdit(edits[i], QRect(125, 20 + 40 * i, 195, 26), limits[i]);
+  }
+  ControlAs<CDrawEdit>(2508)->AttachTipText(Zh(u"请输入8位字母或数字", "Please enter 8 capitals or numbers"));
+  ControlAs<CDrawEdit>(2548)->AttachTipText(Zh(u"请输入6位数字", "Please enter 6 numbers"));
+  SetFlagWhileFocused(ControlAs<CDrawEdit>(2508), g_EditAlnumOnly);
+  SetFlagWhileFocused(ControlAs<CDrawEdit>(2548), g_EditDigitsOnly);
+  CButtonST* ok = MakeButton(1, QRect(80, 146, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
+  ok->setDefault(true);
+  MakeButton(2, QRect(180, 146, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  SetEnterKey(EnterKey::DefaultButton);
+  OnClick(ok, [this] { accept(); });
+  OnClick(Control(2), [this] { reject(); });
+  g_EditAccountMode = 1;
+  g_EditAlnumOnly = 0;
+  g_EditDigitsOnly = 0;
+}
+
+CDtuAddDlg::~CDtuAddDlg() {
+  g_EditAccountMode = 0;
+  g_EditAlnumOnly = 0;
+  g_EditDigitsOnly = 0;
+}
+
+void CDtuAddDlg::accept() {
+  m_strDtuName = ControlAs<CDrawEdit>(2507)->text();
+  m_strDtuId = ControlAs<CDrawEdit>(2508)->text();
+  m_strPassword = ControlAs<CDrawEdit>(2548)->text();
+  CloudDialog::accept();
+}
+
+// ---------------------------------------------------------------------------
+// CDevInfoDlg
+// ---------------------------------------------------------------------------
+
+namespace {
+// The parameter boxes in the order of the codes, with their labels.
+constexpr int kParamBoxes[] = {2526, 2531, 2527, 2532, 2528, 2533};
+}  // namespace
+
+CDevInfoDlg::CDevInfoDlg(const QString& dtuId, const QString& dtuName, QWidget* parent)
+    : CloudDialog(parent, QSize(650, 470)), m_DtuId(dtuId), m_DtuName(dtuName), model_(dtuId, dtuName, runner_) {
+  setObjectName(QStringLiteral("CDevInfoDlg"));
+  const QStringList t = Texts("DEVINFO", 38);
+  model_.Init(t);
+  MakeFrame(QRect(10, 10, 630, 128));
+  MakeFrame(QRect(10, 146, 630, 314));
+
+  QLabel* top = MakeLabel(1120, QRect(20, 14, 300, 22), t.value(0), kDarkText);
+  top->setFont(AppFont());
+  // Labels 1114-1119: work mode, baud rate, check bit, transfer mode, data bits, stop bits.
+  const QRect labelRects[] = {QRect(20, 44, 85, 24),  QRect(205, 44, 85, 24), QRect(390, 44, 85, 24),
+                              QRect(20, 84, 85, 24),  QRect(205, 84, 85, 24), QRect(390, 84, 85, 24)};
+  for (int i = 0; i < 6; ++i) {
+    QLabel* l = MakeLabel(1114 + i, labelRects[i], t.value(10 + i), kBlueText);
+    if (i == 0) SetFocusLabel(l);
+  }
+  // Boxes by code order: work mode, transfer mode, baud, data bits, check bit, stop bits.
+  const QRect boxRects[] = {QRect(105, 44, 88, 26), QRect(105, 84, 88, 26), QRect(290, 44, 88, 26),
+                            QRect(290, 84, 88, 26), QRect(475, 44, 88, 26), QRect(475, 84, 88, 26)};
+  for (int p = 0; p < cloud::kDtuParamCount; ++p) MakeCombo(kParamBoxes[p], boxRects[p]);
+  MakeButton(2525, QRect(568, 14, 66, 36), ByLanguage(881, 883), ByLanguage(880, 882), false);
+  MakeButton(2529, QRect(568, 54, 66, 36), ByLanguage(893, 895), ByLanguage(892, 894), false);
+  MakeButton(2530, QRect(568, 94, 66, 36), ByLanguage(885, 887), ByLanguage(884, 886), false);
+
+  QLabel* ports = MakeLabel(1121, QRect(20, 152, 300, 22), t.value(16), kDarkText);
+  ports->setFont(AppFont());
+  const int tools[] = {2503, 2504, 2505, 2522};
+  const int bitmaps[] = {804, 805, 896, 541};
+  for (int i = 0; i < 4; ++i) {
+    CButtonST* b = MakeButton(tools[i], QRect(20 + 44 * i, 178, 40, 40), bitmaps[i], bitmaps[i]);
+    b->AttachTipText(t.value(6 + i));
+  }
+  CReportCtrl* list =
+      MakeList(2501, QRect(20, 224, 610, 228), LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES);
+  const int widths[] = {40, 177, 80, 45, 70};
+  for (int c = 0; c < 5; ++c) {
+    list->InsertColumn(c, t.value(1 + c), LVCFMT_LEFT, widths[c]);
+    list->InsertColumnColors(c);
+  }
+  MakeButton(1, QRect(0, 0, 1, 1), 0, 0)->hide();
+  MakeButton(2, QRect(0, 0, 1, 1), 0, 0)->hide();
+  SetEnterKey(EnterKey::Close);
+
+  OnClick(Control(2525), [this] { OnReadDtuParams(); });
+  OnClick(Control(2529), [this] { OnWriteDtuParams(); });
+  OnClick(Control(2530), [this] { OnRestartDtu(); });
+  OnClick(Control(2503), [this] { OnAddPort(); });
+  OnClick(Control(2504), [this] { OnDeletePort(); });
+  OnClick(Control(2505), [this] { OnRefreshPorts(); });
+  OnClick(Control(2522), [this] { OnModifyPort(); });
+  OnDoubleClick(list, [this](int row) { OnPortListDblClk(row); });
+  for (int p = 0; p < cloud::kDtuParamCount; ++p)
+    FillCombo(ControlAs<CWEComboBox>(kParamBoxes[p]), model_.boxItems[static_cast<std::size_t>(p)],
+              model_.boxSelection[static_cast<std::size_t>(p)]);
+  Show();
+
+  timer_ = new QTimer(this);
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, [this] { OnTimer(); });
+  timer_->start(200);
+}
+
+void CDevInfoDlg::OnTimer() {
+  if (WorkerRunner::Busy()) {
+    timer_->start(50);
+    return;
+  }
+  Pull();
+  model_.OnTimer();
+  Show();
+}
+
+void CDevInfoDlg::Pull() {
+  for (int p = 0; p < cloud::kDtuParamCount; ++p)
+    model_.boxSelection[static_cast<std::size_t>(p)] = ControlAs<CWEComboBox>(kParamBoxes[p])->currentIndex();
+}
+
+void CDevInfoDlg::Show() {
+  setWindowTitle(model_.title);
+  for (int p = 0; p < cloud::kDtuParamCount; ++p) {
+    CWEComboBox* box = ControlAs<CWEComboBox>(kParamBoxes[p]);
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(model_.boxSelection[static_cast<std::size_t>(p)]);
+  }
+  FillList(ControlAs<CReportCtrl>(2501), model_.ports);
+}
+
+void CDevInfoDlg::OnReadDtuParams() {
+  Pull();
+  model_.ReadParams(false);
+  Show();
+}
+
+void CDevInfoDlg::OnWriteDtuParams() {
+  Pull();
+  model_.WriteParams();
+  Show();
+}
+
+void CDevInfoDlg::OnRestartDtu() {
+  Pull();
+  model_.Restart();
+  Show();
+}
+
+void CDevInfoDlg::OnAddPort() {
+  Pull();
+  if (!model_.CanAddPort()) return;
+  CDevAddDlg editor(cloud::DevAddModel{}, this);
+  if (dlg::Exec(editor) != QDialog::Accepted) return;
+  model_.SendPort(editor.model(), true);
+  Show();
+}
+
+void CDevInfoDlg::OnModifyPort() {
+  Pull();
+  std::optional<cloud::DevAddModel> preset = model_.BeginModify(SelectedRow(ControlAs<CReportCtrl>(2501)));
+  if (!preset) return;
+  CDevAddDlg editor(*preset, this);
+  if (dlg::Exec(editor) != QDialog::Accepted) return;
+  model_.SendPort(editor.model(), false);
+  Show();
+}
+
+void CDevInfoDlg::OnDeletePort() {
+  Pull();
+  model_.DeletePort(SelectedRow(ControlAs<CReportCtrl>(2501)));
+  Show();
+}
+
+void CDevInfoDlg::OnRefreshPorts() {
+  Pull();
+  model_.RefreshPorts();
+  Show();
+}
+
+void CDevInfoDlg::OnPortListDblClk(int row) {
+  Pull();
+  if (!model_.SelectPort(row)) return;
+  m_bPortConnected = true;
+  close();
+}
+
+// ---------------------------------------------------------------------------
+// CDevAddDlg
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr int kModelBoxes[] = {2514, 2516, 2554, 2599};
+}
+
+CDevAddDlg::CDevAddDlg(const cloud::DevAddModel& preset, QWidget* parent)
+    : CloudDialog(parent, QSize(300, 300)), model_(preset) {
+  setObjectName(QStringLiteral("CDevAddDlg"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  const QStringList t = Texts("DEVADD", 12);
+  model_.Init(t);
+  setWindowTitle(model_.title);
+  for (int i = 0; i < 5; ++i) {
+    QLabel* l = MakeLabel(1114 + i, QRect(20, 20 + 38 * i, 90, 24), t.value(2 + i), kBlueText);
+    if (i == 0) SetFocusLabel(l);
+  }
+  CDrawEdit* name = MakeEdit(2511, QRect(115, 20, 165, 26), 35);
+  CDrawEdit* number = MakeEdit(2512, QRect(115, 58, 165, 26), 10);
+  number->AttachTipText(t.value(11));
+  number->setReadOnly(model_.numberReadOnly);
+  name->setText(model_.portName);
+  number->setText(model_.portNumber);
+  SetFlagWhileFocused(name, g_EditIdentifierMode);
+  SetFlagWhileFocused(number, g_EditIntegerMode);
+  CWEComboBox* type = MakeCombo(2513, QRect(115, 96, 165, 26));
+  FillCombo(type, model_.typeItems, model_.typeSelection);
+  for (int b = 0; b < 4; ++b) {
+    CWEComboBox* box = MakeCombo(kModelBoxes[b], QRect(115, 134, 165, 26));
+    FillCombo(box, model_.modelItems[static_cast<std::size_t>(b)], model_.modelSelection[static_cast<std::size_t>(b)]);
+  }
+  CWEComboBox* protocol = MakeCombo(2515, QRect(115, 172, 165, 26));
+  FillCombo(protocol, {QStringLiteral("ASCII"), QStringLiteral("RTU"), QStringLiteral("TCP")}, model_.protocolSelection);
+  CButtonST* ok = MakeButton(1, QRect(60, 214, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
+  MakeButton(2, QRect(160, 214, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  SetEnterKey(EnterKey::Nothing);
+  g_EditIdentifierMode = 0;
+  g_EditIntegerMode = 0;
+
+  connect(type, &QComboBox::activated, this, [this](int sel) {
+    Edits();
+    model_.OnDeviceTypeChange(sel);
+    Show();
+    FocusLabel();
+  });
+  for (int b : {0, 1}) {
+    connect(ControlAs<CWEComboBox>(kModelBoxes[b]), &QComboBox::activated, this, [this, b](int sel) {
+      Edits();
+      model_.OnModelChange(b, sel);
+      FocusLabel();
+    });
+  }
+  connect(protocol, &QComboBox::activated, this, [this](int sel) {
+    Edits();
+    model_.OnProtocolChange(sel);
+    FocusLabel();
+  });
+  OnClick(ok, [this] { accept(); });
+  OnClick(Control(2), [this] { reject(); });
+  Show();
+}
+
+CDevAddDlg::~CDevAddDlg() {
+  g_EditIdentifierMode = 0;
+  g_EditIntegerMode = 0;
+}
+
+void CDevAddDlg::Edits() {
+  model_.portName = ControlAs<CDrawEdit>(2511)->text();
+  model_.portNumber = ControlAs<CDrawEdit>(2512)->text();
+}
+
+void CDevAddDlg::Show() {
+  for (int b = 0; b < 4; ++b) {
+    CWEComboBox* box = ControlAs<CWEComboBox>(kModelBoxes[b]);
+    box->setVisible(b == model_.visibleModelBox);
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(model_.modelSelection[static_cast<std::size_t>(b)]);
+  }
+}
+
+void CDevAddDlg::accept() {
+  Edits();
+  model_.typeSelection = ControlAs<CWEComboBox>(2513)->currentIndex();
+  const int type = model_.typeSelection >= 0 && model_.typeSelection <= 3 ? model_.typeSelection : 0;
+  model_.modelSelection[static_cast<std::size_t>(type)] = ControlAs<CWEComboBox>(kModelBoxes[type])->currentIndex();
+  model_.protocolSelection = ControlAs<CWEComboBox>(2515)->currentIndex();
+  model_.Accept();
+  CloudDialog::accept();
+}
+
+}  // namespace cloudui
