@@ -171,8 +171,9 @@ TEST_F(DatumTest, ReadOnlyLimitsBecomeTheTypesRange) {
   const std::pair<uint8_t, std::pair<const char*, const char*>> cases[] = {
       {kTypeU16, {"0", "65535"}}, {kTypeS16, {"-32768", "32767"}}, {kTypeU32, {"0", "4294967295"}},
       {kTypeS32, {"-2147483648", "2147483647"}}};
-  for (auto [type, limits] : cases) {
-    PlcDatumModel m = Make(With([&](Datum& d) { d.type = type; d.min = "3"; d.max = "4"; }));
+  for (const auto& [type, limits] : cases) {
+    const uint8_t t = type;
+    PlcDatumModel m = Make(With([t](Datum& d) { d.type = t; d.min = "3"; d.max = "4"; }));
     ASSERT_FALSE(m.Validate().has_value()) << int(type);
     EXPECT_EQ(m.v.min, limits.first);
     EXPECT_EQ(m.v.max, limits.second);
