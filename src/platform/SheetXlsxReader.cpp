@@ -303,7 +303,9 @@ SheetStatus ReadWorksheet(const QByteArray& bytes, const QString& part, const QS
             text = shared.at(index);
           } else if (type == u"inlineStr") {
             text = DecodeEscapes(inlineText);
-          } else if (type == u"str" || type == u"e" || type == u"d") {
+          } else if (type == u"e") {
+            // An error value reads as an empty cell.
+          } else if (type == u"str" || type == u"d") {
             text = DecodeEscapes(value);
           } else if (type == u"b") {
             text = value.trimmed();
