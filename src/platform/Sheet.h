@@ -1,13 +1,13 @@
 #pragma once
-// The sheet service: reads worksheets of .xls (BIFF5/BIFF8, through freexl)
+// The sheet service: reads worksheets of .xls (BIFF8, decoded by freexl)
 // and .xlsx workbooks, and writes .xls (BIFF8) workbooks of its own.
 //
 // Reading gives whole tables of cell texts. A table is a worksheet or a
 // defined name (a named range) of the workbook, found by the name a query
 // would use: "Name$" is the worksheet Name; "Name" is the defined name Name
 // or, when there is none, the worksheet Name. Names compare without regard
-// to case. Where freexl gives no defined names (.xls), only worksheets are
-// tables.
+// to case. Defined names are read from .xlsx packages; in .xls files only
+// worksheets are tables (freexl gives no defined names).
 //
 // A worksheet's table is its used range: from the first to the last row and
 // column that hold a non-empty cell. A named range's table is that range,
@@ -77,8 +77,9 @@ struct SheetLimits {
   std::int64_t maxFileBytes = 64LL * 1024 * 1024;
   // Sum of the uncompressed sizes of the .xlsx parts that are read.
   std::int64_t maxUnpackedBytes = 256LL * 1024 * 1024;
-  // Cells of all tables of one workbook (rows times columns of each grid).
-  std::int64_t maxCells = 8LL * 1024 * 1024;
+  // Cells of all sheets of one workbook (rows times columns of each used
+  // range): 65536 rows of 64 columns.
+  std::int64_t maxCells = 4LL * 1024 * 1024;
 };
 
 // One table read from a workbook.

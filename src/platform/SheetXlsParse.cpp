@@ -294,6 +294,19 @@ SheetStatus Continued(QByteArrayView stream, const Record& first, std::vector<QB
   }
 }
 
+// Unpaired surrogates become U+FFFD: the plain copy must be valid UTF-16
+// for freexl to decode it.
+void MendSurrogates(QString& s) {
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (c.isSurrogate()) {
+      s[i] = QChar(0xFFFD);
+    }
+  }
+}
+
 // A string with a 16-bit length, an option byte and, with the options for
 // them, rich text runs and extended data.
 bool ReadUnicodeString(Pieces& p, QString& out, bool withExtras) {
@@ -305,6 +318,7 @@ bool ReadUnicodeString(Pieces& p, QString& out, bool withExtras) {
   if (withExtras && (options & 0x08) && !p.Word(runs)) return false;
   if (withExtras && (options & 0x04) && !p.DWord(extra)) return false;
   if (!p.Chars(length, options & 0x01, out)) return false;
+  MendSurrogates(out);
   return p.Skip(4ULL * runs + extra);
 }
 
@@ -453,6 +467,7 @@ class Parser {
           SheetRef ref;
           ref.position = Get32(d, 0);
           if (!p.Chars(length, wide, ref.name)) return Damaged(QStringLiteral("bad sheet name"));
+          MendSurrogates(ref.name);
           if (static_cast<std::uint8_t>(d[5]) == 0) sheets_.push_back(std::move(ref));  // worksheets only
           if (sheets_.size() > 0xFFFF) return Damaged(QStringLiteral("too many sheets"));
           break;

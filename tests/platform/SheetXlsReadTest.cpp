@@ -181,6 +181,20 @@ TEST(SheetXlsRead, DamagedRecordsAreRefused) {
   EXPECT_EQ(book.sheets()[0].rows[0][0], QString(kXlsMaxTextLength, u'x'));
 }
 
+// A text with a lone UTF-16 surrogate would make the whole file unreadable
+// for freexl; it is read with U+FFFD in its place.
+TEST(SheetXlsRead, LoneSurrogatesAreMended) {
+  TempDir dir;
+  const QByteArray text = U16(3) + U8(1) + U16('a') + U16(0xD800) + U16('b');
+  const QByteArray file = Compound({{QStringLiteral("Workbook"),
+                                     Workbook({}, {{QStringLiteral("S"), Rec(0x0204, U16(0) + U16(0) + U16(0) + text) + Number(0, 1, 2)}},
+                                              {Xf(0)})}});
+  SheetBook book;
+  const SheetStatus st = LoadBytes(dir, file, book);
+  ASSERT_TRUE(st) << st.message.toStdString();
+  EXPECT_EQ(book.sheets()[0].rows[0], (QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("2")}));
+}
+
 // A text of the longest length that starts near the end of a record of
 // the file spans three records there; it is read, and read again from the
 // plain copy the reader gives to freexl.
