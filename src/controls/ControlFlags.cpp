@@ -1,0 +1,40 @@
+#include "controls/ControlFlags.h"
+
+std::atomic<int> g_EditAccountMode{0};
+std::atomic<int> g_EditAlnumOnly{0};
+std::atomic<int> g_EditDigitsOnly{0};
+std::atomic<int> g_EditIdentifierMode{0};
+std::atomic<int> g_EditIntegerMode{0};
+std::atomic<int> g_EditSignedDecimalMode{0};
+std::atomic<int> g_EditTextMode{0};
+std::atomic<int> g_EditUnrestricted{0};
+std::atomic<int> g_ManualFramDlgOpen{0};
+std::atomic<int> g_EditHexMode{0};
+std::atomic<int> g_EditCommaListMode{0};
+std::atomic<int> g_EditSignedIntMode{0};
+std::atomic<int> g_CamPointEditActive{0};
+std::atomic<int> g_DeviceNameEditFocused{0};
+
+void ResetEditModeFlags() {
+  g_ManualFramDlgOpen = 0;
+  g_EditHexMode = 0;
+  g_EditCommaListMode = 0;
+  g_EditSignedIntMode = 0;
+  g_CamPointEditActive = 0;
+  g_DeviceNameEditFocused = 0;
+}
+
+std::atomic<int> g_OpeningPageKind{0};
+std::atomic<int> g_EditRowIndex{0};
+std::atomic<int> g_CopyStickViewOpen{0};
+std::atomic<int> g_DtuListDlgOpen{0};
+std::atomic<int> g_CamListRightClicked{0};
+std::atomic<int> g_ProjectModified{0};
+std::atomic<double> g_CamEditMaster{0.0};
+std::atomic<double> g_CamEditSlave{0.0};
+
+QString g_CurParamCode;
+QString g_CurParamName;
+QString g_CurParamValue;
+QString g_CurParamMin;
+QString g_CurParamMode;
