@@ -81,6 +81,11 @@ msg::Bilingual ManualMissing(const QString& path) {
   return Info(QStringLiteral("找不到用户使用手册：%1").arg(path), QStringLiteral("The user manual is missing: %1").arg(path));
 }
 
+msg::Bilingual ManualNotOpened(const QString& path) {
+  return Info(QStringLiteral("无法打开用户使用手册：%1").arg(path),
+              QStringLiteral("The user manual could not be opened: %1").arg(path));
+}
+
 int Say(const msg::Bilingual& b) { return msg::Say(g_ToolLanguage.load(), b); }
 
 QString Tr(const QString& zh, const QString& en) { return g_ToolLanguage.load() == 0 ? zh : en; }

@@ -27,6 +27,7 @@ msg::Bilingual NoSerialPort();
 msg::Bilingual PortOperationFailed();
 msg::Bilingual Connected();
 msg::Bilingual ManualMissing(const QString& path);
+msg::Bilingual ManualNotOpened(const QString& path);
 
 // Shows `b` in the tool's language.
 int Say(const msg::Bilingual& b);
