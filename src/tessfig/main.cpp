@@ -1,7 +1,11 @@
 // Tessfig, the DTU configuration tool: runs its main dialog for the life of
 // the program.
 //
-//   Tessfig [--language 0|1]     0 Chinese (the default), 1 English
+//   Tessfig [--language 0|1] [--port PATH]
+//     --language  0 Chinese (the default), 1 English
+//     --port      the serial port opened at start and offered first by the
+//                 connection dialog (also the environment variable
+//                 TESSFIG_PORT); "/dev/ttyS0" when not given
 #include "controls/base/ControlLanguage.h"
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CTessfigDlg.h"
@@ -21,7 +25,11 @@ int main(int argc, char** argv) {
                               QStringLiteral("Language of the texts: 0 Chinese, 1 English."), QStringLiteral("n"),
                               QStringLiteral("0"));
   parser.addOption(language);
+  QCommandLineOption port(QStringList{QStringLiteral("p"), QStringLiteral("port")},
+                          QStringLiteral("Serial port to start with."), QStringLiteral("path"));
+  parser.addOption(port);
   parser.process(app);
+  if (parser.isSet(port)) qputenv("TESSFIG_PORT", parser.value(port).toLocal8Bit());
   g_ToolLanguage = parser.value(language) == QLatin1String("1") ? 1 : 0;
 
   msg::QtMessagePresenter presenter;

@@ -64,6 +64,8 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
  protected:
   void SetUp() override {
     g_ToolLanguage = GetParam();
+    // The port the dialog opens at start: the simulated DTU's, no real device.
+    qputenv("TESSFIG_PORT", sim.slavePath().c_str());
     g_ExeDirectory = QString::fromStdString(dir.path());
     CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; });
     opened.clear();
@@ -119,6 +121,19 @@ TEST_P(DtuDialogTest, StartValues) {
   EXPECT_EQ(Find<QPushButton>(d, "4")->text(), T("设置", "Write"));
   EXPECT_EQ(Find<QPushButton>(d, "5")->text(), T("重启", "Reboot"));
   EXPECT_EQ(Find<QLabel>(d, "1019")->text(), T("IP地址", "IP Address"));
+  // The start-up port is open, without a handshake.
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(g_DtuConnected.load(), 0);
+  EXPECT_FALSE(sim.WaitForRequests(1, 50));
+  EXPECT_EQ(messages.count(), 0u);
+}
+
+TEST_P(DtuDialogTest, StartPortThatCannotOpenSaysNothing) {
+  main.reset();
+  qputenv("TESSFIG_PORT", "/dev/no-such-dtu-port");
+  CTessfigDlg d(link);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(g_DtuConnected.load(), 0);
   EXPECT_EQ(messages.count(), 0u);
 }
 

@@ -43,6 +43,7 @@ class DtuModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_ToolLanguage = 0;
+    qputenv("TESSFIG_PORT", sim.slavePath().c_str());
     model.InitDialog();
     link.Close();  // whatever the start-up port was
     g_DtuComPortName = Path(sim);

@@ -13,7 +13,10 @@ uint32_t g_DtuTransferMode = 1;
 std::atomic<int> g_DtuEditFilter{0};
 std::atomic<int> g_DtuEditDigitsOnly{0};
 
-QString DefaultDtuPortName() { return QStringLiteral("/dev/ttyS0"); }
+QString DefaultDtuPortName() {
+  const QString env = qEnvironmentVariable("TESSFIG_PORT");
+  return env.isEmpty() ? QStringLiteral("/dev/ttyS0") : env;
+}
 
 void ResetDtuGlobals() {
   g_DtuComPortName = DefaultDtuPortName();

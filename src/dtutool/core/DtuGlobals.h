@@ -40,5 +40,6 @@ extern std::atomic<int> g_DtuEditDigitsOnly;
 // The start values the main dialog sets when it is built.
 void ResetDtuGlobals();
 
-// The port name the tool starts with.
+// The port name the tool starts with: the environment variable TESSFIG_PORT
+// when set, else "/dev/ttyS0".
 QString DefaultDtuPortName();
