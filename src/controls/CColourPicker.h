@@ -11,6 +11,14 @@
 
 class CColourPopup;
 
+// Codes of the picker's reports (the signals below), as the parent window
+// knew them: WM_USER + 1001 .. 1005.
+inline constexpr int WM_COLOURPICK_CHANGE = 0x7E9;
+inline constexpr int WM_COLOURPICK_DROPDOWN = 0x7EA;
+inline constexpr int WM_COLOURPICK_CLOSEUP = 0x7EB;
+inline constexpr int WM_COLOURPICK_ACCEPT = 0x7EC;
+inline constexpr int WM_COLOURPICK_CANCEL = 0x7ED;
+
 class CColourPicker : public QPushButton {
   Q_OBJECT
  public:

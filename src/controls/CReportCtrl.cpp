@@ -128,7 +128,10 @@ QRect CReportCtrl::LabelRect(int row, int col) const {
 
 bool CReportCtrl::Open(int row, int col, const QString& text, uint32_t alignment) {
   if (editor_ && editorAlign_ != alignment) {
-    delete editor_;  // the window is made again with the new alignment
+    // The window is made again with the new alignment.
+    editor_->removeEventFilter(this);
+    editorObject_ = nullptr;
+    delete editor_;
   }
   if (!editor_) {
     auto* e = new QLineEdit(viewport());
@@ -137,6 +140,7 @@ bool CReportCtrl::Open(int row, int col, const QString& text, uint32_t alignment
     e->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid black; background: white; padding: 0px; }"));
     e->installEventFilter(this);
     editor_ = e;
+    editorObject_ = e;
     editorAlign_ = alignment;
   }
   editor_->setAlignment((alignment == ES_CENTER ? Qt::AlignHCenter : alignment == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
@@ -203,7 +207,7 @@ void CReportCtrl::keyPressEvent(QKeyEvent* e) {
 }
 
 bool CReportCtrl::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == editor_ && e->type() == QEvent::KeyPress) {
+  if (watched == editorObject_ && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     switch (k->key()) {
       case Qt::Key_Tab:

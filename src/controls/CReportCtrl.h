@@ -89,5 +89,6 @@ class CReportCtrl : public ListViewBase, private CellEditorPort {
 
   ReportListModel model_;
   QPointer<QLineEdit> editor_;
+  QObject* editorObject_ = nullptr;  // the same, for comparisons while it is being destroyed
   uint32_t editorAlign_ = 0;
 };

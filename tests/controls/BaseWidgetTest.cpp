@@ -284,3 +284,20 @@ TEST(FontMapping, ChineseAndArialFaces) {
 }
 
 }  // namespace
+
+#include "app/core/AppGlobals.h"
+#include "controls/ControlSetup.h"
+
+namespace {
+TEST(ControlSetup, CombosFollowTheProgramLanguage) {
+  InstallVelmoraControlHooks();
+  g_LanguageType = 1;
+  EXPECT_EQ(ControlLanguage(), 1);
+  CWEComboBox c;
+  c.resize(200, 24);
+  EXPECT_EQ(c.MeasureItemHeight(QString()), 40);
+  g_LanguageType = 0;
+  EXPECT_EQ(c.MeasureItemHeight(QString()), 32);
+  SetControlLanguageSource(nullptr);
+}
+}  // namespace

@@ -31,6 +31,21 @@ bool ListRows::DeleteItem(int row) {
   return true;
 }
 
+int ListRows::DeleteMarked(const std::vector<bool>& marked) {
+  std::vector<ListRow> kept;
+  kept.reserve(rows_.size());
+  int deleted = 0;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (i < marked.size() && marked[i]) {
+      ++deleted;
+      continue;
+    }
+    kept.push_back(std::move(rows_[i]));
+  }
+  rows_.swap(kept);
+  return deleted;
+}
+
 QString ListRows::GetItemText(int row, int col) const {
   if (!ValidRow(row) || col < 0) return {};
   const auto& t = rows_[static_cast<size_t>(row)].texts;

@@ -66,6 +66,9 @@ class ListRows {
   // appends). Returns the new row, -1 for a negative index.
   int InsertItem(int index, const QString& text);
   bool DeleteItem(int row);
+  // Deletes every row whose entry in `marked` is true, in one pass; returns
+  // the number deleted.
+  int DeleteMarked(const std::vector<bool>& marked);
   void DeleteAllItems() { rows_.clear(); }
 
   QString GetItemText(int row, int col) const;

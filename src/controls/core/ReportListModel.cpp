@@ -28,14 +28,9 @@ int ReportListModel::DeleteRowsByState(uint32_t mask) {
     return n;
   }
   if (mask == 0) return 0;
-  int deleted = 0;
-  for (int row = rows_.RowCount() - 1; row >= 0; --row) {
-    if ((GetRowStates(row) & mask) == mask) {
-      rows_.DeleteItem(row);
-      ++deleted;
-    }
-  }
-  return deleted;
+  std::vector<bool> marked(static_cast<size_t>(rows_.RowCount()));
+  for (int row = 0; row < rows_.RowCount(); ++row) marked[static_cast<size_t>(row)] = (GetRowStates(row) & mask) == mask;
+  return rows_.DeleteMarked(marked);
 }
 
 bool ReportListModel::DeleteRow(int row) {
