@@ -134,11 +134,11 @@ SheetStatus SheetBook::Load(const QString& path, SheetBook& out, const SheetLimi
   QByteArray bytes;
   QString error;
   switch (ReadWholeFile(path, bytes, static_cast<std::size_t>(std::max<std::int64_t>(0, limits.maxFileBytes)), &error)) {
-    case ReadStatus::Ok:
+    case FileReadStatus::Ok:
       break;
-    case ReadStatus::NotFound:
+    case FileReadStatus::NotFound:
       return SheetStatus::Fail(SheetError::FileNotFound, error);
-    case ReadStatus::Failed: {
+    case FileReadStatus::Failed: {
       // ReadWholeFile refuses large files before reading them.
       QFileInfo info(path);
       if (info.isFile() && info.size() > limits.maxFileBytes) return SheetStatus::Fail(SheetError::TooLarge, error);

@@ -53,7 +53,7 @@ bool CSpreadSheet::LoadSheet(const SheetLimits& limits) {
 
 bool CSpreadSheet::LoadText(const SheetLimits& limits, QStringList& lines) {
   QByteArray bytes;
-  if (ReadWholeFile(m_strFilePath, bytes, static_cast<std::size_t>(std::max<std::int64_t>(0, limits.maxFileBytes))) != ReadStatus::Ok) {
+  if (ReadWholeFile(m_strFilePath, bytes, static_cast<std::size_t>(std::max<std::int64_t>(0, limits.maxFileBytes))) != FileReadStatus::Ok) {
     m_strFailText = QStringLiteral("Error in opening file\n");
     return false;
   }
