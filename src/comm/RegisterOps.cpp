@@ -7,6 +7,7 @@
 #include "comm/ResultCodes.h"
 #include "comm/core/ModbusFrame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -107,6 +108,7 @@ bool Exchange(IRegisterLink& link, const LinkRequest& request, const Reports& re
   if (!r.request.empty()) out.request = r.request;
   if (r.status == LinkStatus::Ok || r.status == LinkStatus::CheckFailed) {
     if (r.decoded || r.status == LinkStatus::CheckFailed) KeepReply(request.protocol, r.frame);
+    out.payloadLen = r.frame.ok() ? r.frame.payloadLen : 0;
     out.reply = std::move(r.frame.bytes);
   }
   out.code = ResultCodeOf(r.status);
@@ -146,11 +148,9 @@ bool Exchange(IRegisterLink& link, const LinkRequest& request, const Reports& re
   return false;
 }
 
-std::span<const uint8_t> Payload(const LinkRequest& request, const OpResult& r) {
-  // RTU replies keep their CRC in the result; the rule looks at the rest.
-  std::size_t n = r.reply.size();
-  if (request.protocol != kProtocolAscii && n >= 2) n -= 2;
-  return std::span<const uint8_t>(r.reply.data(), n);
+// The checked reply without an RTU CRC: what the rules look at.
+std::span<const uint8_t> Payload(const OpResult& r) {
+  return std::span<const uint8_t>(r.reply.data(), std::min(r.payloadLen, r.reply.size()));
 }
 
 // --- reply rules -----------------------------------------------------------
@@ -205,7 +205,7 @@ Verdict FunctionRule(const ReplyInfo& info) {
 }
 
 ReplyInfo Inspect(const LinkRequest& q, const OpResult& r, bool codeInByte3) {
-  return InspectReply(Payload(q, r), q.function, q.countOrValue, codeInByte3);
+  return InspectReply(Payload(r), q.function, q.countOrValue, codeInByte3);
 }
 
 // --- shared procedures -------------------------------------------------------

@@ -32,13 +32,15 @@ struct OpResult {
   // reply arrived (also when its rule refused it); after a failed frame
   // check it holds the frame as it came.
   std::vector<uint8_t> reply;
+  std::size_t payloadLen = 0;    // length of the reply without an RTU CRC
   QString serverMsg;             // the cloud answer's "msg"
   std::vector<uint8_t> request;  // the framed request, where the operation built one
 
   bool ok() const { return code == 0; }
-  // Byte i of the reply; 0 beyond it.
-  uint8_t Byte(std::size_t i) const { return i < reply.size() ? reply[i] : 0; }
-  // Value k of a function-3 reply: bytes 3 + 2k (high) and 4 + 2k.
+  // Byte i of the reply (station, function, data; not the CRC); 0 beyond it.
+  uint8_t Byte(std::size_t i) const { return i < payloadLen && i < reply.size() ? reply[i] : 0; }
+  // Value k of a function-3 reply: bytes 3 + 2k (high) and 4 + 2k; 0 beyond
+  // the reply's data.
   uint16_t Value(std::size_t k) const {
     return static_cast<uint16_t>(Byte(3 + 2 * k) << 8 | Byte(4 + 2 * k));
   }
