@@ -12,6 +12,8 @@ namespace {
 bool In(uint32_t v, uint32_t lo, uint32_t hi) { return v >= lo && v <= hi; }
 constexpr uint16_t kPlcModelRegister = 0x0E00;
 constexpr uint16_t kOtherPlcModel = 500;
+constexpr uint16_t kInverterModelRegister = 0x0627;
+constexpr uint16_t kVoltageClassRegister = 0x0104;
 }  // namespace
 
 std::optional<uint16_t> ModelCodeFromIdValue(uint32_t v) {
@@ -120,6 +122,24 @@ ConnectResult DriveCommands::OnDeviceConnect(const Interlocks& locks) {
   std::optional<uint16_t> model;
   if (q.address == kPlcModelRegister) model = kOtherPlcModel;  // PLCs are not told apart by the value
   else model = ModelCodeFromIdValue(value);
+  if (model == 100 && q.address == kInverterModelRegister) {
+    // The RV90 shares the QX71's identification values; its voltage class
+    // register (F104) tells them apart.
+    LinkRequest v = q;
+    v.address = kVoltageClassRegister;
+    LinkReply vr = Link().Exchange(v);
+    const std::size_t vn = q.protocol == kProtocolAscii ? vr.frame.bytes.size() : vr.frame.payloadLen;
+    const std::span<const uint8_t> vp(vr.frame.bytes.data(), vr.status == LinkStatus::Ok ? vn : 0);
+    if (vr.status != LinkStatus::Ok || InspectReply(vp, kFnReadHolding, 1, false).shape != ReplyShape::Normal) {
+      if (vr.status == LinkStatus::Refused) Say(commtext::ConnectionFailed(), vr.serverMsg);
+      else if (vr.status == LinkStatus::Unreachable) Say(commtext::Unreachable());
+      else if (vr.status == LinkStatus::Unreadable) Say(commtext::Unreadable());
+      else if (vr.status == LinkStatus::CheckFailed) Say(commtext::CheckError());
+      else Say(commtext::CommFailed());
+      return result;
+    }
+    if (ReplyValue(vp.data(), 0) >= 24) model = 106;
+  }
   if (!model) {
     g_DriveConnected = 0;
     result.outcome = ConnectOutcome::Unknown;

@@ -61,7 +61,13 @@ class DriveCommands {
   DriveCommands();
   explicit DriveCommands(IRegisterLink& link);
 
-  // Device Connect (command 33004).
+  // Device Connect (command 33004): reads the model register of the DTU
+  // port (g_ModelRegisterText) in the port's protocol and maps its value to
+  // a model code; a value that names model 100 is told from model 106 by
+  // F104 (24 or more: 106), and the PLC model register (E00) gives model
+  // 500. Success marks the drive connected with that model and takes the
+  // port's protocol; a value that names no model marks it not connected; a
+  // failed exchange leaves the connection as it was.
   ConnectResult OnDeviceConnect(const Interlocks& locks);
   // Run (32984).
   void OnRun(const Interlocks& locks);
