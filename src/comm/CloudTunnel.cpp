@@ -176,14 +176,15 @@ std::string CloudTunnel::ScanPortQuery(const QString& dtuId, const QString& port
 
 std::string CloudTunnel::WriteCodesQuery(const QString& dtuId, const QString& portId, uint16_t start,
                                          const std::vector<uint16_t>& values) {
+  // The value list keeps its commas: a comma is legal in a query and the
+  // hex digits need no encoding.
   std::string list;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) list += ',';
     list += Hex4(values[i]);
   }
-  const platform::HttpFields fields = {
-      {"dtu", Utf8(dtuId)}, {"port", Utf8(portId)}, {"address", Hex4(start)}, {"value", list}};
-  return platform::BuildQuery("orvan/writeCodes", fields);
+  const platform::HttpFields fields = {{"dtu", Utf8(dtuId)}, {"port", Utf8(portId)}, {"address", Hex4(start)}};
+  return platform::BuildQuery("orvan/writeCodes", fields) + "&value=" + list;
 }
 
 LinkReply CloudTunnel::Exchange(const LinkRequest& request) {
