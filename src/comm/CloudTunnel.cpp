@@ -66,6 +66,28 @@ CloudAnswer ParseCloudAnswer(const std::string& body) {
   return a;
 }
 
+LinkReply LinkReplyOfAnswer(const CloudAnswer& a, const LinkRequest& request) {
+  LinkReply out;
+  switch (a.status) {
+    case CloudAnswer::Status::Unreachable: out.status = LinkStatus::Unreachable; return out;
+    case CloudAnswer::Status::Unreadable: out.status = LinkStatus::Unreadable; return out;
+    case CloudAnswer::Status::Ok: break;
+  }
+  out.serverMsg = a.msg;
+  if (!a.result) {
+    out.status = LinkStatus::Refused;
+    return out;
+  }
+  if (request.rawTcp && request.protocol == kProtocolTcp) {
+    out.status = LinkStatus::Ok;
+    return out;
+  }
+  out.frame = DecodeRecvFrame(a.msg, request.protocol);
+  out.decoded = out.frame.ok();
+  out.status = out.decoded ? LinkStatus::Ok : LinkStatus::CheckFailed;
+  return out;
+}
+
 CloudTunnel::CloudTunnel() : fixedUrl_(false) {}
 
 CloudTunnel::CloudTunnel(const QString& baseUrl) : fixedUrl_(true), baseUrl_(baseUrl) {}
@@ -203,24 +225,7 @@ LinkReply CloudTunnel::Exchange(const LinkRequest& request) {
   const QString isRtu = request.isRtuText.isEmpty() ? IsRtuText(request.protocol) : request.isRtuText;
   const CloudAnswer a =
       Get(ScanPortQuery(dtuId, portId, request.function == 3, isRtu, request.address, request.countOrValue), true);
-  switch (a.status) {
-    case CloudAnswer::Status::Unreachable: out.status = LinkStatus::Unreachable; return out;
-    case CloudAnswer::Status::Unreadable: out.status = LinkStatus::Unreadable; return out;
-    case CloudAnswer::Status::Ok: break;
-  }
-  out.serverMsg = a.msg;
-  if (!a.result) {
-    out.status = LinkStatus::Refused;
-    return out;
-  }
-  if (request.rawTcp && request.protocol == kProtocolTcp) {
-    out.status = LinkStatus::Ok;
-    return out;
-  }
-  out.frame = DecodeRecvFrame(a.msg, request.protocol);
-  out.decoded = out.frame.ok();
-  out.status = out.decoded ? LinkStatus::Ok : LinkStatus::CheckFailed;
-  return out;
+  return LinkReplyOfAnswer(a, request);
 }
 
 BlockReply CloudTunnel::WriteBlock(uint16_t start, const std::vector<uint16_t>& values) {

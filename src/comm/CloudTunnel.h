@@ -40,6 +40,11 @@ struct CloudAnswer {
 // boolean or null (or missing).
 CloudAnswer ParseCloudAnswer(const std::string& body);
 
+// What a parsed scanPort answer means for the request: Refused for "result"
+// false, the drive's frame after "Recv>" checked in the request's protocol
+// (Ok or CheckFailed), or, for a raw TCP request, Ok without a frame.
+LinkReply LinkReplyOfAnswer(const CloudAnswer& answer, const LinkRequest& request);
+
 class CloudTunnel : public IRegisterLink {
  public:
   // Uses g_CloudServerUrl, read at every request.
