@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 
 #include <cstdio>
+#include <exception>
 
 namespace comm {
 
@@ -33,7 +34,14 @@ CloudAnswer ParseCloudAnswer(const std::string& body) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) {
+  bool parsed = false;
+  try {
+    parsed = reader->parse(body.data(), body.data() + body.size(), &root, &errors);
+  } catch (const std::exception& e) {
+    // The reader throws on input nested deeper than its stack limit.
+    errors = e.what();
+  }
+  if (!parsed) {
     a.detail = "not JSON: " + errors;
     return a;
   }

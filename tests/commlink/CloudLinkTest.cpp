@@ -466,6 +466,8 @@ TEST_F(CloudLinkTest, OddAnswers) {
       {R"([true,"Recv> 0103020064B9AF"])", 2, QStringLiteral("服务器数据解析错误！"), 0},
       {R"({"result":true,"msg":"Recv> 0103)", 2, QStringLiteral("服务器数据解析错误！"), 0},
       {"", 2, QStringLiteral("服务器数据解析错误！"), 0},
+      {std::string(5000, '['), 2, QStringLiteral("服务器数据解析错误！"), 0},
+      {R"({"result":true,"x":)" + std::string(5000, '[') + std::string(5000, ']') + "}", 2, QStringLiteral("服务器数据解析错误！"), 0},
       {"{\"result\":true,\"msg\":\"\xff Recv> 0103020064B9AF\"}", 7, QStringLiteral("校验出错！"), 0},
   };
   for (const auto& c : cases) {
