@@ -4,14 +4,6 @@
 
 #include <cstdlib>
 
-SharedText g_ComPortName{QStringLiteral("COM1")};
-std::atomic<uint8_t> g_StationAddress{1};
-std::atomic<uint32_t> g_BaudRate{9600};
-std::atomic<uint8_t> g_ParityIndex{0};
-std::atomic<uint8_t> g_DataBits{8};
-std::atomic<uint8_t> g_StopBits{1};
-std::atomic<uint8_t> g_ProtocolMode{1};
-std::atomic<uint8_t> g_BroadcastMode{0};
 
 SharedText g_DtuId;
 SharedText g_DtuName;
@@ -22,17 +14,8 @@ std::atomic<int> g_LoggedIn{0};
 
 std::atomic<int> g_DriveConnected{0};
 std::atomic<uint16_t> g_ConnectedModelCode{1000};
-std::atomic<int> g_DriveFault{0};
 
-SharedText g_CurParamCode;
-std::atomic<int> g_ParamTransferDlgOpen{0};
-std::atomic<int> g_ManualFramDlgOpen{0};
-SharedText g_ManualFrameText;
 
-std::atomic<int> g_ScopeFastStream{0};
-std::atomic<int> g_ScopeSampleIndex{0};
-std::atomic<int> g_ScopePollFailCount{0};
-std::atomic<int> g_ScopeStreamFailed{0};
 
 SharedText g_CloudServerUrl{QString::fromLatin1(kDefaultCloudServerUrl)};
 
