@@ -44,6 +44,9 @@ Line& SharedLine() {
 bool OpenLink(comm::CDriveLink& link, uint32_t baud) {
   g_ComPortName.set(QString::fromStdString(SharedLine().server->slavePath()));
   g_BaudRate = baud;
+  g_ParityIndex = 0;
+  g_DataBits = 8;
+  g_StopBits = 1;
   g_ProtocolMode = 1;
   g_StationAddress = 1;
   g_ProductLine = 1;
