@@ -106,6 +106,10 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   mdi_->setDocumentMode(true);
   mdi_->setBackground(QColor(0xE4, 0xE8, 0xEE));
   setCentralWidget(mdi_);
+  if (auto* bar = mdi_->findChild<QTabBar*>()) {
+    bar->setExpanding(false);
+    bar->setElideMode(Qt::ElideNone);
+  }
   if (!runMode) {
     if (auto* bar = mdi_->findChild<QTabBar*>()) {
       bar->setContextMenuPolicy(Qt::CustomContextMenu);
