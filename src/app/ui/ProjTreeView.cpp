@@ -146,7 +146,7 @@ void CProjTreeView::OpenItemPage(QTreeWidgetItem* item) {
     }
     g_PageOpenParaList.store(1);
     g_pProject->m_PageMap.insert(node->label, node);
-    frame->SetOnDestroyed([this, node, label = node->label] {
+    frame->SetOnDestroyed([node, label = node->label] {
       node->m_bOpened = 0;
       node->m_pDoc = nullptr;
       if (g_pProject->m_PageMap.value(label) == node) g_pProject->m_PageMap.remove(label);
