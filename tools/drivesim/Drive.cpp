@@ -1,34 +1,78 @@
-// Placeholder until the simulated drives are written: a drive that never answers.
+// Factory and small helpers of the simulated drives.
 #include "drivesim/Drive.h"
+
+#include "drivesim/Defaults.h"
+#include "drivesim/Models.h"
+#include "drivesim/SimDrive.h"
 
 namespace drivesim {
 
 namespace {
-class SilentDrive : public Drive {
- public:
-  SilentDrive(int model, uint8_t station) : model_(model), station_(station) {}
-  int modelCode() const override { return model_; }
-  uint8_t station() const override { return station_; }
-  std::vector<uint8_t> Answer(const uint8_t*, std::size_t, Framing) override { return {}; }
-  std::vector<uint8_t> AnswerPayload(const std::vector<uint8_t>&) override { return {}; }
-  uint16_t Register(uint16_t) const override { return 0; }
-  void SetRegister(uint16_t, uint16_t) override {}
 
- private:
-  int model_;
-  uint8_t station_;
+struct FaultName {
+  FaultMode mode;
+  const char* name;
 };
+
+constexpr FaultName kFaultNames[] = {
+    {FaultMode::None, "none"},
+    {FaultMode::NoAnswer, "noanswer"},
+    {FaultMode::Delay, "delay"},
+    {FaultMode::BadCheck, "badcheck"},
+    {FaultMode::ShortFrame, "short"},
+    {FaultMode::Truncated, "truncated"},
+    {FaultMode::WrongFunction, "wrongfunction"},
+    {FaultMode::SplitDelivery, "split"},
+    {FaultMode::Garbage, "garbage"},
+    {FaultMode::Exception, "exception"},
+};
+
 }  // namespace
 
+std::optional<FaultMode> ParseFaultMode(std::string_view name) {
+  for (const auto& f : kFaultNames)
+    if (name == f.name) return f.mode;
+  return std::nullopt;
+}
+
+const char* FaultModeName(FaultMode mode) {
+  for (const auto& f : kFaultNames)
+    if (f.mode == mode) return f.name;
+  return "none";
+}
+
 const std::vector<int>& AllModelCodes() {
-  static const std::vector<int> codes = {0, 1, 2, 100, 101, 102, 103, 104, 105, 106, 107, 200, 300, 301, 302, 303, 500};
+  static const std::vector<int> codes = [] {
+    std::vector<int> c;
+    for (const auto& m : detail::AllModels()) c.push_back(m.code);
+    return c;
+  }();
   return codes;
 }
 
+const char* ModelName(int modelCode) {
+  const detail::ModelSpec* m = detail::FindModel(modelCode);
+  return m ? m->name : "";
+}
+
+int ProductLineOf(int modelCode) {
+  const detail::ModelSpec* m = detail::FindModel(modelCode);
+  if (!m) return -1;
+  switch (m->family) {
+    case detail::Family::Servo: return 0;
+    case detail::Family::Inverter:
+    case detail::Family::Inverter200: return 1;
+    case detail::Family::PlcOrvan:
+    case detail::Family::PlcDelta: return 2;
+  }
+  return -1;
+}
+
 std::unique_ptr<Drive> MakeDrive(int modelCode, uint8_t station) {
-  for (int c : AllModelCodes())
-    if (c == modelCode) return std::make_unique<SilentDrive>(modelCode, station);
-  return nullptr;
+  const detail::ModelSpec* m = detail::FindModel(modelCode);
+  if (!m) return nullptr;
+  auto defaults = detail::CurrentDefaults();
+  return detail::MakeSimDrive(*m, station, defaults.get());
 }
 
 }  // namespace drivesim

@@ -6,11 +6,53 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace drivesim {
 
 enum class Framing { Rtu, Ascii };
+
+// Running processes (homing, parameter and angle identification runs,
+// triggered capture) complete on this read of the register that reports
+// them (or on this Tick step).
+inline constexpr unsigned kPollsToComplete = 3;
+
+// Faults a drive can be told to show on its replies, for tests.
+enum class FaultMode {
+  None,
+  NoAnswer,       // stays silent
+  Delay,          // answers after `delayMs`
+  BadCheck,       // the RTU CRC or the ASCII LRC is wrong
+  ShortFrame,     // the last data byte is missing; the check is right for what is sent
+  Truncated,      // the framed reply is cut in the middle (check bytes lost)
+  WrongFunction,  // the function byte is another one (never an exception flag)
+  SplitDelivery,  // on a line: the reply comes in two parts, `delayMs` apart
+  Garbage,        // a few stray bytes come before the reply
+  Exception,      // every request gets exception `exceptionCode`
+};
+
+struct Fault {
+  FaultMode mode = FaultMode::None;
+  int delayMs = 0;             // Delay: wait before answering; SplitDelivery: gap (0: 30 ms)
+  uint8_t exceptionCode = 3;   // Exception
+  int count = -1;              // replies it applies to before it clears itself; -1: until changed
+};
+
+// "none", "noanswer", "delay", "badcheck", "short", "truncated",
+// "wrongfunction", "split", "garbage", "exception"; nullopt for another text.
+std::optional<FaultMode> ParseFaultMode(std::string_view name);
+const char* FaultModeName(FaultMode mode);
+
+// What a drive puts on the line for one request.
+struct Reply {
+  std::vector<uint8_t> bytes;  // empty: silent
+  int delayMs = 0;             // wait before the first byte
+  std::size_t splitAt = 0;     // > 0: bytes [0, splitAt) first, the rest `splitGapMs` later
+  int splitGapMs = 0;
+};
 
 class Drive {
  public:
@@ -22,15 +64,57 @@ class Drive {
   // Answers one request frame (RTU bytes, or the characters of an ASCII
   // frame). Returns the reply frame in the same framing; empty when the drive
   // stays silent (broadcast, another station, bad check, a no-answer fault).
+  // A delay fault makes the call wait; a split delivery is returned whole.
   virtual std::vector<uint8_t> Answer(const uint8_t* frame, std::size_t len, Framing framing) = 0;
 
   // Answers an unframed request (station, function, data...) with an
-  // unframed reply; empty when silent.
+  // unframed reply; empty when silent. Of the faults only those of the
+  // payload apply (no answer, delay, short frame, wrong function, exception).
   virtual std::vector<uint8_t> AnswerPayload(const std::vector<uint8_t>& request) = 0;
 
   // Direct access to the register map, for tests and scenarios.
   virtual uint16_t Register(uint16_t address) const = 0;
   virtual void SetRegister(uint16_t address, uint16_t value) = 0;
+
+  // --- Additions: line delivery, faults and scenario hooks. ---
+
+  // As Answer, but does not wait: says how the reply goes on the line.
+  virtual Reply Respond(const uint8_t* frame, std::size_t len, Framing framing) {
+    Reply r;
+    r.bytes = Answer(frame, len, framing);
+    return r;
+  }
+
+  virtual void SetFault(const Fault&) {}
+  virtual Fault CurrentFault() const { return {}; }
+
+  // Requests of the given kind touching [first, last] get exception `code`
+  // (0 removes the rule).
+  enum class RequestKind { Any, Read, Write };
+  virtual void SetRegisterException(uint16_t first, uint16_t last, uint8_t code, RequestKind on = RequestKind::Any) {}
+  virtual void ClearRegisterExceptions() {}
+
+  // Raises a drive alarm with the given code (0 clears it): servo status bit
+  // 6 and the alarm record, inverter run state "fault" and the alarm record.
+  virtual void SetAlarm(uint16_t code) {}
+
+  // Advances the drive's running processes (homing, identification runs,
+  // triggered capture) by `steps` polls, as if their state had been read.
+  virtual void Tick(unsigned steps = 1) {}
+
+  // PLC memory besides the holding registers: the bit space (coils and
+  // discrete inputs share it) and the input registers.
+  virtual bool Bit(uint16_t address) const { return false; }
+  virtual void SetBit(uint16_t address, bool value) {}
+  virtual uint16_t InputRegister(uint16_t address) const { return 0; }
+  virtual void SetInputRegister(uint16_t address, uint16_t value) {}
+
+  // Request frames that reached the drive intact (any station).
+  virtual uint64_t RequestCount() const { return 0; }
+
+  // Registers of the drive's parameter list (those with a built-in value or a
+  // row in the defaults table), ascending: what a parameter backup reads.
+  virtual std::vector<uint16_t> ParameterList() const { return {}; }
 };
 
 // A drive of the given model code (servo 0-2, inverter 100-107 and 200,
@@ -39,5 +123,23 @@ std::unique_ptr<Drive> MakeDrive(int modelCode, uint8_t station = 1);
 
 // Every model code a drive can be made for.
 const std::vector<int>& AllModelCodes();
+
+// The model's name ("QX71", "VT31-G", "PK21", "DVP"...); "" for an unknown code.
+const char* ModelName(int modelCode);
+
+// 0 servo, 1 inverter, 2 PLC; -1 for an unknown code.
+int ProductLineOf(int modelCode);
+
+// Parameter defaults. MakeDrive starts from the built-in values and then
+// applies the rows of the defaults table (data/drive-defaults.tsv). When no
+// table was loaded, the first MakeDrive loads
+// $VELMORA_SOURCE_DIR/data/drive-defaults.tsv if that file exists.
+// Loading parses the whole file first; on failure nothing changes.
+bool LoadDefaults(const std::string& path, std::string* error = nullptr);
+bool LoadDefaultsText(const std::string& text, std::string* error = nullptr);
+// $VELMORA_SOURCE_DIR/data/drive-defaults.tsv, or "" when the variable is unset.
+std::string DefaultsPathFromEnvironment();
+// Forgets a loaded table and stops the automatic load: built-in values only.
+void UseBuiltInDefaults();
 
 }  // namespace drivesim

@@ -44,9 +44,11 @@ void SaySaveFailed() {
                                                  kWarning});
 }
 
-// Reads a project file into `staging`, which starts from the defaults.
+// Reads a project file into `staging`, which starts from the defaults. The
+// file and the defaults give every value (the reader gives the fields a file
+// may lack their fresh values), so nothing of the open project is copied.
 project::LoadResult Stage(platform::ArchiveReader& ar, project::ProjectValues& staging) {
-  staging = project::CaptureProject();
+  staging = project::ProjectValues{};
   project::ApplyProjectDefaults(staging);
   const project::ReadResult r = project::ReadProject(ar, staging);
   project::LoadResult result;

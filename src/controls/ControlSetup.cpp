@@ -1,0 +1,8 @@
+#include "controls/ControlSetup.h"
+
+#include "app/core/AppGlobals.h"
+#include "controls/base/ControlLanguage.h"
+
+void InstallVelmoraControlHooks() {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+}

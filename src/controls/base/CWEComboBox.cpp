@@ -1,0 +1,137 @@
+#include "controls/base/CWEComboBox.h"
+
+#include "controls/base/ControlLanguage.h"
+#include "controls/base/SysColors.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace wecombo;
+
+namespace {
+const QColor kFaceFill = syscolor::FromColorRef(0xFFFAF0);
+const QColor kFaceFrame = syscolor::FromColorRef(0xDCD7C3);
+const QColor kSelectedItem = syscolor::FromColorRef(0xD27244);
+}  // namespace
+
+CWEComboBox::CWEComboBox(QWidget* parent) : QComboBox(parent), strip_(DefaultArrowStrip()) {
+  setMouseTracking(true);
+  setItemDelegate(new CWEComboItemDelegate(this));
+  view()->setTextElideMode(Qt::ElideNone);
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(4);
+}
+
+QImage CWEComboBox::DefaultArrowStrip() {
+  QImage strip(kArrowStripWidth, kArrowStripHeight, QImage::Format_RGB32);
+  QPainter p(&strip);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  struct Look {
+    QColor top, bottom, arrow;
+  } looks[4] = {
+      {QColor(0xA9, 0xC3, 0xE6), QColor(0x7E, 0xA2, 0xD4), QColor(0xFF, 0xFF, 0xFF)},  // normal: light on dark band
+      {QColor(0xF2, 0xF7, 0xFD), QColor(0xD6, 0xE6, 0xF8), QColor(0x2C, 0x4F, 0x84)},  // hot
+      {QColor(0xDE, 0xEA, 0xF8), QColor(0xC2, 0xD7, 0xF0), QColor(0x1E, 0x3A, 0x66)},  // pressed
+      {QColor(0xE6, 0xE6, 0xE6), QColor(0xD4, 0xD4, 0xD4), QColor(0x9A, 0x9A, 0x9A)},  // disabled
+  };
+  for (int f = 0; f < 4; ++f) {
+    const QRect band(f * kArrowFrameWidth, 0, kArrowFrameWidth, kArrowStripHeight);
+    QLinearGradient g(band.topLeft(), band.bottomLeft());
+    g.setColorAt(0, looks[f].top);
+    g.setColorAt(1, looks[f].bottom);
+    p.fillRect(band, g);
+    const double cx = band.left() + band.width() / 2.0, cy = kArrowStripHeight / 2.0;
+    QPainterPath tri;
+    tri.moveTo(cx - 4, cy - 2);
+    tri.lineTo(cx + 4, cy - 2);
+    tri.lineTo(cx, cy + 3);
+    tri.closeSubpath();
+    p.fillPath(tri, looks[f].arrow);
+  }
+  return strip;
+}
+
+void CWEComboBox::SetArrowStrip(const QImage& strip) {
+  strip_ = strip.isNull() ? DefaultArrowStrip() : strip;
+  update();
+}
+
+QRect CWEComboBox::ArrowButtonRect() const {
+  // The button of a drop-down list: inside the 1-pixel frame at the right.
+  const int w = 17;
+  return QRect(width() - 1 - w, 1, w, std::max(0, height() - 2));
+}
+
+QString CWEComboBox::FaceText() const {
+  return currentText().left(FaceCharLimit(width(), ControlLanguage()));
+}
+
+int CWEComboBox::MeasureItemHeight(const QString& text) const {
+  return ItemHeight(fontMetrics().horizontalAdvance(text), width(), ControlLanguage());
+}
+
+void CWEComboBox::showPopup() {
+  listOpen_ = true;
+  update();
+  // The list is as wide as the combo, so the measured heights hold.
+  view()->setMinimumWidth(width());
+  view()->setMaximumWidth(width());
+  QComboBox::showPopup();
+}
+
+void CWEComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  listOpen_ = false;
+  update();
+}
+
+void CWEComboBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect client = rect();
+  const int frame = isEnabled() ? arrow_.ForPaint(listOpen_) : kArrowDisabled;
+  p.fillRect(client, kFaceFill);
+  p.setPen(kFaceFrame);
+  p.drawRect(client.adjusted(0, 0, -1, -1));
+
+  const QRect button = ArrowButtonRect();
+  const int srcH = std::min(button.height(), strip_.height());
+  const QRect src(frame * kArrowFrameWidth, 0, std::min(button.width(), strip_.width() - frame * kArrowFrameWidth), srcH);
+  p.drawImage(QPoint(button.left(), button.top() + (button.height() - srcH) / 2), strip_, src);
+
+  const QString full = currentText();
+  const QString shown = FaceText();
+  const QSize measured = fontMetrics().size(Qt::TextShowMnemonic, full);
+  const QRect textRect(kFaceTextLeft, FaceTextTop(client.height()), measured.width(), measured.height());
+  p.setClipRect(QRect(0, 0, button.left(), client.height()));
+  p.setPen(isEnabled() ? syscolor::WindowText() : syscolor::GrayText());
+  p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, shown);
+}
+
+void CWEComboBox::mouseMoveEvent(QMouseEvent* e) {
+  arrow_.Hover(ArrowButtonRect().contains(e->position().toPoint()));
+  update();
+  QComboBox::mouseMoveEvent(e);
+}
+
+void CWEComboBox::leaveEvent(QEvent* e) {
+  arrow_.Leave();
+  update();
+  QComboBox::leaveEvent(e);
+}
+
+void CWEComboItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const bool selected = option.state & QStyle::State_Selected;
+  p->save();
+  p->fillRect(option.rect, selected ? kSelectedItem : syscolor::Window());
+  p->setPen(syscolor::WindowText());  // the context's own text colour in both states
+  if (index.isValid())
+    p->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+  p->restore();
+}
+
+QSize CWEComboItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+  const QString text = index.data(Qt::DisplayRole).toString();
+  return QSize(combo_->width(), combo_->MeasureItemHeight(text));
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The drop-down list of the dialogs and pages of both programs: a combo box
+// that paints its closed face itself (light fill, thin frame, an arrow that
+// reacts to the mouse, the selected text cut to what fits) and draws its list
+// items as wrapped text whose height grows with the text.
+
+#include "controls/base/ComboMetrics.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QStyledItemDelegate>
+
+class CWEComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit CWEComboBox(QWidget* parent = nullptr);
+
+  // The arrow strip: 64 x 24 pixels, four 16-pixel frames (normal, hot,
+  // pressed, disabled). The combo starts with the program's own drawing.
+  void SetArrowStrip(const QImage& strip);
+  const QImage& arrowStrip() const { return strip_; }
+  static QImage DefaultArrowStrip();
+
+  // Rectangle of the arrow button in client coordinates.
+  QRect ArrowButtonRect() const;
+  // The arrow frame the next paint draws.
+  int arrowState() const { return arrow_.state(); }
+  bool isListOpen() const { return listOpen_; }
+  // The text the closed face shows (the selected text cut to fit).
+  QString FaceText() const;
+  // Height of the list item of this text.
+  int MeasureItemHeight(const QString& text) const;
+
+  void showPopup() override;
+  void hidePopup() override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  QImage strip_;
+  wecombo::ArrowState arrow_;
+  bool listOpen_ = false;
+};
+
+// Draws the items of the combo's list: white, or blue when selected, with
+// the text wrapped into the item rectangle.
+class CWEComboItemDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit CWEComboItemDelegate(CWEComboBox* combo) : QStyledItemDelegate(combo), combo_(combo) {}
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  CWEComboBox* combo_;
+};

@@ -1,0 +1,356 @@
+// Live behaviour where the program polls it: run state, servo on, jog,
+// homing, identification runs, the oscilloscope stream and triggered capture.
+#include "DriveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace dstest;
+using drivesim::kPollsToComplete;
+
+int16_t Signed(uint16_t w) { return static_cast<int16_t>(w); }
+int32_t Pair(uint16_t first, uint16_t second, bool highFirst) {
+  return static_cast<int32_t>(highFirst ? (uint32_t(first) << 16 | second) : (uint32_t(second) << 16 | first));
+}
+
+// --- inverters ---
+
+TEST(InverterBehaviour, ControlWordSetsRunState) {
+  struct Case {
+    std::vector<uint16_t> commands;
+    uint16_t f202;
+    uint16_t state;
+  };
+  const Case cases[] = {
+      {{1}, 2, 1},        {{2}, 2, 2},       {{8}, 2, 1},       {{8}, 1, 2},      {{1, 3}, 2, 0},
+      {{2, 4}, 2, 0},     {{5}, 2, 1},       {{5, 6}, 2, 0},    {{10}, 2, 2},     {{10, 11}, 2, 0},
+      {{5, 11}, 2, 1},    {{9}, 2, 0},
+  };
+  for (const auto& c : cases) {
+    auto d = Make(103);
+    ASSERT_EQ(Write(*d, 0x0202, c.f202), 0);
+    for (uint16_t cmd : c.commands) ASSERT_EQ(Write(*d, 0x2000, cmd), 0);
+    EXPECT_EQ(Read(*d, 0x1005) & 0xFF, c.state) << "after " << c.commands.back();
+  }
+}
+
+TEST(InverterBehaviour, StatusBlockFollowsRunState) {
+  auto d = Make(100);
+  auto block = ReadMany(*d, 0x1000, 32);
+  ASSERT_EQ(block.size(), 32u);
+  EXPECT_EQ(block[0], 0) << "no output frequency while stopped";
+  EXPECT_EQ(block[4], 540) << "bus voltage";
+  ASSERT_EQ(Write(*d, 0x010D, 4000), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  block = ReadMany(*d, 0x1000, 32);
+  EXPECT_EQ(block[0], 4000) << "output frequency = target";
+  EXPECT_GT(block[1], 0);
+  EXPECT_GT(block[0x15], 0) << "motor speed";
+  ASSERT_EQ(Write(*d, 0x2000, 3), 0);
+  EXPECT_EQ(Read(*d, 0x1000), 0);
+  EXPECT_EQ(ReadMany(*d, 0x1310, 4).size(), 4u);
+  EXPECT_EQ(Read(*d, 0x100B), 0) << "the IO trace registers answer";
+}
+
+TEST(InverterBehaviour, FaultStopsTheDriveUntilReset) {
+  auto d = Make(100);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  d->SetAlarm(7);
+  EXPECT_GT(Read(*d, 0x1005) & 0xFF, 2) << "fault state";
+  EXPECT_EQ(Read(*d, 0x0708) & 0xFF, 7) << "alarm record";
+  EXPECT_EQ(Read(*d, 0x1000), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  EXPECT_GT(Read(*d, 0x1005) & 0xFF, 2) << "a faulted drive does not run";
+  ASSERT_EQ(Write(*d, 0x2000, 9), 0);
+  EXPECT_EQ(Read(*d, 0x1005) & 0xFF, 0);
+  d->SetAlarm(9);
+  d->SetAlarm(0);
+  EXPECT_EQ(Read(*d, 0x1005) & 0xFF, 0);
+  EXPECT_EQ(ReadMany(*d, 0x0708, 3), (std::vector<uint16_t>{9, 7, 0}));
+}
+
+TEST(InverterBehaviour, ParameterIdentificationCompletesAfterPolls) {
+  auto d = Make(100);
+  ASSERT_EQ(Write(*d, 0x0800, 2), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  EXPECT_EQ(Read(*d, 0x1005) & 0xFF, 1) << "running while identifying";
+  for (unsigned i = 1; i < kPollsToComplete; ++i) {
+    EXPECT_NE(Read(*d, 0x0800) & 0xFF, 0) << "poll " << i;
+    EXPECT_LE(Read(*d, 0x1005) & 0xFF, 2);
+  }
+  EXPECT_EQ(Read(*d, 0x0800) & 0xFF, 0) << "finished";
+  EXPECT_EQ(Read(*d, 0x1005) & 0xFF, 0);
+  const auto motor = ReadMany(*d, 0x080F, 3);
+  const auto more = ReadMany(*d, 0x0907, 4);
+  for (uint16_t v : motor) EXPECT_GT(v, 0);
+  for (uint16_t v : more) EXPECT_GT(v, 0);
+}
+
+TEST(InverterBehaviour, StoppedIdentificationNeverCompletes) {
+  auto d = Make(104);
+  ASSERT_EQ(Write(*d, 0x0800, 1), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 3), 0);
+  for (unsigned i = 0; i < 3 * kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x0800), 1);
+  EXPECT_EQ(Read(*d, 0x080F), 0);
+}
+
+TEST(InverterBehaviour, TickAdvancesWithoutPolls) {
+  auto d = Make(100);
+  ASSERT_EQ(Write(*d, 0x0800, 1), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  d->Tick(kPollsToComplete);
+  EXPECT_EQ(d->Register(0x0800), 0);
+}
+
+// --- servos ---
+
+TEST(ServoBehaviour, ServoOnJogAndServoOff) {
+  for (int model : {0, 2}) {
+    SCOPED_TRACE(model);
+    const bool highFirst = model == 2;
+    auto d = Make(model);
+    EXPECT_EQ(Read(*d, 0x0229), 0);
+    EXPECT_EQ(Read(*d, 0x03B0) & 0x0002, 0);
+    ASSERT_EQ(Write(*d, 0x0063, 6), 0);
+    EXPECT_EQ(Read(*d, 0x03B0) & 0x0004, 0) << "no jog before servo on";
+    ASSERT_EQ(Write(*d, 0x0063, 9), 0);
+    EXPECT_EQ(Read(*d, 0x0229) & 0xFF, 1) << "jog mode";
+    EXPECT_NE(Read(*d, 0x03B0) & 0x0002, 0) << "enabled";
+    ASSERT_EQ(Write(*d, 0x032D, 500), 0);
+    ASSERT_EQ(Write(*d, 0x0063, 6), 0);
+    auto speed = ReadMany(*d, 0x0388, 2);
+    EXPECT_EQ(Pair(speed[0], speed[1], highFirst), 500);
+    EXPECT_NE(Read(*d, 0x03B0) & 0x0004, 0) << "rotating";
+    ASSERT_EQ(Write(*d, 0x0063, 7), 0);
+    speed = ReadMany(*d, 0x0388, 2);
+    EXPECT_EQ(Pair(speed[0], speed[1], highFirst), -500);
+    ASSERT_EQ(Write(*d, 0x0063, 0), 0);
+    speed = ReadMany(*d, 0x0388, 2);
+    EXPECT_EQ(Pair(speed[0], speed[1], highFirst), 0);
+    ASSERT_EQ(Write(*d, 0x0063, 2), 0);
+    EXPECT_EQ(Read(*d, 0x0229), 0);
+    EXPECT_EQ(Read(*d, 0x03B0) & 0x0002, 0);
+  }
+}
+
+TEST(ServoBehaviour, StatusBlocksAnswerAsTheStatusPageReadsThem) {
+  auto d = Make(1);
+  EXPECT_EQ(ReadMany(*d, 0x0384, 26).size(), 26u);
+  EXPECT_EQ(ReadMany(*d, 0x03A8, 20).size(), 20u);
+  EXPECT_EQ(ReadMany(*d, 0x02EE, 30).size(), 30u);
+  EXPECT_EQ(ReadMany(*d, 0x0197, 19).size(), 19u);
+  const auto bus = ReadMany(*d, 0x0386, 2);
+  EXPECT_EQ(Pair(bus[0], bus[1], false), 310);
+}
+
+TEST(ServoBehaviour, HomingCompletesAfterPollsOnlyWhenEnabled) {
+  auto d = Make(0);
+  ASSERT_EQ(Write(*d, 0x007D, 3), 0);
+  for (unsigned i = 0; i < 2 * kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x03B0) & 0x1000, 0) << "not enabled";
+  ASSERT_EQ(Write(*d, 0x0004, 1), 0);
+  ASSERT_EQ(Write(*d, 0x0064, 1), 0);
+  EXPECT_EQ(Read(*d, 0x0064) & 0xFF, 1);
+  ASSERT_EQ(Write(*d, 0x007D, 3), 0);
+  for (unsigned i = 1; i < kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x03B0) & 0x1000, 0) << "poll " << i;
+  const uint16_t done = Read(*d, 0x03B0);
+  EXPECT_NE(done & 0x1000, 0) << "homing complete";
+  EXPECT_EQ(done & 0x0040, 0);
+  EXPECT_NE(Read(*d, 0x03B0) & 0x1000, 0) << "stays complete";
+  EXPECT_EQ(Read(*d, 0x0064) & 0xFF, 1) << "the servo stays on";
+}
+
+TEST(ServoBehaviour, FaultDuringHomingShowsBitSixAndDisables) {
+  auto d = Make(1);
+  ASSERT_EQ(Write(*d, 0x0064, 1), 0);
+  ASSERT_EQ(Write(*d, 0x007D, 3), 0);
+  Read(*d, 0x03B0);
+  d->SetAlarm(21);
+  for (unsigned i = 0; i < 2 * kPollsToComplete; ++i) {
+    const uint16_t st = Read(*d, 0x03B0);
+    EXPECT_NE(st & 0x0040, 0);
+    EXPECT_EQ(st & 0x1000, 0);
+  }
+  EXPECT_EQ(Read(*d, 0x0064) & 0xFF, 0);
+  EXPECT_EQ(Read(*d, 0x02EE), 21) << "latest fault in the alarm record";
+  ASSERT_EQ(Write(*d, 0x0064, 1), 0);
+  EXPECT_EQ(Read(*d, 0x0064) & 0xFF, 0) << "a drive in fault does not enable";
+}
+
+TEST(ServoBehaviour, ForcedEspDisablesAndStopReleasesMotion) {
+  auto d = Make(0);
+  ASSERT_EQ(Write(*d, 0x0064, 1), 0);
+  ASSERT_EQ(Write(*d, 0x2779, 0x1000), 0);
+  EXPECT_EQ(Read(*d, 0x0064) & 0xFF, 0) << "the main frame's stop poll ends";
+  ASSERT_EQ(Write(*d, 0x2779, 0), 0);
+  ASSERT_EQ(Write(*d, 0x0063, 9), 0);
+  ASSERT_EQ(Write(*d, 0x0063, 6), 0);
+  ASSERT_EQ(Write(*d, 0x2779, 0x0200), 0);
+  EXPECT_EQ(Read(*d, 0x03B0) & 0x0004, 0) << "STOP halts motion";
+  EXPECT_EQ(Read(*d, 0x0229), 1) << "but keeps the mode";
+  ASSERT_EQ(Write(*d, 0x2778, 0x05), 0);
+  EXPECT_EQ(Read(*d, 0x039D) & 0xFF, 0x05) << "forced DO levels";
+}
+
+TEST(ServoBehaviour, AngleIdentificationLeavesTheModeWhenDone) {
+  auto d = Make(0);
+  ASSERT_EQ(Write(*d, 0x0339, 2), 0);
+  ASSERT_EQ(Write(*d, 0x0063, 9), 0);
+  for (unsigned i = 1; i < kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x0229), 1) << "poll " << i;
+  EXPECT_EQ(Read(*d, 0x0229), 0) << "left the mode";
+  EXPECT_EQ(Read(*d, 0x0339), 0) << "success";
+}
+
+TEST(ServoBehaviour, InertiaMovesBringTheRatioToTheLoad) {
+  auto d = Make(0);
+  ASSERT_EQ(Write(*d, 0x0008, 1), 0);
+  ASSERT_EQ(Write(*d, 0x0063, 9), 0);
+  uint16_t last = Read(*d, 0x000D);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(Write(*d, 0x0063, i % 2 ? 7 : 6), 0);
+    const uint16_t now = Read(*d, 0x000D);
+    EXPECT_GE(now, last);
+    last = now;
+  }
+  EXPECT_EQ(last, 300);
+  EXPECT_EQ(Read(*d, 0x0229), 1) << "the inertia run stays in its mode";
+}
+
+// --- oscilloscope ---
+
+TEST(Scope, ServoStreamGivesAFreshSampleEveryPoll) {
+  auto d = Make(0);
+  ASSERT_EQ(Write(*d, 0x0051, 1), 0);
+  ASSERT_EQ(Write(*d, 0x0052, 4), 0);
+  ASSERT_EQ(Write(*d, 0x005E, 3), 0);
+  const auto req = Rtu(Bytes({1, 3, 0x2A, 0xF8, 0, 4}));
+  std::set<std::vector<uint8_t>> seen;
+  for (int i = 0; i < 10; ++i) {
+    auto r = d->Answer(req.data(), req.size(), drivesim::Framing::Rtu);
+    ASSERT_EQ(r.size(), 13u) << "the stream reader takes exactly 13 bytes";
+    ASSERT_TRUE(RtuFrameChecks(r.data(), r.size()));
+    for (int k = 0; k < 4; ++k) {
+      const int16_t v = Signed(static_cast<uint16_t>(r[3 + 2 * k] << 8 | r[4 + 2 * k]));
+      EXPECT_LE(std::abs(v), 32000) << "above 32000 would read as negative";
+    }
+    seen.insert(r);
+  }
+  EXPECT_GT(seen.size(), 5u) << "the samples move";
+  ASSERT_EQ(Write(*d, 0x005E, 0), 0);
+  const auto still = ReadMany(*d, 0x2AF8, 4);
+  EXPECT_EQ(ReadMany(*d, 0x2AF8, 4), still) << "without the stream: capture memory";
+}
+
+TEST(Scope, InverterStreamAndItsStop) {
+  auto d = Make(100);
+  ASSERT_EQ(Write(*d, 0x2100, 2), 0);
+  ASSERT_EQ(WriteBlock(*d, 0x2102, {50, 0, 1, 2, 3, 0, 0, 0}), 0);
+  ASSERT_EQ(Write(*d, 0x2101, 1), 0);
+  std::set<std::vector<uint16_t>> seen;
+  for (int i = 0; i < 8; ++i) seen.insert(ReadMany(*d, 0x1300, 4));
+  EXPECT_GT(seen.size(), 4u);
+  ASSERT_EQ(Write(*d, 0x2100, 0), 0);
+  EXPECT_EQ(ReadMany(*d, 0x1300, 4), (std::vector<uint16_t>{0, 0, 0, 0})) << "the alarm block again";
+  auto d106 = Make(106);
+  ASSERT_EQ(WriteBlock(*d106, 0x2100, {2, 1, 50, 4, 5, 6, 7, 0, 0, 0}), 0);
+  EXPECT_NE(ReadMany(*d106, 0x1300, 4), ReadMany(*d106, 0x1300, 4));
+}
+
+TEST(Scope, Model200LongAndShortFrames) {
+  auto d = Make(200);
+  const auto longReq = Rtu(Bytes({1, 3, 0x10, 0x00, 0, 36}));
+  const auto shortReq = Rtu(Bytes({1, 3, 0x10, 0x20, 0, 4}));
+  auto a = d->Answer(longReq.data(), longReq.size(), drivesim::Framing::Rtu);
+  auto b = d->Answer(shortReq.data(), shortReq.size(), drivesim::Framing::Rtu);
+  auto c = d->Answer(shortReq.data(), shortReq.size(), drivesim::Framing::Rtu);
+  EXPECT_EQ(a.size(), 77u);
+  EXPECT_EQ(b.size(), 13u);
+  EXPECT_NE(b, c);
+  // Pressures are unsigned tenths of a bar.
+  EXPECT_LT(ReplyValue(b.data(), 0), 32000);
+}
+
+TEST(Scope, ServoCaptureIsReadyAfterPollsAndReArms) {
+  auto d = Make(0);
+  ASSERT_EQ(Write(*d, 0x005E, 1), 0);
+  ASSERT_EQ(WriteBlock(*d, 0x0051, {1, 2, 3, 4, 0, 10, 1, 0, 0}), 0);
+  ASSERT_EQ(Write(*d, 0x005D, 0), 0);
+  for (unsigned i = 1; i < kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x005D), 0) << "poll " << i;
+  EXPECT_EQ(Read(*d, 0x005D), 1) << "capture complete";
+  EXPECT_EQ(Read(*d, 0x005D), 1) << "ready stays until re-armed";
+  std::vector<uint16_t> first;
+  for (int j = 0; j < 11; ++j) {
+    auto part = ReadMany(*d, static_cast<uint16_t>(11000 + 95 * j), 95);
+    ASSERT_EQ(part.size(), 95u);
+    first.insert(first.end(), part.begin(), part.begin() + (j < 10 ? 95 : 50));
+  }
+  ASSERT_EQ(first.size(), 1000u);
+  EXPECT_GT(std::set<uint16_t>(first.begin(), first.end()).size(), 10u) << "a waveform, not a constant";
+  EXPECT_EQ(ReadMany(*d, 14950, 95).size(), 95u) << "the readout of channel 4 reads past the memory";
+  // Serial re-arm: the same write, as a plain function-6 frame.
+  ASSERT_EQ(Write(*d, 0x005D, 0), 0);
+  d->Tick(kPollsToComplete);
+  EXPECT_EQ(d->Register(0x005D), 1);
+  EXPECT_NE(ReadMany(*d, 11000, 95), std::vector<uint16_t>(first.begin(), first.begin() + 95)) << "a new capture";
+  ASSERT_EQ(Write(*d, 0x005D, 0), 0);
+  ASSERT_EQ(Write(*d, 0x005D, 1), 0);
+  d->Tick(2 * kPollsToComplete);
+  EXPECT_EQ(d->Register(0x005D), 1) << "stopped";
+}
+
+TEST(Scope, InverterCaptureThroughTheMakersFunction) {
+  auto d = Make(100);
+  ASSERT_EQ(Write(*d, 0x2100, 2), 0);
+  ASSERT_EQ(WriteBlock(*d, 0x2102, {100, 0, 3, 7, 12, 1, 0, 0}), 0);
+  ASSERT_EQ(Write(*d, 0x210A, 1), 0);
+  for (unsigned i = 1; i < kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x210A) & 0xFF, 1) << "poll " << i;
+  EXPECT_EQ(Read(*d, 0x210A) & 0xFF, 0) << "capture complete";
+  // Block 14 = channel 2, points 300-399.
+  const auto req = Rtu(Bytes({1, 0x47, 0x25, 0x10, 0x00, 14}));
+  const auto r = d->Answer(req.data(), req.size(), drivesim::Framing::Rtu);
+  ASSERT_EQ(r.size(), 207u);
+  ASSERT_TRUE(RtuFrameChecks(r.data(), r.size()));
+  EXPECT_EQ(r[1], 0x47);
+  const auto memory = ReadMany(*d, 12300, 100);
+  ASSERT_EQ(memory.size(), 100u);
+  for (unsigned i = 0; i < 100; ++i)
+    EXPECT_EQ(static_cast<uint16_t>(r[5 + 2 * i] << 8 | r[6 + 2 * i]), memory[i]) << i;
+  ASSERT_EQ(Write(*d, 0x210A, 1), 0);
+  d->Tick(kPollsToComplete);
+  EXPECT_NE(ReadMany(*d, 12300, 100), memory) << "re-armed: the next capture";
+  ASSERT_EQ(Write(*d, 0x210A, 1), 0);
+  ASSERT_EQ(Write(*d, 0x2100, 0), 0);
+  d->Tick(2 * kPollsToComplete);
+  EXPECT_EQ(ReadMany(*d, 12300, 100).size(), 100u);
+}
+
+TEST(Concurrency, OneDriveServesManyThreads) {
+  auto d = Make(100);
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 500; ++i) {
+        auto p = MakeRequestPayload(1, kFnWriteSingle, static_cast<uint16_t>(0x0A00 + t), static_cast<uint16_t>(i));
+        auto r = d->AnswerPayload({p.begin(), p.end()});
+        if (r.size() != 6) ++bad;
+        auto q = MakeRequestPayload(1, kFnReadHolding, static_cast<uint16_t>(0x0A00 + t), 1);
+        auto v = d->AnswerPayload({q.begin(), q.end()});
+        if (v.size() != 5 || ReplyValue(v.data(), 0) != i) ++bad;
+        d->SetRegister(0x1310, static_cast<uint16_t>(i));
+        d->Tick();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(d->RequestCount(), 4u * 500u * 2u);
+}
+
+}  // namespace

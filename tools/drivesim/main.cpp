@@ -1,0 +1,289 @@
+// drivesim: one simulated drive on a pseudo-terminal.
+//
+//   drivesim --model 100 [--protocol rtu|ascii] [--baud 57600] [--station 1]
+//            [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2]
+//            [--pace] [--strict-line] [--fault MODE[:ARG]] [--fault-count N]
+//            [--defaults PATH]
+//
+// The first line on stdout is "pty <path of the line's end>". The program
+// serves until SIGTERM or SIGINT. Commands on stdin, one per line, answered
+// with one line ("ok ..." or "error ..."):
+//   get ADDR | set ADDR VALUE | bit ADDR [0|1] | input ADDR [VALUE]
+//   fault MODE [ARG [COUNT]] | exception FIRST LAST CODE [read|write] | alarm CODE | tick [N]
+// Numbers are decimal or 0x-hexadecimal. ARG is the delay in ms (delay,
+// split) or the exception code (exception).
+
+#include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
+
+#include <signal.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::optional<long> ParseNumber(const std::string& s, long min, long max) {
+  if (s.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(s.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || v < min || v > max) return std::nullopt;
+  return v;
+}
+
+// "MODE[:ARG]": ARG is the delay (delay, split) or the exception code.
+bool ParseFault(const std::string& text, drivesim::Fault& fault) {
+  const std::size_t colon = text.find(':');
+  auto mode = drivesim::ParseFaultMode(text.substr(0, colon));
+  if (!mode) return false;
+  fault.mode = *mode;
+  if (colon == std::string::npos) return true;
+  auto arg = ParseNumber(text.substr(colon + 1), 0, 600000);
+  if (!arg) return false;
+  if (*mode == drivesim::FaultMode::Exception) {
+    if (*arg > 255) return false;
+    fault.exceptionCode = static_cast<uint8_t>(*arg);
+  } else {
+    fault.delayMs = static_cast<int>(*arg);
+  }
+  return true;
+}
+
+void Usage() {
+  std::cerr << "usage: drivesim --model CODE [--protocol rtu|ascii] [--baud N] [--station N]\n"
+               "                [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2] [--pace]\n"
+               "                [--strict-line] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n";
+}
+
+// One command line from stdin; returns the answer line.
+std::string RunCommand(drivesim::Drive& drive, const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string t; in >> t;) w.push_back(t);
+  if (w.empty()) return "error empty command";
+  auto num = [&](std::size_t i, long min, long max) -> std::optional<long> {
+    return i < w.size() ? ParseNumber(w[i], min, max) : std::nullopt;
+  };
+  const std::string& cmd = w[0];
+  if (cmd == "get") {
+    auto a = num(1, 0, 0xFFFF);
+    if (!a) return "error get ADDR";
+    return "ok " + std::to_string(drive.Register(static_cast<uint16_t>(*a)));
+  }
+  if (cmd == "set") {
+    auto a = num(1, 0, 0xFFFF);
+    auto v = num(2, -32768, 0xFFFF);
+    if (!a || !v) return "error set ADDR VALUE";
+    drive.SetRegister(static_cast<uint16_t>(*a), static_cast<uint16_t>(*v & 0xFFFF));
+    return "ok";
+  }
+  if (cmd == "bit") {
+    auto a = num(1, 0, 0xFFFF);
+    if (!a) return "error bit ADDR [0|1]";
+    if (w.size() > 2) {
+      auto v = num(2, 0, 1);
+      if (!v) return "error bit ADDR [0|1]";
+      drive.SetBit(static_cast<uint16_t>(*a), *v != 0);
+      return "ok";
+    }
+    return std::string("ok ") + (drive.Bit(static_cast<uint16_t>(*a)) ? "1" : "0");
+  }
+  if (cmd == "input") {
+    auto a = num(1, 0, 0xFFFF);
+    if (!a) return "error input ADDR [VALUE]";
+    if (w.size() > 2) {
+      auto v = num(2, -32768, 0xFFFF);
+      if (!v) return "error input ADDR [VALUE]";
+      drive.SetInputRegister(static_cast<uint16_t>(*a), static_cast<uint16_t>(*v & 0xFFFF));
+      return "ok";
+    }
+    return "ok " + std::to_string(drive.InputRegister(static_cast<uint16_t>(*a)));
+  }
+  if (cmd == "fault") {
+    drivesim::Fault f;
+    if (w.size() < 2 || !ParseFault(w[1], f)) return "error fault MODE [ARG [COUNT]]";
+    if (w.size() > 2) {
+      auto arg = num(2, 0, 600000);
+      if (!arg) return "error fault MODE [ARG [COUNT]]";
+      if (f.mode == drivesim::FaultMode::Exception) f.exceptionCode = static_cast<uint8_t>(*arg & 0xFF);
+      else f.delayMs = static_cast<int>(*arg);
+    }
+    if (w.size() > 3) {
+      auto count = num(3, -1, 1000000);
+      if (!count) return "error fault MODE [ARG [COUNT]]";
+      f.count = static_cast<int>(*count);
+    }
+    drive.SetFault(f);
+    return "ok";
+  }
+  if (cmd == "exception") {
+    auto a = num(1, 0, 0xFFFF), b = num(2, 0, 0xFFFF), c = num(3, 0, 255);
+    using Kind = drivesim::Drive::RequestKind;
+    Kind on = Kind::Any;
+    bool kindOk = true;
+    if (w.size() > 4) {
+      kindOk = w[4] == "read" || w[4] == "write";
+      on = w[4] == "read" ? Kind::Read : Kind::Write;
+    }
+    if (!a || !b || !c || !kindOk) return "error exception FIRST LAST CODE [read|write]";
+    drive.SetRegisterException(static_cast<uint16_t>(*a), static_cast<uint16_t>(*b), static_cast<uint8_t>(*c), on);
+    return "ok";
+  }
+  if (cmd == "alarm") {
+    auto c = num(1, 0, 0xFFFF);
+    if (!c) return "error alarm CODE";
+    drive.SetAlarm(static_cast<uint16_t>(*c));
+    return "ok";
+  }
+  if (cmd == "tick") {
+    auto n = w.size() > 1 ? num(1, 1, 100000) : std::optional<long>(1);
+    if (!n) return "error tick [N]";
+    drive.Tick(static_cast<unsigned>(*n));
+    return "ok";
+  }
+  return "error unknown command " + cmd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<int> model;
+  int station = 1;
+  std::string defaultsPath;
+  drivesim::LineSettings line;
+  drivesim::Fault fault;
+  int faultCount = -1;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    std::optional<std::string> v;
+    bool ok = true;
+    if (a == "--help" || a == "-h") {
+      Usage();
+      return 0;
+    } else if (a == "--pace") {
+      line.pace = true;
+    } else if (a == "--strict-line") {
+      line.strictLine = true;
+    } else if (!(v = value())) {
+      ok = false;
+    } else if (a == "--model") {
+      auto n = ParseNumber(*v, 0, 100000);
+      ok = n.has_value();
+      if (ok) model = static_cast<int>(*n);
+    } else if (a == "--protocol") {
+      ok = *v == "rtu" || *v == "ascii";
+      line.framing = *v == "ascii" ? drivesim::Framing::Ascii : drivesim::Framing::Rtu;
+    } else if (a == "--baud") {
+      auto n = ParseNumber(*v, 1, 10000000);
+      ok = n && drivesim::IsSupportedBaud(static_cast<int>(*n));
+      if (ok) line.baud = static_cast<int>(*n);
+    } else if (a == "--station") {
+      auto n = ParseNumber(*v, 1, 255);
+      ok = n.has_value();
+      if (ok) station = static_cast<int>(*n);
+    } else if (a == "--parity") {
+      ok = v->size() == 1 && std::strchr("NOEMS", (*v)[0]) != nullptr;
+      if (ok) line.parity = (*v)[0];
+    } else if (a == "--data-bits") {
+      ok = *v == "7" || *v == "8";
+      if (ok) line.dataBits = *v == "7" ? 7 : 8;
+    } else if (a == "--stop-bits") {
+      ok = *v == "1" || *v == "2";
+      if (ok) line.stopBits = *v == "2" ? 2 : 1;
+    } else if (a == "--fault") {
+      ok = ParseFault(*v, fault);
+    } else if (a == "--fault-count") {
+      auto n = ParseNumber(*v, -1, 1000000);
+      ok = n.has_value();
+      if (ok) faultCount = static_cast<int>(*n);
+    } else if (a == "--defaults") {
+      defaultsPath = *v;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::cerr << "drivesim: bad argument " << a << "\n";
+      Usage();
+      return 2;
+    }
+  }
+  if (!model) {
+    Usage();
+    return 2;
+  }
+
+  if (!defaultsPath.empty()) {
+    std::string error;
+    if (!drivesim::LoadDefaults(defaultsPath, &error)) {
+      std::cerr << "drivesim: " << error << "\n";
+      return 1;
+    }
+  }
+  auto drive = drivesim::MakeDrive(*model, static_cast<uint8_t>(station));
+  if (!drive) {
+    std::cerr << "drivesim: unknown model code " << *model << "\n";
+    return 2;
+  }
+  fault.count = faultCount;
+  drive->SetFault(fault);
+
+  // SIGTERM and SIGINT end the service: a thread waits for them and stops
+  // the server, also in the middle of a delayed or paced reply.
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  drivesim::PtyServer server(*drive, line);
+  std::string error;
+  if (!server.Open(&error)) {
+    std::cerr << "drivesim: " << error << "\n";
+    return 1;
+  }
+  std::atomic<bool> signalled{false};
+  std::thread signalThread([&] {
+    int sig = 0;
+    sigwait(&mask, &sig);
+    signalled.store(true);
+    server.Stop();
+  });
+
+  std::string pending;
+  server.Watch(STDIN_FILENO, [&]() {
+    char buf[512];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) return drivesim::PtyServer::WatchResult::Remove;  // stdin closed: commands end
+    pending.append(buf, static_cast<std::size_t>(n));
+    if (pending.size() > 65536) pending.clear();
+    for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+      const std::string cmd = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      std::cout << RunCommand(*drive, cmd) << std::endl;
+    }
+    return drivesim::PtyServer::WatchResult::Keep;
+  });
+
+  std::cout << "pty " << server.slavePath() << std::endl;
+  server.Serve();
+  if (!signalled.load()) pthread_kill(signalThread.native_handle(), SIGTERM);
+  signalThread.join();
+  return 0;
+}
