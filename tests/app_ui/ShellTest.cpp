@@ -236,7 +236,7 @@ TEST_F(Shell, RunModeDialogChoosesTheOperatingMode) {
   WriteConfig("[System]\nRunMode=1\nLanguageType=1\n");
   dialogs.OnNextDialog([](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Program operating mode selection"));
-    d.findChild<QToolButton*>(QStringLiteral("841"))->click();
+    d.findChild<QPushButton*>(QStringLiteral("841"))->click();
     return d.result();
   });
   ASSERT_TRUE(Start());
@@ -252,6 +252,30 @@ TEST_F(Shell, RunModeDialogChoosesTheOperatingMode) {
   EXPECT_EQ(g_ProductLine.load(), 1);
   EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
   EXPECT_EQ(MenuTitles(frame().menuBar()), (QStringList{"Setting(&S)", "Help(&H)"}));
+}
+
+TEST_F(Shell, RunModeDeviceTypeChangeReloadsTheList) {
+  WriteConfig("[System]\nRunMode=1\nLanguageType=1\n");
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.findChild<QPushButton*>(QStringLiteral("819"))->click();
+    return d.result();
+  });
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(g_OperatingMode.load(), 1);
+  EXPECT_EQ(frame().menuResource(), 2312);
+  // The run mode's tree offers the copy stick; the list opens from it.
+  EXPECT_NE(ItemOfKind(22), nullptr);
+  AnswerDevice(QStringLiteral("RM44"));
+  frame().OnCommand(kDeviceType);
+  EXPECT_EQ(g_DeviceModelCode.load(), 104);
+  EXPECT_EQ(g_PrevDeviceModelCode.load(), 100);
+  EXPECT_EQ(g_DriveSoftwareVersion.load(), 114);  // the run-mode preset
+  ASSERT_NE(frame().ActivePage(), nullptr);
+  EXPECT_EQ(frame().ActivePage()->objectName(), QStringLiteral("CChildFrameIPara"));
+  // In a run mode the list frame has no system menu or boxes, and the title
+  // is the product's name.
+  EXPECT_FALSE(frame().ActivePage()->windowFlags() & Qt::WindowSystemMenuHint);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora"));
 }
 
 TEST_F(Shell, RunModeWithoutAChoiceEnds) {
@@ -679,6 +703,22 @@ TEST_F(Shell, Screenshot) {
     const QString out = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
     QDir().mkpath(out);
     EXPECT_TRUE(shot.save(out + (lang == 0 ? QStringLiteral("/velmora-main-zh.png") : QStringLiteral("/velmora-main-en.png"))));
+    const QString suffix = lang == 0 ? QStringLiteral("-zh.png") : QStringLiteral("-en.png");
+    {
+      ui::CAddDevDlg dev(app->db(), appDir, false, &frame());
+      dev.SelectNode(QStringLiteral("QX71/QX73"));
+      dev.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(dev.grab().save(out + QStringLiteral("/velmora-device-type") + suffix));
+      ui::CRunModeDlg run(&frame());
+      run.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(run.grab().save(out + QStringLiteral("/velmora-run-mode") + suffix));
+      ui::CLangSetDlg language(nullptr, &frame());
+      language.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(language.grab().save(out + QStringLiteral("/velmora-language") + suffix));
+    }
     rec.SetDefaultAnswer(msg::kIdNo);
     frame().close();
     app.reset();

@@ -7,6 +7,8 @@
 #include "app/project/ProjectCommands.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/ui/Icons.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/CWEComboBox.h"
 #include "nobra/DbInterface.h"
 #include "platform/MessageService.h"
 
@@ -33,10 +35,33 @@ namespace {
 
 bool Zh() { return g_LanguageType.load() == 0; }
 
+// The picture of an OK (id "1") or Cancel (id "2") button: a check mark or
+// a cross, drawn by us with the caption beside it as text.
+QImage ButtonPicture(bool ok) {
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(ok ? QColor(0x2E, 0x9E, 0x4F) : QColor(0xC8, 0x3A, 0x32), 2.4, Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin));
+  if (ok) {
+    p.drawPolyline(QPolygonF{QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)});
+  } else {
+    p.drawLine(QPointF(4, 4), QPointF(12, 12));
+    p.drawLine(QPointF(12, 4), QPointF(4, 12));
+  }
+  return img;
+}
+
 QPushButton* Button(QWidget* parent, const QString& id, const QString& text) {
-  auto* b = new QPushButton(text, parent);
+  auto* b = new CButtonST(text, parent);
   b->setObjectName(id);
   b->setMinimumWidth(88);
+  b->setMinimumHeight(28);
+  if (id == QLatin1String("1") || id == QLatin1String("2")) {
+    const QImage pic = ButtonPicture(id == QLatin1String("1"));
+    b->AttachStateBitmaps(pic, pic);
+  }
   return b;
 }
 
@@ -226,7 +251,7 @@ bool CAddDevDlg::eventFilter(QObject* watched, QEvent* event) {
 CLangSetDlg::CLangSetDlg(OkHandler onOk, QWidget* parent) : QDialog(parent), onOk_(std::move(onOk)) {
   setObjectName(QStringLiteral("CLangSetDlg"));
   setWindowTitle(g_LanguageType.load() == 0 ? QStringLiteral("语言设置") : QStringLiteral("Language setting"));
-  combo_ = new QComboBox(this);
+  combo_ = new CWEComboBox(this);
   combo_->setObjectName(QStringLiteral("1613"));
   combo_->addItems({QStringLiteral("Chinese"), QStringLiteral("English")});
   combo_->setCurrentIndex(g_LanguageType.load() == 0 ? 0 : 1);
@@ -268,12 +293,12 @@ CRunModeDlg::CRunModeDlg(QWidget* parent) : QDialog(parent) {
   const bool zh = Zh();
   setWindowTitle(zh ? QStringLiteral("程序运行模式选择") : QStringLiteral("Program operating mode selection"));
   auto makeButton = [this](const QString& id, const QPixmap& pm) {
-    auto* b = new QToolButton(this);
+    auto* b = new CButtonST(this);
     b->setObjectName(id);
-    b->setIcon(QIcon(pm));
-    b->setIconSize(QSize(70, 70));
+    const QImage img = pm.toImage();
+    b->AttachStateBitmaps(img, img);
+    b->AlignImageAboveText();
     b->setFixedSize(86, 86);
-    b->setAutoRaise(true);
     return b;
   };
   auto* drive = makeButton(QStringLiteral("819"), DevicePicture(QStringLiteral("QX71"), QSize(70, 70)));
@@ -288,8 +313,8 @@ CRunModeDlg::CRunModeDlg(QWidget* parent) : QDialog(parent) {
     p.setColor(QPalette::WindowText, QColor(59, 77, 103));
     l->setPalette(p);
   }
-  connect(drive, &QToolButton::clicked, this, [this] { Choose(1); });
-  connect(stick, &QToolButton::clicked, this, [this] { Choose(2); });
+  connect(drive, &QPushButton::clicked, this, [this] { Choose(1); });
+  connect(stick, &QPushButton::clicked, this, [this] { Choose(2); });
   auto* grid = new QGridLayout(this);
   grid->addWidget(drive, 0, 0, Qt::AlignHCenter);
   grid->addWidget(stick, 0, 1, Qt::AlignHCenter);

@@ -313,7 +313,7 @@ void CMainFrame::ApplySystemTexts() {
 CChildFrame* CMainFrame::MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label) {
   auto* frame = new CChildFrame(tmpl, kind, RunMode());
   frame->setWindowTitle(label);
-  mdi_->addSubWindow(frame);
+  mdi_->addSubWindow(frame, frame->windowFlags());
   frame->showMaximized();
   mdi_->setActiveSubWindow(frame);
   if (RunMode()) {

@@ -16,7 +16,7 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
     : QMdiSubWindow(parent), stem_(tmpl.stem), kind_(kind) {
   setObjectName(tmpl.frameClass);
   setAttribute(Qt::WA_DeleteOnClose);
-  Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint;
+  Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (!(runMode && shell::FrameIsFixedInRunMode(stem_))) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
   }
