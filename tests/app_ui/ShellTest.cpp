@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -343,6 +344,14 @@ TEST_F(Shell, DeviceDialogRefusesGroupsAndDescribesModels) {
     ASSERT_EQ(rec.count(), 1u) << group;
     EXPECT_EQ(rec.last().text, QStringLiteral("请选择设备类型！"));
   }
+  // The device-id edit switches its filter flag while it has the focus.
+  QLineEdit* id = dlg.findChild<QLineEdit*>(QStringLiteral("1882"));
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(id, &in);
+  EXPECT_EQ(g_DeviceNameEditFocused.load(), 1);
+  QApplication::sendEvent(id, &out);
+  EXPECT_EQ(g_DeviceNameEditFocused.load(), 0);
+
   ASSERT_TRUE(dlg.SelectNode(QStringLiteral("QX71/QX73")));
   const QString d = dlg.description();
   EXPECT_FALSE(d.isEmpty());

@@ -7,6 +7,7 @@
 #include "app/project/ProjectCommands.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/ui/Icons.h"
+#include "controls/CDrawEdit.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CWEComboBox.h"
 #include "nobra/DbInterface.h"
@@ -135,13 +136,16 @@ CAddDevDlg::CAddDevDlg(CDbInterface* db, const QString& appDir, bool runMode, QW
   auto* descLabel = new QLabel(texts.value(3), this);
   descLabel->setObjectName(QStringLiteral("1116"));
 
-  deviceId_ = new QLineEdit(this);
+  auto* idEdit = new CDrawEdit(this);
+  deviceId_ = idEdit;
   deviceId_->setObjectName(QStringLiteral("1882"));
+  // The edit's filter admits letters, digits, "-" and "_" while it has the
+  // focus; the validator keeps pasted text to the same set.
+  SetFlagWhileFocused(idEdit, g_DeviceNameEditFocused);
   deviceId_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_-]*")), deviceId_));
-  deviceId_->setToolTip(lang == 0 ? QStringLiteral("输入可支持数字、字母、横线和下划线。")
-                                  : QStringLiteral("The input can support numbers, letters, lines and underline."));
-  deviceId_->installEventFilter(this);
+  idEdit->AttachTipText(lang == 0 ? QStringLiteral("输入可支持数字、字母、横线和下划线。")
+                                   : QStringLiteral("The input can support numbers, letters, lines and underline."));
   idLabel->setVisible(!runMode);
   deviceId_->setVisible(!runMode);
 
@@ -236,14 +240,6 @@ void CAddDevDlg::accept() {
   }
   project::ApplyDeviceChoice(*code, text, runMode_ ? QString() : deviceId_->text(), runMode_);
   QDialog::accept();
-}
-
-bool CAddDevDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == deviceId_) {
-    if (event->type() == QEvent::FocusIn) g_DeviceNameEditFocused.store(1);
-    if (event->type() == QEvent::FocusOut) g_DeviceNameEditFocused.store(0);
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 // --------------------------------------------------------------- CLangSetDlg

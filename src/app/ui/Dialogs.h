@@ -37,9 +37,6 @@ class CAddDevDlg : public QDialog {
 
   void accept() override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void OnSelectionChanged();
   void ShowPicture(const QString& name);
