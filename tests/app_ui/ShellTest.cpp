@@ -678,6 +678,15 @@ TEST_F(Shell, TreePaneToggles) {
   frame().OnCommand(kProjectPane);
   EXPECT_TRUE(frame().treePaneShown());
   EXPECT_TRUE(frame().Action(kProjectPane)->isChecked());
+
+  // The toolbar layout is kept for the next start.
+  frame().toolbars().at(1)->hide();
+  frame().close();
+  app.reset();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(frame().toolbars().at(1)->isHidden());
+  EXPECT_FALSE(frame().toolbars().at(0)->isHidden());
+  EXPECT_TRUE(frame().treePaneShown());
 }
 
 TEST(SingleInstance, SecondInstanceActivatesTheFirst) {

@@ -135,6 +135,15 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   tree_->SetPageActivator([this](CChildFrame* f) { ActivatePage(f); });
 
   if (!runMode) {
+    // The command-bar layout the user left (toolbars and the tree pane).
+    if (ctx_.profile) {
+      const QByteArray state = QByteArray::fromBase64(
+          ctx_.profile->GetProfileString(QStringLiteral("ORVANCommandBars"), QStringLiteral("State")).toLatin1());
+      if (!state.isEmpty()) restoreState(state);
+      // The tree pane starts shown whatever the layout says.
+      pane_->show();
+      treePaneShown_ = true;
+    }
     LoadLanguageTable();
     ProjectsFolder();
     if (g_LogOn.load() != 0 && g_KeepPassword.load() != 0) {
@@ -634,7 +643,13 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (ctx_.profile) ctx_.profile->WriteProfileInt(QStringLiteral("TabDocking"), QStringLiteral("Position"), tabPosition_);
+  if (ctx_.profile) {
+    ctx_.profile->WriteProfileInt(QStringLiteral("TabDocking"), QStringLiteral("Position"), tabPosition_);
+    if (!RunMode()) {
+      ctx_.profile->WriteProfileString(QStringLiteral("ORVANCommandBars"), QStringLiteral("State"),
+                                       QString::fromLatin1(saveState().toBase64()));
+    }
+  }
   CloseAllDocuments();
   event->accept();
 }
