@@ -7,6 +7,10 @@
 #include "app/shell/PageKinds.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/ui/App.h"
+#include "app/ui/CommDriveCommands.h"
+#include "comm/CommSettings.h"
+#include "comm/FakeDriveLink.h"
+#include "comm/SerialLink.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
@@ -15,6 +19,7 @@
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
+#include "support/PtyPair.h"
 #include "support/TempDir.h"
 
 #include <QAction>
@@ -645,14 +650,16 @@ TEST_F(Shell, HelpSaysWhenTheDocumentIsMissingAndAboutShowsItsRows) {
   EXPECT_FALSE(caption.isEmpty());
 }
 
-TEST_F(Shell, CommandsOfOtherSubsystemsSayTheyAreMissing) {
+TEST_F(Shell, DriveCommandsRunOnTheCommunicationLayer) {
   ASSERT_TRUE(Start());
   NewProject(QStringLiteral("c"), QStringLiteral("QX71/QX73"));
   rec.Clear();
   frame().OnCommand(kDeviceConnect);
-  frame().OnCommand(kLogin);
-  EXPECT_EQ(rec.texts(), (QStringList{"This function is not available yet!", "This function is not available yet!"}));
-  // The interlocks of the communication settings come first.
+  frame().OnCommand(kRun);
+  frame().OnCommand(kLogin);  // the cloud account dialogs are not built yet
+  EXPECT_EQ(rec.texts(), (QStringList{"Please log in first!", "Please Connect With drive!",
+                                      "This function is not available yet!"}));
+  // The interlocks of the communication settings and the copy stick come first.
   rec.Clear();
   g_ScopeRunning.store(1);
   frame().OnCommand(kCommSettings);
@@ -663,9 +670,42 @@ TEST_F(Shell, CommandsOfOtherSubsystemsSayTheyAreMissing) {
   frame().OnCommand(kBackupRestore);
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Please stop other operation!")});
   g_JogOrTuneRunning.store(0);
+
+  // Releasing the serial port: none open, then an open one.
   rec.Clear();
   frame().OnCommand(kReleasePort);
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Not connected to serial port!")});
+  testsupport::PtyPair pty;
+  g_ComPortName = QString::fromStdString(pty.slavePath());
+  ASSERT_TRUE(comm::g_DriveLink.Open()) << comm::g_DriveLink.LastError().toStdString();
+  g_DriveConnected.store(1);
+  rec.Clear();
+  frame().OnCommand(kReleasePort);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The serial port resource has been successfully released!")});
+  EXPECT_FALSE(comm::g_DriveLink.IsOpen());
+  EXPECT_EQ(g_DriveConnected.load(), 0);
+}
+
+TEST_F(Shell, ServoStopPollEndsWhenTheDriveStops) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  drive.SetRegister(0x0064, 1);  // servo enabled
+  ui::CommDriveCommands commands(drive);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  rec.Clear();
+  commands.RunStop();
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The Stop command has been sent!")});
+  EXPECT_EQ(drive.Register(0x2779), 0x1000);
+  EXPECT_TRUE(commands.stopPollRunning());
+  commands.StopPollTick();  // still running
+  EXPECT_TRUE(commands.stopPollRunning());
+  drive.SetRegister(0x0064, 0);
+  commands.StopPollTick();
+  EXPECT_FALSE(commands.stopPollRunning());
+  EXPECT_EQ(drive.Register(0x2779), 0);
 }
 
 TEST_F(Shell, TreePaneToggles) {

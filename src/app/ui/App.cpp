@@ -7,7 +7,11 @@
 #include "app/shell/LanguageChoice.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Startup.h"
+#include "app/page/PageModel.h"
+#include "app/shell/CommandHooks.h"
+#include "app/ui/CommDriveCommands.h"
 #include "app/ui/Dialogs.h"
+#include "comm/CommSettings.h"
 #include "app/ui/MainFrame.h"
 #include "nobra/DbInterface.h"
 #include "platform/ui/DialogRunner.h"
@@ -95,6 +99,11 @@ bool CZamrelApp::InitInstance() {
   appFont_.setPixelSize(16);
   appFont_.setBold(true);
 
+  // The frame's drive commands run on the communication layer.
+  drive_ = std::make_unique<CommDriveCommands>();
+  shell::SetDriveCommands(drive_.get());
+  page::SetConnectedProbe([] { return g_DriveConnected.load() != 0; });
+
   FrameContext ctx;
   ctx.db = db_.get();
   ctx.config = &config_;
@@ -122,6 +131,11 @@ void CZamrelApp::OpenCommandLineProject() {
 
 int CZamrelApp::ExitInstance() {
   frame_.reset();
+  if (drive_) {
+    shell::SetDriveCommands(nullptr);
+    page::SetConnectedProbe({});
+    drive_.reset();
+  }
   db_.reset();
   return 0;
 }

@@ -17,6 +17,7 @@ class CDbInterface;
 namespace ui {
 
 class CMainFrame;
+class CommDriveCommands;
 
 struct StartOptions {
   QString appDir;        // folder of the program: config.ini, Data/Data.db, Skin/, help documents
@@ -55,6 +56,7 @@ class CZamrelApp {
   platform::RecentFileList recent_;
   QString databasePath_;
   std::unique_ptr<CDbInterface> db_;
+  std::unique_ptr<CommDriveCommands> drive_;
   std::unique_ptr<CMainFrame> frame_;
   QFont appFont_;
 };
