@@ -120,7 +120,7 @@ ArchiveReader& ArchiveReader::operator=(ArchiveReader&& other) noexcept {
 
 std::optional<ArchiveReader> ArchiveReader::FromFile(const QString& path, QString* error, std::size_t maxBytes) {
   QByteArray bytes;
-  if (ReadWholeFile(path, bytes, maxBytes, error) != ReadStatus::Ok) return std::nullopt;
+  if (ReadWholeFile(path, bytes, maxBytes, error) != FileReadStatus::Ok) return std::nullopt;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
   return ArchiveReader(std::vector<uint8_t>(p, p + bytes.size()));
 }

@@ -97,7 +97,7 @@ std::string TempSuffix() {
 
 }  // namespace
 
-ReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t maxBytes, QString* error) {
+FileReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t maxBytes, QString* error) {
   const std::string p = QFile::encodeName(path).toStdString();
   // O_NONBLOCK so that opening a FIFO does not wait for a writer; only
   // regular files are read.
@@ -105,20 +105,20 @@ ReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t maxBy
   if (fd.get() < 0) {
     const int err = errno;
     SetError(error, Errno("cannot open", p, err));
-    return (err == ENOENT || err == ENOTDIR) ? ReadStatus::NotFound : ReadStatus::Failed;
+    return (err == ENOENT || err == ENOTDIR) ? FileReadStatus::NotFound : FileReadStatus::Failed;
   }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) {
     SetError(error, Errno("cannot inspect", p, errno));
-    return ReadStatus::Failed;
+    return FileReadStatus::Failed;
   }
   if (!S_ISREG(st.st_mode)) {
     SetError(error, QStringLiteral("%1 is not a regular file").arg(path));
-    return ReadStatus::Failed;
+    return FileReadStatus::Failed;
   }
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
     SetError(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
-    return ReadStatus::Failed;
+    return FileReadStatus::Failed;
   }
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -130,17 +130,17 @@ ReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t maxBy
     if (r < 0) {
       if (errno == EINTR) continue;
       SetError(error, Errno("cannot read", p, errno));
-      return ReadStatus::Failed;
+      return FileReadStatus::Failed;
     }
     if (r == 0) break;
     if (static_cast<size_t>(data.size()) + static_cast<size_t>(r) > maxBytes) {
       SetError(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxBytes));
-      return ReadStatus::Failed;
+      return FileReadStatus::Failed;
     }
     data.append(buf, r);
   }
   out = std::move(data);
-  return ReadStatus::Ok;
+  return FileReadStatus::Ok;
 }
 
 bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error) {

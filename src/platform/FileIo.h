@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class ReadStatus {
+enum class FileReadStatus {
   Ok,
   NotFound,  // no file at that path (a missing folder counts too)
   Failed,    // exists but cannot be read: a folder, no permission, too large, I/O error
@@ -17,7 +17,7 @@ enum class ReadStatus {
 
 // Reads the regular file at `path` whole. Files larger than `maxBytes` are
 // refused without reading them. Never blocks on a FIFO or device.
-ReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t maxBytes,
+FileReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t maxBytes,
                          QString* error = nullptr);
 
 // Replaces the file at `path` with `data` so that readers see either the old

@@ -284,10 +284,10 @@ QByteArray IniDocument::ToBytes() const {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-ReadStatus IniFile::Load(IniDocument& doc, QString* error) const {
+FileReadStatus IniFile::Load(IniDocument& doc, QString* error) const {
   QByteArray bytes;
-  const ReadStatus status = ReadWholeFile(path_, bytes, kMaxFileBytes, error);
-  doc = status == ReadStatus::Ok ? IniDocument::Parse(bytes) : IniDocument();
+  const FileReadStatus status = ReadWholeFile(path_, bytes, kMaxFileBytes, error);
+  doc = status == FileReadStatus::Ok ? IniDocument::Parse(bytes) : IniDocument();
   return status;
 }
 
@@ -318,7 +318,7 @@ QStringList IniFile::KeyNames(const QString& section) const {
 bool IniFile::Update(const std::function<bool(IniDocument&)>& edit, QString* error) {
   std::lock_guard<std::mutex> lock(WriteMutex());
   IniDocument doc;
-  if (Load(doc, error) == ReadStatus::Failed) return false;
+  if (Load(doc, error) == FileReadStatus::Failed) return false;
   if (!edit(doc)) return true;
   return WriteFileAtomically(path_, doc.ToBytes(), error);
 }

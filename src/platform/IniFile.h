@@ -130,7 +130,7 @@ class IniFile {
   bool Update(const std::function<bool(IniDocument&)>& edit, QString* error = nullptr);
 
   // The file's document; a missing file gives an empty one (NotFound).
-  ReadStatus Load(IniDocument& doc, QString* error = nullptr) const;
+  FileReadStatus Load(IniDocument& doc, QString* error = nullptr) const;
 
  private:
   QString path_;

@@ -153,6 +153,10 @@ bool CloudServer::Start(int port, std::string* error) {
   }
   d.started = true;
   d.http.set_keep_alive_timeout(1);
+  // Answer at once on kept connections (no delayed-ACK wait for the body)
+  // and keep them for many requests, as a production server would.
+  d.http.set_tcp_nodelay(true);
+  d.http.set_keep_alive_max_count(1000);
   d.http.set_payload_max_length(kMaxBody);
   d.http.Get(".*", [&d](const httplib::Request& req, httplib::Response& res) {
     const std::size_t q = req.target.find('?');

@@ -108,7 +108,9 @@ bool IsRefusedNodeText(const QString& text) {
   return refused.contains(text);
 }
 
-uint16_t ModelCodeFromIdentification(uint32_t value) {
+uint16_t ModelCodeFromIdentification(uint32_t value) { return ModelCodeOfIdValue(value).value_or(500); }
+
+std::optional<uint16_t> ModelCodeOfIdValue(uint32_t value) {
   // Tested in this order; the first range that holds the value wins.
   static constexpr IdRange ranges[] = {
       {21001, 22999, 2}, {11000, 11029, 0}, {11500, 11599, 0}, {11030, 11149, 1},
@@ -124,7 +126,7 @@ uint16_t ModelCodeFromIdentification(uint32_t value) {
   for (const IdRange& r : low) {
     if (value >= r.low && value <= r.high) return r.code;
   }
-  return 500;
+  return std::nullopt;
 }
 
 ModelPreset PresetForModel(uint16_t code, bool runMode) {

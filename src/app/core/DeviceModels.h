@@ -57,6 +57,8 @@ bool IsRefusedNodeText(const QString& text);
 
 // Model code of a drive's identification value (the model register).
 uint16_t ModelCodeFromIdentification(uint32_t value);
+// The same ranges without the fallback: nullopt for a value no range holds.
+std::optional<uint16_t> ModelCodeOfIdValue(uint32_t value);
 
 // Serial settings a model presets.
 struct SerialPreset {

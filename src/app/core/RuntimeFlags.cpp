@@ -27,8 +27,8 @@ std::atomic<uint8_t> g_AutoSaveInterval{1};
 
 QString g_DriveRatedPowerText;
 QString g_TitleSuffix;
-QString g_ManualFrameText;
-QString g_CurParamCode;
+SharedText g_ManualFrameText;
+SharedText g_CurParamCode;
 QString g_CurParamName;
 QString g_CurParamValue;
 QString g_CurParamMin;
@@ -108,11 +108,13 @@ void ResetRuntimeState() {
   g_DriveVoltageClass.store(20);
   g_AutoSaveInterval.store(1);
 
-  for (QString* t : {&g_DriveRatedPowerText, &g_TitleSuffix, &g_ManualFrameText, &g_CurParamCode, &g_CurParamName,
+  for (QString* t : {&g_DriveRatedPowerText, &g_TitleSuffix, &g_CurParamName,
                      &g_CurParamValue, &g_CurParamMin, &g_CurParamMax, &g_CurParamMode, &g_CurParamDecimals,
                      &g_CurParamGroup, &g_CurParamUnit}) {
     t->clear();
   }
+  g_ManualFrameText.set({});
+  g_CurParamCode.set({});
 
   ClearPageOpenFlags();
 

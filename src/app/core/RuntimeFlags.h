@@ -9,6 +9,8 @@
 // g_TransferSlots belong to the UI thread; a worker gets them before it
 // starts.
 
+#include "platform/SharedText.h"
+
 #include <QString>
 
 #include <array>
@@ -133,8 +135,8 @@ extern std::atomic<uint8_t> g_AutoSaveInterval;      // IO trace auto-save; 1 af
 // Texts emptied by the reset (UI thread).
 extern QString g_DriveRatedPowerText;
 extern QString g_TitleSuffix;
-extern QString g_ManualFrameText;
-extern QString g_CurParamCode;
+extern SharedText g_ManualFrameText;  // the manual frame dialog's log line
+extern SharedText g_CurParamCode;     // also carries a backup image to a transfer worker
 extern QString g_CurParamName;
 extern QString g_CurParamValue;
 extern QString g_CurParamMin;

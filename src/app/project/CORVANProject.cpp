@@ -89,9 +89,9 @@ project::LoadResult CZamrelDoc::ReadFile(const QString& path, project::ProjectVa
   project::LoadResult result;
   QByteArray bytes;
   QString error;
-  const platform::ReadStatus rs = platform::ReadWholeFile(path, bytes, project::kMaxProjectFileBytes, &error);
-  if (rs != platform::ReadStatus::Ok) {
-    result.status = rs == platform::ReadStatus::NotFound ? project::LoadStatus::NotFound
+  const platform::FileReadStatus rs = platform::ReadWholeFile(path, bytes, project::kMaxProjectFileBytes, &error);
+  if (rs != platform::FileReadStatus::Ok) {
+    result.status = rs == platform::FileReadStatus::NotFound ? project::LoadStatus::NotFound
                                                           : project::LoadStatus::Unreadable;
     result.reason = error;
   } else {

@@ -13,7 +13,7 @@
 
 QString g_DeviceName;
 QString g_DeviceTypeName;
-QString g_ComPortName;
+SharedText g_ComPortName;
 std::array<QString, kSavedPageTextCount> g_SavedPageTexts;
 std::array<uint8_t, 16> g_ServoDiAssign{};
 std::array<uint8_t, 16> g_ServoDoAssign{};

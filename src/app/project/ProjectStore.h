@@ -13,6 +13,8 @@
 
 #include "app/project/ProjectFields.h"
 
+#include "platform/SharedText.h"
+
 #include <QString>
 
 #include <array>
@@ -24,7 +26,7 @@ inline constexpr int kSavedPageTextCount = 116;
 
 extern QString g_DeviceName;      // the project tree's root label
 extern QString g_DeviceTypeName;  // device type chosen for the project
-extern QString g_ComPortName;     // serial port of the project
+extern SharedText g_ComPortName;  // serial port of the project (the link reads it)
 // Edit texts of pages that the project saves ("-": no value yet).
 extern std::array<QString, kSavedPageTextCount> g_SavedPageTexts;
 // Servo IO terminals. Di: bytes 0-7 the function of DI1-DI8, bytes 8-15 the
@@ -74,6 +76,9 @@ class FieldRef {
       SetInteger(id_, static_cast<uint32_t>(v));
     }
   }
+  // The names of std::atomic, for values that threads share.
+  T load() const { return get(); }
+  void store(T v) const { set(v); }
   operator T() const { return get(); }
   const FieldRef& operator=(T v) const {
     set(v);

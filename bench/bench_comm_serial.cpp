@@ -1,0 +1,150 @@
+// One-register reads over a pseudo-terminal against a simulated drive
+// (RTU): our serial link with the register operation against libmodbus's
+// master on the same line in the same run, and against the same exchange
+// with the fixed pause before the read that the early return replaces (the
+// monitor register's 70 ms at 9600 baud, and 50 ms at 57600).
+
+#include <benchmark/benchmark.h>
+#include <modbus/modbus.h>
+
+#include <chrono>
+#include <thread>
+
+#include "CommBenchMain.h"
+#include "app/core/AppGlobals.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterOps.h"
+#include "comm/SerialLink.h"
+#include "comm/SerialTransactions.h"
+#include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
+
+namespace {
+
+constexpr uint16_t kRegister = 0x1005;  // inverter run state
+
+struct Line {
+  std::unique_ptr<drivesim::Drive> drive = drivesim::MakeDrive(100, 1);
+  std::unique_ptr<drivesim::PtyServer> server;
+  Line() {
+    drivesim::LineSettings s;
+    s.framing = drivesim::Framing::Rtu;
+    s.baud = 115200;
+    server = std::make_unique<drivesim::PtyServer>(*drive, s);
+    server->Open();
+    server->Start();
+  }
+};
+
+Line& SharedLine() {
+  static Line line;
+  return line;
+}
+
+bool OpenLink(comm::CDriveLink& link, uint32_t baud) {
+  g_ComPortName.set(QString::fromStdString(SharedLine().server->slavePath()));
+  g_BaudRate = baud;
+  g_ParityIndex = 0;
+  g_DataBits = 8;
+  g_StopBits = 1;
+  g_ProtocolMode = 1;
+  g_StationAddress = 1;
+  g_ProductLine = 1;
+  g_DeviceModelCode = 100;
+  g_ConnectedModelCode = 100;
+  g_LanguageType = 2;
+  return link.Open();
+}
+
+void BM_OurRead(benchmark::State& state) {
+  comm::CDriveLink link;
+  if (!OpenLink(link, 115200)) {
+    state.SkipWithError("cannot open the line");
+    return;
+  }
+  comm::RegisterOps ops(link);
+  const uint16_t want = SharedLine().drive->Register(kRegister);
+  for (auto _ : state) {
+    const comm::OpResult r = ops.ReadRegistersQuiet(kRegister >> 8, kRegister & 0xFF, 1);
+    if (r.code != 0 || r.Value(0) != want) {
+      state.SkipWithError("bad reply");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_OurRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);
+
+void BM_LibmodbusRead(benchmark::State& state) {
+  modbus_t* ctx = modbus_new_rtu(SharedLine().server->slavePath().c_str(), 115200, 'N', 8, 1);
+  if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+    state.SkipWithError("libmodbus cannot open the line");
+    if (ctx) modbus_free(ctx);
+    return;
+  }
+  const uint16_t want = SharedLine().drive->Register(kRegister);
+  uint16_t value = 0;
+  for (auto _ : state) {
+    if (modbus_read_registers(ctx, kRegister, 1, &value) != 1 || value != want) {
+      state.SkipWithError(modbus_strerror(errno));
+      break;
+    }
+  }
+  modbus_close(ctx);
+  modbus_free(ctx);
+}
+BENCHMARK(BM_LibmodbusRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);
+
+// The monitor register transaction as it is (the reply is taken when
+// complete, the table's pause is only the bound) ...
+void MonitorRead(benchmark::State& state, uint32_t baud) {
+  comm::CDriveLink link;
+  if (!OpenLink(link, baud)) {
+    state.SkipWithError("cannot open the line");
+    return;
+  }
+  comm::SerialTransactions t(link);
+  for (auto _ : state) {
+    if (t.SerialReadMonitorRegister(0x05).code != 0) {
+      state.SkipWithError("bad reply");
+      break;
+    }
+  }
+}
+
+// ... and with the pause sat out before the read.
+void MonitorReadFixedPause(benchmark::State& state, uint32_t baud) {
+  comm::CDriveLink link;
+  if (!OpenLink(link, baud)) {
+    state.SkipWithError("cannot open the line");
+    return;
+  }
+  const int pause = comm::WaitsFor(comm::SerialTransaction::MonitorRegister, baud, 1).pause;
+  const auto payload = MakeRequestPayload(1, kFnReadHolding, 0x1005, 1);
+  for (auto _ : state) {
+    link.SendOnly(payload, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    if (link.ReceiveRtu(comm::ReplyWait{0, 10}).code != 0) {
+      state.SkipWithError("bad reply");
+      break;
+    }
+  }
+}
+
+void BM_Monitor9600(benchmark::State& s) { MonitorRead(s, 9600); }
+void BM_Monitor9600FixedPause(benchmark::State& s) { MonitorReadFixedPause(s, 9600); }
+void BM_Monitor57600(benchmark::State& s) { MonitorRead(s, 57600); }
+void BM_Monitor57600FixedPause(benchmark::State& s) { MonitorReadFixedPause(s, 57600); }
+BENCHMARK(BM_Monitor9600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_Monitor9600FixedPause)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_Monitor57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
+BENCHMARK(BM_Monitor57600FixedPause)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return commbench::RunPairs(argc, argv,
+                             {{"BM_OurRead", "BM_LibmodbusRead", "one-register read, our link vs libmodbus"},
+                              {"BM_Monitor9600", "BM_Monitor9600FixedPause", "monitor read at 9600, early return vs fixed pause"},
+                              {"BM_Monitor57600", "BM_Monitor57600FixedPause",
+                               "monitor read at 57600, early return vs fixed pause"}});
+}

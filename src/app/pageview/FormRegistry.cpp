@@ -1,0 +1,40 @@
+#include "app/pageview/FormRegistry.h"
+
+#include <QHash>
+#include <QPalette>
+#include <QWidget>
+
+namespace pageview {
+
+namespace {
+QHash<QString, FormFactory>& Factories() {
+  static QHash<QString, FormFactory> f;
+  return f;
+}
+}  // namespace
+
+void RegisterForm(const QString& formClass, FormFactory factory) { Factories().insert(formClass, std::move(factory)); }
+
+bool HasForm(const QString& formClass) { return Factories().contains(formClass); }
+
+QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(formClass);
+  w->setProperty("emptyForm", true);
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  w->setPalette(p);
+  return w;
+}
+
+QWidget* CreateForm(const QString& formClass, QWidget* parent) {
+  auto it = Factories().constFind(formClass);
+  if (it == Factories().constEnd()) return CreateEmptyForm(formClass, parent);
+  QWidget* w = (*it)(parent);
+  if (!w) return CreateEmptyForm(formClass, parent);
+  w->setObjectName(formClass);
+  return w;
+}
+
+}  // namespace pageview

@@ -1,0 +1,28 @@
+#pragma once
+// Form classes by name. A page's container asks the registry for each form
+// class of its layout ("CIParaFormView"); the subsystem that implements the
+// form registers a factory under that name at start-up. A form without a
+// factory opens as an empty form, so every page frame opens.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace pageview {
+
+using FormFactory = std::function<QWidget*(QWidget* parent)>;
+
+void RegisterForm(const QString& formClass, FormFactory factory);
+bool HasForm(const QString& formClass);
+
+// The form's widget, its objectName set to the form class; the empty form
+// when nothing is registered.
+QWidget* CreateForm(const QString& formClass, QWidget* parent);
+
+// The white form with nothing on it that stands in for an unregistered
+// form class; its property "emptyForm" is true.
+QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent);
+
+}  // namespace pageview

@@ -1,0 +1,143 @@
+#include "app/ui/App.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/core/ParameterDatabase.h"
+#include "app/project/CORVANProject.h"
+#include "app/project/ProjectCommands.h"
+#include "app/shell/LanguageChoice.h"
+#include "app/shell/ShellGlobals.h"
+#include "app/shell/Startup.h"
+#include "app/page/PageModel.h"
+#include "app/shell/CommandHooks.h"
+#include "app/ui/CommDriveCommands.h"
+#include "app/ui/Dialogs.h"
+#include "comm/CommSettings.h"
+#include "app/ui/MainFrame.h"
+#include "nobra/DbInterface.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace ui {
+
+namespace {
+
+// The language dialog of start-up: it only stores the choice.
+class StartupLanguage : public shell::ILanguageShell {
+ public:
+  explicit StartupLanguage(platform::IniFile& config) : config_(config) {}
+  bool RunMode() const override { return false; }
+  bool ProjectOpen() const override { return false; }
+  QString ProjectPath() const override { return {}; }
+  bool QueryCloseProject() override { return true; }
+  bool OpenProjectFile(const QString&) override { return false; }
+  void ReloadMainMenu() override {}
+  void LoadLanguageTable() override {}
+  void OpenParameterList() override {}
+  void WriteLanguage(int language) override { shell::WriteLanguageType(config_, language); }
+
+ private:
+  platform::IniFile& config_;
+};
+
+}  // namespace
+
+QFont DefaultUiFont() {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+  f.setPointSizeF(9.5);
+  return f;
+}
+
+CZamrelApp::CZamrelApp(StartOptions options)
+    : options_(std::move(options)),
+      config_(shell::ConfigPath(options_.appDir)),
+      profile_(options_.profilePath.isEmpty() ? platform::Profile(QStringLiteral("Velmora"))
+                                              : platform::Profile(QStringLiteral("Velmora"), options_.profilePath)) {}
+
+CZamrelApp::~CZamrelApp() { ExitInstance(); }
+
+bool CZamrelApp::InitInstance() {
+  // Everything before the language is read shows in Chinese.
+  g_LanguageType.store(0);
+  g_ProjectBlock.m_bProjectOpen.store(0);
+  g_AppDir = options_.appDir;
+  recent_.Load(profile_);
+
+  databasePath_ = ParameterDatabasePath(g_AppDir);
+  if (!QFileInfo::exists(databasePath_)) {
+    const QString chosen =
+        dlg::GetOpenFileName(nullptr, QStringLiteral("打开"), g_AppDir, QStringLiteral("Database file(*.db)"));
+    if (chosen.isEmpty()) return false;
+    databasePath_ = chosen;  // for this run only
+  }
+  DbOpenResult opened = OpenParameterDatabase(databasePath_, 0);
+  db_ = std::move(opened.db);
+  if (opened.status != DbOpenStatus::Opened) return false;
+
+  const shell::SystemSettings settings = shell::ReadSystemSettings(config_);
+  g_RunMode.store(settings.runMode);
+  g_LanguageType.store(settings.language);
+  if (settings.language == 10) {
+    StartupLanguage startup(config_);
+    CLangSetDlg dlg([&startup](int s) { return shell::ApplyLanguageChoice(startup, s); });
+    dlg::Exec(dlg);
+    if (dlg.closedWithoutChoice() || g_LanguageType.load() == 10) return false;
+  }
+  g_LogOn.store(settings.logOn);
+  g_KeepPassword.store(settings.keepPassword);
+
+  g_OperatingMode.store(0);
+  if (settings.runMode != 0) {
+    CRunModeDlg dlg;
+    dlg::Exec(dlg);
+    if (!dlg.chosen()) return false;
+  }
+
+  appFont_ = QFont(QStringLiteral("Arial"));
+  appFont_.setPixelSize(16);
+  appFont_.setBold(true);
+
+  // The frame's drive commands run on the communication layer.
+  drive_ = std::make_unique<CommDriveCommands>();
+  shell::SetDriveCommands(drive_.get());
+  page::SetConnectedProbe([] { return g_DriveConnected.load() != 0; });
+
+  FrameContext ctx;
+  ctx.db = db_.get();
+  ctx.config = &config_;
+  ctx.profile = &profile_;
+  ctx.recent = &recent_;
+  ctx.appDir = g_AppDir;
+  frame_ = std::make_unique<CMainFrame>(ctx);
+  if (!frame_->RunMode()) frame_->SetTitle(g_MainTitle);
+  if (options_.showMaximized) {
+    frame_->showMaximized();
+  } else {
+    frame_->resize(1280, 800);
+    frame_->show();
+  }
+  OpenCommandLineProject();
+  return true;
+}
+
+void CZamrelApp::OpenCommandLineProject() {
+  if (options_.arguments.isEmpty() || !frame_) return;
+  const QString path = options_.arguments.first();
+  if (path.isEmpty()) return;
+  project::OnOpenProject(*frame_, QFileInfo(path).absoluteFilePath());
+}
+
+int CZamrelApp::ExitInstance() {
+  frame_.reset();
+  if (drive_) {
+    shell::SetDriveCommands(nullptr);
+    page::SetConnectedProbe({});
+    drive_.reset();
+  }
+  db_.reset();
+  return 0;
+}
+
+}  // namespace ui

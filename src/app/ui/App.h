@@ -1,0 +1,67 @@
+#pragma once
+// The application object: start-up in its fixed order (database, config.ini,
+// language and run-mode choices, font, main frame, command-line project)
+// and the release of what it made at exit.
+
+#include "platform/IniFile.h"
+#include "platform/Profile.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CDbInterface;
+
+namespace ui {
+
+class CMainFrame;
+class CommDriveCommands;
+
+struct StartOptions {
+  QString appDir;        // folder of the program: config.ini, Data/Data.db, Skin/, help documents
+  QString profilePath;   // empty: the per-user profile in the user's config folder
+  QStringList arguments; // after the program path: an optional project file
+  bool showMaximized = true;
+};
+
+class CZamrelApp {
+ public:
+  explicit CZamrelApp(StartOptions options);
+  ~CZamrelApp();
+  CZamrelApp(const CZamrelApp&) = delete;
+  CZamrelApp& operator=(const CZamrelApp&) = delete;
+
+  // Start-up; false ends the process (every message has been shown).
+  bool InitInstance();
+  // Releases the main frame, the database and the font.
+  int ExitInstance();
+
+  CMainFrame* mainFrame() const { return frame_.get(); }
+  CDbInterface* db() const { return db_.get(); }
+  platform::IniFile& config() { return config_; }
+  platform::Profile& profile() { return profile_; }
+  platform::RecentFileList& recent() { return recent_; }
+  const QString& databasePath() const { return databasePath_; }
+  const QFont& appFont() const { return appFont_; }
+
+  // Opens the project named on the command line (nothing without one).
+  void OpenCommandLineProject();
+
+ private:
+  StartOptions options_;
+  platform::IniFile config_;
+  platform::Profile profile_;
+  platform::RecentFileList recent_;
+  QString databasePath_;
+  std::unique_ptr<CDbInterface> db_;
+  std::unique_ptr<CommDriveCommands> drive_;
+  std::unique_ptr<CMainFrame> frame_;
+  QFont appFont_;
+};
+
+// The UI font with Chinese faces behind the Latin one.
+QFont DefaultUiFont();
+
+}  // namespace ui

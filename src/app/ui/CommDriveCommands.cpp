@@ -1,0 +1,67 @@
+#include "app/ui/CommDriveCommands.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/core/RuntimeFlags.h"
+#include "comm/CommSettings.h"
+#include "comm/SerialLink.h"
+#include "platform/MessageService.h"
+
+namespace ui {
+
+CommDriveCommands::CommDriveCommands() { Init(); }
+
+CommDriveCommands::CommDriveCommands(comm::IRegisterLink& link) : commands_(link) { Init(); }
+
+void CommDriveCommands::Init() {
+  stopPoll_.setInterval(3000);
+  QObject::connect(&stopPoll_, &QTimer::timeout, [this] { StopPollTick(); });
+}
+
+comm::Interlocks CommDriveCommands::Locks() {
+  comm::Interlocks l;
+  l.scopeRunning = g_ScopeRunning.load() || g_AuxScopeRunning.load() || g_IoTraceRunning.load();
+  l.monitorRunning = g_StatusMonitorRunning.load() || g_IoMonitorRunning.load();
+  l.ioForceMode = g_IoForceMode.load() != 0;
+  l.jogOrTuneRunning = g_JogOrTuneRunning.load() != 0;
+  l.homingRunning = g_HomingRunning.load() != 0;
+  return l;
+}
+
+void CommDriveCommands::DeviceConnect() { commands_.OnDeviceConnect(Locks()); }
+
+void CommDriveCommands::Run() { commands_.OnRun(Locks()); }
+
+void CommDriveCommands::RunStop() {
+  if (commands_.OnRunStop(Locks())) stopPoll_.start();
+}
+
+void CommDriveCommands::StopPollTick() {
+  if (!commands_.OnStopPollTimer()) stopPoll_.stop();
+}
+
+void CommDriveCommands::Reset() { commands_.OnReset(Locks()); }
+
+void CommDriveCommands::ReleaseSerialPort() {
+  const uint8_t lang = g_LanguageType.load();
+  if (!comm::g_DriveLink.IsOpen()) {
+    msg::Say(lang, QStringLiteral("未连接串口！"), QStringLiteral("Not connected to serial port!"));
+    return;
+  }
+  comm::g_DriveLink.Close();
+  if (comm::g_DriveLink.IsOpen()) {
+    msg::Say(lang, QStringLiteral("串口关闭失败！"), QStringLiteral("Serial closed failure!"));
+    return;
+  }
+  msg::Say(lang, QStringLiteral("串口资源已成功释放！"),
+           QStringLiteral("The serial port resource has been successfully released!"));
+  g_DriveConnected.store(0);
+}
+
+// The cloud account dialogs set the role; until one logged in there is none.
+int CommDriveCommands::UserRole() const { return 3; }
+
+bool CommDriveCommands::DtuChosen() const { return !g_DtuId.get().isEmpty() && !g_DtuName.get().isEmpty(); }
+
+void CommDriveCommands::MarkDisconnected() { g_DriveConnected.store(0); }
+
+}  // namespace ui

@@ -1,0 +1,657 @@
+#include "app/ui/MainFrame.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/core/DeviceModels.h"
+#include "app/core/LanguageTexts.h"
+#include "app/core/ParamImage.h"
+#include "app/core/RuntimeFlags.h"
+#include "app/core/SharedTables.h"
+#include "app/project/CORVANProject.h"
+#include "app/project/ProjectValues.h"
+#include "app/shell/CommandHooks.h"
+#include "app/shell/Commands.h"
+#include "app/shell/ShellGlobals.h"
+#include "app/shell/Startup.h"
+#include "app/shell/TreeShape.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/Icons.h"
+#include "app/ui/PageFrames.h"
+#include "app/ui/ProjTreeView.h"
+#include "nobra/DbInterface.h"
+#include "platform/IniFile.h"
+#include "platform/MessageService.h"
+#include "platform/Profile.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace ui {
+
+namespace {
+
+using namespace shell::cmd;
+
+bool Zh() { return g_LanguageType.load() == 0; }
+
+const QString kDefaultPathSection = QStringLiteral("Vek_DefaultPath");
+const QString kProjectPathEntry = QStringLiteral("Vek_ProjectPath");
+
+// Every command the frame knows, for the action table.
+constexpr int kAllCommands[] = {
+    kNewProject, kOpenProject, kCloseProject, kSaveProject, kSaveProjectAs, kCommSettings, kProjectPane,
+    kCloseActivePage, kCloseAllWindows, kSwitchTabPosition, kRun, kBackupRestore, kRunStop,
+    kParameterManagement, kLanguageSetting, kPermissionSetting, kDeviceConnect, kOscilloscope, kUserDefined,
+    kHelp, kOtherTreeItem, kGainAdjustment, kReset, kManualFrame, kDriveInformation, kDeviceType, kReleasePort,
+    kLogin, kDtuList, kCloudConfig, kDtuSettings, kConfigList, kStatusBar, kCascade, kTile, kAbout, kExit,
+};
+
+QString ProjectFilter() {
+  return Zh() ? QStringLiteral("工程文件(*.vpj)") : QStringLiteral("Project File(*.vpj)");
+}
+
+}  // namespace
+
+void TreePane::closeEvent(QCloseEvent* event) {
+  QDockWidget::closeEvent(event);
+  if (onShown) onShown(false);
+}
+
+void TreePane::showEvent(QShowEvent* event) {
+  QDockWidget::showEvent(event);
+  if (onShown) onShown(true);
+}
+
+CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
+  setObjectName(QStringLiteral("CMainFrame"));
+  setWindowIcon(AppIcon());
+  // Start values of the process-wide settings, then the project defaults.
+  g_DeviceName.clear();
+  g_DeviceTypeName.clear();
+  g_DeviceModelCode.store(0);
+  g_PrevDeviceModelCode.store(0);
+  g_ProductLine.store(0);
+  g_ComPortName = QStringLiteral("COM1");
+  ResetProjectDefaults();
+
+  const bool runMode = RunMode();
+  CreateActions();
+  setMenuBar(new QMenuBar(this));
+  menuBar()->setObjectName(QStringLiteral("MenuBar"));
+  if (!runMode) {
+    status_ = statusBar();
+    status_->setObjectName(QStringLiteral("59393"));
+    status_->showMessage(Zh() ? QStringLiteral("就绪") : QStringLiteral("Ready"));
+    CreateToolbars();
+  }
+
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName(QStringLiteral("MdiClient"));
+  mdi_->setViewMode(QMdiArea::TabbedView);
+  mdi_->setTabPosition(QTabWidget::South);
+  mdi_->setTabsClosable(true);
+  mdi_->setDocumentMode(true);
+  mdi_->setBackground(QColor(0xE4, 0xE8, 0xEE));
+  setCentralWidget(mdi_);
+  if (auto* bar = mdi_->findChild<QTabBar*>()) {
+    bar->setExpanding(false);
+    bar->setElideMode(Qt::ElideNone);
+  }
+  if (!runMode) {
+    if (auto* bar = mdi_->findChild<QTabBar*>()) {
+      bar->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(bar, &QTabBar::customContextMenuRequested, this, [this](const QPoint& p) { ShowTabMenu(p); });
+    }
+  }
+
+  pane_ = new TreePane(this);
+  pane_->setObjectName(QStringLiteral("32781"));
+  pane_->setAllowedAreas(Qt::AllDockWidgetAreas);
+  tree_ = new CProjTreeView(pane_);
+  pane_->setWidget(tree_);
+  pane_->setMinimumWidth(200);
+  pane_->onShown = [this](bool shown) {
+    treePaneShown_ = shown;
+    if (QAction* a = Action(kProjectPane)) a->setChecked(shown);
+  };
+  addDockWidget(Qt::LeftDockWidgetArea, pane_);
+  resizeDocks({pane_}, {230}, Qt::Horizontal);
+  tree_->SetPageFactory([this](const shell::PageTemplate& t, int kind, const QString& label) {
+    return MakePage(t, kind, label);
+  });
+  tree_->SetPageActivator([this](CChildFrame* f) { ActivatePage(f); });
+
+  if (!runMode) {
+    // The command-bar layout the user left (toolbars and the tree pane).
+    if (ctx_.profile) {
+      const QByteArray state = QByteArray::fromBase64(
+          ctx_.profile->GetProfileString(QStringLiteral("ORVANCommandBars"), QStringLiteral("State")).toLatin1());
+      if (!state.isEmpty()) restoreState(state);
+      // The tree pane starts shown whatever the layout says.
+      pane_->show();
+      treePaneShown_ = true;
+    }
+    LoadLanguageTable();
+    ProjectsFolder();
+    if (g_LogOn.load() != 0 && g_KeepPassword.load() != 0) {
+      QTimer::singleShot(20, this, [this] {
+        if (shell::HasCommandHook(shell::kAutoLoginHook)) shell::RunCommandHook(shell::kAutoLoginHook, this);
+      });
+    }
+  } else {
+    ReloadMainMenu();
+    const QString path = ctx_.appDir + QStringLiteral("/Data/RunMode.vpj");
+    g_ProductLine.store(1);
+    g_DeviceModelCode.store(100);
+    if (!QFileInfo::exists(path)) {
+      // The run mode works on its fixed project; a missing one starts from
+      // the defaults of model 100.
+      CZamrelDoc().OnSaveDocument(path);
+    }
+    project::OpenProjectFile(*this, path);
+    g_pProject->m_strPath = path;
+    ShowTreePane(false);
+    g_ProductLine.store(1);
+    g_DeviceModelCode.store(100);
+    g_PrevDeviceModelCode.store(100);
+  }
+
+  uiTimer_ = new QTimer(this);
+  connect(uiTimer_, &QTimer::timeout, this, [this] { UpdateCommandUi(); });
+  uiTimer_->start(300);
+  UpdateCommandUi();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+// ------------------------------------------------------------------ actions
+
+void CMainFrame::CreateActions() {
+  for (int id : kAllCommands) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::number(id));
+    a->setIcon(CommandIcon(id));
+    a->setIconVisibleInMenu(false);
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    actions_[id] = a;
+  }
+  Action(kProjectPane)->setCheckable(true);
+  Action(kProjectPane)->setChecked(true);
+  Action(kStatusBar)->setCheckable(true);
+  Action(kStatusBar)->setChecked(true);
+  if (!RunMode()) {
+    Action(kNewProject)->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    Action(kOpenProject)->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    Action(kSaveProject)->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+  }
+  for (int k = kRecentFirst; k <= kRecentLast; ++k) {
+    auto* a = new QAction(this);
+    a->setObjectName(QString::number(k));
+    connect(a, &QAction::triggered, this, [this, k] { OnCommand(k); });
+    actions_[k] = a;
+  }
+}
+
+QAction* CMainFrame::Action(int command) const {
+  auto it = actions_.find(command);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::CreateToolbars() {
+  QToolBar* previous = nullptr;
+  for (const shell::ToolbarSpec& spec : shell::Toolbars()) {
+    auto* bar = new QToolBar(Zh() ? spec.zhCaption : spec.enCaption, this);
+    bar->setObjectName(QString::number(spec.id));
+    bar->setIconSize(QSize(24, 24));
+    for (int b : spec.buttons) {
+      if (b == 0) {
+        bar->addSeparator();
+      } else {
+        bar->addAction(Action(b));
+      }
+    }
+    addToolBar(Qt::TopToolBarArea, bar);
+    previous = bar;
+    toolbars_.append(bar);
+  }
+  (void)previous;
+}
+
+bool CMainFrame::IsCommandEnabled(int command) const {
+  shell::CommandState s;
+  s.projectOpen = g_ProjectBlock.m_bProjectOpen.load() != 0;
+  s.productLine = g_ProductLine.load();
+  s.modelCode = g_DeviceModelCode.load();
+  s.userRole = shell::DriveCommands().UserRole();
+  s.dtuChosen = shell::DriveCommands().DtuChosen();
+  return shell::CommandEnabled(command, s);
+}
+
+void CMainFrame::UpdateCommandUi() {
+  for (auto& [id, a] : actions_) {
+    if (id >= kRecentFirst && id <= kRecentLast) continue;
+    a->setEnabled(IsCommandEnabled(id));
+  }
+  Action(kProjectPane)->setChecked(treePaneShown_);
+  Action(kStatusBar)->setChecked(status_ && !status_->isHidden());
+}
+
+// ------------------------------------------------------------------- menus
+
+void CMainFrame::ReloadMainMenu() {
+  const bool open = g_ProjectBlock.m_bProjectOpen.load() != 0;
+  menuResource_ = shell::MenuResource(g_RunMode.load(), g_OperatingMode.load(), g_LanguageType.load(), open,
+                                      g_ProductLine.load());
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  const std::vector<shell::MenuEntry> menus = shell::MenuContents(menuResource_);
+  std::function<void(QMenu*, const std::vector<shell::MenuEntry>&)> fill =
+      [&](QMenu* menu, const std::vector<shell::MenuEntry>& entries) {
+        for (const shell::MenuEntry& e : entries) {
+          if (e.isSubmenu()) {
+            fill(menu->addMenu(e.text), e.children);
+          } else if (e.command == 0) {
+            menu->addSeparator();
+          } else if (e.command == kRecentFirst) {
+            const int n = ctx_.recent ? ctx_.recent->size() : 0;
+            if (n == 0) {
+              QAction* a = Action(kRecentFirst);
+              a->setText(e.text);
+              a->setEnabled(false);
+              menu->addAction(a);
+            }
+            for (int k = 0; k < n; ++k) {
+              QAction* a = Action(kRecentFirst + k);
+              a->setText(QStringLiteral("&%1 %2").arg(k + 1).arg(QDir::toNativeSeparators(ctx_.recent->at(k))));
+              a->setEnabled(true);
+              menu->addAction(a);
+            }
+          } else {
+            QAction* a = Action(e.command);
+            a->setText(e.text);
+            menu->addAction(a);
+          }
+        }
+      };
+  for (const shell::MenuEntry& m : menus) {
+    QMenu* menu = bar->addMenu(m.text);
+    fill(menu, m.children);
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
+  }
+  UpdateCommandUi();
+}
+
+void CMainFrame::RebuildRecentEntries() { ReloadMainMenu(); }
+
+void CMainFrame::LoadLanguageTable() {
+  if (ctx_.db) langtext::AppLanguageList().Load(*ctx_.db, g_ProductLine.load(), g_LanguageType.load());
+  ApplySystemTexts();
+  ReloadMainMenu();
+}
+
+void CMainFrame::ApplySystemTexts() {
+  if (RunMode()) return;
+  const langtext::SystemTexts s = langtext::ReadSystemTexts();
+  pane_->setWindowTitle(s.treePaneTitle);
+  for (const langtext::ToolbarTip& tip : s.tips) {
+    if (QAction* a = Action(tip.command)) a->setToolTip(tip.text);
+  }
+  for (QToolBar* bar : toolbars_) {
+    for (const shell::ToolbarSpec& spec : shell::Toolbars()) {
+      if (bar->objectName() == QString::number(spec.id)) bar->setWindowTitle(Zh() ? spec.zhCaption : spec.enCaption);
+    }
+  }
+  if (status_) status_->showMessage(Zh() ? QStringLiteral("就绪") : QStringLiteral("Ready"));
+}
+
+// ------------------------------------------------------------------- pages
+
+CChildFrame* CMainFrame::MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label) {
+  auto* frame = new CChildFrame(tmpl, kind, RunMode());
+  frame->setWindowTitle(label);
+  mdi_->addSubWindow(frame, frame->windowFlags());
+  frame->showMaximized();
+  mdi_->setActiveSubWindow(frame);
+  if (RunMode()) {
+    g_pProject->m_strDisplayName = g_ProductName;
+    SetTitle(g_ProductName + g_TitleSuffix);
+  }
+  return frame;
+}
+
+void CMainFrame::ActivatePage(CChildFrame* frame) {
+  if (!frame) return;
+  if (mdi_->activeSubWindow() != frame) {
+    mdi_->setActiveSubWindow(frame);
+    frame->showMaximized();
+  }
+}
+
+CChildFrame* CMainFrame::ActivePage() const { return dynamic_cast<CChildFrame*>(mdi_->activeSubWindow()); }
+
+QList<CChildFrame*> CMainFrame::Pages() const {
+  QList<CChildFrame*> pages;
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+    if (auto* f = dynamic_cast<CChildFrame*>(w)) pages.append(f);
+  }
+  return pages;
+}
+
+void CMainFrame::CloseActivePage() {
+  if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close();
+}
+
+void CMainFrame::CloseAllDocuments() {
+  // Deleted here and now, so that no flag of a closed page is cleared
+  // after a new page of its kind has opened.
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    if (auto* f = dynamic_cast<CChildFrame*>(w)) f->close();
+    mdi_->removeSubWindow(w);
+    delete w;
+  }
+}
+
+void CMainFrame::CloseAllWindows() {
+  CloseAllDocuments();
+  runtime::ClearPageOpenFlags();
+}
+
+void CMainFrame::ShowTabMenu(const QPoint& pos) {
+  auto* bar = mdi_->findChild<QTabBar*>();
+  if (!bar) return;
+  const int index = bar->tabAt(pos);
+  if (index < 0) return;
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+  if (index < windows.size()) mdi_->setActiveSubWindow(windows.at(index));
+  QMenu menu(this);
+  const bool zh = Zh();
+  menu.addAction(zh ? QStringLiteral("切换标签位置(&T)") : QStringLiteral("Switch Tabs Position(&T)"), this,
+                 [this] { OnCommand(kSwitchTabPosition); });
+  menu.addAction(zh ? QStringLiteral("保存工程(&S)") : QStringLiteral("Save Project(&S)"), this,
+                 [this] { OnCommand(kSaveProject); })
+      ->setEnabled(IsCommandEnabled(kSaveProject));
+  menu.addAction(zh ? QStringLiteral("关闭所有窗口(&A)") : QStringLiteral("Close All Windows(&A)"), this,
+                 [this] { OnCommand(kCloseAllWindows); });
+  menu.addAction(zh ? QStringLiteral("关闭当前窗口(&X)") : QStringLiteral("Close Current Window(&X)"), this,
+                 [this] { OnCommand(kCloseActivePage); });
+  menu.exec(bar->mapToGlobal(pos));
+}
+
+void CMainFrame::OpenShortcut(int which) {
+  tree_->OpenItemPage(tree_->ShortcutItem(static_cast<shell::Shortcut>(which)));
+}
+
+void CMainFrame::OnParameterManagement() {
+  const bool groups = g_DeviceModelCode.load() == 200;
+  OpenShortcut(static_cast<int>(groups ? shell::Shortcut::FirstGroup : shell::Shortcut::ParameterList));
+}
+
+void CMainFrame::OpenTreeItem(int pageKind) {
+  if (pageKind == project::kPageKindPlcMonitor) {
+    OpenShortcut(static_cast<int>(shell::Shortcut::PlcMonitor));
+  } else if (pageKind == project::kPageKindStatusMonitor) {
+    OpenShortcut(static_cast<int>(shell::Shortcut::StatusMonitor));
+  } else {
+    tree_->OpenItemPage(tree_->ItemOfKind(pageKind));
+  }
+}
+
+// ------------------------------------------------------------ project shell
+
+bool CMainFrame::RunMode() const { return g_RunMode.load() != 0; }
+
+bool CMainFrame::ChooseDevice() {
+  CAddDevDlg dlg(ctx_.db, ctx_.appDir, RunMode(), this);
+  return dlg::Exec(dlg) == QDialog::Accepted;
+}
+
+QString CMainFrame::ProjectsFolder() {
+  QString folder;
+  if (ctx_.profile) folder = ctx_.profile->GetProfileString(kDefaultPathSection, kProjectPathEntry);
+  if (folder.isEmpty()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Velmora");
+    QDir().mkpath(folder);
+  }
+  return folder;
+}
+
+void CMainFrame::RememberProjectFolder(const QString& folder) {
+  if (ctx_.profile) ctx_.profile->WriteProfileString(kDefaultPathSection, kProjectPathEntry, folder);
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+  if (!ctx_.recent) return;
+  ctx_.recent->Add(QFileInfo(path).absoluteFilePath());
+  if (ctx_.profile) ctx_.recent->Save(*ctx_.profile);
+  RebuildRecentEntries();
+}
+
+void CMainFrame::BuildProjectTree() {
+  if (ctx_.db) tree_->BuildTree(*ctx_.db);
+}
+
+void CMainFrame::ClearProjectTree() { tree_->ClearTree(); }
+
+void CMainFrame::LoadParameterTable() {
+  if (ctx_.db) paramimage::LoadParameterTable(*ctx_.db);
+}
+
+void CMainFrame::SetTitle(const QString& title) { setWindowTitle(title); }
+
+void CMainFrame::ShowTreePane(bool show) {
+  if (show) {
+    pane_->show();
+  } else {
+    pane_->close();
+  }
+  treePaneShown_ = show;
+  Action(kProjectPane)->setChecked(show);
+}
+
+bool CMainFrame::ProjectOpen() const { return g_ProjectBlock.m_bProjectOpen.load() != 0; }
+
+QString CMainFrame::ProjectPath() const { return g_pProject->m_strPath; }
+
+bool CMainFrame::QueryCloseProject() { return project::QueryCloseProject(*this); }
+
+bool CMainFrame::OpenProjectFile(const QString& path) { return project::OpenProjectFile(*this, path); }
+
+void CMainFrame::WriteLanguage(int language) {
+  if (ctx_.config) shell::WriteLanguageType(*ctx_.config, language);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CMainFrame::CheckInterlocks() {
+  const uint8_t lang = g_LanguageType.load();
+  if (g_ScopeRunning.load() || g_AuxScopeRunning.load() || g_IoTraceRunning.load()) {
+    msg::Say(lang, QStringLiteral("请先停止示波器！"), QStringLiteral("Please stop the oscilloscope first!"));
+    return false;
+  }
+  if (g_StatusMonitorRunning.load() || g_IoMonitorRunning.load()) {
+    msg::Say(lang, QStringLiteral("请先停止监控扫描！"), QStringLiteral("Please stop status monitoring!"));
+    return false;
+  }
+  if (g_IoForceMode.load()) {
+    msg::Say(lang, QStringLiteral("请先退出IO强制模式！"), QStringLiteral("Please exit the IO enforcement mode!"));
+    return false;
+  }
+  if (g_JogOrTuneRunning.load() || g_HomingRunning.load()) {
+    msg::Say(lang, QStringLiteral("请先停止其他操作！"), QStringLiteral("Please stop other operation!"));
+    return false;
+  }
+  return true;
+}
+
+void CMainFrame::ReloadAfterModelChange() {
+  CloseActivePage();
+  LoadParameterTable();
+  OnParameterManagement();
+}
+
+void CMainFrame::OnNewProject() {
+  const QString path = dlg::GetSaveFileName(this, Zh() ? QStringLiteral("新建工程") : QStringLiteral("New Project"),
+                                            ProjectsFolder(), ProjectFilter());
+  if (path.isEmpty()) return;
+  project::OnNewProject(*this, path);
+}
+
+void CMainFrame::OnOpenProject() {
+  const QString path = dlg::GetOpenFileName(this, Zh() ? QStringLiteral("打开工程") : QStringLiteral("Open Project"),
+                                            ProjectsFolder(), ProjectFilter());
+  if (path.isEmpty()) return;
+  project::OnOpenProject(*this, path);
+}
+
+void CMainFrame::OnSaveProjectAs() {
+  const QString path = dlg::GetSaveFileName(this, Zh() ? QStringLiteral("另存为") : QStringLiteral("Save As"),
+                                            ProjectsFolder(), ProjectFilter());
+  if (path.isEmpty()) return;
+  project::OnSaveProjectAs(*this, path);
+}
+
+void CMainFrame::OnDeviceType() {
+  if (!ChooseDevice()) return;
+  if (RunMode() && g_DeviceModelCode.load() != g_PrevDeviceModelCode.load()) {
+    ReloadAfterModelChange();
+    shell::DriveCommands().MarkDisconnected();
+  }
+}
+
+void CMainFrame::OnCommSettings() {
+  if (!CheckInterlocks()) return;
+  const uint16_t prevModel = g_DeviceModelCode.load();
+  const uint16_t prevVersion = g_DriveSoftwareVersion.load();
+  g_PrevDeviceModelCode.store(prevModel);
+  g_PrevDriveSoftwareVersion.store(prevVersion);
+  shell::RunCommandHook(kCommSettings, this);
+  g_ComSetDlgOpen.store(0);
+  if (RunMode() && (g_DeviceModelCode.load() != g_PrevDeviceModelCode.load() ||
+                    g_DriveSoftwareVersion.load() != g_PrevDriveSoftwareVersion.load())) {
+    ReloadAfterModelChange();
+  }
+}
+
+void CMainFrame::OnLanguageSetting() {
+  CLangSetDlg dlg([this](int s) { return shell::ApplyLanguageChoice(*this, s); }, this);
+  dlg::Exec(dlg);
+}
+
+void CMainFrame::OnHelp() {
+  const QString name = Zh() ? QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_CH.pdf")
+                            : QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_EN.pdf");
+  const QString path = ctx_.appDir + QStringLiteral("/") + name;
+  if (!QFileInfo::exists(path)) {
+    msg::Say(g_LanguageType.load(), QStringLiteral("找不到帮助文档：") + QDir::toNativeSeparators(path),
+             QStringLiteral("The help document is missing: ") + QDir::toNativeSeparators(path));
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+    msg::Say(g_LanguageType.load(), QStringLiteral("无法打开帮助文档：") + QDir::toNativeSeparators(path),
+             QStringLiteral("The help document cannot be opened: ") + QDir::toNativeSeparators(path));
+  }
+}
+
+void CMainFrame::OnAbout() {
+  CAboutDlg dlg(this);
+  dlg::Exec(dlg);
+}
+
+bool CMainFrame::OnFileMruFile(int k) {
+  if (!ctx_.recent || k < 0 || k >= ctx_.recent->size()) return false;
+  const QString path = ctx_.recent->at(k);
+  if (!QFileInfo::exists(path)) {
+    msg::Say(g_LanguageType.load(), QStringLiteral("该工程文件不存在！"),
+             QStringLiteral("The project file does not exist!"));
+    return false;
+  }
+  if (!project::OpenProjectFile(*this, path)) return false;
+  ReloadMainMenu();
+  return true;
+}
+
+void CMainFrame::OnCommand(int command) {
+  switch (command) {
+    case kNewProject: OnNewProject(); break;
+    case kOpenProject: OnOpenProject(); break;
+    case kCloseProject: project::OnCloseProject(*this); break;
+    case kSaveProject: project::OnSaveProject(); break;
+    case kSaveProjectAs: OnSaveProjectAs(); break;
+    case kReleasePort: shell::DriveCommands().ReleaseSerialPort(); break;
+    case kDeviceType: OnDeviceType(); break;
+    case kCommSettings: OnCommSettings(); break;
+    case kLanguageSetting: OnLanguageSetting(); break;
+    case kProjectPane: ShowTreePane(!treePaneShown_); break;
+    case kParameterManagement: OnParameterManagement(); break;
+    case kUserDefined: OpenShortcut(static_cast<int>(shell::Shortcut::UserDefined)); break;
+    case kGainAdjustment: OpenShortcut(static_cast<int>(shell::Shortcut::GainAdjustment)); break;
+    case kOscilloscope: OpenShortcut(static_cast<int>(shell::Shortcut::Oscilloscope)); break;
+    case kOtherTreeItem: break;  // no tree fills its item
+    case kBackupRestore:
+      if (CheckInterlocks()) shell::RunCommandHook(kBackupRestore, this);
+      break;
+    case kManualFrame:
+    case kDriveInformation:
+    case kLogin:
+    case kPermissionSetting:
+    case kDtuList:
+    case kDtuSettings:
+    case kConfigList:
+    case kCloudConfig:
+      shell::RunCommandHook(command, this);
+      break;
+    case kDeviceConnect: shell::DriveCommands().DeviceConnect(); break;
+    case kRun: shell::DriveCommands().Run(); break;
+    case kRunStop: shell::DriveCommands().RunStop(); break;
+    case kReset: shell::DriveCommands().Reset(); break;
+    case kHelp: OnHelp(); break;
+    case kCloseActivePage: CloseActivePage(); break;
+    case kCloseAllWindows: CloseAllWindows(); break;
+    case kSwitchTabPosition:
+      tabPosition_ = tabPosition_ == 0 ? 2 : 0;
+      mdi_->setTabPosition(tabPosition_ == 0 ? QTabWidget::North : QTabWidget::South);
+      break;
+    case kCascade: mdi_->cascadeSubWindows(); break;
+    case kTile: mdi_->tileSubWindows(); break;
+    case kStatusBar:
+      if (status_) status_->setVisible(status_->isHidden());
+      break;
+    case kAbout: OnAbout(); break;
+    case kExit: close(); break;
+    default:
+      if (command >= kRecentFirst && command <= kRecentLast) OnFileMruFile(command - kRecentFirst);
+      break;
+  }
+  UpdateCommandUi();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!QueryCloseProject()) {
+    event->ignore();
+    return;
+  }
+  if (ctx_.profile) {
+    ctx_.profile->WriteProfileInt(QStringLiteral("TabDocking"), QStringLiteral("Position"), tabPosition_);
+    if (!RunMode()) {
+      ctx_.profile->WriteProfileString(QStringLiteral("ORVANCommandBars"), QStringLiteral("State"),
+                                       QString::fromLatin1(saveState().toBase64()));
+    }
+  }
+  CloseAllDocuments();
+  event->accept();
+}
+
+}  // namespace ui

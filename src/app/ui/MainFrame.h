@@ -1,0 +1,142 @@
+#pragma once
+// The main frame: menu bar, the three toolbars and the status bar of
+// project mode, the docked project tree, the tabbed page area, the frame's
+// commands and their enabling. It is the shell the project commands and the
+// language choice work through.
+
+#include "app/project/ProjectCommands.h"
+#include "app/shell/LanguageChoice.h"
+#include "app/shell/PageKinds.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+
+#include <map>
+
+class CDbInterface;
+class QMdiArea;
+class QAction;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+
+namespace platform {
+class IniFile;
+class Profile;
+class RecentFileList;
+}  // namespace platform
+
+namespace ui {
+
+class CChildFrame;
+class CProjTreeView;
+
+// What the frame uses of the application object.
+struct FrameContext {
+  CDbInterface* db = nullptr;
+  platform::IniFile* config = nullptr;
+  platform::Profile* profile = nullptr;
+  platform::RecentFileList* recent = nullptr;
+  QString appDir;
+};
+
+// The docking pane of the project tree (pane 32781).
+class TreePane : public QDockWidget {
+ public:
+  using QDockWidget::QDockWidget;
+  std::function<void(bool)> onShown;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+};
+
+class CMainFrame : public QMainWindow, public project::IProjectShell, public shell::ILanguageShell {
+ public:
+  explicit CMainFrame(const FrameContext& ctx, QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Runs a command as its menu item or button does (disabled commands
+  // included: callers check enabling themselves, see IsCommandEnabled).
+  void OnCommand(int command);
+  bool IsCommandEnabled(int command) const;
+  void UpdateCommandUi();
+
+  QAction* Action(int command) const;
+  CProjTreeView* tree() const { return tree_; }
+  QMdiArea* mdiArea() const { return mdi_; }
+  TreePane* treePane() const { return pane_; }
+  bool treePaneShown() const { return treePaneShown_; }
+  int menuResource() const { return menuResource_; }
+  QList<QToolBar*> toolbars() const { return toolbars_; }
+  CChildFrame* ActivePage() const;
+  QList<CChildFrame*> Pages() const;
+
+  // Opens the recent-file entry k (0 = most recent).
+  bool OnFileMruFile(int k);
+  // Parameter management: the tree's list item (model 200: its first group).
+  void OnParameterManagement();
+  QString ProjectsFolder();
+
+  // project::IProjectShell
+  bool RunMode() const override;
+  bool ChooseDevice() override;
+  void RememberProjectFolder(const QString& folder) override;
+  void AddRecentFile(const QString& path) override;
+  void BuildProjectTree() override;
+  void ClearProjectTree() override;
+  void CloseAllDocuments() override;
+  void LoadParameterTable() override;
+  void ReloadMainMenu() override;
+  void LoadLanguageTable() override;
+  void SetTitle(const QString& title) override;
+  void ShowTreePane(bool show) override;
+  void OpenTreeItem(int pageKind) override;
+
+  // shell::ILanguageShell
+  bool ProjectOpen() const override;
+  QString ProjectPath() const override;
+  bool QueryCloseProject() override;
+  bool OpenProjectFile(const QString& path) override;
+  void OpenParameterList() override { OnParameterManagement(); }
+  void WriteLanguage(int language) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateToolbars();
+  void ApplySystemTexts();
+  void RebuildRecentEntries();
+  CChildFrame* MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label);
+  void ActivatePage(CChildFrame* frame);
+  void CloseActivePage();
+  void CloseAllWindows();
+  void ShowTabMenu(const QPoint& pos);
+  bool CheckInterlocks();
+  void ReloadAfterModelChange();
+  void OnNewProject();
+  void OnOpenProject();
+  void OnSaveProjectAs();
+  void OnDeviceType();
+  void OnCommSettings();
+  void OnLanguageSetting();
+  void OnHelp();
+  void OnAbout();
+  void OpenShortcut(int which);
+
+  FrameContext ctx_;
+  std::map<int, QAction*> actions_;
+  QList<QToolBar*> toolbars_;
+  TreePane* pane_ = nullptr;
+  CProjTreeView* tree_ = nullptr;
+  QMdiArea* mdi_ = nullptr;
+  QTimer* uiTimer_ = nullptr;
+  QStatusBar* status_ = nullptr;
+  bool treePaneShown_ = true;
+  int menuResource_ = 0;
+  int tabPosition_ = 2;  // 0 top, 2 bottom
+};
+
+}  // namespace ui

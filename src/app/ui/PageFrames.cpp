@@ -1,0 +1,73 @@
+#include "app/ui/PageFrames.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/core/LanguageTexts.h"
+#include "app/core/RuntimeFlags.h"
+#include "app/pageview/FormRegistry.h"
+#include "app/ui/Icons.h"
+
+#include <QCloseEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace ui {
+
+CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode, QWidget* parent)
+    : QMdiSubWindow(parent), stem_(tmpl.stem), kind_(kind) {
+  setObjectName(tmpl.frameClass);
+  setAttribute(Qt::WA_DeleteOnClose);
+  Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (!(runMode && shell::FrameIsFixedInRunMode(stem_))) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  }
+  setWindowFlags(flags);
+  setWindowIcon(TreeImage(4));
+
+  container_ = new QWidget;
+  container_->setObjectName(tmpl.viewClass);
+  auto* layout = new QVBoxLayout(container_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const shell::ContainerLayout l = shell::LayoutFor(stem_, g_ProductLine.load(), g_DeviceModelCode.load());
+  if (!l.tabbed()) {
+    single_ = pageview::CreateForm(l.singleForm, container_);
+    layout->addWidget(single_);
+  } else {
+    tabs_ = new QTabWidget(container_);
+    tabs_->setObjectName(QStringLiteral("100"));
+    tabs_->setIconSize(QSize(32, 32));
+    tabs_->setDocumentMode(true);
+    langtext::FillPageTexts(l.key, l.rowLimit);
+    const QStringList captions = g_PageTexts;
+    for (const shell::TabSpec& t : l.tabs) {
+      QWidget* form = pageview::CreateForm(t.formClass, nullptr);
+      tabs_->addTab(form, TabIcon(t.icon), captions.value(t.captionRow));
+    }
+    layout->addWidget(tabs_);
+  }
+  setWidget(container_);
+}
+
+CChildFrame::~CChildFrame() { Release(); }
+
+void CChildFrame::Release() {
+  if (released_) return;
+  released_ = true;
+  if (std::atomic<int>* flag = runtime::PageOpenFlag(kind_)) flag->store(0);
+  // The oscilloscope's form also ends the IO trace's flag.
+  if (kind_ == 17) g_PageOpenIOSCIO.store(0);
+  std::function<void()> f = std::move(onDestroyed_);
+  onDestroyed_ = nullptr;
+  if (f) f();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+  QMdiSubWindow::closeEvent(event);
+  if (event->isAccepted()) Release();
+}
+
+QWidget* CChildFrame::activeForm() const {
+  if (tabs_) return tabs_->currentWidget();
+  return single_;
+}
+
+}  // namespace ui

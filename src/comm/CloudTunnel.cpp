@@ -1,0 +1,263 @@
+#include "comm/CloudTunnel.h"
+
+#include "comm/CommSettings.h"
+#include "comm/core/ModbusFrame.h"
+#include "platform/TextCodec.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace comm {
+
+namespace {
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+std::string Hex(unsigned value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", value);
+  return buf;
+}
+
+std::string Hex4(unsigned value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X", value);
+  return buf;
+}
+
+}  // namespace
+
+CloudAnswer ParseCloudAnswer(const std::string& body) {
+  CloudAnswer a;
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  bool parsed = false;
+  try {
+    parsed = reader->parse(body.data(), body.data() + body.size(), &root, &errors);
+  } catch (const std::exception& e) {
+    // The reader throws on input nested deeper than its stack limit.
+    errors = e.what();
+  }
+  if (!parsed) {
+    a.detail = "not JSON: " + errors;
+    return a;
+  }
+  if (!root.isObject()) {
+    a.detail = "the answer is not a JSON object";
+    return a;
+  }
+  const Json::Value& result = root["result"];
+  if (result.isNull()) a.result = false;
+  else if (result.isBool()) a.result = result.asBool();
+  else if (result.isNumeric()) a.result = result.asDouble() != 0.0;
+  else {
+    a.detail = "\"result\" is neither a boolean nor a number";
+    return a;
+  }
+  const Json::Value& msg = root["msg"];
+  if (msg.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (msg.getString(&begin, &end) && begin)
+      a.msg = platform::Utf8ToCString(QByteArrayView(begin, end - begin));
+  } else if (msg.isNumeric() || msg.isBool()) {
+    a.msg = QString::fromStdString(msg.asString());
+  } else if (!msg.isNull()) {
+    a.detail = "\"msg\" is not a text";
+    return a;
+  }
+  a.root = std::move(root);
+  a.status = CloudAnswer::Status::Ok;
+  return a;
+}
+
+LinkReply LinkReplyOfAnswer(const CloudAnswer& a, const LinkRequest& request) {
+  LinkReply out;
+  switch (a.status) {
+    case CloudAnswer::Status::Unreachable: out.status = LinkStatus::Unreachable; return out;
+    case CloudAnswer::Status::Unreadable: out.status = LinkStatus::Unreadable; return out;
+    case CloudAnswer::Status::Ok: break;
+  }
+  out.serverMsg = a.msg;
+  if (!a.result) {
+    out.status = LinkStatus::Refused;
+    return out;
+  }
+  if (request.rawTcp && request.protocol == kProtocolTcp) {
+    out.status = LinkStatus::Ok;
+    return out;
+  }
+  out.frame = DecodeRecvFrame(a.msg, request.protocol);
+  out.decoded = out.frame.ok();
+  out.status = out.decoded ? LinkStatus::Ok : LinkStatus::CheckFailed;
+  return out;
+}
+
+CloudTunnel::CloudTunnel() : fixedUrl_(false) {}
+
+CloudTunnel::CloudTunnel(const QString& baseUrl) : fixedUrl_(true), baseUrl_(baseUrl) {}
+
+CloudTunnel::~CloudTunnel() = default;
+
+QString CloudTunnel::BaseUrl() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return fixedUrl_ ? baseUrl_ : g_CloudServerUrl.get();
+}
+
+platform::HttpClient& CloudTunnel::Client() {
+  const QString url = fixedUrl_ ? baseUrl_ : g_CloudServerUrl.get();
+  if (!client_ || url != baseUrl_) {
+    baseUrl_ = url;
+    client_ = std::make_unique<platform::HttpClient>(Utf8(url));
+    reachableVerified_ = false;
+  }
+  return *client_;
+}
+
+void CloudTunnel::SetTimeouts(long connectMs, long totalMs) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  options_.connectTimeoutMs = connectMs;
+  options_.totalTimeoutMs = totalMs;
+}
+
+void CloudTunnel::SetKeepAlive(bool keepAlive) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  keepAlive_ = keepAlive;
+}
+
+bool CloudTunnel::Reachable() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const bool ok = Client().Reachable(options_.connectTimeoutMs);
+  if (!ok) reachableVerified_ = false;
+  return ok;
+}
+
+Json::Value CloudTunnel::LastReply() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return lastReply_;
+}
+
+CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFields* form, bool checkReachable) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  CloudAnswer a;
+  platform::HttpClient& client = Client();
+  if (checkReachable && (!reachableVerified_ || !keepAlive_)) {
+    if (!client.Reachable(options_.connectTimeoutMs)) {
+      a.status = CloudAnswer::Status::Unreachable;
+      a.detail = "no connection to " + client.BaseUrl();
+      return a;
+    }
+  }
+  platform::HttpResult r;
+  platform::HttpOptions options = options_;
+  // A fresh client per request opens a new connection each time.
+  std::unique_ptr<platform::HttpClient> fresh;
+  platform::HttpClient* c = &client;
+  if (!keepAlive_) {
+    fresh = std::make_unique<platform::HttpClient>(client.BaseUrl());
+    c = fresh.get();
+  }
+  if (form) {
+    options.headers = {{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8"},
+                       {"Accept-Language", "zh-CN,zh;q=0.9"}};
+    r = c->PostForm(path, *form, options);
+  } else {
+    r = c->Get(path, options);
+  }
+  if (r.error != platform::HttpError::None && r.error != platform::HttpError::Http) {
+    // The status of an answer is not looked at, but without one the server
+    // was not heard from.
+    if (r.status == 0) reachableVerified_ = false;
+    a.detail = std::string(platform::HttpErrorName(r.error)) + ": " + r.errorText;
+    a.status = (checkReachable && r.error == platform::HttpError::ConnectFailed) ? CloudAnswer::Status::Unreachable
+                                                                                 : CloudAnswer::Status::Unreadable;
+    return a;
+  }
+  reachableVerified_ = true;
+  a = ParseCloudAnswer(r.body);
+  if (a.status == CloudAnswer::Status::Ok) lastReply_ = a.root;
+  return a;
+}
+
+CloudAnswer CloudTunnel::Get(const std::string& pathAndQuery, bool checkReachable) {
+  return Request(pathAndQuery, nullptr, checkReachable);
+}
+
+CloudAnswer CloudTunnel::PostForm(const std::string& path, const platform::HttpFields& fields, bool checkReachable) {
+  return Request(path, &fields, checkReachable);
+}
+
+std::string CloudTunnel::ScanPortQuery(const QString& dtuId, const QString& portId, bool read, const QString& isRtu,
+                                       uint16_t address, uint16_t countOrValue) {
+  const platform::HttpFields fields = {
+      {"dtuId", Utf8(dtuId)},
+      {"portId", Utf8(portId)},
+      {"isRead", read ? "true" : "false"},
+      {"dataType", read ? "10" : "16"},
+      {"isRtu", Utf8(isRtu)},
+      {"address", Hex(address)},
+      {"length", read ? std::to_string(countOrValue) : Hex(countOrValue)},
+  };
+  return platform::BuildQuery("orvan/scanPort", fields);
+}
+
+std::string CloudTunnel::WriteCodesQuery(const QString& dtuId, const QString& portId, uint16_t start,
+                                         const std::vector<uint16_t>& values) {
+  // The value list keeps its commas: a comma is legal in a query and the
+  // hex digits need no encoding.
+  std::string list;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) list += ',';
+    list += Hex4(values[i]);
+  }
+  const platform::HttpFields fields = {{"dtu", Utf8(dtuId)}, {"port", Utf8(portId)}, {"address", Hex4(start)}};
+  return platform::BuildQuery("orvan/writeCodes", fields) + "&value=" + list;
+}
+
+LinkReply CloudTunnel::Exchange(const LinkRequest& request) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  LinkReply out;
+  if (request.function != 3 && request.function != 6) {
+    out.status = LinkStatus::SendFailed;  // the tunnel carries reads and single writes only
+    return out;
+  }
+  const QString dtuId = g_DtuId.get();
+  if (dtuId.isEmpty()) {
+    out.status = LinkStatus::NoTarget;
+    return out;
+  }
+  const QString portId = request.station ? QString::number(*request.station) : g_DtuPortId.get();
+  const QString isRtu = request.isRtuText.isEmpty() ? IsRtuText(request.protocol) : request.isRtuText;
+  const CloudAnswer a =
+      Get(ScanPortQuery(dtuId, portId, request.function == 3, isRtu, request.address, request.countOrValue), true);
+  return LinkReplyOfAnswer(a, request);
+}
+
+BlockReply CloudTunnel::WriteBlock(uint16_t start, const std::vector<uint16_t>& values) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  BlockReply out;
+  const QString dtuId = g_DtuId.get();
+  if (dtuId.isEmpty()) {
+    out.status = LinkStatus::NoTarget;
+    return out;
+  }
+  const CloudAnswer a = Get(WriteCodesQuery(dtuId, g_DtuPortId.get(), start, values), true);
+  switch (a.status) {
+    case CloudAnswer::Status::Unreachable: out.status = LinkStatus::Unreachable; return out;
+    case CloudAnswer::Status::Unreadable: out.status = LinkStatus::Unreadable; return out;
+    case CloudAnswer::Status::Ok: break;
+  }
+  out.serverMsg = a.msg;
+  out.status = a.result ? LinkStatus::Ok : LinkStatus::Refused;
+  return out;
+}
+
+CloudTunnel& TheCloudTunnel() {
+  static CloudTunnel tunnel;
+  return tunnel;
+}
+
+}  // namespace comm

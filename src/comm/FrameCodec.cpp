@@ -1,0 +1,160 @@
+#include "comm/FrameCodec.h"
+
+#include "comm/core/ModbusFrame.h"
+
+namespace comm {
+
+namespace {
+
+bool IsUpperHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+uint8_t UpperHexValue(uint8_t c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); }
+
+CheckedFrame Failed(FrameStatus status, std::span<const uint8_t> raw) {
+  CheckedFrame f;
+  f.status = status;
+  f.raw.assign(raw.begin(), raw.end());
+  f.bytes = f.raw;
+  return f;
+}
+
+}  // namespace
+
+CheckedFrame CheckFrame(std::span<const uint8_t> raw, uint8_t protocol) {
+  const std::size_t n = raw.size();
+  if (protocol != kProtocolAscii) {
+    if (n < 4) return Failed(FrameStatus::TooShort, raw);
+    if (n > kMaxRtuFrame) return Failed(FrameStatus::TooLong, raw);
+    if (ModbusCrc16(static_cast<uint16_t>(n), raw.data()) != 0) return Failed(FrameStatus::BadCheck, raw);
+    CheckedFrame f;
+    f.status = FrameStatus::Ok;
+    f.raw.assign(raw.begin(), raw.end());
+    f.bytes = f.raw;
+    f.payloadLen = n - 2;
+    return f;
+  }
+  // ':' + at least one byte (2 digits) + LRC (2 digits) + CR LF.
+  if (n < 7) return Failed(FrameStatus::TooShort, raw);
+  if (n > kMaxAsciiFrame) return Failed(FrameStatus::TooLong, raw);
+  if (raw[0] != ':' || raw[n - 2] != '\r' || raw[n - 1] != '\n') return Failed(FrameStatus::BadFrame, raw);
+  const std::size_t digits = n - 3;
+  if (digits % 2 != 0) return Failed(FrameStatus::BadFrame, raw);
+  for (std::size_t i = 1; i <= digits; ++i)
+    if (!IsUpperHexDigit(raw[i])) return Failed(FrameStatus::BadFrame, raw);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(digits / 2);
+  uint8_t sum = 0;
+  for (std::size_t i = 1; i + 1 <= digits; i += 2) {
+    const uint8_t b = static_cast<uint8_t>(UpperHexValue(raw[i]) << 4 | UpperHexValue(raw[i + 1]));
+    bytes.push_back(b);
+  }
+  const uint8_t lrc = bytes.back();
+  bytes.pop_back();
+  for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
+  if (static_cast<uint8_t>(0x100 - sum) != lrc) return Failed(FrameStatus::BadCheck, raw);
+  CheckedFrame f;
+  f.status = FrameStatus::Ok;
+  f.raw.assign(raw.begin(), raw.end());
+  f.payloadLen = bytes.size();
+  f.bytes = std::move(bytes);
+  f.lrcHigh = static_cast<uint8_t>(lrc >> 4);
+  f.lrcLow = static_cast<uint8_t>(lrc & 0x0F);
+  return f;
+}
+
+CheckedFrame DecodeRecvFrame(const QString& msg, uint8_t protocol) {
+  const qsizetype p = msg.indexOf(QLatin1String("Recv>"));
+  if (p < 0) return Failed(FrameStatus::NoMarker, {});
+  qsizetype begin = p + 6;
+  qsizetype end = msg.size();
+  while (end > begin && msg[end - 1].isSpace()) --end;
+  if (begin >= end) return Failed(FrameStatus::TooShort, {});
+  const qsizetype chars = end - begin;
+  if (chars % 2 != 0) return Failed(FrameStatus::BadText, {});
+  // Anything longer than the longest frame is refused before it is decoded.
+  const std::size_t limit = protocol == kProtocolAscii ? kMaxAsciiFrame : kMaxRtuFrame;
+  if (static_cast<std::size_t>(chars / 2) > limit) return Failed(FrameStatus::TooLong, {});
+  std::vector<uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(chars / 2));
+  for (qsizetype i = begin; i < end; i += 2) {
+    const char16_t h = msg[i].unicode(), l = msg[i + 1].unicode();
+    if (h > 0x7F || l > 0x7F) return Failed(FrameStatus::BadText, raw);
+    const auto hv = HexDigit(static_cast<char>(h));
+    const auto lv = HexDigit(static_cast<char>(l));
+    if (!hv || !lv) return Failed(FrameStatus::BadText, raw);
+    raw.push_back(static_cast<uint8_t>(*hv << 4 | *lv));
+  }
+  return CheckFrame(raw, protocol);
+}
+
+ReplyInfo InspectReply(std::span<const uint8_t> p, uint8_t function, uint16_t countOrValue, bool codeInByte3) {
+  ReplyInfo r;
+  const std::size_t n = p.size();
+  if (n < 2) return r;
+  r.functionByte = p[1];
+  if (p[1] == static_cast<uint8_t>(function | kExceptionFlag)) {
+    if (codeInByte3) {
+      if (n != 4) return r;
+      r.exceptionCode = p[3];
+    } else {
+      if (n != 3 && n != 4) return r;
+      r.exceptionCode = p[2];
+    }
+    r.shape = ReplyShape::Exception;
+    return r;
+  }
+  if (p[1] != function) return r;
+  bool normal = false;
+  switch (function) {
+    case kFnReadHolding:
+      normal = n >= 3 && countOrValue <= 127 && p[2] == 2 * countOrValue && n == 3u + p[2];
+      break;
+    case kFnWriteSingle:
+      normal = n == 6;
+      break;
+    case kFnScope:
+      normal = n >= 5 && n == 5u + p[4];
+      break;
+    default:
+      normal = false;
+      break;
+  }
+  if (normal) r.shape = ReplyShape::Normal;
+  return r;
+}
+
+std::size_t ExpectedRtuReplyLength(std::span<const uint8_t> r, bool longException) {
+  if (r.size() < 2) return 0;
+  const uint8_t fn = r[1];
+  if (fn & kExceptionFlag) return longException ? 6 : 5;
+  switch (fn) {
+    case kFnReadHolding:
+    case 0x04:
+    case 0x01:
+    case 0x02:
+      return r.size() < 3 ? 0 : 5u + r[2];
+    case 0x05:
+    case kFnWriteSingle:
+    case 0x0F:
+    case 0x10:
+      return 8;
+    case kFnScope:
+      return r.size() < 5 ? 0 : 7u + r[4];
+    default:
+      return 0;
+  }
+}
+
+QString HexText(std::span<const uint8_t> bytes) {
+  QString s;
+  s.reserve(static_cast<qsizetype>(bytes.size() * 2));
+  char pair[2];
+  for (uint8_t b : bytes) {
+    PutHexByte(pair, b);
+    s += QLatin1Char(pair[0]);
+    s += QLatin1Char(pair[1]);
+  }
+  return s;
+}
+
+}  // namespace comm

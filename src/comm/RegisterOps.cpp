@@ -1,0 +1,536 @@
+#include "comm/RegisterOps.h"
+
+#include "app/core/AppGlobals.h"
+#include "comm/CommMessages.h"
+#include "comm/CommSettings.h"
+#include "comm/LegacyBuffers.h"
+#include "comm/ResultCodes.h"
+#include "comm/core/ModbusFrame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace comm {
+
+namespace {
+
+std::mutex g_pauseMutex;
+std::function<void(int)> g_pause;
+
+void Pause(int ms) {
+  std::function<void(int)> f;
+  {
+    std::lock_guard<std::mutex> lock(g_pauseMutex);
+    f = g_pause;
+  }
+  if (f) f(ms);
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+constexpr int kQuietUnreachablePauseMs = 1500;
+
+uint16_t Word(int hi, int lo) { return static_cast<uint16_t>((hi & 0xFF) << 8 | (lo & 0xFF)); }
+
+// Which failures of the exchange an operation reports, and with what text.
+struct Reports {
+  bool typeGuard = true;
+  bool unreachable = true;
+  bool pauseBeforeUnreachable = false;
+  bool unreadable = true;
+  bool refused = true;  // "result" false: refusedText + msg
+  bool check = true;    // frame check: "校验出错！" + msg
+  msg::Bilingual refusedText = commtext::CommFailed();
+  // Write result table for the serial-level failures (1, 5, 6, 11-13).
+  commtext::TableEntry (*table)(int) = nullptr;
+};
+
+Reports Loud(const msg::Bilingual& refusedText) {
+  Reports r;
+  r.refusedText = refusedText;
+  return r;
+}
+
+Reports Quiet() {
+  Reports r;
+  r.unreachable = false;
+  r.unreadable = false;
+  r.refused = false;
+  r.check = false;
+  return r;
+}
+
+Reports QuietWithUnreachable() {
+  Reports r = Quiet();
+  r.unreachable = true;
+  r.pauseBeforeUnreachable = true;
+  return r;
+}
+
+LinkRequest Request(uint8_t function, uint16_t address, uint16_t countOrValue) {
+  LinkRequest q;
+  q.function = function;
+  q.address = address;
+  q.countOrValue = countOrValue;
+  q.protocol = g_ProtocolMode.load();
+  q.longException = g_DeviceModelCode.load() == 200;
+  return q;
+}
+
+// The table message of a write result, after the current parameter code.
+void SayTableEntry(commtext::TableEntry (*table)(int), int code) {
+  if (g_ParamTransferDlgOpen.load() == 0) g_CurParamCode.set(QString());
+  commtext::SayEntry(table(code), g_CurParamCode.get());
+}
+
+void KeepReply(uint8_t protocol, const CheckedFrame& frame) {
+  if (frame.ok() && protocol == kProtocolAscii && g_ManualFramDlgOpen.load() == 1) {
+    std::vector<uint8_t> b = frame.bytes;
+    b.push_back(frame.lrcHigh);
+    b.push_back(frame.lrcLow);
+    StoreRxBuffer(protocol, b);
+  } else {
+    StoreRxBuffer(protocol, frame.bytes);
+  }
+}
+
+// Runs the guards and the exchange. Returns true with `out.reply` set when a
+// checked reply is there for the rule; otherwise `out.code` is final.
+bool Exchange(IRegisterLink& link, const LinkRequest& request, const Reports& reports, OpResult& out) {
+  if (reports.typeGuard && !ProjectMatchesDrive()) {
+    commtext::Say(commtext::TypeMismatch());
+    out.code = rc::kFailed;
+    return false;
+  }
+  LinkReply r = link.Exchange(request);
+  out.serverMsg = r.serverMsg;
+  if (!r.request.empty()) out.request = r.request;
+  if (r.status == LinkStatus::Ok || r.status == LinkStatus::CheckFailed) {
+    if (r.decoded || r.status == LinkStatus::CheckFailed) KeepReply(request.protocol, r.frame);
+    out.payloadLen = r.frame.ok() ? r.frame.payloadLen : 0;
+    out.reply = std::move(r.frame.bytes);
+  }
+  out.code = ResultCodeOf(r.status);
+  switch (r.status) {
+    case LinkStatus::Ok:
+      return true;
+    case LinkStatus::NoTarget:
+      commtext::Say(commtext::NoDtu());
+      return false;
+    case LinkStatus::Unreachable:
+      if (reports.unreachable) {
+        if (reports.pauseBeforeUnreachable) Pause(kQuietUnreachablePauseMs);
+        commtext::Say(commtext::Unreachable());
+      }
+      return false;
+    case LinkStatus::Unreadable:
+      if (reports.unreadable) commtext::Say(commtext::Unreadable());
+      return false;
+    case LinkStatus::Refused:
+      if (reports.refused) commtext::Say(reports.refusedText, out.serverMsg);
+      return false;
+    case LinkStatus::CheckFailed:
+      if (reports.check) commtext::Say(commtext::CheckError(), out.serverMsg);
+      return false;
+    case LinkStatus::NoReply:
+    case LinkStatus::SendFailed:
+    case LinkStatus::ReadFailed:
+    case LinkStatus::LineError:
+    case LinkStatus::Overflow:
+    case LinkStatus::PortClosed:
+      if (reports.refused) {
+        if (reports.table) SayTableEntry(reports.table, out.code);
+        else commtext::Say(reports.refusedText);
+      }
+      return false;
+  }
+  return false;
+}
+
+// The checked reply without an RTU CRC: what the rules look at.
+std::span<const uint8_t> Payload(const OpResult& r) {
+  return std::span<const uint8_t>(r.reply.data(), std::min(r.payloadLen, r.reply.size()));
+}
+
+// --- reply rules -----------------------------------------------------------
+
+// Exception code -> result of the inverter rule (model 200 has its own
+// column); 0 where the table names no result.
+int InverterException(uint8_t e, bool model200) {
+  switch (e) {
+    case 1: return model200 ? rc::kIllegalFunction : 0;
+    case 2: return rc::kFailed;
+    case 3: return rc::kIllegalData;
+    case 4: return model200 ? rc::kEquipmentFailure : rc::kSystemLock;
+    case 5: return model200 ? rc::kStopFirst : rc::kException5;
+    case 6: return model200 ? 0 : rc::kStopFirst;
+    case 7: return rc::kPasswordWrong;
+    default: return 0;
+  }
+}
+
+int ServoException(uint8_t e, bool servoOn) {
+  switch (e) {
+    case 0: return rc::kCheckError;
+    case 1: return rc::kNoPermission;
+    case 2: return rc::kIllegalData;
+    case 3: return rc::kStopFirst;
+    case 4: return servoOn ? rc::kServoFault : 0;
+    default: return 0;
+  }
+}
+
+// The verdict of a rule: the code, and whether the reply was malformed
+// (neither the expected reply nor an exception).
+struct Verdict {
+  int code = rc::kFailed;
+  bool malformed = false;
+};
+
+Verdict ExceptionRule(const ReplyInfo& info, int (*map)(uint8_t)) {
+  if (info.shape == ReplyShape::Normal) return {rc::kOk, false};
+  if (info.shape == ReplyShape::Malformed) return {rc::kFailed, true};
+  const int mapped = map(info.exceptionCode);
+  return {mapped != 0 ? mapped : rc::kFailed, false};
+}
+
+Verdict InverterRule(const ReplyInfo& info) {
+  if (g_DeviceModelCode.load() == 200) return ExceptionRule(info, [](uint8_t e) { return InverterException(e, true); });
+  return ExceptionRule(info, [](uint8_t e) { return InverterException(e, false); });
+}
+
+Verdict FunctionRule(const ReplyInfo& info) {
+  return info.shape == ReplyShape::Normal ? Verdict{rc::kOk, false} : Verdict{rc::kFailed, false};
+}
+
+ReplyInfo Inspect(const LinkRequest& q, const OpResult& r, bool codeInByte3) {
+  return InspectReply(Payload(r), q.function, q.countOrValue, codeInByte3);
+}
+
+// --- shared procedures -------------------------------------------------------
+
+OpResult InverterRead(IRegisterLink& link, const LinkRequest& q, const Reports& reports) {
+  OpResult r;
+  if (!Exchange(link, q, reports, r)) return r;
+  const Verdict v = InverterRule(Inspect(q, r, g_DeviceModelCode.load() == 200));
+  r.code = v.code;
+  if (v.malformed && reports.refused) commtext::Say(reports.refusedText, r.serverMsg);
+  return r;
+}
+
+OpResult PlainRead(IRegisterLink& link, const LinkRequest& q, const Reports& reports) {
+  OpResult r;
+  if (!Exchange(link, q, reports, r)) return r;
+  r.code = FunctionRule(Inspect(q, r, false)).code;
+  return r;
+}
+
+enum class WriteRule { Inverter, Servo, ServoOn, Function6 };
+
+OpResult Write(IRegisterLink& link, uint16_t address, uint16_t value, WriteRule rule, const Reports& reports,
+               commtext::TableEntry (*table)(int), const msg::Bilingual* refusedMessage) {
+  OpResult r;
+  const LinkRequest q = Request(kFnWriteSingle, address, value);
+  if (!Exchange(link, q, reports, r)) return r;
+  const bool model200 = g_DeviceModelCode.load() == 200;
+  const ReplyInfo info = Inspect(q, r, rule == WriteRule::Inverter && model200);
+  Verdict v;
+  switch (rule) {
+    case WriteRule::Inverter: v = InverterRule(info); break;
+    case WriteRule::Servo: v = ExceptionRule(info, [](uint8_t e) { return ServoException(e, false); }); break;
+    case WriteRule::ServoOn: v = ExceptionRule(info, [](uint8_t e) { return ServoException(e, true); }); break;
+    case WriteRule::Function6: v = FunctionRule(info); break;
+  }
+  r.code = v.code;
+  if (v.code == rc::kOk) return r;
+  if (v.malformed) {
+    if (reports.refused) commtext::Say(reports.refusedText, r.serverMsg);
+    return r;
+  }
+  if (table) {
+    SayTableEntry(table, v.code);
+    if (v.code == rc::kEquipmentFailure && rule == WriteRule::Inverter) g_DriveFault = 1;
+  } else if (refusedMessage) {
+    commtext::Say(*refusedMessage);
+  }
+  return r;
+}
+
+Reports LoudWrite(commtext::TableEntry (*table)(int) = nullptr) {
+  Reports r = Loud(commtext::CommFailed());
+  r.table = table;
+  return r;
+}
+
+}  // namespace
+
+void SetPauseFunction(std::function<void(int ms)> pause) {
+  std::lock_guard<std::mutex> lock(g_pauseMutex);
+  g_pause = std::move(pause);
+}
+
+bool ProjectMatchesDrive() {
+  return g_ProductLine.load() == 2 || g_ConnectedModelCode.load() == g_DeviceModelCode.load();
+}
+
+// --- reads -------------------------------------------------------------------
+
+OpResult RegisterOps::ReadRegisters(int regHi, int regLo, int count) {
+  return InverterRead(link_, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
+                      Loud(commtext::ReadRefused()));
+}
+
+OpResult RegisterOps::ReadRegistersPlain(int regHi, int regLo, int count) {
+  return PlainRead(link_, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
+                   Loud(commtext::CommFailed()));
+}
+
+OpResult RegisterOps::ReadLowRegister(int regLo) {
+  return PlainRead(link_, Request(kFnReadHolding, Word(0, regLo), 1), Loud(commtext::CommFailed()));
+}
+
+OpResult RegisterOps::ReadDriveRatingRegisters() {
+  return PlainRead(link_, Request(kFnReadHolding, 0x0103, 3), Loud(commtext::CommFailed()));
+}
+
+OpResult RegisterOps::ReadRegistersQuiet(int regHi, int regLo, int count) {
+  return InverterRead(link_, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
+                      Quiet());
+}
+
+OpResult RegisterOps::ReadRegisterQuiet(int regHi, int regLo) {
+  Reports reports = QuietWithUnreachable();
+  reports.unreadable = true;
+  return InverterRead(link_, Request(kFnReadHolding, Word(regHi, regLo), 1), reports);
+}
+
+OpResult RegisterOps::ReadRegisterNoTypeCheck(int regHi, int regLo) {
+  Reports reports = QuietWithUnreachable();
+  reports.typeGuard = false;
+  return PlainRead(link_, Request(kFnReadHolding, Word(regHi, regLo), 1), reports);
+}
+
+// --- writes ------------------------------------------------------------------
+
+OpResult RegisterOps::WriteRegister(int regHi, int regLo, int valueHi, int valueLo) {
+  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Inverter,
+               LoudWrite(commtext::WriteResultMessage), commtext::WriteResultMessage, nullptr);
+}
+
+OpResult RegisterOps::WriteRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
+  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Inverter, QuietWithUnreachable(), nullptr,
+               nullptr);
+}
+
+OpResult RegisterOps::WriteServoRegister(int regHi, int regLo, int valueHi, int valueLo) {
+  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Servo,
+               LoudWrite(commtext::ServoWriteResultMessage), commtext::ServoWriteResultMessage, nullptr);
+}
+
+OpResult RegisterOps::WriteServoRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
+  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Servo, QuietWithUnreachable(), nullptr,
+               nullptr);
+}
+
+OpResult RegisterOps::WriteServoOnCommand() {
+  return Write(link_, 0x0063, 9, WriteRule::ServoOn, LoudWrite(), nullptr, nullptr);
+}
+
+OpResult RegisterOps::WriteServoOffCommand() {
+  static const msg::Bilingual refused = commtext::CommError();
+  return Write(link_, 0x0063, 2, WriteRule::Function6, LoudWrite(), nullptr, &refused);
+}
+
+OpResult RegisterOps::WriteMotionRegister(int valueHi, int valueLo, int regHi, int regLo) {
+  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Function6, LoudWrite(), nullptr, nullptr);
+}
+
+OpResult RegisterOps::WriteIoForceRegister(int value) {
+  static const msg::Bilingual refused = commtext::CommError();
+  return Write(link_, 0x2778, static_cast<uint16_t>(value & 0xFF), WriteRule::Function6, LoudWrite(), nullptr,
+               &refused);
+}
+
+// --- block write -------------------------------------------------------------
+
+int RegisterOps::WriteRegisterBlock(std::span<const uint8_t> bytes, int startRegister, int mode) {
+  if (!ProjectMatchesDrive()) {
+    commtext::Say(commtext::TypeMismatch());
+    return rc::kFailed;
+  }
+  if (mode != 9 && mode != 10) return rc::kOk;
+  std::vector<uint16_t> values;
+  values.reserve(bytes.size() / 2);
+  for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) values.push_back(static_cast<uint16_t>(bytes[k] << 8 | bytes[k + 1]));
+  const BlockReply r = link_.WriteBlock(static_cast<uint16_t>(startRegister & 0xFFFF), values);
+  const msg::Bilingual refused = mode == 9 ? commtext::BlockRefusedTransfer() : commtext::CommFailed();
+  switch (r.status) {
+    case LinkStatus::Ok: return rc::kOk;
+    case LinkStatus::NoTarget: commtext::Say(commtext::NoDtu()); return rc::kFailed;
+    case LinkStatus::Unreachable: commtext::Say(commtext::Unreachable()); return rc::kUnreachable;
+    case LinkStatus::Unreadable: commtext::Say(commtext::Unreadable()); return rc::kFailed;
+    case LinkStatus::Refused: commtext::Say(refused, r.serverMsg); return rc::kFailed;
+    default:
+      // A serial link writing register by register: its failure.
+      commtext::Say(refused);
+      return ResultCodeOf(r.status);
+  }
+}
+
+// --- manual frames -----------------------------------------------------------
+
+namespace {
+
+// Builds the request of a manual frame: the log text (ASCII) or the RTU
+// frame in the send buffer.
+std::vector<uint8_t> FrameManualRequest(uint8_t protocol, const RequestPayload& payload) {
+  if (protocol == kProtocolAscii) {
+    QString text = QStringLiteral(":");
+    char pair[2];
+    for (uint8_t b : payload) {
+      PutHexByte(pair, b);
+      text += QLatin1Char(pair[0]);
+      text += QLatin1Char(pair[1]);
+    }
+    const auto frame = BuildAsciiFrame(payload);
+    PutHexByte(pair, ModbusAsciiLrc(13, frame.data()));
+    text += QLatin1Char(pair[0]);
+    text += QLatin1Char(pair[1]);
+    text += QStringLiteral("/x0D/x0A");
+    g_ManualFrameText.append(text);
+    const std::vector<uint8_t> head(frame.begin(), frame.begin() + 13);
+    StoreTxBuffer(protocol, head);
+    return std::vector<uint8_t>(frame.begin(), frame.end());
+  }
+  if (protocol == kProtocolRtu || protocol == kProtocolTcp) {
+    const auto frame = BuildRtuFrame(payload);
+    StoreTxBuffer(protocol, frame);
+    return std::vector<uint8_t>(frame.begin(), frame.end());
+  }
+  return {};
+}
+
+OpResult ManualFrame(IRegisterLink& link, uint8_t function, uint16_t address, uint16_t countOrValue, uint8_t station) {
+  OpResult r;
+  const uint8_t protocol = g_ProtocolMode.load();
+  r.request = FrameManualRequest(protocol, MakeRequestPayload(station, function, address, countOrValue));
+  LinkRequest q = Request(function, address, countOrValue);
+  q.protocol = protocol;
+  q.station = station;
+  q.rawTcp = true;
+  Reports reports = Quiet();
+  reports.typeGuard = false;
+  reports.unreachable = true;
+  reports.unreadable = function == kFnReadHolding;
+  if (!Exchange(link, q, reports, r)) return r;
+  if (protocol != kProtocolAscii && protocol != kProtocolRtu) {
+    // Through TCP the log line shows the server's text.
+    g_ManualFrameText.set(r.serverMsg);
+    r.code = rc::kOk;
+    return r;
+  }
+  const ReplyInfo info = Inspect(q, r, false);
+  if (function == kFnReadHolding) r.code = FunctionRule(info).code;
+  else r.code = ExceptionRule(info, [](uint8_t e) { return ServoException(e, false); }).code;
+  return r;
+}
+
+}  // namespace
+
+OpResult RegisterOps::SendManualReadFrame(int regHi, int regLo, int countHi, int countLo, int station) {
+  return ManualFrame(link_, kFnReadHolding, Word(regHi, regLo), Word(countHi, countLo), static_cast<uint8_t>(station));
+}
+
+OpResult RegisterOps::SendManualWriteFrame(int regHi, int regLo, int valueHi, int valueLo, int station) {
+  return ManualFrame(link_, kFnWriteSingle, Word(regHi, regLo), Word(valueHi, valueLo), static_cast<uint8_t>(station));
+}
+
+// --- identification reads ----------------------------------------------------
+
+namespace {
+Reports IdentificationReports() {
+  Reports r = Loud(commtext::CommFailed());
+  r.typeGuard = false;
+  return r;
+}
+
+int IdentificationException(uint8_t e) {
+  switch (e) {
+    case 2: return rc::kFailed;
+    case 3: return rc::kIllegalData;
+    case 4: return rc::kSystemLock;
+    case 5: return rc::kException5;
+    case 6: return rc::kStopFirst;
+    default: return 0;
+  }
+}
+}  // namespace
+
+OpResult RegisterOps::ReadIdRegister0296() {
+  return PlainRead(link_, Request(kFnReadHolding, 0x0296, 1), IdentificationReports());
+}
+
+OpResult RegisterOps::ReadIdRegister0627() {
+  return PlainRead(link_, Request(kFnReadHolding, 0x0627, 1), IdentificationReports());
+}
+
+OpResult RegisterOps::ReadIdRegister0627Mapped() {
+  OpResult r;
+  const LinkRequest q = Request(kFnReadHolding, 0x0627, 1);
+  if (!Exchange(link_, q, IdentificationReports(), r)) return r;
+  const Verdict v = ExceptionRule(Inspect(q, r, false), IdentificationException);
+  r.code = v.code;
+  if (r.code != rc::kOk) commtext::SayEntry(commtext::IdentificationMessage(r.code), QString());
+  return r;
+}
+
+}  // namespace comm
+
+// --- the operations on the active link ------------------------------------------
+
+namespace {
+comm::RegisterOps Active() { return comm::RegisterOps(comm::ActiveRegisterLink()); }
+}  // namespace
+
+comm::OpResult ReadRegisters(int regHi, int regLo, int count) { return Active().ReadRegisters(regHi, regLo, count); }
+comm::OpResult ReadRegistersPlain(int regHi, int regLo, int count) { return Active().ReadRegistersPlain(regHi, regLo, count); }
+comm::OpResult ReadLowRegister(int regLo) { return Active().ReadLowRegister(regLo); }
+comm::OpResult ReadDriveRatingRegisters() { return Active().ReadDriveRatingRegisters(); }
+comm::OpResult ReadRegistersQuiet(int regHi, int regLo, int count) { return Active().ReadRegistersQuiet(regHi, regLo, count); }
+comm::OpResult ReadRegisterQuiet(int regHi, int regLo) { return Active().ReadRegisterQuiet(regHi, regLo); }
+comm::OpResult ReadRegisterNoTypeCheck(int regHi, int regLo) { return Active().ReadRegisterNoTypeCheck(regHi, regLo); }
+comm::OpResult WriteRegister(int regHi, int regLo, int valueHi, int valueLo) {
+  return Active().WriteRegister(regHi, regLo, valueHi, valueLo);
+}
+comm::OpResult WriteRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
+  return Active().WriteRegisterQuiet(regHi, regLo, valueHi, valueLo);
+}
+comm::OpResult WriteServoRegister(int regHi, int regLo, int valueHi, int valueLo) {
+  return Active().WriteServoRegister(regHi, regLo, valueHi, valueLo);
+}
+comm::OpResult WriteServoRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
+  return Active().WriteServoRegisterQuiet(regHi, regLo, valueHi, valueLo);
+}
+comm::OpResult WriteServoOnCommand() { return Active().WriteServoOnCommand(); }
+comm::OpResult WriteServoOffCommand() { return Active().WriteServoOffCommand(); }
+comm::OpResult WriteMotionRegister(int valueHi, int valueLo, int regHi, int regLo) {
+  return Active().WriteMotionRegister(valueHi, valueLo, regHi, regLo);
+}
+comm::OpResult WriteIoForceRegister(int value) { return Active().WriteIoForceRegister(value); }
+int WriteRegisterBlock(int byteCount, const uint8_t* bytes, int startRegister, int mode) {
+  const std::size_t n = byteCount > 0 && bytes ? static_cast<std::size_t>(byteCount) : 0;
+  return Active().WriteRegisterBlock(std::span<const uint8_t>(bytes, n), startRegister, mode);
+}
+int WriteRegisterBlock(std::span<const uint8_t> bytes, int startRegister, int mode) {
+  return Active().WriteRegisterBlock(bytes, startRegister, mode);
+}
+comm::OpResult SendManualReadFrame(int regHi, int regLo, int countHi, int countLo, int station) {
+  return Active().SendManualReadFrame(regHi, regLo, countHi, countLo, station);
+}
+comm::OpResult SendManualWriteFrame(int regHi, int regLo, int valueHi, int valueLo, int station) {
+  return Active().SendManualWriteFrame(regHi, regLo, valueHi, valueLo, station);
+}
+comm::OpResult ReadIdRegister0296() { return Active().ReadIdRegister0296(); }
+comm::OpResult ReadIdRegister0627() { return Active().ReadIdRegister0627(); }
+comm::OpResult ReadIdRegister0627Mapped() { return Active().ReadIdRegister0627Mapped(); }

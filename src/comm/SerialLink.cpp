@@ -1,0 +1,367 @@
+#include "comm/SerialLink.h"
+
+#include "app/core/AppGlobals.h"
+#include "comm/CommMessages.h"
+#include "comm/CommSettings.h"
+#include "comm/LegacyBuffers.h"
+#include "comm/ResultCodes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace comm {
+
+CDriveLink g_DriveLink;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWriteTimeoutMs = 1500;
+
+std::string PathFor(const QString& name) {
+  const std::string n = name.toStdString();
+  if (!n.empty() && n.front() == '/') return n;
+  return "/dev/" + n;
+}
+
+platform::Parity ParityOf(char letter) {
+  switch (letter) {
+    case 'O': return platform::Parity::Odd;
+    case 'E': return platform::Parity::Even;
+    case 'M': return platform::Parity::Mark;
+    case 'S': return platform::Parity::Space;
+    default: return platform::Parity::None;
+  }
+}
+
+int ReadIntervalFor(uint32_t baud) {
+  switch (baud) {
+    case 1200: return 240;
+    case 2400: return 120;
+    case 4800: return 50;
+    case 9600: return 20;
+    default: return 10;
+  }
+}
+
+// Whether the bytes so far hold a whole RTU frame whose CRC checks: the
+// length its function code and byte count announce (an exception frame is 5
+// bytes, or 6 from a model-200 drive).
+bool RtuComplete(std::span<const uint8_t> r) {
+  if (r.size() >= 2 && (r[1] & kExceptionFlag)) {
+    if (r.size() >= 5 && ModbusCrc16(5, r.data()) == 0) return true;
+    return r.size() >= 6;
+  }
+  const std::size_t n = ExpectedRtuReplyLength(r, false);
+  return n != 0 && r.size() >= n;
+}
+
+bool AsciiComplete(std::span<const uint8_t> r) {
+  return r.size() >= 2 && r[r.size() - 2] == '\r' && r[r.size() - 1] == '\n';
+}
+
+LinkStatus StatusOf(int code) {
+  switch (code) {
+    case rc::kOk: return LinkStatus::Ok;
+    case rc::kNoReply: return LinkStatus::NoReply;
+    case rc::kReadFailed: return LinkStatus::ReadFailed;
+    case rc::kCheckError: return LinkStatus::CheckFailed;
+    case rc::kLineError: return LinkStatus::LineError;
+    case rc::kOverflow: return LinkStatus::Overflow;
+    case rc::kPortClosed: return LinkStatus::PortClosed;
+    default: return LinkStatus::ReadFailed;
+  }
+}
+
+}  // namespace
+
+int FrameTimeMs(std::size_t bytes, uint32_t baud) {
+  if (baud == 0) baud = 9600;
+  return static_cast<int>((bytes * 10u * 1000u + baud - 1) / baud);
+}
+
+CDriveLink::CDriveLink() = default;
+CDriveLink::~CDriveLink() = default;
+
+bool CDriveLink::OpenPort(bool applySettings) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  port_.Close();
+  if (!port_.Open(PathFor(g_ComPortName.get()))) return false;
+  if (applySettings && !ApplyPortSettings()) return false;
+  readIntervalMs_ = ReadIntervalFor(g_BaudRate.load());
+  return true;
+}
+
+bool CDriveLink::Open() { return OpenPort(true); }
+bool CDriveLink::OpenRaw() { return OpenPort(false); }
+
+bool CDriveLink::ApplyPortSettings() {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  if (!port_.IsOpen()) return false;
+  static constexpr char kLetters[] = "NOEMS";
+  const uint8_t index = g_ParityIndex.load();
+  if (index <= 4) parity_ = kLetters[index];
+  platform::SerialSettings s;
+  s.baud = g_BaudRate.load();
+  s.dataBits = g_DataBits.load();
+  s.parity = ParityOf(parity_);
+  s.stopBits = g_StopBits.load();
+  return port_.Configure(s);
+}
+
+int CDriveLink::OpenAndReport() {
+  if (Open()) return rc::kOk;
+  int err;
+  {
+    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    err = port_.LastErrno();
+  }
+  if (err == ENOENT || err == ENODEV || err == ENXIO) commtext::Say(commtext::PortMissing());
+  else if (err == EBUSY || err == EACCES || err == EPERM) commtext::Say(commtext::PortBusy());
+  else commtext::Say(commtext::PortInitFailed());
+  g_DriveConnected = 0;
+  return rc::kOpenFailed;
+}
+
+void CDriveLink::Close() {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  port_.Close();
+}
+
+bool CDriveLink::IsOpen() const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  return port_.IsOpen();
+}
+
+QString CDriveLink::LastError() const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  return port_.LastError();
+}
+
+std::string CDriveLink::PortPath() const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  return port_.Path();
+}
+
+char CDriveLink::ParityLetter() const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  return parity_;
+}
+
+int CDriveLink::ReadIntervalMs() const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  return readIntervalMs_;
+}
+
+uint16_t CDriveLink::StreamFrameLength() const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  return streamFrameLen_;
+}
+
+bool CDriveLink::Purge() {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  return port_.IsOpen() && port_.Purge(true, true);
+}
+
+bool CDriveLink::SendRtu(const RequestPayload& payload) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  if (!port_.IsOpen()) return false;
+  const auto frame = BuildRtuFrame(payload);
+  StoreTxBuffer(kProtocolRtu, frame);
+  return port_.Write(frame.data(), frame.size(), kWriteTimeoutMs);
+}
+
+bool CDriveLink::SendAscii(const RequestPayload& payload) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  if (!port_.IsOpen()) return false;
+  const auto frame = BuildAsciiFrame(payload);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(frame.data());
+  StoreTxBuffer(kProtocolAscii, std::span<const uint8_t>(bytes, frame.size()));
+  return port_.Write(bytes, frame.size(), kWriteTimeoutMs);
+}
+
+SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  SerialReply out;
+  if (!port_.IsOpen()) {
+    out.code = rc::kPortClosed;
+    return out;
+  }
+  const int total = std::max(wait.totalMs, 0);
+  const int first = std::clamp(wait.firstByteMs, 0, total);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(total);
+  // A reply that stops before it is complete is given up after this silence
+  // (the deadline also ends the read, at most one silence later).
+  const int gap = std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
+  const bool ascii = protocol == kProtocolAscii;
+  const auto status = port_.ReadUntil(rx_, kFrameBufferSize, first, gap, [&](std::span<const uint8_t> r) {
+    return (ascii ? AsciiComplete(r) : RtuComplete(r)) || Clock::now() >= deadline;
+  });
+  switch (status) {
+    case platform::ReadStatus::TimedOut:
+      out.code = rc::kNoReply;
+      return out;
+    case platform::ReadStatus::Failed:
+      out.code = port_.IsOpen() ? rc::kReadFailed : rc::kPortClosed;
+      return out;
+    case platform::ReadStatus::Full:
+      out.code = rc::kOverflow;
+      return out;
+    case platform::ReadStatus::Complete:
+    case platform::ReadStatus::Incomplete:
+      break;
+  }
+  out.frame = CheckFrame(rx_, protocol);
+  out.code = out.frame.ok() ? rc::kOk : rc::kCheckError;
+  return out;
+}
+
+SerialReply CDriveLink::ReceiveRtu(const ReplyWait& wait) { return Receive(kProtocolRtu, wait); }
+SerialReply CDriveLink::ReceiveAscii(const ReplyWait& wait) { return Receive(kProtocolAscii, wait); }
+
+LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  LinkReply out;
+  if (protocol == kProtocolAscii) {
+    const auto frame = BuildAsciiFrame(payload);
+    out.request.assign(frame.begin(), frame.end());
+  } else {
+    const auto frame = BuildRtuFrame(payload);
+    out.request.assign(frame.begin(), frame.end());
+  }
+  if (!SendOnly(payload, protocol)) {
+    out.status = LinkStatus::SendFailed;
+    return out;
+  }
+  SerialReply r = Receive(protocol, wait);
+  out.status = StatusOf(r.code);
+  out.decoded = r.code == rc::kOk;
+  out.frame = std::move(r.frame);
+  return out;
+}
+
+bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  if (!port_.IsOpen()) return false;
+  port_.Purge(true, true);
+  return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
+}
+
+LinkReply CDriveLink::Exchange(const LinkRequest& request) {
+  if (request.protocol != kProtocolAscii && request.protocol != kProtocolRtu) {
+    LinkReply out;
+    out.status = LinkStatus::SendFailed;  // no serial frame for this protocol
+    return out;
+  }
+  const uint8_t station = request.station.value_or(g_StationAddress.load());
+  const RequestPayload payload = MakeRequestPayload(station, request.function, request.address, request.countOrValue);
+  const bool ascii = request.protocol == kProtocolAscii;
+  std::size_t replyBytes = request.function == kFnReadHolding ? 5u + 2u * request.countOrValue : 8u;
+  if (request.function == kFnScope) replyBytes = 207;
+  if (ascii) replyBytes = 2 * replyBytes + 1;  // ':' + digits + LRC + CR LF
+  const uint32_t baud = g_BaudRate.load();
+  ReplyWait wait;
+  wait.firstByteMs = 200 + 2 * FrameTimeMs(ascii ? 17 : 8, baud);
+  wait.totalMs = wait.firstByteMs + 2 * FrameTimeMs(replyBytes, baud) + 50;
+  return Transact(payload, request.protocol, wait);
+}
+
+BlockReply CDriveLink::WriteBlock(uint16_t start, const std::vector<uint16_t>& values) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  BlockReply out;
+  out.status = LinkStatus::Ok;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    LinkRequest q;
+    q.function = kFnWriteSingle;
+    q.address = static_cast<uint16_t>(start + k);
+    q.countOrValue = values[k];
+    q.protocol = g_ProtocolMode.load();
+    const LinkReply r = Exchange(q);
+    if (r.status != LinkStatus::Ok) {
+      out.status = r.status;
+      return out;
+    }
+    const std::size_t n = q.protocol == kProtocolAscii ? r.frame.bytes.size() : r.frame.payloadLen;
+    if (InspectReply(std::span<const uint8_t>(r.frame.bytes.data(), n), kFnWriteSingle, values[k], false).shape !=
+        ReplyShape::Normal) {
+      out.status = LinkStatus::Refused;
+      return out;
+    }
+  }
+  return out;
+}
+
+// --- oscilloscope stream -----------------------------------------------------
+
+int CDriveLink::CountStreamFailure(int limit) {
+  if (++g_ScopePollFailCount > limit) {
+    g_ScopePollFailCount = 0;
+    commtext::Say(commtext::StreamTimeout());
+    g_ScopeStreamFailed = 1;
+    return rc::kFailed;
+  }
+  return rc::kOk;
+}
+
+int CDriveLink::ReceiveAsciiScopeStream(int pollWaitMs) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  if (!port_.IsOpen()) {
+    commtext::Say(commtext::SerialClosed());
+    g_ScopeStreamFailed = 1;
+    g_DriveConnected = 0;
+    return rc::kFailed;
+  }
+  switch (port_.WaitReadable(pollWaitMs)) {
+    case platform::WaitResult::TimedOut: return CountStreamFailure(100);
+    case platform::WaitResult::Failed: return rc::kFailed;
+    case platform::WaitResult::Ready: break;
+  }
+  g_ScopePollFailCount = 0;
+  const uint16_t model = g_DeviceModelCode.load();
+  const bool known = model <= 2 || model == 200;
+  if (model <= 2) streamFrameLen_ = 27;
+  else if (model == 200) streamFrameLen_ = g_ScopeFastStream.load() ? 27 : 155;
+  const std::size_t expected = streamFrameLen_;
+  const std::size_t limit = expected ? expected : kFrameBufferSize;
+  const auto status = port_.ReadUntil(rx_, limit, 0, std::max(readIntervalMs_, 20),
+                                      [&](std::span<const uint8_t> r) { return AsciiComplete(r); });
+  if (status == platform::ReadStatus::Failed) return rc::kFailed;
+  if (rx_.size() != expected) return rc::kOk;  // not a frame of this stream: dropped
+  const CheckedFrame frame = CheckFrame(rx_, kProtocolAscii);
+  if (!frame.ok()) return rc::kOk;
+  if (known) AppendScopeStream(frame.bytes);
+  return rc::kOk;
+}
+
+int CDriveLink::ReceiveRtuScopeStream(int pollWaitMs) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  if (!port_.IsOpen()) {
+    commtext::Say(commtext::SerialClosed());
+    g_ScopeStreamFailed = 1;
+    g_DriveConnected = 0;
+    return rc::kFailed;
+  }
+  switch (port_.WaitReadable(pollWaitMs)) {
+    case platform::WaitResult::TimedOut: return CountStreamFailure(200);
+    case platform::WaitResult::Failed: return rc::kFailed;
+    case platform::WaitResult::Ready: break;
+  }
+  const uint16_t model = g_DeviceModelCode.load();
+  const bool known = model <= 2 || model == 100 || model == 106 || model == 200;
+  if (model == 200) streamFrameLen_ = g_ScopeFastStream.load() ? 13 : 77;
+  else if (known) streamFrameLen_ = 13;
+  const std::size_t expected = streamFrameLen_;
+  const std::size_t limit = expected ? expected : kFrameBufferSize;
+  const auto status = port_.ReadUntil(rx_, limit, 0, std::max(readIntervalMs_, 20),
+                                      [&](std::span<const uint8_t> r) { return expected && r.size() >= expected; });
+  if (status == platform::ReadStatus::Failed) return rc::kFailed;
+  if (rx_.size() != expected) return CountStreamFailure(200);
+  g_ScopePollFailCount = 0;
+  if (ModbusCrc16(static_cast<uint16_t>(rx_.size()), rx_.data()) != 0) return rc::kOk;
+  if (known) AppendScopeStream(std::span<const uint8_t>(rx_.data(), rx_.size() - 2));
+  return rc::kOk;
+}
+
+}  // namespace comm

@@ -1,0 +1,121 @@
+#pragma once
+// The serial link: the one object through which the program owns a local
+// COM port (g_DriveLink). It opens the port with the project's settings,
+// sends one Modbus RTU or ASCII request and receives its reply, polls the
+// oscilloscope's real-time stream, and serves as a register link.
+//
+// Every exchange holds the link's mutex from the purge to the checked
+// reply, so threads never mix frames; a caller that needs several exchanges
+// in a row without another thread between them takes Mutex() around them
+// (it is recursive). Receives return as soon as a whole frame has arrived;
+// their waits are upper bounds.
+
+#include "comm/RegisterLink.h"
+#include "comm/core/ModbusFrame.h"
+#include "platform/SerialPort.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace comm {
+
+// How long a receive may wait: for the first byte of the reply, and for the
+// whole reply counted from the start of the receive. The reply is taken as
+// soon as it is complete.
+struct ReplyWait {
+  int firstByteMs = 500;
+  int totalMs = 1000;
+};
+
+struct SerialReply {
+  int code = 1;        // 0, or 1 nothing arrived, 6 read failed, 7 check error, 12 overflow, 13 port closed
+  CheckedFrame frame;  // the checked frame, or what arrived
+};
+
+// Time to carry `bytes` characters at `baud` (10 bits each), in ms, rounded up.
+int FrameTimeMs(std::size_t bytes, uint32_t baud);
+
+class CDriveLink : public IRegisterLink {
+ public:
+  CDriveLink();
+  ~CDriveLink() override;
+  CDriveLink(const CDriveLink&) = delete;
+  CDriveLink& operator=(const CDriveLink&) = delete;
+
+  // Opens the port named by g_ComPortName ("/dev/..." as given, any other
+  // name under /dev) and applies the settings. A held port is closed first.
+  bool Open();
+  // Opens the port and leaves the line settings as the driver has them.
+  bool OpenRaw();
+  // Applies g_BaudRate, the parity of g_ParityIndex (an index above 4 keeps
+  // the previous letter), g_DataBits and g_StopBits to the open port.
+  bool ApplyPortSettings();
+  // Open; on failure the bilingual message by the kind of failure,
+  // g_DriveConnected := 0, and 8.
+  int OpenAndReport();
+  void Close();
+  bool IsOpen() const;
+  QString LastError() const;
+  std::string PortPath() const;
+
+  char ParityLetter() const;  // 'N', 'O', 'E', 'M' or 'S' of the last settings applied
+  // The silence that ends a reply: 240 ms at 1200 baud, 120 at 2400, 50 at
+  // 4800, 20 at 9600, 10 above.
+  int ReadIntervalMs() const;
+
+  // Writes the request frame of `protocol` (8 RTU bytes, or the 17
+  // characters of ASCII). False when the port is closed or the write does
+  // not finish within 1500 ms.
+  bool SendRtu(const RequestPayload& payload);
+  bool SendAscii(const RequestPayload& payload);
+  // Discards what is queued in both directions.
+  bool Purge();
+  // Receives one reply and checks it. An RTU reply is complete when its
+  // length (by function code and byte count) has arrived, an ASCII reply at
+  // its CR LF.
+  SerialReply ReceiveRtu(const ReplyWait& wait);
+  SerialReply ReceiveAscii(const ReplyWait& wait);
+
+  // One request and its reply under the lock: purge, send, receive. The
+  // status is Ok with the checked frame, or the failure.
+  LinkReply Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait);
+  // Purge and send only (broadcasts).
+  bool SendOnly(const RequestPayload& payload, uint8_t protocol);
+
+  // Register link: the request goes to g_StationAddress (or the request's
+  // station) in the request's protocol; TCP has no serial frame (SendFailed).
+  LinkReply Exchange(const LinkRequest& request) override;
+  // Writes the values one by one with function 6; the first failure ends it.
+  BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override;
+
+  // One poll of the oscilloscope's real-time stream; 0 or 2 (the stream
+  // stopped: g_ScopeStreamFailed is set). An empty poll waits up to
+  // `pollWaitMs` for data before it counts as a failed poll.
+  int ReceiveRtuScopeStream(int pollWaitMs = 10);
+  int ReceiveAsciiScopeStream(int pollWaitMs = 10);
+  uint16_t StreamFrameLength() const;
+
+  // The link's mutex (taken by every exchange; recursive).
+  std::recursive_timed_mutex& Mutex() { return mutex_; }
+
+ private:
+  bool OpenPort(bool applySettings);
+  SerialReply Receive(uint8_t protocol, const ReplyWait& wait);
+  int CountStreamFailure(int limit);
+
+  mutable std::recursive_timed_mutex mutex_;
+  platform::SerialPort port_;
+  char parity_ = 'N';
+  int readIntervalMs_ = 20;
+  uint16_t streamFrameLen_ = 0;
+  std::vector<uint8_t> rx_;  // reused receive buffer
+};
+
+// The process-wide link.
+extern CDriveLink g_DriveLink;
+
+}  // namespace comm

@@ -1,0 +1,112 @@
+#include "dtutool/ui/CComSetDlg.h"
+
+#include "dtutool/core/DtuGlobals.h"
+#include "dtutool/core/DtuMessages.h"
+#include "dtutool/ui/DtuControls.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using dtu::text::Tr;
+
+namespace {
+
+std::function<QStringList()>& PortSource() {
+  static std::function<QStringList()> source = [] { return dtu::ListPortNames(); };
+  return source;
+}
+
+}  // namespace
+
+void CComSetDlg::SetPortSource(std::function<QStringList()> source) {
+  PortSource() = source ? std::move(source) : [] { return dtu::ListPortNames(); };
+}
+
+CComSetDlg::CComSetDlg(CDtuLink& link, QWidget* parent) : QDialog(parent), connector_(link) {
+  setObjectName(QStringLiteral("CComSetDlg"));
+  setWindowTitle(Tr(QStringLiteral("DTU连接"), QStringLiteral("DTU Connection")));
+  dtu::ui::PaintWhite(this);
+
+  auto* label = dtu::ui::MakeLabel(this, Tr(QStringLiteral("COM口选择"), QStringLiteral("Serial Port")));
+  label->setFocusPolicy(Qt::ClickFocus);
+  label_ = label;
+  ports1002_ = dtu::ui::MakeCombo(this, "1002");
+  ports1002_->setEditable(true);  // any device path may be typed
+  ports1002_->setInsertPolicy(QComboBox::NoInsert);
+  ports1002_->setMinimumWidth(220);
+  ports1002_->lineEdit()->setFrame(false);
+  connect(ports1002_, &QComboBox::activated, this, [this](int) { label_->setFocus(Qt::OtherFocusReason); });
+
+  connect1001_ = dtu::ui::MakeButton(this, "1001", Tr(QStringLiteral("连接"), QStringLiteral("Connect")),
+                                     dtu::ui::Picture::Connect);
+  ok1_ = dtu::ui::MakeButton(this, "1", Tr(QStringLiteral("确定"), QStringLiteral("OK")), dtu::ui::Picture::Ok);
+  cancel2_ =
+      dtu::ui::MakeButton(this, "2", Tr(QStringLiteral("取消"), QStringLiteral("Cancel")), dtu::ui::Picture::Cancel);
+  connect(connect1001_, &QPushButton::clicked, this, &CComSetDlg::OnConnect);
+  connect(ok1_, &QPushButton::clicked, this, &CComSetDlg::OnOk);
+  connect(cancel2_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(&connector_, &dtu::DtuConnector::finished, this, &CComSetDlg::OnFinished);
+
+  auto* root = new QGridLayout(this);
+  root->setContentsMargins(16, 16, 16, 12);
+  root->addWidget(label, 0, 0);
+  root->addWidget(ports1002_, 0, 1);
+  auto* buttons = new QHBoxLayout;
+  for (CButtonST* b : {connect1001_, ok1_, cancel2_}) {
+    b->setMinimumSize(72, 60);
+    buttons->addWidget(b);
+  }
+  root->addLayout(buttons, 1, 0, 1, 2);
+
+  // The port list, and the port the tool used last selected.
+  const QStringList ports = PortSource()();
+  ports1002_->addItems(ports);
+  if (ports.isEmpty()) {
+    dtu::text::Say(dtu::text::NoSerialPort());
+    ports1002_->setEditText(QString());
+  } else {
+    ports1002_->setCurrentIndex(dtu::InitialPortIndex(ports, g_DtuComPortName));
+  }
+}
+
+CComSetDlg::~CComSetDlg() { connector_.Cancel(); }
+
+void CComSetDlg::OnConnect() {
+  if (connector_.IsRunning()) return;  // one connection at a time
+  const QString name = ports1002_->currentText().trimmed();
+  m_bConnected = 0;
+  switch (connector_.Begin(name)) {
+    case dtu::DtuConnector::Start::Started: connect1001_->setEnabled(false); break;
+    case dtu::DtuConnector::Start::OpenFailed: dtu::text::Say(dtu::text::PortOperationFailed()); break;
+    case dtu::DtuConnector::Start::EmptyName:
+    case dtu::DtuConnector::Start::Busy: break;
+  }
+}
+
+void CComSetDlg::OnFinished(int code, int) {
+  connect1001_->setEnabled(true);
+  if (code != 0) return;  // the dialog stays open for another try
+  dtu::text::Say(dtu::text::Connected());
+  m_bConnected = 1;
+  reject();  // closes as the window's close box does
+}
+
+void CComSetDlg::OnOk() {
+  g_DtuComPortName = ports1002_->currentText().trimmed();
+  accept();
+}
+
+void CComSetDlg::done(int r) {
+  // A handshake still running ends first; if it got through, it counts.
+  connector_.Cancel();
+  if (connector_.succeeded()) m_bConnected = 1;
+  connect1001_->setEnabled(true);
+  QDialog::done(r);
+}
+
+void CComSetDlg::mouseReleaseEvent(QMouseEvent* e) {
+  QDialog::mouseReleaseEvent(e);
+  label_->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,44 @@
+// Tessfig, the DTU configuration tool: runs its main dialog for the life of
+// the program.
+//
+//   Tessfig [--language 0|1] [--port PATH]
+//     --language  0 Chinese (the default), 1 English
+//     --port      the serial port opened at start and offered first by the
+//                 connection dialog (also the environment variable
+//                 TESSFIG_PORT); "/dev/ttyS0" when not given
+#include "controls/base/ControlLanguage.h"
+#include "dtutool/core/DtuGlobals.h"
+#include "dtutool/ui/CTessfigDlg.h"
+#include "platform/ui/QtMessagePresenter.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tessfig"));
+  QApplication::setApplicationVersion(QStringLiteral("1.02"));
+
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  QCommandLineOption language(QStringList{QStringLiteral("l"), QStringLiteral("language")},
+                              QStringLiteral("Language of the texts: 0 Chinese, 1 English."), QStringLiteral("n"),
+                              QStringLiteral("0"));
+  parser.addOption(language);
+  QCommandLineOption port(QStringList{QStringLiteral("p"), QStringLiteral("port")},
+                          QStringLiteral("Serial port to start with."), QStringLiteral("path"));
+  parser.addOption(port);
+  parser.process(app);
+  if (parser.isSet(port)) qputenv("TESSFIG_PORT", parser.value(port).toLocal8Bit());
+  g_ToolLanguage = parser.value(language) == QLatin1String("1") ? 1 : 0;
+
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  SetControlLanguageSource([] { return static_cast<int>(g_ToolLanguage.load()); });
+  g_ExeDirectory = QApplication::applicationDirPath();
+
+  CTessfigDlg dialog;
+  dialog.exec();
+  msg::SetPresenter(nullptr);
+  return 0;
+}

@@ -1,0 +1,92 @@
+// Velmora: start-up of the main program.
+
+#include "app/ui/App.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/SingleInstance.h"
+#include "platform/MessageService.h"
+#include "platform/ui/QtMessagePresenter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Milliseconds since the process started (CLOCK_BOOTTIME of now minus the
+// start time of /proc/self/stat); -1 when unknown.
+double MillisecondsSinceProcessStart() {
+  FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return -1;
+  char buf[1024];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return -1;
+  // Field 22 (starttime) counted from field 3 after the name.
+  unsigned long long start = 0;
+  int field = 2;
+  for (const char* q = p + 1; *q; ++q) {
+    if (*q == ' ') {
+      ++field;
+      if (field == 22) {
+        start = std::strtoull(q + 1, nullptr, 10);
+        break;
+      }
+    }
+  }
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QApplication::setFont(ui::DefaultUiFont());
+
+  QStringList args = QApplication::arguments().mid(1);
+  // --report-start: print the time to the shown main window and end (bench).
+  const bool reportStart = args.removeAll(QStringLiteral("--report-start")) > 0;
+
+  ui::SingleInstance instance(ui::SingleInstance::DefaultName());
+  if (!reportStart && !instance.Acquire()) return 0;
+
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+
+  ui::StartOptions options;
+  options.appDir = QCoreApplication::applicationDirPath();
+  options.arguments = args;
+  ui::CZamrelApp theApp(options);
+  if (!theApp.InitInstance()) {
+    theApp.ExitInstance();
+    msg::SetPresenter(nullptr);
+    return 0;
+  }
+  instance.OnActivate([&theApp] {
+    if (ui::CMainFrame* f = theApp.mainFrame()) {
+      if (f->isMinimized()) f->showMaximized();
+      f->raise();
+      f->activateWindow();
+    }
+  });
+  if (reportStart) {
+    QTimer::singleShot(0, [] {
+      std::printf("shown_ms %.1f\n", MillisecondsSinceProcessStart());
+      std::fflush(stdout);
+      QApplication::quit();
+    });
+  }
+  const int rc = QApplication::exec();
+  theApp.ExitInstance();
+  msg::SetPresenter(nullptr);
+  return rc;
+}
