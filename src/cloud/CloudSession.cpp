@@ -2,18 +2,6 @@
 
 #include "platform/IniFile.h"
 
-#include <cstdlib>
-
-SharedText g_DtuId;
-SharedText g_DtuName;
-SharedText g_DtuPortId{QStringLiteral("1")};
-SharedText g_DtuPortProtocolText;
-SharedText g_ModelRegisterText;
-std::atomic<int> g_LoggedIn{0};
-std::atomic<int> g_DriveConnected{0};
-std::atomic<uint16_t> g_ConnectedModelCode{cloud::kNoModelCode};
-std::atomic<uint8_t> g_ProtocolMode{1};
-std::atomic<int> g_KeepPassword{1};
 
 SharedText g_UserName;
 SharedText g_UserPassword;
@@ -63,26 +51,13 @@ void ApplyPortSelection(const PortSelection& s) {
   g_ProtocolMode = s.protocolMode;
 }
 
-QString ResolveServerUrl(const QString& iniValue) {
-  QString url;
-  if (const char* env = std::getenv("VELMORA_CLOUD"); env && *env) {
-    url = QString::fromUtf8(env).trimmed();
-  } else if (!iniValue.trimmed().isEmpty()) {
-    url = iniValue.trimmed();
-  } else {
-    url = QString::fromLatin1(kDefaultServerUrl);
-  }
-  while (url.endsWith(u'/')) url.chop(1);
-  return url;
-}
-
 CloudEnvironment EnvironmentFromConfig(CDbInterface* db, const QString& configPath) {
   CloudEnvironment env;
   env.db = db;
   env.configPath = configPath;
   QString ini;
   if (!configPath.isEmpty()) ini = platform::IniFile(configPath).GetString(QStringLiteral("Cloud"), QStringLiteral("Server"));
-  env.serverUrl = ResolveServerUrl(ini);
+  g_CloudServerUrl.set(ResolveCloudServerUrl(ini));
   return env;
 }
 

@@ -7,63 +7,24 @@
 // Texts that worker threads read (the DTU selection, the user name) are
 // SharedText; numbers are atomics.
 
+#include "app/project/ProjectNames.h"
+#include "app/shell/ShellGlobals.h"
+#include "comm/CommSettings.h"
+#include "platform/SharedText.h"
+
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 
 class CDbInterface;
 
-// ---------------------------------------------------------------------------
-// Values that the drive communication declares as well (comm/CommSettings.h):
-// same names and types, defined here until both meet in one build.
-// ---------------------------------------------------------------------------
-
-// A text that several threads read and write; every access copies.
-class SharedText {
- public:
-  SharedText() = default;
-  explicit SharedText(QString initial) : text_(std::move(initial)) {}
-  SharedText(const SharedText&) = delete;
-  SharedText& operator=(const SharedText&) = delete;
-
-  QString get() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_;
-  }
-  void set(const QString& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text_ = text;
-  }
-  void append(const QString& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text_ += text;
-  }
-  bool isEmpty() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_.isEmpty();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  QString text_;
-};
-
-extern SharedText g_DtuId;                       // empty: no DTU chosen
-extern SharedText g_DtuName;
-extern SharedText g_DtuPortId;                   // "1" after start
-extern SharedText g_DtuPortProtocolText;         // "false" ASCII, "true" RTU, "tcp"
-extern SharedText g_ModelRegisterText;           // "627", "296", "E00"; empty until a port was chosen
-extern std::atomic<int> g_LoggedIn;              // 1 while a user is logged in
-extern std::atomic<int> g_DriveConnected;        // 1 after a port selection or Device Connect found the drive
-extern std::atomic<uint16_t> g_ConnectedModelCode;  // 1000 (no model) until then
-extern std::atomic<uint8_t> g_ProtocolMode;      // 0 ASCII, 1 RTU, 2 TCP
-
-// Declared by the shell as well (app/shell/ShellGlobals.h): "KeepPWD" of
-// config.ini section "System", read at start and by the login dialog.
-extern std::atomic<int> g_KeepPassword;
+// The DTU selection (g_DtuId, g_DtuName, g_DtuPortId, g_DtuPortProtocolText,
+// g_ModelRegisterText), g_LoggedIn, the connection state
+// (g_DriveConnected, g_ConnectedModelCode) and the server address
+// (g_CloudServerUrl) are the drive communication's (comm/CommSettings.h);
+// g_ProtocolMode is a value of the project; g_KeepPassword ("KeepPWD") is the
+// shell's. The cloud dialogs set them as described below.
 
 // ---------------------------------------------------------------------------
 // The login: set only by the login dialog.
@@ -75,7 +36,6 @@ extern std::atomic<uint8_t> g_UserRole;  // 0 USER, 1 ENGINEER, 2 ADMIN, 3 none
 namespace cloud {
 
 inline constexpr uint16_t kNoModelCode = 1000;
-inline constexpr const char* kDefaultServerUrl = "http://127.0.0.1:8080";
 
 // Start values of the login and the DTU selection (the main frame's
 // construction): empty texts, port "1", not logged in, role 3, not
@@ -99,22 +59,19 @@ struct PortSelection {
 };
 void ApplyPortSelection(const PortSelection& s);
 
-// Where the cloud dialogs find the server, the user table and config.ini.
+// Where the cloud dialogs find the user table and config.ini, and their
+// time-outs. The server is g_CloudServerUrl, shared with the drive
+// communication.
 struct CloudEnvironment {
   CDbInterface* db = nullptr;  // the parameter database (user table); not owned
   QString configPath;          // config.ini ("System": "KeepPWD", "LogOn")
-  QString serverUrl = QString::fromLatin1(kDefaultServerUrl);
   long connectTimeoutMs = 3000;  // connectivity check and connection set-up
   long totalTimeoutMs = 15000;   // one whole request
 };
 
-// The server URL given the "Cloud"/"Server" value of config.ini: the
-// environment variable VELMORA_CLOUD wins, then the ini value, then the
-// default. Trailing "/" are removed.
-QString ResolveServerUrl(const QString& iniValue);
-
-// The environment for the program: the server from config.ini and
-// VELMORA_CLOUD, the given database and config path.
+// The environment for the program, with the database and config.ini; also
+// sets g_CloudServerUrl from "Cloud"/"Server" of config.ini (VELMORA_CLOUD
+// wins, then the ini value, then the default).
 CloudEnvironment EnvironmentFromConfig(CDbInterface* db, const QString& configPath);
 
 // Installs the environment (UI thread, before the dialogs run).

@@ -60,7 +60,9 @@ void ResetSharedTransport() { Shared().reset(); }
 std::shared_ptr<CloudTransport> SharedTransport() {
   std::shared_ptr<CloudTransport>& shared = Shared();
   const CloudEnvironment& env = Environment();
-  const std::string url = env.serverUrl.toStdString();
+  QString base = g_CloudServerUrl.get();
+  while (base.endsWith(u'/')) base.chop(1);
+  const std::string url = base.toStdString();
   if (!shared || shared->baseUrl() != url || shared->connectTimeoutMs() != env.connectTimeoutMs ||
       shared->totalTimeoutMs() != env.totalTimeoutMs) {
     shared = std::make_shared<CloudTransport>(url, env.connectTimeoutMs, env.totalTimeoutMs);

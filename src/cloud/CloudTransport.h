@@ -42,8 +42,8 @@ class CloudTransport {
   std::unique_ptr<platform::HttpClient> client_;
 };
 
-// The transport for the installed environment (made again when its server
-// or time-outs changed). UI thread.
+// The transport to g_CloudServerUrl with the environment's time-outs (made
+// again when either changed). UI thread.
 std::shared_ptr<CloudTransport> SharedTransport();
 // Drops the shared transport and with it its kept connection (requests
 // under way keep theirs until they end).

@@ -1,5 +1,6 @@
 #include "cloud/PortProbe.h"
 
+#include "app/core/DeviceModels.h"
 #include "comm/core/ModbusFrame.h"
 
 #include <QStringList>
@@ -28,20 +29,7 @@ uint8_t ProtocolModeFor(const QString& protocolName) {
   return 1;
 }
 
-uint16_t ModelCodeFromRegisterValue(uint32_t v) {
-  if (v >= 21001 && v <= 22999) return 2;
-  if ((v >= 11000 && v <= 11029) || (v >= 11500 && v <= 11599)) return 0;
-  if (v >= 11030 && v <= 11149) return 1;
-  if (v >= 7000) return 200;
-  if (v >= 1 && v <= 499) return 101;
-  if (v >= 500 && v <= 999) return 102;
-  if (v >= 2000 && v <= 2999) return 100;
-  if (v >= 3000 && v <= 3499) return 103;
-  if (v >= 3500 && v <= 3999) return 104;
-  if (v >= 4000 && v <= 5000) return 105;
-  if (v >= 5600 && v <= 5699) return 107;
-  return 500;
-}
+uint16_t ModelCodeFromRegisterValue(uint32_t v) { return devmodel::ModelCodeFromIdentification(v); }
 
 bool FrameBytesOf(const QString& msg, std::vector<uint8_t>& out) {
   out.clear();

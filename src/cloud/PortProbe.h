@@ -21,10 +21,11 @@ QString ProtocolTextFor(const QString& protocolName);
 // The same as g_ProtocolMode: 0 ASCII, 1 RTU, 2 TCP; 1 for anything else.
 uint8_t ProtocolModeFor(const QString& protocolName);
 
-// The model code of a model-register value: 21001-22999 2; 11000-11029 or
-// 11500-11599 0; 11030-11149 1; 7000 and above 200; 1-499 101; 500-999 102;
-// 2000-2999 100; 3000-3499 103; 3500-3999 104; 4000-5000 105; 5600-5699 107;
-// anything else 500 (the first matching line decides).
+// The model code of a model-register value, by the identification table
+// Device Connect uses as well: 21001-22999 2; 11000-11029 or 11500-11599 0;
+// 11030-11149 1; 7000 and above 200; 1-499 101; 500-999 102; 2000-2999 100;
+// 3000-3499 103; 3500-3999 104; 4000-5000 105; 5600-5699 107; anything else
+// 500 (the first matching line decides).
 uint16_t ModelCodeFromRegisterValue(uint32_t value);
 
 // Longest frame text taken from an answer (in bytes).

@@ -58,6 +58,7 @@ void CloudFixture::TearDown() {
   rec_.reset();
   db_.reset();
   cloud::SetEnvironment(cloud::CloudEnvironment{});
+  g_CloudServerUrl.set(QString::fromLatin1(kDefaultCloudServerUrl));
 }
 
 void CloudFixture::StartServer(cloudsim::ServerOptions options) {
@@ -71,7 +72,7 @@ void CloudFixture::StartServer(cloudsim::ServerOptions options) {
   cloud::CloudEnvironment env;
   env.db = db_.get();
   env.configPath = QString::fromStdString(configPath());
-  env.serverUrl = QString::fromStdString(server_->url());
+  g_CloudServerUrl.set(QString::fromStdString(server_->url()));
   env.connectTimeoutMs = 1000;
   env.totalTimeoutMs = 3000;
   cloud::SetEnvironment(env);
@@ -85,9 +86,7 @@ void CloudFixture::MakeUnreachable() {
   const std::string url = server_->url();
   cloud::ResetSharedTransport();
   server_->Stop();
-  cloud::CloudEnvironment env = cloud::Environment();
-  env.serverUrl = QString::fromStdString(url);
-  cloud::SetEnvironment(env);
+  g_CloudServerUrl.set(QString::fromStdString(url));
 }
 
 void CloudFixture::LogInDemo() {

@@ -13,6 +13,8 @@
 #include "cloud/ui/CloudCommands.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "cloudsim/Service.h"
+#include "comm/CloudTunnel.h"
+#include "comm/DeviceCommands.h"
 #include "cloudsim/Store.h"
 #include "controls/CDrawEdit.h"
 #include "controls/CReportCtrl.h"
@@ -158,6 +160,89 @@ TEST_F(Dialogs, LoginChainEndsWithAChosenPort) {
                          Line("GET", "orvan/scanPort",
                               "dtuId=20240001&portId=1&isRead=true&dataType=10&isRtu=true&address=627&length=1")}));
 }
+
+// A user logs in, binds a DTU, adds a port, chooses it, and Device Connect
+// then identifies the drive behind it: in each language.
+struct Reach {
+  uint8_t language;
+  int type;        // device type item of the port editor
+  int protocol;    // protocol item
+  uint16_t model;  // what the drive behind the port is
+};
+
+class ReachADrive : public Dialogs, public ::testing::WithParamInterface<Reach> {};
+
+TEST_P(ReachADrive, ThroughTheDialogsThenDeviceConnect) {
+  const Reach& c = GetParam();
+  UseLanguage(c.language);
+  script_.OnNextDialog([&](QDialog& d) {
+    SetText(d, 1772, cloudsim::kDemoUser);
+    SetText(d, 1773, cloudsim::kDemoPassword);
+    Click(d, 2494);
+    return QDialog::Rejected;
+  });
+  script_.OnNextDialog([&](QDialog& d) {
+    Click(d, 2498);  // bind
+    EXPECT_EQ(Cell(d, 2497, 1, 2), cloudsim::kSpareDtu);
+    DoubleClickRow(d, 2497, 1);
+    return QDialog::Rejected;
+  });
+  script_.OnNextDialog([&](QDialog& d) {
+    SetText(d, 2507, "line 2");
+    SetText(d, 2508, cloudsim::kSpareDtu);
+    SetText(d, 2548, cloudsim::kSpareDtuPassword);
+    Click(d, 1);
+    return d.result();
+  });
+  script_.OnNextDialog([&](QDialog& d) {
+    SetText(d, 2550, cloudsim::kSpareDtuPassword);
+    Click(d, 1);
+    return d.result();
+  });
+  script_.OnNextDialog([&](QDialog& d) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.windowTitle() != "line 2"; }, 3000));
+    Click(d, 2503);  // add a port
+    EXPECT_EQ(qobject_cast<CReportCtrl*>(C(d, 2501))->GetItemCount(), 1);
+    DoubleClickRow(d, 2501, 0);
+    EXPECT_TRUE(static_cast<CDevInfoDlg&>(d).m_bPortConnected);
+    return QDialog::Rejected;
+  });
+  script_.OnNextDialog([&](QDialog& d) {
+    SetText(d, 2511, "drive");
+    SetText(d, 2512, "5");
+    Choose(d, 2513, c.type);
+    Choose(d, 2515, c.protocol);
+    Click(d, 1);
+    return d.result();
+  });
+  RunLoginDialog(nullptr, false);
+  EXPECT_EQ(script_.ran(), (QStringList{"CUserSetDlg", "CDtuInfoDlg", "CDtuAddDlg", "CUserPwdDlg", "CDevInfoDlg",
+                                        "CDevAddDlg"}));
+  EXPECT_EQ(g_DtuId.get(), cloudsim::kSpareDtu);
+  EXPECT_EQ(g_DtuName.get(), "line 2");
+  EXPECT_EQ(g_DtuPortId.get(), "5");
+  EXPECT_EQ(g_ConnectedModelCode.load(), c.model);
+  EXPECT_EQ(rec_->last().text, c.language == 0 ? QStringLiteral("设备连接成功！") : "Device connection successfully!");
+
+  // Device Connect reads the model register through the chosen port.
+  g_DriveConnected = 0;
+  g_ConnectedModelCode = cloud::kNoModelCode;
+  comm::CloudTunnel tunnel;
+  comm::ScopedRegisterLink link(tunnel);
+  comm::DriveCommands commands;
+  ClearLines();
+  const comm::ConnectResult r = commands.OnDeviceConnect({});
+  EXPECT_EQ(r.outcome, comm::ConnectOutcome::Connected) << rec_->last().text.toStdString();
+  EXPECT_EQ(r.modelCode, c.model);
+  EXPECT_EQ(g_ConnectedModelCode.load(), c.model);
+  EXPECT_EQ(g_DriveConnected.load(), 1);
+  ASSERT_FALSE(Lines().empty());
+  EXPECT_NE(Lines().front().find("dtuId=20240002&portId=5"), std::string::npos) << Lines().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReachADrive,
+                         ::testing::Values(Reach{0, 0, 1, 100},   // QX71 over RTU
+                                           Reach{1, 1, 0, 0}));  // VT31 over ASCII
 
 TEST_F(Dialogs, AutomaticLoginOpensTheDtuList) {
   RememberDemoLogin();

@@ -119,7 +119,7 @@ TEST_F(Dtu, UnbindAndRestartCheckTheSelectedRow) {
   EXPECT_EQ(rec_->last().text, QStringLiteral("DTU信息读取成功！"));
   m.Restart(0);
   EXPECT_EQ(rec_->last().text, QStringLiteral("DTU重启命令发送成功！"));
-  EXPECT_EQ(g_CurParamCode, kDemoDtu);
+  EXPECT_EQ(g_CurParamCode.get(), kDemoDtu);
   m.Unbind(0);
   EXPECT_EQ(rec_->last().text, QStringLiteral("DTU解除绑定成功！"));
   EXPECT_TRUE(m.rows.empty());
@@ -271,7 +271,7 @@ TEST_F(Dtu, PortsAddModifyDelete) {
 
   m.DeletePort(3);
   EXPECT_EQ(Lines().back(), Line("GET", "users/delPortInfo", "dtu=20240001&port=4"));
-  EXPECT_EQ(g_CurParamCode, "4");
+  EXPECT_EQ(g_CurParamCode.get(), "4");
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备删除成功！"));
   EXPECT_EQ(m.ports.size(), 3u);
   m.DeletePort(3);
@@ -367,7 +367,7 @@ TEST_P(Selection, ReadsTheModelRegisterAndSetsTheDtuSelection) {
   EXPECT_EQ(g_DtuPortProtocolText.get(), QString::fromLatin1(c.protocol));
   EXPECT_EQ(g_ModelRegisterText.get(), ModelRegisterTextFor(c.type));
   EXPECT_EQ(g_ProtocolMode.load(), c.mode);
-  EXPECT_EQ(g_CurParamCode, "p");
+  EXPECT_EQ(g_CurParamCode.get(), "p");
   EXPECT_EQ(g_CurParamGroup, QString::fromLatin1(c.type));
   EXPECT_EQ(g_CurParamValue, QString::number(c.port));
 }

@@ -2,11 +2,29 @@
 
 #include "app/core/AppGlobals.h"
 #include "app/project/CORVANProject.h"
+#include "app/shell/CommandHooks.h"
+#include "app/shell/Commands.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "platform/ui/DialogRunner.h"
 
 namespace cloudui {
+
+void InstallCloudCommands(CDbInterface* db, const QString& configPath) {
+  cloud::SetEnvironment(cloud::EnvironmentFromConfig(db, configPath));
+  namespace cmd = shell::cmd;
+  shell::SetCommandHook(cmd::kLogin, [](QWidget* w) { RunLoginDialog(w, false); });
+  shell::SetCommandHook(cmd::kPermissionSetting, [](QWidget* w) { RunLoginDialog(w, false); });
+  shell::SetCommandHook(shell::kAutoLoginHook, [](QWidget* w) { RunLoginDialog(w, true); });
+  shell::SetCommandHook(cmd::kDtuList, [](QWidget* w) { RunDtuListDialog(w); });
+  shell::SetCommandHook(cmd::kDtuSettings, [](QWidget* w) {
+    if (DtuSettingsEnabled()) RunDtuSettingsDialog(w);
+  });
+  shell::SetCommandHook(cmd::kConfigList, [](QWidget* w) { RunConfigListDialog(w); });
+  shell::SetCommandHook(cmd::kCloudConfig, [](QWidget* w) {
+    if (CloudConfigEnabled()) RunCloudConfigDialog(w);
+  });
+}
 
 void RunLoginDialog(QWidget* parent, bool automatic) {
   CUserSetDlg d(automatic, parent);

@@ -10,9 +10,17 @@
 //   33059 Config List                       RunConfigListDialog(parent)
 //   33038 cloud configuration               RunCloudConfigDialog(parent), enabled by CloudConfigEnabled()
 
+#include <QString>
+
+class CDbInterface;
 class QWidget;
 
 namespace cloudui {
+
+// Start-up: the cloud environment (the database's user table, config.ini,
+// g_CloudServerUrl from "Cloud"/"Server" or VELMORA_CLOUD) and the frame's
+// command hooks of the six commands and of the automatic login.
+void InstallCloudCommands(CDbInterface* db, const QString& configPath);
 
 void RunLoginDialog(QWidget* parent, bool automatic);
 void RunDtuListDialog(QWidget* parent);
