@@ -1,6 +1,8 @@
 #include "cloud/ui/WorkerRunner.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QEventLoop>
 #include <QThread>
 
@@ -24,7 +26,8 @@ void WorkerRunner::Run(const std::function<void()>& work) {
     return;
   }
   ++g_running;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  if (gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   QEventLoop loop;
   std::exception_ptr failure;
   std::thread worker([&] {
@@ -37,7 +40,7 @@ void WorkerRunner::Run(const std::function<void()>& work) {
   });
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   worker.join();
-  QApplication::restoreOverrideCursor();
+  if (gui) QGuiApplication::restoreOverrideCursor();
   --g_running;
   if (failure) std::rethrow_exception(failure);
 }
