@@ -133,6 +133,10 @@ TEST_F(Config, UploadStoresThePointsUnderTheProjectName) {
   ClearLines();
   m.Upload("/p/Line&1.vpj");
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("参数配置上传成功！")});
+  ASSERT_EQ(Lines().size(), 2u);
+  EXPECT_EQ(Lines()[0], Line("POST", "users/SetConfigInfo",
+                             "UserName=13800138000&ConfigName=Line%261.csv&ConfigInfo=1%2C0%2Ca%3Db%26c%2CBOOL%2C10%2CM%2C"
+                             "%E8%AF%BB%E5%86%99%2C%2C0%2C1%2C0%2C%2C%0A"));
   const auto stored = server_->store().Config("13800138000", "Line&1.csv");
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(QString::fromStdString(*stored), QStringLiteral("1,0,a=b&c,BOOL,10,M,读写,,0,1,0,,\n"));
