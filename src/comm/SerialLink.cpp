@@ -109,7 +109,8 @@ bool CDriveLink::ApplyPortSettings() {
   s.parity = ParityOf(parity_);
   s.stopBits = g_StopBits.load();
   bool ok = port_.Configure(s);
-  if (!ok && port_.IsPseudoTerminal()) {
+  const bool valid = s.dataBits >= 5 && s.dataBits <= 8 && (s.stopBits == 1 || s.stopBits == 2) && s.baud > 0;
+  if (!ok && valid && port_.IsPseudoTerminal()) {
     // A pseudo-terminal carries 8 bits without parity whatever it is told,
     // and some kernels refuse to be told otherwise: the rate and the stop
     // bits are all it takes.

@@ -500,3 +500,27 @@ TEST_F(LongTransferTest, ProbeLinkIsTheTypeGuard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriveConstants, DefaultsAndIniOverrides) {
+  testsupport::TempDir dir;
+  const QString ini = QString::fromStdString(dir.file("config.ini"));
+  // No file: the defaults.
+  auto k = comm::ReadDriveConstants(ini);
+  EXPECT_EQ(k.factoryUnlockWord, comm::kDefaultFactoryUnlockWord);
+  EXPECT_EQ(k.factoryMarkerWord, comm::kDefaultFactoryMarkerWord);
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("config.ini"),
+                                          "[Drive]\nFactoryUnlockWord=0x5AA5\nFactoryMarkerWord=4660\n"));
+  k = comm::ReadDriveConstants(ini);
+  EXPECT_EQ(k.factoryUnlockWord, 0x5AA5);
+  EXPECT_EQ(k.factoryMarkerWord, 4660);
+  // Values that are no word keep the defaults.
+  for (const char* bad : {"65536", "-1", "0x", "0x1G", "12a", " "}) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("config.ini"),
+                                            std::string("[Drive]\nFactoryUnlockWord=") + bad + "\n"));
+    EXPECT_EQ(comm::ReadDriveConstants(ini).factoryUnlockWord, comm::kDefaultFactoryUnlockWord) << bad;
+  }
+}
+
+}  // namespace
