@@ -276,8 +276,8 @@ void CComSetDlg::OnConnect() {
   auto result = std::make_shared<comm::ConnectionResult>();
   const comm::SerialSettings saved = saved_;
   worker_.Start(
-      [this, &serial, &idLink, saved, result] {
-        *result = comm::DriveConnection(*this, serial, idLink, saved).ConnectProject();
+      [this, &idLink, saved, result] {
+        *result = comm::DriveConnection(*this, comm::g_DriveLink, idLink, saved).ConnectProject();
       },
       [this, result] {
         connecting_ = false;
@@ -319,8 +319,8 @@ void CComSetDlg::OnDetect() {
   const comm::ComSetSituation s = situation_;
   const int wait = g_probeWaitMs.load();
   worker_.Start(
-      [this, &serial, &idLink, ports, s, wait] {
-        comm::Detection d(*this, m_flags, serial, idLink, ports, s);
+      [this, &idLink, ports, s, wait] {
+        comm::Detection d(*this, m_flags, comm::g_DriveLink, idLink, ports, s);
         d.SetProbeWaitMs(wait);
         d.Run();
       },
