@@ -9,6 +9,7 @@
 #include "comm/ResultCodes.h"
 #include "comm/transfer/LongTransfer.h"
 #include "platform/HttpClient.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 
@@ -156,6 +157,49 @@ TEST_F(CloudBackupTest, RefusedRestoreKeepsItsText) {
   EXPECT_EQ(Run(in).result, comm::kTransferStopped);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("备份数据异常！")});
   EXPECT_TRUE(Lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A download end to end: the block writes as the cloud server gets them and
+// the registers of the simulated servo drive behind the DTU.
+TEST_F(CloudBackupTest, PlcProgramThroughTheCloud) {
+  drivesim::Drive& servo = DriveAt(2, 0);
+  commdlgtest::UseProject(0, 2);
+  testsupport::TempDir dir;
+  std::string hex;
+  for (int k = 0; k < 12; ++k) hex += QStringLiteral("%1").arg(0x0100 + k, 4, 16, QLatin1Char('0')).toStdString();
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("ServoPLC.hex"), hex));
+  TransferInput in;
+  in.type = 2;
+  in.plcImagePath = QString::fromStdString(dir.file("ServoPLC.hex"));
+  TransferJob job(in, view_, *tunnel_, *tunnel_);
+  job.SetPause([](int) {});
+  ASSERT_EQ(job.Run().result, 0) << Texts().join(u'|').toStdString() << " " << (Lines().empty() ? "" : Lines().back());
+  const std::vector<std::string> expected = {
+      "GET /orvan/scanPort dtuId=20240001&portId=2&isRead=true&dataType=10&isRtu=true&address=64&length=1",
+      "GET /orvan/writeCodes dtu=20240001&port=2&address=04AF&value=0001",
+      "GET /orvan/writeCodes dtu=20240001&port=2&address=0BB8&value=0100,0101,0102,0103,0104,0105,0106,0107,0108,0109",
+      "GET /orvan/writeCodes dtu=20240001&port=2&address=0BC2&value=010A,010B",
+      "GET /orvan/writeCodes dtu=20240001&port=2&address=0496&value=0001",
+      "GET /orvan/writeCodes dtu=20240001&port=2&address=0495&value=000C",
+  };
+  EXPECT_EQ(Lines(), expected);
+  EXPECT_EQ(servo.Register(0x0BB8), 0x0100);
+  EXPECT_EQ(servo.Register(0x0BC3), 0x010B);
+  EXPECT_EQ(servo.Register(0x0495), 12);
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("参数下载成功!")});
+
+  // An enabled servo counts as running: nothing is written.
+  ClearLines();
+  ClearMessages();
+  servo.SetRegister(0x0064, 1);
+  TransferJob again(in, view_, *tunnel_, *tunnel_);
+  EXPECT_EQ(again.Run().result, rc::kDriveRunning);
+  EXPECT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("设备正在运行，请停机后再下载！")});
 }
 
 }  // namespace
