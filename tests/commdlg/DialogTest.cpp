@@ -299,6 +299,18 @@ TEST_F(DialogTest, ComSetDriveOnlineDetectsThenConnects) {
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("QX71连接成功！")});
 }
 
+TEST_F(DialogTest, ComSetCopyStickOffersOnlyThePort) {
+  Ports({QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1")});
+  commdlgtest::UseProject(100);
+  g_ComPortName.set(QStringLiteral("/dev/ttyS1"));
+  CComSetDlg d(1, 2);
+  EXPECT_EQ(d.situation(), comm::ComSetSituation::CopyStick);
+  EXPECT_TRUE(Find<QComboBox>(d, "1013")->isEnabled());
+  for (const char* id : {"1012", "1014", "1015", "1016", "1017", "1018"}) EXPECT_FALSE(Find<QComboBox>(d, id)->isEnabled()) << id;
+  EXPECT_EQ(Text(d, "1013"), QStringLiteral("/dev/ttyS1"));
+  EXPECT_EQ(Find<QComboBox>(d, "1012")->count(), 255);  // an inverter project in a run mode: 1-255
+}
+
 TEST_F(DialogTest, ComSetEntryPoint) {
   Ports({QStringLiteral("/dev/ttyS0")});
   dlg::ScriptedDialogs script;
