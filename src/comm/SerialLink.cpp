@@ -108,7 +108,18 @@ bool CDriveLink::ApplyPortSettings() {
   s.dataBits = g_DataBits.load();
   s.parity = ParityOf(parity_);
   s.stopBits = g_StopBits.load();
-  return port_.Configure(s);
+  bool ok = port_.Configure(s);
+  const bool valid = s.dataBits >= 5 && s.dataBits <= 8 && (s.stopBits == 1 || s.stopBits == 2) && s.baud > 0;
+  if (!ok && valid && port_.IsPseudoTerminal()) {
+    // A pseudo-terminal carries 8 bits without parity whatever it is told,
+    // and some kernels refuse to be told otherwise: the rate and the stop
+    // bits are all it takes.
+    s.dataBits = 8;
+    s.parity = platform::Parity::None;
+    ok = port_.Configure(s);
+  }
+  if (ok) readIntervalMs_ = ReadIntervalFor(s.baud);
+  return ok;
 }
 
 int CDriveLink::OpenAndReport() {

@@ -607,8 +607,15 @@ Json::Value Service::PlcData(const FormFields& f) {
   if (!framing) return Fail(std::string(msg::kInvalid) + "isRtu");
   const auto reg = ParseHex(address, 4);
   if (!reg) return Fail(std::string(msg::kInvalid) + "address");
-  // Count (reads) and value (writes) both in decimal.
-  const auto value = ParseDecimal(length, 0xFFFF);
+  // Count (reads) and value (writes) both in decimal. A written value may
+  // carry a minus sign (scaled values of model 500): its low 16 bits go out.
+  std::optional<uint32_t> value;
+  if (!*read && length.size() > 1 && length[0] == '-') {
+    const auto magnitude = ParseDecimal(length.substr(1), 0x8000);
+    if (magnitude) value = (0x10000u - *magnitude) & 0xFFFFu;
+  } else {
+    value = ParseDecimal(length, 0xFFFF);
+  }
   if (!value) return Fail(std::string(msg::kInvalid) + "length");
   const auto function = ParseHex(lcom, 2);
   const bool readFn = function && *function >= 1 && *function <= 4;

@@ -30,6 +30,7 @@ constexpr std::array kServoRanges{
     RangeSpec{S::Holding, 0x0229, 0x0229, K::Monitor},  // test-mode state (jog / tuning)
     RangeSpec{S::Holding, 0x0349, 0x0349, K::Command},  // So-41 mechanical origin
     RangeSpec{S::Holding, 0x0350, 0x0350, K::Command},  // So-48 write enable / unlock
+    RangeSpec{S::Holding, 0x0495, 0x0496, K::Command},  // PL173 program word count, PL174 program loaded (program download)
     RangeSpec{S::Holding, 0x0452, 0x0455, K::Monitor},  // high-speed counter, capture
     RangeSpec{S::Holding, 0x045C, 0x045F, K::Monitor},
 };

@@ -335,7 +335,10 @@ class SimDrive final : public Drive {
       for (const auto& v : spec_.identity) identity = identity || v.address == row.address;
       if (identity) continue;  // the model table names the model
       SetDefault(row.address, row.value);
-      flags_[row.address] = static_cast<uint8_t>((flags_[row.address] & ~(kDefaultReadOnly | kDefaultStop)) | row.flags);
+      // A register the drive's protocols write (a command) stays writable
+      // whatever the parameter list says about editing it.
+      const uint8_t rowFlags = k == Kind::Command ? static_cast<uint8_t>(row.flags & ~kDefaultReadOnly) : row.flags;
+      flags_[row.address] = static_cast<uint8_t>((flags_[row.address] & ~(kDefaultReadOnly | kDefaultStop)) | rowFlags);
       if (row.hasMin || row.hasMax) limits_[row.address] = Limits{row.hasMin, row.hasMax, row.min, row.max};
       else limits_.erase(row.address);
     }

@@ -1,0 +1,378 @@
+#include "comm/ui/CComSetDlg.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/core/DeviceModels.h"
+#include "app/core/RuntimeFlags.h"
+#include "app/core/SharedTables.h"
+#include "comm/CommMessages.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
+#include "comm/SerialLink.h"
+#include "comm/setup/Detection.h"
+#include "comm/setup/DriveConnection.h"
+#include "comm/ui/CommUi.h"
+#include "controls/CDrawEdit.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/CWEComboBox.h"
+#include "platform/SerialPortList.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using commui::Pick;
+
+namespace {
+
+std::function<QStringList()>& PortSource() {
+  static std::function<QStringList()> source;
+  return source;
+}
+
+QStringList MachinePorts() {
+  QStringList names;
+  for (const auto& p : platform::ListSerialPorts()) names << QString::fromStdString(p.path);
+  return names;
+}
+
+std::atomic<int> g_probeWaitMs{300};
+
+CWEComboBox* MakeList(QWidget* parent, const char* id) {
+  auto* c = new CWEComboBox(parent);
+  c->setObjectName(QString::fromLatin1(id));
+  c->setMinimumWidth(110);
+  return c;
+}
+
+CButtonST* MakeButton(QWidget* parent, const char* id) {
+  auto* b = new CButtonST(parent);
+  b->setObjectName(QString::fromLatin1(id));
+  b->setMinimumSize(72, 40);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+void CComSetDlg::SetPortSource(std::function<QStringList()> source) { PortSource() = std::move(source); }
+void CComSetDlg::SetProbeWaitMs(int ms) { g_probeWaitMs = ms; }
+
+CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
+    : QDialog(parent), situation_(comm::SituationOf(runMode, operatingMode)), runMode_(runMode != 0) {
+  setObjectName(QStringLiteral("CComSetDlg"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  commui::PaintWhite(this);
+
+  g_PrevDeviceModelCode = g_DeviceModelCode.load();
+  g_PrevDriveSoftwareVersion = g_DriveSoftwareVersion.load();
+  g_PrevDriveSoftwareSubVersion = g_DriveSoftwareSubVersion.load();
+
+  auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("1723"));
+  picture->lower();
+
+  // Texts: row 0 the caption, rows 1-9 the labels 1114-1122, rows 10-12 the parity items.
+  const QStringList t = commui::PageTexts(QStringLiteral("COMSET"), 31, 13);
+  setWindowTitle(t[0]);
+  static const char* const kLabelIds[9] = {"1114", "1115", "1116", "1117", "1118", "1119", "1120", "1121", "1122"};
+  for (int i = 0; i < 9; ++i) labels_[i] = commui::MakeLabel(this, kLabelIds[i], t[i + 1]);
+  parityTexts_ = {t[10], t[11], t[12]};
+
+  station1012_ = MakeList(this, "1012");
+  port1013_ = MakeList(this, "1013");
+  baud1014_ = MakeList(this, "1014");
+  stop1015_ = MakeList(this, "1015");
+  protocol1016_ = MakeList(this, "1016");
+  dataBits1017_ = MakeList(this, "1017");
+  parity1018_ = MakeList(this, "1018");
+  for (CWEComboBox* c : {station1012_, port1013_, baud1014_, stop1015_, protocol1016_, dataBits1017_, parity1018_})
+    connect(c, &QComboBox::activated, this, [this, c](int) {
+      c->update();
+      labels_[0]->setFocus(Qt::OtherFocusReason);
+    });
+
+  detect1009_ = MakeButton(this, "1009");
+  connect1011_ = MakeButton(this, "1011");
+  ok1_ = MakeButton(this, "1");
+  cancel2_ = MakeButton(this, "2");
+  connect(detect1009_, &QPushButton::clicked, this, &CComSetDlg::OnDetect);
+  connect(connect1011_, &QPushButton::clicked, this, &CComSetDlg::OnConnect);
+  connect(ok1_, &QPushButton::clicked, this, &CComSetDlg::OnOK);
+  connect(cancel2_, &QPushButton::clicked, this, &CComSetDlg::OnCancel);
+
+  status1008_ = new CDrawEdit(this);
+  status1008_->setObjectName(QStringLiteral("1008"));
+  status1008_->setReadOnly(true);
+  status1008_->setEnabled(false);
+  status1008_->setAlignment(Qt::AlignCenter);
+
+  // Layout: the COM group (label 1115), the detection group (label 1122),
+  // the status line, OK and Cancel.
+  auto* root = new QVBoxLayout(this);
+  root->addWidget(labels_[1]);
+  auto* grid = new QGridLayout;
+  const std::pair<QLabel*, CWEComboBox*> rows[] = {
+      {labels_[0], station1012_}, {labels_[2], port1013_},     {labels_[3], baud1014_}, {labels_[4], stop1015_},
+      {labels_[5], protocol1016_}, {labels_[6], dataBits1017_}, {labels_[7], parity1018_}};
+  for (int i = 0; i < 7; ++i) {
+    grid->addWidget(rows[i].first, i / 2, (i % 2) * 2);
+    grid->addWidget(rows[i].second, i / 2, (i % 2) * 2 + 1);
+  }
+  root->addLayout(grid);
+  root->addWidget(labels_[8]);
+  auto* detectRow = new QHBoxLayout;
+  detectRow->addWidget(detect1009_);
+  detectRow->addWidget(connect1011_);
+  root->addLayout(detectRow);
+  root->addWidget(status1008_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok1_);
+  buttons->addWidget(cancel2_);
+  root->addLayout(buttons);
+
+  timer6_.setSingleShot(true);
+  timer9_.setSingleShot(true);
+  connect(&timer6_, &QTimer::timeout, this, [this] {
+    // Connect once the detection's worker has ended.
+    if (worker_.running()) timer6_.start(20);
+    else OnConnect();
+  });
+  connect(&timer9_, &QTimer::timeout, this, &CComSetDlg::OnSearchTooLong);
+
+  // Ports.
+  const QStringList ports = PortSource() ? PortSource()() : MachinePorts();
+  m_Ports.clear();
+  for (const QString& p : ports) {
+    port1013_->addItem(p);
+    m_Ports.push_back({p});
+  }
+  if (port1013_->count() > 0) port1013_->setCurrentIndex(comm::PortIndex(ports, g_ComPortName.get()));
+  else commtext::Say(commtext::B("本机没有串口！", "No serial port!"));
+
+  FillSettingLists();
+  if (situation_ == comm::ComSetSituation::CopyStick)
+    for (CWEComboBox* c : {station1012_, baud1014_, stop1015_, protocol1016_, dataBits1017_, parity1018_})
+      c->setEnabled(false);
+  saved_ = comm::SerialSettings::FromGlobals();
+  ApplyEnable(true);
+  g_ComSetDlgOpen = 1;
+}
+
+CComSetDlg::~CComSetDlg() {
+  // A detection still running (the program is ending) is asked to stop and
+  // is waited for while the controls it reports to still exist.
+  m_flags.stopDetect = 1;
+  worker_.Wait();
+}
+
+void CComSetDlg::FillSettingLists() {
+  commui::Post(this, [this] { FillLists(); });
+}
+
+void CComSetDlg::FillLists() {
+  const uint8_t line = g_ProductLine.load();
+  station1012_->clear();
+  station1012_->addItems(comm::StationItems(line, runMode_));
+  station1012_->setCurrentIndex(comm::StationIndex(g_StationAddress.load(), line, runMode_));
+  protocol1016_->clear();
+  protocol1016_->addItems(g_ProtocolTexts);
+  protocol1016_->setCurrentIndex(comm::ProtocolIndex(g_ProtocolMode.load()));
+  parity1018_->clear();
+  parity1018_->addItems(parityTexts_);
+  parity1018_->setCurrentIndex(std::min<int>(g_ParityIndex.load(), 2));
+  baud1014_->clear();
+  baud1014_->addItems(g_BaudRateTexts);
+  baud1014_->setCurrentIndex(comm::BaudIndex(g_BaudRate.load()));
+  dataBits1017_->clear();
+  dataBits1017_->addItems(g_DataBitTexts);
+  dataBits1017_->setCurrentIndex(comm::DataBitsIndex(g_DataBits.load()));
+  stop1015_->clear();
+  stop1015_->addItems(g_StopBitTexts);
+  stop1015_->setCurrentIndex(comm::StopBitsIndex(g_StopBits.load()));
+  if (runMode_ && port1013_->count() > 0) {
+    QStringList ports;
+    for (const auto& p : m_Ports) ports << p.name;
+    port1013_->setCurrentIndex(comm::PortIndex(ports, g_ComPortName.get()));
+  }
+}
+
+void CComSetDlg::TakeLists() {
+  comm::ListTexts l;
+  l.port = port1013_->currentText();
+  l.station = station1012_->currentText();
+  l.baud = baud1014_->currentText();
+  l.stopBits = stop1015_->currentText();
+  l.protocol = protocol1016_->currentText();
+  l.dataBits = dataBits1017_->currentText();
+  l.parityIndex = parity1018_->currentIndex();
+  comm::TakeLists(l);
+}
+
+void CComSetDlg::PutBackSettings() { saved_.ApplyToGlobals(); }
+
+void CComSetDlg::OnOK() {
+  if (!m_bOkEnabled || connecting_ || worker_.running()) return;
+  TakeLists();
+  if (!(comm::SerialSettings::FromGlobals() == saved_)) g_ProjectModified = 1;
+  QDialog::accept();
+}
+
+void CComSetDlg::OnCancel() {
+  if (!m_bCancelEnabled || connecting_ || worker_.running()) return;
+  if (m_flags.keepSettings.load() == 0) PutBackSettings();
+  QDialog::reject();
+}
+
+void CComSetDlg::reject() { OnCancel(); }
+void CComSetDlg::accept() { OnOK(); }
+
+void CComSetDlg::closeEvent(QCloseEvent* e) {
+  if (!m_bCancelEnabled || connecting_ || worker_.running()) {
+    e->ignore();
+    return;
+  }
+  e->ignore();
+  OnCancel();
+}
+
+void CComSetDlg::mouseReleaseEvent(QMouseEvent* e) {
+  labels_[0]->setFocus(Qt::OtherFocusReason);
+  QDialog::mouseReleaseEvent(e);
+}
+
+void CComSetDlg::FinishClose() {
+  closeRequested_ = false;
+  // The connection succeeded: the settings stay (m_bKeepSettings is 1).
+  if (m_flags.keepSettings.load() == 0) PutBackSettings();
+  QDialog::reject();
+}
+
+void CComSetDlg::OnConnect() {
+  if (!m_bConnectEnabled || connecting_ || worker_.running()) return;
+  TakeLists();
+  status1008_->setText(QString());
+  if (port1013_->currentText().isEmpty()) return;
+  comm::CDriveLink& serial = comm::g_DriveLink;
+  if (!serial.OpenRaw()) {
+    if (situation_ == comm::ComSetSituation::Project) {
+      commtext::Say(commtext::B("通讯口操作失败！", "Serial port operation failed!"));
+      SetStatus(Pick("指定的通讯口不能打开，连接失败！", "Connect failed, cannot open appointed serial port!"));
+    }
+    serial.Close();
+    return;
+  }
+  m_flags.keepSettings = 1;
+  comm::IRegisterLink& idLink = comm::ActiveRegisterLink();
+  if (situation_ != comm::ComSetSituation::Project) {
+    const comm::ConnectionResult r = comm::DriveConnection(*this, serial, idLink, saved_).Run(situation_);
+    if (r.ratedPowerText) g_DriveRatedPowerText = *r.ratedPowerText;
+    if (closeRequested_) FinishClose();
+    return;
+  }
+  connecting_ = true;
+  auto result = std::make_shared<comm::ConnectionResult>();
+  const comm::SerialSettings saved = saved_;
+  worker_.Start(
+      [this, &idLink, saved, result] {
+        *result = comm::DriveConnection(*this, comm::g_DriveLink, idLink, saved).ConnectProject();
+      },
+      [this, result] {
+        connecting_ = false;
+        if (result->ratedPowerText) {
+          ratedPowerText_ = *result->ratedPowerText;
+          g_DriveRatedPowerText = ratedPowerText_;
+        }
+        if (closeRequested_) FinishClose();
+      });
+}
+
+void CComSetDlg::OnDetect() {
+  if (connecting_) return;
+  if (worker_.running()) {
+    // Detect is Stop while a detection runs; a pending stop ignores it.
+    if (m_flags.stopDetect.load() == 1) return;
+    m_flags.stopDetect = 1;
+    return;
+  }
+  m_flags.detecting = 1;
+  g_ComPortName.set(port1013_->currentText());
+  if (port1013_->currentText().isEmpty()) {
+    m_flags.detecting = 0;
+    return;
+  }
+  comm::CDriveLink& serial = comm::g_DriveLink;
+  if (!serial.OpenRaw()) {
+    commtext::Say(commtext::B("指定的通讯口尚未打开，通讯失败！", "Communication failed, appointed serial port not opened!"));
+    SetStatus(Pick("通讯口操作失败，停止检测！", "Stop detection, serial port operation failed!"));
+    m_flags.detecting = 0;
+    serial.Close();
+    return;
+  }
+  m_flags.stopDetect = 0;
+  g_StationAddress = static_cast<uint8_t>(station1012_->currentText().toUInt() & 0xFF);
+  QStringList ports;
+  for (const auto& p : m_Ports) ports << p.name;
+  comm::IRegisterLink& idLink = comm::ActiveRegisterLink();
+  const comm::ComSetSituation s = situation_;
+  const int wait = g_probeWaitMs.load();
+  worker_.Start(
+      [this, &idLink, ports, s, wait] {
+        comm::Detection d(*this, m_flags, comm::g_DriveLink, idLink, ports, s);
+        d.SetProbeWaitMs(wait);
+        d.Run();
+      },
+      [this] { m_flags.detecting = 0; });
+}
+
+void CComSetDlg::OnSearchTooLong() {
+  commtext::Say(commtext::B(
+      "查找时间过长，建议停止查找。若当前只插了拷贝U盘，请点击'Stop'和'OK'按钮。若已正确连接了驱动器，请查看‘下位机站号’和‘COM口’参数是否正确！",
+      "Search time is too long, it is recommended to stop search. If only copy stick is inserted, then click "
+      "'Stop','OK' buttons. If the device is right connected, then check if the 'Device Address' and 'COM port' are "
+      "correct!"));
+}
+
+// --- the procedures' view -------------------------------------------------------
+
+void CComSetDlg::SetStatus(const QString& text) {
+  commui::Post(this, [this, text] { status1008_->setText(text); });
+}
+
+void CComSetDlg::EnableControls(bool enable) {
+  commui::Post(this, [this, enable] { ApplyEnable(enable); });
+}
+
+void CComSetDlg::ApplyEnable(bool enable) {
+  m_bConnectEnabled = m_bOkEnabled = m_bCancelEnabled = enable ? 1 : 0;
+  detect1009_->setText(enable ? Pick("自动检测", "Auto") : Pick("停止", "Stop"));
+  detect1009_->setProperty("busy", !enable);
+  connect1011_->setText(Pick("连接", "Connect"));
+  ok1_->setText(Pick("确定", "OK"));
+  cancel2_->setText(Pick("取消", "Cancel"));
+  for (CButtonST* b : {connect1011_, ok1_, cancel2_}) b->setEnabled(enable);
+  port1013_->setEnabled(enable);
+  if (situation_ != comm::ComSetSituation::CopyStick)
+    for (CWEComboBox* c : {station1012_, baud1014_, stop1015_, protocol1016_, dataBits1017_, parity1018_})
+      c->setEnabled(enable);
+}
+
+void CComSetDlg::StartTimer(int id, int ms) {
+  commui::Post(this, [this, id, ms] {
+    if (id == comm::kConnectTimer) timer6_.start(ms);
+    else if (id == comm::kSearchTooLongTimer) timer9_.start(ms);
+  });
+}
+
+void CComSetDlg::KillTimer(int id) {
+  commui::Post(this, [this, id] {
+    if (id == comm::kConnectTimer) timer6_.stop();
+    else if (id == comm::kSearchTooLongTimer) timer9_.stop();
+  });
+}
+
+void CComSetDlg::CloseDialog() {
+  commui::Post(this, [this] { closeRequested_ = true; });
+}

@@ -1,0 +1,291 @@
+#include "comm/ui/CDlgDownLoad.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/core/RuntimeFlags.h"
+#include "app/project/CORVANProject.h"
+#include "app/project/ProjectStore.h"
+#include "comm/CloudTunnel.h"
+#include "comm/transfer/TransferMessages.h"
+#include "comm/ui/CommUi.h"
+#include "controls/base/CButtonST.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <mutex>
+
+using commui::Pick;
+
+namespace {
+
+std::mutex g_targetsMutex;
+comm::IRegisterLink* g_link = nullptr;
+comm::CloudTunnel* g_tunnel = nullptr;
+std::function<void(int)> g_pause;
+
+}  // namespace
+
+void CDlgDownLoad::SetTransferTargets(comm::IRegisterLink* link, comm::CloudTunnel* tunnel) {
+  std::lock_guard<std::mutex> lock(g_targetsMutex);
+  g_link = link;
+  g_tunnel = tunnel;
+}
+
+void CDlgDownLoad::SetPauseFunction(std::function<void(int ms)> pause) {
+  std::lock_guard<std::mutex> lock(g_targetsMutex);
+  g_pause = std::move(pause);
+}
+
+int CDlgDownLoad::ProbeLink() { return comm::ProbeLink(); }
+void CDlgDownLoad::ShowTransferError(int code) { comm::ShowTransferError(code); }
+
+CDlgDownLoad::CDlgDownLoad(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("CDlgDownLoad"));
+  commui::PaintWhite(this);
+  auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("1724"));
+  picture->lower();
+  progress1004_ = new QProgressBar(this);
+  progress1004_->setObjectName(QStringLiteral("1004"));
+  progress1004_->setRange(0, 100);
+  progress1004_->setValue(0);
+  start1005_ = new CButtonST(this);
+  start1005_->setObjectName(QStringLiteral("1005"));
+  start1005_->setAutoDefault(false);
+  cancel1006_ = new CButtonST(this);
+  cancel1006_->setObjectName(QStringLiteral("1006"));
+  cancel1006_->setAutoDefault(false);
+  label1114_ = commui::MakeLabel(this, "1114", QStringLiteral("进度："));
+  static const char* const kAnimIds[3] = {"2551", "2552", "2553"};
+  for (int i = 0; i < 3; ++i) anim_[i] = commui::MakeLabel(this, kAnimIds[i], QStringLiteral("数据备份还原中，请等待..."));
+  connect(start1005_, &QPushButton::clicked, this, &CDlgDownLoad::OnStartStop);
+  connect(cancel1006_, &QPushButton::clicked, this, &CDlgDownLoad::OnCancelButton);
+
+  auto* root = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  row->addWidget(label1114_);
+  row->addWidget(progress1004_, 1);
+  for (QLabel* a : anim_) row->addWidget(a, 1);
+  root->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(start1005_);
+  buttons->addWidget(cancel1006_);
+  root->addLayout(buttons);
+
+  timer3_.setSingleShot(true);
+  connect(&timer3_, &QTimer::timeout, this, &CDlgDownLoad::StartWorker);
+  animation_.setInterval(1000);
+  connect(&animation_, &QTimer::timeout, this, &CDlgDownLoad::AnimationStep);
+}
+
+CDlgDownLoad::~CDlgDownLoad() {
+  // A transfer still running when the program ends is asked to stop and
+  // waited for.
+  if (worker_.running()) g_TransferStopRequested = 1;
+  worker_.Wait();
+}
+
+int CDlgDownLoad::DoModal() {
+  InitDialog();
+  return dlg::Exec(*this);
+}
+
+void CDlgDownLoad::InitDialog() {
+  type_ = g_DownloadDlgType.load();
+  if (type_ < 1 || type_ > 5) type_ = 1;
+  setWindowTitle(m_strCaption);
+  const uint8_t lang = g_LanguageType.load();
+  if (BackupOrRestore()) {
+    progress1004_->hide();
+    QFont f = font();
+    f.setPointSize(f.pointSize() + 1);
+    label1114_->setFont(f);
+    for (QLabel* a : anim_) a->setFont(f), a->show();
+    anim_[0]->setText(lang == 1 ? QStringLiteral("To start") : lang == 0 ? QStringLiteral("未开始") : QString());
+    anim_[1]->setText(QString());
+    anim_[2]->setText(QString());
+    label1114_->setText(Pick("状态:", "Status:"));
+  } else {
+    progress1004_->show();
+    label1114_->setText(Pick("进度:", "Progress:"));
+    for (QLabel* a : anim_) a->hide();
+  }
+  animationStarted_ = false;
+  g_TransferStopRequested = 0;
+  m_bStopped = 1;
+  m_bCanClose = 1;
+  closePending_ = false;
+  ShowButtons(false);
+}
+
+void CDlgDownLoad::ShowButtons(bool running) {
+  // Blue Start and Cancel when ready; while a transfer runs a red Stop (a
+  // grey Start for backup and restore, which cannot stop) and a grey Cancel.
+  if (!running) {
+    start1005_->setText(Pick("开始", "Start"));
+    start1005_->setProperty("look", QStringLiteral("blue"));
+    cancel1006_->setProperty("look", QStringLiteral("blue"));
+  } else if (BackupOrRestore()) {
+    start1005_->setText(Pick("开始", "Start"));
+    start1005_->setProperty("look", QStringLiteral("grey"));
+    cancel1006_->setProperty("look", QStringLiteral("grey"));
+  } else {
+    start1005_->setText(Pick("停止", "Stop"));
+    start1005_->setProperty("look", QStringLiteral("red"));
+    cancel1006_->setProperty("look", QStringLiteral("grey"));
+  }
+  cancel1006_->setText(Pick("取消", "Cancel"));
+}
+
+void CDlgDownLoad::OnStartStop() {
+  if (m_bStopped == 1) {
+    m_bStopped = 0;
+    m_bCanClose = 0;
+    g_TransferStopRequested = 0;
+    ShowButtons(true);
+    if (!BackupOrRestore()) {
+      progress1004_->setValue(0);
+      paused_ = true;
+      progress1004_->setProperty("paused", true);
+    }
+    m_nResult = 0;
+    closePending_ = false;
+    timer3_.start(50);
+    return;
+  }
+  if (BackupOrRestore()) return;
+  m_bStopped = 1;
+  m_bCanClose = 1;
+  g_TransferStopRequested = 1;
+  ShowButtons(false);
+}
+
+void CDlgDownLoad::StartWorker() {
+  // A stopped transfer may still be finishing its current request.
+  if (worker_.running()) {
+    timer3_.start(50);
+    return;
+  }
+  comm::TransferInput in;
+  in.type = type_;
+  in.camValues = m_nValues;
+  in.byteCount = m_nByteCount;
+  in.plcImagePath = g_pProject->m_strPlcImagePath1;
+  in.valueImagePath = g_pProject->m_strPlcImagePath2;
+  in.includePlc = g_FactoryIncludePlcFile.load() != 0;
+  in.includeValues = g_FactoryIncludeValueFile.load() != 0;
+  in.includeCam = g_FactoryIncludeCamData.load() != 0;
+  in.camFilePath = g_SavedPageTexts[20];
+  in.header = m_arrHeader;
+  in.addresses = m_arrAddress;
+  in.values = m_arrValue;
+  comm::IRegisterLink* link;
+  comm::CloudTunnel* tunnel;
+  std::function<void(int)> pause;
+  {
+    std::lock_guard<std::mutex> lock(g_targetsMutex);
+    link = g_link ? g_link : &comm::ActiveRegisterLink();
+    tunnel = g_tunnel ? g_tunnel : &comm::TheCloudTunnel();
+    pause = g_pause;
+  }
+  const comm::DriveConstants constants = comm::ReadDriveConstants();
+  auto out = std::make_shared<comm::TransferOutput>();
+  worker_.Start(
+      [this, in = std::move(in), link, tunnel, pause, constants, out] {
+        comm::TransferJob job(in, *this, *link, *tunnel, constants);
+        if (pause) job.SetPause(pause);
+        *out = job.Run();
+      },
+      [this, out] { Finished(*out); });
+}
+
+void CDlgDownLoad::Finished(const comm::TransferOutput& out) {
+  animation_.stop();
+  if (out.ran) m_nResult = out.result;
+  if (out.imageRead) {
+    m_arrHeader = out.header;
+    m_arrAddress = out.addresses;
+    m_arrValue = out.values;
+    m_wDataModel = out.dataModel;
+  }
+  if (out.ran && out.result == 0) {
+    m_nPercent = 100;
+    progress1004_->setValue(100);
+  }
+  if (g_TransferStopRequested.load() != 1 || closePending_) {
+    closePending_ = false;
+    QDialog::reject();
+  }
+}
+
+void CDlgDownLoad::OnCancelButton() {
+  if (!m_bCanClose) return;
+  if (worker_.running()) {
+    // After a Stop: the dialog ends once the transfer has.
+    closePending_ = true;
+    return;
+  }
+  QDialog::reject();
+}
+
+void CDlgDownLoad::reject() { OnCancelButton(); }
+void CDlgDownLoad::accept() { OnCancelButton(); }
+
+void CDlgDownLoad::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  OnCancelButton();
+}
+
+void CDlgDownLoad::AnimationStep() {
+  // One text shown, the others hidden: text 2, 3, 1, 2, ...
+  static constexpr int kOrder[3] = {1, 2, 0};
+  const int shown = kOrder[animationStep_ % 3];
+  for (int i = 0; i < 3; ++i) anim_[i]->setVisible(i == shown);
+  ++animationStep_;
+}
+
+// --- the transfer's view ------------------------------------------------------
+
+void CDlgDownLoad::SetProgress(int percent) {
+  commui::Post(this, [this, percent] {
+    m_nPercent = static_cast<uint8_t>(percent);
+    progress1004_->setValue(percent);
+    paused_ = false;
+    progress1004_->setProperty("paused", false);
+  });
+}
+
+void CDlgDownLoad::SetPaused() {
+  commui::Post(this, [this] {
+    paused_ = true;
+    progress1004_->setProperty("paused", true);
+  });
+}
+
+void CDlgDownLoad::SetAnimationTexts(const QString& t1, const QString& t2, const QString& t3) {
+  commui::Post(this, [this, t1, t2, t3] {
+    anim_[0]->setText(t1);
+    anim_[1]->setText(t2);
+    anim_[2]->setText(t3);
+  });
+}
+
+void CDlgDownLoad::SetAnimationRunning(bool running) {
+  commui::Post(this, [this, running] {
+    if (!running) {
+      animation_.stop();
+      return;
+    }
+    if (!animationStarted_) {
+      animationStarted_ = true;
+      animationStep_ = 0;
+      AnimationStep();
+    }
+    animation_.start();
+  });
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The long-transfer dialog (resource 315): every transfer too long for one
+// request runs here on the dialog's worker, chosen by g_DownloadDlgType: a
+// cam table (1), a built-in PLC program (2), a parameter restore (3) or
+// backup (4) through the cloud server, a factory configuration (5). The
+// caller sets g_DownloadDlgType, fills the members its transfer needs, sets
+// m_strCaption and calls DoModal. Start arms a 50 ms timer that starts the
+// worker; Stop asks the worker to stop before its next data block. The
+// dialog ends by itself when a transfer ends without a stop request, and
+// never while its worker runs.
+
+#include "comm/transfer/LongTransfer.h"
+#include "comm/ui/DialogWorker.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CButtonST;
+class QLabel;
+class QProgressBar;
+
+class CDlgDownLoad : public QDialog, private comm::ITransferView {
+  Q_OBJECT
+ public:
+  explicit CDlgDownLoad(QWidget* parent = nullptr);
+  ~CDlgDownLoad() override;
+
+  // Sets the dialog up for g_DownloadDlgType and runs it modally.
+  int DoModal();
+
+  // The type guard alone: 0 when the connected drive matches the project,
+  // otherwise the result after its message and the transfer error box.
+  static int ProbeLink();
+  // The message box of a transfer result code (none for 0).
+  static void ShowTransferError(int code);
+
+  // Where the transfers go (default: the program's register link and cloud
+  // tunnel), the drive constants and the pauses; for tests.
+  static void SetTransferTargets(comm::IRegisterLink* link, comm::CloudTunnel* tunnel);
+  static void SetPauseFunction(std::function<void(int ms)> pause);
+
+  // Members the callers fill and read.
+  std::array<int32_t, 900> m_nValues{};
+  int m_nByteCount = 0;
+  QString m_strCaption;
+  uint16_t m_wDataModel = 0;
+  int m_nResult = 0;
+  uint8_t m_nPercent = 0;
+  std::vector<uint16_t> m_arrAddress;
+  std::vector<uint16_t> m_arrValue;
+  std::vector<uint16_t> m_arrStage;
+  std::vector<uint16_t> m_arrHeader;
+
+  int m_bStopped = 1;
+  int m_bCanClose = 1;
+  bool paused() const { return paused_; }
+  bool workerRunning() const { return worker_.running(); }
+
+ public slots:
+  void OnStartStop();
+  void OnCancelButton();
+
+ public slots:
+  void reject() override;
+  void accept() override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void InitDialog();
+  void StartWorker();
+  void Finished(const comm::TransferOutput& out);
+  void ShowButtons(bool running);
+  void AnimationStep();
+  bool BackupOrRestore() const { return type_ == 3 || type_ == 4; }
+
+  // The transfer's view, from the worker.
+  void SetProgress(int percent) override;
+  void SetPaused() override;
+  void SetAnimationTexts(const QString& t1, const QString& t2, const QString& t3) override;
+  void SetAnimationRunning(bool running) override;
+
+  int type_ = 1;
+  bool paused_ = false;
+  bool closePending_ = false;
+  bool animationStarted_ = false;
+  int animationStep_ = 0;
+  commui::DialogWorker worker_;
+  QTimer timer3_;
+  QTimer animation_;
+  QProgressBar* progress1004_ = nullptr;
+  CButtonST* start1005_ = nullptr;
+  CButtonST* cancel1006_ = nullptr;
+  QLabel* label1114_ = nullptr;
+  QLabel* anim_[3] = {};
+};

@@ -1,0 +1,394 @@
+#include "comm/ui/CManualFramDlg.h"
+
+#include "app/core/AppGlobals.h"
+#include "app/core/RuntimeFlags.h"
+#include "comm/CommMessages.h"
+#include "comm/CommSettings.h"
+#include "comm/LegacyBuffers.h"
+#include "comm/RegisterOps.h"
+#include "comm/ui/CommUi.h"
+#include "controls/CDrawEdit.h"
+#include "controls/ControlFlags.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/CWEComboBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using commui::Pick;
+using Field = comm::ManualFrameModel::Field;
+
+// --- the log ------------------------------------------------------------------
+
+CMenuRichEdit::CMenuRichEdit(CManualFramDlg* owner, QWidget* parent) : QTextEdit(parent), owner_(owner) {
+  setReadOnly(true);
+}
+
+void CMenuRichEdit::SelectAllText() { selectAll(); }
+
+void CMenuRichEdit::ClearLog() {
+  owner_->m_strLog.clear();
+  clear();
+}
+
+void CMenuRichEdit::CopySelection() { copy(); }
+
+QMenu* CMenuRichEdit::BuildMenu() {
+  const uint8_t lang = g_LanguageType.load();
+  if (lang != 0 && lang != 1) return nullptr;
+  auto* menu = new QMenu(this);
+  QAction* all = menu->addAction(lang == 0 ? QStringLiteral("&全选 ") : QStringLiteral("&Select All "));
+  all->setData(0x7400);
+  all->setEnabled(!toPlainText().isEmpty());
+  QAction* clearAct = menu->addAction(lang == 0 ? QStringLiteral("&清空") : QStringLiteral("&Clear"));
+  clearAct->setData(0x0303);
+  QAction* copyAct = menu->addAction(lang == 0 ? QStringLiteral("&复制") : QStringLiteral("&Copy"));
+  copyAct->setData(0x0301);
+  const bool hasLog = !owner_->m_strLog.isEmpty();
+  clearAct->setEnabled(hasLog);
+  copyAct->setEnabled(hasLog);
+  connect(all, &QAction::triggered, this, &CMenuRichEdit::SelectAllText);
+  connect(clearAct, &QAction::triggered, this, &CMenuRichEdit::ClearLog);
+  connect(copyAct, &QAction::triggered, this, &CMenuRichEdit::CopySelection);
+  return menu;
+}
+
+void CMenuRichEdit::contextMenuEvent(QContextMenuEvent* e) {
+  setFocus(Qt::MouseFocusReason);
+  QMenu* menu = BuildMenu();
+  if (!menu) return;
+  menu->exec(e->globalPos());
+  menu->deleteLater();
+}
+
+// --- the dialog ------------------------------------------------------------------
+
+namespace {
+
+CDrawEdit* MakeEdit(QWidget* parent, const char* id) {
+  auto* e = new CDrawEdit(parent);
+  e->setObjectName(QString::fromLatin1(id));
+  return e;
+}
+
+CWEComboBox* MakeCombo(QWidget* parent, const char* id) {
+  auto* c = new CWEComboBox(parent);
+  c->setObjectName(QString::fromLatin1(id));
+  return c;
+}
+
+}  // namespace
+
+CManualFramDlg::CManualFramDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("CManualFramDlg"));
+  commui::PaintWhite(this);
+  auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("2292"));
+  picture->lower();
+  m_bValidating = 1;
+
+  // Texts: 0 caption, 1-14 labels 1114-1127, 15-16 function items, 17-18
+  // radix items, 19 the hint of the tooltips.
+  const QStringList t = commui::PageTexts(QStringLiteral("MANUAL"), 0, 20);
+  setWindowTitle(t[0]);
+  for (int i = 0; i < 14; ++i) labels_[i] = commui::MakeLabel(this, QByteArray::number(1114 + i).constData(), t[i + 1]);
+  hint_ = t[19];
+
+  station2293_ = MakeCombo(this, "2293");
+  for (int s = 0; s <= 255; ++s) station2293_->addItem(QString::number(s));
+  station2293_->setCurrentIndex(m_model.station);
+  function2299_ = MakeCombo(this, "2299");
+  function2299_->addItems({t[15], t[16]});
+  function2299_->setCurrentIndex(m_model.function);
+  radix2300_ = MakeCombo(this, "2300");
+  radix2300_->addItems({t[17], t[18]});
+  radix2300_->setCurrentIndex(m_model.radix);
+  address2294_ = MakeEdit(this, "2294");
+  data2301_ = MakeEdit(this, "2301");
+  start2302_ = MakeEdit(this, "2302");
+  end2303_ = MakeEdit(this, "2303");
+  list2304_ = MakeEdit(this, "2304");
+  period2306_ = MakeEdit(this, "2306");
+  send2295_ = new CButtonST(Pick("发送", "Send"), this);
+  send2295_->setObjectName(QStringLiteral("2295"));
+  send2295_->setAutoDefault(false);
+  scan2305_ = new CButtonST(Pick("扫描", "Scan"), this);
+  scan2305_->setObjectName(QStringLiteral("2305"));
+  scan2305_->setAutoDefault(false);
+  sequence2296_ = new QCheckBox(t[12], this);
+  sequence2296_->setObjectName(QStringLiteral("2296"));
+  custom2297_ = new QCheckBox(t[13], this);
+  custom2297_->setObjectName(QStringLiteral("2297"));
+  log2307_ = new CMenuRichEdit(this, this);
+  log2307_->setObjectName(QStringLiteral("2307"));
+  QFont logFont(QStringLiteral("Arial"));
+  logFont.setPointSizeF(9.8);
+  log2307_->setFont(logFont);
+  auto* ok = new CButtonST(QStringLiteral("确定"), this);
+  ok->setObjectName(QStringLiteral("1"));
+  ok->setAutoDefault(false);
+  auto* cancel = new CButtonST(QStringLiteral("取消"), this);
+  cancel->setObjectName(QStringLiteral("2"));
+  cancel->setAutoDefault(false);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  connect(send2295_, &QPushButton::clicked, this, &CManualFramDlg::SendFrame);
+  connect(scan2305_, &QPushButton::clicked, this, &CManualFramDlg::OnScanStartStop);
+  connect(sequence2296_, &QCheckBox::clicked, this, &CManualFramDlg::OnSequenceScanClicked);
+  connect(custom2297_, &QCheckBox::clicked, this, &CManualFramDlg::OnCustomScanClicked);
+  connect(station2293_, &QComboBox::activated, this, &CManualFramDlg::OnStationChanged);
+  connect(function2299_, &QComboBox::activated, this, &CManualFramDlg::OnFunctionChanged);
+  connect(radix2300_, &QComboBox::activated, this, &CManualFramDlg::OnRadixChanged);
+  // The address and data edits take hexadecimal digits while focused, the
+  // list digits and commas; a field that loses the focus is validated.
+  for (CDrawEdit* e : {address2294_, data2301_}) {
+    connect(e, &CDrawEdit::focusIn, this, [] { g_EditHexMode = 1; });
+  }
+  connect(list2304_, &CDrawEdit::focusIn, this, [] { g_EditCommaListMode = 1; });
+  for (CDrawEdit* e : {address2294_, data2301_, start2302_, end2303_, list2304_, period2306_})
+    connect(e, &CDrawEdit::focusOut, this, [this, e] { EditLeft(e); });
+  timer1_.setTimerType(Qt::CoarseTimer);
+  connect(&timer1_, &QTimer::timeout, this, &CManualFramDlg::SendFrame);
+
+  auto* root = new QVBoxLayout(this);
+  root->addWidget(labels_[0]);
+  auto* frame = new QGridLayout;
+  frame->addWidget(labels_[1], 0, 0);
+  frame->addWidget(station2293_, 0, 1);
+  frame->addWidget(labels_[2], 0, 2);
+  frame->addWidget(function2299_, 0, 3);
+  frame->addWidget(labels_[3], 1, 0);
+  frame->addWidget(address2294_, 1, 1);
+  frame->addWidget(labels_[4], 1, 2);
+  frame->addWidget(data2301_, 1, 3);
+  frame->addWidget(labels_[6], 1, 4);
+  frame->addWidget(labels_[5], 2, 0);
+  frame->addWidget(radix2300_, 2, 1);
+  frame->addWidget(send2295_, 2, 3);
+  root->addLayout(frame);
+  root->addWidget(labels_[7]);
+  auto* scan = new QGridLayout;
+  scan->addWidget(sequence2296_, 0, 0);
+  scan->addWidget(labels_[8], 0, 1);
+  scan->addWidget(start2302_, 0, 2);
+  scan->addWidget(labels_[9], 0, 3);
+  scan->addWidget(end2303_, 0, 4);
+  scan->addWidget(custom2297_, 1, 0);
+  scan->addWidget(list2304_, 1, 1, 1, 4);
+  scan->addWidget(labels_[10], 2, 0);
+  scan->addWidget(period2306_, 2, 1);
+  scan->addWidget(scan2305_, 2, 4);
+  root->addLayout(scan);
+  root->addWidget(labels_[13]);
+  root->addWidget(log2307_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  root->addLayout(buttons);
+
+  ShowFields(m_model.StoredTexts());
+  sequence2296_->setChecked(m_model.sequenceScan);
+  custom2297_->setChecked(m_model.customScan);
+  address2294_->AttachTipText(hint_ + QStringLiteral("（0000～FFFF）"));
+  data2301_->AttachTipText(hint_ + QStringLiteral("（0000～FFFF）"));
+  start2302_->AttachTipText(hint_ + QStringLiteral("（0～255）"));
+  end2303_->AttachTipText(hint_ + QStringLiteral("（0～255）"));
+  period2306_->AttachTipText(hint_ + QStringLiteral("（1000～360000）"));
+  list2304_->AttachTipText(Pick("设备站号以逗号分隔,譬如：1,2,3", "Device station numbers are separated by ',' for example: 1,2,3"));
+  m_model.prevRadix = m_model.radix;
+  g_ManualFramDlgOpen = 1;
+}
+
+CManualFramDlg::~CManualFramDlg() {
+  timer1_.stop();
+  g_ManualFramDlgOpen = 0;
+  g_EditHexMode = 0;
+  g_EditCommaListMode = 0;
+}
+
+void CManualFramDlg::done(int r) {
+  // A running scan ends with the window.
+  timer1_.stop();
+  m_bScanning = 0;
+  g_ManualFramDlgOpen = 0;
+  QDialog::done(r);
+}
+
+comm::ManualFrameModel::Fields CManualFramDlg::ReadFields() const {
+  return {address2294_->text(), data2301_->text(), start2302_->text(),
+          end2303_->text(),     period2306_->text(), list2304_->text()};
+}
+
+void CManualFramDlg::ShowFields(const comm::ManualFrameModel::Fields& f) {
+  address2294_->setText(f.address);
+  data2301_->setText(f.data);
+  start2302_->setText(f.start);
+  end2303_->setText(f.end);
+  period2306_->setText(f.period);
+  list2304_->setText(f.list);
+}
+
+void CManualFramDlg::Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
+
+void CManualFramDlg::FocusField(Field f) {
+  switch (f) {
+    case Field::Address: address2294_->setFocus(Qt::OtherFocusReason); break;
+    case Field::Data: data2301_->setFocus(Qt::OtherFocusReason); break;
+    case Field::Start: start2302_->setFocus(Qt::OtherFocusReason); break;
+    case Field::End: end2303_->setFocus(Qt::OtherFocusReason); break;
+    case Field::Period: period2306_->setFocus(Qt::OtherFocusReason); break;
+    default: break;
+  }
+}
+
+void CManualFramDlg::EditLeft(CDrawEdit* e) {
+  if (e == list2304_) g_EditCommaListMode = 0;
+  ValidateFields();
+  if ((e == address2294_ || e == data2301_) && m_bHexFieldInvalid == 0) g_EditHexMode = 0;
+}
+
+bool CManualFramDlg::ValidateFields() {
+  if (m_bValidating != 1) return true;
+  m_bValidating = 0;
+  m_bHexFieldInvalid = 0;
+  m_model.sequenceScan = sequence2296_->isChecked();
+  m_model.customScan = custom2297_->isChecked();
+  comm::ManualFrameModel::Fields f = ReadFields();
+  const auto c = m_model.Validate(f);
+  if (c.ok) {
+    // Empty fields get their stored text back; stations are shown rounded.
+    const QString list = list2304_->text();
+    f.list = list;
+    ShowFields(f);
+  } else {
+    FocusField(c.field);
+    Say(c.message);
+    if (c.field == Field::Address || c.field == Field::Data) {
+      m_bHexFieldInvalid = 1;
+      g_EditHexMode = 1;
+    }
+    if (c.field == Field::End) start2302_->setText(QString::number(m_model.startStation));
+  }
+  m_bValidating = 1;
+  return c.ok;
+}
+
+bool CManualFramDlg::CheckFields() {
+  const auto c = m_model.CheckFields(ReadFields());
+  if (!c.ok) Say(c.message);
+  return c.ok;
+}
+
+void CManualFramDlg::OnStationChanged(int index) { m_model.station = static_cast<uint8_t>(std::clamp(index, 0, 255)); }
+
+void CManualFramDlg::OnFunctionChanged(int index) {
+  m_model.function = index == 1 ? 1 : 0;
+  labels_[4]->setText(m_model.function == 0 ? Pick("长度", "Length") : Pick("数据", "Data"));
+}
+
+void CManualFramDlg::OnRadixChanged(int index) {
+  data2301_->setText(m_model.ChangeRadix(index));
+  const bool decimal = m_model.radix == 1;
+  labels_[6]->setText(decimal ? QStringLiteral("D") : QStringLiteral("H"));
+  data2301_->AttachTipText(hint_ + (decimal ? QStringLiteral("（0～65535）") : QStringLiteral("（0000～FFFF）")));
+}
+
+void CManualFramDlg::OnSequenceScanClicked() {
+  custom2297_->setChecked(!sequence2296_->isChecked());
+  m_model.sequenceScan = sequence2296_->isChecked();
+  m_model.customScan = custom2297_->isChecked();
+}
+
+void CManualFramDlg::OnCustomScanClicked() {
+  sequence2296_->setChecked(!custom2297_->isChecked());
+  m_model.sequenceScan = sequence2296_->isChecked();
+  m_model.customScan = custom2297_->isChecked();
+}
+
+void CManualFramDlg::SendFrame() {
+  if (g_ScopeRunning.load() || g_AuxScopeRunning.load()) {
+    Say(commtext::StopScopeFirst());
+    return;
+  }
+  if (!m_bScanning && !CheckFields()) return;
+  m_model.function = function2299_->currentIndex() == 1 ? 1 : 0;
+  m_model.station = static_cast<uint8_t>(std::max(0, station2293_->currentIndex()));
+  const uint8_t station = m_model.NextStation(m_bScanning != 0);
+  m_model.radix = radix2300_->currentIndex() == 1 ? 1 : 0;
+  g_ManualFrameText.set(comm::ManualFrameModel::TimeStamp(QDateTime::currentDateTime()));
+  const int regHi = m_model.address >> 8, regLo = m_model.address & 0xFF;
+  const int dataHi = m_model.data >> 8, dataLo = m_model.data & 0xFF;
+  const comm::OpResult r = m_model.function == 1 ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station)
+                                                 : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station);
+  const uint8_t protocol = g_ProtocolMode.load();
+  const QString line = comm::ManualLogLine(g_ManualFrameText.get(), protocol, r.code, comm::TxBufferSnapshot(protocol, 8),
+                                           comm::RxBufferSnapshot(protocol, std::min<std::size_t>(m_model.ReplyLength(), 4096)));
+  AppendLog(line, r.code == 0);
+}
+
+void CManualFramDlg::AppendLog(const QString& line, bool ok) {
+  m_strLog += line;
+  QTextCursor c(log2307_->document());
+  c.movePosition(QTextCursor::End);
+  QTextCharFormat fmt;
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(9.8);
+  fmt.setFont(f);
+  fmt.setForeground(ok ? QColor(0, 0, 0) : QColor(255, 0, 0));
+  // The log shows line ends as paragraph breaks.
+  QString shown = line;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  c.insertText(shown, fmt);
+  log2307_->verticalScrollBar()->setValue(log2307_->verticalScrollBar()->maximum());
+}
+
+void CManualFramDlg::OnScanStartStop() {
+  if (m_bScanning) {
+    timer1_.stop();
+    m_bScanning = 0;
+    scan2305_->setText(Pick("扫描", "Scan"));
+    log2307_->setEnabled(true);
+    return;
+  }
+  if (g_ScopeRunning.load() || g_AuxScopeRunning.load()) {
+    Say(commtext::StopScopeFirst());
+    return;
+  }
+  if (!CheckFields()) return;
+  m_model.sequenceScan = sequence2296_->isChecked();
+  m_model.customScan = custom2297_->isChecked();
+  const auto c = m_model.StartScan(list2304_->text());
+  if (!c.ok) {
+    Say(c.message);
+    return;
+  }
+  timer1_.start(m_model.scanPeriod);
+  m_bScanning = 1;
+  scan2305_->setText(Pick("停止", "Stop"));
+  log2307_->setEnabled(false);
+}
+
+void CManualFramDlg::keyPressEvent(QKeyEvent* e) {
+  // Enter neither sends nor closes.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void CManualFramDlg::mouseReleaseEvent(QMouseEvent* e) {
+  labels_[0]->setFocus(Qt::OtherFocusReason);
+  QDialog::mouseReleaseEvent(e);
+}

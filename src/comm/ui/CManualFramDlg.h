@@ -1,0 +1,94 @@
+#pragma once
+// The manual frame dialog (resource 806): one Modbus read (function 3) or
+// write (function 6) composed by hand, sent to a chosen station through the
+// cloud tunnel, and logged with its reply; repeated on a timer over a range
+// of stations (sequence scan) or a typed list (custom scan). Runs on the UI
+// thread. CMenuRichEdit is its log with a small context menu.
+
+#include "comm/setup/ManualFrameModel.h"
+
+#include <QDialog>
+#include <QTextEdit>
+#include <QTimer>
+
+class CButtonST;
+class CDrawEdit;
+class CWEComboBox;
+class CManualFramDlg;
+class QCheckBox;
+class QLabel;
+
+class CMenuRichEdit : public QTextEdit {
+  Q_OBJECT
+ public:
+  explicit CMenuRichEdit(CManualFramDlg* owner, QWidget* parent = nullptr);
+
+  // The context menu's three commands: Select All (0x7400), Clear (0x0303),
+  // Copy (0x0301). Exposed for tests; the menu calls them.
+  void SelectAllText();
+  void ClearLog();
+  void CopySelection();
+  // The menu as it would be shown now (nullptr for a language without one).
+  QMenu* BuildMenu();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  CManualFramDlg* owner_;
+};
+
+class CManualFramDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CManualFramDlg(QWidget* parent = nullptr);
+  ~CManualFramDlg() override;
+
+  comm::ManualFrameModel m_model;
+  QString m_strLog;
+  int m_bScanning = 0;
+  int m_bValidating = 1;
+  int m_bHexFieldInvalid = 0;
+
+ public slots:
+  void SendFrame();
+  void OnScanStartStop();
+  bool ValidateFields();
+  bool CheckFields();
+  void OnStationChanged(int index);
+  void OnFunctionChanged(int index);
+  void OnRadixChanged(int index);
+  void OnSequenceScanClicked();
+  void OnCustomScanClicked();
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void done(int r) override;
+
+ private:
+  comm::ManualFrameModel::Fields ReadFields() const;
+  void ShowFields(const comm::ManualFrameModel::Fields& f);
+  void FocusField(comm::ManualFrameModel::Field f);
+  void Say(const msg::Bilingual& b);
+  void AppendLog(const QString& line, bool ok);
+  void EditLeft(CDrawEdit* edit);
+
+  QTimer timer1_;
+  QString hint_;
+  QLabel* labels_[14] = {};
+  CWEComboBox* station2293_ = nullptr;
+  CWEComboBox* function2299_ = nullptr;
+  CWEComboBox* radix2300_ = nullptr;
+  CDrawEdit* address2294_ = nullptr;
+  CDrawEdit* data2301_ = nullptr;
+  CDrawEdit* start2302_ = nullptr;
+  CDrawEdit* end2303_ = nullptr;
+  CDrawEdit* list2304_ = nullptr;
+  CDrawEdit* period2306_ = nullptr;
+  CButtonST* send2295_ = nullptr;
+  CButtonST* scan2305_ = nullptr;
+  QCheckBox* sequence2296_ = nullptr;
+  QCheckBox* custom2297_ = nullptr;
+  CMenuRichEdit* log2307_ = nullptr;
+};
