@@ -1,6 +1,13 @@
 // Velmora: start-up of the main program.
 
+#include "app/shell/CommandHooks.h"
+#include "app/shell/Commands.h"
+#include "app/shell/ShellGlobals.h"
 #include "app/ui/App.h"
+#include "cloud/CloudSession.h"
+#include "cloud/ui/CloudCommands.h"
+#include "comm/CloudBackup.h"
+#include "comm/ui/CommDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
 #include "platform/MessageService.h"
@@ -45,6 +52,19 @@ double MillisecondsSinceProcessStart() {
   return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000.0;
 }
 
+// The commands of the cloud account and communication dialogs, installed
+// once the database is open and before the main frame exists.
+void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
+  cloudui::InstallCloudCommands(db, configPath);
+  comm::SetCloudUserNameSource([] { return g_UserName.get(); });
+  namespace cmd = shell::cmd;
+  shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {
+    RunComSetDialog(w, g_RunMode.load(), g_OperatingMode.load());
+  });
+  shell::SetCommandHook(cmd::kDriveInformation, [](QWidget* w) { RunDriveInfoDialog(w); });
+  shell::SetCommandHook(cmd::kManualFrame, [](QWidget* w) { RunManualFrameDialog(w); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +85,7 @@ int main(int argc, char** argv) {
   ui::StartOptions options;
   options.appDir = QCoreApplication::applicationDirPath();
   options.arguments = args;
+  options.beforeMainFrame = InstallSubsystemCommands;
   ui::CZamrelApp theApp(options);
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();

@@ -104,6 +104,8 @@ bool CZamrelApp::InitInstance() {
   shell::SetDriveCommands(drive_.get());
   page::SetConnectedProbe([] { return g_DriveConnected.load() != 0; });
 
+  if (options_.beforeMainFrame) options_.beforeMainFrame(db_.get(), config_.path());
+
   FrameContext ctx;
   ctx.db = db_.get();
   ctx.config = &config_;

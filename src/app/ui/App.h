@@ -8,6 +8,8 @@
 
 #include <QFont>
 #include <QString>
+
+#include <functional>
 #include <QStringList>
 
 #include <memory>
@@ -24,6 +26,10 @@ struct StartOptions {
   QString profilePath;   // empty: the per-user profile in the user's config folder
   QStringList arguments; // after the program path: an optional project file
   bool showMaximized = true;
+  // Called once the database is open and config.ini known, just before the
+  // main frame is made: the program installs the commands of the other
+  // subsystems here (the frame's automatic login needs them at once).
+  std::function<void(CDbInterface* db, const QString& configPath)> beforeMainFrame;
 };
 
 class CZamrelApp {

@@ -2,6 +2,7 @@
 
 #include "app/core/AppGlobals.h"
 #include "app/core/RuntimeFlags.h"
+#include "cloud/CloudSession.h"
 #include "comm/CommSettings.h"
 #include "comm/SerialLink.h"
 #include "platform/MessageService.h"
@@ -58,7 +59,7 @@ void CommDriveCommands::ReleaseSerialPort() {
 }
 
 // The cloud account dialogs set the role; until one logged in there is none.
-int CommDriveCommands::UserRole() const { return 3; }
+int CommDriveCommands::UserRole() const { return g_UserRole.load(); }
 
 bool CommDriveCommands::DtuChosen() const { return !g_DtuId.get().isEmpty() && !g_DtuName.get().isEmpty(); }
 
