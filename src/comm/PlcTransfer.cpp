@@ -1,5 +1,7 @@
 #include "comm/PlcTransfer.h"
 
+#include "comm/RegisterOps.h"
+
 #include "app/core/AppGlobals.h"
 #include "app/core/NumberText.h"
 #include "comm/CommMessages.h"
@@ -21,18 +23,7 @@ namespace comm {
 
 namespace {
 
-std::mutex g_pauseMutex;
-std::function<void(int)> g_pause;
-
-void Pause(int ms) {
-  std::function<void(int)> f;
-  {
-    std::lock_guard<std::mutex> lock(g_pauseMutex);
-    f = g_pause;
-  }
-  if (f) f(ms);
-  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void Pause(int ms) { PauseMs(ms); }
 
 constexpr int kUnreachablePauseMs = 1500;
 
@@ -372,10 +363,7 @@ OpResult PlcTransfer::Read(int index) {
   return out;
 }
 
-void SetPlcPauseFunction(std::function<void(int ms)> pause) {
-  std::lock_guard<std::mutex> lock(g_pauseMutex);
-  g_pause = std::move(pause);
-}
+void SetPlcPauseFunction(std::function<void(int ms)> pause) { SetPauseFunction(std::move(pause)); }
 
 }  // namespace comm
 

@@ -90,7 +90,8 @@ class PlcTransfer {
 };
 
 // How long the transfers wait before they report an unreachable server
-// (1500 ms); tests replace it. nullptr restores the real sleep.
+// (1500 ms); tests replace it. nullptr restores the real sleep. The same
+// pause function as the register operations' (SetPauseFunction).
 void SetPlcPauseFunction(std::function<void(int ms)> pause);
 
 }  // namespace comm

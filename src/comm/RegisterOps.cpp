@@ -270,6 +270,8 @@ void SetPauseFunction(std::function<void(int ms)> pause) {
   g_pause = std::move(pause);
 }
 
+void PauseMs(int ms) { Pause(ms); }
+
 bool ProjectMatchesDrive() {
   return g_ProductLine.load() == 2 || g_ConnectedModelCode.load() == g_DeviceModelCode.load();
 }

@@ -51,6 +51,8 @@ struct OpResult {
 // How the quiet operations wait before their unreachable message (1500 ms);
 // tests replace it. nullptr restores the real sleep.
 void SetPauseFunction(std::function<void(int ms)> pause);
+// Waits `ms` through the installed pause function (the real sleep by default).
+void PauseMs(int ms);
 
 // The type guard: true for PLC projects and when the connected model is the
 // project's model.

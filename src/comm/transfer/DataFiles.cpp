@@ -1,5 +1,7 @@
 #include "comm/transfer/DataFiles.h"
 
+#include "comm/core/ModbusFrame.h"
+
 #include "platform/FileIo.h"
 
 #include <QByteArray>
@@ -12,10 +14,8 @@ namespace comm {
 namespace {
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  const auto d = HexDigit(c);
+  return d ? *d : -1;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
