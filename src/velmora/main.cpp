@@ -75,9 +75,16 @@ int main(int argc, char** argv) {
   QStringList args = QApplication::arguments().mid(1);
   // --report-start: print the time to the shown main window and end (bench).
   const bool reportStart = args.removeAll(QStringLiteral("--report-start")) > 0;
+  // --screenshot PATH: save a picture of the main window once it is shown
+  // and end (the screenshot test under a real X server).
+  QString screenshotPath;
+  if (const int i = args.indexOf(QStringLiteral("--screenshot")); i >= 0 && i + 1 < args.size()) {
+    screenshotPath = args.at(i + 1);
+    args.remove(i, 2);
+  }
 
   ui::SingleInstance instance(ui::SingleInstance::DefaultName());
-  if (!reportStart && !instance.Acquire()) return 0;
+  if (!reportStart && screenshotPath.isEmpty() && !instance.Acquire()) return 0;
 
   msg::QtMessagePresenter presenter;
   msg::SetPresenter(&presenter);
@@ -99,6 +106,14 @@ int main(int argc, char** argv) {
       f->activateWindow();
     }
   });
+  if (!screenshotPath.isEmpty()) {
+    // Give the window a moment to lay out and paint on the real server.
+    QTimer::singleShot(500, [&theApp, screenshotPath] {
+      ui::CMainFrame* f = theApp.mainFrame();
+      const bool saved = f && f->grab().save(screenshotPath, "PNG");
+      QApplication::exit(saved ? 0 : 1);
+    });
+  }
   if (reportStart) {
     QTimer::singleShot(0, [] {
       std::printf("shown_ms %.1f\n", MillisecondsSinceProcessStart());

@@ -1,0 +1,77 @@
+// Starts the built Velmora under Xvfb with an inverter project on the command
+// line and checks the picture it saves of its main window: the frame, the
+// project tree and the tab area are drawn (not one flat colour). Skipped
+// when xvfb-run is not installed.
+
+#include "app/core/AppGlobals.h"
+#include "app/core/DeviceModels.h"
+#include "app/project/ProjectFile.h"
+#include "app/project/ProjectValues.h"
+#include "platform/Archive.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(VelmoraUnderX, StartsWithAProjectAndDrawsItsMainWindow) {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+  const QString velmora = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Velmora");
+  ASSERT_TRUE(QFile::exists(velmora)) << velmora.toStdString();
+
+  testsupport::TempDir home;
+  // An inverter project (QX71) as New makes it: defaults, then the model preset.
+  project::ProjectValues v = project::CaptureProject();
+  project::ApplyProjectDefaults(v);
+  project::ApplyModelPreset(v, devmodel::PresetForModel(100, false));
+  v.SetInteger(project::FieldId::C3, 100);
+  v.SetText(project::FieldId::C2, QStringLiteral("QX71"));
+  platform::ArchiveWriter ar;
+  project::WriteProject(v, ar);
+  const std::string projectPath = home.file("demo.vpj");
+  ASSERT_TRUE(testsupport::WriteFileBytes(projectPath, std::string(ar.bytes().begin(), ar.bytes().end())));
+
+  const QString shot = QString::fromStdString(home.file("main.png"));
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), QString::fromStdString(home.path()));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.file(".config")));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.remove(QStringLiteral("VELMORA_CLOUD"));
+  // In the sanitizer build: libxkbcommon-x11 hands strndup a buffer that is
+  // not terminated within the length it passes (the interceptor reads the
+  // whole length), and the X libraries keep memory to the end; neither is
+  // ours, so both checks are off for this whole-program run only.
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":intercept_strndup=0:detect_leaks=0"));
+  p.setProcessEnvironment(env);
+  p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24"), velmora,
+                 QStringLiteral("--screenshot"), shot, QString::fromStdString(projectPath)});
+  ASSERT_TRUE(p.waitForFinished(120000)) << "Velmora did not end";
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+  QImage img(shot);
+  ASSERT_FALSE(img.isNull()) << "no picture saved";
+  EXPECT_GE(img.width(), 600);
+  EXPECT_GE(img.height(), 400);
+  // A drawn window has many colours: menus, toolbar icons, the tree's text.
+  QSet<QRgb> colours;
+  for (int y = 0; y < img.height(); y += 3)
+    for (int x = 0; x < img.width(); x += 3) colours.insert(img.pixel(x, y));
+  EXPECT_GT(colours.size(), 20);
+  // Kept beside the other window pictures for a person to look at.
+  const QString keep = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+  QDir().mkpath(keep);
+  img.save(keep + QStringLiteral("/velmora-xvfb.png"));
+}
+
+}  // namespace
