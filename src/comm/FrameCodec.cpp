@@ -6,10 +6,6 @@ namespace comm {
 
 namespace {
 
-bool IsUpperHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-uint8_t UpperHexValue(uint8_t c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); }
-
 CheckedFrame Failed(FrameStatus status, std::span<const uint8_t> raw) {
   CheckedFrame f;
   f.status = status;
@@ -36,22 +32,16 @@ CheckedFrame CheckFrame(std::span<const uint8_t> raw, uint8_t protocol) {
   // ':' + at least one byte (2 digits) + LRC (2 digits) + CR LF.
   if (n < 7) return Failed(FrameStatus::TooShort, raw);
   if (n > kMaxAsciiFrame) return Failed(FrameStatus::TooLong, raw);
-  if (raw[0] != ':' || raw[n - 2] != '\r' || raw[n - 1] != '\n') return Failed(FrameStatus::BadFrame, raw);
-  const std::size_t digits = n - 3;
-  if (digits % 2 != 0) return Failed(FrameStatus::BadFrame, raw);
-  for (std::size_t i = 1; i <= digits; ++i)
-    if (!IsUpperHexDigit(raw[i])) return Failed(FrameStatus::BadFrame, raw);
   std::vector<uint8_t> bytes;
-  bytes.reserve(digits / 2);
-  uint8_t sum = 0;
-  for (std::size_t i = 1; i + 1 <= digits; i += 2) {
-    const uint8_t b = static_cast<uint8_t>(UpperHexValue(raw[i]) << 4 | UpperHexValue(raw[i + 1]));
-    bytes.push_back(b);
+  switch (DecodeAsciiFrame(reinterpret_cast<const char*>(raw.data()), n, bytes)) {
+    case AsciiDecode::Ok: break;
+    case AsciiDecode::TooShort: return Failed(FrameStatus::TooShort, raw);
+    case AsciiDecode::BadLrc: return Failed(FrameStatus::BadCheck, raw);
+    default: return Failed(FrameStatus::BadFrame, raw);
   }
-  const uint8_t lrc = bytes.back();
-  bytes.pop_back();
+  uint8_t sum = 0;
   for (uint8_t b : bytes) sum = static_cast<uint8_t>(sum + b);
-  if (static_cast<uint8_t>(0x100 - sum) != lrc) return Failed(FrameStatus::BadCheck, raw);
+  const uint8_t lrc = static_cast<uint8_t>(0x100 - sum);
   CheckedFrame f;
   f.status = FrameStatus::Ok;
   f.raw.assign(raw.begin(), raw.end());

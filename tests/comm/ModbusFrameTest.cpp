@@ -91,7 +91,7 @@ TEST(AsciiFrame, DecodeRoundTripAndFailures) {
       {":01G3FC\r\n", AsciiDecode::NotHex},
       {":0103FD\r\n", AsciiDecode::BadLrc},
       {":0103FC\r\n", AsciiDecode::Ok},
-      {":0103fc\r\n", AsciiDecode::Ok},
+      {":0103fc\r\n", AsciiDecode::NotHex},  // frame digits are upper case
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> o = {9};

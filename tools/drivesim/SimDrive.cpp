@@ -149,9 +149,12 @@ class SimDrive final : public Drive {
       if (len > kFrameBufferSize || !RtuFrameChecks(frame, len)) return reply;
       payload.assign(frame, frame + len - 2);
     } else {
-      if (len > kFrameBufferSize ||
-          DecodeAsciiFrame(reinterpret_cast<const char*>(frame), len, payload) != AsciiDecode::Ok)
-        return reply;
+      if (len > kFrameBufferSize) return reply;
+      // The drive reads hex digits of either case in a request.
+      std::string text(reinterpret_cast<const char*>(frame), len);
+      for (char& c : text)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+      if (DecodeAsciiFrame(text.data(), text.size(), payload) != AsciiDecode::Ok) return reply;
     }
     std::lock_guard lock(mu_);
     ++requests_;

@@ -71,6 +71,15 @@ std::optional<uint8_t> HexDigit(char c) {
   return std::nullopt;
 }
 
+namespace {
+// Frame digits are upper case, as senders write them; a lower-case digit is
+// not a valid frame character.
+std::optional<uint8_t> FrameDigit(char c) {
+  if (c >= 'a' && c <= 'f') return std::nullopt;
+  return HexDigit(c);
+}
+}  // namespace
+
 uint8_t ModbusAsciiLrc(uint16_t len, const char* text) {
   if (len < 2) return 0;
   const int pairs = ((len - 2) / 2) + 1;
@@ -156,8 +165,8 @@ AsciiDecode DecodeAsciiFrame(const char* text, std::size_t len, std::vector<uint
   std::vector<uint8_t> bytes;
   bytes.reserve(digits / 2);
   for (std::size_t i = 1; i + 1 < len - 2; i += 2) {
-    auto h = HexDigit(text[i]);
-    auto l = HexDigit(text[i + 1]);
+    auto h = FrameDigit(text[i]);
+    auto l = FrameDigit(text[i + 1]);
     if (!h || !l) return AsciiDecode::NotHex;
     bytes.push_back(static_cast<uint8_t>(*h << 4 | *l));
   }

@@ -70,8 +70,10 @@ std::optional<uint8_t> HexDigit(char c);
 bool RtuFrameChecks(const uint8_t* frame, std::size_t len);
 
 // Decodes an ASCII frame (':' hex pairs, LRC, CR LF) into its bytes without
-// the LRC. Fails on a missing colon or CR LF, an odd digit count, a non-hex
-// character, or an LRC that does not match.
+// the LRC. Fails on a missing colon or CR LF, an odd digit count, a
+// character that is not an upper-case hex digit (senders write upper case;
+// a lower-case digit makes the frame invalid rather than decoding to
+// another value), or an LRC that does not match.
 enum class AsciiDecode { Ok, TooShort, NoColon, NoCrLf, OddDigits, NotHex, BadLrc };
 AsciiDecode DecodeAsciiFrame(const char* text, std::size_t len, std::vector<uint8_t>& out);
 
