@@ -40,10 +40,17 @@ class Reporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times_;
 };
 
-// Runs the benchmarks (repetitions of ours and of the baseline interleaved
-// in random order, unless the command line says otherwise) and prints the
-// ratio of the medians, ours / baseline. Fails when either did not run.
-inline int RunAndCompare(int argc, char** argv, const char* ours, const char* baseline, const char* what) {
+// One comparison of a run: our benchmark against its baseline.
+struct Pair {
+  const char* ours;
+  const char* baseline;
+  const char* what;
+};
+
+// Runs the benchmarks (repetitions interleaved in random order, unless the
+// command line says otherwise) and prints, for each pair, the medians and
+// their ratio ours / baseline. Fails when a benchmark of a pair did not run.
+inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs) {
   std::vector<char*> args(argv, argv + argc);
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   bool given = false;
@@ -60,14 +67,24 @@ inline int RunAndCompare(int argc, char** argv, const char* ours, const char* ba
   Reporter reporter(color ? benchmark::ConsoleReporter::OO_ColorTabular : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const double a = reporter.Median(ours), b = reporter.Median(baseline);
-  if (a <= 0 || b <= 0) {
-    std::printf("%s: no result for %s or %s\n", what, ours, baseline);
-    return 1;
+  int status = 0;
+  for (const Pair& p : pairs) {
+    const double a = reporter.Median(p.ours), b = reporter.Median(p.baseline);
+    if (a <= 0 || b <= 0) {
+      std::printf("%s: no result for %s or %s\n", p.what, p.ours, p.baseline);
+      status = 1;
+      continue;
+    }
+    std::printf("%s: median %s %.3f us (%.0f/s), %s %.3f us (%.0f/s); ratio ours / baseline = %.3f (%s %.2fx)\n",
+                p.what, p.ours, a * 1e6, 1.0 / a, p.baseline, b * 1e6, 1.0 / b, a / b,
+                a <= b ? "faster by" : "slower by", a <= b ? b / a : a / b);
   }
-  std::printf("%s: median %s %.3f us, %s %.3f us; ratio ours / baseline = %.3f (%s %.2fx)\n", what, ours, a * 1e6,
-              baseline, b * 1e6, a / b, a <= b ? "faster by" : "slower by", a <= b ? b / a : a / b);
-  return 0;
+  return status;
+}
+
+// The same for one pair.
+inline int RunAndCompare(int argc, char** argv, const char* ours, const char* baseline, const char* what) {
+  return RunPairs(argc, argv, {Pair{ours, baseline, what}});
 }
 
 }  // namespace benchratio
