@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CommBenchMain.h"
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "cloudsim/CloudServer.h"
 #include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "CommBenchMain.h"
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"

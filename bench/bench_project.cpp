@@ -4,12 +4,12 @@
 // file sizes and, per pair, the ratio to the baseline; the in-memory save
 // and load and the file open must stay under a millisecond.
 
-#include "app/core/AppGlobals.h"
-#include "app/core/ParamImage.h"
-#include "app/project/CORVANProject.h"
-#include "app/project/ProjectFile.h"
-#include "app/project/ProjectStore.h"
-#include "app/project/ProjectValues.h"
+#include "core/AppGlobals.h"
+#include "core/ParamImage.h"
+#include "project/CORVANProject.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectStore.h"
+#include "project/ProjectValues.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

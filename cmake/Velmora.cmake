@@ -41,14 +41,31 @@ function(velmora_warnings target)
   endif()
 endfunction()
 
-# velmora_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
-# Headers are included as "folder/File.h" from src/.
+# velmora_library(name LAYER layer SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# Headers are included as "folder/File.h" from src/ (tools/ for the stand-ins,
+# tests/ for test support). LAYER is one of VELMORA_LAYERS: a library may
+# depend only on libraries of its own layer or below, and only views may use
+# QtWidgets; scripts/check-layers holds the tree to that and to includes of
+# headers whose library the including target depends on.
+set(VELMORA_LAYERS platform core project service model view stand-in test)
 function(velmora_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LAYER" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT A_LAYER OR NOT A_LAYER IN_LIST VELMORA_LAYERS)
+    message(FATAL_ERROR "velmora_library(${name}): LAYER must be one of ${VELMORA_LAYERS}")
+  endif()
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   velmora_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_TABLE "${name} ${A_LAYER}")
+endfunction()
+
+# Written once every folder was added: the layer of each library, read by
+# scripts/check-layers.
+function(velmora_write_layer_table)
+  get_property(_rows GLOBAL PROPERTY VELMORA_LAYER_TABLE)
+  list(JOIN _rows "\n" _text)
+  file(WRITE ${CMAKE_BINARY_DIR}/velmora-layers.txt "${_text}\n")
 endfunction()
 
 # velmora_program(name SOURCES ... DEPS ...)

@@ -1,6 +1,6 @@
 #include "cloud/AccountModels.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "cloud/DialogRequest.h"
 #include "controls/ControlFlags.h"
 #include "nobra/DbInterface.h"

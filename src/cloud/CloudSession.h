@@ -7,8 +7,8 @@
 // Texts that worker threads read (the DTU selection, the user name) are
 // SharedText; numbers are atomics.
 
-#include "app/project/ProjectNames.h"
-#include "app/shell/ShellGlobals.h"
+#include "project/ProjectNames.h"
+#include "core/SystemSettings.h"
 #include "comm/CommSettings.h"
 #include "platform/SharedText.h"
 
@@ -23,8 +23,9 @@ class CDbInterface;
 // g_ModelRegisterText), g_LoggedIn, the connection state
 // (g_DriveConnected, g_ConnectedModelCode) and the server address
 // (g_CloudServerUrl) are the drive communication's (comm/CommSettings.h);
-// g_ProtocolMode is a value of the project; g_KeepPassword ("KeepPWD") is the
-// shell's. The cloud dialogs set them as described below.
+// g_ProtocolMode is a value of the project; g_KeepPassword ("KeepPWD") is a
+// program setting (core/SystemSettings.h). The cloud dialogs set them as
+// described below.
 
 // ---------------------------------------------------------------------------
 // The login: set only by the login dialog.

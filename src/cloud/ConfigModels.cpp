@@ -1,8 +1,8 @@
 #include "cloud/ConfigModels.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/project/CORVANProject.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "project/CORVANProject.h"
 #include "cloud/CloudSession.h"
 #include "cloud/DialogRequest.h"
 #include "platform/MessageService.h"

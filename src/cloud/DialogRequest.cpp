@@ -1,6 +1,6 @@
 #include "cloud/DialogRequest.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/MessageService.h"
 
 namespace cloud {

@@ -1,6 +1,6 @@
 #include "cloud/DtuModels.h"
 
-#include "app/core/RuntimeFlags.h"
+#include "core/RuntimeFlags.h"
 #include "cloud/CloudSession.h"
 #include "cloud/DialogRequest.h"
 #include "cloud/PortProbe.h"

@@ -5,7 +5,7 @@
 // the PLC models, the validation at OK, and the records made from a
 // confirmed dialog.
 
-#include "app/core/PlcItems.h"
+#include "core/PlcItems.h"
 
 #include <QString>
 #include <QStringList>

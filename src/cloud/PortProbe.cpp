@@ -1,6 +1,6 @@
 #include "cloud/PortProbe.h"
 
-#include "app/core/DeviceModels.h"
+#include "core/DeviceModels.h"
 #include "comm/core/ModbusFrame.h"
 
 #include <QStringList>

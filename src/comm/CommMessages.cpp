@@ -1,6 +1,6 @@
 #include "comm/CommMessages.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 
 namespace commtext {
 

@@ -5,8 +5,8 @@
 // operations share with pages and dialogs. Worker threads read them, so
 // numbers are atomics and texts are SharedText (a mutex-guarded QString).
 
-#include "app/core/RuntimeFlags.h"
-#include "app/project/ProjectNames.h"
+#include "core/RuntimeFlags.h"
+#include "project/ProjectNames.h"
 #include "platform/SharedText.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "comm/DeviceCommands.h"
 
-#include "app/core/DeviceModels.h"
+#include "core/DeviceModels.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"

@@ -2,8 +2,8 @@
 
 #include "comm/RegisterOps.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/NumberText.h"
+#include "core/AppGlobals.h"
+#include "core/NumberText.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"

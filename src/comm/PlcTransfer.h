@@ -10,7 +10,7 @@
 // (model 500), whose areas follow that vendor's Modbus address map. Neither
 // transfer runs the project/drive type guard.
 
-#include "app/core/PlcItems.h"
+#include "core/PlcItems.h"
 #include "comm/CloudTunnel.h"
 #include "comm/RegisterOps.h"
 

@@ -1,6 +1,6 @@
 #include "comm/RegisterOps.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"

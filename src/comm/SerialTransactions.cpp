@@ -1,6 +1,6 @@
 #include "comm/SerialTransactions.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"
 #include "comm/ResultCodes.h"

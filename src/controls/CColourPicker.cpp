@@ -1,6 +1,6 @@
 #include "controls/CColourPicker.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/base/SysColors.h"
 #include "platform/ui/DialogRunner.h"
 

@@ -1,6 +1,6 @@
 #include "controls/CListCtrlEx.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/ControlFlags.h"
 #include "controls/CDrawEdit.h"
 #include "controls/base/SysColors.h"

@@ -2,11 +2,11 @@
 // Process-wide input-mode flags of the drawn edit and the shared state the
 // typed-cell list decides by. The flags that the project reset clears (and
 // g_ProjectModified, g_OpeningPageKind, the g_CurParam texts) are the shell's,
-// in app/core/RuntimeFlags.h. All are ints used as booleans (0 or 1) unless
+// in core/RuntimeFlags.h. All are ints used as booleans (0 or 1) unless
 // noted, atomic so that no thread ever reads a torn value; the controls read
 // and write them on the UI thread only.
 
-#include "app/core/RuntimeFlags.h"
+#include "core/RuntimeFlags.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "controls/ControlSetup.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/base/ControlLanguage.h"
 
 void InstallVelmoraControlHooks() {

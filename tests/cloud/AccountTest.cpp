@@ -5,7 +5,7 @@
 
 #include "CloudTestSupport.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "cloud/AccountModels.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"

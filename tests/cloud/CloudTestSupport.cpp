@@ -1,9 +1,9 @@
 #include "CloudTestSupport.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/LanguageTexts.h"
-#include "app/core/PlcItems.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
+#include "core/PlcItems.h"
+#include "core/RuntimeFlags.h"
 #include "cloud/CloudTransport.h"
 #include "cloudsim/Service.h"
 #include "controls/ControlFlags.h"

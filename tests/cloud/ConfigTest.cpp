@@ -5,10 +5,10 @@
 
 #include "CloudTestSupport.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/PlcItems.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/project/CORVANProject.h"
+#include "core/AppGlobals.h"
+#include "core/PlcItems.h"
+#include "core/RuntimeFlags.h"
+#include "project/CORVANProject.h"
 #include "cloud/ConfigModels.h"
 #include "cloudsim/Store.h"
 

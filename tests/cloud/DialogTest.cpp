@@ -6,10 +6,10 @@
 
 #include "CloudTestSupport.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/LanguageTexts.h"
-#include "app/core/PlcItems.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
+#include "core/PlcItems.h"
+#include "core/RuntimeFlags.h"
 #include "cloud/ui/CloudCommands.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "cloudsim/Service.h"
@@ -18,7 +18,7 @@
 #include "cloudsim/Store.h"
 #include "controls/CDrawEdit.h"
 #include "controls/CReportCtrl.h"
-#include "controls/WidgetTestUtil.h"
+#include "support/WidgetTestUtil.h"
 #include "controls/base/CWEComboBox.h"
 #include "platform/ui/DialogRunner.h"
 

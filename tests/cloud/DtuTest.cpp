@@ -4,8 +4,8 @@
 
 #include "CloudTestSupport.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
 #include "cloud/DtuModels.h"
 #include "cloud/PortProbe.h"
 #include "cloudsim/Models.h"

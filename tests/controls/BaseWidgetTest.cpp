@@ -4,7 +4,7 @@
 #include "controls/base/ControlLanguage.h"
 #include "controls/base/FontMap.h"
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetTestUtil.h"
 
 #include <QAbstractItemView>
 #include <QFontInfo>
@@ -285,7 +285,7 @@ TEST(FontMapping, ChineseAndArialFaces) {
 
 }  // namespace
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/ControlSetup.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/CColourPicker.h"
 #include "platform/ui/DialogRunner.h"
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetTestUtil.h"
 
 #include <QColorDialog>
 #include <QScreen>

@@ -1,8 +1,8 @@
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/CDrawEdit.h"
 #include "controls/ControlFlags.h"
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetTestUtil.h"
 
 #include <QClipboard>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/ControlFlags.h"
 #include "controls/core/InputFilter.h"
 

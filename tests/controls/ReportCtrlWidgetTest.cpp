@@ -1,6 +1,6 @@
 #include "controls/CReportCtrl.h"
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetTestUtil.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

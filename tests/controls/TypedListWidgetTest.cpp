@@ -1,9 +1,9 @@
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ControlFlags.h"
 #include "platform/MessageService.h"
 
-#include "WidgetTestUtil.h"
+#include "support/WidgetTestUtil.h"
 
 #include <QClipboard>
 #include <QScrollBar>

@@ -37,9 +37,10 @@ class DtuLinkTest : public ::testing::Test {
 };
 
 Bytes Payload(const dtusim::Settings& s) {
-  Bytes p = {2, 1, 172, 16, 0, 5, 255, 255, 0, 0, 172, 16, 0, 1, 6, 1, 2, 1, 8};
-  if (s.model == 1) p.insert(p.end(), {2, 'a', 'b', 1, 'c'});
-  return p;
+  // Built whole rather than by inserting into a copy: g++ 12 at -O2 reports a
+  // false -Warray-bounds on vector::insert of an initializer list.
+  if (s.model == 1) return {2, 1, 172, 16, 0, 5, 255, 255, 0, 0, 172, 16, 0, 1, 6, 1, 2, 1, 8, 2, 'a', 'b', 1, 'c'};
+  return {2, 1, 172, 16, 0, 5, 255, 255, 0, 0, 172, 16, 0, 1, 6, 1, 2, 1, 8};
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // project tree and the tab area are drawn (not one flat colour). Skipped
 // when xvfb-run is not installed.
 
-#include "app/core/AppGlobals.h"
-#include "app/core/DeviceModels.h"
-#include "app/project/ProjectFile.h"
-#include "app/project/ProjectValues.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectValues.h"
 #include "platform/Archive.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-// deps: app_project
+// deps: project
 // Feeds arbitrary bytes to the project file reader. The first byte picks how
 // the rest is used:
 //   0: the rest is a whole project file;
@@ -9,8 +9,8 @@
 // Checks: a version below 161025 is refused as too old; a file that was
 // read writes back in the current format and reads back to the same values.
 
-#include "app/project/ProjectFile.h"
-#include "app/project/ProjectValues.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectValues.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // handling of a register operation: the JSON parse, the drive's frame after
 // "Recv>" in each protocol, and the reply rules of the operations, reading
 // every value a successful reply says it carries.
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"

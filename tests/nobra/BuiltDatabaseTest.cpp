@@ -3,10 +3,10 @@
 // reads and the user rows the login dialog needs, and every parameter-table
 // getter of the model rule delivers a table whose defaults convert.
 
-#include "app/core/DeviceModels.h"
-#include "app/core/LanguageTexts.h"
-#include "app/core/ParamImage.h"
-#include "app/core/ParameterGetter.h"
+#include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
+#include "core/ParamImage.h"
+#include "core/ParameterGetter.h"
 #include "nobra/DbInterface.h"
 #include "nobra/FixtureDb.h"
 

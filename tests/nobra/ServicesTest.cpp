@@ -1,11 +1,11 @@
 // The shell services that read the parameter database: the parameter table
 // load into the value image and the language list, against fixtures.
 
-#include "app/core/AppGlobals.h"
-#include "app/core/DeviceModels.h"
-#include "app/core/LanguageTexts.h"
-#include "app/core/ParamImage.h"
-#include "app/core/ParameterDatabase.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
+#include "core/ParamImage.h"
+#include "core/ParameterDatabase.h"
 #include "nobra/DbInterface.h"
 #include "nobra/FixtureDb.h"
 #include "platform/MessageService.h"

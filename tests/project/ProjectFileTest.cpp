@@ -3,14 +3,14 @@
 
 #include "ProjectTestSupport.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/ParamImage.h"
-#include "app/core/PlcItems.h"
-#include "app/project/CORVANProject.h"
-#include "app/project/ProjectFile.h"
-#include "app/project/ProjectNames.h"
-#include "app/project/ProjectStore.h"
-#include "app/project/ProjectValues.h"
+#include "core/AppGlobals.h"
+#include "core/ParamImage.h"
+#include "core/PlcItems.h"
+#include "project/CORVANProject.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectNames.h"
+#include "project/ProjectStore.h"
+#include "project/ProjectValues.h"
 #include "platform/MessageService.h"
 #include "support/TempDir.h"
 

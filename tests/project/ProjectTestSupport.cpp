@@ -1,12 +1,12 @@
 #include "ProjectTestSupport.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/DeviceModels.h"
-#include "app/core/ParamImage.h"
-#include "app/core/PlcItems.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/project/CORVANProject.h"
-#include "app/project/ProjectStore.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/ParamImage.h"
+#include "core/PlcItems.h"
+#include "core/RuntimeFlags.h"
+#include "project/CORVANProject.h"
+#include "project/ProjectStore.h"
 
 #include <bit>
 #include <cmath>

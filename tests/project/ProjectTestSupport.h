@@ -4,7 +4,7 @@
 // byte builder that assembles project files by hand, and the value pattern
 // the golden files and the live store are filled with.
 
-#include "app/project/ProjectFields.h"
+#include "project/ProjectFields.h"
 
 #include <QString>
 

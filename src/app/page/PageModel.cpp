@@ -1,9 +1,9 @@
 #include "app/page/PageModel.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/LanguageTexts.h"
-#include "app/core/NumberText.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
+#include "core/NumberText.h"
+#include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "app/shell/CommandHooks.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/MessageService.h"
 
 #include <map>

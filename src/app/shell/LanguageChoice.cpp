@@ -1,6 +1,6 @@
 #include "app/shell/LanguageChoice.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/MessageService.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 #include "app/shell/PageKinds.h"
 
-#include "app/core/RuntimeFlags.h"
+#include "core/RuntimeFlags.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "app/ui/App.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/ParameterDatabase.h"
-#include "app/project/CORVANProject.h"
-#include "app/project/ProjectCommands.h"
+#include "core/AppGlobals.h"
+#include "core/ParameterDatabase.h"
+#include "project/CORVANProject.h"
+#include "project/ProjectCommands.h"
 #include "app/shell/LanguageChoice.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Startup.h"

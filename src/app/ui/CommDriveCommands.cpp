@@ -1,7 +1,7 @@
 #include "app/ui/CommDriveCommands.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
 #include "cloud/CloudSession.h"
 #include "comm/CommSettings.h"
 #include "comm/SerialLink.h"

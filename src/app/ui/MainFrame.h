@@ -4,7 +4,7 @@
 // commands and their enabling. It is the shell the project commands and the
 // language choice work through.
 
-#include "app/project/ProjectCommands.h"
+#include "project/ProjectCommands.h"
 #include "app/shell/LanguageChoice.h"
 #include "app/shell/PageKinds.h"
 

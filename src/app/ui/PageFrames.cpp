@@ -1,8 +1,8 @@
 #include "app/ui/PageFrames.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/LanguageTexts.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
+#include "core/RuntimeFlags.h"
 #include "app/pageview/FormRegistry.h"
 #include "app/ui/Icons.h"
 

@@ -1,5 +1,5 @@
-#include "app/core/AppGlobals.h"
-#include "app/core/LanguageTexts.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "controls/CDrawEdit.h"

@@ -1,7 +1,7 @@
 #include "cloud/ui/CloudCommands.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/project/CORVANProject.h"
+#include "core/AppGlobals.h"
+#include "project/CORVANProject.h"
 #include "app/shell/CommandHooks.h"
 #include "app/shell/Commands.h"
 #include "cloud/CloudSession.h"

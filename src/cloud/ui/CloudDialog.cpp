@@ -1,6 +1,6 @@
 #include "cloud/ui/CloudDialog.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "cloud/ui/CloudPictures.h"
 #include "controls/CDrawEdit.h"
 #include "controls/CReportCtrl.h"

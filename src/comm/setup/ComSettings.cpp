@@ -1,6 +1,6 @@
 #include "comm/setup/ComSettings.h"
 
-#include "app/core/SharedTables.h"
+#include "core/SharedTables.h"
 #include "comm/CommSettings.h"
 
 namespace comm {

@@ -1,6 +1,6 @@
 #include "comm/setup/Detection.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/DeviceCommands.h"

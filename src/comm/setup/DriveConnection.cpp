@@ -1,9 +1,9 @@
 #include "comm/setup/DriveConnection.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/DeviceModels.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/core/SharedTables.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/RuntimeFlags.h"
+#include "core/SharedTables.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/DeviceCommands.h"

@@ -1,6 +1,6 @@
 #include "comm/setup/ManualFrameModel.h"
 
-#include "app/core/NumberText.h"
+#include "core/NumberText.h"
 #include "comm/CommMessages.h"
 #include "comm/FrameCodec.h"
 

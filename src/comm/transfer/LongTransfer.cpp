@@ -1,8 +1,8 @@
 #include "comm/transfer/LongTransfer.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/core/SharedTables.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "core/SharedTables.h"
 #include "comm/CloudBackup.h"
 #include "comm/CommMessages.h"
 #include "comm/ResultCodes.h"

@@ -1,6 +1,6 @@
 #include "comm/transfer/ParamImageText.h"
 
-#include "app/core/DeviceModels.h"
+#include "core/DeviceModels.h"
 
 namespace comm {
 

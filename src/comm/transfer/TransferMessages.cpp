@@ -1,6 +1,6 @@
 #include "comm/transfer/TransferMessages.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "comm/CommMessages.h"
 
 namespace comm {

@@ -1,9 +1,9 @@
 #include "comm/ui/CDlgDownLoad.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/project/CORVANProject.h"
-#include "app/project/ProjectStore.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "project/CORVANProject.h"
+#include "project/ProjectStore.h"
 #include "comm/CloudTunnel.h"
 #include "comm/transfer/TransferMessages.h"
 #include "comm/ui/CommUi.h"

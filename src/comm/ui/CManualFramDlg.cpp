@@ -1,7 +1,7 @@
 #include "comm/ui/CManualFramDlg.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"

@@ -1,6 +1,6 @@
 #include "comm/ui/CommDialogs.h"
 
-#include "app/core/RuntimeFlags.h"
+#include "core/RuntimeFlags.h"
 #include "comm/ui/CComSetDlg.h"
 #include "comm/ui/CDriveInfoDlg.h"
 #include "comm/ui/CManualFramDlg.h"

@@ -1,7 +1,7 @@
 #include "comm/ui/CommUi.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/LanguageTexts.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
 
 #include <QPalette>
 

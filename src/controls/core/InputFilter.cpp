@@ -1,6 +1,6 @@
 #include "controls/core/InputFilter.h"
 
-#include "app/core/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "controls/ControlFlags.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "controls/core/TypedListRules.h"
 
-#include "app/core/NumberText.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

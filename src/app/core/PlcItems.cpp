@@ -1,8 +1,0 @@
-#include "app/core/PlcItems.h"
-
-std::vector<_Struct_PLCARRAY> g_PlcItems;
-
-std::mutex& PlcItemsMutex() {
-  static std::mutex m;
-  return m;
-}

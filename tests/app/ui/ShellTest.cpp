@@ -1,0 +1,786 @@
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
+#include "core/RuntimeFlags.h"
+#include "project/CORVANProject.h"
+#include "project/ProjectValues.h"
+#include "app/shell/Commands.h"
+#include "app/shell/PageKinds.h"
+#include "app/shell/ShellGlobals.h"
+#include "app/ui/App.h"
+#include "app/ui/CommDriveCommands.h"
+#include "comm/CommSettings.h"
+#include "support/FakeDriveLink.h"
+#include "comm/SerialLink.h"
+#include "app/ui/Dialogs.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PageFrames.h"
+#include "app/ui/ProjTreeView.h"
+#include "app/ui/SingleInstance.h"
+#include "platform/MessageService.h"
+#include "platform/Profile.h"
+#include "platform/ui/DialogRunner.h"
+#include "support/PtyPair.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+using namespace shell::cmd;
+
+QString BuiltDb() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
+
+QStringList MenuTitles(QMenuBar* bar) {
+  QStringList t;
+  for (QAction* a : bar->actions()) t << a->text();
+  return t;
+}
+
+void CollectItems(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& out) {
+  out << item;
+  for (int i = 0; i < item->childCount(); ++i) CollectItems(item->child(i), out);
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  msg::MessageRecorder rec;
+  dlg::ScriptedDialogs dialogs;
+  QString appDir, projects;
+  std::unique_ptr<ui::CZamrelApp> app;
+
+  void SetUp() override {
+    appDir = QString::fromStdString(dir.path());
+    projects = appDir + QStringLiteral("/projects");
+    QDir().mkpath(appDir + QStringLiteral("/Data"));
+    QDir().mkpath(projects);
+    ASSERT_TRUE(QFile::exists(BuiltDb())) << BuiltDb().toStdString();
+    ASSERT_TRUE(QFile::copy(BuiltDb(), appDir + QStringLiteral("/Data/Data.db")));
+    platform::Profile p(QStringLiteral("Velmora"), ProfilePath());
+    p.WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("Vek_ProjectPath"), projects);
+  }
+  void TearDown() override {
+    if (app && app->mainFrame()) {
+      rec.SetDefaultAnswer(msg::kIdNo);
+      app->mainFrame()->close();
+    }
+    app.reset();
+  }
+
+  QString ProfilePath() const { return appDir + QStringLiteral("/profile/Velmora.ini"); }
+  void WriteConfig(const std::string& text) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("config.ini"), text));
+  }
+  bool Start(QStringList args = {}) {
+    ui::StartOptions o;
+    o.appDir = appDir;
+    o.profilePath = ProfilePath();
+    o.arguments = std::move(args);
+    o.showMaximized = false;
+    app = std::make_unique<ui::CZamrelApp>(o);
+    return app->InitInstance();
+  }
+  ui::CMainFrame& frame() { return *app->mainFrame(); }
+
+  // The device dialog's answer: select the node, type the id, press OK.
+  void AnswerDevice(const QString& node, const QString& id = QStringLiteral("7")) {
+    dialogs.OnNextDialog([node, id](QDialog& d) {
+      auto& dev = dynamic_cast<ui::CAddDevDlg&>(d);
+      EXPECT_TRUE(dev.SelectNode(node)) << node.toStdString();
+      if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("1882"))) e->setText(id);
+      d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+      return d.result();
+    });
+  }
+  QString NewProject(const QString& name, const QString& node) {
+    const QString path = projects + QStringLiteral("/") + name + QStringLiteral(".vpj");
+    dialogs.AnswerFile(path);
+    AnswerDevice(node);
+    frame().OnCommand(kNewProject);
+    return path;
+  }
+  QStringList PageFrames() {
+    QStringList names;
+    for (ui::CChildFrame* f : frame().Pages()) names << f->objectName();
+    return names;
+  }
+  QTreeWidgetItem* NodeItem(const std::function<bool(const CProjTreeNode&)>& pred) {
+    QList<QTreeWidgetItem*> items;
+    for (int i = 0; i < frame().tree()->topLevelItemCount(); ++i) CollectItems(frame().tree()->topLevelItem(i), items);
+    for (QTreeWidgetItem* it : items) {
+      if (const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it); n && pred(*n)) return it;
+    }
+    return nullptr;
+  }
+  QTreeWidgetItem* ItemOfKind(int kind) {
+    return NodeItem([kind](const CProjTreeNode& n) { return n.m_nKind == kind; });
+  }
+};
+
+TEST_F(Shell, StartsWithoutConfigInEnglishProjectMode) {
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(QFile::exists(appDir + QStringLiteral("/config.ini")));
+  EXPECT_EQ(g_RunMode.load(), 0);
+  EXPECT_EQ(g_LanguageType.load(), 1);
+  EXPECT_EQ(g_LogOn.load(), 1);
+  EXPECT_EQ(g_KeepPassword.load(), 1);
+  EXPECT_EQ(frame().menuResource(), 307);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora"));
+  EXPECT_EQ(frame().toolbars().size(), 3);
+  EXPECT_EQ(frame().treePane()->windowTitle(), QStringLiteral("Project"));
+  EXPECT_EQ(frame().Action(kNewProject)->toolTip(), QStringLiteral("New project"));
+  EXPECT_EQ(frame().Action(kRun)->toolTip(), QStringLiteral("Run"));
+  EXPECT_EQ(MenuTitles(frame().menuBar()),
+            (QStringList{"Users(&U)", "Project(&P)", "Setting(&S)", "View(&V)", "Window Arrangement Mode(&W)", "Help(&H)"}));
+  EXPECT_EQ(frame().tree()->topLevelItemCount(), 0);
+  EXPECT_EQ(rec.count(), 0u);
+}
+
+TEST_F(Shell, StartsInChineseFromConfig) {
+  WriteConfig("[System]\nRunMode=0\nLanguageType=0\nLogOn=0\n");
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(g_LanguageType.load(), 0);
+  EXPECT_EQ(g_LogOn.load(), 0);
+  EXPECT_EQ(frame().menuResource(), 128);
+  EXPECT_EQ(frame().treePane()->windowTitle(), QStringLiteral("工程"));
+  EXPECT_EQ(frame().Action(kNewProject)->toolTip(), QStringLiteral("新建工程"));
+  EXPECT_EQ(frame().toolbars().at(0)->windowTitle(), QStringLiteral("标准工具栏"));
+  EXPECT_EQ(MenuTitles(frame().menuBar()).value(1), QStringLiteral("工程(&P)"));
+}
+
+TEST_F(Shell, MissingDatabaseAsksForAFileAndCancelEnds) {
+  QFile::remove(appDir + QStringLiteral("/Data/Data.db"));
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(dialogs.fileCaptions(), QStringList{QStringLiteral("打开")});
+  EXPECT_EQ(rec.count(), 0u);
+  EXPECT_EQ(app->mainFrame(), nullptr);
+
+  // A chosen database is used for that run.
+  dialogs.AnswerFile(BuiltDb());
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(app->databasePath(), BuiltDb());
+}
+
+TEST_F(Shell, DatabaseMessagesComeInChinese) {
+  WriteConfig("[System]\nLanguageType=1\n");
+  // Not a database: M1.
+  const QString db = appDir + QStringLiteral("/Data/Data.db");
+  QFile::remove(db);
+  ASSERT_TRUE(testsupport::WriteFileBytes(db.toStdString(), "not a database at all, just text"));
+  EXPECT_FALSE(Start());
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("无法初始化数据库联接,请检查网络!"));
+  EXPECT_EQ(rec.last().caption, QStringLiteral("出错"));
+  EXPECT_EQ(rec.last().flags, 0x2010u);
+  EXPECT_EQ(app->mainFrame(), nullptr);
+
+  // A database of another layout version: M3.
+  rec.Clear();
+  QFile::remove(db);
+  ASSERT_TRUE(QFile::copy(BuiltDb(), db));
+  QFile(db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "UPDATE meta SET value = '99' WHERE key = 'schema_version'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(h);
+  EXPECT_FALSE(Start());
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("数据库版本信息不正确!"));
+  EXPECT_EQ(rec.last().flags, 0x10u);
+}
+
+TEST_F(Shell, LanguageDialogAtStartStoresTheChoice) {
+  WriteConfig("[System]\nLanguageType=10\n");
+  dialogs.OnNextDialog([](QDialog& d) {
+    auto* combo = d.findChild<QComboBox*>(QStringLiteral("1613"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("English"));  // 10 preselects English
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Language setting"));
+    combo->setCurrentIndex(0);
+    d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    return d.result();
+  });
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(dialogs.ran(), QStringList{QStringLiteral("CLangSetDlg")});
+  EXPECT_EQ(g_LanguageType.load(), 0);
+  EXPECT_EQ(frame().menuResource(), 128);
+  EXPECT_TRUE(QString::fromStdString(testsupport::ReadFileBytes(dir.file("config.ini"))).contains("LanguageType=0"));
+}
+
+TEST_F(Shell, LanguageDialogClosedEndsStartUp) {
+  WriteConfig("[System]\nLanguageType=10\n");
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.reject();  // the close box
+    return d.result();
+  });
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(app->mainFrame(), nullptr);
+}
+
+TEST_F(Shell, RunModeDialogChoosesTheOperatingMode) {
+  WriteConfig("[System]\nRunMode=1\nLanguageType=1\n");
+  dialogs.OnNextDialog([](QDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Program operating mode selection"));
+    d.findChild<QPushButton*>(QStringLiteral("841"))->click();
+    return d.result();
+  });
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(dialogs.ran(), QStringList{QStringLiteral("CRunModeDlg")});
+  EXPECT_EQ(g_OperatingMode.load(), 2);
+  EXPECT_EQ(frame().menuResource(), 2476);
+  EXPECT_TRUE(frame().toolbars().isEmpty());
+  EXPECT_EQ(frame().findChild<QStatusBar*>(), nullptr);
+  EXPECT_FALSE(frame().treePaneShown());
+  // The fixed project of the run mode, model 100.
+  EXPECT_EQ(g_pProject->m_strPath, appDir + QStringLiteral("/Data/RunMode.vpj"));
+  EXPECT_EQ(g_DeviceModelCode.load(), 100);
+  EXPECT_EQ(g_ProductLine.load(), 1);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  EXPECT_EQ(MenuTitles(frame().menuBar()), (QStringList{"Setting(&S)", "Help(&H)"}));
+}
+
+TEST_F(Shell, RunModeDeviceTypeChangeReloadsTheList) {
+  WriteConfig("[System]\nRunMode=1\nLanguageType=1\n");
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.findChild<QPushButton*>(QStringLiteral("819"))->click();
+    return d.result();
+  });
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(g_OperatingMode.load(), 1);
+  EXPECT_EQ(frame().menuResource(), 2312);
+  // The run mode's tree offers the copy stick; the list opens from it.
+  EXPECT_NE(ItemOfKind(22), nullptr);
+  AnswerDevice(QStringLiteral("RM44"));
+  frame().OnCommand(kDeviceType);
+  EXPECT_EQ(g_DeviceModelCode.load(), 104);
+  EXPECT_EQ(g_PrevDeviceModelCode.load(), 100);
+  EXPECT_EQ(g_DriveSoftwareVersion.load(), 114);  // the run-mode preset
+  ASSERT_NE(frame().ActivePage(), nullptr);
+  EXPECT_EQ(frame().ActivePage()->objectName(), QStringLiteral("CChildFrameIPara"));
+  // In a run mode the list frame has no system menu or boxes, and the title
+  // is the product's name.
+  EXPECT_FALSE(frame().ActivePage()->windowFlags() & Qt::WindowSystemMenuHint);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora"));
+}
+
+TEST_F(Shell, RunModeWithoutAChoiceEnds) {
+  WriteConfig("[System]\nRunMode=2\nLanguageType=0\n");
+  EXPECT_FALSE(Start());  // no answer: the dialog is closed with Esc
+  EXPECT_EQ(app->mainFrame(), nullptr);
+  EXPECT_EQ(dialogs.ran(), QStringList{QStringLiteral("CRunModeDlg")});
+}
+
+TEST_F(Shell, MenusAndCommandsFollowTheProject) {
+  ASSERT_TRUE(Start());
+  EXPECT_FALSE(frame().Action(kSaveProject)->isEnabled());
+  EXPECT_TRUE(frame().Action(kNewProject)->isEnabled());
+  const QString path = NewProject(QStringLiteral("pump"), QStringLiteral("QX71/QX73"));
+  ASSERT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_EQ(g_DeviceModelCode.load(), 100);
+  EXPECT_EQ(g_DeviceName, QStringLiteral("QX71/QX73_7"));
+  EXPECT_EQ(frame().menuResource(), 378);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora -- pump"));
+  EXPECT_TRUE(frame().Action(kSaveProject)->isEnabled());
+  EXPECT_TRUE(frame().Action(kUserDefined)->isEnabled());
+  EXPECT_FALSE(frame().Action(kOscilloscope)->isEnabled());
+  EXPECT_EQ(app->recent().at(0), path);
+
+  frame().OnCommand(kCloseProject);
+  EXPECT_EQ(frame().menuResource(), 307);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora"));
+  EXPECT_FALSE(frame().Action(kSaveProject)->isEnabled());
+  EXPECT_EQ(frame().tree()->topLevelItemCount(), 0);
+  EXPECT_TRUE(frame().Pages().isEmpty());
+
+  NewProject(QStringLiteral("axis"), QStringLiteral("VT31-G"));
+  EXPECT_EQ(g_DeviceModelCode.load(), 0);
+  EXPECT_EQ(frame().menuResource(), 309);
+  EXPECT_TRUE(frame().Action(kGainAdjustment)->isEnabled());
+  EXPECT_EQ(rec.count(), 0u) << rec.texts().join("|").toStdString();
+}
+
+TEST_F(Shell, NewCancelledInTheDeviceDialogLeavesNoProject) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("one"), QStringLiteral("RM44"));
+  ASSERT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  dialogs.AnswerFile(projects + QStringLiteral("/two.vpj"));
+  // No dialog answer: the device dialog is cancelled.
+  frame().OnCommand(kNewProject);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 0);
+  EXPECT_FALSE(QFile::exists(projects + QStringLiteral("/two.vpj")));
+  EXPECT_EQ(dialogs.ran().last(), QStringLiteral("CAddDevDlg"));
+}
+
+TEST_F(Shell, DeviceDialogRefusesGroupsAndDescribesModels) {
+  WriteConfig("[System]\nLanguageType=0\n");
+  ASSERT_TRUE(Start());
+  ui::CAddDevDlg dlg(app->db(), appDir, false);
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("新建工程"));
+  // The Chinese project tree has the PLC branch.
+  EXPECT_TRUE(dlg.SelectNode(QStringLiteral("DVP")));
+  EXPECT_TRUE(dlg.description().contains(QStringLiteral("Orvan Drives")) || !dlg.description().isEmpty());
+  for (const char* group : {"Inverter", "PLC", "Device List", "Delta"}) {
+    rec.Clear();
+    ASSERT_TRUE(dlg.SelectNode(QString::fromLatin1(group))) << group;
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected) << group;
+    ASSERT_EQ(rec.count(), 1u) << group;
+    EXPECT_EQ(rec.last().text, QStringLiteral("请选择设备类型！"));
+  }
+  // The device-id edit switches its filter flag while it has the focus.
+  QLineEdit* id = dlg.findChild<QLineEdit*>(QStringLiteral("1882"));
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(id, &in);
+  EXPECT_EQ(g_DeviceNameEditFocused.load(), 1);
+  QApplication::sendEvent(id, &out);
+  EXPECT_EQ(g_DeviceNameEditFocused.load(), 0);
+
+  ASSERT_TRUE(dlg.SelectNode(QStringLiteral("QX71/QX73")));
+  const QString d = dlg.description();
+  EXPECT_FALSE(d.isEmpty());
+  ASSERT_TRUE(dlg.SelectNode(QStringLiteral("RM44")));
+  EXPECT_NE(dlg.description(), d);
+  dlg.accept();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(g_DeviceModelCode.load(), 104);
+  EXPECT_EQ(g_DriveSoftwareVersion.load(), 120);
+  EXPECT_EQ(g_DeviceName, QStringLiteral("RM44_0"));  // empty id gives "_0"
+
+  // English: no PLC branch; a run mode offers inverters only, no id edit.
+  g_LanguageType.store(1);
+  ui::CAddDevDlg en(app->db(), appDir, false);
+  EXPECT_FALSE(en.SelectNode(QStringLiteral("PLC")));
+  ui::CAddDevDlg run(app->db(), appDir, true);
+  EXPECT_EQ(run.windowTitle(), QStringLiteral("Drive type selection"));
+  EXPECT_FALSE(run.SelectNode(QStringLiteral("VT31-G")));
+  EXPECT_TRUE(run.SelectNode(QStringLiteral("QA2")));
+  EXPECT_TRUE(run.findChild<QLineEdit*>(QStringLiteral("1882"))->isHidden());
+}
+
+TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
+  WriteConfig("[System]\nLanguageType=0\n");
+  ASSERT_TRUE(Start());
+  struct Case {
+    const char* node;
+    int items;  // root included
+  } cases[] = {{"QX71/QX73", 21}, {"RM44", 19}, {"VT31-G", 27}, {"PK21", 3}};
+  for (const Case& c : cases) {
+    NewProject(QStringLiteral("t%1").arg(c.items), QString::fromLatin1(c.node));
+    ASSERT_EQ(frame().tree()->topLevelItemCount(), 1) << c.node;
+    QList<QTreeWidgetItem*> items;
+    CollectItems(frame().tree()->topLevelItem(0), items);
+    EXPECT_EQ(items.size(), c.items) << c.node;
+    EXPECT_EQ(items.first()->text(0), QString::fromLatin1(c.node) + QStringLiteral("_7"));
+    const QStringList& labels = frame().tree()->labelTable();
+    EXPECT_EQ(labels.size(), g_ProductLine.load() == 1 ? 41 : 31) << c.node;
+    for (QTreeWidgetItem* it : items.mid(1)) {
+      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
+      ASSERT_NE(n, nullptr);
+      EXPECT_EQ(it->text(0), labels.value(n->row)) << c.node << " row " << n->row;
+      EXPECT_FALSE(it->text(0).isEmpty()) << c.node << " row " << n->row;
+      if (it->childCount()) {
+        EXPECT_TRUE(it->isExpanded());
+      }
+    }
+  }
+  // The PLC project shows its monitor and no tree pane.
+  EXPECT_EQ(PageFrames(), QStringList{QStringLiteral("CChildFramePlcDM")});
+  EXPECT_FALSE(frame().treePaneShown());
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora -- t3 -- PK21"));
+}
+
+TEST_F(Shell, PagesOpenOnceAndActivate) {
+  WriteConfig("[System]\nLanguageType=0\n");
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("p"), QStringLiteral("QX71/QX73"));
+  // Model 100 opens its status monitor.
+  EXPECT_EQ(PageFrames(), QStringList{QStringLiteral("CChildFrameCP")});
+  EXPECT_EQ(g_PageOpenCP.load(), 1);
+
+  QTreeWidgetItem* ibp = ItemOfKind(116);
+  ASSERT_NE(ibp, nullptr);
+  frame().tree()->OpenItemPage(ibp);
+  frame().tree()->OpenItemPage(ibp);
+  EXPECT_EQ(PageFrames(), (QStringList{"CChildFrameCP", "CChildFrameIBP"}));
+  ui::CChildFrame* page = frame().ActivePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->windowTitle(), ibp->text(0));
+  EXPECT_EQ(page->container()->objectName(), QStringLiteral("CIBPView"));
+  ASSERT_NE(page->tabs(), nullptr);
+  EXPECT_EQ(page->tabs()->objectName(), QStringLiteral("100"));
+  ASSERT_EQ(page->tabs()->count(), 3);
+  langtext::FillPageTexts(QStringLiteral("IBP"), 3);
+  EXPECT_EQ(page->tabs()->tabText(1), g_PageTexts.at(1));
+  EXPECT_FALSE(page->tabs()->tabText(1).isEmpty());
+  EXPECT_EQ(page->tabs()->widget(2)->objectName(), QStringLiteral("CIBPSDPFormView"));
+
+  // Activating the status monitor again brings it to the front.
+  frame().tree()->OpenItemPage(ItemOfKind(128));
+  EXPECT_EQ(frame().ActivePage()->objectName(), QStringLiteral("CChildFrameCP"));
+  EXPECT_EQ(frame().Pages().size(), 2);
+
+  // The parameter list through the command, twice: one page.
+  frame().OnCommand(kParameterManagement);
+  frame().OnCommand(kParameterManagement);
+  EXPECT_EQ(frame().Pages().size(), 3);
+  EXPECT_EQ(frame().ActivePage()->objectName(), QStringLiteral("CChildFrameIPara"));
+  EXPECT_EQ(g_PageOpenParaList.load(), 1);
+  EXPECT_EQ(g_pProject->m_PageMap.size(), 1);
+
+  // Closing a page clears its flag and its node's mark; it opens afresh.
+  frame().ActivePage()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(g_PageOpenParaList.load(), 0);
+  EXPECT_EQ(ui::CProjTreeView::NodeOf(ItemOfKind(19))->m_bOpened, 0);
+  EXPECT_TRUE(g_pProject->m_PageMap.isEmpty());
+  frame().OnCommand(kParameterManagement);
+  EXPECT_EQ(frame().Pages().size(), 3);
+
+  // Close all: every flag is 0 and every page opens again.
+  frame().OnCommand(kCloseAllWindows);
+  EXPECT_TRUE(frame().Pages().isEmpty());
+  EXPECT_EQ(g_PageOpenCP.load(), 0);
+  EXPECT_EQ(g_PageOpenIBP.load(), 0);
+  frame().tree()->OpenItemPage(ibp);
+  EXPECT_EQ(PageFrames(), QStringList{QStringLiteral("CChildFrameIBP")});
+  // Folders open nothing.
+  frame().tree()->OpenItemPage(ItemOfKind(7));
+  frame().tree()->OpenItemPage(nullptr);
+  EXPECT_EQ(frame().Pages().size(), 1);
+}
+
+// Every page node of every model's tree opens its own frame and container.
+TEST_F(Shell, EveryPageKindOpensInItsFrame) {
+  WriteConfig("[System]\nLanguageType=0\nRunMode=0\n");
+  ASSERT_TRUE(Start());
+  const std::pair<uint16_t, uint8_t> models[] = {{0, 0}, {2, 0}, {100, 1}, {106, 1}, {200, 1}, {300, 2}};
+  // A run mode's copy-stick nodes too.
+  g_RunMode.store(1);
+  int opened = 0;
+  for (const auto& [code, line] : models) {
+    frame().CloseAllDocuments();
+    runtime::ClearPageOpenFlags();
+    g_DeviceModelCode.store(code);
+    g_ProductLine.store(line);
+    g_DeviceName = QStringLiteral("dev");
+    frame().BuildProjectTree();
+    QList<QTreeWidgetItem*> items;
+    CollectItems(frame().tree()->topLevelItem(0), items);
+    int pages = 0;
+    for (QTreeWidgetItem* it : items) {
+      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
+      if (shell::IsFolderKind(n->m_nKind)) continue;
+      frame().tree()->OpenItemPage(it);
+      ++pages;
+      ui::CChildFrame* f = frame().ActivePage();
+      ASSERT_NE(f, nullptr) << code << " " << it->text(0).toStdString();
+      const shell::PageTemplate* t = shell::TemplateByStem(shell::StemForKind(n->m_nKind, line));
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(f->objectName(), t->frameClass) << code;
+      EXPECT_EQ(f->container()->objectName(), t->viewClass) << code;
+      EXPECT_EQ(f->windowTitle(), it->text(0));
+      EXPECT_NE(f->activeForm(), nullptr) << t->stem.toStdString();
+      EXPECT_EQ(runtime::PageOpenFlag(n->m_nKind)->load(), 1);
+    }
+    EXPECT_EQ(frame().Pages().size(), pages) << "model " << code;
+    opened += pages;
+  }
+  g_RunMode.store(0);
+  EXPECT_GT(opened, 60);
+}
+
+TEST_F(Shell, CloseAsksToSaveAModifiedProject) {
+  ASSERT_TRUE(Start());
+  const QString path = NewProject(QStringLiteral("m"), QStringLiteral("QX71/QX73"));
+  frame().tree()->OpenItemPage(ItemOfKind(116));
+  const int pages = frame().Pages().size();
+  g_ProjectModified.store(1);
+  g_DeviceName = QStringLiteral("renamed");
+
+  rec.Answer(msg::kIdCancel);
+  frame().OnCommand(kCloseProject);
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("Do you want to save the current project?"));
+  EXPECT_EQ(rec.last().flags & msg::kButtonMask, uint32_t(msg::kYesNoCancel));
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  EXPECT_EQ(frame().Pages().size(), pages);
+
+  rec.Answer(msg::kIdYes);
+  frame().OnCommand(kCloseProject);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 0);
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora"));
+
+  // The saved change is in the file.
+  dialogs.AnswerFile(path);
+  frame().OnCommand(kOpenProject);
+  EXPECT_EQ(g_DeviceName, QStringLiteral("renamed"));
+  EXPECT_EQ(frame().tree()->topLevelItem(0)->text(0), QStringLiteral("renamed"));
+
+  // No: closed without saving.
+  g_ProjectModified.store(1);
+  g_DeviceName = QStringLiteral("lost");
+  rec.Answer(msg::kIdNo);
+  frame().OnCommand(kCloseProject);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 0);
+  dialogs.AnswerFile(path);
+  frame().OnCommand(kOpenProject);
+  EXPECT_EQ(g_DeviceName, QStringLiteral("renamed"));
+}
+
+TEST_F(Shell, CommandLineProjectOpensAtStart) {
+  ASSERT_TRUE(Start());
+  const QString path = NewProject(QStringLiteral("a.b"), QStringLiteral("RM44"));
+  frame().close();
+  app.reset();
+  g_ProjectBlock.m_bProjectOpen.store(0);
+
+  ASSERT_TRUE(Start({path}));
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  EXPECT_EQ(g_DeviceModelCode.load(), 104);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora -- a.b"));
+  EXPECT_EQ(frame().menuResource(), 378);
+  EXPECT_EQ(frame().tree()->topLevelItem(0)->text(0), QStringLiteral("RM44_7"));
+  frame().close();
+  app.reset();
+
+  // A missing file on the command line leaves the program without a project.
+  ASSERT_TRUE(Start({projects + QStringLiteral("/none.vpj")}));
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 0);
+  ASSERT_GE(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("The project file does not exist!"));
+}
+
+TEST_F(Shell, RecentFilesOpenAndAMissingOneStays) {
+  {
+    platform::Profile p(QStringLiteral("Velmora"), ProfilePath());
+    platform::RecentFileList list;
+    list.Add(projects + QStringLiteral("/gone.vpj"));
+    list.Save(p);
+  }
+  ASSERT_TRUE(Start());
+  const QString path = NewProject(QStringLiteral("kept"), QStringLiteral("VT31-G"));
+  frame().OnCommand(kCloseProject);
+  ASSERT_EQ(app->recent().size(), 2);
+  EXPECT_EQ(app->recent().at(0), path);
+  EXPECT_EQ(frame().Action(kRecentFirst + 1)->text(),
+            QStringLiteral("&2 ") + QDir::toNativeSeparators(projects + QStringLiteral("/gone.vpj")));
+
+  rec.Clear();
+  frame().OnCommand(kRecentFirst + 1);
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("The project file does not exist!"));
+  EXPECT_EQ(app->recent().size(), 2);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 0);
+
+  frame().OnCommand(kRecentFirst);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora -- kept"));
+  EXPECT_EQ(frame().menuResource(), 309);
+  // The list survives in the profile.
+  platform::RecentFileList reread;
+  reread.Load(platform::Profile(QStringLiteral("Velmora"), ProfilePath()));
+  EXPECT_EQ(reread.size(), 2);
+}
+
+TEST_F(Shell, LanguageSwitchRestartsTheProject) {
+  ASSERT_TRUE(Start());
+  const QString path = NewProject(QStringLiteral("lang"), QStringLiteral("QX71/QX73"));
+  const QString englishRoot = frame().tree()->topLevelItem(0)->child(0)->text(0);
+  g_ProjectModified.store(1);
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.findChild<QComboBox*>(QStringLiteral("1613"))->setCurrentIndex(0);
+    d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    return d.result();
+  });
+  rec.Answer(msg::kIdYes);  // restart the project
+  rec.Answer(msg::kIdNo);   // do not save it
+  frame().OnCommand(kLanguageSetting);
+  ASSERT_EQ(rec.count(), 2u);
+  EXPECT_EQ(rec.messages().at(0).text, QStringLiteral("Language switching needs to restart the project, continue?"));
+  EXPECT_EQ(rec.messages().at(1).text, QStringLiteral("Do you want to save the current project?"));
+  EXPECT_EQ(g_LanguageType.load(), 0);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  EXPECT_EQ(g_pProject->m_strPath, path);
+  EXPECT_EQ(frame().menuResource(), 377);
+  EXPECT_NE(frame().tree()->topLevelItem(0)->child(0)->text(0), englishRoot);
+  EXPECT_EQ(frame().treePane()->windowTitle(), QStringLiteral("工程"));
+  EXPECT_TRUE(QString::fromStdString(testsupport::ReadFileBytes(dir.file("config.ini"))).contains("LanguageType=0"));
+}
+
+TEST_F(Shell, HelpSaysWhenTheDocumentIsMissingAndAboutShowsItsRows) {
+  ASSERT_TRUE(Start());
+  frame().OnCommand(kHelp);
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_TRUE(rec.last().text.startsWith(QStringLiteral("The help document is missing: ")));
+  EXPECT_TRUE(rec.last().text.endsWith(QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_EN.pdf")));
+
+  QString caption, line1;
+  dialogs.OnNextDialog([&](QDialog& d) {
+    caption = d.windowTitle();
+    line1 = d.findChild<QLabel*>(QStringLiteral("1114"))->text();
+    return int(QDialog::Accepted);
+  });
+  frame().OnCommand(kAbout);
+  langtext::FillPageTexts(QStringLiteral("ABOUT"), 6);
+  EXPECT_EQ(caption, g_PageTexts.at(0));
+  EXPECT_EQ(line1, g_PageTexts.at(1));
+  EXPECT_FALSE(caption.isEmpty());
+}
+
+TEST_F(Shell, DriveCommandsRunOnTheCommunicationLayer) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("c"), QStringLiteral("QX71/QX73"));
+  rec.Clear();
+  frame().OnCommand(kDeviceConnect);
+  frame().OnCommand(kRun);
+  frame().OnCommand(kLogin);  // the cloud account dialogs are not built yet
+  EXPECT_EQ(rec.texts(), (QStringList{"Please log in first!", "Please Connect With drive!",
+                                      "This function is not available yet!"}));
+  // The interlocks of the communication settings and the copy stick come first.
+  rec.Clear();
+  g_ScopeRunning.store(1);
+  frame().OnCommand(kCommSettings);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Please stop the oscilloscope first!")});
+  g_ScopeRunning.store(0);
+  g_JogOrTuneRunning.store(1);
+  rec.Clear();
+  frame().OnCommand(kBackupRestore);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Please stop other operation!")});
+  g_JogOrTuneRunning.store(0);
+
+  // Releasing the serial port: none open, then an open one.
+  rec.Clear();
+  frame().OnCommand(kReleasePort);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Not connected to serial port!")});
+  testsupport::PtyPair pty;
+  g_ComPortName = QString::fromStdString(pty.slavePath());
+  ASSERT_TRUE(comm::g_DriveLink.Open()) << comm::g_DriveLink.LastError().toStdString();
+  g_DriveConnected.store(1);
+  rec.Clear();
+  frame().OnCommand(kReleasePort);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The serial port resource has been successfully released!")});
+  EXPECT_FALSE(comm::g_DriveLink.IsOpen());
+  EXPECT_EQ(g_DriveConnected.load(), 0);
+}
+
+TEST_F(Shell, ServoStopPollEndsWhenTheDriveStops) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  drive.SetRegister(0x0064, 1);  // servo enabled
+  ui::CommDriveCommands commands(drive);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  rec.Clear();
+  commands.RunStop();
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The Stop command has been sent!")});
+  EXPECT_EQ(drive.Register(0x2779), 0x1000);
+  EXPECT_TRUE(commands.stopPollRunning());
+  commands.StopPollTick();  // still running
+  EXPECT_TRUE(commands.stopPollRunning());
+  drive.SetRegister(0x0064, 0);
+  commands.StopPollTick();
+  EXPECT_FALSE(commands.stopPollRunning());
+  EXPECT_EQ(drive.Register(0x2779), 0);
+}
+
+TEST_F(Shell, TreePaneToggles) {
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(frame().Action(kProjectPane)->isChecked());
+  frame().treePane()->close();
+  EXPECT_FALSE(frame().treePaneShown());
+  frame().UpdateCommandUi();
+  EXPECT_FALSE(frame().Action(kProjectPane)->isChecked());
+  frame().OnCommand(kProjectPane);
+  EXPECT_TRUE(frame().treePaneShown());
+  EXPECT_TRUE(frame().Action(kProjectPane)->isChecked());
+
+  // The toolbar layout is kept for the next start.
+  frame().toolbars().at(1)->hide();
+  frame().close();
+  app.reset();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(frame().toolbars().at(1)->isHidden());
+  EXPECT_FALSE(frame().toolbars().at(0)->isHidden());
+  EXPECT_TRUE(frame().treePaneShown());
+}
+
+TEST(SingleInstance, SecondInstanceActivatesTheFirst) {
+  const QString name = QStringLiteral("VelmoraTest-%1").arg(QCoreApplication::applicationPid());
+  ui::SingleInstance first(name);
+  ASSERT_TRUE(first.Acquire());
+  int activations = 0;
+  first.OnActivate([&] { ++activations; });
+  ui::SingleInstance second(name);
+  EXPECT_FALSE(second.Acquire());
+  for (int i = 0; i < 50 && activations == 0; ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_EQ(activations, 1);
+}
+
+// Pictures of the main window with the tree and pages open, in both
+// languages, for a person to look at (build/<dir>/screenshots/).
+TEST_F(Shell, Screenshot) {
+  for (int lang : {0, 1}) {
+    WriteConfig("[System]\nLanguageType=" + std::to_string(lang) + "\n");
+    ASSERT_TRUE(Start());
+    frame().resize(1400, 860);
+    NewProject(QStringLiteral("泵站一号"), QStringLiteral("QX71/QX73"));
+    frame().tree()->OpenItemPage(ItemOfKind(19));
+    frame().tree()->OpenItemPage(ItemOfKind(116));
+    frame().tree()->setCurrentItem(ItemOfKind(116));
+    QApplication::processEvents();
+    const QImage shot = frame().grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), frame().width());
+    const QString out = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+    QDir().mkpath(out);
+    EXPECT_TRUE(shot.save(out + (lang == 0 ? QStringLiteral("/velmora-main-zh.png") : QStringLiteral("/velmora-main-en.png"))));
+    const QString suffix = lang == 0 ? QStringLiteral("-zh.png") : QStringLiteral("-en.png");
+    {
+      ui::CAddDevDlg dev(app->db(), appDir, false, &frame());
+      dev.SelectNode(QStringLiteral("QX71/QX73"));
+      dev.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(dev.grab().save(out + QStringLiteral("/velmora-device-type") + suffix));
+      ui::CRunModeDlg run(&frame());
+      run.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(run.grab().save(out + QStringLiteral("/velmora-run-mode") + suffix));
+      ui::CLangSetDlg language(nullptr, &frame());
+      language.show();
+      QApplication::processEvents();
+      EXPECT_TRUE(language.grab().save(out + QStringLiteral("/velmora-language") + suffix));
+    }
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
+}
+
+}  // namespace
