@@ -160,6 +160,16 @@ TEST(PlcCompiler, Failures) {
   }
 }
 
+TEST(PlcCompiler, LineNumbersBeyondSixteenBits) {
+  QString source;
+  for (int i = 0; i < 65536; ++i) source.append(U("LD B1\r\n"));
+  source.append(U("XYZ"));
+  const auto r = plc::CompileText(source, kProgram);
+  EXPECT_EQ(r.status, CompileStatus::InstructionError);
+  EXPECT_EQ(r.line, 65537);
+  EXPECT_EQ(r.message.en, U("Parameter error in 65537 line:XYZ compile after modification!"));
+}
+
 TEST(PlcCompiler, ListingDetails) {
   // Two mnemonics on a line: the address of the second one. A word standing
   // as it is counts as one register. Comments are upper-cased with the rest.
