@@ -119,7 +119,9 @@ TEST(AlarmTexts, Model200ByteToRowMap) {
     SCOPED_TRACE(c.code);
     const ModelFaultRef ref = monitor::Model200FaultRef(static_cast<uint8_t>(c.code));
     EXPECT_EQ(ref.kind, c.kind);
-    if (c.kind == K::Row) EXPECT_EQ(ref.row, c.row);
+    if (c.kind == K::Row) {
+      EXPECT_EQ(ref.row, c.row);
+    }
   }
 }
 
@@ -137,7 +139,9 @@ TEST(AlarmTexts, Model106ByteToRowMap) {
     SCOPED_TRACE(c.code);
     const ModelFaultRef ref = monitor::Model106FaultRef(static_cast<uint8_t>(c.code));
     EXPECT_EQ(ref.kind, c.kind);
-    if (c.kind == K::Row) EXPECT_EQ(ref.row, c.row);
+    if (c.kind == K::Row) {
+      EXPECT_EQ(ref.row, c.row);
+    }
   }
 }
 

@@ -11,6 +11,10 @@
 // The refresher only reads and decodes; it shows no message. A refresh that
 // stops the scan returns why, and the page stops its timer and then shows
 // RefreshStopMessage (so no tick arrives while the box is open).
+//
+// A refresher belongs to one thread at a time: a scan worker runs Refresh
+// and the page reads the texts and lamps after it returned. The only shared
+// value it writes is the atomic drive-fault flag.
 
 #include "monitor/core/RegisterReader.h"
 #include "platform/MessageService.h"
