@@ -38,7 +38,7 @@ AppendResult SampleStore::Append(const std::array<float, kChannels>& values, flo
   for (int k = 0; k < kChannels; ++k) {
     const bool on = (mask >> k) & 1;
     values_[k][at] = on ? values[static_cast<std::size_t>(k)] : 0.0f;
-    xs_[k][at] = on ? x : 0.0f;
+    xs_[k][at] = x;
   }
   count_.store(n + 1, std::memory_order_release);
   return n + 1 >= kMaxSampleCount ? AppendResult::StoredLast : AppendResult::Stored;
@@ -58,7 +58,7 @@ AppendResult SampleStore::AppendBatch(const std::array<std::span<const float>, k
     for (int k = 0; k < kChannels; ++k) {
       const bool on = (mask >> k) & 1;
       values_[k][at] = on ? values[static_cast<std::size_t>(k)][i] : 0.0f;
-      xs_[k][at] = on ? xs[i] : 0.0f;
+      xs_[k][at] = xs[i];
     }
   }
   const int now = n + static_cast<int>(take);

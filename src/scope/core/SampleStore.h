@@ -52,7 +52,8 @@ class SampleStore {
   // Writer: replaces the start slot (the run's first sample sets it).
   void SetStart(const std::array<float, kChannels>& values, float x);
   // Writer: stores one sample at index Count() + 1 and publishes it. A
-  // channel outside `mask` (bit k = channel k) gets value 0 and x 0.
+  // channel outside `mask` (bit k = channel k) gets value 0; x is written
+  // for every channel.
   AppendResult Append(const std::array<float, kChannels>& values, float x, uint8_t mask = 0x0F);
   // Writer: stores n samples at once (a capture batch): values[k][i] and
   // xs[i]; as many as fit, published together. StoredLast when the batch
