@@ -1,5 +1,7 @@
 #include "scope/core/TraceDecimation.h"
 
+#include "scope/core/VectorState.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -35,6 +37,7 @@ void DecimateTrace(std::span<const float> xs, std::span<const float> values, con
                    std::vector<PlotSegment>& out) {
   const std::size_t n = std::min(xs.size(), values.size());
   if (n < 2) return;
+  ClearUpperVectorHalves();
   const PlotPoint p0 = MapPoint(xs[0], values[0], m);
   int col = p0.x, lo = p0.y, hi = p0.y, last = p0.y;
   std::size_t inColumn = 1;
