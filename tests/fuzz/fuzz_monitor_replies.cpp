@@ -1,12 +1,12 @@
-// deps: monitor_core
+// deps: monitor_core velmora_fake_drive
 // Serves arbitrary drive replies to the alarm read, both status refreshes
 // and the system-information update: each reply is a length byte and that
 // many payload bytes (station, function, data) that the fake drive frames.
 // The readers must end with a result, never read past a reply.
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
 #include "comm/CommSettings.h"
-#include "comm/FakeDriveLink.h"
+#include "support/FakeDriveLink.h"
 #include "comm/RegisterOps.h"
 #include "monitor/core/AlarmPlan.h"
 #include "monitor/core/ServoSystemInfo.h"

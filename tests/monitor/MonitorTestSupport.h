@@ -3,11 +3,11 @@
 // fake drive behind the register operations, a message recorder, and a link
 // that fails chosen exchanges.
 
-#include "app/core/AppGlobals.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/project/ProjectStore.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "project/ProjectStore.h"
 #include "comm/CommSettings.h"
-#include "comm/FakeDriveLink.h"
+#include "support/FakeDriveLink.h"
 #include "comm/RegisterOps.h"
 #include "monitor/core/RegisterReader.h"
 #include "platform/MessageService.h"

@@ -1,6 +1,6 @@
 #include "monitor/core/AlarmPlan.h"
 
-#include "app/core/RuntimeFlags.h"
+#include "core/RuntimeFlags.h"
 #include "comm/CommMessages.h"
 #include "monitor/core/AlarmTexts.h"
 #include "platform/MessageService.h"

@@ -1,9 +1,9 @@
 #include "monitor/core/ServoSystemInfo.h"
 
-#include "app/core/AppGlobals.h"
-#include "app/core/NumberText.h"
-#include "app/core/RuntimeFlags.h"
-#include "app/project/ProjectStore.h"
+#include "core/AppGlobals.h"
+#include "core/NumberText.h"
+#include "core/RuntimeFlags.h"
+#include "project/ProjectStore.h"
 #include "comm/CommMessages.h"
 #include "platform/MessageService.h"
 

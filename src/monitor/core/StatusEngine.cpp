@@ -1,6 +1,6 @@
 #include "monitor/core/StatusEngine.h"
 
-#include "app/core/RuntimeFlags.h"
+#include "core/RuntimeFlags.h"
 #include "comm/CommMessages.h"
 
 #include <algorithm>

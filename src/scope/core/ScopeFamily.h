@@ -1,0 +1,56 @@
+#pragma once
+// The drive families the oscilloscope knows, their channel objects and
+// their fixed tables: default scale per object, the per-division scales and
+// the time gains.
+
+#include <array>
+#include <cstdint>
+
+namespace scope {
+
+inline constexpr int kChannels = 4;
+
+enum class Family : uint8_t {
+  None,      // a model without oscilloscope
+  Servo,     // models 0, 1, 2
+  Inverter100,
+  Inverter106,
+  Drive200,
+};
+
+Family FamilyOfModel(int modelCode);
+
+// Number of channel objects of the family (13, 23, 23, 7; 0 for None).
+int ObjectCount(Family f);
+inline bool IsObjectOf(Family f, int64_t object) { return object >= 0 && object < ObjectCount(f); }
+
+// Whether the family offers the triggered capture besides real time.
+bool HasCapture(Family f);
+
+// Length in microseconds of one unit of the capture sample time: 100 for a
+// servo, 10 for an inverter, 0 for families without capture.
+int CaptureTimeUnitUs(Family f);
+
+// Index into kScaleTable of the object's default scale; 0 for an object
+// outside the family.
+int DefaultScaleIndex(Family f, int object);
+
+// Value of one vertical division, by scale index.
+inline constexpr int kScaleCount = 14;
+inline constexpr std::array<float, kScaleCount> kScaleTable = {0.1f, 0.2f, 0.5f, 1.0f,   2.0f,   5.0f,    10.0f,
+                                                               20.0f, 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f};
+
+// Time gains by slider position; a sweep spans gain samples in capture
+// mode and gain / 5 in real time.
+inline constexpr int kTimeGainCount = 7;
+inline constexpr std::array<float, kTimeGainCount> kTimeGainTable = {100.0f,  250.0f,  500.0f,  1000.0f,
+                                                                     2500.0f, 5000.0f, 10000.0f};
+inline constexpr int kDefaultTimeGainIndex = 3;
+
+inline bool IsScaleIndex(int64_t i) { return i >= 0 && i < kScaleCount; }
+inline bool IsTimeGainIndex(int64_t i) { return i >= 0 && i < kTimeGainCount; }
+
+// Samples per sweep at a time gain position (clamped to 0..6).
+int SamplesPerSweep(int timeGainIndex, bool captureMode);
+
+}  // namespace scope
