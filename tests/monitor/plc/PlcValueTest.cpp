@@ -89,9 +89,13 @@ TEST(PlcFloatConversion, RandomRoundTripsWithinTheRulesPrecision) {
     const double unit = std::max(std::ldexp(std::fabs(v), -22), std::ldexp(1.0, -22));
     ASSERT_LE(std::fabs(back), std::fabs(v)) << v;
     ASSERT_LE(std::fabs(v - back), unit) << v;
-    if (back != 0) ASSERT_EQ(std::signbit(back), std::signbit(v)) << v;
+    if (back != 0) {
+      ASSERT_EQ(std::signbit(back), std::signbit(v)) << v;
+    }
     // A pattern that decodes exactly maps back onto itself.
-    if (std::fabs(back) >= 0.5) ASSERT_EQ(PlcFloatToBits(back), PlcFloatToBits(v)) << v;
+    if (std::fabs(back) >= 0.5) {
+      ASSERT_EQ(PlcFloatToBits(back), PlcFloatToBits(v)) << v;
+    }
   }
 }
 
