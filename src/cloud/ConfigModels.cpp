@@ -5,6 +5,7 @@
 #include "project/CORVANProject.h"
 #include "cloud/CloudSession.h"
 #include "cloud/DialogRequest.h"
+#include "monitor/plc/PlcConfigText.h"
 #include "platform/MessageService.h"
 
 #include <algorithm>
@@ -18,16 +19,6 @@ QString ConfigFileName(const QString& projectPath) {
   const qsizetype dot = name.lastIndexOf(u'.');
   if (dot >= 0) name.truncate(dot);
   return name + QStringLiteral(".csv");
-}
-
-QString ConfigText(const std::vector<_Struct_PLCARRAY>& points) {
-  QString text = QString::number(points.size()) + u',';
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    text += QString::number(i);
-    for (const QString& f : points[i].fields) text += u',' + f;
-    text += u'\n';
-  }
-  return text;
 }
 
 int CloudDeleteConfigFile(const QString& fileName, IRequestRunner& runner) {
@@ -47,8 +38,13 @@ int CloudUploadConfig(const QString& projectPath, IRequestRunner& runner) {
     std::lock_guard lock(PlcItemsMutex());
     points = g_PlcItems;
   }
+  const monitor::PlcConfigBuild text = monitor::BuildPlcConfigText(points, g_DeviceModelCode.load());
+  if (!text.ok) {
+    msg::Say(g_LanguageType.load(), text.Message());
+    return 2;
+  }
   const RequestResult r = RunRequest(
-      runner, SetConfigInfoRequest(g_UserName.get(), ConfigFileName(projectPath), ConfigText(points)),
+      runner, SetConfigInfoRequest(g_UserName.get(), ConfigFileName(projectPath), text.text),
       FormStyle(QStringLiteral("参数配置上传失败！"), QStringLiteral("Parameter configuration upload failed!")));
   return r.accepted() ? 0 : 2;
 }

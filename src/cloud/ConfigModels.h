@@ -18,15 +18,13 @@ namespace cloud {
 // followed by ".csv".
 QString ConfigFileName(const QString& projectPath);
 
-// The configuration text of the points: the count and ","; then for each
-// point its index, ",", its eleven fields separated by "," and "\n".
-QString ConfigText(const std::vector<_Struct_PLCARRAY>& points);
-
 // Deletes the logged-in user's configuration file of that name: 0 when the
 // server deleted it, 2 after its message.
 int CloudDeleteConfigFile(const QString& fileName, IRequestRunner& runner = DirectRunner());
-// Stores the points of the open project as its configuration file: 0 when
-// the server stored it, 2 after its message.
+// Stores the points of the open project as its configuration file (the
+// text of monitor::BuildPlcConfigText for g_DeviceModelCode): 0 when the
+// server stored it, 2 after its message (also when a point has no address
+// in the project's model; nothing is sent then).
 int CloudUploadConfig(const QString& projectPath, IRequestRunner& runner = DirectRunner());
 
 class ConfigInfoModel {

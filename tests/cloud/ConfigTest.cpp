@@ -10,6 +10,7 @@
 #include "core/RuntimeFlags.h"
 #include "project/CORVANProject.h"
 #include "cloud/ConfigModels.h"
+#include "monitor/plc/PlcConfigText.h"
 #include "cloudsim/Store.h"
 
 #include <atomic>
@@ -107,12 +108,15 @@ TEST_F(Config, ConfigTextAndFileName) {
   EXPECT_EQ(ConfigFileName("/home/u/Line 3.vpj"), "Line 3.csv");
   EXPECT_EQ(ConfigFileName("D:\\work\\ line.v2.vpj "), "line.v2.csv");
   EXPECT_EQ(ConfigFileName("noext"), "noext.csv");
-  EXPECT_EQ(ConfigText({}), "0,");
+  // The upload's text: the points' fields, then address, area code and
+  // width code of their read requests.
+  EXPECT_EQ(monitor::BuildPlcConfigText({}, 500).text, "0,");
   _Struct_PLCARRAY a;
   for (int i = 0; i < 11; ++i) a[i] = QString::number(i);
   _Struct_PLCARRAY b;
   b[0] = QStringLiteral("温度");
-  EXPECT_EQ(ConfigText({a, b}), QStringLiteral("2,0,0,1,2,3,4,5,6,7,8,9,10\n1,温度,,,,,,,,,,\n"));
+  EXPECT_EQ(monitor::BuildPlcConfigText({a, b}, 500).text,
+            QStringLiteral("2,0,0,1,2,3,4,5,6,7,8,9,10,2,3,1\n1,温度,,,,,,,,,,,0,3,1\n"));
 }
 
 TEST_F(Config, UploadStoresThePointsUnderTheProjectName) {
@@ -122,6 +126,7 @@ TEST_F(Config, UploadStoresThePointsUnderTheProjectName) {
   m.Upload("/p/Line&1.vpj");
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("请打开或新建PLC工程！")});  // before the login check
   g_ProductLine = 2;
+  g_DeviceModelCode = 500;
   m.Upload("/p/Line&1.vpj");
   EXPECT_EQ(rec_->last().text, QStringLiteral("请先登录！"));
   LogInDemo();
@@ -136,17 +141,27 @@ TEST_F(Config, UploadStoresThePointsUnderTheProjectName) {
   ASSERT_EQ(Lines().size(), 2u);
   EXPECT_EQ(Lines()[0], Line("POST", "users/SetConfigInfo",
                              "UserName=13800138000&ConfigName=Line%261.csv&ConfigInfo=1%2C0%2Ca%3Db%26c%2CBOOL%2C10%2CM%2C"
-                             "%E8%AF%BB%E5%86%99%2C%2C0%2C1%2C0%2C%2C%0A"));
+                             "%E8%AF%BB%E5%86%99%2C%2C0%2C1%2C0%2C%2C%2C80A%2C2%2C1%0A"));
   const auto stored = server_->store().Config("13800138000", "Line&1.csv");
   ASSERT_TRUE(stored.has_value());
-  EXPECT_EQ(QString::fromStdString(*stored), QStringLiteral("1,0,a=b&c,BOOL,10,M,读写,,0,1,0,,\n"));
+  EXPECT_EQ(QString::fromStdString(*stored), QStringLiteral("1,0,a=b&c,BOOL,10,M,读写,,0,1,0,,,80A,2,1\n"));
   EXPECT_EQ(Lines().back(), Line("POST", "users/listConfigFile", "name=13800138000"));
   ASSERT_EQ(m.rows.size(), 1u);
   // A second upload meets the stored file.
   m.Upload("/p/Line&1.vpj");
   EXPECT_EQ(rec_->last().text, QStringLiteral("参数配置上传失败！已存在同名的文件 (a file with the same name exists)"));
+  // A point without an address in the project's model: refused, nothing sent.
+  {
+    std::lock_guard lock(PlcItemsMutex());
+    g_PlcItems.back()[_Struct_PLCARRAY::kAddress] = "30000";
+  }
+  ClearLines();
+  m.Upload("/p/Line&2.vpj");
+  EXPECT_EQ(rec_->last().text, QStringLiteral("第1行数据的地址超出范围！"));
+  EXPECT_TRUE(Lines().empty());
   g_ProjectBlock.m_bProjectOpen = 0;
   g_ProductLine = 0;
+  g_DeviceModelCode = 0;
 }
 
 TEST_F(Config, CheckMarks) {
