@@ -61,7 +61,9 @@ TEST(InverterCodec, ParsesTextsAndRefusesNonNumbers) {
   for (const auto& c : cases) {
     const ParsedWord p = ParseText(QString::fromUtf16(c.text), c.decimals);
     EXPECT_EQ(p.status, c.status) << QString::fromUtf16(c.text).toStdString();
-    if (c.status == ParseStatus::Ok) EXPECT_EQ(p.word, c.word) << QString::fromUtf16(c.text).toStdString();
+    if (c.status == ParseStatus::Ok) {
+      EXPECT_EQ(p.word, c.word) << QString::fromUtf16(c.text).toStdString();
+    }
   }
 }
 

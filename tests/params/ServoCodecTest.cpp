@@ -103,7 +103,9 @@ TEST(ServoCodec, EveryWordOfEachKind) {
       const RowValue r = Show(w, t, 0);
       const bool lossy = (t.kind == Kind::TwoParam && (w & 0xFF) > 99) || t.kind == Kind::FixedDash;
       ASSERT_EQ(r.exact, !lossy) << r.text.toStdString();
-      if (r.exact) ASSERT_EQ(Parse(r.text, t).value, w) << r.text.toStdString();
+      if (r.exact) {
+        ASSERT_EQ(Parse(r.text, t).value, w) << r.text.toStdString();
+      }
       // A row always yields its own value while its text is unchanged.
       ASSERT_EQ(ValueOfRow(r.text, r, t).value, w);
     }

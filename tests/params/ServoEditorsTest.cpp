@@ -41,7 +41,9 @@ TEST(ServoNumericEditor, ChecksTypedValues) {
     const NumberResult r = CheckNumber(QString::fromUtf16(c.text), QString::fromLatin1(c.min),
                                        QString::fromLatin1(c.max), c.size, c.signedFlag);
     EXPECT_EQ(r.check, c.check) << QString::fromUtf16(c.text).toStdString();
-    if (c.check == NumberCheck::Ok) EXPECT_EQ(r.value, c.value) << QString::fromUtf16(c.text).toStdString();
+    if (c.check == NumberCheck::Ok) {
+      EXPECT_EQ(r.value, c.value) << QString::fromUtf16(c.text).toStdString();
+    }
   }
 }
 

@@ -56,7 +56,9 @@ TEST(StickCodes, InverterAddressesBothWays) {
       ASSERT_EQ(InverterAddressOf(t, 104, row), a) << t.toStdString();
     }
     const QString s = ServoCodeText(static_cast<uint16_t>(a), 0);
-    if (s != QStringLiteral("未识别")) ASSERT_EQ(ServoAddressOf(s), a) << s.toStdString();
+    if (s != QStringLiteral("未识别")) {
+      ASSERT_EQ(ServoAddressOf(s), a) << s.toStdString();
+    }
   }
 }
 
@@ -148,7 +150,9 @@ TEST(StickValues, EveryWordThroughARow) {
       const ParsedValue p = ValueOfRow(v.text, v, c, *table);
       ASSERT_EQ(p.status, ValueStatus::Ok) << code << " " << v.text.toStdString();
       ASSERT_EQ(p.word, w) << code;
-      if (v.exact) ASSERT_EQ(ParseValue(v.text, c, *table).word, w) << code;
+      if (v.exact) {
+        ASSERT_EQ(ParseValue(v.text, c, *table).word, w) << code;
+      }
     }
   }
 }
