@@ -3,6 +3,8 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/ParameterGetter.h"
+#include "params/core/InverterCodec.h"
+#include "params/core/ServoCodec.h"
 #include "nobra/DbInterface.h"
 #include "platform/MessageService.h"
 
@@ -24,46 +26,7 @@ namespace paramimage {
 
 namespace {
 
-constexpr int64_t kPow10[] = {1, 10, 100, 1000};
-
-bool IsSpace(QChar c) {
-  const char16_t u = c.unicode();
-  return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
-}
 bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
-// The leading decimal integer of a text (white space, optional sign,
-// digits); nullopt when there are no digits. Saturates far outside every
-// slot's range, so an overlong number is refused as out of range.
-struct Leading {
-  int64_t value = 0;
-  bool negative = false;
-};
-std::optional<Leading> LeadingInteger(const QString& t) {
-  int i = 0;
-  while (i < t.size() && IsSpace(t[i])) ++i;
-  Leading r;
-  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-    r.negative = t[i] == u'-';
-    ++i;
-  }
-  const int first = i;
-  int64_t v = 0;
-  for (; i < t.size() && IsDigit(t[i]); ++i) {
-    if (v < int64_t{1} << 40) v = v * 10 + (t[i].unicode() - '0');
-  }
-  if (i == first) return std::nullopt;
-  r.value = r.negative ? -v : v;
-  return r;
-}
-
-int HexDigit(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  return -1;
-}
 
 bool IsInverterNoValueText(const QString& d) {
   return d == QStringLiteral("根据机型") || d == QLatin1String("Subject to inverter model") ||
@@ -136,91 +99,30 @@ InverterDefault ConvertInverterDefault(const QString& def, const QString& decima
   if (IsInverterNoValueText(def)) return {DefaultStatus::NoValue, 0};
   if (decimals.size() != 1 || decimals[0] < u'0' || decimals[0] > u'3') return {DefaultStatus::BadDecimals, 0};
   const int n = decimals[0].unicode() - '0';
-
-  int64_t v = 0;
-  const qsizetype point = n == 0 ? -1 : def.indexOf(u'.');
-  if (point < 0) {
-    // Decimals "0" takes the leading integer (digits after a point are
-    // dropped); a text without a point is scaled whole.
-    const auto whole = LeadingInteger(def);
-    if (!whole) return {DefaultStatus::BadText, 0};
-    v = whole->value * kPow10[n];
-  } else {
-    // Integer part before the point ("" for a leading point, read as 0) and
-    // up to n fraction digits, further digits dropped. The sign of the
-    // integer part applies to the whole value, so "-0.5" stays negative.
-    const QString intText = def.left(point);
-    const auto whole = LeadingInteger(intText);
-    bool negative = whole ? whole->negative : false;
-    if (!whole) {
-      // Only white space and a sign may stand before a point without digits.
-      int i = 0;
-      while (i < intText.size() && IsSpace(intText[i])) ++i;
-      if (i < intText.size() && (intText[i] == u'-' || intText[i] == u'+')) {
-        negative = intText[i] == u'-';
-        ++i;
-      }
-      if (i != intText.size()) return {DefaultStatus::BadText, 0};
-    }
-    const QString frac = def.mid(point + 1, n);
-    int fracLen = 0;
-    int64_t f = 0;
-    while (fracLen < frac.size() && IsDigit(frac[fracLen])) {
-      f = f * 10 + (frac[fracLen].unicode() - '0');
-      ++fracLen;
-    }
-    if (!whole && fracLen == 0) return {DefaultStatus::BadText, 0};
-    const int64_t magnitude = (whole ? (whole->value < 0 ? -whole->value : whole->value) : 0) * kPow10[n] +
-                              f * kPow10[n - fracLen];
-    v = negative ? -magnitude : magnitude;
+  // Decimals "0" needs an integer part; digits after a point are dropped.
+  if (n == 0) {
+    const QString t = def.trimmed();
+    const qsizetype first = (t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0;
+    if (t.size() <= first || !IsDigit(t[first])) return {DefaultStatus::BadText, 0};
   }
-  if (v < -32768 || v > 65535) return {DefaultStatus::OutOfRange, 0};
-  return {DefaultStatus::Value, static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF)};
+  // Table defaults take the digits after the point up to the decimals, cut.
+  const params::inverter::ParsedWord p = params::inverter::ParseText(def, n, /*truncate=*/true);
+  switch (p.status) {
+    case params::inverter::ParseStatus::Ok: return {DefaultStatus::Value, p.word};
+    case params::inverter::ParseStatus::OutOfRange: return {DefaultStatus::OutOfRange, 0};
+    default: return {DefaultStatus::BadText, 0};
+  }
 }
 
 ServoDefault ConvertServoDefault(const QString& def, const QString& minimum, int size, uint16_t modelCode) {
-  if (def == QStringLiteral("—") || def == QLatin1String("-")) return {DefaultStatus::NoValue, kServoNoValue};
-
-  if (minimum == QStringLiteral("两参数") || minimum == QLatin1String("Two-parameter")) {
-    // "d X YY": byte 1 from the character after the prefix, byte 0 from the
-    // last two characters.
-    const QString rest = def.mid(2);
-    if (rest.size() < 2 || !IsDigit(rest[0])) return {DefaultStatus::BadText, 0};
-    const auto low = LeadingInteger(def.right(2));
-    if (!low) return {DefaultStatus::BadText, 0};
-    if (low->value < 0 || low->value > 255) return {DefaultStatus::OutOfRange, 0};
-    const uint32_t high = rest[0].unicode() - '0';
-    return {DefaultStatus::Value, high << 8 | static_cast<uint32_t>(low->value)};
+  const params::servo::Parsed p = params::servo::Parse(def, params::servo::TypeOf(QString(), minimum, size, 0, modelCode));
+  switch (p.status) {
+    case params::servo::ParseStatus::Ok: return {DefaultStatus::Value, p.value};
+    case params::servo::ParseStatus::NoValue: return {DefaultStatus::NoValue, kServoNoValue};
+    case params::servo::ParseStatus::OutOfRange: return {DefaultStatus::OutOfRange, 0};
+    case params::servo::ParseStatus::Malformed: break;
   }
-
-  if (minimum == QStringLiteral("四参数") || minimum == QLatin1String("Four-parameter")) {
-    const QString rest = def.mid(1);
-    if (modelCode == 2) {
-      // "b" + the word in decimal.
-      const auto v = LeadingInteger(rest);
-      if (!v) return {DefaultStatus::BadText, 0};
-      if (v->value < 0 || v->value > 0xFFFF) return {DefaultStatus::OutOfRange, 0};
-      return {DefaultStatus::Value, static_cast<uint32_t>(v->value)};
-    }
-    // "b" + four hexadecimal digits, most significant first.
-    if (rest.size() < 4) return {DefaultStatus::BadText, 0};
-    uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) {
-      const int h = HexDigit(rest[i]);
-      if (h < 0) return {DefaultStatus::BadText, 0};
-      word = word << 4 | static_cast<uint32_t>(h);
-    }
-    return {DefaultStatus::Value, word};
-  }
-
-  const auto v = LeadingInteger(def);
-  if (!v) return {DefaultStatus::BadText, 0};
-  if (size == 4) {
-    if (v->value < INT32_MIN || v->value > int64_t{UINT32_MAX}) return {DefaultStatus::OutOfRange, 0};
-    return {DefaultStatus::Value, static_cast<uint32_t>(v->value)};
-  }
-  if (v->value < -32768 || v->value > 65535) return {DefaultStatus::OutOfRange, 0};
-  return {DefaultStatus::Value, static_cast<uint32_t>(v->value) & 0xFFFF};
+  return {DefaultStatus::BadText, 0};
 }
 
 std::vector<ImageIssue> FillImage(const std::vector<IPARA>& table, ParamImage& img) {

@@ -65,12 +65,14 @@ struct InverterDefault {
   uint16_t word = 0;  // bytes 1 and 0
 };
 
-// An inverter record's default text D with decimals code d. "根据机型",
+// An inverter record's default text D with decimals code d, read by the
+// inverter value codec (params/core/InverterCodec.h). "根据机型",
 // "Subject to inverter model" and "subject to model" mean no value. With d
 // "1".."3" the digits after the point are taken up to d (no rounding) and
 // the value is scaled by 10^d; a leading "." reads as "0.", a leading "-"
 // negates the whole value, and the result is stored as a 16-bit word (two's
-// complement for negatives); values outside -32768..65535 are refused.
+// complement for negatives); values outside -32768..65535 are refused, and
+// so is anything after the number.
 InverterDefault ConvertInverterDefault(const QString& def, const QString& decimals);
 
 struct ServoDefault {
@@ -79,11 +81,10 @@ struct ServoDefault {
 };
 
 // A servo record's default text D with minimum text M, size and the model
-// code. "—" and "-" mean no value. "两参数"/"Two-parameter": byte 1 = the
-// character after the first two, byte 0 = the last two characters.
-// "四参数"/"Four-parameter": model 2 takes the number after the first
-// character as a word; other models read the next four characters as hex
-// digits. Otherwise the leading integer of D: 32 bits for size 4, else 16.
+// code, read by the servo value codec (params/core/ServoCodec.h): "—" and
+// "-" mean no value; two- and four-parameter texts by their kind; otherwise
+// an integer of 32 bits for size 4, else 16. A text malformed for its kind
+// is refused (BadText), a number too wide for the slot too (OutOfRange).
 ServoDefault ConvertServoDefault(const QString& def, const QString& minimum, int size, uint16_t modelCode);
 
 // A record that was refused or not fully converted.

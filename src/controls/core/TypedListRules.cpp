@@ -1,6 +1,7 @@
 #include "controls/core/TypedListRules.h"
 
 #include "core/NumberText.h"
+#include "params/core/ServoCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,15 +99,10 @@ QString CopyStickEditResult(const QString& text, int model, int productLine, con
   return productLine == 1 ? FloatRule(t) : IntegerRule(t);
 }
 
-QString TwoParamText(int x, int y) {
-  QString s = QStringLiteral("d ") + QString::number(x);
-  if (y >= 0 && y <= 9) s += u' ';
-  return s + QString::number(y);
-}
+QString TwoParamText(int x, int y) { return params::servo::TwoParamText(x, y); }
 
 QString FourParamText(int model, int high, int low) {
-  if (model == 2) return QStringLiteral("b") + QString::asprintf("%04d", high * 256 + low);
-  return QStringLiteral("b") + QString::asprintf("%x%x%x%x", high / 16, high % 16, low / 16, low % 16);
+  return params::servo::FourParamText(static_cast<uint16_t>(model), high, low);
 }
 
 bool CamDuplicateMaster(const std::vector<CamPoint>& pts, int row) {

@@ -71,7 +71,7 @@ bool IsTwoParamText(const QString& minText);   // "两参数" or "Two-parameter"
 bool IsFourParamText(const QString& minText);  // "四参数" or "Four-parameter"
 bool IsReadOnlyMode(const QString& modeText);  // "只读" or "read only"
 
-// Composite value texts of servo parameters.
+// Composite value texts of servo parameters (the servo value codec).
 QString TwoParamText(int x, int y);
 QString FourParamText(int model, int high, int low);
 
