@@ -75,6 +75,9 @@ class FailingLink : public comm::IRegisterLink {
  public:
   explicit FailingLink(comm::FakeDriveLink& drive) : drive_(drive) {}
   void FailAt(int n, comm::LinkStatus status) { failures_[n] = status; }
+  // The n-th operation from now fails.
+  void FailNextAt(int n, comm::LinkStatus status) { failures_[count_ + n] = status; }
+  void Reset() { failures_.clear(); }
 
   comm::LinkReply Exchange(const comm::LinkRequest& request) override {
     const auto it = failures_.find(++count_);
