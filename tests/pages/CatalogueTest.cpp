@@ -58,20 +58,28 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
         EXPECT_TRUE(found) << "saved text " << int(v.bind.savedText);
       }
       const uint16_t address = pages::AddressOf(v);
-      if (!DeclaredRegister(*p, v, address)) EXPECT_EQ(address, FunctionCodeRegister(v.code));
+      if (!DeclaredRegister(*p, v, address)) {
+        EXPECT_EQ(address, FunctionCodeRegister(v.code));
+      }
       if (v.kind == Kind::List) {
         EXPECT_EQ(v.reg.width, 8);
         ASSERT_FALSE(v.list.entries.empty());
         EXPECT_LT(v.list.showFallback, v.list.entries.size());
         EXPECT_LT(v.list.storeFallback, v.list.entries.size());
         for (const pages::ListEntry& e : v.list.entries) {
-          if (e.row >= 0) EXPECT_LT(e.row, p->rows);
-          if (e.row < 0 || e.fixedFor.count > 0) EXPECT_TRUE(BothLanguages(e.fixed));
+          if (e.row >= 0) {
+            EXPECT_LT(e.row, p->rows);
+          }
+          if (e.row < 0 || e.fixedFor.count > 0) {
+            EXPECT_TRUE(BothLanguages(e.fixed));
+          }
         }
       } else {
         EXPECT_TRUE(v.hint.empty() || BothLanguages(v.hint));
       }
-      if (v.kind == Kind::Edit) EXPECT_TRUE(BothLanguages(v.message));
+      if (v.kind == Kind::Edit) {
+        EXPECT_TRUE(BothLanguages(v.message));
+      }
     }
     for (const pages::LabelSpec& l : p->labels) {
       if (l.row >= 0) {
@@ -92,10 +100,14 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
       std::set<int> values, labels;
       for (const ValueSpec& v : p->values) {
-        if (v.models.Has(model)) EXPECT_TRUE(values.insert(v.id).second) << "value control " << v.id;
+        if (v.models.Has(model)) {
+          EXPECT_TRUE(values.insert(v.id).second) << "value control " << v.id;
+        }
       }
       for (const pages::LabelSpec& l : p->labels) {
-        if (l.models.Has(model)) EXPECT_TRUE(labels.insert(l.id).second) << "label " << l.id;
+        if (l.models.Has(model)) {
+          EXPECT_TRUE(labels.insert(l.id).second) << "label " << l.id;
+        }
         EXPECT_EQ(values.count(l.id), 0u) << l.id;
       }
       // Registers read and written for this model.
@@ -117,11 +129,19 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         const bool shown = !v.hidden && v.shownFor.Has(model);
         // What the page shows and lets the user change is what it writes;
         // what it does not show it never writes.
-        if (v.kind != Kind::ReadOnly) EXPECT_EQ(written.count(a), shown ? 1u : 0u) << v.code;
-        if (v.kind == Kind::ReadOnly) EXPECT_EQ(written.count(a), 0u) << v.code;
+        if (v.kind != Kind::ReadOnly) {
+          EXPECT_EQ(written.count(a), shown ? 1u : 0u) << v.code;
+        }
+        if (v.kind == Kind::ReadOnly) {
+          EXPECT_EQ(written.count(a), 0u) << v.code;
+        }
       }
-      for (uint16_t a : written) EXPECT_EQ(owned.count(a), 1u) << "register " << a << " written without a value";
-      for (uint16_t a : read) EXPECT_EQ(owned.count(a), 1u) << "register " << a << " read without a value";
+      for (uint16_t a : written) {
+        EXPECT_EQ(owned.count(a), 1u) << "register " << a << " written without a value";
+      }
+      for (uint16_t a : read) {
+        EXPECT_EQ(owned.count(a), 1u) << "register " << a << " read without a value";
+      }
     }
   }
 }

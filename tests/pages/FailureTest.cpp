@@ -98,7 +98,9 @@ TEST_P(PagesFailureTest, MessagesInOrder) {
   QStringList expected;
   for (const char* m : c.messages) expected << U(m);
   EXPECT_EQ(Texts(), expected);
-  if (c.driveRunState >= 0) EXPECT_EQ(g_DriveRunState.load(), c.driveRunState);
+  if (c.driveRunState >= 0) {
+    EXPECT_EQ(g_DriveRunState.load(), c.driveRunState);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesFailureTest, ::testing::ValuesIn(kCases),

@@ -148,7 +148,9 @@ TEST_P(PagesValidationTest, MessagesTextsFocusAndMark) {
   QStringList expected;
   for (const char* m : c.messages) expected << U(m);
   EXPECT_EQ(Texts(), expected);
-  for (const auto& [id, text] : c.texts) EXPECT_EQ(page->Text(id), U(text)) << id;
+  for (const auto& [id, text] : c.texts) {
+    EXPECT_EQ(page->Text(id), U(text)) << id;
+  }
   EXPECT_EQ(page->focus(), c.focus);
   EXPECT_EQ(g_ProjectModified.load(), c.modified ? 1 : 0);
   if (c.after) c.after(*page, drive_);

@@ -140,7 +140,7 @@ constexpr ListEntry RowOr(int row, int value, Models models, Text2 text) {
 }
 
 struct ListSpec {
-  std::span<const ListEntry> entries;
+  std::span<const ListEntry> entries{};
   // Entry shown for a stored value that no entry has.
   uint8_t showFallback = 0;
   // Entry stored for no selection (or one past the entries).
@@ -326,7 +326,7 @@ constexpr Step Write(Io io, uint16_t address, int count, Fail fail) {
 // One transfer, started by one button.
 struct Plan {
   int button = 0;
-  std::span<const Step> steps;
+  std::span<const Step> steps{};
 };
 
 // A skin picture: "Skin/<folder>/<name>.bmp", or "<name>_CH.bmp" /
@@ -345,10 +345,10 @@ struct PageSpec {
   int rows = 0;                   // language rows taken at most
   int dialogTemplate = 0;
   Models models = kAnyModel;      // the models that show the page
-  std::span<const LabelSpec> labels;
-  std::span<const ValueSpec> values;  // in the page's edit order
-  std::span<const Plan> uploads;
-  std::span<const Plan> downloads;
+  std::span<const LabelSpec> labels{};
+  std::span<const ValueSpec> values{};  // in the page's edit order
+  std::span<const Plan> uploads{};
+  std::span<const Plan> downloads{};
   bool commitsOnEdit = true;      // focus-loss validation and list handlers
   std::span<const LockText> lockTexts{};
   int openFlagKind = 0;           // tree kind whose page-open flag the page clears on close; 0 none
