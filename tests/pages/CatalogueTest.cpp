@@ -161,7 +161,7 @@ TEST(PagesCatalogueTest, DefaultsOfANewProjectLieInTheirRanges) {
   }
 }
 
-// Binding and shown default of each value on a new project, as the Parts
+// Binding and shown default of each value on a new project, as the pages
 // give them.
 struct Shown {
   const char* form;
