@@ -162,7 +162,7 @@ TEST(PagesCatalogueTest, DefaultsOfANewProjectLieInTheirRanges) {
 }
 
 // Binding and shown default of each value on a new project, as the pages
-// give them.
+// show them.
 struct Shown {
   const char* form;
   uint16_t model;
@@ -236,7 +236,7 @@ const Shown kShown[] = {
 
 class PagesShownDefaultsTest : public pagetest::PageTest {};
 
-TEST_F(PagesShownDefaultsTest, NewProjectShowsThePartsDefaults) {
+TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
   for (const Shown& s : kShown) {
     SCOPED_TRACE(std::string(s.form) + " " + s.code + " model " + std::to_string(s.model));
     NewProject(s.model);
