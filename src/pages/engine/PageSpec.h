@@ -1,0 +1,367 @@
+#pragma once
+// Setting pages as data. A page is a PageSpec: its form class and text key,
+// its labels, its values (one control each, bound to a project field or a
+// saved page text, with register, scaling, range, hint and range message),
+// and its transfer plans (ordered steps over the register operations). One
+// engine (SettingPage.h) runs every page; the tables live in one source per
+// page and are constexpr.
+//
+// Texts are UTF-8 and kept exactly as the page shows them. Where a value,
+// label or plan differs by device model, the page lists one row per model
+// set (Models); rows whose sets do not hold the project's model are not on
+// the page for that model.
+
+#include "project/ProjectFields.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace pages {
+
+// A text in both languages (Chinese, English).
+struct Text2 {
+  const char* zh = nullptr;
+  const char* en = nullptr;
+  constexpr bool empty() const { return zh == nullptr && en == nullptr; }
+};
+// The same text in both languages.
+constexpr Text2 Same(const char* text) { return Text2{text, text}; }
+
+// A set of device model codes: the codes listed, or every code but them.
+struct Models {
+  std::array<uint16_t, 6> codes{};
+  uint8_t count = 0;
+  bool except = true;
+  constexpr bool Has(uint16_t model) const {
+    bool listed = false;
+    for (uint8_t i = 0; i < count; ++i) listed = listed || codes[i] == model;
+    return except ? !listed : listed;
+  }
+};
+inline constexpr Models kAnyModel{};
+inline constexpr Models kNoModel{{}, 0, false};
+template <typename... C>
+constexpr Models Only(C... c) {
+  static_assert(sizeof...(c) <= 6);
+  return Models{{static_cast<uint16_t>(c)...}, static_cast<uint8_t>(sizeof...(c)), false};
+}
+template <typename... C>
+constexpr Models Except(C... c) {
+  static_assert(sizeof...(c) <= 6);
+  return Models{{static_cast<uint16_t>(c)...}, static_cast<uint8_t>(sizeof...(c)), true};
+}
+
+// What the control of a value is.
+enum class Kind : uint8_t {
+  Edit,      // a number typed by the user
+  List,      // a drop-down list; the value is its entry's value (or index)
+  ReadOnly,  // a number shown, never validated nor written
+};
+
+// How a number is shown.
+enum class Format : uint8_t {
+  Fixed,     // "%d" without decimals, else "%.1f", "%.2f", "%.3f"
+  Shortest,  // up to 15 significant digits ("%.15g": 15.0 shows as 15)
+};
+
+// How an edit's text becomes a number. A text that is not a number is
+// always refused with the range message.
+enum class Parse : uint8_t {
+  Round,    // rounded half up to the value's decimals (an integer without)
+  Exact,    // taken as typed; the register value is rounded when written
+  Integer,  // whole numbers only
+};
+
+// Where the value lives: a number field of the project; the edit text of a
+// saved-text value is also kept in g_SavedPageTexts[savedText] ("-": no
+// value read yet).
+struct Binding {
+  project::FieldId field{};
+  int8_t savedText = -1;
+};
+
+// Where the value goes in the drive. An integer field holds the value times
+// 10^decimals (the shown decimals); a double field holds the value itself.
+struct Reg {
+  uint16_t address = 0;   // 0: the address of the value's code
+  uint8_t shift = 0;      // lowest bit of the value within its register
+  uint8_t width = 16;     // 16 a word, 8 a byte, 4 a digit, 32 a pair (low word at address, high at +1)
+  int8_t decimals = -1;   // register = value x 10^decimals; -1: the shown decimals
+  bool isSigned = false;  // two's complement at its width
+};
+
+// One bound of a range: a number, the current value of another value of the
+// page (by control id), a project field (F111), or a rule of the model
+// (drive rating, power class).
+struct Bound {
+  enum class From : uint8_t { Number, Value, Field, Rule };
+  From from = From::Number;
+  double number = 0;
+  int valueId = 0;
+  project::FieldId field{};
+  double (*rule)(uint16_t model) = nullptr;
+
+  constexpr Bound() = default;
+  constexpr Bound(double n) : number(n) {}  // NOLINT: numbers read as bounds
+  static constexpr Bound OfValue(int id) {
+    Bound b;
+    b.from = From::Value;
+    b.valueId = id;
+    return b;
+  }
+  static constexpr Bound OfField(project::FieldId f) {
+    Bound b;
+    b.from = From::Field;
+    b.field = f;
+    return b;
+  }
+  static constexpr Bound OfRule(double (*r)(uint16_t)) {
+    Bound b;
+    b.from = From::Rule;
+    b.rule = r;
+    return b;
+  }
+};
+
+// One entry of a list: the text of a language row of the page key, or a
+// fixed text; for the models in `fixedFor` the fixed text replaces the row
+// ("3:保留" on some models).
+struct ListEntry {
+  int16_t row = -1;
+  uint16_t value = 0;
+  Text2 fixed{};
+  Models fixedFor = kNoModel;
+};
+constexpr ListEntry Row(int row, int value) { return ListEntry{static_cast<int16_t>(row), static_cast<uint16_t>(value)}; }
+constexpr ListEntry Fixed(Text2 text, int value) { return ListEntry{-1, static_cast<uint16_t>(value), text}; }
+constexpr ListEntry RowOr(int row, int value, Models models, Text2 text) {
+  return ListEntry{static_cast<int16_t>(row), static_cast<uint16_t>(value), text, models};
+}
+
+struct ListSpec {
+  std::span<const ListEntry> entries{};
+  // Entry shown for a stored value that no entry has.
+  uint8_t showFallback = 0;
+  // Entry stored for no selection (or one past the entries).
+  uint8_t storeFallback = 0;
+  // The field holds the entry index instead of the entry value; a drive
+  // value that no entry has is stored as read.
+  bool storesIndex = false;
+};
+
+// Shown only while another value of the page holds one of the values in
+// `mask` (bit n: value n). valueId 0: no condition.
+struct ShowWhen {
+  int valueId = 0;
+  uint32_t mask = 0;
+};
+
+// Layout where the page states it (dialog units); 0 lets the form kit place it.
+struct Place {
+  int16_t x = 0, y = 0, w = 0, h = 0;
+};
+
+struct ValueSpec {
+  int id = 0;                 // control id, the control's objectName
+  const char* code = "";      // parameter code: "F730"
+  Kind kind = Kind::Edit;
+  Binding bind{};
+  uint8_t decimals = 0;
+  Reg reg{};
+  Bound low{}, high{};        // inclusive
+  Text2 hint{};               // tooltip of an edit
+  Text2 message{};            // range message, verbatim
+  ListSpec list{};
+  Models models = kAnyModel;  // the models whose page has the value
+  Models shownFor = kAnyModel;
+  bool hidden = false;        // on the page but never shown: not validated
+  ShowWhen showWhen{};
+  uint8_t changeGroup = 0;    // values compared together for the modified mark
+  Format format = Format::Fixed;
+  Parse parse = Parse::Round;
+  Place place{};
+
+  constexpr ValueSpec At(uint16_t address) const { ValueSpec v = *this; v.reg.address = address; return v; }
+  constexpr ValueSpec Register(Reg r) const { ValueSpec v = *this; v.reg = r; return v; }
+  constexpr ValueSpec RegisterDecimals(int d) const { ValueSpec v = *this; v.reg.decimals = static_cast<int8_t>(d); return v; }
+  constexpr ValueSpec For(Models m) const { ValueSpec v = *this; v.models = m; return v; }
+  constexpr ValueSpec ShownFor(Models m) const { ValueSpec v = *this; v.shownFor = m; return v; }
+  constexpr ValueSpec Hidden() const { ValueSpec v = *this; v.hidden = true; return v; }
+  constexpr ValueSpec Saved(int index) const { ValueSpec v = *this; v.bind.savedText = static_cast<int8_t>(index); return v; }
+  constexpr ValueSpec Group(int g) const { ValueSpec v = *this; v.changeGroup = static_cast<uint8_t>(g); return v; }
+  constexpr ValueSpec Shows(Format f, Parse p) const { ValueSpec v = *this; v.format = f; v.parse = p; return v; }
+  constexpr ValueSpec When(ShowWhen w) const { ValueSpec v = *this; v.showWhen = w; return v; }
+  constexpr ValueSpec PlacedAt(Place p) const { ValueSpec v = *this; v.place = p; return v; }
+};
+
+// An edit: its control, code, field, decimals, range, hint and message.
+constexpr ValueSpec Edit(int id, const char* code, project::FieldId field, int decimals, Bound low, Bound high,
+                         Text2 hint, Text2 message) {
+  ValueSpec v;
+  v.id = id;
+  v.code = code;
+  v.kind = Kind::Edit;
+  v.bind.field = field;
+  v.decimals = static_cast<uint8_t>(decimals);
+  v.low = low;
+  v.high = high;
+  v.hint = hint;
+  v.message = message;
+  return v;
+}
+// A list whose low byte is its register (high byte written as 0).
+constexpr ValueSpec List(int id, const char* code, project::FieldId field, ListSpec list) {
+  ValueSpec v;
+  v.id = id;
+  v.code = code;
+  v.kind = Kind::List;
+  v.bind.field = field;
+  v.list = list;
+  v.reg.width = 8;
+  return v;
+}
+// A number only shown (uploaded, never written).
+constexpr ValueSpec Shown(int id, const char* code, project::FieldId field, int decimals, Text2 hint) {
+  ValueSpec v;
+  v.id = id;
+  v.code = code;
+  v.kind = Kind::ReadOnly;
+  v.bind.field = field;
+  v.decimals = static_cast<uint8_t>(decimals);
+  v.hint = hint;
+  return v;
+}
+
+// A static text: a language row of the page key, or a fixed text.
+struct LabelSpec {
+  int id = 0;
+  int16_t row = -1;
+  Text2 text{};
+  Models models = kAnyModel;
+  bool title = false;   // the page title (application font, title colour)
+  bool hidden = false;  // on the page but not shown
+};
+constexpr LabelSpec Label(int id, int row, Models m = kAnyModel) {
+  return LabelSpec{id, static_cast<int16_t>(row), {}, m};
+}
+constexpr LabelSpec FixedLabel(int id, Text2 text, Models m = kAnyModel) { return LabelSpec{id, -1, text, m}; }
+constexpr LabelSpec Title(int id, int row, Models m = kAnyModel) {
+  return LabelSpec{id, static_cast<int16_t>(row), {}, m, true};
+}
+constexpr LabelSpec FixedTitle(int id, Text2 text, Models m = kAnyModel) { return LabelSpec{id, -1, text, m, true}; }
+constexpr LabelSpec HiddenLabel(int id, int row, Models m = kAnyModel) {
+  return LabelSpec{id, static_cast<int16_t>(row), {}, m, false, true};
+}
+
+// Named interlocks, tested in the order a plan lists them.
+enum class Lock : uint8_t {
+  Fault,         // drive fault
+  Scope,         // oscilloscope (either one)
+  ScopeOrTrace,  // oscilloscope or IO trace
+  Monitoring,    // IO monitor or status scan
+  IoForce,       // IO forcing mode
+  Connected,     // no drive connected
+  Transferring,  // a long transfer runs
+  Motion,        // jog, tuning or homing runs
+};
+inline constexpr int kLockCount = 8;
+// A page's own text for one lock.
+struct LockText {
+  Lock lock;
+  Text2 text;
+};
+
+// Steps of a plan.
+enum class Op : uint8_t {
+  Locks,         // the step's locks, in order
+  Connected,     // "请连接驱动器！" when no drive is connected
+  DashCheck,     // a saved text still "-" among the values written: "输入值不能为-!"
+  EmptyCheck,    // an empty edit among the values written: "输入值不能为空!"
+  Validate,      // the validation pass (again after a pass that only refilled an empty edit)
+  CheckRanges,   // every written edit in range, then stored; no focus move
+  StoreLists,    // list selections into their values
+  MarkModified,  // the project is marked modified
+  Read,          // registers read (staged; an upload commits when every step succeeded)
+  Write,         // registers written from the values
+  RunState,      // after all writes: the run state decides the closing message
+  Done,          // "参数上载成功！" / "参数下载成功！"
+};
+// Register operation of a read or write step.
+enum class Io : uint8_t {
+  Checked,   // ReadRegisters
+  Plain,     // ReadRegistersPlain
+  Block,     // WriteRegisterBlock, mode 10
+  Quiet,     // WriteRegisterQuiet
+  Reported,  // WriteRegister
+  Servo,     // WriteServoRegister
+};
+// What follows a failed write.
+enum class Fail : uint8_t {
+  RunStateCheck,  // read the run state: enabled message or "通讯错误，请检查！"
+  CommError,      // "通讯错误，请检查！"
+  Silent,         // the register operation has reported it
+};
+
+struct Step {
+  Op op = Op::Done;
+  Io io = Io::Checked;
+  uint16_t address = 0;
+  uint8_t count = 1;
+  Fail fail = Fail::RunStateCheck;
+  Models models = kAnyModel;
+  std::span<const Lock> locks{};
+
+  constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
+};
+constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
+constexpr Step Do(Op op) { Step s; s.op = op; return s; }
+constexpr Step Read(uint16_t address, int count = 1, Io io = Io::Checked) {
+  return Step{Op::Read, io, address, static_cast<uint8_t>(count)};
+}
+constexpr Step Write(Io io, uint16_t address, int count, Fail fail) {
+  return Step{Op::Write, io, address, static_cast<uint8_t>(count), fail};
+}
+
+// One transfer, started by one button.
+struct Plan {
+  int button = 0;
+  std::span<const Step> steps{};
+};
+
+// A skin picture: "Skin/<folder>/<name>.bmp", or "<name>_CH.bmp" /
+// "<name>_EG.bmp" by language.
+struct PictureSpec {
+  int id = 0;
+  const char* folder = "Inverter";
+  const char* name = "";
+  bool perLanguage = true;
+  Models models = kAnyModel;
+};
+
+struct PageSpec {
+  const char* formClass = "";
+  const char* textKey = nullptr;  // nullptr: labels and lists use fixed texts
+  int rows = 0;                   // language rows taken at most
+  int dialogTemplate = 0;
+  Models models = kAnyModel;      // the models that show the page
+  std::span<const LabelSpec> labels{};
+  std::span<const ValueSpec> values{};  // in the page's edit order
+  std::span<const Plan> uploads{};
+  std::span<const Plan> downloads{};
+  bool commitsOnEdit = true;      // focus-loss validation and list handlers
+  std::span<const LockText> lockTexts{};
+  int openFlagKind = 0;           // tree kind whose page-open flag the page clears on close; 0 none
+  std::span<const PictureSpec> pictures{};
+};
+
+// The register address of a parameter code: "F" + group (0-9, A-F) + two
+// decimal digits gives group << 8 | digits (F730 -> 0x071E, FC06 -> 0x0C06);
+// letters followed by a decimal number give that number (Po105 -> 105).
+// 0 for a code of neither form.
+uint16_t CodeAddress(const char* code);
+
+// The address a value uses: declared, else the address of its code.
+uint16_t AddressOf(const ValueSpec& v);
+
+}  // namespace pages

@@ -1,0 +1,142 @@
+#pragma once
+// The model of one setting page, free of widgets, run from its PageSpec:
+// the state of every control (text, selection, visibility, enabled), the
+// validation pass with the exact range messages, list changes, and the
+// upload and download plans over the register operations of a register
+// link. The view binds its controls by control id and forwards edits,
+// focus losses, list changes and button presses.
+//
+//   pages::SettingPage page(kSpec, g_DeviceModelCode);
+//   page.Open();
+//   page.SetText(1464, "90");
+//   page.FocusLost();                        // validates, marks modified
+//   page.Download(pages::CurrentLockFacts());
+//
+// Transfers are synchronous; the view runs them off the UI thread and keeps
+// the page disabled meanwhile (busy()). Messages go through the message
+// service in the language of g_LanguageType.
+
+#include "pages/engine/Locks.h"
+#include "pages/engine/PageSpec.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+namespace comm {
+class IRegisterLink;
+}
+
+namespace pages {
+
+enum class Outcome {
+  Done,          // every step succeeded (uploads: values committed)
+  DriveEnabled,  // written; the drive runs, so "stop to change" values wait
+  Locked,        // an interlock refused; nothing read or written
+  Refused,       // an entry was refused ("-", empty, out of range)
+  NotConnected,  // no drive connected
+  Failed,        // a read or write failed (an upload commits nothing)
+};
+
+// Result of one validation pass.
+enum class Pass {
+  Accepted,  // every shown edit taken
+  Refilled,  // an empty edit got its text back; nothing taken
+  Refused,   // an edit was out of range: message shown, focus moved
+};
+
+class SettingPage {
+ public:
+  // `link` nullptr: the active register link of the process.
+  SettingPage(const PageSpec& spec, uint16_t model, comm::IRegisterLink* link = nullptr);
+
+  const PageSpec& spec() const { return spec_; }
+  uint16_t model() const { return model_; }
+
+  // Set-up: captions from the page key, texts and selections from the
+  // values (a saved text "-" stays), the last-seen copies.
+  void Open();
+
+  // --- controls, by control id ---
+  bool Has(int id) const;         // a value or label of the page for this model
+  bool Visible(int id) const;
+  bool Enabled(int id) const;     // false while a transfer runs
+  QString Text(int id) const;     // edit text, label text
+  void SetText(int id, const QString& text);  // typing (no validation)
+  int Selection(int id) const;    // -1 none
+  QStringList Items(int id) const;
+  QString Hint(int id) const;
+  // The list handler: stores the selection (fallback for none) and marks the
+  // project modified when the value changed. Pages without list handlers
+  // only keep the selection until a download stores it.
+  void Select(int id, int index);
+  // Control ids of the values and labels on the page for this model.
+  std::vector<int> ControlIds() const;
+
+  // --- behaviour ---
+  // An edit lost the focus: the validation pass under the re-entry guard;
+  // nullopt when the page does not validate on focus loss or a pass runs.
+  std::optional<Pass> FocusLost();
+  // The control to focus after a refused pass (0 none).
+  int focus() const { return focus_; }
+
+  // Runs the upload or download plan started by button `button` (0: the
+  // first plan).
+  Outcome Upload(const LockFacts& facts, int button = 0);
+  Outcome Download(const LockFacts& facts, int button = 0);
+  bool busy() const { return busy_.load(); }
+
+  // The value of a control as the page holds it (engineering units; lists
+  // their stored value). For tests and views.
+  double Value(int id) const;
+
+ private:
+  struct State {
+    QString text;
+    int selection = -1;
+    double copy = 0;   // last-seen value
+    QString textCopy;  // last accepted text of a saved-text edit
+  };
+  enum class Direction { Upload, Download };
+
+  int IndexOf(int id) const;  // active value with the id, -1 none
+  bool Active(const ValueSpec& v) const { return v.models.Has(model_); }
+  bool Shown(const ValueSpec& v) const;
+  bool Checked(const ValueSpec& v) const;  // validated by a pass
+  const LabelSpec* LabelOf(int id) const;
+  QString Pick(const Text2& t) const;
+
+  double Get(const ValueSpec& v) const;
+  void Set(const ValueSpec& v, double value);
+  QString Format(const ValueSpec& v, double value) const;
+  std::optional<double> ParseEdit(const ValueSpec& v, const QString& text) const;
+  double BoundValue(const Bound& b) const;
+  bool InRange(const ValueSpec& v, double value) const;
+  int ShowIndex(const ValueSpec& v) const;
+  double StoredOfSelection(const ValueSpec& v, int selection) const;
+  QString RestoreText(std::size_t i) const;
+
+  void SyncSavedTexts();
+  void MarkChanges();
+  Pass ValidatePass();
+
+  Outcome Run(const Plan& plan, Direction direction, const LockFacts& facts);
+  const Plan* PlanOf(std::span<const Plan> plans, int button) const;
+  std::vector<std::size_t> WrittenBy(const Plan& plan) const;
+  bool Covers(const ValueSpec& v, uint16_t address, int count) const;
+  bool Say(const Text2& t) const;
+
+  const PageSpec& spec_;
+  uint16_t model_;
+  comm::IRegisterLink* link_;
+  QStringList captions_;
+  std::vector<State> states_;
+  int focus_ = 0;
+  bool guard_ = true;
+  std::atomic<bool> busy_{false};
+};
+
+}  // namespace pages

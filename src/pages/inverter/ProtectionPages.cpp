@@ -1,0 +1,213 @@
+// The six protection tabs: overload, phase loss (not on model 107),
+// overheat, free stop, zero current and the other protections.
+#include "pages/inverter/InverterPages.h"
+#include "pages/inverter/PageTexts.h"
+
+namespace pages::inverter {
+
+namespace {
+
+using project::FieldId;
+
+constexpr Models kLowRating = Only(101, 102);
+constexpr Models kNoGroundProtection = Only(101, 102, 107);
+constexpr Models kGroundProtection = Except(101, 102, 107);
+
+// --- overload ---
+
+constexpr ValueSpec kOverloadValues[] = {
+    Edit(1464, "F704", FieldId::V1, 0, 50, 100, Same("%  （50～100）"), VELMORA_RANGE_MESSAGE("F704", "50", "100")),
+    Edit(1466, "F706", FieldId::V2, 0, 100, 150, Same("%  （100～150）"), VELMORA_RANGE_MESSAGE("F706", "100", "150"))
+        .For(kLowRating),
+    Edit(1466, "F706", FieldId::V2, 0, 120, 190, Same("%  （120～190）"), VELMORA_RANGE_MESSAGE("F706", "120", "190"))
+        .For(Except(101, 102)),
+    Edit(1465, "F705", FieldId::V3, 0, 50, 100, Same("%  （50～100）"), VELMORA_RANGE_MESSAGE("F705", "50", "100")),
+    Edit(2008, "F707", FieldId::V4, 0, 20, 100, Same("%  （20～100）"), VELMORA_RANGE_MESSAGE("F707", "20", "100")),
+};
+constexpr LabelSpec kOverloadLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3),
+                                         Label(1117, 4), Label(1118, 5), Label(1119, 6)};
+constexpr Step kOverloadUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x0704), Read(0x0705),
+                                    Read(0x0706),      Read(0x0707),      Do(Op::Done)};
+constexpr Step kOverloadDownload[] = {Locks(kFaultLock), Do(Op::Validate), Do(Op::Connected),
+                                      Write(Io::Block, 0x0704, 4, Fail::RunStateCheck), Do(Op::Done)};
+constexpr Plan kOverloadUploads[] = {{1460, kOverloadUpload}};
+constexpr Plan kOverloadDownloads[] = {{1461, kOverloadDownload}};
+
+// --- phase loss ---
+
+constexpr ListEntry kPhaseLossOnOff[] = {Row(6, 0), Row(7, 1)};
+constexpr ValueSpec kPhaseLossValues[] = {
+    List(1469, "F724", FieldId::V5, {kPhaseLossOnOff, 1, 1}),
+    Edit(1470, "F728", FieldId::V7, 1, 0.1, 60.0, Same("N/A  （0.1～60.0）"), VELMORA_RANGE_MESSAGE("F728", "0.1", "60.0"))
+        .For(Only(101)),
+    Edit(1470, "F728", FieldId::V7, 0, 1, 60, Same("N/A  （1～60）"), VELMORA_RANGE_MESSAGE("F728", "1", "60"))
+        .For(Except(101)),
+    List(2000, "F727", FieldId::V6, {kPhaseLossOnOff, 0, 0}),
+};
+constexpr LabelSpec kPhaseLossLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3), Label(1117, 4),
+                                          Label(1118, 5)};
+constexpr Step kPhaseLossUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x0718),
+                                     Read(0x071B),      Read(0x071C),      Do(Op::Done)};
+constexpr Step kPhaseLossDownload[] = {Locks(kFaultLock),
+                                       Do(Op::Validate),
+                                       Do(Op::StoreLists),
+                                       Do(Op::Connected),
+                                       Write(Io::Quiet, 0x0718, 1, Fail::RunStateCheck),
+                                       Write(Io::Quiet, 0x071B, 1, Fail::RunStateCheck),
+                                       Write(Io::Quiet, 0x071C, 1, Fail::RunStateCheck),
+                                       Do(Op::Done)};
+constexpr Plan kPhaseLossUploads[] = {{1462, kPhaseLossUpload}};
+constexpr Plan kPhaseLossDownloads[] = {{1463, kPhaseLossDownload}};
+
+// --- overheat ---
+
+constexpr ListEntry kOverheatOnOff[] = {Row(5, 0), Row(6, 1)};
+constexpr ValueSpec kOverheatValues[] = {
+    List(1475, "F747", FieldId::V8, {kOverheatOnOff, 1, 1}),
+    List(1474, "F726", FieldId::V9, {kOverheatOnOff, 1, 1}),
+    Edit(2009, "F730", FieldId::V10, 1, 0.1, 60.0, Same("N/A  （0.1～60.0）"),
+         VELMORA_RANGE_MESSAGE("F730", "0.1", "60.0")),
+    // Read by Upload, never shown nor written, so never validated.
+    Edit(1472, "F745", FieldId::V11, 0, 0, 100, Same("%  （0～100）"), VELMORA_RANGE_MESSAGE("F745", "0", "100"))
+        .Hidden(),
+};
+constexpr LabelSpec kOverheatLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3), HiddenLabel(1117, 4)};
+constexpr Step kOverheatUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x072F), Read(0x071A),
+                                    Read(0x071E),      Read(0x072D),      Do(Op::Done)};
+constexpr Step kOverheatDownload[] = {Locks(kFaultLock),
+                                      Do(Op::Validate),
+                                      Do(Op::StoreLists),
+                                      Do(Op::Connected),
+                                      Write(Io::Quiet, 0x072F, 1, Fail::RunStateCheck),
+                                      Write(Io::Quiet, 0x071A, 1, Fail::RunStateCheck),
+                                      Write(Io::Quiet, 0x071E, 1, Fail::RunStateCheck),
+                                      Do(Op::Done)};
+constexpr Plan kOverheatUploads[] = {{1473, kOverheatUpload}};
+constexpr Plan kOverheatDownloads[] = {{1471, kOverheatDownload}};
+
+// --- free stop ---
+
+constexpr ListEntry kFreeStopModes[] = {Row(3, 0), Row(4, 1)};
+constexpr ValueSpec kFreeStopValues[] = {
+    List(1479, "F700", FieldId::V12, {kFreeStopModes, 0, 0}),
+    Edit(1480, "F701", FieldId::V13, 1, 0, 60.0, Same("s （0.0～60.0）"), VELMORA_RANGE_MESSAGE("F701", "0", "60.0")),
+};
+constexpr LabelSpec kFreeStopLabels[] = {Label(1114, 1), Label(1115, 2)};
+constexpr Step kFreeStopUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x0700), Read(0x0701), Do(Op::Done)};
+constexpr Step kFreeStopDownload[] = {Locks(kFaultLock), Do(Op::Validate), Do(Op::StoreLists), Do(Op::Connected),
+                                      Write(Io::Reported, 0x0700, 2, Fail::Silent), Do(Op::Done)};
+constexpr Plan kFreeStopUploads[] = {{1477, kFreeStopUpload}};
+constexpr Plan kFreeStopDownloads[] = {{1478, kFreeStopDownload}};
+
+// --- zero current ---
+
+constexpr ValueSpec kZeroCurrentValues[] = {
+    Edit(1484, "F755", FieldId::V14, 1, 0, 60.0, Same("s （0.0～60.0）"), VELMORA_RANGE_MESSAGE("F755", "0", "60.0")),
+    Edit(2012, "F754", FieldId::V15, 0, 0, 200, Same("% （0～200）"), VELMORA_RANGE_MESSAGE("F754", "0", "200")),
+};
+constexpr LabelSpec kZeroCurrentLabels[] = {Label(1114, 1), Label(1115, 2)};
+constexpr Step kZeroCurrentUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x0737), Read(0x0736),
+                                       Do(Op::Done)};
+constexpr Step kZeroCurrentDownload[] = {Locks(kFaultLock),
+                                         Do(Op::Validate),
+                                         Do(Op::Connected),
+                                         Write(Io::Quiet, 0x0737, 1, Fail::RunStateCheck),
+                                         Write(Io::Quiet, 0x0736, 1, Fail::RunStateCheck),
+                                         Do(Op::Done)};
+constexpr Plan kZeroCurrentUploads[] = {{1482, kZeroCurrentUpload}};
+constexpr Plan kZeroCurrentDownloads[] = {{2018, kZeroCurrentDownload}};
+
+// --- other protections ---
+
+constexpr ListEntry kOtherOnOff[] = {Row(12, 0), Row(13, 1)};
+constexpr ListEntry kAnalogLoss[] = {Row(14, 0), Row(15, 1), Row(16, 2), Row(17, 3), Row(18, 4)};
+constexpr ValueSpec kOtherValues[] = {
+    Edit(1467, "F738", FieldId::V18, 2, 0.50, 3.00, Same("N/A  （0.50～3.00）"),
+         VELMORA_RANGE_MESSAGE("F738", "0.50", "3.00")),
+    Edit(2028, "F729", FieldId::V19, 0, 1, 3000, Same("2ms  （1～3000）"), VELMORA_RANGE_MESSAGE("F729", "1", "3000")),
+    Shown(1490, "F732", FieldId::V20, 0, Same("V  （0～1300）")).Saved(21).Hidden(),
+    Edit(1468, "F742", FieldId::V22, 0, 1, 100, Same("%  （1～100）"), VELMORA_RANGE_MESSAGE("F742", "1", "100")),
+    List(2022, "F760", FieldId::V16, {kOtherOnOff, 1, 1}).ShownFor(kGroundProtection),
+    List(1486, "F737", FieldId::V17, {kOtherOnOff, 1, 1}),
+    List(1476, "F741", FieldId::V21, {kAnalogLoss, 0, 0}),
+};
+constexpr LabelSpec kOtherLabels[] = {
+    Label(1114, 1, kGroundProtection), Label(1115, 2, kGroundProtection), Label(1116, 3), Label(1117, 4),
+    Label(1118, 5), Label(1119, 6), Label(1120, 7), HiddenLabel(1121, 8), Label(1122, 9), Label(1123, 10),
+    Label(1124, 11), FixedLabel(1125, Same(""), kGroundProtection),  // group box of the ground protection
+};
+constexpr Step kOtherUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x073C), Read(0x0725), Read(0x0729),
+                                 Read(0x0726),      Read(0x071D),      Read(0x0720), Read(0x072A), Do(Op::Done)};
+constexpr Step kOtherDownload[] = {Locks(kFaultLock),
+                                   Do(Op::Validate),
+                                   Do(Op::StoreLists),
+                                   Do(Op::Connected),
+                                   Write(Io::Block, 0x0725, 2, Fail::RunStateCheck),
+                                   Write(Io::Block, 0x0729, 2, Fail::RunStateCheck),
+                                   Write(Io::Quiet, 0x071D, 1, Fail::RunStateCheck),
+                                   Write(Io::Quiet, 0x073C, 1, Fail::RunStateCheck).For(kGroundProtection),
+                                   Do(Op::Done)};
+constexpr Plan kOtherUploads[] = {{1488, kOtherUpload}};
+constexpr Plan kOtherDownloads[] = {{2026, kOtherDownload}};
+
+static_assert(!kNoGroundProtection.Has(100) && kNoGroundProtection.Has(107));
+
+}  // namespace
+
+const PageSpec kOverloadPage{.formClass = "CIMSPTOLFormView",
+                             .textKey = "IMSPTOL",
+                             .rows = 7,
+                             .dialogTemplate = 421,
+                             .labels = kOverloadLabels,
+                             .values = kOverloadValues,
+                             .uploads = kOverloadUploads,
+                             .downloads = kOverloadDownloads,
+                             .openFlagKind = 53};
+
+const PageSpec kPhaseLossPage{.formClass = "CIMSPTPLFormView",
+                              .textKey = "IMSPTPL",
+                              .rows = 8,
+                              .dialogTemplate = 423,
+                              .models = Except(107),
+                              .labels = kPhaseLossLabels,
+                              .values = kPhaseLossValues,
+                              .uploads = kPhaseLossUploads,
+                              .downloads = kPhaseLossDownloads};
+
+const PageSpec kOverheatPage{.formClass = "CIMSPTOHFormView",
+                             .textKey = "IMSPTOH",
+                             .rows = 7,
+                             .dialogTemplate = 424,
+                             .labels = kOverheatLabels,
+                             .values = kOverheatValues,
+                             .uploads = kOverheatUploads,
+                             .downloads = kOverheatDownloads};
+
+const PageSpec kFreeStopPage{.formClass = "CIMSPTSWFormView",
+                             .textKey = "IMSPTSW",
+                             .rows = 5,
+                             .dialogTemplate = 425,
+                             .labels = kFreeStopLabels,
+                             .values = kFreeStopValues,
+                             .uploads = kFreeStopUploads,
+                             .downloads = kFreeStopDownloads};
+
+const PageSpec kZeroCurrentPage{.formClass = "CIMSPTZCDFormView",
+                                .textKey = "IMSPTZCD",
+                                .rows = 3,
+                                .dialogTemplate = 426,
+                                .labels = kZeroCurrentLabels,
+                                .values = kZeroCurrentValues,
+                                .uploads = kZeroCurrentUploads,
+                                .downloads = kZeroCurrentDownloads};
+
+const PageSpec kOtherProtectionsPage{.formClass = "CIMSPTOPFormView",
+                                     .textKey = "IMSPTOP",
+                                     .rows = 19,
+                                     .dialogTemplate = 427,
+                                     .labels = kOtherLabels,
+                                     .values = kOtherValues,
+                                     .uploads = kOtherUploads,
+                                     .downloads = kOtherDownloads};
+
+}  // namespace pages::inverter

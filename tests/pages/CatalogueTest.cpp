@@ -1,0 +1,282 @@
+// Every page descriptor against the project's field table and the rules of
+// the pages: bindings, registers, control ids, rows, texts, plans; and each
+// value's binding and shown default on a new project.
+#include "PageTestSupport.h"
+
+#include "project/ProjectStore.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+using pagetest::U;
+using pages::Kind;
+using pages::Op;
+using pages::PageSpec;
+using pages::ValueSpec;
+
+const std::vector<uint16_t> kInverterModels = {100, 101, 102, 103, 104, 105, 106, 107, 200};
+
+// The register of a function code as the pages compute it, written out
+// here: "F" + group (0-9, A-F) + two decimal digits.
+uint16_t FunctionCodeRegister(const std::string& code) {
+  const char g = code.at(1);
+  const int group = g >= 'A' ? g - 'A' + 10 : g - '0';
+  return static_cast<uint16_t>(group << 8 | std::stoi(code.substr(2)));
+}
+
+// Registers that differ from their code: model 200's torque channel.
+bool DeclaredRegister(const PageSpec& p, const ValueSpec& v, uint16_t address) {
+  return std::string(p.formClass) == "CIMSTCTGFormView" && std::string(v.code) == "FC06" && address == 0x020C &&
+         !v.models.Has(100) && v.models.Has(200);
+}
+
+bool BothLanguages(const pages::Text2& t) { return t.zh != nullptr && t.en != nullptr; }
+
+TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
+  ASSERT_EQ(pages::AllPages().size(), 12u);
+  for (const PageSpec* p : pages::AllPages()) {
+    SCOPED_TRACE(p->formClass);
+    EXPECT_EQ(pages::FindPage(p->formClass), p);
+    for (const ValueSpec& v : p->values) {
+      SCOPED_TRACE(v.code);
+      const project::FieldDef& d = project::Def(v.bind.field);
+      // The field belongs to the page, or is a process-wide value the page
+      // shares with others.
+      EXPECT_TRUE(std::string(d.owner) == p->formClass || std::string(d.name).size() > 0) << d.key << " " << d.owner;
+      EXPECT_EQ(std::string(d.param), std::string(v.code)) << d.key;
+      EXPECT_TRUE(project::IsNumber(d.type)) << d.key;
+      if (v.bind.savedText >= 0) {
+        EXPECT_TRUE(project::FindField("g_SavedPageTexts[" + std::to_string(v.bind.savedText) + "]").has_value());
+        const auto texts = project::FieldsOfOwner(p->formClass);
+        bool found = false;
+        for (project::FieldId id : texts) {
+          const project::FieldDef& t = project::Def(id);
+          found = found || (t.bind == project::Bind::SavedText && t.arg == v.bind.savedText);
+        }
+        EXPECT_TRUE(found) << "saved text " << int(v.bind.savedText);
+      }
+      const uint16_t address = pages::AddressOf(v);
+      if (!DeclaredRegister(*p, v, address)) {
+        EXPECT_EQ(address, FunctionCodeRegister(v.code));
+      }
+      if (v.kind == Kind::List) {
+        EXPECT_EQ(v.reg.width, 8);
+        ASSERT_FALSE(v.list.entries.empty());
+        EXPECT_LT(v.list.showFallback, v.list.entries.size());
+        EXPECT_LT(v.list.storeFallback, v.list.entries.size());
+        for (const pages::ListEntry& e : v.list.entries) {
+          if (e.row >= 0) {
+            EXPECT_LT(e.row, p->rows);
+          }
+          if (e.row < 0 || e.fixedFor.count > 0) {
+            EXPECT_TRUE(BothLanguages(e.fixed));
+          }
+        }
+      } else {
+        EXPECT_TRUE(v.hint.empty() || BothLanguages(v.hint));
+      }
+      if (v.kind == Kind::Edit) {
+        EXPECT_TRUE(BothLanguages(v.message));
+      }
+    }
+    for (const pages::LabelSpec& l : p->labels) {
+      if (l.row >= 0) {
+        EXPECT_LT(l.row, p->rows) << l.id;
+      } else {
+        EXPECT_TRUE(BothLanguages(l.text)) << l.id;
+      }
+    }
+    EXPECT_EQ(p->uploads.size(), 1u);
+    EXPECT_EQ(p->downloads.size(), 1u);
+  }
+}
+
+TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
+  for (const PageSpec* p : pages::AllPages()) {
+    for (uint16_t model : kInverterModels) {
+      if (!p->models.Has(model)) continue;
+      SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
+      std::set<int> values, labels;
+      for (const ValueSpec& v : p->values) {
+        if (v.models.Has(model)) {
+          EXPECT_TRUE(values.insert(v.id).second) << "value control " << v.id;
+        }
+      }
+      for (const pages::LabelSpec& l : p->labels) {
+        if (l.models.Has(model)) {
+          EXPECT_TRUE(labels.insert(l.id).second) << "label " << l.id;
+        }
+        EXPECT_EQ(values.count(l.id), 0u) << l.id;
+      }
+      // Registers read and written for this model.
+      std::set<uint16_t> read, written;
+      for (const pages::Step& s : p->uploads[0].steps) {
+        if (s.models.Has(model) && s.op == Op::Read)
+          for (int k = 0; k < s.count; ++k) read.insert(static_cast<uint16_t>(s.address + k));
+      }
+      for (const pages::Step& s : p->downloads[0].steps) {
+        if (s.models.Has(model) && s.op == Op::Write)
+          for (int k = 0; k < s.count; ++k) written.insert(static_cast<uint16_t>(s.address + k));
+      }
+      std::set<uint16_t> owned;
+      for (const ValueSpec& v : p->values) {
+        if (!v.models.Has(model)) continue;
+        const uint16_t a = pages::AddressOf(v);
+        owned.insert(a);
+        EXPECT_EQ(read.count(a), 1u) << v.code << " not uploaded";
+        const bool shown = !v.hidden && v.shownFor.Has(model);
+        // What the page shows and lets the user change is what it writes;
+        // what it does not show it never writes.
+        if (v.kind != Kind::ReadOnly) {
+          EXPECT_EQ(written.count(a), shown ? 1u : 0u) << v.code;
+        }
+        if (v.kind == Kind::ReadOnly) {
+          EXPECT_EQ(written.count(a), 0u) << v.code;
+        }
+      }
+      for (uint16_t a : written) {
+        EXPECT_EQ(owned.count(a), 1u) << "register " << a << " written without a value";
+      }
+      for (uint16_t a : read) {
+        EXPECT_EQ(owned.count(a), 1u) << "register " << a << " read without a value";
+      }
+    }
+  }
+}
+
+TEST(PagesCatalogueTest, DefaultsOfANewProjectLieInTheirRanges) {
+  for (const PageSpec* p : pages::AllPages()) {
+    for (const ValueSpec& v : p->values) {
+      if (v.kind != Kind::Edit || v.low.from != pages::Bound::From::Number ||
+          v.high.from != pages::Bound::From::Number)
+        continue;
+      const project::FieldDef& d = project::Def(v.bind.field);
+      if (d.policy != project::Policy::Reset) continue;  // model presets: below
+      const double value = d.type == project::FieldType::Double ? d.def : d.def / std::pow(10.0, v.decimals);
+      EXPECT_GE(value, v.low.number - 1e-9) << p->formClass << " " << v.code;
+      EXPECT_LE(value, v.high.number + 1e-9) << p->formClass << " " << v.code;
+    }
+  }
+}
+
+// Binding and shown default of each value on a new project, as the pages
+// show them.
+struct Shown {
+  const char* form;
+  uint16_t model;
+  int id;
+  const char* code;
+  const char* field;   // position key
+  int savedText;       // -1 none
+  const char* text;    // edit text; nullptr for a list
+  int selection;       // list selection
+};
+
+const Shown kShown[] = {
+    {"CIMSCFormView", 100, 1516, "F106", "V103", -1, nullptr, 2},
+    {"CIMSCFormView", 100, 2010, "F800", "V104", -1, nullptr, 0},
+    {"CIMSCFormView", 100, 2014, "F801", "V105", -1, "15", 0},
+    {"CIMSCFormView", 100, 2016, "F802", "V106", -1, "380", 0},
+    {"CIMSCFormView", 100, 2019, "F803", "V107", -1, "30.3", 0},
+    {"CIMSCFormView", 100, 2020, "F805", "V108", -1, "1460", 0},
+    {"CIMSCFormView", 100, 2024, "F810", "V109", -1, "50", 0},
+    {"CIMSPTOLFormView", 100, 1464, "F704", "V1", -1, "80", 0},
+    {"CIMSPTOLFormView", 100, 1466, "F706", "V2", -1, "150", 0},
+    {"CIMSPTOLFormView", 102, 1466, "F706", "V2", -1, "120", 0},
+    {"CIMSPTOLFormView", 100, 1465, "F705", "V3", -1, "80", 0},
+    {"CIMSPTOLFormView", 100, 2008, "F707", "V4", -1, "100", 0},
+    {"CIMSPTPLFormView", 100, 1469, "F724", "V5", -1, nullptr, 1},
+    {"CIMSPTPLFormView", 100, 2000, "F727", "V6", -1, nullptr, 0},
+    {"CIMSPTPLFormView", 100, 1470, "F728", "V7", -1, "5", 0},
+    {"CIMSPTPLFormView", 101, 1470, "F728", "V7", -1, "0.5", 0},
+    {"CIMSPTOHFormView", 100, 1475, "F747", "V8", -1, nullptr, 1},
+    {"CIMSPTOHFormView", 100, 1474, "F726", "V9", -1, nullptr, 1},
+    {"CIMSPTOHFormView", 100, 2009, "F730", "V10", -1, "5.0", 0},
+    {"CIMSPTOHFormView", 100, 1472, "F745", "V11", -1, "80", 0},
+    {"CIMSPTSWFormView", 100, 1479, "F700", "V12", -1, nullptr, 0},
+    {"CIMSPTSWFormView", 100, 1480, "F701", "V13", -1, "0.0", 0},
+    {"CIMSPTZCDFormView", 100, 1484, "F755", "V14", -1, "0.5", 0},
+    {"CIMSPTZCDFormView", 100, 2012, "F754", "V15", -1, "5", 0},
+    {"CIMSPTOPFormView", 100, 2022, "F760", "V16", -1, nullptr, 0},
+    {"CIMSPTOPFormView", 100, 1486, "F737", "V17", -1, nullptr, 1},
+    {"CIMSPTOPFormView", 100, 1467, "F738", "V18", -1, "2.50", 0},
+    {"CIMSPTOPFormView", 100, 2028, "F729", "V19", -1, "5", 0},
+    {"CIMSPTOPFormView", 100, 1490, "F732", "V20", 21, "-", 0},
+    {"CIMSPTOPFormView", 100, 1476, "F741", "V21", -1, nullptr, 0},
+    {"CIMSPTOPFormView", 100, 1468, "F742", "V22", -1, "50", 0},
+    {"CIMSTCTGFormView", 100, 1493, "FC06", "V24", -1, nullptr, 0},
+    {"CIMSTCTGFormView", 100, 1494, "FC07", "V25", -1, "3.000", 0},
+    {"CIMSTCTGFormView", 100, 2013, "FC09", "V26", -1, "100.0", 0},
+    {"CIMSTCTGFormView", 200, 1493, "FC06", "V24", -1, nullptr, 0},
+    {"CIMSTCTGFormView", 200, 1494, "FA23", "V27", -1, "2.10", 0},
+    {"CIMSTCDMGFormView", 100, 1497, "FC14", "V28", -1, nullptr, 0},
+    {"CIMSTCDMGFormView", 100, 1498, "FC15", "V29", -1, "0.500", 0},
+    {"CIMSTCDMGFormView", 100, 1499, "FC16", "V30", -1, "10.0", 0},
+    {"CIMSTCDMGFormView", 100, 2015, "FC17", "V31", -1, "10.0", 0},
+    {"CIMSTCETLFormView", 100, 1502, "FC28", "V32", -1, nullptr, 0},
+    {"CIMSTCETLFormView", 100, 1503, "FC29", "V33", -1, "3.000", 0},
+    {"CIMSTCETLFormView", 100, 1504, "FC30", "V34", -1, "200.0", 0},
+    {"CIMSTCRTLFormView", 100, 2030, "FC33", "V35", -1, nullptr, 0},
+    {"CIMSTCRTLFormView", 100, 1508, "FC34", "V36", -1, "3.000", 0},
+    {"CIMSTCRTLFormView", 100, 2032, "FC35", "V37", -1, "200.0", 0},
+    {"CIMSSRFormView", 100, 1510, "F813", "V38", -1, "30", 0},
+    {"CIMSSRFormView", 101, 1510, "F813", "V38", -1, "15.00", 0},
+    {"CIMSSRFormView", 100, 2036, "F814", "V39", 22, "0.50", 0},
+    {"CIMSSRFormView", 100, 2025, "F815", "V40", 23, "-", 0},
+    {"CIMSSRFormView", 100, 2023, "F816", "V41", 24, "1.00", 0},
+    {"CIMSSRFormView", 100, 2027, "F817", "V42", -1, "5.00", 0},
+    {"CIMSSRFormView", 100, 1487, "F818", "V43", -1, "10.00", 0},
+    {"CIMSSRFormView", 200, 1515, "F809", "V47", 25, "-", 0},
+    {"CIMSSRFormView", 200, 2044, "F812", "V48", -1, "20", 0},
+    {"CIMSSRFormView", 200, 1489, "F813", "V49", 26, "-", 0},
+    {"CIMSSRFormView", 200, 2029, "F814", "V50", 27, "-", 0},
+};
+
+class PagesShownDefaultsTest : public pagetest::PageTest {};
+
+TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
+  for (const Shown& s : kShown) {
+    SCOPED_TRACE(std::string(s.form) + " " + s.code + " model " + std::to_string(s.model));
+    NewProject(s.model);
+    const PageSpec* p = pages::FindPage(s.form);
+    ASSERT_NE(p, nullptr);
+    const ValueSpec* found = nullptr;
+    for (const ValueSpec& v : p->values) {
+      if (v.id == s.id && v.models.Has(s.model)) found = &v;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::string(found->code), s.code);
+    EXPECT_EQ(std::string(project::Def(found->bind.field).key), s.field);
+    EXPECT_EQ(found->bind.savedText, s.savedText);
+    auto page = Open(s.form);
+    if (s.text) {
+      EXPECT_EQ(page->Text(s.id), U(s.text));
+    } else {
+      EXPECT_EQ(page->Selection(s.id), s.selection);
+    }
+  }
+}
+
+TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
+  for (const PageSpec* p : pages::AllPages()) {
+    for (uint16_t model : kInverterModels) {
+      if (!p->models.Has(model)) continue;
+      NewProject(model);
+      auto page = Open(p->formClass);
+      for (int id : page->ControlIds()) {
+        EXPECT_TRUE(page->Has(id));
+        EXPECT_TRUE(page->Enabled(id));
+      }
+      EXPECT_EQ(recorder_->count(), 0u) << p->formClass << " " << model;
+    }
+  }
+  EXPECT_FALSE(pages::inverter::kPhaseLossPage.models.Has(107));
+  for (const PageSpec* p : {&pages::inverter::kBiasTorquePage, &pages::inverter::kMotoringLimitPage,
+                            &pages::inverter::kRegenLimitPage}) {
+    EXPECT_FALSE(p->models.Has(200)) << p->formClass;
+  }
+}
+
+}  // namespace

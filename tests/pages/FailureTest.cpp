@@ -1,0 +1,138 @@
+// Failing reads and writes of the plans: the messages in order, the run
+// state after a failed write, and uploads that commit nothing unless every
+// read succeeded.
+#include "PageTestSupport.h"
+
+#include "project/ProjectStore.h"
+
+#include <functional>
+
+namespace {
+
+using comm::LinkStatus;
+using pagetest::Block;
+using pagetest::Facts;
+using pagetest::Read;
+using pagetest::Request;
+using pagetest::U;
+using pagetest::Write;
+using pages::Outcome;
+using pages::SettingPage;
+
+const char* kHttp = "无法建立HTTP链接！";
+const char* kComm = "通讯错误，请检查！";
+const char* kEnabled = "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！";
+
+struct Case {
+  const char* name;
+  const char* form;
+  uint16_t model;
+  bool upload;
+  int failAt;                  // operation failing unreachable (0 none; -1: unknown registers refused)
+  uint16_t refusedWrite;       // register whose writes get exception 4 (0 none)
+  int runState;                // register 0x1005; -1 unset
+  std::function<void(SettingPage&)> edit;
+  std::vector<Request> requests;
+  std::vector<const char*> messages;
+  int driveRunState;           // g_DriveRunState after; -1 not checked
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case kCases[] = {
+    {"upload: third read fails", "CIMSPTOLFormView", 100, true, 3, 0, -1, nullptr,
+     {Read(0x0704), Read(0x0705)}, {kHttp, kComm}, -1},
+    {"upload: first read refused by the drive shows only the page's message", "CIMSPTZCDFormView", 100, true, -1, 0, -1,
+     nullptr, {Read(0x0737)}, {kComm}, -1},
+    {"block write fails, drive enabled", "CIMSPTOLFormView", 100, false, 1, 0, 1, nullptr, {Read(0x1005)},
+     {kHttp, kEnabled}, 1},
+    {"block write fails, drive stopped", "CIMSPTOLFormView", 100, false, 1, 0, 0, nullptr, {Read(0x1005)},
+     {kHttp, kComm}, 0},
+    {"block write fails, run state unreadable", "CIMSPTOLFormView", 100, false, 1, 0, -1, nullptr, {},
+     {kHttp, kHttp, kComm}, -1},
+    {"second quiet write refused: no box of the register layer, then the run state", "CIMSPTOHFormView", 100, false,
+     0, 0x071A, 2, nullptr, {Write(0x072F, 1), Write(0x071A, 1), Read(0x1005)}, {kEnabled}, 2},
+    {"other protections: second block fails, run state 0", "CIMSPTOPFormView", 100, false, 2, 0, 0, nullptr,
+     {Block(0x0725, {1, 250}), Read(0x1005)}, {kHttp, kComm}, 0},
+    {"free stop: a refused reported write ends without a page message", "CIMSPTSWFormView", 100, false, 0, 0x0700,
+     1, nullptr, {Write(0x0700, 0)}, {"系统锁定!"}, -1},
+    {"speed loop general: block failure is a plain communication error", "CIMSSRFormView", 100, false, 1, 0, 1,
+     [](SettingPage& p) { p.SetText(2025, "20"); }, {}, {kHttp, kComm}, -1},
+    {"speed loop 200: reported write failure ends silently", "CIMSSRFormView", 200, false, 0, 0x080C, 1,
+     [](SettingPage& p) {
+       p.SetText(1515, "25");
+       p.SetText(1489, "5");
+       p.SetText(2029, "0.6");
+     },
+     {Write(0x0809, 2500), Write(0x080C, 20)}, {"从机设备故障!"}, -1},
+    {"speed loop 200: run state unreadable after success", "CIMSSRFormView", 200, false, 5, 0, -1,
+     [](SettingPage& p) {
+       p.SetText(1515, "25");
+       p.SetText(1489, "5");
+       p.SetText(2029, "0.6");
+     },
+     {Write(0x0809, 2500), Write(0x080C, 20), Write(0x080D, 500), Write(0x080E, 60)}, {kHttp, "通讯错误！"}, -1},
+    {"torque reference: FC07 write fails, run state 1", "CIMSTCTGFormView", 100, false, 0, 0x0C07, 1, nullptr,
+     {Write(0x0C06, 0), Write(0x0C07, 3000), Read(0x1005)}, {kEnabled}, 1},
+    {"torque reference 200: FA23 quiet write fails, FC06 not written", "CIMSTCTGFormView", 200, false, 0, 0x0A17, 1,
+     nullptr, {Write(0x0A17, 210)}, {}, -1},
+};
+
+class PagesFailureTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(PagesFailureTest, MessagesInOrder) {
+  const Case& c = GetParam();
+  NewProject(c.model);
+  drive_.SetUnknownReadsAsZero(c.failAt >= 0);
+  if (c.runState >= 0) drive_.SetRegister(0x1005, static_cast<uint16_t>(c.runState));
+  if (c.failAt > 0) link_.FailAt(c.failAt, LinkStatus::Unreachable);
+  if (c.failAt == 1 && c.runState < 0) link_.FailAt(2, LinkStatus::Unreachable);
+  if (c.refusedWrite != 0) drive_.RefuseWrites(c.refusedWrite, 4);
+  drive_.SetLongExceptions(c.model == 200);
+  g_DriveRunState = -1;
+  auto page = Open(c.form);
+  if (c.edit) c.edit(*page);
+  const Outcome o = c.upload ? page->Upload(Facts()) : page->Download(Facts());
+  EXPECT_EQ(o, Outcome::Failed);
+  EXPECT_EQ(Requests(), c.requests) << pagetest::Describe(Requests());
+  QStringList expected;
+  for (const char* m : c.messages) expected << U(m);
+  EXPECT_EQ(Texts(), expected);
+  if (c.driveRunState >= 0) {
+    EXPECT_EQ(g_DriveRunState.load(), c.driveRunState);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagesFailureTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+
+class PagesStagedUploadTest : public pagetest::PageTest {};
+
+// A failed upload leaves values, texts, saved texts and the modified flag as
+// they were; the same upload completed commits all of them.
+TEST_F(PagesStagedUploadTest, AFailedUploadCommitsNothing) {
+  drive_.SetRegisters(0x080D, {40, 120, 22, 90, 600, 1200});
+  auto page = Open("CIMSSRFormView");
+  const QStringList before = {page->Text(1510), page->Text(2036), page->Text(2025), page->Text(2023)};
+  for (int failing = 1; failing <= 6; ++failing) {
+    SCOPED_TRACE(failing);
+    link_.Reset();
+    link_.FailNextAt(failing, LinkStatus::Unreachable);
+    EXPECT_EQ(page->Upload(Facts()), Outcome::Failed);
+    EXPECT_EQ(QStringList({page->Text(1510), page->Text(2036), page->Text(2025), page->Text(2023)}), before);
+    EXPECT_EQ(project::GetInteger(project::FieldId::V38), 30u);
+    EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V39), 0.5);
+    EXPECT_EQ(project::GetInteger(project::FieldId::V40), 20u);
+    EXPECT_EQ(g_SavedPageTexts[23], "-");
+    EXPECT_EQ(g_ProjectModified.load(), 0);
+    EXPECT_EQ(Texts().last(), U("通讯错误，请检查！"));
+  }
+  link_.Reset();
+  EXPECT_EQ(page->Upload(Facts()), Outcome::Done);
+  EXPECT_EQ(project::GetInteger(project::FieldId::V38), 40u);
+  EXPECT_EQ(g_SavedPageTexts[23], "22");
+  EXPECT_EQ(page->Text(1487), "12.00");
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+}
+
+}  // namespace

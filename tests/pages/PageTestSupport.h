@@ -1,0 +1,180 @@
+#pragma once
+// Shared set-up of the page tests: a fresh inverter project of a model whose
+// drive is the in-memory fake behind a link that can fail chosen
+// operations, language rows for the page keys, and a message recorder.
+
+#include "comm/CommSettings.h"
+#include "comm/RegisterOps.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
+#include "core/RuntimeFlags.h"
+#include "pages/engine/SettingPage.h"
+#include "pages/inverter/InverterPages.h"
+#include "platform/MessageService.h"
+#include "project/ProjectValues.h"
+#include "support/FakeDriveLink.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace pagetest {
+
+using Request = comm::FakeDriveLink::Request;
+
+inline QString U(const char* s) { return QString::fromUtf8(s); }
+
+inline Request Read(uint16_t address, uint16_t count = 1) {
+  Request r;
+  r.kind = Request::Kind::Read;
+  r.address = address;
+  r.countOrValue = count;
+  return r;
+}
+inline Request Write(uint16_t address, uint16_t value) {
+  Request r;
+  r.kind = Request::Kind::Write;
+  r.address = address;
+  r.countOrValue = value;
+  return r;
+}
+inline Request Block(uint16_t address, std::vector<uint16_t> values) {
+  Request r;
+  r.kind = Request::Kind::Block;
+  r.address = address;
+  r.values = std::move(values);
+  return r;
+}
+
+inline std::string Describe(const std::vector<Request>& rs) {
+  std::string s;
+  for (const Request& r : rs) {
+    char b[64];
+    if (r.kind == Request::Kind::Block) {
+      std::snprintf(b, sizeof b, "block %04X [", r.address);
+      s += b;
+      for (uint16_t v : r.values) s += std::to_string(v) + " ";
+      s += "] ";
+    } else {
+      std::snprintf(b, sizeof b, "%s %04X %u  ", r.kind == Request::Kind::Read ? "read" : "write", r.address,
+                    static_cast<unsigned>(r.countOrValue));
+      s += b;
+    }
+  }
+  return s;
+}
+
+// The fake drive; the operation number `n` (reads, writes and block writes
+// counted together from 1) fails with a link status before it reaches it.
+class FailingLink : public comm::IRegisterLink {
+ public:
+  explicit FailingLink(comm::FakeDriveLink& drive) : drive_(drive) {}
+  void FailAt(int n, comm::LinkStatus status) { failures_[n] = status; }
+  // The n-th operation from now fails.
+  void FailNextAt(int n, comm::LinkStatus status) { failures_[count_ + n] = status; }
+  void Reset() { failures_.clear(); }
+
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    const auto it = failures_.find(++count_);
+    if (it == failures_.end()) return drive_.Exchange(request);
+    comm::LinkReply r;
+    r.status = it->second;
+    return r;
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    const auto it = failures_.find(++count_);
+    if (it == failures_.end()) return drive_.WriteBlock(start, values);
+    comm::BlockReply r;
+    r.status = it->second;
+    return r;
+  }
+
+ private:
+  comm::FakeDriveLink& drive_;
+  std::map<int, comm::LinkStatus> failures_;
+  int count_ = 0;
+};
+
+// Language rows "<key>:<row>" for every row of every page key.
+inline std::vector<LCINFO> LanguageRows() {
+  std::vector<LCINFO> rows;
+  for (const pages::PageSpec* p : pages::AllPages()) {
+    if (p->textKey == nullptr) continue;
+    for (int i = 0; i < p->rows; ++i) {
+      LCINFO r;
+      r.key = QString::fromUtf8(p->textKey);
+      r.text = QStringLiteral("%1:%2").arg(r.key).arg(i);
+      rows.push_back(r);
+    }
+  }
+  return rows;
+}
+
+// The facts of a connected drive with nothing running.
+inline pages::LockFacts Facts() {
+  pages::LockFacts f;
+  f.connected = true;
+  return f;
+}
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCommSettings();
+    runtime::ResetRuntimeState();
+    comm::SetPauseFunction([](int) {});
+    g_LanguageType = 0;
+    langtext::AppLanguageList().Set(LanguageRows());
+    NewProject(100);
+    g_DriveConnected = 1;
+    g_DtuId.set(QStringLiteral("20240001"));
+    recorder_ = std::make_unique<msg::MessageRecorder>();
+  }
+  void TearDown() override {
+    recorder_.reset();
+    comm::SetPauseFunction(nullptr);
+    langtext::AppLanguageList().Clear();
+    ResetCommSettings();
+    runtime::ResetRuntimeState();
+    g_ProjectModified = 0;
+  }
+
+  // A new inverter project of the model, as New project makes it.
+  void NewProject(uint16_t model) {
+    project::ProjectValues v = project::CaptureProject();
+    project::ApplyProjectDefaults(v);
+    v.productLine = 1;
+    v.modelCode = model;
+    project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
+    project::CommitProject(v);
+    g_ProductLine = 1;
+    g_DeviceModelCode = model;
+    g_ConnectedModelCode = model;
+    g_ProtocolMode = 1;
+    g_ProjectModified = 0;
+  }
+
+  // The page of a form class, opened over the failing link.
+  std::unique_ptr<pages::SettingPage> Open(const char* formClass) {
+    const pages::PageSpec* spec = pages::FindPage(formClass);
+    EXPECT_NE(spec, nullptr) << formClass;
+    if (spec == nullptr) return nullptr;
+    auto page = std::make_unique<pages::SettingPage>(*spec, g_DeviceModelCode.load(), &link_);
+    page->Open();
+    return page;
+  }
+
+  QStringList Texts() const { return recorder_->texts(); }
+  std::vector<Request> Requests() const { return drive_.Requests(); }
+
+  comm::FakeDriveLink drive_;
+  FailingLink link_{drive_};
+  std::unique_ptr<msg::MessageRecorder> recorder_;
+};
+
+}  // namespace pagetest

@@ -1,0 +1,242 @@
+// Entries of the pages: the validation pass on focus loss and the checks of
+// Download, with the exact range messages, refills, focus and the modified
+// mark.
+#include "PageTestSupport.h"
+
+#include "project/ProjectStore.h"
+
+#include <functional>
+
+namespace {
+
+using pagetest::Facts;
+using pagetest::U;
+using pages::Outcome;
+using pages::Pass;
+using pages::SettingPage;
+
+enum class Action { FocusLost, Download };
+
+struct Case {
+  const char* name;
+  const char* form;
+  uint16_t model;
+  std::vector<std::pair<int, const char*>> typed;
+  Action action;
+  std::vector<const char*> messages;
+  std::vector<std::pair<int, const char*>> texts;  // edit texts after
+  int focus;
+  bool modified;
+  std::function<void(SettingPage&, comm::FakeDriveLink&)> after;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case kCases[] = {
+    {"F706 110 on 101 is accepted", "CIMSPTOLFormView", 101, {{1466, "110"}}, Action::FocusLost, {},
+     {{1466, "110"}}, 0, true, nullptr},
+    {"F706 110 on 100 is refused with 120～190", "CIMSPTOLFormView", 100, {{1466, "110"}}, Action::FocusLost,
+     {"F706的输入值超限，请输入120～190的数据！"}, {{1466, "150"}}, 1466, false, nullptr},
+    {"two out of range: only the first in edit order is reported", "CIMSPTOLFormView", 100,
+     {{1465, "10"}, {1466, "10"}}, Action::FocusLost, {"F706的输入值超限，请输入120～190的数据！"},
+     {{1466, "150"}, {1465, "10"}}, 1466, false, nullptr},
+    {"an emptied edit is refilled and nothing else is taken", "CIMSPTOLFormView", 100, {{1464, ""}, {1465, "70"}},
+     Action::FocusLost, {}, {{1464, "80"}, {1465, "70"}}, 0, false,
+     [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(project::GetInteger(project::FieldId::V3), 80u); }},
+    {"Download after a refill validates again and writes what is shown", "CIMSPTOLFormView", 100,
+     {{1464, ""}, {1465, "70"}}, Action::Download, {"参数下载成功！"}, {{1464, "80"}, {1465, "70"}}, 0, true,
+     [](SettingPage&, comm::FakeDriveLink& d) {
+       EXPECT_EQ(d.Requests(), (std::vector<pagetest::Request>{pagetest::Block(0x0704, {80, 70, 150, 100})}));
+     }},
+    {"a decimal is rounded half up before the range check", "CIMSPTZCDFormView", 100, {{1484, "0.15"}},
+     Action::FocusLost, {}, {{1484, "0.2"}}, 0, true, nullptr},
+    {"a text that is not a number is refused", "CIMSPTZCDFormView", 100, {{2012, "12a"}}, Action::FocusLost,
+     {"F754的输入值超限，请输入0～200的数据！"}, {{2012, "5"}}, 2012, false, nullptr},
+    {"an integer is checked before it is narrowed", "CIMSPTOPFormView", 100, {{2028, "70000"}}, Action::FocusLost,
+     {"F729的输入值超限，请输入1～3000的数据！"}, {{2028, "5"}}, 2028, false, nullptr},
+    {"F738 message and F742 bounds", "CIMSPTOPFormView", 100, {{1467, "3.01"}}, Action::FocusLost,
+     {"F738的输入值超限，请输入0.50～3.00的数据！"}, {{1467, "2.50"}}, 1467, false, nullptr},
+    {"phase loss on 101 refuses 60.1 with one decimal", "CIMSPTPLFormView", 101, {{1470, "60.1"}},
+     Action::FocusLost, {"F728的输入值超限，请输入0.1～60.0的数据！"}, {{1470, "0.5"}}, 1470, false, nullptr},
+    {"overheat F730 message", "CIMSPTOHFormView", 100, {{2009, "0"}}, Action::FocusLost,
+     {"F730的输入值超限，请输入0.1～60.0的数据！"}, {{2009, "5.0"}}, 2009, false, nullptr},
+    {"free stop F701 message", "CIMSPTSWFormView", 100, {{1480, "61"}}, Action::FocusLost,
+     {"F701的输入值超限，请输入0～60.0的数据！"}, {{1480, "0.0"}}, 1480, false, nullptr},
+    {"speed loop 101: 12 stores 1200", "CIMSSRFormView", 101, {{1510, "12"}}, Action::FocusLost, {},
+     {{1510, "12.00"}}, 0, true,
+     [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(project::GetInteger(project::FieldId::V38), 1200u); }},
+    {"speed loop 101: 20.01 refused", "CIMSSRFormView", 101, {{1510, "20.01"}}, Action::FocusLost,
+     {"F813的输入值超限，请输入0.00～20.00的数据！"}, {{1510, "15.00"}}, 1510, false, nullptr},
+    {"speed loop 100: 5.5 stores 6", "CIMSSRFormView", 100, {{1510, "5.5"}}, Action::FocusLost, {}, {{1510, "6"}}, 0,
+     true, nullptr},
+    {"speed loop 100: \"-\" in F813 is refused", "CIMSSRFormView", 100, {{1510, "-"}}, Action::FocusLost,
+     {"F813的输入值超限，请输入1～100的数据！"}, {{1510, "30"}}, 1510, false, nullptr},
+    {"speed loop: \"-\" kept in a saved-text edit while editing", "CIMSSRFormView", 100, {{2036, "0.7"}},
+     Action::FocusLost, {}, {{2036, "0.70"}, {2025, "-"}}, 0, true,
+     [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(g_SavedPageTexts[23], "-"); }},
+    {"speed loop: F817 above F818", "CIMSSRFormView", 100, {{2027, "12"}}, Action::FocusLost,
+     {"F817的输入值超限，请输入0～F818的数据！"}, {{2027, "5.00"}}, 2027, false, nullptr},
+    {"speed loop: F818 above F111", "CIMSSRFormView", 100, {{1487, "60"}}, Action::FocusLost,
+     {"F818的输入值超限,请输入F817～F111的数据！"}, {{1487, "10.00"}}, 1487, false, nullptr},
+    {"speed loop: emptied F814 gets its last accepted text", "CIMSSRFormView", 100, {{2036, ""}, {2027, "99"}},
+     Action::FocusLost, {}, {{2036, "0.50"}, {2027, "99"}}, 0, false, nullptr},
+    {"speed loop: Download after refilling F813 takes the typed F817", "CIMSSRFormView", 100,
+     {{1510, ""}, {2025, "25"}, {2027, "6"}}, Action::Download, {"参数下载成功！"}, {{1510, "30"}, {2027, "6.00"}}, 0,
+     true,
+     [](SettingPage&, comm::FakeDriveLink& d) {
+       EXPECT_EQ(d.Requests(), (std::vector<pagetest::Request>{pagetest::Block(0x080D, {30, 50, 25, 100, 600, 1000})}));
+     }},
+    {"speed loop 200: Download checks F812 too", "CIMSSRFormView", 200,
+     {{1515, "25"}, {1489, "5"}, {2029, "0.6"}, {2044, "300"}}, Action::Download,
+     {"F812的输入值超限，请输入1～200的数据！"}, {{2044, "20"}}, 2044, false,
+     [](SettingPage&, comm::FakeDriveLink& d) { EXPECT_EQ(d.RequestCount(), 0u); }},
+    {"speed loop 200: \"-\" refused at Download", "CIMSSRFormView", 200, {{1515, "25"}, {2029, "0.6"}},
+     Action::Download, {"输入值不能为-!"}, {{1489, "-"}}, 0, false, nullptr},
+    {"torque reference: empty 1494 refused at Download", "CIMSTCTGFormView", 100, {{1494, ""}}, Action::Download,
+     {"输入值不能为空!"}, {{1494, ""}}, 0, false, nullptr},
+    {"torque reference: empty FC09 refused like 1494", "CIMSTCTGFormView", 100, {{2013, " "}}, Action::Download,
+     {"输入值不能为空!"}, {}, 0, false,
+     [](SettingPage&, comm::FakeDriveLink& d) { EXPECT_EQ(d.RequestCount(), 0u); }},
+    {"torque reference: FC07 out of range at Download, focus kept", "CIMSTCTGFormView", 100, {{1494, "3.5"}},
+     Action::Download, {"FC07的输入值超限，请输入0～3.000的数据！"}, {{1494, "3.000"}}, 0, false, nullptr},
+    {"torque reference 200: FA23", "CIMSTCTGFormView", 200, {{1494, "3.6"}}, Action::FocusLost,
+     {"FA23的输入值超限，请输入0.00～3.50的数据！"}, {{1494, "2.10"}}, 1494, false, nullptr},
+    {"torque reference: FC09 on focus loss", "CIMSTCTGFormView", 100, {{2013, "300.1"}}, Action::FocusLost,
+     {"FC09的输入值超限，请输入0～300.0的数据！"}, {{2013, "100.0"}}, 2013, false, nullptr},
+    {"FC17 accepts 50.0", "CIMSTCDMGFormView", 100, {{2015, "50.0"}}, Action::FocusLost, {}, {{2015, "50.0"}}, 0,
+     true, nullptr},
+    {"FC17 refuses 50.05", "CIMSTCDMGFormView", 100, {{2015, "50.05"}}, Action::FocusLost,
+     {"FC17的输入值超限，请输入0～50.0的数据！"}, {{2015, "10.0"}}, 2015, false, nullptr},
+    {"FC15 refuses 0.6", "CIMSTCDMGFormView", 100, {{1498, "0.6"}}, Action::FocusLost,
+     {"FC15的输入值超限，请输入0～0.500的数据！"}, {{1498, "0.500"}}, 1498, false, nullptr},
+    {"FC16, FC29, FC30, FC34, FC35 messages", "CIMSTCDMGFormView", 100, {{1499, "100.1"}}, Action::FocusLost,
+     {"FC16的输入值超限，请输入0～100.0的数据！"}, {}, 1499, false, nullptr},
+    {"FC29", "CIMSTCETLFormView", 100, {{1503, "3.001"}}, Action::FocusLost,
+     {"FC29的输入值超限，请输入0～3.000的数据！"}, {}, 1503, false, nullptr},
+    {"FC35", "CIMSTCRTLFormView", 100, {{2032, "-1"}}, Action::FocusLost, {"FC35的输入值超限，请输入0～300.0的数据！"},
+     {}, 2032, false, nullptr},
+    {"control mode: no focus-loss check", "CIMSCFormView", 100, {{2016, "0"}}, Action::FocusLost, {}, {{2016, "0"}},
+     0, false, nullptr},
+    {"control mode: F802 0 refused at Download, focus kept", "CIMSCFormView", 100, {{2016, "0"}}, Action::Download,
+     {"F802的输入值超限，请输入1～1300的数据！"}, {{2016, "380"}}, 0, false, nullptr},
+    {"control mode: first of two bad values reported", "CIMSCFormView", 100, {{2014, "0"}, {2016, "0"}},
+     Action::Download, {"F801的输入值超限，请输入0.1～1000.0的数据！"}, {{2014, "15"}, {2016, "0"}}, 0, false,
+     nullptr},
+    {"control mode: F805 30001", "CIMSCFormView", 100, {{2020, "30001"}}, Action::Download,
+     {"F805的输入值超限，请输入1～30000的数据！"}, {{2020, "1460"}}, 0, false, nullptr},
+    {"control mode: F810 650.01 names 1.0～650.0", "CIMSCFormView", 100, {{2024, "650.01"}}, Action::Download,
+     {"F810的输入值超限，请输入1.0～650.0的数据！"}, {{2024, "50"}}, 0, false, nullptr},
+    {"control mode: F803 0.1", "CIMSCFormView", 100, {{2019, "0.1"}}, Action::Download,
+     {"F803的输入值超限，请输入0.2～6553.5的数据！"}, {{2019, "30.3"}}, 0, false, nullptr},
+    {"control mode: F802 not a whole number", "CIMSCFormView", 100, {{2016, "12.5"}}, Action::Download,
+     {"F802的输入值超限，请输入1～1300的数据！"}, {{2016, "380"}}, 0, false, nullptr},
+};
+
+class PagesValidationTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(PagesValidationTest, MessagesTextsFocusAndMark) {
+  const Case& c = GetParam();
+  NewProject(c.model);
+  drive_.SetUnknownReadsAsZero(true);
+  auto page = Open(c.form);
+  for (const auto& [id, text] : c.typed) page->SetText(id, U(text));
+  if (c.action == Action::FocusLost) {
+    page->FocusLost();
+  } else {
+    page->Download(Facts());
+  }
+  QStringList expected;
+  for (const char* m : c.messages) expected << U(m);
+  EXPECT_EQ(Texts(), expected);
+  for (const auto& [id, text] : c.texts) {
+    EXPECT_EQ(page->Text(id), U(text)) << id;
+  }
+  EXPECT_EQ(page->focus(), c.focus);
+  EXPECT_EQ(g_ProjectModified.load(), c.modified ? 1 : 0);
+  if (c.after) c.after(*page, drive_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagesValidationTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+
+class PagesEditTest : public pagetest::PageTest {};
+
+TEST_F(PagesEditTest, EnglishRangeMessage) {
+  g_LanguageType = 1;
+  auto page = Open("CIMSSRFormView");
+  page->SetText(1487, "60");
+  EXPECT_EQ(page->FocusLost(), Pass::Refused);
+  EXPECT_EQ(Texts(), QStringList{"The Value of F818 is out of range,Data Range is :F817～F111!"});
+}
+
+TEST_F(PagesEditTest, ListChangesMarkOnlyRealChangesAndUseTheFallback) {
+  auto page = Open("CIMSPTPLFormView");
+  page->Select(1469, 1);  // already 1
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+  page->Select(1469, -1);  // no selection: F724 falls back to 1
+  EXPECT_EQ(project::GetInteger(project::FieldId::V5), 1u);
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+  page->Select(2000, 1);
+  EXPECT_EQ(project::GetInteger(project::FieldId::V6), 1u);
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+  g_ProjectModified = 0;
+  page->Select(2000, 7);  // past the entries: F727 falls back to 0
+  EXPECT_EQ(project::GetInteger(project::FieldId::V6), 0u);
+  EXPECT_EQ(page->Selection(2000), 0);
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+}
+
+TEST_F(PagesEditTest, ReservedEntriesByModelAndLanguage) {
+  NewProject(101);
+  g_LanguageType = 1;
+  auto page = Open("CIMSTCETLFormView");
+  EXPECT_EQ(page->Items(1502),
+            (QStringList{"IMSTCETL:4", "IMSTCETL:5", "IMSTCETL:6", "IMSTCETL:7", "4:Reserved", "IMSTCETL:9"}));
+  NewProject(104);
+  g_LanguageType = 0;
+  page = Open("CIMSTCTGFormView");
+  EXPECT_EQ(page->Items(1493).at(3), "3:保留");
+  EXPECT_EQ(page->Text(1114), "IMSTCTG:1");
+  EXPECT_FALSE(page->Has(1117));
+}
+
+TEST_F(PagesEditTest, LabelsFollowTheModel) {
+  NewProject(200);
+  auto page = Open("CIMSSRFormView");
+  EXPECT_EQ(page->Text(1114), "IMSSR:0");
+  EXPECT_EQ(page->Text(1115), "IMSSR:7");
+  EXPECT_EQ(page->Text(1118), "IMSSR:10");
+  EXPECT_FALSE(page->Has(1119));
+  NewProject(107);
+  page = Open("CIMSPTOPFormView");
+  EXPECT_FALSE(page->Has(1114));
+  EXPECT_FALSE(page->Visible(2022));
+  EXPECT_TRUE(page->Has(2022));
+  EXPECT_FALSE(page->Visible(1490));
+  EXPECT_EQ(page->Text(1116), "IMSPTOP:3");
+  // A language list with fewer rows than the page reads gives empty texts.
+  langtext::AppLanguageList().Set({});
+  page = Open("CIMSPTOPFormView");
+  EXPECT_EQ(page->Text(1116), "");
+  EXPECT_EQ(page->Items(1476).size(), 5);
+}
+
+TEST_F(PagesEditTest, TheGuardDropsAValidationStartedByItsOwnMessage) {
+  auto page = Open("CIMSPTZCDFormView");
+  struct Reentering : msg::IMessagePresenter {
+    pages::SettingPage* page = nullptr;
+    int nested = 0;
+    int Present(const msg::Message&) override {
+      if (page->FocusLost().has_value()) ++nested;
+      return msg::kIdOk;
+    }
+  } presenter;
+  presenter.page = page.get();
+  msg::SetPresenter(&presenter);
+  page->SetText(2012, "999");
+  EXPECT_EQ(page->FocusLost(), Pass::Refused);
+  msg::SetPresenter(recorder_.get());
+  EXPECT_EQ(presenter.nested, 0);
+}
+
+}  // namespace
