@@ -5,6 +5,8 @@
 
 #include "project/ProjectStore.h"
 
+#include <algorithm>
+
 namespace {
 
 using pagetest::Block;
@@ -130,6 +132,156 @@ TEST_F(PagesEngineTest, APagesOwnLockTextAndTheCommonOnes) {
   EXPECT_EQ(Texts(), (QStringList{"传输中", "驱动器故障！"}));
   EXPECT_TRUE(LockMessage(Lock::Motion).empty());
   EXPECT_EQ(drive_.RequestCount(), 0u);
+}
+
+// --- rules of the IO pages: register scale by a drive word the plan read,
+// a floored bound, lists shortened by model, a conditional write, an
+// enable rule, lamps and a hook at opening ---
+
+int ScaleByVariable(const PageEnv& e) { return e.variables[1] >= 100 ? 3 : 2; }
+bool EnabledOn101(const PageEnv& e) { return e.model == 101; }
+int g_hookRuns = 0;
+bool CountingHook(StepContext& c) {
+  ++g_hookRuns;
+  return c.ops.ReadRegisters(0x00, 0x30, 1).ok();
+}
+
+constexpr ListEntry kShortened[] = {Row(1, 0), Row(2, 1), ListEntry{3, 5, {}, kNoModel, Except(101)},
+                                    ListEntry{4, 6, {}, kNoModel, Only(101)}};
+constexpr ValueSpec kRuleValues[] = {
+    Edit(201, "Po200", FieldId::S50, 2, 0, 10, {}, Text2{"Po200超限", "Po200 out of range"})
+        .At(0x0040)
+        .RegisterDecimalsBy(ScaleByVariable),
+    Edit(202, "Po201", FieldId::S9, 0, Bound::MaxOf(5, 201), 100, {}, Text2{"Po201超限", "Po201 out of range"})
+        .At(0x0041),
+    List(203, "Po202", FieldId::S5, {kShortened, 1, 0}).At(0x0042).EnabledWhen(EnabledOn101),
+    Shown(204, "Po203", FieldId::S6, 0, {}).At(0x0043),
+};
+constexpr LabelSpec kRuleLabels[] = {Label(1114, 1).When(ShowWhen{203, 1u << 5})};
+constexpr LampSpec kRuleLamps[] = {{301, 204, 0, 5, 6}, {302, 204, 3, 5, 6, Only(101)}};
+constexpr Step kRuleUpload[] = {ReadVariable(0x0050, 1), pages::Read(0x0040, 4), Do(Op::Done)};
+constexpr Step kRuleDownload[] = {Do(Op::Validate), Do(Op::StoreLists), ReadVariable(0x0050, 1),
+                                  Write(Io::Block, 0x0040, 2, Fail::CommError),
+                                  Write(Io::Reported, 0x0042, 1, Fail::Silent).OnlyWhen(ShowWhen{203, 1u << 5}),
+                                  Do(Op::Done)};
+constexpr Plan kRuleUploads[] = {{1, kRuleUpload}};
+constexpr Plan kRuleDownloads[] = {{2, kRuleDownload}};
+constexpr Step kRuleOpening[] = {Hook(CountingHook)};
+const PageSpec kRuleSpec{.formClass = "CRuleFixtureFormView",
+                         .textKey = "IMSPTOL",
+                         .rows = 7,
+                         .labels = kRuleLabels,
+                         .values = kRuleValues,
+                         .uploads = kRuleUploads,
+                         .downloads = kRuleDownloads,
+                         .lamps = kRuleLamps,
+                         .opening = kRuleOpening};
+
+class PagesEngineRulesTest : public pagetest::PageTest {
+ protected:
+  std::unique_ptr<SettingPage> OpenRules() {
+    auto p = std::make_unique<SettingPage>(kRuleSpec, g_DeviceModelCode.load(), &link_);
+    p->Open();
+    return p;
+  }
+};
+
+TEST_F(PagesEngineRulesTest, RegisterScaleFollowsTheWordThePlanRead) {
+  drive_.SetUnknownReadsAsZero(true);
+  drive_.SetRegister(0x0050, 100);
+  drive_.SetRegisters(0x0040, {1234, 7, 5, 0x09});
+  auto page = OpenRules();
+  EXPECT_EQ(page->Upload(Facts()), Outcome::Done);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x0050), Read(0x0040, 4)}));
+  EXPECT_EQ(page->env().variables[1], 100);
+  EXPECT_EQ(page->Text(201), "1.23");  // thousandths read into a field of hundredths
+  drive_.SetRegister(0x0050, 99);
+  drive_.ClearRequests();
+  EXPECT_EQ(page->Download(Facts()), Outcome::Done);
+  // Shown 1.23 is taken again by the pass; the drive now wants hundredths.
+  EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x0050), Block(0x0040, {123, 7}), Write(0x0042, 5)}));
+}
+
+TEST_F(PagesEngineRulesTest, FlooredBoundTakesTheLargerOfNumberAndValue) {
+  auto page = OpenRules();
+  page->SetText(201, "2");
+  page->SetText(202, "5");
+  EXPECT_EQ(page->FocusLost(), Pass::Accepted);
+  page->SetText(201, "8");
+  page->SetText(202, "7");
+  EXPECT_EQ(page->FocusLost(), Pass::Refused);  // checked against the 8 of this pass
+  EXPECT_EQ(page->focus(), 202);
+  page->SetText(202, "4");
+  EXPECT_EQ(page->FocusLost(), Pass::Refused);
+  EXPECT_EQ(Texts(), (QStringList{"Po201超限", "Po201超限"}));
+}
+
+TEST_F(PagesEngineRulesTest, ListsShortenedByModel) {
+  auto page = OpenRules();
+  EXPECT_EQ(page->Items(203), (QStringList{"IMSPTOL:1", "IMSPTOL:2", "IMSPTOL:3"}));
+  project::SetInteger(FieldId::S5, 6);  // only on model 101's list
+  page->Open();
+  EXPECT_EQ(page->Selection(203), -1);
+  project::SetInteger(FieldId::S5, 9);  // on no list: the fallback position
+  page->Open();
+  EXPECT_EQ(page->Selection(203), 1);
+  page->Select(203, 2);
+  EXPECT_EQ(page->Value(203), 5);
+  page->Select(203, 3);  // past this model's entries: position 0
+  EXPECT_EQ(page->Value(203), 0);
+  EXPECT_FALSE(page->Enabled(203));
+  NewProject(101);
+  project::SetInteger(FieldId::S5, 6);
+  page = OpenRules();
+  EXPECT_EQ(page->Items(203), (QStringList{"IMSPTOL:1", "IMSPTOL:2", "IMSPTOL:4"}));
+  EXPECT_EQ(page->Selection(203), 2);
+  EXPECT_TRUE(page->Enabled(203));
+}
+
+TEST_F(PagesEngineRulesTest, ConditionalWriteLabelAndLamps) {
+  drive_.SetUnknownReadsAsZero(true);
+  project::SetInteger(FieldId::S50, 100);
+  project::SetInteger(FieldId::S9, 10);
+  auto page = OpenRules();
+  EXPECT_FALSE(page->Visible(1114));
+  EXPECT_EQ(page->Download(Facts()), Outcome::Done);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x0050), Block(0x0040, {100, 10})}));
+  page->Select(203, 2);
+  EXPECT_TRUE(page->Visible(1114));
+  drive_.ClearRequests();
+  EXPECT_EQ(page->Download(Facts()), Outcome::Done);
+  EXPECT_EQ(Requests().back(), Write(0x0042, 5));
+
+  project::SetInteger(FieldId::S6, 0x09);
+  page->Open();
+  EXPECT_EQ(page->LampOn(301), true);
+  EXPECT_EQ(page->Text(301), "IMSPTOL:5");
+  EXPECT_FALSE(page->LampOn(302).has_value());
+  EXPECT_FALSE(page->Has(302));
+  NewProject(101);
+  project::SetInteger(FieldId::S6, 0x01);
+  page = OpenRules();
+  EXPECT_EQ(page->LampOn(302), false);
+  EXPECT_EQ(page->Text(302), "IMSPTOL:6");
+  const std::vector<int> ids = page->ControlIds();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), 302), ids.end());
+}
+
+TEST_F(PagesEngineRulesTest, OpeningRunsThePagesHook) {
+  g_hookRuns = 0;
+  drive_.SetUnknownReadsAsZero(true);
+  auto page = OpenRules();
+  EXPECT_EQ(g_hookRuns, 0);  // Open() itself reads nothing
+  EXPECT_EQ(page->Opening(), Outcome::Done);
+  EXPECT_EQ(g_hookRuns, 1);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x0030)}));
+  link_.FailNextAt(1, comm::LinkStatus::Unreachable);
+  EXPECT_EQ(page->Opening(), Outcome::Failed);
+  EXPECT_FALSE(page->busy());
+  // A page without opening steps has nothing to do.
+  SettingPage plain(kSpec, g_DeviceModelCode.load(), &link_);
+  EXPECT_EQ(plain.Opening(), Outcome::Done);
+  EXPECT_EQ(g_hookRuns, 2);
 }
 
 }  // namespace

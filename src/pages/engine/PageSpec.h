@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <span>
 
+namespace comm {
+class RegisterOps;
+}
+
 namespace pages {
 
 // A text in both languages (Chinese, English).
@@ -51,6 +55,13 @@ constexpr Models Except(C... c) {
   static_assert(sizeof...(c) <= 6);
   return Models{{static_cast<uint16_t>(c)...}, static_cast<uint8_t>(sizeof...(c)), true};
 }
+
+// What the rules of a page see: the project's model and the drive words the
+// running page read into its variables (Op::ReadVariable; 0 until read).
+struct PageEnv {
+  uint16_t model = 0;
+  std::array<uint16_t, 4> variables{};
+};
 
 // What the control of a value is.
 enum class Kind : uint8_t {
@@ -89,13 +100,16 @@ struct Reg {
   uint8_t width = 16;     // 16 a word, 8 a byte, 4 a digit, 32 a pair (low word at address, high at +1)
   int8_t decimals = -1;   // register = value x 10^decimals; -1: the shown decimals
   bool isSigned = false;  // two's complement at its width
+  // Register decimals by a rule (a drive version read by the plan, the
+  // model); replaces `decimals` where set.
+  int (*decimalsRule)(const PageEnv&) = nullptr;
 };
 
 // One bound of a range: a number, the current value of another value of the
 // page (by control id), a project field (F111), or a rule of the model
 // (drive rating, power class).
 struct Bound {
-  enum class From : uint8_t { Number, Value, Field, Rule };
+  enum class From : uint8_t { Number, Value, Field, Rule, MaxOfValue };
   From from = From::Number;
   double number = 0;
   int valueId = 0;
@@ -116,6 +130,14 @@ struct Bound {
     b.field = f;
     return b;
   }
+  // The larger of `n` and the current value of another value of the page.
+  static constexpr Bound MaxOf(double n, int id) {
+    Bound b;
+    b.from = From::MaxOfValue;
+    b.number = n;
+    b.valueId = id;
+    return b;
+  }
   static constexpr Bound OfRule(double (*r)(uint16_t)) {
     Bound b;
     b.from = From::Rule;
@@ -126,12 +148,16 @@ struct Bound {
 
 // One entry of a list: the text of a language row of the page key, or a
 // fixed text; for the models in `fixedFor` the fixed text replaces the row
-// ("3:保留" on some models).
+// ("3:保留" on some models). An entry whose `models` do not hold the
+// project's model is not on the list: a stored value that only such an
+// entry has leaves the list without a selection (a list shortened for the
+// model); a value that no entry has shows the fallback.
 struct ListEntry {
   int16_t row = -1;
   uint16_t value = 0;
   Text2 fixed{};
   Models fixedFor = kNoModel;
+  Models models = kAnyModel;
 };
 constexpr ListEntry Row(int row, int value) { return ListEntry{static_cast<int16_t>(row), static_cast<uint16_t>(value)}; }
 constexpr ListEntry Fixed(Text2 text, int value) { return ListEntry{-1, static_cast<uint16_t>(value), text}; }
@@ -141,9 +167,10 @@ constexpr ListEntry RowOr(int row, int value, Models models, Text2 text) {
 
 struct ListSpec {
   std::span<const ListEntry> entries{};
-  // Entry shown for a stored value that no entry has.
+  // Fallbacks are positions in the list as the model shows it.
+  // Position shown for a stored value that no entry has.
   uint8_t showFallback = 0;
-  // Entry stored for no selection (or one past the entries).
+  // Position stored for no selection (or one past the entries).
   uint8_t storeFallback = 0;
   // The field holds the entry index instead of the entry value; a drive
   // value that no entry has is stored as read.
@@ -181,6 +208,8 @@ struct ValueSpec {
   Format format = Format::Fixed;
   Parse parse = Parse::Round;
   Place place{};
+  // Enabled only while the rule holds (the drive's rating); nullptr always.
+  bool (*enabledRule)(const PageEnv&) = nullptr;
 
   constexpr ValueSpec At(uint16_t address) const { ValueSpec v = *this; v.reg.address = address; return v; }
   constexpr ValueSpec Register(Reg r) const { ValueSpec v = *this; v.reg = r; return v; }
@@ -193,6 +222,16 @@ struct ValueSpec {
   constexpr ValueSpec Shows(Format f, Parse p) const { ValueSpec v = *this; v.format = f; v.parse = p; return v; }
   constexpr ValueSpec When(ShowWhen w) const { ValueSpec v = *this; v.showWhen = w; return v; }
   constexpr ValueSpec PlacedAt(Place p) const { ValueSpec v = *this; v.place = p; return v; }
+  constexpr ValueSpec RegisterDecimalsBy(int (*rule)(const PageEnv&)) const {
+    ValueSpec v = *this;
+    v.reg.decimalsRule = rule;
+    return v;
+  }
+  constexpr ValueSpec EnabledWhen(bool (*rule)(const PageEnv&)) const {
+    ValueSpec v = *this;
+    v.enabledRule = rule;
+    return v;
+  }
 };
 
 // An edit: its control, code, field, decimals, range, hint and message.
@@ -241,6 +280,9 @@ struct LabelSpec {
   Models models = kAnyModel;
   bool title = false;   // the page title (application font, title colour)
   bool hidden = false;  // on the page but not shown
+  ShowWhen showWhen{};  // shown only while another value holds one of these values
+
+  constexpr LabelSpec When(ShowWhen w) const { LabelSpec l = *this; l.showWhen = w; return l; }
 };
 constexpr LabelSpec Label(int id, int row, Models m = kAnyModel) {
   return LabelSpec{id, static_cast<int16_t>(row), {}, m};
@@ -286,6 +328,8 @@ enum class Op : uint8_t {
   Write,         // registers written from the values
   RunState,      // after all writes: the run state decides the closing message
   Done,          // "参数上载成功！" / "参数下载成功！"
+  ReadVariable,  // one register into the page variable `variable` (failure: "通讯错误，请检查！")
+  Hook,          // the page's own step; false ends the plan (the hook has reported)
 };
 // Register operation of a read or write step.
 enum class Io : uint8_t {
@@ -303,6 +347,12 @@ enum class Fail : uint8_t {
   Silent,         // the register operation has reported it
 };
 
+// What a hook step works with.
+struct StepContext {
+  const PageEnv& env;
+  comm::RegisterOps& ops;
+};
+
 struct Step {
   Op op = Op::Done;
   Io io = Io::Checked;
@@ -311,8 +361,12 @@ struct Step {
   Fail fail = Fail::RunStateCheck;
   Models models = kAnyModel;
   std::span<const Lock> locks{};
+  ShowWhen when{};      // taken only while another value holds one of these values
+  uint8_t variable = 0;  // ReadVariable: the page variable
+  bool (*hook)(StepContext&) = nullptr;
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
+  constexpr Step OnlyWhen(ShowWhen w) const { Step s = *this; s.when = w; return s; }
 };
 constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
 constexpr Step Do(Op op) { Step s; s.op = op; return s; }
@@ -321,6 +375,19 @@ constexpr Step Read(uint16_t address, int count = 1, Io io = Io::Checked) {
 }
 constexpr Step Write(Io io, uint16_t address, int count, Fail fail) {
   return Step{Op::Write, io, address, static_cast<uint8_t>(count), fail};
+}
+constexpr Step ReadVariable(uint16_t address, int variable) {
+  Step s;
+  s.op = Op::ReadVariable;
+  s.address = address;
+  s.variable = static_cast<uint8_t>(variable);
+  return s;
+}
+constexpr Step Hook(bool (*hook)(StepContext&)) {
+  Step s;
+  s.op = Op::Hook;
+  s.hook = hook;
+  return s;
 }
 
 // One transfer, started by one button.
@@ -339,6 +406,17 @@ struct PictureSpec {
   Models models = kAnyModel;
 };
 
+// A lamp: one bit of a value shown as a state field, with the caption row
+// and colour (RGB) of each state.
+struct LampSpec {
+  int id = 0;
+  int valueId = 0;
+  uint8_t bit = 0;
+  int16_t onRow = -1, offRow = -1;
+  Models models = kAnyModel;
+  uint32_t onColor = 0x00FF00, offColor = 0xFF8000;
+};
+
 struct PageSpec {
   const char* formClass = "";
   const char* textKey = nullptr;  // nullptr: labels and lists use fixed texts
@@ -353,6 +431,10 @@ struct PageSpec {
   std::span<const LockText> lockTexts{};
   int openFlagKind = 0;           // tree kind whose page-open flag the page clears on close; 0 none
   std::span<const PictureSpec> pictures{};
+  std::span<const LampSpec> lamps{};
+  // Steps run by SettingPage::Opening() each time the page opens (a read
+  // the page needs before it is used).
+  std::span<const Step> opening{};
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "project/ProjectStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pages {
@@ -49,8 +50,6 @@ uint64_t Mask(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bit
 // rounds; the value is range-checked before it is narrowed.
 double RoundWhole(double v) { return v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5); }
 
-int RegisterDecimals(const ValueSpec& v) { return v.reg.decimals < 0 ? v.decimals : v.reg.decimals; }
-
 // Clears the flag on every way out of a transfer.
 struct BusyScope {
   explicit BusyScope(std::atomic<bool>& b) : busy(b) { busy.store(true); }
@@ -84,7 +83,9 @@ uint16_t CodeAddress(const char* code) {
 uint16_t AddressOf(const ValueSpec& v) { return v.reg.address != 0 ? v.reg.address : CodeAddress(v.code); }
 
 SettingPage::SettingPage(const PageSpec& spec, uint16_t model, comm::IRegisterLink* link)
-    : spec_(spec), model_(model), link_(link), states_(spec.values.size()) {}
+    : spec_(spec), model_(model), link_(link), states_(spec.values.size()) {
+  env_.model = model;
+}
 
 // --- lookups ---
 
@@ -102,16 +103,40 @@ const LabelSpec* SettingPage::LabelOf(int id) const {
   return nullptr;
 }
 
+const LampSpec* SettingPage::LampOf(int id) const {
+  for (const LampSpec& l : spec_.lamps) {
+    if (l.id == id && l.models.Has(model_)) return &l;
+  }
+  return nullptr;
+}
+
+bool SettingPage::Holds(const ShowWhen& w) const {
+  if (w.valueId == 0) return true;
+  const int other = IndexOf(w.valueId);
+  if (other < 0) return false;
+  const double s = Get(spec_.values[static_cast<std::size_t>(other)]);
+  if (s < 0 || s >= 32) return false;
+  return (w.mask >> static_cast<int>(s) & 1u) != 0;
+}
+
 bool SettingPage::Shown(const ValueSpec& v) const {
   if (v.hidden || !v.shownFor.Has(model_)) return false;
-  if (v.showWhen.valueId != 0) {
-    const int other = IndexOf(v.showWhen.valueId);
-    if (other < 0) return false;
-    const double s = Get(spec_.values[static_cast<std::size_t>(other)]);
-    if (s < 0 || s >= 32) return false;
-    return (v.showWhen.mask >> static_cast<int>(s) & 1u) != 0;
+  return Holds(v.showWhen);
+}
+
+std::vector<std::size_t> SettingPage::EntriesOf(const ValueSpec& v) const {
+  std::vector<std::size_t> out;
+  const auto& e = v.list.entries;
+  out.reserve(e.size());
+  for (std::size_t k = 0; k < e.size(); ++k) {
+    if (e[k].models.Has(model_)) out.push_back(k);
   }
-  return true;
+  return out;
+}
+
+int SettingPage::RegisterDecimals(const ValueSpec& v) const {
+  if (v.reg.decimalsRule != nullptr) return v.reg.decimalsRule(env_);
+  return v.reg.decimals < 0 ? v.decimals : v.reg.decimals;
 }
 
 bool SettingPage::Checked(const ValueSpec& v) const { return Active(v) && v.kind == Kind::Edit && Shown(v); }
@@ -185,6 +210,7 @@ double SettingPage::BoundValue(const Bound& b) const {
       return project::Def(b.field).type == project::FieldType::Double ? project::GetDouble(b.field)
                                                                       : project::GetInteger(b.field);
     case Bound::From::Rule: return b.rule ? b.rule(model_) : 0;
+    case Bound::From::MaxOfValue: return std::max(b.number, Value(b.valueId));
   }
   return 0;
 }
@@ -198,21 +224,38 @@ bool SettingPage::InRange(const ValueSpec& v, double value) const {
 
 int SettingPage::ShowIndex(const ValueSpec& v) const {
   const auto& e = v.list.entries;
+  const std::vector<std::size_t> shown = EntriesOf(v);
   const double s = Get(v);
-  if (v.list.storesIndex) return s >= 0 && s < static_cast<double>(e.size()) ? static_cast<int>(s) : v.list.showFallback;
-  for (std::size_t k = 0; k < e.size(); ++k) {
-    if (e[k].value == s) return static_cast<int>(k);
+  const int fallback = v.list.showFallback < shown.size() ? v.list.showFallback : -1;
+  // The entry of the stored value, over the whole list.
+  std::size_t entry = e.size();
+  if (v.list.storesIndex) {
+    if (s >= 0 && s < static_cast<double>(e.size())) entry = static_cast<std::size_t>(s);
+  } else {
+    for (std::size_t k = 0; k < e.size() && entry == e.size(); ++k) {
+      if (e[k].value == s && e[k].models.Has(model_)) entry = k;
+    }
+    for (std::size_t k = 0; k < e.size() && entry == e.size(); ++k) {
+      if (e[k].value == s) entry = k;
+    }
   }
-  return v.list.showFallback;
+  if (entry == e.size()) return fallback;
+  for (std::size_t p = 0; p < shown.size(); ++p) {
+    if (shown[p] == entry) return static_cast<int>(p);
+  }
+  return -1;  // an entry the model's shorter list does not have
 }
 
 double SettingPage::StoredOfSelection(const ValueSpec& v, int selection) const {
   const auto& e = v.list.entries;
-  const std::size_t k = selection >= 0 && static_cast<std::size_t>(selection) < e.size()
+  const std::vector<std::size_t> shown = EntriesOf(v);
+  const std::size_t p = selection >= 0 && static_cast<std::size_t>(selection) < shown.size()
                             ? static_cast<std::size_t>(selection)
                             : v.list.storeFallback;
+  if (p >= shown.size()) return 0;
+  const std::size_t k = shown[p];
   if (v.list.storesIndex) return static_cast<double>(k);
-  return k < e.size() ? e[k].value : 0;
+  return e[k].value;
 }
 
 QString SettingPage::RestoreText(std::size_t i) const {
@@ -274,20 +317,35 @@ void SettingPage::MarkChanges() {
 
 // --- controls ---
 
-bool SettingPage::Has(int id) const { return IndexOf(id) >= 0 || LabelOf(id) != nullptr; }
+bool SettingPage::Has(int id) const { return IndexOf(id) >= 0 || LabelOf(id) != nullptr || LampOf(id) != nullptr; }
 
 bool SettingPage::Visible(int id) const {
   const int i = IndexOf(id);
   if (i >= 0) return Shown(spec_.values[static_cast<std::size_t>(i)]);
+  if (LampOf(id) != nullptr) return true;
   const LabelSpec* l = LabelOf(id);
-  return l != nullptr && !l->hidden;
+  return l != nullptr && !l->hidden && Holds(l->showWhen);
 }
 
-bool SettingPage::Enabled(int id) const { return Has(id) && !busy_.load(); }
+bool SettingPage::Enabled(int id) const {
+  if (!Has(id) || busy_.load()) return false;
+  const int i = IndexOf(id);
+  if (i < 0) return true;
+  const ValueSpec& v = spec_.values[static_cast<std::size_t>(i)];
+  return v.enabledRule == nullptr || v.enabledRule(env_);
+}
+
+std::optional<bool> SettingPage::LampOn(int id) const {
+  const LampSpec* l = LampOf(id);
+  if (l == nullptr) return std::nullopt;
+  const auto bits = static_cast<uint64_t>(std::llround(Value(l->valueId)));
+  return (bits >> l->bit & 1u) != 0;
+}
 
 QString SettingPage::Text(int id) const {
   const int i = IndexOf(id);
   if (i >= 0) return states_[static_cast<std::size_t>(i)].text;
+  if (const LampSpec* lamp = LampOf(id)) return captions_.value(*LampOn(id) ? lamp->onRow : lamp->offRow);
   const LabelSpec* l = LabelOf(id);
   if (l == nullptr) return {};
   return l->row >= 0 ? captions_.value(l->row) : Pick(l->text);
@@ -307,7 +365,9 @@ QStringList SettingPage::Items(int id) const {
   QStringList items;
   const int i = IndexOf(id);
   if (i < 0) return items;
-  for (const ListEntry& e : spec_.values[static_cast<std::size_t>(i)].list.entries) {
+  const ValueSpec& v = spec_.values[static_cast<std::size_t>(i)];
+  for (std::size_t k : EntriesOf(v)) {
+    const ListEntry& e = v.list.entries[k];
     items << (e.row >= 0 && !e.fixedFor.Has(model_) ? captions_.value(e.row) : Pick(e.fixed));
   }
   return items;
@@ -341,6 +401,9 @@ std::vector<int> SettingPage::ControlIds() const {
     if (Active(v)) ids.push_back(v.id);
   }
   for (const LabelSpec& l : spec_.labels) {
+    if (l.models.Has(model_)) ids.push_back(l.id);
+  }
+  for (const LampSpec& l : spec_.lamps) {
     if (l.models.Has(model_)) ids.push_back(l.id);
   }
   return ids;
@@ -427,6 +490,11 @@ Outcome SettingPage::Download(const LockFacts& facts, int button) {
   return p ? Run(*p, Direction::Download, facts) : Outcome::Failed;
 }
 
+Outcome SettingPage::Opening() {
+  if (spec_.opening.empty()) return Outcome::Done;
+  return Run(Plan{0, spec_.opening}, Direction::Upload, LockFacts{});
+}
+
 Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts& facts) {
   BusyScope busy(busy_);
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
@@ -476,7 +544,7 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
   };
 
   for (const Step& step : plan.steps) {
-    if (!step.models.Has(model_)) continue;
+    if (!step.models.Has(model_) || !Holds(step.when)) continue;
     switch (step.op) {
       case Op::Locks:
         for (Lock lock : step.locks) {
@@ -634,6 +702,21 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
         return Outcome::Done;
       }
       case Op::Done: Say(direction == Direction::Upload ? kUploaded : kDownloaded); break;
+      case Op::ReadVariable: {
+        const comm::OpResult r = ops.ReadRegisters(step.address >> 8, step.address & 0xFF, 1);
+        if (!r.ok()) {
+          Say(kCommError);
+          return Outcome::Failed;
+        }
+        if (step.variable < env_.variables.size()) env_.variables[step.variable] = r.Value(0);
+        break;
+      }
+      case Op::Hook: {
+        if (step.hook == nullptr) break;
+        StepContext context{env_, ops};
+        if (!step.hook(context)) return Outcome::Failed;
+        break;
+      }
     }
   }
 

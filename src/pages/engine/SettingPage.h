@@ -87,11 +87,22 @@ class SettingPage {
   // first plan).
   Outcome Upload(const LockFacts& facts, int button = 0);
   Outcome Download(const LockFacts& facts, int button = 0);
+  // The page's reads at opening (PageSpec::opening), run after Open() and
+  // off the UI thread like a transfer; Done when the page has none.
+  Outcome Opening();
   bool busy() const { return busy_.load(); }
 
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
   double Value(int id) const;
+
+  // A lamp's state (nullopt: no such lamp on the page for this model); its
+  // caption is Text(id).
+  std::optional<bool> LampOn(int id) const;
+
+  // The model and the drive words the last transfer read into the page
+  // variables.
+  const PageEnv& env() const { return env_; }
 
  private:
   struct State {
@@ -107,6 +118,11 @@ class SettingPage {
   bool Shown(const ValueSpec& v) const;
   bool Checked(const ValueSpec& v) const;  // validated by a pass
   const LabelSpec* LabelOf(int id) const;
+  const LampSpec* LampOf(int id) const;
+  bool Holds(const ShowWhen& w) const;
+  // Indices of the entries on the list for this model, in list order.
+  std::vector<std::size_t> EntriesOf(const ValueSpec& v) const;
+  int RegisterDecimals(const ValueSpec& v) const;
   QString Pick(const Text2& t) const;
 
   double Get(const ValueSpec& v) const;
@@ -131,6 +147,7 @@ class SettingPage {
 
   const PageSpec& spec_;
   uint16_t model_;
+  PageEnv env_;
   comm::IRegisterLink* link_;
   QStringList captions_;
   std::vector<State> states_;
