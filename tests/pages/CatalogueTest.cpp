@@ -5,6 +5,8 @@
 
 #include "project/ProjectStore.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -26,16 +28,75 @@ uint16_t FunctionCodeRegister(const std::string& code) {
   return static_cast<uint16_t>(group << 8 | std::stoi(code.substr(2)));
 }
 
-// Registers that differ from their code: model 200's torque channel.
+// Values whose register is not their code's: the output percentages of the
+// analog outputs and the input-terminal states have no code.
+struct Declared {
+  const char* form;
+  int id;
+  uint16_t address;
+};
+const Declared kDeclared[] = {
+    {"CIIOSetAOFormView", 2309, 0x2002},
+    {"CIIOSetAOFormView", 2310, 0x2003},
+    {"CIIOSetDIFormView", 0x100B, 0x100B},
+};
+
+// Registers that differ from their code: model 200's torque channel and
+// the values above.
 bool DeclaredRegister(const PageSpec& p, const ValueSpec& v, uint16_t address) {
+  for (const Declared& d : kDeclared) {
+    if (std::string(p.formClass) == d.form && v.id == d.id) return address == d.address;
+  }
   return std::string(p.formClass) == "CIMSTCTGFormView" && std::string(v.code) == "FC06" && address == 0x020C &&
          !v.models.Has(100) && v.models.Has(200);
+}
+
+// The form classes of the catalogue.
+const char* const kForms[] = {
+    "CIMSCFormView",      "CIMSPTOLFormView",  "CIMSPTPLFormView",  "CIMSPTOHFormView",  "CIMSPTSWFormView",
+    "CIMSPTZCDFormView",  "CIMSPTOPFormView",  "CIMSSRFormView",    "CIMSTCTGFormView",  "CIMSTCDMGFormView",
+    "CIMSTCETLFormView",  "CIMSTCRTLFormView",
+    "CIIOSetAIFormView",
+    "CIIOSetAOFormView",
+    "CIIOSetDIFormView",
+    "CIIOSetDOFormView",
+};
+
+// Values the page hides on some models but still writes, as stored: the
+// inputs and outputs a model lacks move with the block of the others.
+struct WrittenHidden {
+  const char* form;
+  std::vector<int> ids;
+};
+const WrittenHidden kWrittenHidden[] = {
+    // AI2 (F406-F411) and AI3 (F412-F417).
+    {"CIIOSetAIFormView", {2052, 2038, 1520, 2041, 2037, 2042, 2054, 2048, 1522, 2058, 2046, 1524}},
+    // AO2: F432, F427, F428, F429, F430 and its percentage.
+    {"CIIOSetAOFormView", {1538, 1539, 1536, 1537, 1535, 2310}},
+    // DI5-DI8, DIA-DID.
+    {"CIIOSetDIFormView", {1552, 1553, 1623, 1541, 2277, 2278, 2279, 2280}},
+    // DO2, RLYA, RLYB.
+    {"CIIOSetDOFormView", {1625, 2282, 2283}},
+};
+bool IsWrittenHidden(const PageSpec& p, int id) {
+  for (const WrittenHidden& w : kWrittenHidden) {
+    if (std::string(p.formClass) == w.form) return std::find(w.ids.begin(), w.ids.end(), id) != w.ids.end();
+  }
+  return false;
+}
+
+// Values no upload reads: the output percentages.
+bool NeverRead(const PageSpec& p, int id) {
+  return std::string(p.formClass) == "CIIOSetAOFormView" && (id == 2309 || id == 2310);
 }
 
 bool BothLanguages(const pages::Text2& t) { return t.zh != nullptr && t.en != nullptr; }
 
 TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
-  ASSERT_EQ(pages::AllPages().size(), 12u);
+  std::set<std::string> forms;
+  for (const PageSpec* p : pages::AllPages()) forms.insert(p->formClass);
+  EXPECT_EQ(forms, std::set<std::string>(std::begin(kForms), std::end(kForms)));
+  ASSERT_EQ(pages::AllPages().size(), std::size(kForms));
   for (const PageSpec* p : pages::AllPages()) {
     SCOPED_TRACE(p->formClass);
     EXPECT_EQ(pages::FindPage(p->formClass), p);
@@ -125,12 +186,20 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         if (!v.models.Has(model)) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);
-        EXPECT_EQ(read.count(a), 1u) << v.code << " not uploaded";
+        EXPECT_EQ(read.count(a), NeverRead(*p, v.id) ? 0u : 1u) << v.code << " " << v.id << " uploaded";
         const bool shown = !v.hidden && v.shownFor.Has(model);
         // What the page shows and lets the user change is what it writes;
-        // what it does not show it never writes.
+        // what it does not show it never writes, unless the page moves it
+        // with the others as stored.
         if (v.kind != Kind::ReadOnly) {
-          EXPECT_EQ(written.count(a), shown ? 1u : 0u) << v.code;
+          EXPECT_EQ(written.count(a), shown || IsWrittenHidden(*p, v.id) ? 1u : 0u) << v.code << " " << v.id;
+        }
+        if (v.kind == Kind::List) {
+          // The fallbacks are positions of the list this model shows.
+          std::size_t entries = 0;
+          for (const pages::ListEntry& e : v.list.entries) entries += e.models.Has(model) ? 1 : 0;
+          EXPECT_LT(v.list.showFallback, entries) << v.code;
+          EXPECT_LT(v.list.storeFallback, entries) << v.code;
         }
         if (v.kind == Kind::ReadOnly) {
           EXPECT_EQ(written.count(a), 0u) << v.code;
@@ -232,6 +301,48 @@ const Shown kShown[] = {
     {"CIMSSRFormView", 200, 2044, "F812", "V48", -1, "20", 0},
     {"CIMSSRFormView", 200, 1489, "F813", "V49", 26, "-", 0},
     {"CIMSSRFormView", 200, 2029, "F814", "V50", 27, "-", 0},
+    {"CIIOSetAIFormView", 100, 2050, "F400", "V57", -1, "0.01", 0},
+    {"CIIOSetAIFormView", 100, 2031, "F401", "V58", -1, "1.00", 0},
+    {"CIIOSetAIFormView", 100, 1518, "F402", "V59", -1, "10.00", 0},
+    {"CIIOSetAIFormView", 100, 2033, "F403", "V60", -1, "2.00", 0},
+    {"CIIOSetAIFormView", 107, 1507, "F404", "V61", -1, "1.0", 0},
+    {"CIIOSetAIFormView", 100, 2034, "F405", "V62", -1, "0.10", 0},
+    {"CIIOSetAIFormView", 100, 2052, "F406", "V63", -1, "0.01", 0},
+    {"CIIOSetAIFormView", 100, 2054, "F412", "V69", -1, "0.05", 0},
+    {"CIIOSetAIFormView", 100, 2048, "F413", "V70", -1, "1.00", 0},
+    {"CIIOSetAIFormView", 100, 2046, "F416", "V73", -1, "1.0", 0},
+    {"CIIOSetAIFormView", 100, 1524, "F417", "V74", -1, "0.10", 0},
+    {"CIIOSetAIFormView", 100, 1559, "F331", "V54", -1, "0", 0},
+    {"CIIOSetAIFormView", 100, 1586, "F332", "V55", -1, "0", 0},
+    {"CIIOSetAIFormView", 100, 1528, "F333", "V56", -1, "0", 0},
+    {"CIIOSetAOFormView", 100, 1530, "F431", "V75", -1, nullptr, 0},
+    {"CIIOSetAOFormView", 100, 1531, "F423", "V76", -1, nullptr, 1},
+    {"CIIOSetAOFormView", 100, 1532, "F424", "V77", -1, "0.05", 0},
+    {"CIIOSetAOFormView", 100, 1622, "F425", "V78", -1, "50.00", 0},
+    {"CIIOSetAOFormView", 100, 1534, "F426", "V79", -1, "100", 0},
+    {"CIIOSetAOFormView", 100, 1538, "F432", "V80", -1, nullptr, 1},
+    {"CIIOSetAOFormView", 100, 1539, "F427", "V81", -1, nullptr, 0},
+    {"CIIOSetAOFormView", 100, 1536, "F428", "V82", -1, "0.05", 0},
+    {"CIIOSetAOFormView", 100, 1537, "F429", "V83", -1, "50.00", 0},
+    {"CIIOSetAOFormView", 100, 1535, "F430", "V84", -1, "100", 0},
+    {"CIIOSetAOFormView", 100, 2309, "", "V368", -1, "0.0", 0},
+    {"CIIOSetAOFormView", 101, 2310, "", "V369", -1, "0.0", 0},
+    {"CIIOSetDIFormView", 100, 1550, "F316", "V86", -1, nullptr, 11},
+    {"CIIOSetDIFormView", 100, 1551, "F317", "V87", -1, nullptr, 9},
+    {"CIIOSetDIFormView", 100, 1601, "F318", "V88", -1, nullptr, 15},
+    {"CIIOSetDIFormView", 100, 1533, "F319", "V89", -1, nullptr, 16},
+    {"CIIOSetDIFormView", 107, 1552, "F320", "V90", -1, nullptr, 7},
+    {"CIIOSetDIFormView", 100, 1553, "F321", "V91", -1, nullptr, 8},
+    {"CIIOSetDIFormView", 100, 1623, "F322", "V92", -1, nullptr, 0},
+    {"CIIOSetDIFormView", 100, 1541, "F323", "V93", -1, nullptr, 0},
+    {"CIIOSetDIFormView", 107, 2277, "FF05", "V94", -1, nullptr, 0},
+    {"CIIOSetDIFormView", 100, 2280, "FF08", "V97", -1, nullptr, 0},
+    {"CIIOSetDIFormView", 100, 0x100B, "", "V85", -1, "0", 0},
+    {"CIIOSetDOFormView", 100, 1555, "F301", "V98", -1, nullptr, 14},
+    {"CIIOSetDOFormView", 101, 1625, "F302", "V99", -1, nullptr, 5},
+    {"CIIOSetDOFormView", 100, 2281, "F300", "V100", -1, nullptr, 1},
+    {"CIIOSetDOFormView", 107, 2282, "FF00", "V101", -1, nullptr, 0},
+    {"CIIOSetDOFormView", 100, 2283, "FF01", "V102", -1, nullptr, 0},
 };
 
 class PagesShownDefaultsTest : public pagetest::PageTest {};
@@ -260,6 +371,7 @@ TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
 }
 
 TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
+  g_DriveRatedPower = 30.0;  // a drive that offers every terminal
   for (const PageSpec* p : pages::AllPages()) {
     for (uint16_t model : kInverterModels) {
       if (!p->models.Has(model)) continue;

@@ -76,6 +76,37 @@ const Case kCases[] = {
      {Write(0x0C06, 0), Write(0x0C07, 3000), Read(0x1005)}, {kEnabled}, 1},
     {"torque reference 200: FA23 quiet write fails, FC06 not written", "CIMSTCTGFormView", 200, false, 0, 0x0A17, 1,
      nullptr, {Write(0x0A17, 210)}, {}, -1},
+    {"AI upload: the F770 read fails before the connection check", "CIIOSetAIFormView", 100, true, 1, 0, -1, nullptr,
+     {}, {kHttp, kComm}, -1},
+    {"AI upload: monitor read fails", "CIIOSetAIFormView", 100, true, 3, 0, -1, nullptr,
+     {Read(0x0746), Read(0x0400, 18)}, {kHttp, kComm}, -1},
+    {"AI download: the F770 read fails, nothing written", "CIIOSetAIFormView", 100, false, 1, 0, 1, nullptr, {},
+     {kHttp, kComm}, -1},
+    {"AI download: block fails, plain error without run state", "CIIOSetAIFormView", 100, false, 2, 0, 1, nullptr,
+     {Read(0x0746)}, {kHttp, kComm}, -1},
+    {"AO download: block fails, no percentage, no run state", "CIIOSetAOFormView", 100, false, 1, 0, 1,
+     [](SettingPage& p) { p.Select(1530, 7); }, {}, {kHttp, kComm}, -1},
+    {"AO download: a refused AO1 percentage ends silently before AO2's", "CIIOSetAOFormView", 100, false, 0, 0x2002, 1,
+     [](SettingPage& p) {
+       p.Select(1530, 7);
+       p.Select(1538, 7);
+     },
+     {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 7, 7}), Write(0x2002, 0)}, {"系统锁定!"}, -1},
+    {"AO upload fails", "CIIOSetAOFormView", 100, true, 1, 0, -1, nullptr, {}, {kHttp, kComm}, -1},
+    {"DI upload: state read fails", "CIIOSetDIFormView", 100, true, 2, 0, -1, nullptr, {Read(0x0310, 8)},
+     {kHttp, kComm}, -1},
+    {"DI upload: DIA-DID read fails", "CIIOSetDIFormView", 107, true, 3, 0, -1, nullptr,
+     {Read(0x0310, 8), Read(0x100B)}, {kHttp, kComm}, -1},
+    {"DI download: second block fails, the first stays written", "CIIOSetDIFormView", 100, false, 2, 0, 1, nullptr,
+     {Block(0x0310, {11, 9, 15, 16, 7, 8, 0, 0})}, {kHttp, kComm}, -1},
+    {"DI download: first block fails, no run state", "CIIOSetDIFormView", 102, false, 1, 0, 1, nullptr, {},
+     {kHttp, kComm}, -1},
+    {"DO upload: relay read fails", "CIIOSetDOFormView", 100, true, 2, 0, -1, nullptr, {Read(0x0300, 3)},
+     {kHttp, kComm}, -1},
+    {"DO download: first block fails, no second block, no run state", "CIIOSetDOFormView", 100, false, 1, 0, 1,
+     nullptr, {}, {kHttp, kComm}, -1},
+    {"DO download: relay block fails", "CIIOSetDOFormView", 107, false, 2, 0, 1, nullptr, {Block(0x0300, {1, 14, 5})},
+     {kHttp, kComm}, -1},
 };
 
 class PagesFailureTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};

@@ -240,6 +240,246 @@ const Case kCases[] = {
        EXPECT_EQ(p.Download(pagetest::Facts()), Outcome::Done);
        EXPECT_EQ(d.Requests(), (std::vector<Request>{Block(0x0C21, {0, 0, 0})}));
      }},
+    {"AI upload: F770 6000 reads the settings in thousandths", "CIIOSetAIFormView", 100,
+     {{0x0746, 6000}, {0x0400, 5}, {0x0401, 1500}, {0x0403, 2000}, {0x0404, 25}, {0x0407, 500}, {0x0409, 1800},
+      {0x040D, 1200}, {0x040F, 1600}, {0x0410, 15}, {0x031F, 512}, {0x0320, 7}, {0x0321, 65535}},
+     nullptr, Action::Upload, {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Text(2050), "0.05");
+       EXPECT_EQ(p.Text(2031), "1.50");
+       EXPECT_EQ(p.Text(2033), "2.00");
+       EXPECT_EQ(p.Text(1507), "2.5");
+       EXPECT_EQ(p.Text(2038), "0.50");
+       EXPECT_EQ(p.Text(2041), "1.80");
+       EXPECT_EQ(p.Text(2048), "1.20");
+       EXPECT_EQ(p.Text(2058), "1.60");
+       EXPECT_EQ(p.Text(2046), "1.5");
+       EXPECT_EQ(p.Text(1559), "512");
+       EXPECT_EQ(p.Text(1586), "7");
+       EXPECT_EQ(p.Text(1528), "65535");
+     }},
+    {"AI upload: F770 5319 reads them in hundredths", "CIIOSetAIFormView", 100,
+     {{0x0746, 5319}, {0x0401, 150}, {0x0403, 180}, {0x040F, 160}}, nullptr, Action::Upload,
+     {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Text(2031), "1.50");
+       EXPECT_EQ(p.Text(2033), "1.80");
+       EXPECT_EQ(p.Text(2058), "1.60");
+     }},
+    {"AI download: F770 5320 sends the settings in thousandths, all 18 in one block", "CIIOSetAIFormView", 100,
+     {{0x0746, 5320}}, nullptr, Action::Download,
+     {Read(0x0746),
+      Block(0x0400, {1, 1000, 1000, 2000, 10, 10, 1, 1000, 1000, 2000, 10, 10, 5, 1000, 1000, 2000, 10, 10})},
+     {kDown}, Outcome::Done, true, nullptr},
+    {"AI download: F770 5319 in hundredths; typed values rounded to two decimals", "CIIOSetAIFormView", 100,
+     {{0x0746, 5319}},
+     [](SettingPage& p) {
+       p.SetText(2031, "1.234");
+       p.SetText(2034, "2.5");
+     },
+     Action::Download,
+     {Read(0x0746), Block(0x0400, {1, 123, 1000, 200, 10, 250, 1, 100, 1000, 200, 10, 10, 5, 100, 1000, 200, 10, 10})},
+     {kDown}, Outcome::Done, true, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(2031), "1.23"); }},
+    {"AI 107: F401 and F403 in thousandths, F404 in hundredths whatever F770; F407 by F770; hidden AI2 and AI3 "
+     "written",
+     "CIIOSetAIFormView", 107, {{0x0746, 5319}}, nullptr, Action::Download,
+     {Read(0x0746),
+      Block(0x0400, {1, 1000, 1000, 2000, 100, 10, 1, 100, 1000, 200, 10, 10, 5, 100, 1000, 200, 10, 10})},
+     {kDown}, Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_FALSE(p.Visible(2052));
+       EXPECT_FALSE(p.Visible(1586));
+       EXPECT_TRUE(p.Has(2054));
+       EXPECT_FALSE(p.Has(1116));
+       EXPECT_EQ(p.Text(1575), "IIOSETAI:26");
+       EXPECT_FALSE(p.Has(1568));
+     }},
+    {"AI 107 upload: F404 in hundredths, shown with one decimal", "CIIOSetAIFormView", 107,
+     {{0x0746, 0}, {0x0401, 1250}, {0x0404, 250}, {0x0407, 125}}, nullptr, Action::Upload,
+     {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Text(1507), "2.5");
+       EXPECT_EQ(p.Text(2031), "1.25");
+       EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V64), 1.25);
+     }},
+    {"AI 104: AI3 hidden, block still holds F412-F417", "CIIOSetAIFormView", 104, {{0x0746, 6000}},
+     [](SettingPage& p) { p.SetText(1520, "9.5"); }, Action::Download,
+     {Read(0x0746),
+      Block(0x0400, {1, 1000, 1000, 2000, 10, 10, 1, 1000, 950, 2000, 10, 10, 5, 1000, 1000, 2000, 10, 10})},
+     {kDown}, Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_TRUE(p.Visible(1520));
+       EXPECT_FALSE(p.Visible(2054));
+       EXPECT_FALSE(p.Visible(1528));
+       EXPECT_TRUE(p.Has(1579));
+       EXPECT_FALSE(p.Has(1561));
+     }},
+    {"AO upload: ten registers, list numbers kept as read", "CIIOSetAOFormView", 100,
+     {{0x0417, 2}, {0x0418, 10}, {0x0419, 4000}, {0x041A, 120}, {0x041B, 1}, {0x041C, 20}, {0x041D, 3000},
+      {0x041E, 90}, {0x041F, 12}, {0x0420, 7}},
+     nullptr, Action::Upload, {Read(0x0417, 10)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Selection(1531), 2);
+       EXPECT_EQ(p.Text(1532), "0.10");
+       EXPECT_EQ(p.Text(1622), "40.00");
+       EXPECT_EQ(p.Text(1534), "120");
+       EXPECT_EQ(p.Selection(1539), 1);
+       EXPECT_EQ(p.Text(1536), "0.20");
+       EXPECT_EQ(p.Text(1537), "30.00");
+       EXPECT_EQ(p.Text(1535), "90");
+       EXPECT_EQ(p.Selection(1530), 0);
+       EXPECT_EQ(project::GetInteger(project::FieldId::V75), 12u);
+       EXPECT_EQ(p.Selection(1538), 7);
+       EXPECT_TRUE(p.Visible(2310));
+       EXPECT_TRUE(p.Visible(1127));
+       EXPECT_FALSE(p.Visible(2309));
+       EXPECT_FALSE(p.Visible(1126));
+     }},
+    {"AO: signal 7 on AO1 writes its percentage x10 to 0x2002 after the block", "CIIOSetAOFormView", 100, {},
+     [](SettingPage& p) {
+       p.Select(1530, 7);
+       p.SetText(2309, "55.55");
+     },
+     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 7, 1}), Write(0x2002, 556)}, {kDown},
+     Outcome::Done, true, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(2309), "55.6"); }},
+    {"AO: an upload's F431 of 12 goes back as 0, and no percentage without signal 7", "CIIOSetAOFormView", 100,
+     {{0x041F, 12}, {0x0420, 3}}, nullptr, Action::Upload, {Read(0x0417, 10)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink& d) {
+       d.ClearRequests();
+       EXPECT_EQ(p.Download(pagetest::Facts()), Outcome::Done);
+       EXPECT_EQ(d.Requests(), (std::vector<Request>{Block(0x0417, {0, 0, 0, 0, 0, 0, 0, 0, 0, 3})}));
+     }},
+    {"AO 107: AO2 hidden, its stored values and signal-7 percentage still written", "CIIOSetAOFormView", 107, {},
+     [](SettingPage& p) {
+       project::SetInteger(project::FieldId::V80, 7);
+       project::SetDouble(project::FieldId::V369, 12.3);
+       p.Open();
+     },
+     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 0, 7}), Write(0x2003, 123)}, {kDown},
+     Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_FALSE(p.Visible(2310));
+       EXPECT_FALSE(p.Visible(1538));
+       EXPECT_FALSE(p.Has(1120));
+       EXPECT_EQ(p.Items(1530).size(), 9);
+       EXPECT_EQ(p.Items(1530).at(4), "4:保留");
+       EXPECT_EQ(p.Items(1530).at(7), "IIOSETAO:22");
+       EXPECT_EQ(p.Items(1538).size(), 11);
+     }},
+    {"AO 101: a stored F431 of 9 shows no selection and is written as 0", "CIIOSetAOFormView", 101, {},
+     [](SettingPage& p) {
+       project::SetInteger(project::FieldId::V75, 9);
+       p.Open();
+       EXPECT_EQ(p.Selection(1530), -1);
+       EXPECT_EQ(p.Items(1530).size(), 9);
+       EXPECT_EQ(p.Items(1530).at(4), "IIOSETAO:19");
+       EXPECT_EQ(p.Items(1530).at(5), "5:保留");
+       EXPECT_EQ(p.Items(1538).at(6), "6:保留");
+     },
+     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 0, 1})}, {kDown}, Outcome::Done, true,
+     nullptr},
+    {"DI upload on 100: three reads, unlisted numbers show the default, lamps from 0x100B", "CIIOSetDIFormView", 100,
+     {{0x0310, 45}, {0x0311, 49}, {0x0312, 61}, {0x0313, 0x0126}, {0x100B, 0x05}, {0x0F05, 51}, {0x0F08, 39}}, nullptr,
+     Action::Upload, {Read(0x0310, 8), Read(0x100B), Read(0x0F05, 4)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Selection(1550), 11);
+       EXPECT_EQ(project::GetInteger(project::FieldId::V86), 45u);
+       EXPECT_EQ(p.Selection(1551), 39);
+       EXPECT_EQ(p.Selection(1601), 49);
+       EXPECT_EQ(p.Selection(1533), 38);
+       EXPECT_EQ(p.Selection(2277), 40);
+       EXPECT_EQ(p.Selection(2280), 0);
+       EXPECT_EQ(p.LampOn(1542), true);
+       EXPECT_EQ(p.LampOn(1543), false);
+       EXPECT_EQ(p.LampOn(1544), true);
+       EXPECT_EQ(p.LampOn(1549), false);
+       EXPECT_EQ(p.Text(1542), "IIOSETDI:16");
+       EXPECT_EQ(p.Text(1543), "IIOSETDI:17");
+     }},
+    {"DI upload on 102: two reads, DIA-DID neither on the page nor read", "CIIOSetDIFormView", 102,
+     {{0x100B, 0x80}, {0x0F05, 3}}, nullptr, Action::Upload, {Read(0x0310, 8), Read(0x100B)}, {kUp}, Outcome::Done,
+     false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_FALSE(p.Has(2277));
+       EXPECT_EQ(project::GetInteger(project::FieldId::V94), 0u);
+       EXPECT_EQ(p.LampOn(1549), true);
+     }},
+    {"DI download: a stored number not offered goes as the terminal's default", "CIIOSetDIFormView", 100, {},
+     [](SettingPage& p) {
+       project::SetInteger(project::FieldId::V86, 45);
+       project::SetInteger(project::FieldId::V97, 50);
+       p.Open();
+       p.Select(1551, 41);
+     },
+     Action::Download, {Block(0x0310, {11, 53, 15, 16, 7, 8, 0, 0}), Block(0x0F05, {0, 0, 0, 0})}, {kDown},
+     Outcome::Done, true, nullptr},
+    {"DI 107: DI5-DI8 and DIA-DID hidden, all still written", "CIIOSetDIFormView", 107, {},
+     [](SettingPage& p) { p.Select(1550, 40); }, Action::Download,
+     {Block(0x0310, {51, 9, 15, 16, 7, 8, 0, 0}), Block(0x0F05, {0, 0, 0, 0})}, {kDown}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_FALSE(p.Visible(1552));
+       EXPECT_FALSE(p.Visible(2277));
+       EXPECT_TRUE(p.Has(2277));
+       EXPECT_FALSE(p.Has(1546));
+       EXPECT_FALSE(p.Has(1121));
+       EXPECT_EQ(p.Items(1550).at(0), "IIOSETDI:168");
+     }},
+    {"DI 104: 0x0F05 untouched", "CIIOSetDIFormView", 104, {}, nullptr, Action::Download,
+     {Block(0x0310, {11, 9, 15, 16, 7, 8, 0, 0})}, {kDown}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_FALSE(p.Visible(1623));
+       EXPECT_FALSE(p.Has(1548));
+       EXPECT_EQ(p.Items(1550).at(0), "IIOSETDI:118");
+     }},
+    {"DO upload on 100: two reads; 33 and 34 show the fallback", "CIIOSetDOFormView", 100,
+     {{0x0300, 2}, {0x0301, 45}, {0x0302, 33}, {0x0F00, 34}, {0x0F01, 35}}, nullptr, Action::Upload,
+     {Read(0x0300, 3), Read(0x0F00, 2)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Selection(2281), 2);
+       EXPECT_EQ(p.Selection(1555), 43);
+       EXPECT_EQ(p.Selection(1625), 5);
+       EXPECT_EQ(p.Selection(2282), 5);
+       EXPECT_EQ(p.Selection(2283), 33);
+     }},
+    {"DO download on 100: RLYA 34 goes as 5; order RLY, DO1, DO2", "CIIOSetDOFormView", 100, {},
+     [](SettingPage& p) {
+       project::SetInteger(project::FieldId::V101, 34);
+       p.Open();
+       p.Select(1625, 33);
+     },
+     Action::Download, {Block(0x0300, {1, 14, 35}), Block(0x0F00, {5, 0})}, {kDown}, Outcome::Done, true, nullptr},
+    {"DO 104: RLY2 and RLY captions, RLYA and RLYB neither read nor written", "CIIOSetDOFormView", 104, {}, nullptr,
+     Action::Upload, {Read(0x0300, 3)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink& d) {
+       EXPECT_EQ(p.Text(1117), "RLY2");
+       EXPECT_EQ(p.Text(1118), "RLY");
+       EXPECT_EQ(p.Text(1116), "IIOSETDO:3");
+       EXPECT_FALSE(p.Has(2282));
+       EXPECT_EQ(p.Items(1555).at(0), "IIOSETDO:184");
+       d.ClearRequests();
+       EXPECT_EQ(p.Download(pagetest::Facts()), Outcome::Done);
+       EXPECT_EQ(d.Requests(), (std::vector<Request>{Block(0x0300, {0, 0, 0})}));
+     }},
+    {"DO 101: 22 reserved on DO1 and RLY only; choosing it stores 22", "CIIOSetDOFormView", 101, {},
+     [](SettingPage& p) { p.Select(1555, 22); }, Action::Download, {Block(0x0300, {1, 22, 5})}, {kDown},
+     Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Items(1555).at(22), "22:保留");
+       EXPECT_EQ(p.Items(2281).at(22), "22:保留");
+       EXPECT_EQ(p.Items(1625).at(22), "IIOSETDO:74");
+       EXPECT_EQ(p.Items(1555).size(), 44);
+       EXPECT_FALSE(p.Visible(1625));
+       EXPECT_FALSE(p.Has(2282));
+     }},
+    {"DO 107: RLYA and RLYB hidden but read and written", "CIIOSetDOFormView", 107, {}, nullptr, Action::Download,
+     {Block(0x0300, {1, 14, 5}), Block(0x0F00, {0, 0})}, {kDown}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_FALSE(p.Visible(2282));
+       EXPECT_TRUE(p.Has(2282));
+       EXPECT_FALSE(p.Visible(1625));
+       EXPECT_EQ(p.Items(1555).at(0), "IIOSETDO:140");
+       EXPECT_EQ(p.Items(1555).at(22), "IIOSETDO:162");
+     }},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

@@ -9,6 +9,10 @@ const PageSpec* const kAllPages[] = {
     &inverter::kOverheatPage,     &inverter::kFreeStopPage,         &inverter::kZeroCurrentPage,
     &inverter::kOtherProtectionsPage, &inverter::kSpeedLoopPage,    &inverter::kTorqueReferencePage,
     &inverter::kBiasTorquePage,   &inverter::kMotoringLimitPage,    &inverter::kRegenLimitPage,
+    &inverter::kAnalogInputPage,
+    &inverter::kAnalogOutputPage,
+    &inverter::kDigitalInputPage,
+    &inverter::kDigitalOutputPage,
 };
 
 }  // namespace

@@ -21,6 +21,10 @@ extern const PageSpec kTorqueReferencePage;   // CIMSTCTGFormView
 extern const PageSpec kBiasTorquePage;        // CIMSTCDMGFormView
 extern const PageSpec kMotoringLimitPage;     // CIMSTCETLFormView
 extern const PageSpec kRegenLimitPage;        // CIMSTCRTLFormView
+extern const PageSpec kAnalogInputPage;       // CIIOSetAIFormView
+extern const PageSpec kAnalogOutputPage;      // CIIOSetAOFormView
+extern const PageSpec kDigitalInputPage;      // CIIOSetDIFormView
+extern const PageSpec kDigitalOutputPage;     // CIIOSetDOFormView
 
 }  // namespace pages::inverter
 
