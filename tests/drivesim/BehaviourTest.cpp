@@ -55,7 +55,8 @@ TEST(InverterBehaviour, StatusBlockFollowsRunState) {
   ASSERT_EQ(Write(*d, 0x2000, 3), 0);
   EXPECT_EQ(Read(*d, 0x1000), 0);
   EXPECT_EQ(ReadMany(*d, 0x1310, 4).size(), 4u);
-  EXPECT_EQ(Read(*d, 0x100B), 0) << "the IO trace registers answer";
+  EXPECT_EQ(Read(*d, 0x100B), 0x05) << "the input terminals answer with their sample states";
+  EXPECT_EQ(ReadMany(*d, 0x031F, 3), (std::vector<uint16_t>{512, 256, 128})) << "analog-input monitors";
 }
 
 TEST(InverterBehaviour, FaultStopsTheDriveUntilReset) {

@@ -116,11 +116,13 @@ constexpr std::array kInverterDefaults{
     RegValue{0x021D, 0},     // F229
     RegValue{0x0310, 1}, RegValue{0x0311, 2}, RegValue{0x0312, 3}, RegValue{0x0313, 4},
     RegValue{0x0314, 5}, RegValue{0x0315, 6}, RegValue{0x0316, 7}, RegValue{0x0317, 8},
+    RegValue{0x031F, 512}, RegValue{0x0320, 256}, RegValue{0x0321, 128},  // F331-F333 analog-input monitors
     RegValue{0x0800, 0},     // F800: no identification
     RegValue{0x0803, 125},   // F803 motor rated current 12.5 A
     RegValue{0x0902, 2},     // F902 stop bits
     RegValue{0x1004, 540},   // DC bus voltage
     RegValue{0x1007, 35},    // drive temperature
+    RegValue{0x100B, 0x05},  // input terminals: DI1 and DI3 active
     RegValue{0x100D, 2048}, RegValue{0x100E, 1024}, RegValue{0x100F, 0},  // AI1-AI3 raw
     RegValue{0x1310, 40},    // motor temperature
 };
