@@ -148,14 +148,26 @@ struct ListSpec {
   // The field holds the entry index instead of the entry value; a drive
   // value that no entry has is stored as read.
   bool storesIndex = false;
+  // A list shortened for some models: a stored value above its entries up
+  // to this one shows no selection (the fallback above it). 0: none.
+  uint8_t blankUpTo = 0;
 };
 
 // Shown only while another value of the page holds one of the values in
-// `mask` (bit n: value n). valueId 0: no condition.
+// `mask` (bit n: value n; bit 31: 31 and above). valueId 0: no condition.
 struct ShowWhen {
   int valueId = 0;
   uint32_t mask = 0;
 };
+// Every value but those listed (below 31).
+template <typename... V>
+constexpr ShowWhen UnlessValue(int valueId, V... values) {
+  return ShowWhen{valueId, ~((0u | ... | (1u << values)))};
+}
+template <typename... V>
+constexpr ShowWhen IfValue(int valueId, V... values) {
+  return ShowWhen{valueId, (0u | ... | (1u << values))};
+}
 
 // Layout where the page states it (dialog units); 0 lets the form kit place it.
 struct Place {
@@ -163,14 +175,14 @@ struct Place {
 };
 
 struct ValueSpec {
-  int id = 0;                 // control id, the control's objectName
+  int id = 0;                 // control id, the control's objectName; 0: no control (read by a plan only)
   const char* code = "";      // parameter code: "F730"
   Kind kind = Kind::Edit;
   Binding bind{};
   uint8_t decimals = 0;
   Reg reg{};
   Bound low{}, high{};        // inclusive
-  Text2 hint{};               // tooltip of an edit
+  Text2 hint{};               // tooltip of an edit; "{low}" and "{high}" show the bounds
   Text2 message{};            // range message, verbatim
   ListSpec list{};
   Models models = kAnyModel;  // the models whose page has the value
@@ -180,6 +192,13 @@ struct ValueSpec {
   uint8_t changeGroup = 0;    // values compared together for the modified mark
   Format format = Format::Fixed;
   Parse parse = Parse::Round;
+  // Decimals a typed text is rounded to before the range check; a result
+  // with more decimals than the value has is out of range (a typed 0.5 for
+  // a value of 0 or 1). -1: the value's decimals.
+  int8_t roundTo = -1;
+  // The page views that show the value (bit n: view n); 0: every view.
+  // Values of different views may share one control.
+  uint32_t views = 0;
   Place place{};
 
   constexpr ValueSpec At(uint16_t address) const { ValueSpec v = *this; v.reg.address = address; return v; }
@@ -193,6 +212,8 @@ struct ValueSpec {
   constexpr ValueSpec Shows(Format f, Parse p) const { ValueSpec v = *this; v.format = f; v.parse = p; return v; }
   constexpr ValueSpec When(ShowWhen w) const { ValueSpec v = *this; v.showWhen = w; return v; }
   constexpr ValueSpec PlacedAt(Place p) const { ValueSpec v = *this; v.place = p; return v; }
+  constexpr ValueSpec RoundedAt(int d) const { ValueSpec v = *this; v.roundTo = static_cast<int8_t>(d); return v; }
+  constexpr ValueSpec InViews(uint32_t mask) const { ValueSpec v = *this; v.views = mask; return v; }
 };
 
 // An edit: its control, code, field, decimals, range, hint and message.
@@ -241,6 +262,11 @@ struct LabelSpec {
   Models models = kAnyModel;
   bool title = false;   // the page title (application font, title colour)
   bool hidden = false;  // on the page but not shown
+  ShowWhen showWhen{};  // shown only while another value holds one of these
+  uint32_t views = 0;   // the page views that show it; 0: every view
+
+  constexpr LabelSpec When(ShowWhen w) const { LabelSpec l = *this; l.showWhen = w; return l; }
+  constexpr LabelSpec InViews(uint32_t mask) const { LabelSpec l = *this; l.views = mask; return l; }
 };
 constexpr LabelSpec Label(int id, int row, Models m = kAnyModel) {
   return LabelSpec{id, static_cast<int16_t>(row), {}, m};
@@ -308,11 +334,14 @@ struct Step {
   Io io = Io::Checked;
   uint16_t address = 0;
   uint8_t count = 1;
-  Fail fail = Fail::RunStateCheck;
+  Fail fail = Fail::RunStateCheck;  // reads: Silent adds no page message to a failed read
   Models models = kAnyModel;
   std::span<const Lock> locks{};
+  ShowWhen when{};  // taken only while a value of the page holds one of these
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
+  constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
+  constexpr Step Failing(Fail f) const { Step s = *this; s.fail = f; return s; }
 };
 constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
 constexpr Step Do(Op op) { Step s; s.op = op; return s; }
@@ -331,12 +360,24 @@ struct Plan {
 
 // A skin picture: "Skin/<folder>/<name>.bmp", or "<name>_CH.bmp" /
 // "<name>_EG.bmp" by language.
+// Several pictures of one control are chosen by a value of the page
+// (`when`): the first that applies is shown.
 struct PictureSpec {
   int id = 0;
   const char* folder = "Inverter";
   const char* name = "";
   bool perLanguage = true;
   Models models = kAnyModel;
+  ShowWhen when{};
+};
+
+class SettingPage;
+
+// What a page does differently from the plans, as small functions.
+struct PageHooks {
+  // Whether a written value whose saved text is still "-" refuses the
+  // download (Op::DashCheck); nullptr: every written value does.
+  bool (*dashRefuses)(const SettingPage& page, const ValueSpec& value) = nullptr;
 };
 
 struct PageSpec {
@@ -353,6 +394,12 @@ struct PageSpec {
   std::span<const LockText> lockTexts{};
   int openFlagKind = 0;           // tree kind whose page-open flag the page clears on close; 0 none
   std::span<const PictureSpec> pictures{};
+  // Views of a page whose controls show one group of values at a time
+  // (1..views; the page opens in view 1); 0: one view.
+  uint8_t views = 0;
+  // Reads run after opening while a drive is connected (SettingPage::Prepare).
+  std::span<const Step> openSteps{};
+  const PageHooks* hooks = nullptr;
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two
