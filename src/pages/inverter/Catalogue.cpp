@@ -9,6 +9,12 @@ const PageSpec* const kAllPages[] = {
     &inverter::kOverheatPage,     &inverter::kFreeStopPage,         &inverter::kZeroCurrentPage,
     &inverter::kOtherProtectionsPage, &inverter::kSpeedLoopPage,    &inverter::kTorqueReferencePage,
     &inverter::kBiasTorquePage,   &inverter::kMotoringLimitPage,    &inverter::kRegenLimitPage,
+    &inverter::kRampPage,
+    &inverter::kStartPage,
+    &inverter::kStopPage,
+    &inverter::kMultiStepPage,
+    &inverter::kCommandSourcePage,
+    &inverter::kFrequencySourcePage,
 };
 
 }  // namespace

@@ -21,6 +21,12 @@ extern const PageSpec kTorqueReferencePage;   // CIMSTCTGFormView
 extern const PageSpec kBiasTorquePage;        // CIMSTCDMGFormView
 extern const PageSpec kMotoringLimitPage;     // CIMSTCETLFormView
 extern const PageSpec kRegenLimitPage;        // CIMSTCRTLFormView
+extern const PageSpec kRampPage;              // CIBPDTFormView
+extern const PageSpec kStartPage;             // CIBPSPFormView
+extern const PageSpec kStopPage;              // CIBPSDPFormView
+extern const PageSpec kMultiStepPage;         // CIMSFormView
+extern const PageSpec kCommandSourcePage;     // CICSFormView
+extern const PageSpec kFrequencySourcePage;   // CIFSFormView
 
 }  // namespace pages::inverter
 
