@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -60,6 +61,12 @@ const char* const kForms[] = {
     "CIIOSetAOFormView",
     "CIIOSetDIFormView",
     "CIIOSetDOFormView",
+    "CIBPDTFormView",
+    "CIBPSPFormView",
+    "CIBPSDPFormView",
+    "CIMSFormView",
+    "CICSFormView",
+    "CIFSFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the
@@ -92,6 +99,36 @@ bool NeverRead(const PageSpec& p, int id) {
 
 bool BothLanguages(const pages::Text2& t) { return t.zh != nullptr && t.en != nullptr; }
 
+// Values a page shows that another page of its view owns: the start
+// parameters show the DC-braking function and start frequency of the
+// stop tab.
+bool SharedWithinItsView(const PageSpec& p, const project::FieldDef& d) {
+  return std::string(p.formClass) == "CIBPSPFormView" && std::string(d.owner) == "CIBPSDPFormView" &&
+         (std::string(d.param) == "F600" || std::string(d.param) == "F601");
+}
+
+// Registers a block read brings along that the page does not use.
+struct Ignored {
+  const char* form;
+  uint16_t first, last;
+  pages::Models models;
+};
+const Ignored kIgnoredReads[] = {
+    {"CIBPDTFormView", 0x0112, 0x0112, pages::kAnyModel},   // F118
+    {"CIBPSPFormView", 0x010E, 0x0111, pages::kAnyModel},   // F114-F117
+    {"CIBPSPFormView", 0x0606, 0x060C, pages::kAnyModel},   // F606-F612
+    {"CIBPSPFormView", 0x060D, 0x060F, pages::Only(107)},   // speed tracking, not on 107
+    {"CIBPSDPFormView", 0x0602, 0x0602, pages::kAnyModel},  // F602
+    {"CIBPSDPFormView", 0x0604, 0x0604, pages::kAnyModel},  // F604
+    {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
+};
+bool IgnoredRead(const PageSpec& p, uint16_t model, uint16_t a) {
+  for (const Ignored& i : kIgnoredReads) {
+    if (std::string(p.formClass) == i.form && i.models.Has(model) && a >= i.first && a <= i.last) return true;
+  }
+  return false;
+}
+
 TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
   std::set<std::string> forms;
   for (const PageSpec* p : pages::AllPages()) forms.insert(p->formClass);
@@ -105,12 +142,14 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
       const project::FieldDef& d = project::Def(v.bind.field);
       // The field belongs to the page, or is a process-wide value the page
       // shares with others.
-      EXPECT_TRUE(std::string(d.owner) == p->formClass || std::string(d.name).size() > 0) << d.key << " " << d.owner;
+      EXPECT_TRUE(std::string(d.owner) == p->formClass || std::string(d.name).size() > 0 || SharedWithinItsView(*p, d))
+          << d.key << " " << d.owner;
       EXPECT_EQ(std::string(d.param), std::string(v.code)) << d.key;
       EXPECT_TRUE(project::IsNumber(d.type)) << d.key;
       if (v.bind.savedText >= 0) {
         EXPECT_TRUE(project::FindField("g_SavedPageTexts[" + std::to_string(v.bind.savedText) + "]").has_value());
-        const auto texts = project::FieldsOfOwner(p->formClass);
+        // The text lives with its value (a shared value with its shared text).
+        const auto texts = project::FieldsOfOwner(d.owner);
         bool found = false;
         for (project::FieldId id : texts) {
           const project::FieldDef& t = project::Def(id);
@@ -159,10 +198,15 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
     for (uint16_t model : kInverterModels) {
       if (!p->models.Has(model)) continue;
       SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
+      // A control shows one value in each view of the page.
       std::set<int> values, labels;
+      std::map<int, uint32_t> viewsOfControl;
       for (const ValueSpec& v : p->values) {
-        if (v.models.Has(model)) {
-          EXPECT_TRUE(values.insert(v.id).second) << "value control " << v.id;
+        if (v.models.Has(model) && v.id != 0) {
+          const uint32_t views = v.views == 0 ? ~0u : v.views;
+          EXPECT_EQ(viewsOfControl[v.id] & views, 0u) << "value control " << v.id;
+          viewsOfControl[v.id] |= views;
+          values.insert(v.id);
         }
       }
       for (const pages::LabelSpec& l : p->labels) {
@@ -209,7 +253,7 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         EXPECT_EQ(owned.count(a), 1u) << "register " << a << " written without a value";
       }
       for (uint16_t a : read) {
-        EXPECT_EQ(owned.count(a), 1u) << "register " << a << " read without a value";
+        EXPECT_NE(owned.count(a) == 1u, IgnoredRead(*p, model, a)) << "register " << a << " read without a value";
       }
     }
   }
@@ -343,6 +387,73 @@ const Shown kShown[] = {
     {"CIIOSetDOFormView", 100, 2281, "F300", "V100", -1, nullptr, 1},
     {"CIIOSetDOFormView", 107, 2282, "FF00", "V101", -1, nullptr, 0},
     {"CIIOSetDOFormView", 100, 2283, "FF01", "V102", -1, nullptr, 0},
+    {"CIBPDTFormView", 100, 1639, "F114", "V158", 100, "-", 0},
+    {"CIBPDTFormView", 100, 1641, "F115", "V159", 101, "-", 0},
+    {"CIBPDTFormView", 100, 1636, "F116", "V160", 46, "-", 0},
+    {"CIBPDTFormView", 100, 1642, "F117", "V161", 47, "-", 0},
+    {"CIBPDTFormView", 100, 1630, "F304", "V162", -1, "30.0", 0},
+    {"CIBPDTFormView", 100, 32776, "F305", "V163", -1, "30.0", 0},
+    {"CIBPDTFormView", 100, 1632, "F119", "V156", -1, nullptr, 0},
+    {"CIBPDTFormView", 107, 1632, "F119", "V156", -1, nullptr, 0},
+    {"CIBPDTFormView", 100, 1645, "F306", "V157", -1, nullptr, 0},
+    {"CIBPSPFormView", 100, 1560, "F111", "V172", -1, "50.00", 0},
+    {"CIBPSPFormView", 100, 1629, "F112", "V173", -1, "0.50", 0},
+    {"CIBPSPFormView", 100, 1644, "F113", "V174", -1, "50.00", 0},
+    {"CIBPSPFormView", 100, 1631, "F118", "V175", -1, "50.00", 0},
+    {"CIBPSPFormView", 100, 1643, "F109", "V176", -1, "0.00", 0},
+    {"CIBPSPFormView", 100, 1646, "F110", "V177", -1, "0.0", 0},
+    {"CIBPSPFormView", 100, 1648, "F615", "V178", -1, "20", 0},
+    {"CIBPSPFormView", 100, 2017, "F641", "V168", 48, "-", 0},
+    {"CIBPSPFormView", 100, 1649, "F601", "V179", -1, "1.00", 0},
+    {"CIBPSPFormView", 100, 1650, "F602", "V180", -1, "50", 0},
+    {"CIBPSPFormView", 107, 1650, "F602", "V180", -1, "5", 0},
+    {"CIBPSPFormView", 100, 2489, "F603", "V487", -1, "100", 0},
+    {"CIBPSPFormView", 107, 2489, "F603", "V487", -1, "5", 0},
+    {"CIBPSPFormView", 100, 1651, "F604", "V181", -1, "0.50", 0},
+    {"CIBPSPFormView", 100, 2490, "F605", "V488", -1, "0.50", 0},
+    {"CIBPSPFormView", 100, 1621, "F138", "V182", 49, "-", 0},
+    {"CIBPSPFormView", 100, 1527, "F140", "V183", -1, "1.00", 0},
+    {"CIBPSPFormView", 100, 2039, "F141", "V184", -1, "0", 0},
+    {"CIBPSPFormView", 100, 1521, "F142", "V185", -1, "5.00", 0},
+    {"CIBPSPFormView", 100, 1513, "F143", "V186", -1, "13", 0},
+    {"CIBPSPFormView", 100, 2057, "F144", "V187", -1, "10.00", 0},
+    {"CIBPSPFormView", 100, 2043, "F145", "V188", -1, "24", 0},
+    {"CIBPSPFormView", 100, 1600, "F146", "V189", -1, "20.00", 0},
+    {"CIBPSPFormView", 100, 2047, "F147", "V190", -1, "45", 0},
+    {"CIBPSPFormView", 100, 1598, "F148", "V191", -1, "30.00", 0},
+    {"CIBPSPFormView", 100, 2049, "F149", "V192", -1, "63", 0},
+    {"CIBPSPFormView", 100, 1529, "F150", "V193", -1, "40.00", 0},
+    {"CIBPSPFormView", 100, 1517, "F151", "V194", -1, "81", 0},
+    {"CIBPSPFormView", 100, 1647, "F613", "V166", -1, nullptr, 0},
+    {"CIBPSPFormView", 100, 1481, "F614", "V167", -1, nullptr, 0},
+    {"CIBPSPFormView", 100, 1485, "F600", "V169", -1, nullptr, 0},
+    {"CIBPSPFormView", 100, 1483, "F137", "V170", -1, nullptr, 0},
+    {"CIBPSPFormView", 100, 2021, "F139", "V171", -1, nullptr, 0},
+    {"CIBPSDPFormView", 100, 1675, "F209", "V197", -1, nullptr, 0},
+    {"CIBPSDPFormView", 100, 1676, "F600", "V169", -1, nullptr, 0},
+    {"CIBPSDPFormView", 100, 1653, "F601", "V179", -1, "1.00", 0},
+    {"CIBPSDPFormView", 100, 1672, "F603", "V198", -1, "10", 0},
+    {"CIBPSDPFormView", 107, 1672, "F603", "V198", -1, "5", 0},
+    {"CIBPSDPFormView", 100, 1673, "F605", "V199", -1, "0.50", 0},
+    {"CIBPSDPFormView", 100, 1674, "F656", "V200", -1, "0.00", 0},
+    {"CIMSFormView", 100, 1701, "F203", "V210", -1, nullptr, 0},
+    {"CIMSFormView", 100, 1702, "F500", "V214", -1, nullptr, 1},
+    {"CIMSFormView", 100, 1686, "F503", "V215", -1, nullptr, 0},
+    {"CIMSFormView", 100, 1703, "F501", "V216", -1, "7", 0},
+    {"CIMSFormView", 100, 1765, "F502", "V217", -1, "0", 0},
+    {"CICSFormView", 100, 1684, "F200", "V202", -1, nullptr, 4},
+    {"CICSFormView", 100, 1652, "F201", "V203", -1, nullptr, 4},
+    {"CICSFormView", 100, 1677, "F202", "V204", -1, nullptr, 0},
+    {"CICSFormView", 100, 1678, "F208", "V205", -1, nullptr, 0},
+    {"CICSFormView", 100, 1683, "F124", "V206", -1, "5.00", 0},
+    {"CICSFormView", 100, 1332, "F125", "V207", 102, "-", 0},
+    {"CICSFormView", 100, 1333, "F126", "V208", 103, "-", 0},
+    {"CIFSFormView", 100, 1655, "F207", "V209", -1, nullptr, 0},
+    {"CIFSFormView", 100, 1688, "F203", "V210", -1, nullptr, 0},
+    {"CIFSFormView", 100, 1689, "F204", "V211", -1, nullptr, 0},
+    {"CIFSFormView", 100, 1690, "F205", "V212", -1, nullptr, 0},
+    {"CIFSFormView", 100, 1691, "F206", "V213", -1, "100", 0},
+    {"CIFSFormView", 107, 1691, "F206", "V213", -1, "100", 0},
 };
 
 class PagesShownDefaultsTest : public pagetest::PageTest {};

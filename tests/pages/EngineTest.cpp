@@ -162,7 +162,7 @@ constexpr LampSpec kRuleLamps[] = {{301, 204, 0, 5, 6}, {302, 204, 3, 5, 6, Only
 constexpr Step kRuleUpload[] = {ReadVariable(0x0050, 1), pages::Read(0x0040, 4), Do(Op::Done)};
 constexpr Step kRuleDownload[] = {Do(Op::Validate), Do(Op::StoreLists), ReadVariable(0x0050, 1),
                                   Write(Io::Block, 0x0040, 2, Fail::CommError),
-                                  Write(Io::Reported, 0x0042, 1, Fail::Silent).OnlyWhen(ShowWhen{203, 1u << 5}),
+                                  Write(Io::Reported, 0x0042, 1, Fail::Silent).When(ShowWhen{203, 1u << 5}),
                                   Do(Op::Done)};
 constexpr Plan kRuleUploads[] = {{1, kRuleUpload}};
 constexpr Plan kRuleDownloads[] = {{2, kRuleDownload}};
@@ -175,7 +175,7 @@ const PageSpec kRuleSpec{.formClass = "CRuleFixtureFormView",
                          .uploads = kRuleUploads,
                          .downloads = kRuleDownloads,
                          .lamps = kRuleLamps,
-                         .opening = kRuleOpening};
+                         .openSteps = kRuleOpening};
 
 class PagesEngineRulesTest : public pagetest::PageTest {
  protected:
@@ -272,16 +272,211 @@ TEST_F(PagesEngineRulesTest, OpeningRunsThePagesHook) {
   drive_.SetUnknownReadsAsZero(true);
   auto page = OpenRules();
   EXPECT_EQ(g_hookRuns, 0);  // Open() itself reads nothing
-  EXPECT_EQ(page->Opening(), Outcome::Done);
+  // No connected drive in the facts: without Op::IfConnected the steps run all the same.
+  EXPECT_EQ(page->Prepare(pages::LockFacts{}), Outcome::Done);
   EXPECT_EQ(g_hookRuns, 1);
   EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x0030)}));
   link_.FailNextAt(1, comm::LinkStatus::Unreachable);
-  EXPECT_EQ(page->Opening(), Outcome::Failed);
+  EXPECT_EQ(page->Prepare(pages::LockFacts{}), Outcome::Failed);
   EXPECT_FALSE(page->busy());
   // A page without opening steps has nothing to do.
   SettingPage plain(kSpec, g_DeviceModelCode.load(), &link_);
-  EXPECT_EQ(plain.Opening(), Outcome::Done);
+  EXPECT_EQ(plain.Prepare(pages::LockFacts{}), Outcome::Done);
   EXPECT_EQ(g_hookRuns, 2);
 }
 
 }  // namespace
+
+// A second fixture for what the basic-parameter, source and multi-step
+// pages need: views sharing one control, a text rounded finer than the
+// value keeps, bounds in a hint, lists shortened by model, conditions on
+// labels, steps and pictures, reads after opening, and a page's own "-" rule.
+namespace views {
+
+using namespace pages;
+using pagetest::Facts;
+using pagetest::Read;
+using pagetest::Request;
+using pagetest::U;
+using pagetest::Write;
+using project::FieldId;
+
+constexpr int kMode = 201;
+// Modes 3-5 are on the longer lists of other models: here they show none.
+constexpr ListEntry kModes[] = {Row(1, 0),   Row(2, 1), Row(3, 2), RowFor(4, 3, kNoModel), RowFor(5, 4, kNoModel),
+                                RowFor(6, 5, kNoModel)};
+constexpr ListEntry kChoice[] = {Row(4, 0), Row(5, 1)};
+constexpr ValueSpec kValues[] = {
+    List(kMode, "Po200", FieldId::S5, {kModes, 0, 0}).At(0x0030),
+    Edit(202, "Po201", FieldId::S18, 1, 0, 100, Same("（{low}～{high}）"), Text2{"Po201超限", "Po201 out of range"})
+        .At(0x0031)
+        .InViews(1u << 1),
+    Edit(202, "Po202", FieldId::S19, 1, Bound::OfField(FieldId::V172), 200, Same("（{low}～{high}）"),
+         Text2{"Po202超限", "Po202 out of range"})
+        .At(0x0032)
+        .InViews(1u << 2),
+    Edit(203, "Po203", FieldId::S20, 0, 0, 1, {}, Text2{"Po203超限", "Po203 out of range"}).At(0x0033).RoundedAt(1),
+    Edit(204, "Po204", FieldId::V160, 1, 0.1, 3000, {}, Text2{"Po204超限", "Po204 out of range"})
+        .Saved(46)
+        .At(0x0034)
+        .When(UnlessValue(kMode, 0)),
+    List(205, "Po205", FieldId::S6, {kChoice, 0, 0}).At(0x0035).When(IfValue(kMode, 2)),
+};
+constexpr LabelSpec kLabels[] = {Label(301, 6).When(IfValue(kMode, 1)).InViews(1u << 2)};
+constexpr PictureSpec kPictures[] = {{401, "Inverter", "PIC0", false, kAnyModel, IfValue(kMode, 0)},
+                                     {401, "Inverter", "PIC", true, kAnyModel, UnlessValue(kMode, 0)}};
+bool DashOnlyInModeOne(const SettingPage& page, const ValueSpec&) { return page.Value(kMode) == 1; }
+constexpr PageHooks kHooks{.dashRefuses = DashOnlyInModeOne};
+constexpr Step kOpen[] = {Do(Op::IfConnected), pages::Read(0x0032, 1).Failing(Fail::Silent)};
+constexpr Step kUpload[] = {pages::Read(0x0030, 6), Do(Op::Done)};
+constexpr Step kDownload[] = {Do(Op::StoreLists),
+                              Do(Op::DashCheck),
+                              Do(Op::Validate),
+                              Write(Io::Quiet, 0x0030, 4, Fail::CommError),
+                              Write(Io::Quiet, 0x0034, 2, Fail::CommError).When(UnlessValue(kMode, 0)),
+                              Do(Op::Done)};
+constexpr Plan kUploads[] = {{1, kUpload}};
+constexpr Plan kDownloads[] = {{2, kDownload}};
+const PageSpec kSpec{.formClass = "CViewsFixtureFormView",
+                     .textKey = "IMSPTOL",
+                     .rows = 7,
+                     .labels = kLabels,
+                     .values = kValues,
+                     .uploads = kUploads,
+                     .downloads = kDownloads,
+                     .pictures = kPictures,
+                     .views = 2,
+                     .openSteps = kOpen,
+                     .hooks = &kHooks};
+
+class PagesEngineViewsTest : public pagetest::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    for (FieldId id : {FieldId::S18, FieldId::S19, FieldId::S20}) project::SetInteger(id, 0);
+  }
+  std::unique_ptr<SettingPage> OpenFixture() {
+    auto p = std::make_unique<SettingPage>(kSpec, g_DeviceModelCode.load(), &link_);
+    p->Open();
+    return p;
+  }
+};
+
+TEST_F(PagesEngineViewsTest, AControlShowsTheValueOfTheViewAndOnlyThatOneIsChecked) {
+  project::SetInteger(FieldId::S18, 123);
+  project::SetInteger(FieldId::S19, 1500);
+  auto page = OpenFixture();
+  EXPECT_EQ(page->view(), 1);
+  EXPECT_EQ(page->Text(202), "12.3");
+  EXPECT_EQ(page->Hint(202), "（0.0～100.0）");
+  const std::vector<int> ids = page->ControlIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 202), 1);
+  page->SetText(202, "99");
+  page->SetView(2);  // a typed text of another view does not follow the control
+  EXPECT_EQ(page->Text(202), "150.0");
+  EXPECT_EQ(page->Hint(202), "（50.0～200.0）");  // F111 of a new project is the low bound
+  page->SetText(202, "20");
+  EXPECT_EQ(page->FocusLost(), Pass::Refused);
+  EXPECT_EQ(Texts(), QStringList{"Po202超限"});
+  EXPECT_EQ(page->Text(202), "150.0");
+  page->SetText(202, "60");
+  EXPECT_EQ(page->FocusLost(), Pass::Accepted);
+  EXPECT_EQ(project::GetInteger(FieldId::S19), 600u);
+  EXPECT_EQ(project::GetInteger(FieldId::S18), 123u);
+  page->SetView(7);  // outside the views: the first
+  EXPECT_EQ(page->view(), 1);
+  EXPECT_EQ(page->Text(202), "12.3");
+}
+
+TEST_F(PagesEngineViewsTest, ATextRoundedFinerThanTheValueMustFitItsDecimals) {
+  auto page = OpenFixture();
+  const struct {
+    const char* text;
+    bool taken;
+    const char* shown;
+  } cases[] = {{"0.5", false, "0"}, {"0.96", true, "1"}, {"0.04", true, "0"}, {"1.05", false, "0"}, {"1.04", true, "1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    project::SetInteger(FieldId::S20, 0);
+    page = OpenFixture();
+    page->SetText(203, U(c.text));
+    EXPECT_EQ(page->FocusLost(), c.taken ? Pass::Accepted : Pass::Refused);
+    EXPECT_EQ(page->Text(203), U(c.shown));
+  }
+}
+
+TEST_F(PagesEngineViewsTest, ShortenedListsConditionsAndLabels) {
+  const struct {
+    uint32_t mode;
+    int selection;
+    bool valueShown;
+  } cases[] = {{0, 0, false}, {1, 1, true}, {4, -1, true}, {5, -1, true}, {6, 0, true}, {40, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    project::SetInteger(FieldId::S5, c.mode);
+    auto page = OpenFixture();
+    EXPECT_EQ(page->Selection(kMode), c.selection);
+    EXPECT_EQ(page->Visible(204), c.valueShown);
+  }
+  project::SetInteger(FieldId::S5, 1);
+  auto page = OpenFixture();
+  EXPECT_FALSE(page->Visible(301));
+  page->SetView(2);
+  EXPECT_TRUE(page->Visible(301));
+  page->Select(kMode, 2);
+  EXPECT_FALSE(page->Visible(301));
+}
+
+TEST_F(PagesEngineViewsTest, StepsByConditionHiddenListsKeptAndThePagesDashRule) {
+  drive_.SetUnknownReadsAsZero(true);
+  project::SetInteger(FieldId::S6, 9);  // no entry: shows the fallback
+  auto page = OpenFixture();
+  EXPECT_EQ(page->Text(204), "-");
+  EXPECT_EQ(page->Download(Facts(), 2), Outcome::Done);
+  // Mode 0: the hidden list keeps its 9, the conditional step is left out.
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x0030, 0), Write(0x0031, 0), Write(0x0032, 0), Write(0x0033, 0)}));
+  EXPECT_EQ(project::GetInteger(FieldId::S6), 9u);
+  drive_.ClearRequests();
+  page->Select(kMode, 1);  // the hook refuses "-" in mode 1
+  EXPECT_EQ(page->Download(Facts(), 2), Outcome::Refused);
+  EXPECT_EQ(Texts().last(), U("输入值不能为-!"));
+  EXPECT_EQ(drive_.RequestCount(), 0u);
+  page->Select(kMode, 2);  // not in mode 2; the list now shown is stored
+  EXPECT_EQ(page->Download(Facts(), 2), Outcome::Done);
+  EXPECT_EQ(project::GetInteger(FieldId::S6), 0u);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x0030, 2), Write(0x0031, 0), Write(0x0032, 0),
+                                              Write(0x0033, 0), Write(0x0034, 500), Write(0x0035, 0)}));
+}
+
+TEST_F(PagesEngineViewsTest, ReadsAfterOpeningOnlyWhenConnectedAndSilentWhenTheyFail) {
+  drive_.SetRegister(0x0032, 777);
+  auto page = OpenFixture();
+  pages::LockFacts off;
+  EXPECT_EQ(page->Prepare(off), Outcome::Done);
+  EXPECT_EQ(drive_.RequestCount(), 0u);
+  link_.FailNextAt(1, comm::LinkStatus::Unreachable);
+  EXPECT_EQ(page->Prepare(Facts()), Outcome::Failed);
+  EXPECT_EQ(project::GetInteger(FieldId::S19), 0u);
+  EXPECT_EQ(Texts(), QStringList{"无法建立HTTP链接！"});  // the link's own message, none of the page
+  EXPECT_EQ(page->Prepare(Facts()), Outcome::Done);
+  EXPECT_EQ(project::GetInteger(FieldId::S19), 777u);
+  EXPECT_EQ(Texts().size(), 1);
+  page->SetView(2);
+  EXPECT_EQ(page->Text(202), "77.7");
+}
+
+TEST_F(PagesEngineViewsTest, PicturesByValueAndLanguage) {
+  auto page = OpenFixture();
+  g_LanguageType = 2;
+  EXPECT_EQ(page->Picture(401), "Skin/Inverter/PIC0.bmp");
+  page->Select(kMode, 1);
+  g_LanguageType = 0;
+  EXPECT_EQ(page->Picture(401), "Skin/Inverter/PIC_CH.bmp");
+  g_LanguageType = 1;
+  EXPECT_EQ(page->Picture(401), "Skin/Inverter/PIC_EG.bmp");
+  g_LanguageType = 2;
+  EXPECT_EQ(page->Picture(401), "");
+  EXPECT_EQ(page->Picture(402), "");
+}
+
+}  // namespace views

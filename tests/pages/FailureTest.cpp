@@ -107,6 +107,44 @@ const Case kCases[] = {
      nullptr, {}, {kHttp, kComm}, -1},
     {"DO download: relay block fails", "CIIOSetDOFormView", 107, false, 2, 0, 1, nullptr, {Block(0x0300, {1, 14, 5})},
      {kHttp, kComm}, -1},
+    {"ramp: second block fails, drive enabled", "CIBPDTFormView", 100, false, 2, 0, 1,
+     [](SettingPage& p) {
+       for (int id : {1639, 1641, 1636, 1642}) p.SetText(id, "10");
+     },
+     {Block(0x010E, {100, 100, 100, 100}), Read(0x1005)}, {kHttp, kEnabled}, 1},
+    {"start 107: the quiet F118 write refused, drive enabled", "CIBPSPFormView", 107, false, 0, 0x0112, 1,
+     [](SettingPage& p) { p.SetText(1644, "20"); },
+     {Block(0x0109, {0, 0, 5000, 50, 2000}), Block(0x0600, {0, 100, 5, 5, 50, 50}),
+      Block(0x0125, {0, 5, 1, 100, 0, 500, 13, 1000, 24, 2000, 45, 3000, 63, 4000, 81}), Write(0x0112, 5000),
+      Read(0x1005)},
+     {kEnabled}, 1},
+    {"start upload: the third block fails", "CIBPSPFormView", 100, true, 3, 0, -1, nullptr,
+     {Read(0x0109, 10), Read(0x0125, 15)}, {kHttp, kComm}, -1},
+    {"stop: F603 write refused, drive stopped", "CIBPSDPFormView", 100, false, 0, 0x0603, 0,
+     [](SettingPage& p) { p.Select(1675, 2); }, {Write(0x0209, 2), Write(0x0603, 10), Read(0x1005)}, {kComm}, 0},
+    {"multi-step: the second block fails, drive enabled", "CIMSFormView", 100, false, 3, 0, 2,
+     [](SettingPage& p) {
+       p.Select(1702, 0);
+       for (int view : {2, 3}) {
+         p.SetView(view);
+         for (int id : {1693, 1767, 1695}) p.SetText(id, "1");
+         p.FocusLost();
+       }
+     },
+     {Write(0x0203, 0), Block(0x0500, {0, 7, 0, 0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 500, 1000, 1500}),
+      Read(0x1005)},
+     {kHttp, kEnabled}, 2},
+    {"multi-step upload: the fourth read fails", "CIMSFormView", 100, true, 4, 0, -1, nullptr,
+     {Read(0x0203), Read(0x0500, 20), Read(0x0514, 20)}, {kHttp, kComm}, -1},
+    {"command source: the second block fails, drive stopped", "CICSFormView", 100, false, 2, 0, 0,
+     [](SettingPage& p) {
+       p.SetText(1332, "20");
+       p.SetText(1333, "20");
+     },
+     {Block(0x0200, {4, 4, 0}), Read(0x1005)}, {kHttp, kComm}, 0},
+    {"frequency source: the F204 write refused, drive enabled", "CIFSFormView", 100, false, 0, 0x0204, 2,
+     [](SettingPage& p) { p.Select(1655, 1); }, {Write(0x0207, 1), Write(0x0203, 0), Write(0x0204, 0), Read(0x1005)},
+     {kEnabled}, 2},
 };
 
 class PagesFailureTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};
@@ -164,6 +202,30 @@ TEST_F(PagesStagedUploadTest, AFailedUploadCommitsNothing) {
   EXPECT_EQ(g_SavedPageTexts[23], "22");
   EXPECT_EQ(page->Text(1487), "12.00");
   EXPECT_EQ(g_ProjectModified.load(), 1);
+}
+
+// A multi-step upload failing at any read keeps every time text "-" and
+// every stage value; the complete one replaces all thirty texts.
+TEST_F(PagesStagedUploadTest, AFailedMultiStepUploadKeepsTheTimeTexts) {
+  drive_.SetUnknownReadsAsZero(true);
+  drive_.SetRegister(0x0500, 0);
+  drive_.SetRegister(0x0513, 55);
+  auto page = Open("CIMSFormView");
+  for (int failing = 1; failing <= 6; ++failing) {
+    SCOPED_TRACE(failing);
+    link_.Reset();
+    link_.FailNextAt(failing, LinkStatus::Unreachable);
+    EXPECT_EQ(page->Upload(Facts()), Outcome::Failed);
+    EXPECT_EQ(project::GetInteger(project::FieldId::V214), 1u);
+    EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V233), 20.0);
+    EXPECT_EQ(g_SavedPageTexts[50], "-");
+    EXPECT_EQ(g_SavedPageTexts[79], "-");
+  }
+  link_.Reset();
+  EXPECT_EQ(page->Upload(Facts()), Outcome::Done);
+  EXPECT_EQ(g_SavedPageTexts[50], "5.5");
+  EXPECT_EQ(g_SavedPageTexts[79], "0.0");
+  EXPECT_FALSE(page->Visible(1771));  // three stages now
 }
 
 }  // namespace

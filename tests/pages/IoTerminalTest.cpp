@@ -270,7 +270,7 @@ TEST_F(PagesIoTerminalTest, RatingAtOpeningEnablesDi7AndDi8OnModel100) {
     drive_.SetRegisters(0x0103, {c.f103, 4, 120});
     auto page = Open("CIIOSetDIFormView");
     drive_.ClearRequests();
-    EXPECT_EQ(page->Opening(), Outcome::Done);
+    EXPECT_EQ(page->Prepare(pages::LockFacts{}), Outcome::Done);
     EXPECT_EQ(Requests(), (std::vector<Request>{pagetest::Read(0x0103, 3)}));
     EXPECT_EQ(page->Enabled(1623), c.enabled);
     EXPECT_EQ(page->Enabled(1541), c.enabled);
@@ -286,7 +286,7 @@ TEST_F(PagesIoTerminalTest, AFailedRatingReadKeepsTheOlderRating) {
   g_DriveVoltageClass = 20;
   link_.FailNextAt(1, LinkStatus::Unreachable);
   auto page = Open("CIIOSetDIFormView");
-  EXPECT_EQ(page->Opening(), Outcome::Failed);
+  EXPECT_EQ(page->Prepare(pages::LockFacts{}), Outcome::Failed);
   EXPECT_DOUBLE_EQ(g_DriveRatedPower.load(), 45.0);
   EXPECT_EQ(g_DriveVoltageClass.load(), 20);
   EXPECT_TRUE(page->Enabled(1623));

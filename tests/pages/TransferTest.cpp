@@ -38,6 +38,48 @@ const char* kUp = "参数上载成功！";
 const char* kDown = "参数下载成功！";
 const char* kEnabled = "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！";
 
+// Multi-step: F500 0 (three stages) with the ramp times of stages 1-3
+// typed in their views, as the selectors switch them.
+void TypeThreeStageTimes(SettingPage& p, const char* a1, const char* a2, const char* a3, const char* d1,
+                         const char* d2, const char* d3) {
+  const int edits[3] = {1693, 1767, 1695};
+  const char* accel[3] = {a1, a2, a3};
+  const char* decel[3] = {d1, d2, d3};
+  p.SetView(2);
+  for (int k = 0; k < 3; ++k) p.SetText(edits[k], U(accel[k]));
+  p.FocusLost();
+  p.SetView(3);
+  for (int k = 0; k < 3; ++k) p.SetText(edits[k], U(decel[k]));
+  p.FocusLost();
+  p.SetView(1);
+}
+
+// The seven writes of a multi-step download of a new project's stages
+// (hidden ramp times 20.0 s, running times 1.0 s) with the first three
+// ramp times given (tenths of a second).
+std::vector<Request> MultiStepWrites(uint16_t f203, uint16_t f500, uint16_t f501, std::vector<uint16_t> accel3,
+                                     std::vector<uint16_t> decel3) {
+  const std::vector<uint16_t> freq = {500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 500, 1000, 1500, 2000, 2500, 3000, 3500};
+  std::vector<uint16_t> all = {f500, f501, 0, 0};
+  all.insert(all.end(), freq.begin(), freq.end());
+  all.insert(all.end(), accel3.begin(), accel3.end());
+  all.insert(all.end(), 12, 200);
+  all.insert(all.end(), decel3.begin(), decel3.end());
+  all.insert(all.end(), 12, 200);
+  all.insert(all.end(), 8, 0);   // directions 1-8
+  all.insert(all.end(), 8, 10);  // running times
+  all.insert(all.end(), 8, 0);   // stop times
+  all.insert(all.end(), 7, 0);   // directions 9-15
+  std::vector<Request> r = {Write(0x0203, f203)};
+  const std::pair<uint16_t, int> blocks[] = {{0x0500, 15}, {0x050F, 15}, {0x051E, 15},
+                                             {0x052D, 10}, {0x0537, 15}, {0x0546, 10}};
+  for (const auto& [start, count] : blocks) {
+    const auto from = all.begin() + (start - 0x0500);
+    r.push_back(Block(start, std::vector<uint16_t>(from, from + count)));
+  }
+  return r;
+}
+
 const Case kCases[] = {
     {"control mode upload: 6 shows the PMSM entry, decimals scaled", "CIMSCFormView", 100,
      {{0x0106, 6}, {0x0800, 1}, {0x0801, 75}, {0x0802, 400}, {0x0803, 303}, {0x0805, 1480}, {0x080A, 5000}},
@@ -479,6 +521,232 @@ const Case kCases[] = {
        EXPECT_FALSE(p.Visible(1625));
        EXPECT_EQ(p.Items(1555).at(0), "IIOSETDO:140");
        EXPECT_EQ(p.Items(1555).at(22), "IIOSETDO:162");
+     }},
+    // --- acceleration and deceleration ---
+    {"ramp, new project: a \"-\" time text refuses the download", "CIBPDTFormView", 100, {}, nullptr,
+     Action::Download, {}, {"输入值不能为-!"}, Outcome::Refused, false, nullptr},
+    {"ramp upload replaces every \"-\" and ignores F118", "CIBPDTFormView", 100,
+     {{0x010E, 100}, {0x010F, 150}, {0x0110, 300}, {0x0111, 400}, {0x0112, 6000}, {0x0113, 1}, {0x0304, 250},
+      {0x0305, 200}, {0x0306, 1}},
+     nullptr, Action::Upload, {Read(0x010E, 6), Read(0x0304, 3)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Text(1639), "10.0");
+       EXPECT_EQ(g_SavedPageTexts[100], "10.0");
+       EXPECT_EQ(g_SavedPageTexts[101], "15.0");
+       EXPECT_EQ(p.Text(1636), "30.0");
+       EXPECT_EQ(g_SavedPageTexts[47], "40.0");
+       EXPECT_EQ(p.Selection(1632), 1);
+       EXPECT_EQ(p.Text(1630), "25.0");
+       EXPECT_EQ(p.Selection(1645), 1);
+       EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V175), 50.0);
+     }},
+    {"ramp 107: the third F119 entry goes as 2 to 0x0113", "CIBPDTFormView", 107, {},
+     [](SettingPage& p) {
+       p.SetText(1639, "12");
+       p.SetText(1641, "12.04");
+       p.SetText(1636, "50");
+       p.SetText(1642, "3000");
+       p.Select(1632, 2);
+     },
+     Action::Download,
+     {Block(0x010E, {120, 120, 500, 30000}), Block(0x0304, {300, 300, 0}), Write(0x0113, 2)}, {kDown},
+     Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Items(1632), (QStringList{"IBPDT:9", "IBPDT:10", "2:0～目标频率"}));
+       EXPECT_EQ(g_SavedPageTexts[101], "12.0");
+     }},
+    // --- start parameters ---
+    {"start, new project: F641 and F138 still \"-\"", "CIBPSPFormView", 100, {}, nullptr, Action::Download, {},
+     {"输入值不能为-!"}, Outcome::Refused, false, nullptr},
+    {"start download: five blocks and two registers", "CIBPSPFormView", 100, {},
+     [](SettingPage& p) {
+       p.SetText(2017, "10");
+       p.SetText(1621, "6");
+       p.SetText(1643, "0.29");
+       p.Select(2021, 2);
+     },
+     Action::Download,
+     {Block(0x0109, {29, 0, 5000, 50, 5000}), Block(0x0600, {0, 100, 50, 100, 50, 50}), Block(0x060D, {0, 0, 20}),
+      Block(0x0125, {0, 6, 3, 100, 0, 500, 13, 1000, 24, 2000, 45, 3000, 63, 4000, 81}), Write(0x0112, 5000),
+      Write(0x0629, 10)},
+     {kDown}, Outcome::Done, true, nullptr},
+    {"start 107: no \"-\" check, no speed tracking, four writes", "CIBPSPFormView", 107, {},
+     [](SettingPage& p) { p.SetText(1644, "20"); }, Action::Download,
+     {Block(0x0109, {0, 0, 5000, 50, 2000}), Block(0x0600, {0, 100, 5, 5, 50, 50}),
+      Block(0x0125, {0, 5, 1, 100, 0, 500, 13, 1000, 24, 2000, 45, 3000, 63, 4000, 81}), Write(0x0112, 5000)},
+     {kDown}, Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_FALSE(p.Has(1648));
+       EXPECT_FALSE(p.Has(2017));
+       EXPECT_FALSE(p.Visible(1121));
+       EXPECT_EQ(p.Items(1483).size(), 3);
+     }},
+    {"start 107 upload: three blocks", "CIBPSPFormView", 107,
+     {{0x010B, 6000}, {0x010D, 2500}, {0x0112, 4500}, {0x0126, 7}, {0x0127, 9}, {0x0602, 12}, {0x0605, 300}}, nullptr,
+     Action::Upload, {Read(0x0109, 10), Read(0x0125, 15), Read(0x0600, 16)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Text(1560), "60.00");
+       EXPECT_EQ(p.Text(1644), "25.00");
+       EXPECT_EQ(p.Text(1631), "45.00");
+       EXPECT_EQ(p.Text(1621), "7");
+       EXPECT_EQ(g_SavedPageTexts[49], "7");
+       EXPECT_EQ(p.Selection(2021), 0);  // F139 9: the first entry
+       EXPECT_EQ(p.Text(1650), "12");
+       EXPECT_EQ(p.Text(2490), "3.00");
+     }},
+    // --- stop mode and DC braking ---
+    {"stop mode 0: F209 alone; a bad hidden entry does not block", "CIBPSDPFormView", 100, {},
+     [](SettingPage& p) { p.SetText(1672, "999"); }, Action::Download, {Write(0x0209, 0)}, {kDown}, Outcome::Done,
+     false, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_FALSE(p.Visible(1672)); }},
+    {"stop mode 2: F209, F603, F605, F656, F600, F601 in that order", "CIBPSDPFormView", 100, {},
+     [](SettingPage& p) {
+       p.Select(1675, 2);
+       p.SetText(1653, "0.29");
+     },
+     Action::Download,
+     {Write(0x0209, 2), Write(0x0603, 10), Write(0x0605, 50), Write(0x0638, 0), Write(0x0600, 0), Write(0x0601, 29)},
+     {kDown}, Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_TRUE(p.Visible(1653));
+       EXPECT_TRUE(p.Visible(1121));
+       EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V179), 0.29);
+     }},
+    {"stop upload: hundredths, F602 and F604 ignored, the group shown", "CIBPSDPFormView", 100,
+     {{0x0209, 2}, {0x0600, 0x0103}, {0x0601, 150}, {0x0602, 77}, {0x0603, 40}, {0x0604, 88}, {0x0605, 300},
+      {0x0638, 250}},
+     nullptr, Action::Upload, {Read(0x0209), Read(0x0600, 6), Read(0x0638)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Selection(1675), 2);
+       EXPECT_EQ(p.Selection(1676), 3);
+       EXPECT_EQ(p.Text(1653), "1.50");
+       EXPECT_EQ(p.Text(1672), "40");
+       EXPECT_EQ(p.Text(1673), "3.00");
+       EXPECT_EQ(p.Text(1674), "2.50");
+       EXPECT_TRUE(p.Visible(1676));
+       EXPECT_EQ(project::GetInteger(project::FieldId::V180), 50u);
+     }},
+    // --- multi-step speed ---
+    {"multi-step, new project, fifteen stages: \"-\" refuses", "CIMSFormView", 100, {}, nullptr, Action::Download, {},
+     {"输入值不能为-!"}, Outcome::Refused, false, nullptr},
+    {"multi-step three stages: their times suffice, hidden stages go as 20.0 s", "CIMSFormView", 100, {},
+     [](SettingPage& p) {
+       p.Select(1702, 0);
+       TypeThreeStageTimes(p, "1", "2", "0.3", "4", "5", "6");
+     },
+     Action::Download, MultiStepWrites(0, 0, 7, {10, 20, 3}, {40, 50, 60}), {kDown}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(g_SavedPageTexts[52], "0.3");
+       EXPECT_EQ(g_SavedPageTexts[53], "-");
+     }},
+    {"multi-step cycle of 3 stages needs stages 1-3 only", "CIMSFormView", 100, {},
+     [](SettingPage& p) {
+       p.Select(1702, 2);
+       p.SetText(1703, "3");
+       p.FocusLost();
+       TypeThreeStageTimes(p, "1", "1", "1", "1", "1", "1");
+     },
+     Action::Download, MultiStepWrites(0, 2, 3, {10, 10, 10}, {10, 10, 10}), {kDown}, Outcome::Done, false, nullptr},
+    {"multi-step cycle of 4 stages still needs stage 4", "CIMSFormView", 100, {},
+     [](SettingPage& p) {
+       p.Select(1702, 2);
+       p.SetText(1703, "4");
+       p.FocusLost();
+       TypeThreeStageTimes(p, "1", "1", "1", "1", "1", "1");
+     },
+     Action::Download, {}, {"输入值不能为-!"}, Outcome::Refused, false, nullptr},
+    {"multi-step upload: six reads, no \"-\" left, out-of-list values shown by fallback", "CIMSFormView", 100,
+     {{0x0203, 12}, {0x0500, 3}, {0x0501, 5}, {0x0504, 1234}, {0x0513, 123}, {0x0522, 45}, {0x0531, 0x0101},
+      {0x0549, 1}, {0x053C, 77}, {0x010B, 6000}, {0x010C, 0}},
+     nullptr, Action::Upload,
+     {Read(0x0203), Read(0x0500, 20), Read(0x0514, 20), Read(0x0528, 20), Read(0x053C, 20), Read(0x010B, 2)}, {kUp},
+     Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink& d) {
+       EXPECT_EQ(p.Selection(1701), 0);
+       EXPECT_EQ(p.Selection(1702), 1);
+       EXPECT_EQ(p.Text(1693), "12.34");
+       EXPECT_EQ(p.Hint(1693), "Hz（0.00～60.00）");
+       EXPECT_EQ(g_SavedPageTexts[50], "12.3");
+       EXPECT_EQ(g_SavedPageTexts[65], "4.5");
+       EXPECT_EQ(g_SavedPageTexts[79], "0.0");
+       p.SetView(4);
+       EXPECT_EQ(p.Text(1693), "1");
+       EXPECT_EQ(p.Text(1710), "1");
+       p.SetView(5);
+       EXPECT_EQ(p.Text(1771), "7.7");  // running time of stage 4
+       EXPECT_FALSE(p.Visible(1710));
+       d.ClearRequests();
+       p.SetView(1);
+       EXPECT_EQ(p.Download(pagetest::Facts()), Outcome::Done);
+       ASSERT_EQ(d.Requests().size(), 7u);
+       EXPECT_EQ(d.Requests()[0], Write(0x0203, 0));
+       EXPECT_EQ(d.Requests()[1].values.at(0), 1);
+     }},
+    // --- command source ---
+    {"command source, new project: F125 \"-\" refuses", "CICSFormView", 100, {}, nullptr, Action::Download, {},
+     {"输入值不能为-!"}, Outcome::Refused, false, nullptr},
+    {"command source download: two blocks, F208 quiet; wiring picture of mode 3", "CICSFormView", 100, {},
+     [](SettingPage& p) {
+       p.SetText(1683, "12.5");
+       p.SetText(1332, "20");
+       p.SetText(1333, "0.1");
+       p.Select(1678, 3);
+     },
+     Action::Download, {Block(0x0200, {4, 4, 0}), Block(0x0118, {1250, 200, 1}), Write(0x0208, 3)}, {kDown},
+     Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_EQ(p.Picture(1685), "Skin/Inverter/ICS3_CH.bmp");
+       EXPECT_EQ(p.Picture(1763), "Skin/Inverter/ICS6_CH.bmp");
+       EXPECT_EQ(g_SavedPageTexts[102], "20.0");
+     }},
+    {"command source 101: F202 4 shows none and goes as 0; F208 9 has no picture", "CICSFormView", 101,
+     {{0x0200, 2}, {0x0202, 4}, {0x0208, 9}, {0x0118, 1000}, {0x0119, 55}, {0x011A, 66}}, nullptr, Action::Upload,
+     {Read(0x0200, 9), Read(0x0118, 3)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink& d) {
+       EXPECT_EQ(p.Items(1677).size(), 3);
+       EXPECT_EQ(p.Selection(1677), -1);
+       EXPECT_EQ(p.Selection(1678), 0);
+       EXPECT_EQ(p.Picture(1685), "");
+       EXPECT_EQ(p.Text(1332), "5.5");
+       EXPECT_EQ(g_SavedPageTexts[103], "6.6");
+       d.ClearRequests();
+       EXPECT_EQ(p.Download(pagetest::Facts()), Outcome::Done);
+       EXPECT_EQ(d.Requests(), (std::vector<Request>{Block(0x0200, {2, 0, 0}), Block(0x0118, {1000, 55, 66}),
+                                                     Write(0x0208, 0)}));
+       EXPECT_EQ(p.Picture(1685), "Skin/Inverter/ICS0.bmp");
+     }},
+    // --- frequency source ---
+    {"frequency source F207 0: F207 and F203 only; a bad hidden F206 does not block", "CIFSFormView", 100, {},
+     [](SettingPage& p) { p.SetText(1691, "500"); }, Action::Download, {Write(0x0207, 0), Write(0x0203, 0)}, {kDown},
+     Outcome::Done, false, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_FALSE(p.Visible(1119)); }},
+    {"frequency source 107: reserved entries, F206 150, the auxiliary writes", "CIFSFormView", 107, {},
+     [](SettingPage& p) {
+       p.Select(1655, 1);
+       p.Select(1689, 3);
+       p.SetText(1691, "150");
+     },
+     Action::Download, {Write(0x0207, 1), Write(0x0203, 0), Write(0x0204, 3), Write(0x0205, 0), Write(0x0206, 150)},
+     {kDown}, Outcome::Done, true,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       const QStringList x = p.Items(1688);
+       EXPECT_EQ(x.at(2), "2:保留");
+       EXPECT_EQ(x.at(3), "3:保留");
+       EXPECT_EQ(x.at(6), "6:保留");
+       EXPECT_EQ(p.Items(1689).at(6), "6:保留");
+       EXPECT_EQ(p.Items(1655).size(), 9);
+     }},
+    {"frequency source 101 upload: F207 8 shows none, F205 2 shows 0; Download then writes 0", "CIFSFormView", 101,
+     {{0x0207, 8}, {0x0205, 2}, {0x0206, 70}}, nullptr, Action::Upload, {Read(0x0203, 5)}, {kUp}, Outcome::Done, false,
+     [](SettingPage& p, comm::FakeDriveLink& d) {
+       EXPECT_EQ(p.Items(1655).size(), 7);
+       EXPECT_EQ(p.Selection(1655), -1);
+       EXPECT_TRUE(p.Visible(1691));
+       EXPECT_EQ(p.Text(1691), "70");
+       EXPECT_EQ(p.Selection(1690), 0);
+       EXPECT_EQ(p.Items(1688).at(3), "3:保留");
+       EXPECT_EQ(p.Items(1688).at(6), "IFS:23");
+       d.ClearRequests();
+       EXPECT_EQ(p.Download(pagetest::Facts()), Outcome::Done);
+       EXPECT_EQ(d.Requests(), (std::vector<Request>{Write(0x0207, 0), Write(0x0203, 0)}));
      }},
 };
 

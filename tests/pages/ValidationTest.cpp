@@ -130,6 +130,62 @@ const Case kCases[] = {
      {"F803的输入值超限，请输入0.2～6553.5的数据！"}, {{2019, "30.3"}}, 0, false, nullptr},
     {"control mode: F802 not a whole number", "CIMSCFormView", 100, {{2016, "12.5"}}, Action::Download,
      {"F802的输入值超限，请输入1～1300的数据！"}, {{2016, "380"}}, 0, false, nullptr},
+    // Acceleration and deceleration: time texts keep "-" until a value is taken.
+    {"F114 0.04 refused, the text back to \"-\"", "CIBPDTFormView", 100, {{1639, "0.04"}}, Action::FocusLost,
+     {"F114的输入值超限，请输入0.1～3000.0的数据！"}, {{1639, "-"}}, 1639, false, nullptr},
+    {"F114 0.05 becomes 0.1 and its saved text", "CIBPDTFormView", 100, {{1639, "0.05"}}, Action::FocusLost, {},
+     {{1639, "0.1"}, {1641, "-"}}, 0, true,
+     [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(g_SavedPageTexts[100], "0.1"); }},
+    {"F304 50.05 rounds to 50.1 and is refused", "CIBPDTFormView", 100, {{1630, "50.05"}}, Action::FocusLost,
+     {"F304的输入值超限，请输入2.0～50.0的数据！"}, {{1630, "30.0"}}, 1630, false, nullptr},
+    {"F305 50.04 becomes 50.0", "CIBPDTFormView", 100, {{32776, "50.04"}}, Action::FocusLost, {}, {{32776, "50.0"}},
+     0, true, nullptr},
+    // Start parameters: the chained bounds 0 <= F112 <= F113 <= F111 <= 650 and F140 <= ... <= F150 <= F118.
+    {"F111 below F113", "CIBPSPFormView", 100, {{1560, "49.99"}}, Action::FocusLost,
+     {"F111的输入值超限，请输入F113～650.0的数据！"}, {{1560, "50.00"}}, 1560, false, nullptr},
+    {"F111 above 650", "CIBPSPFormView", 100, {{1560, "650.01"}}, Action::FocusLost,
+     {"F111的输入值超限，请输入F113～650.0的数据！"}, {{1560, "50.00"}}, 1560, false, nullptr},
+    {"F111 raised and F113 raised past the old F111 in one pass", "CIBPSPFormView", 100,
+     {{1560, "60"}, {1644, "55"}}, Action::FocusLost, {}, {{1560, "60.00"}, {1644, "55.00"}}, 0, true, nullptr},
+    {"F112 above F113", "CIBPSPFormView", 100, {{1629, "50.01"}}, Action::FocusLost,
+     {"F112的输入值超限，请输入0.00～F113的数据！"}, {{1629, "0.50"}}, 1629, false, nullptr},
+    {"F113 above F111", "CIBPSPFormView", 100, {{1644, "50.01"}}, Action::FocusLost,
+     {"F113的输入值超限，请输入F112～F111的数据！"}, {{1644, "50.00"}}, 1644, false, nullptr},
+    {"F144 above the stored F146 is refused though F146 is raised after it", "CIBPSPFormView", 100,
+     {{2057, "25"}, {1600, "30"}}, Action::FocusLost, {"F144的输入值超限，请输入F142～F146的数据！"},
+     {{2057, "10.00"}, {1600, "30"}}, 2057, false, nullptr},
+    {"lowering the curve from F140 upward passes in one pass", "CIBPSPFormView", 100,
+     {{1527, "0.5"}, {1521, "2"}, {2057, "3"}}, Action::FocusLost, {}, {{1527, "0.50"}, {1521, "2.00"}, {2057, "3.00"}},
+     0, true, nullptr},
+    {"F118 lowered below F150: F118 taken, F150 refused", "CIBPSPFormView", 100, {{1631, "35"}}, Action::FocusLost,
+     {"F150的输入值超限，请输入F148～F118的数据！"}, {{1631, "35.00"}, {1529, "40.00"}}, 1529, false,
+     [](SettingPage& p, comm::FakeDriveLink&) {
+       EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V175), 35.0);
+       EXPECT_EQ(p.Download(Facts()), Outcome::Refused);  // until F150 <= F118
+     }},
+    {"F110: the Chinese message has a blank before 的", "CIBPSPFormView", 100, {{1646, "1000"}}, Action::FocusLost,
+     {"F110的输入值超限，请输入0.0～999.9 的数据！"}, {{1646, "0.0"}}, 1646, false, nullptr},
+    {"F615 0 refused", "CIBPSPFormView", 100, {{1648, "0"}}, Action::FocusLost, {"F615的输入值超限，请输入1～100的数据！"},
+     {{1648, "20"}}, 1648, false, nullptr},
+    {"F601 0.19 refused", "CIBPSPFormView", 100, {{1649, "0.19"}}, Action::FocusLost,
+     {"F601的输入值超限，请输入0.20～50.00的数据！"}, {{1649, "1.00"}}, 1649, false, nullptr},
+    {"F602 16 refused on 107", "CIBPSPFormView", 107, {{1650, "16"}}, Action::FocusLost,
+     {"F602的输入值超限，请输入0～15的数据！"}, {{1650, "5"}}, 1650, false, nullptr},
+    {"F603 251 refused on 100", "CIBPSPFormView", 100, {{2489, "251"}}, Action::FocusLost,
+     {"F603的输入值超限，请输入0～250的数据！"}, {{2489, "100"}}, 2489, false, nullptr},
+    {"F641 and F138 keep \"-\" while other entries are taken", "CIBPSPFormView", 100, {{2039, "30"}},
+     Action::FocusLost, {}, {{2017, "-"}, {1621, "-"}, {2039, "30"}}, 0, true, nullptr},
+    {"F138 21 refused, the text back to \"-\"", "CIBPSPFormView", 100, {{1621, "21"}}, Action::FocusLost,
+     {"F138的输入值超限，请输入1～20的数据！"}, {{1621, "-"}}, 1621, false, nullptr},
+    // Command and frequency sources.
+    {"F124 below F112", "CICSFormView", 100, {{1683, "0.49"}}, Action::FocusLost,
+     {"F124的输入值超限，请输入F112～F111的数据！"}, {{1683, "5.00"}}, 1683, false, nullptr},
+    {"F124 equal to F111 taken", "CICSFormView", 100, {{1683, "50"}}, Action::FocusLost, {}, {{1683, "50.00"}}, 0,
+     true, nullptr},
+    {"F125 3000.1 refused, the text back to \"-\"", "CICSFormView", 100, {{1332, "3000.1"}}, Action::FocusLost,
+     {"F125的输入值超限，请输入0.1～3000.0的数据！"}, {{1332, "-"}}, 1332, false, nullptr},
+    {"F126 0 refused", "CICSFormView", 100, {{1333, "0"}}, Action::FocusLost,
+     {"F126的输入值超限，请输入0.1～3000.0的数据！"}, {{1333, "-"}}, 1333, false, nullptr},
 };
 
 class PagesValidationTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};
@@ -237,6 +293,154 @@ TEST_F(PagesEditTest, TheGuardDropsAValidationStartedByItsOwnMessage) {
   EXPECT_EQ(page->FocusLost(), Pass::Refused);
   msg::SetPresenter(recorder_.get());
   EXPECT_EQ(presenter.nested, 0);
+}
+
+// Entries shown only with a stop mode, a source selection or a stage type.
+TEST_F(PagesEditTest, StopAndFrequencySourceCheckTheirGroupsOnlyWhenShown) {
+  auto stop = Open("CIBPSDPFormView");
+  stop->SetText(1653, "0.194");
+  EXPECT_EQ(stop->FocusLost(), Pass::Accepted);  // hidden: not checked
+  stop->Select(1675, 2);
+  EXPECT_TRUE(stop->Visible(1115));
+  EXPECT_EQ(stop->FocusLost(), Pass::Refused);
+  stop->SetText(1653, "0.195");
+  EXPECT_EQ(stop->FocusLost(), Pass::Accepted);
+  EXPECT_EQ(stop->Text(1653), "0.20");
+  stop->SetText(1672, "101");
+  EXPECT_EQ(stop->FocusLost(), Pass::Refused);
+  stop->Select(1675, 0);
+  EXPECT_FALSE(stop->Visible(1121));
+  NewProject(107);
+  stop = Open("CIBPSDPFormView");
+  stop->Select(1675, 2);
+  stop->SetText(1672, "16");
+  EXPECT_EQ(stop->FocusLost(), Pass::Refused);
+  EXPECT_EQ(stop->Hint(1672), "%（0～15）");
+  NewProject(101);
+  stop = Open("CIBPSDPFormView");
+  EXPECT_EQ(stop->Items(1675).size(), 2);
+  EXPECT_EQ(stop->Items(1676).size(), 4);
+  EXPECT_EQ(Texts(), (QStringList{"F601的输入值超限，请输入0.20～50.00的数据！", "F603的输入值超限，请输入0～100的数据！",
+                                  "F603的输入值超限，请输入0～15的数据！"}));
+
+  NewProject(100);
+  auto source = Open("CIFSFormView");
+  source->SetText(1691, "101");
+  EXPECT_EQ(source->FocusLost(), Pass::Accepted);
+  source->Select(1655, 8);
+  EXPECT_TRUE(source->Visible(1123));
+  EXPECT_EQ(source->FocusLost(), Pass::Refused);
+  EXPECT_EQ(Texts().last(), U("F206的输入值超限，请输入0～100的数据！"));
+  source->SetText(1691, "-1");
+  EXPECT_EQ(source->FocusLost(), Pass::Refused);
+  source->SetText(1691, "100");
+  EXPECT_EQ(source->FocusLost(), Pass::Accepted);
+  source->Select(1655, 0);
+  EXPECT_FALSE(source->Visible(1691));
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+}
+
+// The multi-step page: stages shown by the stage type and the quantity,
+// the automatic cycle, and each quantity's range and message.
+TEST_F(PagesEditTest, MultiStepStagesAndTheirRanges) {
+  auto page = Open("CIMSFormView");
+  const int stage[15] = {1693, 1767, 1695, 1771, 1706, 2061, 1708, 2063, 1710, 2065, 1712, 2067, 1714, 2069, 1716};
+  const int label[15] = {1122, 1123, 1124, 1125, 1126, 1127, 1129, 1130, 1131, 1132, 1561, 1562, 1563, 1564, 1565};
+  auto shownStages = [&] {
+    int n = 0;
+    for (int k = 0; k < 15; ++k) {
+      EXPECT_EQ(page->Visible(stage[k]), page->Visible(label[k])) << k;
+      n += page->Visible(stage[k]) ? 1 : 0;
+    }
+    return n;
+  };
+  const struct {
+    int type;
+    int counts[6];
+    bool cycle;
+  } types[] = {{0, {3, 3, 3, 3, 3, 3}, false}, {1, {15, 15, 15, 15, 8, 8}, false}, {2, {8, 8, 8, 8, 8, 8}, true}};
+  for (const auto& t : types) {
+    page->Select(1702, t.type);
+    for (int q = 1; q <= 6; ++q) {
+      page->SetView(q);
+      EXPECT_EQ(shownStages(), t.counts[q - 1]) << "type " << t.type << " quantity " << q;
+    }
+    EXPECT_EQ(page->Visible(1703), t.cycle);
+    EXPECT_EQ(page->Visible(1566), t.cycle);
+  }
+  project::SetInteger(project::FieldId::V214, 7);  // a drive's 7 counts as fifteen stages
+  page = Open("CIMSFormView");
+  EXPECT_EQ(page->Selection(1702), 1);
+  EXPECT_EQ(shownStages(), 15);
+  page->Select(1702, 2);
+
+  struct Entry {
+    int view;
+    int id;
+    const char* text;
+    const char* message;  // nullptr: taken
+    const char* shown;
+  };
+  const Entry entries[] = {
+      {1, 1693, "0.5", nullptr, "0.50"},  // F112 itself
+      {1, 1693, "0.49", "第1段的输入值超限，请输入F112～F111的数据！", "0.50"},
+      {1, 1716, "50", nullptr, "50"},  // hidden with eight stages: not checked, kept as typed
+      {1, 1767, "50.01", "第2段的输入值超限，请输入F112～F111的数据！", "10.00"},
+      {2, 1695, "0.04", "第3段的输入值超限，请输入0.1～3000的数据！", "-"},
+      {2, 1695, "0.05", nullptr, "0.1"},
+      {2, 1695, "3000.1", "第3段的输入值超限，请输入0.1～3000的数据！", "0.1"},
+      {3, 1693, "3000", nullptr, "3000.0"},
+      {4, 1771, "0.5", "第4段的输入值超限，请输入0、1的数据！", "0"},
+      {4, 1771, "0.96", nullptr, "1"},
+      {5, 1706, "0", "第5段的输入值超限，请输入0.1～3000的数据！", "1.0"},
+      {6, 1706, "0", nullptr, "0.0"},
+      {6, 1706, "3000.1", "第5段的输入值超限，请输入0～3000的数据！", "0.0"},
+      {1, 1703, "1", "F501的输入值超限，请输入2～8的数据！", "7"},
+      {1, 1703, "9", "F501的输入值超限，请输入2～8的数据！", "7"},
+      {1, 1703, "8.5", "F501的输入值超限，请输入2～8的数据！", "7"},
+      {1, 1703, "8.4", nullptr, "8"},
+      {1, 1765, "10000", "F502的输入值超限，请输入0～9999的数据！", "0"},
+      {1, 1765, "0", nullptr, "0"},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(std::string(e.text) + " in " + std::to_string(e.id));
+    page->SetView(e.view);
+    recorder_->Clear();
+    page->SetText(e.id, U(e.text));
+    EXPECT_EQ(page->FocusLost(), e.message ? Pass::Refused : Pass::Accepted);
+    EXPECT_EQ(Texts(), e.message ? QStringList{U(e.message)} : QStringList{});
+    EXPECT_EQ(page->Text(e.id), U(e.shown));
+  }
+  EXPECT_EQ(g_SavedPageTexts[52], "0.1");
+  EXPECT_EQ(g_SavedPageTexts[53], "-");
+  EXPECT_EQ(g_SavedPageTexts[65], "3000.0");
+  EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V266), 1.0);  // direction of stage 4
+  // Re-entering a stage's value marks nothing.
+  g_ProjectModified = 0;
+  page->SetView(4);
+  page->SetText(1771, "1");
+  EXPECT_EQ(page->FocusLost(), Pass::Accepted);
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+}
+
+// The stage frequencies are bounded by the drive's F111 and F112, read when
+// the page opens on a connected drive; a failed read leaves the stored ones.
+TEST_F(PagesEditTest, MultiStepReadsTheFrequencyLimitsWhenItOpens) {
+  drive_.SetRegisters(0x010B, {6000, 200});
+  auto page = Open("CIMSFormView");
+  pages::LockFacts off;
+  EXPECT_EQ(page->Prepare(off), pages::Outcome::Done);
+  EXPECT_EQ(drive_.RequestCount(), 0u);
+  EXPECT_EQ(page->Prepare(Facts()), pages::Outcome::Done);
+  EXPECT_EQ(drive_.Requests(), (std::vector<pagetest::Request>{pagetest::Read(0x010B, 2)}));
+  EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V172), 60.0);
+  EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V173), 2.0);
+  EXPECT_EQ(page->Hint(1693), "Hz（2.00～60.00）");
+  EXPECT_EQ(Texts(), QStringList{});
+  drive_.ExceptionNext(2);
+  EXPECT_EQ(page->Prepare(Facts()), pages::Outcome::Failed);
+  EXPECT_EQ(Texts(), QStringList{});  // an exception reply to a read shows nothing; the page adds nothing
+  EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V172), 60.0);
 }
 
 }  // namespace

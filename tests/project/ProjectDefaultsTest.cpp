@@ -87,7 +87,7 @@ const PageDefaults kPageDefaults[] = {
     {"CIBPSDPFormView", "V169..V200", 5, "V179 1.0; V199 0.5"},
     {"CISMSFormView", "V201", 1, "none"},
     {"CICSFormView", "V202..V205", 4, "V202-V203 4"},
-    {"CIMSFormView", "V214..V293", 80, "V214 1; V216 7; V218 5.0; V219 10.0; V220 15.0; V221 20.0; V222 25.0; V223 30.0; V224 35.0; V225 40.0; V226 5.0; V227 10.0; V228 15.0; V229 20.0; V230 25.0; V231 30.0; V232 35.0; V278-V285 1.0"},
+    {"CIMSFormView", "V214..V293", 80, "V214 1; V216 7; V218 5.0; V219 10.0; V220 15.0; V221 20.0; V222 25.0; V223 30.0; V224 35.0; V225 40.0; V226 5.0; V227 10.0; V228 15.0; V229 20.0; V230 25.0; V231 30.0; V232 35.0; V233-V262 20.0; V278-V285 1.0"},
     {"CIFSFormView", "V209..V213", 5, "V213 100"},
     {"CSPLFormView", "V324..V336", 13, "V325 260; V326 80; V327 100; V328 200; V329-V330 100; V331 260; V332 80; V333 100; V334 200; V335-V336 100"},
     {"CSPIFormView", "V349..V363", 15, "V349 20.0; V350 380; V351 43.0; V352 8; V353 1900; V354 2300; V355 126.66; V356-V357 1; V358 1.23; V359 155; V360 25; V361 2.45; V362 0.105"},
@@ -343,7 +343,11 @@ TEST_F(ProjectDefaultsTest, LookupsByKeyNameAndParameter) {
                  {"CSGAFormView", "Po107", FieldId::S134},     {"CSGAFormView", "Po303", FieldId::S188},
                  {"CSMSPRSFFormView", "Po303", FieldId::S126}, {"CSHSCFormView", "PL112", FieldId::S204},
                  {"CIIOSetAIFormView", "F417", FieldId::V74},  {"CITACFormView", "F400", FieldId::V459},
-                 {"IMWMCFormView", "FB89", FieldId::V456},     {"CSPSFormView", "Ho016", FieldId::S227}};
+                 {"IMWMCFormView", "FB89", FieldId::V456},     {"CSPSFormView", "Ho016", FieldId::S227},
+                 {"CIIOSetAIFormView", "F331", FieldId::V54},  {"CIBPDTFormView", "F306", FieldId::V157},
+                 {"CIBPSDPFormView", "F209", FieldId::V197},   {"CICSFormView", "F208", FieldId::V205},
+                 {"CIFSFormView", "F207", FieldId::V209},      {"CIFSFormView", "F205", FieldId::V212},
+                 {"CIMSFormView", "F519", FieldId::V233},      {"CIMSFormView", "F573", FieldId::V271}};
   for (const auto& c : byParam) EXPECT_EQ(project::FindFieldByParam(c.owner, c.param), c.id) << c.param;
   EXPECT_FALSE(project::FindFieldByParam("CSGAFormView", "Po999"));
 }

@@ -164,6 +164,10 @@ constexpr ListEntry Fixed(Text2 text, int value) { return ListEntry{-1, static_c
 constexpr ListEntry RowOr(int row, int value, Models models, Text2 text) {
   return ListEntry{static_cast<int16_t>(row), static_cast<uint16_t>(value), text, models};
 }
+// An entry on the list of `models` only.
+constexpr ListEntry RowFor(int row, int value, Models models) {
+  return ListEntry{static_cast<int16_t>(row), static_cast<uint16_t>(value), {}, kNoModel, models};
+}
 
 struct ListSpec {
   std::span<const ListEntry> entries{};
@@ -178,11 +182,20 @@ struct ListSpec {
 };
 
 // Shown only while another value of the page holds one of the values in
-// `mask` (bit n: value n). valueId 0: no condition.
+// `mask` (bit n: value n; bit 31: 31 and above). valueId 0: no condition.
 struct ShowWhen {
   int valueId = 0;
   uint32_t mask = 0;
 };
+// Every value but those listed (below 31).
+template <typename... V>
+constexpr ShowWhen UnlessValue(int valueId, V... values) {
+  return ShowWhen{valueId, ~((0u | ... | (1u << values)))};
+}
+template <typename... V>
+constexpr ShowWhen IfValue(int valueId, V... values) {
+  return ShowWhen{valueId, (0u | ... | (1u << values))};
+}
 
 // Layout where the page states it (dialog units); 0 lets the form kit place it.
 struct Place {
@@ -190,14 +203,14 @@ struct Place {
 };
 
 struct ValueSpec {
-  int id = 0;                 // control id, the control's objectName
+  int id = 0;                 // control id, the control's objectName; 0: no control (read by a plan only)
   const char* code = "";      // parameter code: "F730"
   Kind kind = Kind::Edit;
   Binding bind{};
   uint8_t decimals = 0;
   Reg reg{};
   Bound low{}, high{};        // inclusive
-  Text2 hint{};               // tooltip of an edit
+  Text2 hint{};               // tooltip of an edit; "{low}" and "{high}" show the bounds
   Text2 message{};            // range message, verbatim
   ListSpec list{};
   Models models = kAnyModel;  // the models whose page has the value
@@ -207,6 +220,13 @@ struct ValueSpec {
   uint8_t changeGroup = 0;    // values compared together for the modified mark
   Format format = Format::Fixed;
   Parse parse = Parse::Round;
+  // Decimals a typed text is rounded to before the range check; a result
+  // with more decimals than the value has is out of range (a typed 0.5 for
+  // a value of 0 or 1). -1: the value's decimals.
+  int8_t roundTo = -1;
+  // The page views that show the value (bit n: view n); 0: every view.
+  // Values of different views may share one control.
+  uint32_t views = 0;
   Place place{};
   // Enabled only while the rule holds (the drive's rating); nullptr always.
   bool (*enabledRule)(const PageEnv&) = nullptr;
@@ -232,6 +252,8 @@ struct ValueSpec {
     v.enabledRule = rule;
     return v;
   }
+  constexpr ValueSpec RoundedAt(int d) const { ValueSpec v = *this; v.roundTo = static_cast<int8_t>(d); return v; }
+  constexpr ValueSpec InViews(uint32_t mask) const { ValueSpec v = *this; v.views = mask; return v; }
 };
 
 // An edit: its control, code, field, decimals, range, hint and message.
@@ -280,9 +302,11 @@ struct LabelSpec {
   Models models = kAnyModel;
   bool title = false;   // the page title (application font, title colour)
   bool hidden = false;  // on the page but not shown
-  ShowWhen showWhen{};  // shown only while another value holds one of these values
+  ShowWhen showWhen{};  // shown only while another value holds one of these
+  uint32_t views = 0;   // the page views that show it; 0: every view
 
   constexpr LabelSpec When(ShowWhen w) const { LabelSpec l = *this; l.showWhen = w; return l; }
+  constexpr LabelSpec InViews(uint32_t mask) const { LabelSpec l = *this; l.views = mask; return l; }
 };
 constexpr LabelSpec Label(int id, int row, Models m = kAnyModel) {
   return LabelSpec{id, static_cast<int16_t>(row), {}, m};
@@ -330,6 +354,7 @@ enum class Op : uint8_t {
   Done,          // "参数上载成功！" / "参数下载成功！"
   ReadVariable,  // one register into the page variable `variable` (failure: "通讯错误，请检查！")
   Hook,          // the page's own step; false ends the plan (the hook has reported)
+  IfConnected,   // no drive connected: the plan ends here, silently, as done
 };
 // Register operation of a read or write step.
 enum class Io : uint8_t {
@@ -358,15 +383,16 @@ struct Step {
   Io io = Io::Checked;
   uint16_t address = 0;
   uint8_t count = 1;
-  Fail fail = Fail::RunStateCheck;
+  Fail fail = Fail::RunStateCheck;  // reads: Silent adds no page message to a failed read
   Models models = kAnyModel;
   std::span<const Lock> locks{};
-  ShowWhen when{};      // taken only while another value holds one of these values
+  ShowWhen when{};        // taken only while a value of the page holds one of these
   uint8_t variable = 0;  // ReadVariable: the page variable
   bool (*hook)(StepContext&) = nullptr;
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
-  constexpr Step OnlyWhen(ShowWhen w) const { Step s = *this; s.when = w; return s; }
+  constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
+  constexpr Step Failing(Fail f) const { Step s = *this; s.fail = f; return s; }
 };
 constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
 constexpr Step Do(Op op) { Step s; s.op = op; return s; }
@@ -398,12 +424,24 @@ struct Plan {
 
 // A skin picture: "Skin/<folder>/<name>.bmp", or "<name>_CH.bmp" /
 // "<name>_EG.bmp" by language.
+// Several pictures of one control are chosen by a value of the page
+// (`when`): the first that applies is shown.
 struct PictureSpec {
   int id = 0;
   const char* folder = "Inverter";
   const char* name = "";
   bool perLanguage = true;
   Models models = kAnyModel;
+  ShowWhen when{};
+};
+
+class SettingPage;
+
+// What a page does differently from the plans, as small functions.
+struct PageHooks {
+  // Whether a written value whose saved text is still "-" refuses the
+  // download (Op::DashCheck); nullptr: every written value does.
+  bool (*dashRefuses)(const SettingPage& page, const ValueSpec& value) = nullptr;
 };
 
 // A lamp: one bit of a value shown as a state field, with the caption row
@@ -432,9 +470,14 @@ struct PageSpec {
   int openFlagKind = 0;           // tree kind whose page-open flag the page clears on close; 0 none
   std::span<const PictureSpec> pictures{};
   std::span<const LampSpec> lamps{};
-  // Steps run by SettingPage::Opening() each time the page opens (a read
-  // the page needs before it is used).
-  std::span<const Step> opening{};
+  // Views of a page whose controls show one group of values at a time
+  // (1..views; the page opens in view 1); 0: one view.
+  uint8_t views = 0;
+  // Steps run by SettingPage::Prepare() each time the page opens (reads the
+  // page needs before it is used); Op::IfConnected limits the rest to a
+  // connected drive.
+  std::span<const Step> openSteps{};
+  const PageHooks* hooks = nullptr;
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

@@ -91,7 +91,8 @@ SettingPage::SettingPage(const PageSpec& spec, uint16_t model, comm::IRegisterLi
 
 int SettingPage::IndexOf(int id) const {
   for (std::size_t i = 0; i < spec_.values.size(); ++i) {
-    if (spec_.values[i].id == id && Active(spec_.values[i])) return static_cast<int>(i);
+    const ValueSpec& v = spec_.values[i];
+    if (v.id == id && Active(v) && InView(v.views)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -115,12 +116,13 @@ bool SettingPage::Holds(const ShowWhen& w) const {
   const int other = IndexOf(w.valueId);
   if (other < 0) return false;
   const double s = Get(spec_.values[static_cast<std::size_t>(other)]);
-  if (s < 0 || s >= 32) return false;
-  return (w.mask >> static_cast<int>(s) & 1u) != 0;
+  if (s < 0) return false;
+  const int bit = s >= 31 ? 31 : static_cast<int>(s);
+  return (w.mask >> bit & 1u) != 0;
 }
 
 bool SettingPage::Shown(const ValueSpec& v) const {
-  if (v.hidden || !v.shownFor.Has(model_)) return false;
+  if (v.hidden || !v.shownFor.Has(model_) || !InView(v.views)) return false;
   return Holds(v.showWhen);
 }
 
@@ -189,8 +191,14 @@ std::optional<double> SettingPage::ParseEdit(const ValueSpec& v, const QString& 
     case Parse::Round: {
       const std::optional<double> n = ParseNumberText(t);
       if (!n) return std::nullopt;
-      if (v.decimals == 0) return RoundWhole(*n);
-      return RoundDecimalText(t, v.decimals);
+      const int d = v.roundTo >= 0 ? v.roundTo : v.decimals;
+      const double r = d == 0 ? RoundWhole(*n) : RoundDecimalText(t, d);
+      if (d > v.decimals) {
+        // Only values the value's own decimals can hold are taken.
+        const double scaled = r * Pow10(v.decimals);
+        if (std::fabs(scaled - std::round(scaled)) > 1e-6) return std::nullopt;
+      }
+      return r;
     }
     case Parse::Exact: return ParseNumberText(t);
     case Parse::Integer: {
@@ -258,6 +266,14 @@ double SettingPage::StoredOfSelection(const ValueSpec& v, int selection) const {
   return e[k].value;
 }
 
+QString SettingPage::ShownText(const ValueSpec& v) const {
+  if (v.bind.savedText >= 0) {
+    const QString t = g_SavedPageTexts[static_cast<std::size_t>(v.bind.savedText)];
+    if (t == QStringLiteral("-")) return t;
+  }
+  return Format(v, Get(v));
+}
+
 QString SettingPage::RestoreText(std::size_t i) const {
   const ValueSpec& v = spec_.values[i];
   if (v.bind.savedText >= 0) return states_[i].textCopy;
@@ -273,23 +289,41 @@ void SettingPage::Open() {
     langtext::FillPageTexts(langtext::AppLanguageList().rows(), QString::fromUtf8(spec_.textKey), spec_.rows, rows);
     captions_ = rows;
   }
+  view_ = 1;
   for (std::size_t i = 0; i < spec_.values.size(); ++i) {
     const ValueSpec& v = spec_.values[i];
     if (!Active(v)) continue;
     State& s = states_[i];
     if (v.kind == Kind::List) {
       s.selection = ShowIndex(v);
-    } else if (v.bind.savedText >= 0) {
-      const QString t = g_SavedPageTexts[static_cast<std::size_t>(v.bind.savedText)];
-      s.text = t == QStringLiteral("-") ? t : Format(v, Get(v));
     } else {
-      s.text = Format(v, Get(v));
+      s.text = ShownText(v);
     }
     s.copy = Get(v);
     s.textCopy = s.text;
   }
   focus_ = 0;
   SyncSavedTexts();
+}
+
+void SettingPage::SetView(int view) {
+  view_ = view >= 1 && view <= spec_.views ? view : 1;
+  for (std::size_t i = 0; i < spec_.values.size(); ++i) {
+    const ValueSpec& v = spec_.values[i];
+    if (!Active(v) || v.views == 0 || !InView(v.views)) continue;
+    State& s = states_[i];
+    if (v.kind == Kind::List) {
+      s.selection = ShowIndex(v);
+    } else {
+      s.text = ShownText(v);
+      if (v.bind.savedText >= 0) s.textCopy = s.text;
+    }
+  }
+}
+
+Outcome SettingPage::Prepare(const LockFacts& facts) {
+  if (spec_.openSteps.empty()) return Outcome::Done;
+  return Run(Plan{0, spec_.openSteps}, Direction::Upload, facts);
 }
 
 void SettingPage::SyncSavedTexts() {
@@ -324,7 +358,7 @@ bool SettingPage::Visible(int id) const {
   if (i >= 0) return Shown(spec_.values[static_cast<std::size_t>(i)]);
   if (LampOf(id) != nullptr) return true;
   const LabelSpec* l = LabelOf(id);
-  return l != nullptr && !l->hidden && Holds(l->showWhen);
+  return l != nullptr && !l->hidden && InView(l->views) && Holds(l->showWhen);
 }
 
 bool SettingPage::Enabled(int id) const {
@@ -375,7 +409,28 @@ QStringList SettingPage::Items(int id) const {
 
 QString SettingPage::Hint(int id) const {
   const int i = IndexOf(id);
-  return i < 0 ? QString() : Pick(spec_.values[static_cast<std::size_t>(i)].hint);
+  if (i < 0) return {};
+  const ValueSpec& v = spec_.values[static_cast<std::size_t>(i)];
+  QString hint = Pick(v.hint);
+  if (hint.contains(QLatin1Char('{'))) {
+    hint.replace(QStringLiteral("{low}"), Format(v, BoundValue(v.low)));
+    hint.replace(QStringLiteral("{high}"), Format(v, BoundValue(v.high)));
+  }
+  return hint;
+}
+
+QString SettingPage::Picture(int id) const {
+  for (const PictureSpec& p : spec_.pictures) {
+    if (p.id != id || !p.models.Has(model_) || !Holds(p.when)) continue;
+    QString path = QStringLiteral("Skin/%1/%2").arg(QString::fromUtf8(p.folder), QString::fromUtf8(p.name));
+    if (p.perLanguage) {
+      const int language = g_LanguageType.load();
+      if (language != 0 && language != 1) return {};
+      path += language == 0 ? QStringLiteral("_CH") : QStringLiteral("_EG");
+    }
+    return path + QStringLiteral(".bmp");
+  }
+  return {};
 }
 
 void SettingPage::Select(int id, int index) {
@@ -398,7 +453,7 @@ void SettingPage::Select(int id, int index) {
 std::vector<int> SettingPage::ControlIds() const {
   std::vector<int> ids;
   for (const ValueSpec& v : spec_.values) {
-    if (Active(v)) ids.push_back(v.id);
+    if (Active(v) && v.id != 0 && std::find(ids.begin(), ids.end(), v.id) == ids.end()) ids.push_back(v.id);
   }
   for (const LabelSpec& l : spec_.labels) {
     if (l.models.Has(model_)) ids.push_back(l.id);
@@ -490,11 +545,6 @@ Outcome SettingPage::Download(const LockFacts& facts, int button) {
   return p ? Run(*p, Direction::Download, facts) : Outcome::Failed;
 }
 
-Outcome SettingPage::Opening() {
-  if (spec_.opening.empty()) return Outcome::Done;
-  return Run(Plan{0, spec_.opening}, Direction::Upload, LockFacts{});
-}
-
 Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts& facts) {
   BusyScope busy(busy_);
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
@@ -543,7 +593,9 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
     Say(r.LowByte() != 0 ? kEnabled : kCommError);
   };
 
+  bool endQuietly = false;
   for (const Step& step : plan.steps) {
+    if (endQuietly) break;
     if (!step.models.Has(model_) || !Holds(step.when)) continue;
     switch (step.op) {
       case Op::Locks:
@@ -562,7 +614,9 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
         break;
       case Op::DashCheck:
         for (std::size_t i : written) {
-          if (spec_.values[i].bind.savedText >= 0 && states_[i].text == QStringLiteral("-")) {
+          const ValueSpec& v = spec_.values[i];
+          if (v.bind.savedText < 0 || states_[i].text != QStringLiteral("-")) continue;
+          if (spec_.hooks == nullptr || spec_.hooks->dashRefuses == nullptr || spec_.hooks->dashRefuses(*this, v)) {
             Say(kDash);
             return Outcome::Refused;
           }
@@ -614,7 +668,8 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
       case Op::StoreLists:
         for (std::size_t i = 0; i < spec_.values.size(); ++i) {
           const ValueSpec& v = spec_.values[i];
-          if (!Active(v) || v.kind != Kind::List) continue;
+          // A hidden list keeps its value.
+          if (!Active(v) || v.kind != Kind::List || !Shown(v)) continue;
           const double stored = StoredOfSelection(v, states_[i].selection);
           Set(v, stored);
           states_[i].selection = ShowIndex(v);
@@ -630,7 +685,7 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
                                      ? ops.ReadRegistersPlain(step.address >> 8, step.address & 0xFF, step.count)
                                      : ops.ReadRegisters(step.address >> 8, step.address & 0xFF, step.count);
         if (!r.ok()) {
-          Say(kCommError);
+          if (step.fail != Fail::Silent) Say(kCommError);
           return Outcome::Failed;
         }
         for (std::size_t i = 0; i < spec_.values.size(); ++i) {
@@ -717,6 +772,7 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
         if (!step.hook(context)) return Outcome::Failed;
         break;
       }
+      case Op::IfConnected: endQuietly = LockHolds(Lock::Connected, facts); break;
     }
   }
 

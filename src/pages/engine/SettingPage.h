@@ -59,6 +59,16 @@ class SettingPage {
   // Set-up: captions from the page key, texts and selections from the
   // values (a saved text "-" stays), the last-seen copies.
   void Open();
+  // The page's steps at opening (PageSpec::openSteps), run after Open() and
+  // off the UI thread like a transfer; what they read is shown. Done when
+  // the page has none, or when Op::IfConnected finds no drive connected.
+  Outcome Prepare(const LockFacts& facts);
+
+  // The view of a page with several (PageSpec::views): the controls show
+  // the values of that view. A view outside 1..views is view 1; the texts
+  // of the view shown are formatted from their values again.
+  int view() const { return view_; }
+  void SetView(int view);
 
   // --- controls, by control id ---
   bool Has(int id) const;         // a value or label of the page for this model
@@ -69,6 +79,9 @@ class SettingPage {
   int Selection(int id) const;    // -1 none
   QStringList Items(int id) const;
   QString Hint(int id) const;
+  // The picture of a picture control: "Skin/<folder>/<name>[_CH|_EG].bmp";
+  // empty when none applies (or a language picture in another language).
+  QString Picture(int id) const;
   // The list handler: stores the selection (fallback for none) and marks the
   // project modified when the value changed. Pages without list handlers
   // only keep the selection until a download stores it.
@@ -87,9 +100,6 @@ class SettingPage {
   // first plan).
   Outcome Upload(const LockFacts& facts, int button = 0);
   Outcome Download(const LockFacts& facts, int button = 0);
-  // The page's reads at opening (PageSpec::opening), run after Open() and
-  // off the UI thread like a transfer; Done when the page has none.
-  Outcome Opening();
   bool busy() const { return busy_.load(); }
 
   // The value of a control as the page holds it (engineering units; lists
@@ -115,11 +125,12 @@ class SettingPage {
 
   int IndexOf(int id) const;  // active value with the id, -1 none
   bool Active(const ValueSpec& v) const { return v.models.Has(model_); }
+  bool InView(uint32_t views) const { return views == 0 || (views >> view_ & 1u) != 0; }
+  bool Holds(const ShowWhen& w) const;  // the condition holds (no condition: true)
   bool Shown(const ValueSpec& v) const;
   bool Checked(const ValueSpec& v) const;  // validated by a pass
   const LabelSpec* LabelOf(int id) const;
   const LampSpec* LampOf(int id) const;
-  bool Holds(const ShowWhen& w) const;
   // Indices of the entries on the list for this model, in list order.
   std::vector<std::size_t> EntriesOf(const ValueSpec& v) const;
   int RegisterDecimals(const ValueSpec& v) const;
@@ -134,6 +145,7 @@ class SettingPage {
   int ShowIndex(const ValueSpec& v) const;
   double StoredOfSelection(const ValueSpec& v, int selection) const;
   QString RestoreText(std::size_t i) const;
+  QString ShownText(const ValueSpec& v) const;  // formatted, or a saved "-"
 
   void SyncSavedTexts();
   void MarkChanges();
@@ -152,6 +164,7 @@ class SettingPage {
   QStringList captions_;
   std::vector<State> states_;
   int focus_ = 0;
+  int view_ = 1;
   bool guard_ = true;
   std::atomic<bool> busy_{false};
 };

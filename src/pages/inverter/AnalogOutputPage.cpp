@@ -35,8 +35,8 @@ constexpr ListEntry kAo1Signals[] = {
     RowOr(21, 6, kShortAo1, kReserved6),
     Row(22, 7),
     Row(23, 8),
-    ListEntry{24, 9, {}, kNoModel, Except(101, 102, 107)},
-    ListEntry{25, 10, {}, kNoModel, Except(101, 102, 107)},
+    RowFor(24, 9, Except(101, 102, 107)),
+    RowFor(25, 10, Except(101, 102, 107)),
 };
 constexpr ListEntry kAo2Signals[] = {
     Row(15, 0),
@@ -48,8 +48,8 @@ constexpr ListEntry kAo2Signals[] = {
     RowOr(21, 6, kShortAo2, kReserved6),
     Row(22, 7),
     Row(23, 8),
-    ListEntry{24, 9, {}, kNoModel, Except(101, 102)},
-    ListEntry{25, 10, {}, kNoModel, Except(101, 102)},
+    RowFor(24, 9, Except(101, 102)),
+    RowFor(25, 10, Except(101, 102)),
 };
 constexpr ListEntry kAo1Ranges[] = {
     Fixed(Same("0: 0～5V"), 0),
@@ -133,8 +133,8 @@ constexpr Step kDownload[] = {
     Do(Op::StoreLists),
     Do(Op::Connected),
     Write(Io::Block, 0x0417, 10, Fail::CommError),
-    Write(Io::Reported, 0x2002, 1, Fail::Silent).OnlyWhen(ShowWhen{kAo1Signal, kPercentSignal}),
-    Write(Io::Reported, 0x2003, 1, Fail::Silent).OnlyWhen(ShowWhen{kAo2Signal, kPercentSignal}),
+    Write(Io::Reported, 0x2002, 1, Fail::Silent).When(ShowWhen{kAo1Signal, kPercentSignal}),
+    Write(Io::Reported, 0x2003, 1, Fail::Silent).When(ShowWhen{kAo2Signal, kPercentSignal}),
     Do(Op::Done),
 };
 constexpr Plan kUploads[] = {{1540, kUpload}};

@@ -13,6 +13,12 @@ const PageSpec* const kAllPages[] = {
     &inverter::kAnalogOutputPage,
     &inverter::kDigitalInputPage,
     &inverter::kDigitalOutputPage,
+    &inverter::kRampPage,
+    &inverter::kStartPage,
+    &inverter::kStopPage,
+    &inverter::kMultiStepPage,
+    &inverter::kCommandSourcePage,
+    &inverter::kFrequencySourcePage,
 };
 
 }  // namespace

@@ -162,6 +162,6 @@ const PageSpec kDigitalInputPage{.formClass = "CIIOSetDIFormView",
                                  .uploads = kUploads,
                                  .downloads = kDownloads,
                                  .lamps = kLamps,
-                                 .opening = kOpening};
+                                 .openSteps = kOpening};
 
 }  // namespace pages::inverter

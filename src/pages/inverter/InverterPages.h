@@ -25,6 +25,12 @@ extern const PageSpec kAnalogInputPage;       // CIIOSetAIFormView
 extern const PageSpec kAnalogOutputPage;      // CIIOSetAOFormView
 extern const PageSpec kDigitalInputPage;      // CIIOSetDIFormView
 extern const PageSpec kDigitalOutputPage;     // CIIOSetDOFormView
+extern const PageSpec kRampPage;              // CIBPDTFormView
+extern const PageSpec kStartPage;             // CIBPSPFormView
+extern const PageSpec kStopPage;              // CIBPSDPFormView
+extern const PageSpec kMultiStepPage;         // CIMSFormView
+extern const PageSpec kCommandSourcePage;     // CICSFormView
+extern const PageSpec kFrequencySourcePage;   // CIFSFormView
 
 }  // namespace pages::inverter
 
