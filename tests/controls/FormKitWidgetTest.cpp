@@ -70,9 +70,15 @@ TEST(FormKit, FitCaptionWidensOnlyACutCaption) {
     ASSERT_GT(need, 40);
     kit::FitCaption(l, c.keep);
     EXPECT_EQ(l->width(), need);
-    if (c.left >= 0) EXPECT_EQ(l->geometry().left(), c.left);
-    if (c.right >= 0) EXPECT_EQ(l->geometry().right(), c.right);
-    if (c.keep == Qt::AlignHCenter) EXPECT_NEAR(l->geometry().center().x(), 119, 1);
+    if (c.left >= 0) {
+      EXPECT_EQ(l->geometry().left(), c.left);
+    }
+    if (c.right >= 0) {
+      EXPECT_EQ(l->geometry().right(), c.right);
+    }
+    if (c.keep == Qt::AlignHCenter) {
+      EXPECT_NEAR(l->geometry().center().x(), 119, 1);
+    }
     delete l;
   }
   QLabel* fits = kit::Place(kit::MakeLabel(&form, 1117, QStringLiteral("ID")), QRect(10, 40, 120, 24));

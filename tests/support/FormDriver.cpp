@@ -1,5 +1,7 @@
 #include "support/FormDriver.h"
 
+#include "support/WidgetTestUtil.h"
+
 #include "controls/base/ButtonImages.h"
 #include "controls/base/CButtonST.h"
 
@@ -52,18 +54,7 @@ void Type(const QWidget& root, const Id& id, const QString& text) {
   QWidget* w = Find(root, id);
   if (!w) return;
   w->setFocus(Qt::OtherFocusReason);
-  for (QChar c : text) {
-    if (c.unicode() < 128) {
-      QTest::keyClick(w, static_cast<char>(c.unicode()));
-      continue;
-    }
-    // Characters outside ASCII arrive as key events that carry only their
-    // text, as an input method delivers them.
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
+  wtest::Type(w, text);
 }
 
 void Click(const QWidget& root, const Id& id) {
