@@ -37,14 +37,14 @@ DriveCommands::DriveCommands(IRegisterLink& link) : link_(&link) {}
 
 IRegisterLink& DriveCommands::Link() { return link_ ? *link_ : ActiveRegisterLink(); }
 
-ConnectResult DriveCommands::OnDeviceConnect(const Interlocks& locks) {
+ConnectResult DriveCommands::OnDeviceConnect(const runtime::Interlocks& locks) {
   using commtext::Say;
   ConnectResult result;
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return result;
   }
-  if (locks.monitorRunning) {
+  if (locks.Monitoring()) {
     Say(commtext::StopMonitorFirst());
     return result;
   }
@@ -136,17 +136,17 @@ ConnectResult DriveCommands::OnDeviceConnect(const Interlocks& locks) {
   return result;
 }
 
-bool DriveCommands::OnRunStop(const Interlocks& locks) {
+bool DriveCommands::OnRunStop(const runtime::Interlocks& locks) {
   using commtext::Say;
   if (g_DriveConnected.load() == 0) {
     Say(commtext::NoDtu());
     return false;
   }
-  if (locks.jogOrTuneRunning || locks.homingRunning) {
+  if (locks.OtherOperation()) {
     Say(commtext::StopOtherOperation());
     return false;
   }
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return false;
   }
@@ -193,17 +193,17 @@ bool DriveCommands::OnStopPollTimer() {
   return true;
 }
 
-void DriveCommands::OnReset(const Interlocks& locks) {
+void DriveCommands::OnReset(const runtime::Interlocks& locks) {
   using commtext::Say;
   if (g_DriveConnected.load() == 0) {
     Say(commtext::NoDtu());
     return;
   }
-  if (locks.jogOrTuneRunning || locks.homingRunning) {
+  if (locks.OtherOperation()) {
     Say(commtext::StopOtherOperation());
     return;
   }
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return;
   }
@@ -219,9 +219,9 @@ void DriveCommands::OnReset(const Interlocks& locks) {
   g_DriveFault = 0;
 }
 
-void DriveCommands::OnRun(const Interlocks& locks) {
+void DriveCommands::OnRun(const runtime::Interlocks& locks) {
   using commtext::Say;
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return;
   }

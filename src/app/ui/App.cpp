@@ -102,7 +102,6 @@ bool CZamrelApp::InitInstance() {
   // The frame's drive commands run on the communication layer.
   drive_ = std::make_unique<CommDriveCommands>();
   shell::SetDriveCommands(drive_.get());
-  page::SetConnectedProbe([] { return g_DriveConnected.load() != 0; });
 
   if (options_.beforeMainFrame) options_.beforeMainFrame(db_.get(), config_.path());
 
@@ -135,7 +134,6 @@ int CZamrelApp::ExitInstance() {
   frame_.reset();
   if (drive_) {
     shell::SetDriveCommands(nullptr);
-    page::SetConnectedProbe({});
     drive_.reset();
   }
   db_.reset();

@@ -665,6 +665,20 @@ TEST_F(Shell, DriveCommandsRunOnTheCommunicationLayer) {
   frame().OnCommand(kCommSettings);
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Please stop the oscilloscope first!")});
   g_ScopeRunning.store(0);
+  g_IoTraceRunning.store(1);
+  rec.Clear();
+  frame().OnCommand(kCommSettings);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Please stop the oscilloscope first!")});
+  g_IoTraceRunning.store(0);
+  // The PLC monitor still scans after the control panel stopped its own.
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, true);
+  runtime::SetMonitorRunning(runtime::MonitorOwner::ControlPanel, true);
+  runtime::SetMonitorRunning(runtime::MonitorOwner::ControlPanel, false);
+  rec.Clear();
+  frame().OnCommand(kCommSettings);
+  frame().OnCommand(kDeviceConnect);
+  EXPECT_EQ(rec.texts(), (QStringList{"Please stop status monitoring!", "Please stop status monitoring!"}));
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, false);
   g_JogOrTuneRunning.store(1);
   rec.Clear();
   frame().OnCommand(kBackupRestore);
