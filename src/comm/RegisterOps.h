@@ -7,8 +7,8 @@
 // result code (comm/ResultCodes.h) together with the drive's reply.
 //
 // The free functions under the operations' names use the active link
-// (comm::ActiveRegisterLink(): the cloud tunnel unless another is
-// installed); RegisterOps runs the same operations over any link.
+// (comm::ActiveRegisterLink(), installed by the program at start-up);
+// RegisterOps runs the same operations over any link.
 //
 // Reply rules: a reply counts as success only when its function code and
 // length are the expected ones. Exception replies fail: with the code their

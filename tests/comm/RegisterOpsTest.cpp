@@ -329,6 +329,35 @@ TEST_F(RegisterOpsTest, WriteMessagesFollowTheParameterCodeOnlyInTransferDialogs
   EXPECT_EQ(Last().languageId, 1033);
 }
 
+TEST_F(RegisterOpsTest, WithoutAnInstalledLinkOperationsFailWithNoTarget) {
+  // Only the program installs a link (at start-up); none is installed here.
+  static constexpr uint8_t kBlock[2] = {0, 1};
+  struct Case {
+    const char* name;
+    std::function<int()> op;
+  } cases[] = {
+      {"ReadRegisters", [] { return ReadRegisters(0x01, 0x05, 1).code; }},
+      {"ReadRegistersQuiet", [] { return ReadRegistersQuiet(0x01, 0x05, 1).code; }},
+      {"WriteRegister", [] { return WriteRegister(0x20, 0x00, 0, 1).code; }},
+      {"WriteRegisterBlock", [] { return WriteRegisterBlock(std::span<const uint8_t>(kBlock), 0x0010, 10); }},
+      {"ReadIdRegister0627Mapped", [] { return ReadIdRegister0627Mapped().code; }},
+      {"SendManualReadFrame", [] { return SendManualReadFrame(0, 1, 0, 1, 1).code; }},
+  };
+  for (const Case& c : cases) {
+    ClearMessages();
+    EXPECT_EQ(c.op(), 2) << c.name;
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("请连接驱动器！")}) << c.name;
+  }
+  {
+    comm::ScopedRegisterLink use(drive_);
+    drive_.SetRegister(0x0105, 7);
+    EXPECT_EQ(ReadRegisters(0x01, 0x05, 1).Value(0), 7);
+  }
+  EXPECT_EQ(drive_.RequestCount(), 1u);
+  EXPECT_EQ(ReadRegisters(0x01, 0x05, 1).code, 2);
+  EXPECT_EQ(drive_.RequestCount(), 1u);
+}
+
 TEST_F(RegisterOpsTest, ServoFaultMessageHasNoPrefixAndEquipmentFailureMarksTheFault) {
   g_DeviceModelCode = 200;
   g_ConnectedModelCode = 200;

@@ -8,7 +8,9 @@
 #include "app/shell/ShellGlobals.h"
 #include "app/ui/App.h"
 #include "app/ui/CommDriveCommands.h"
+#include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
 #include "support/FakeDriveLink.h"
 #include "comm/SerialLink.h"
 #include "app/ui/Dialogs.h"
@@ -155,6 +157,15 @@ TEST_F(Shell, StartsWithoutConfigInEnglishProjectMode) {
             (QStringList{"Users(&U)", "Project(&P)", "Setting(&S)", "View(&V)", "Window Arrangement Mode(&W)", "Help(&H)"}));
   EXPECT_EQ(frame().tree()->topLevelItemCount(), 0);
   EXPECT_EQ(rec.count(), 0u);
+}
+
+TEST_F(Shell, StartUpInstallsTheCloudTunnelAsTheActiveLink) {
+  comm::IRegisterLink* tunnel = &comm::TheCloudTunnel();
+  EXPECT_NE(&comm::ActiveRegisterLink(), tunnel);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(&comm::ActiveRegisterLink(), tunnel);
+  app->ExitInstance();
+  EXPECT_NE(&comm::ActiveRegisterLink(), tunnel);
 }
 
 TEST_F(Shell, StartsInChineseFromConfig) {
