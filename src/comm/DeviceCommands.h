@@ -6,7 +6,8 @@
 // the stop poll on a 3000 ms timer while OnRunStop asks for it. Each
 // command takes the interlock snapshot (runtime::TakeInterlocks()) and
 // respects its oscilloscope, IO trace, monitoring, IO forcing, jog, tuning
-// and homing facts.
+// and homing facts; their exchanges report through the register
+// operations' rules (RegisterOps::Exchange).
 //
 // Also the tables that turn an identification value into a model code.
 
