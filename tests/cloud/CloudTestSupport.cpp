@@ -35,7 +35,7 @@ void CloudFixture::SetUp() {
   g_DeviceModelCode = 0;
   g_ProtocolMode = 1;
   g_CurParamCode.clear();
-  g_StatusMonitorRunning = 0;
+  runtime::ClearMonitors();
   g_ParamDownloadMode = 0;
   g_ProjectModified = 0;
   g_DtuListDlgOpen = 0;

@@ -2,6 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
+#include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
@@ -477,19 +478,20 @@ void CMainFrame::WriteLanguage(int language) {
 
 bool CMainFrame::CheckInterlocks() {
   const uint8_t lang = g_LanguageType.load();
-  if (g_ScopeRunning.load() || g_AuxScopeRunning.load() || g_IoTraceRunning.load()) {
+  const runtime::Interlocks locks = runtime::TakeInterlocks();
+  if (locks.AnyScope()) {
     msg::Say(lang, QStringLiteral("请先停止示波器！"), QStringLiteral("Please stop the oscilloscope first!"));
     return false;
   }
-  if (g_StatusMonitorRunning.load() || g_IoMonitorRunning.load()) {
+  if (locks.Monitoring()) {
     msg::Say(lang, QStringLiteral("请先停止监控扫描！"), QStringLiteral("Please stop status monitoring!"));
     return false;
   }
-  if (g_IoForceMode.load()) {
+  if (locks.ioForceMode) {
     msg::Say(lang, QStringLiteral("请先退出IO强制模式！"), QStringLiteral("Please exit the IO enforcement mode!"));
     return false;
   }
-  if (g_JogOrTuneRunning.load() || g_HomingRunning.load()) {
+  if (locks.OtherOperation()) {
     msg::Say(lang, QStringLiteral("请先停止其他操作！"), QStringLiteral("Please stop other operation!"));
     return false;
   }

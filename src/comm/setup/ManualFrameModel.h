@@ -4,6 +4,7 @@
 // send or scan, the station of each frame of a sequence or custom scan, the
 // data text in either radix, and the log line of one frame.
 
+#include "comm/RegisterOps.h"
 #include "controls/input/InputFilter.h"
 #include "platform/MessageService.h"
 
@@ -79,6 +80,14 @@ class ManualFrameModel {
 
   // "[%04d-%02d-%02d %02d:%02d:%02d:%3d] Send  >   " of the local time.
   static QString TimeStamp(const QDateTime& t);
+  // The options the dialog's frames go with: an ASCII reply is kept with
+  // its LRC digits, which the log line shows.
+  static OpOptions SendOptions() {
+    OpOptions o;
+    o.keepAsciiLrc = true;
+    return o;
+  }
+
   // The reply bytes a log line shows: 8 for a write, 2 x count + 5 for a read.
   std::size_t ReplyLength() const { return function == 1 ? 8u : 2u * data + 5u; }
 

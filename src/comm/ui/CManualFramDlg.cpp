@@ -298,8 +298,9 @@ void CManualFramDlg::SendFrame() {
   g_ManualFrameText.set(comm::ManualFrameModel::TimeStamp(QDateTime::currentDateTime()));
   const int regHi = m_model.address >> 8, regLo = m_model.address & 0xFF;
   const int dataHi = m_model.data >> 8, dataLo = m_model.data & 0xFF;
-  const comm::OpResult r = m_model.function == 1 ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station)
-                                                 : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station);
+  const comm::OpOptions options = comm::ManualFrameModel::SendOptions();
+  const comm::OpResult r = m_model.function == 1 ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station, options)
+                                                 : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station, options);
   const uint8_t protocol = g_ProtocolMode.load();
   const QString line = comm::ManualLogLine(g_ManualFrameText.get(), protocol, r.code, comm::TxBufferSnapshot(protocol, 8),
                                            comm::RxBufferSnapshot(protocol, std::min<std::size_t>(m_model.ReplyLength(), 4096)));

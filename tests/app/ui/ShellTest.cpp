@@ -8,8 +8,10 @@
 #include "app/shell/ShellGlobals.h"
 #include "app/ui/App.h"
 #include "app/ui/CommDriveCommands.h"
+#include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
 #include "support/FormDriver.h"
+#include "comm/RegisterLink.h"
 #include "support/FakeDriveLink.h"
 #include "comm/SerialLink.h"
 #include "app/ui/Dialogs.h"
@@ -156,6 +158,15 @@ TEST_F(Shell, StartsWithoutConfigInEnglishProjectMode) {
             (QStringList{"Users(&U)", "Project(&P)", "Setting(&S)", "View(&V)", "Window Arrangement Mode(&W)", "Help(&H)"}));
   EXPECT_EQ(frame().tree()->topLevelItemCount(), 0);
   EXPECT_EQ(rec.count(), 0u);
+}
+
+TEST_F(Shell, StartUpInstallsTheCloudTunnelAsTheActiveLink) {
+  comm::IRegisterLink* tunnel = &comm::TheCloudTunnel();
+  EXPECT_NE(&comm::ActiveRegisterLink(), tunnel);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(&comm::ActiveRegisterLink(), tunnel);
+  app->ExitInstance();
+  EXPECT_NE(&comm::ActiveRegisterLink(), tunnel);
 }
 
 TEST_F(Shell, StartsInChineseFromConfig) {
@@ -662,6 +673,20 @@ TEST_F(Shell, DriveCommandsRunOnTheCommunicationLayer) {
   frame().OnCommand(kCommSettings);
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Please stop the oscilloscope first!")});
   g_ScopeRunning.store(0);
+  g_IoTraceRunning.store(1);
+  rec.Clear();
+  frame().OnCommand(kCommSettings);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Please stop the oscilloscope first!")});
+  g_IoTraceRunning.store(0);
+  // The PLC monitor still scans after the control panel stopped its own.
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, true);
+  runtime::SetMonitorRunning(runtime::MonitorOwner::ControlPanel, true);
+  runtime::SetMonitorRunning(runtime::MonitorOwner::ControlPanel, false);
+  rec.Clear();
+  frame().OnCommand(kCommSettings);
+  frame().OnCommand(kDeviceConnect);
+  EXPECT_EQ(rec.texts(), (QStringList{"Please stop status monitoring!", "Please stop status monitoring!"}));
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, false);
   g_JogOrTuneRunning.store(1);
   rec.Clear();
   frame().OnCommand(kBackupRestore);
