@@ -7,6 +7,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FontMap.h"
+#include "platform/WorkerRunner.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -124,7 +125,7 @@ class DoubleClickFilter : public QObject {
         // After the list has handled the click (selection), outside its
         // event handling: the handler may open dialogs or close this one.
         QTimer::singleShot(0, list_, [this, row] {
-          if (!WorkerRunner::Busy()) onRow_(row);
+          if (!platform::WorkerRunner::Waiting()) onRow_(row);
         });
       }
     }
@@ -145,7 +146,7 @@ void CloudDialog::OnClick(QWidget* button, std::function<void()> handler) {
   auto* b = qobject_cast<QAbstractButton*>(button);
   if (!b) return;
   connect(b, &QAbstractButton::clicked, this, [handler = std::move(handler)] {
-    if (!WorkerRunner::Busy()) handler();
+    if (!platform::WorkerRunner::Waiting()) handler();
   });
 }
 

@@ -7,7 +7,7 @@
 // the dialog's requests.
 
 #include "cloud/DtuModels.h"
-#include "cloud/ui/WorkerRunner.h"
+#include "cloud/ui/RequestRunner.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -85,7 +85,7 @@ class CloudDialog : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
 
-  WorkerRunner runner_;
+  RequestRunner runner_;
 
  private:
   QLabel* background_ = nullptr;

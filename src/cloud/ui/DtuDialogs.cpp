@@ -7,6 +7,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FontMap.h"
+#include "platform/WorkerRunner.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QLabel>
@@ -219,7 +220,7 @@ CDevInfoDlg::CDevInfoDlg(const QString& dtuId, const QString& dtuName, QWidget* 
 }
 
 void CDevInfoDlg::OnTimer() {
-  if (WorkerRunner::Busy()) {
+  if (platform::WorkerRunner::Waiting()) {
     timer_->start(50);
     return;
   }

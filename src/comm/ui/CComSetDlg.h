@@ -8,7 +8,7 @@
 
 #include "comm/setup/ComSetView.h"
 #include "comm/setup/ComSettings.h"
-#include "comm/ui/DialogWorker.h"
+#include "platform/WorkerRunner.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -39,7 +39,7 @@ class CComSetDlg : public QDialog, private comm::IComSetView {
   static void SetProbeWaitMs(int ms);
 
   comm::ComSetSituation situation() const { return situation_; }
-  bool workerRunning() const { return worker_.running(); }
+  bool workerRunning() const { return worker_.Running(); }
   // The rated power text of the last connection ("" when none was read).
   QString ratedPowerText() const { return ratedPowerText_; }
 
@@ -87,7 +87,7 @@ class CComSetDlg : public QDialog, private comm::IComSetView {
   bool connecting_ = false;
   bool closeRequested_ = false;
   QString ratedPowerText_;
-  commui::DialogWorker worker_;
+  platform::WorkerRunner worker_;
   QTimer timer6_, timer9_;
 
   QLabel* labels_[9] = {};
