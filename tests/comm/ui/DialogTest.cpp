@@ -360,7 +360,7 @@ TEST_F(DialogTest, DriveInfoFailures) {
   Click(d, "1962");
   EXPECT_EQ(Texts(), (QStringList{QStringLiteral("当前工程与驱动器类型不匹配！"), QStringLiteral("通讯错误，请检查！")}));
   EXPECT_EQ(Text(d, "2323"), QString());
-  EXPECT_EQ(d.m_bBusy, 0);
+  EXPECT_FALSE(d.model().busy());
   // A failing version read: the model read before is kept back.
   ClearMessages();
   g_ConnectedModelCode = 100;
