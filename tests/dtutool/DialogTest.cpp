@@ -2,6 +2,7 @@
 // against the simulated DTU on a pseudo-terminal. Messages are answered by
 // the recorder and modal dialogs by the scripted runner.
 #include "dtusim/DtuSim.h"
+#include "dtutool/LinkWaits.h"
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CComSetDlg.h"
 #include "dtutool/ui/CDrawEdit.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using dtusim::Fault;
+using dtutest::kLongWaitMs;
 
 namespace {
 
@@ -56,7 +58,7 @@ int ConnectTo(QDialog& d, const QString& path) {
   Find<QComboBox>(dialog, "1002")->setEditText(path);
   QSignalSpy ended(&dialog, &QDialog::finished);
   Find<QPushButton>(dialog, "1001")->click();
-  if (!ended.wait(5000)) dialog.reject();
+  if (!ended.wait(2 * kLongWaitMs)) dialog.reject();
   return dialog.result();
 }
 
@@ -73,7 +75,13 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
       opened << url;
       return true;
     });
+    link.SetTimingAdjust(dtutest::Patient);
     main = std::make_unique<CTessfigDlg>(link);
+  }
+  // Handshakes that get no answer run into the table's waits.
+  void NoAnswer() {
+    sim.SetFault(Fault::NoAnswer);
+    link.SetTimingAdjust(nullptr);
   }
   void TearDown() override {
     main.reset();
@@ -210,15 +218,14 @@ TEST_P(DtuDialogTest, OperationsRefuseWhileNotConnected) {
 }
 
 TEST_P(DtuDialogTest, FailedHandshakeKeepsTheDialogOpenAndReadsNothing) {
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   scripted.OnNextDialog([this](QDialog& d) {
     auto& dialog = static_cast<CComSetDlg&>(d);
     Find<QComboBox>(dialog, "1002")->setEditText(SimPath());
     Find<QPushButton>(dialog, "1001")->click();
     EXPECT_TRUE(dialog.IsConnecting());
     // Wait for the time-out message; the dialog stays.
-    for (int i = 0; i < 100 && dialog.IsConnecting(); ++i) QTest::qWait(50);
-    EXPECT_FALSE(dialog.IsConnecting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsConnecting(); }, 2 * kLongWaitMs));
     EXPECT_EQ(messages.last().text, T("通讯超时!请检查!", "Communication timeout!Please Check!"));
     EXPECT_EQ(messages.last().caption, T("错误", "Remind"));
     Find<QPushButton>(dialog, "2")->click();  // Cancel
@@ -231,17 +238,17 @@ TEST_P(DtuDialogTest, FailedHandshakeKeepsTheDialogOpenAndReadsNothing) {
 }
 
 TEST_P(DtuDialogTest, ClosingTheConnectionDialogWhileTheWorkerRuns) {
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   {
     CComSetDlg dialog(link);
     Find<QComboBox>(dialog, "1002")->setEditText(SimPath());
     Find<QPushButton>(dialog, "1001")->click();
-    ASSERT_TRUE(sim.WaitForRequests(1, 2000));
+    ASSERT_TRUE(sim.WaitForRequests(1, kLongWaitMs));
     Find<QPushButton>(dialog, "2")->click();  // ends the worker first
     EXPECT_FALSE(dialog.IsConnecting());
     EXPECT_EQ(dialog.m_bConnected, 0);
   }
-  QTest::qWait(50);  // nothing is delivered to the dialog that is gone
+  QCoreApplication::processEvents();  // nothing is delivered to the dialog that is gone
   EXPECT_EQ(messages.count(), 0u);
   EXPECT_EQ(g_DtuConnected.load(), 0);
 }
@@ -294,7 +301,7 @@ TEST_P(DtuDialogTest, PasswordDialog) {
 
   // Focused: digits only.
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kLongWaitMs));
   edit->setFocus();
   QTRY_VERIFY(edit->hasFocus());
   EXPECT_EQ(g_DtuEditDigitsOnly.load(), 1);
@@ -325,7 +332,7 @@ TEST_P(DtuDialogTest, PasswordDialog) {
 TEST_P(DtuDialogTest, WifiEditsAcceptLettersAndKeepTheWriteWithinItsArea) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   auto* account = Find<QLineEdit>(d, "1015");
   auto* password = Find<QLineEdit>(d, "1016");
   QTest::keyClicks(account, QStringLiteral("Net-ab"));
@@ -361,7 +368,7 @@ TEST_P(DtuDialogTest, LongWifiTextsFromTheDtuAreShownWholeButNotWritten) {
 TEST_P(DtuDialogTest, DynamicIpHidesTheIpFields) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   const char* ids[] = {"1018", "1020", "1021", "1019", "1022", "1023"};
   Choose(d, "1017", 1);
   for (const char* id : ids) EXPECT_FALSE(Find<QWidget>(d, id)->isVisible()) << id;
@@ -373,7 +380,7 @@ TEST_P(DtuDialogTest, DynamicIpHidesTheIpFields) {
 TEST_P(DtuDialogTest, EnterDoesNotCloseButEscapeDoes) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   QTest::keyClick(&d, Qt::Key_Return);
   EXPECT_TRUE(d.isVisible());
   QTest::keyClick(&d, Qt::Key_Escape);
@@ -404,7 +411,7 @@ TEST_P(DtuDialogTest, ScreenshotOfTheMainDialog) {
   Connect();
   ASSERT_EQ(g_DtuConnected.load(), 1);
   main->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), kLongWaitMs));
   const QImage shot = main->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   const QString folder = QString::fromLocal8Bit(qgetenv("VELMORA_BIN_DIR")) + QStringLiteral("/../screenshots");
@@ -415,12 +422,12 @@ TEST_P(DtuDialogTest, ScreenshotOfTheMainDialog) {
   // The two smaller dialogs.
   CComSetDlg connect(link);
   connect.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&connect));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&connect, kLongWaitMs));
   EXPECT_TRUE(connect.grab().save(folder + QStringLiteral("/tessfig_connect_%1.png").arg(lang)));
   connect.reject();
   CDtuIdDlg password(link);
   password.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&password));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&password, kLongWaitMs));
   EXPECT_TRUE(password.grab().save(folder + QStringLiteral("/tessfig_password_%1.png").arg(lang)));
   password.reject();
 }

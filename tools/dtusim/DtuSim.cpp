@@ -151,6 +151,16 @@ bool DtuSim::Pause(int ms) {
   return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop_.load(); });
 }
 
+bool DtuSim::PauseUnlessRequest(int ms) {
+  if (ms <= 0) return !stop_;
+  pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  for (;;) {
+    const int r = poll(p, 2, ms);
+    if (r < 0 && errno == EINTR) continue;
+    return r == 0 && !stop_;
+  }
+}
+
 void DtuSim::Send(const std::vector<uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size() && !stop_) {
@@ -232,7 +242,7 @@ void DtuSim::Handle(const std::vector<uint8_t>& request) {
     case Fault::SplitReply: {
       const std::size_t half = out.size() / 2;
       Send(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(half)));
-      if (!Pause(pause)) return;
+      if (!PauseUnlessRequest(pause)) return;
       out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(half));
       break;
     }

@@ -37,7 +37,11 @@ QStringList MachinePorts() {
   return names;
 }
 
-std::atomic<int> g_probeWaitMs{300};
+// The detections' probe wait; UI thread.
+comm::Detection::ProbeWait& ProbeWait() {
+  static comm::Detection::ProbeWait wait;
+  return wait;
+}
 
 CWEComboBox* MakeList(QWidget* parent, const char* id) {
   auto* c = new CWEComboBox(parent);
@@ -57,7 +61,7 @@ CButtonST* MakeButton(QWidget* parent, const char* id) {
 }  // namespace
 
 void CComSetDlg::SetPortSource(std::function<QStringList()> source) { PortSource() = std::move(source); }
-void CComSetDlg::SetProbeWaitMs(int ms) { g_probeWaitMs = ms; }
+void CComSetDlg::SetProbeWait(comm::Detection::ProbeWait wait) { ProbeWait() = std::move(wait); }
 
 CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
     : QDialog(parent), situation_(comm::SituationOf(runMode, operatingMode)), runMode_(runMode != 0) {
@@ -317,11 +321,10 @@ void CComSetDlg::OnDetect() {
   for (const auto& p : m_Ports) ports << p.name;
   comm::IRegisterLink& idLink = comm::ActiveRegisterLink();
   const comm::ComSetSituation s = situation_;
-  const int wait = g_probeWaitMs.load();
   worker_.Start(
-      [this, &idLink, ports, s, wait] {
+      [this, &idLink, ports, s, wait = ProbeWait()] {
         comm::Detection d(*this, m_flags, comm::g_DriveLink, idLink, ports, s);
-        d.SetProbeWaitMs(wait);
+        if (wait) d.SetProbeWait(wait);
         d.Run();
       },
       [this] { m_flags.detecting = 0; });

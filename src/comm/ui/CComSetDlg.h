@@ -8,6 +8,7 @@
 
 #include "comm/setup/ComSetView.h"
 #include "comm/setup/ComSettings.h"
+#include "comm/setup/Detection.h"
 #include "platform/WorkerRunner.h"
 
 #include <QDialog>
@@ -35,8 +36,9 @@ class CComSetDlg : public QDialog, private comm::IComSetView {
 
   // Where the port list comes from (default: the machine's serial ports).
   static void SetPortSource(std::function<QStringList()> source);
-  // How long a detection attempt waits for the first byte (default 300 ms).
-  static void SetProbeWaitMs(int ms);
+  // How long a detection attempt waits for the first byte, by the setting
+  // tried (nullptr: 300 ms for every setting).
+  static void SetProbeWait(comm::Detection::ProbeWait wait);
 
   comm::ComSetSituation situation() const { return situation_; }
   bool workerRunning() const { return worker_.Running(); }

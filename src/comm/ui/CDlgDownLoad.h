@@ -59,6 +59,8 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   int m_bCanClose = 1;
   bool paused() const { return paused_; }
   bool workerRunning() const { return worker_.Running(); }
+  // Whether the worker's start (50 ms after Start) is still to come.
+  bool workerStartPending() const { return timer3_.isActive(); }
 
  public slots:
   void OnStartStop();

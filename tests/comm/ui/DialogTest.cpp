@@ -67,8 +67,11 @@ void Choose(QWidget& w, const char* id, int index) {
   emit c->activated(index);
 }
 
+// The bound of a wait that only a fault runs into.
+constexpr int kLongMs = 60000;
+
 // Serves the UI thread's events until `done` holds or `ms` passed.
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+bool WaitUntil(const std::function<bool()>& done, int ms = kLongMs) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
@@ -81,7 +84,8 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
 
 // A simulated drive on a pseudo-terminal with its own line settings.
 struct SimLine {
-  SimLine(int model, drivesim::Framing framing, int baud) : drive(drivesim::MakeDrive(model, 1)) {
+  SimLine(int model, drivesim::Framing framing, int baud)
+      : drive(drivesim::MakeDrive(model, 1)), framing(framing), baud(baud) {
     drivesim::LineSettings s;
     s.framing = framing;
     s.baud = baud;
@@ -91,21 +95,33 @@ struct SimLine {
     server->Start();
   }
   QString path() const { return QString::fromStdString(server->slavePath()); }
+  // Detection probes wait long for the setting this drive listens at (its
+  // reply must come however busy the machine is), 20 ms for any other.
+  comm::Detection::ProbeWait Listening() const {
+    const QString port = path();
+    const uint8_t protocol = framing == drivesim::Framing::Ascii ? 0 : 1;
+    const uint32_t rate = static_cast<uint32_t>(baud);
+    return [port, protocol, rate](const comm::SerialSettings& s) {
+      return s.port == port && s.station == 1 && s.baud == rate && s.protocol == protocol ? kLongMs : 20;
+    };
+  }
   std::unique_ptr<drivesim::Drive> drive;
   std::unique_ptr<drivesim::PtyServer> server;
+  drivesim::Framing framing;
+  int baud;
 };
 
 class DialogTest : public commdlgtest::CloudDlgTest {
  protected:
   void SetUp() override {
     CloudDlgTest::SetUp();
-    CComSetDlg::SetProbeWaitMs(20);
+    CComSetDlg::SetProbeWait([](const comm::SerialSettings&) { return 20; });
     g_ProjectModified = 0;
   }
   void TearDown() override {
     comm::g_DriveLink.Close();
     CComSetDlg::SetPortSource(nullptr);
-    CComSetDlg::SetProbeWaitMs(300);
+    CComSetDlg::SetProbeWait(nullptr);
     CDlgDownLoad::SetTransferTargets(nullptr, nullptr);
     CDlgDownLoad::SetPauseFunction(nullptr);
     g_DownloadDlgType = 0;
@@ -235,6 +251,7 @@ TEST_F(DialogTest, ComSetDetectionShowsWhatAnswered) {
   commdlgtest::UseProject(0);
   SimLine line(0, drivesim::Framing::Ascii, 9600);
   Ports({line.path()});
+  CComSetDlg::SetProbeWait(line.Listening());
   CComSetDlg d(0, 0);
   Click(d, "1009");
   ASSERT_TRUE(d.workerRunning());
@@ -289,6 +306,7 @@ TEST_F(DialogTest, ComSetDriveOnlineDetectsThenConnects) {
   Ports({line.path()});
   DriveAt(1, 100);
   comm::ScopedRegisterLink use(*tunnel_);
+  CComSetDlg::SetProbeWait(line.Listening());
   CComSetDlg d(1, 1);
   QSignalSpy ended(&d, &QDialog::finished);
   Click(d, "1009");
@@ -383,7 +401,7 @@ class HoldingLink : public comm::IRegisterLink {
     std::unique_lock<std::mutex> lock(mutex_);
     if (++blocks_ == holdAt_) {
       reached_ = true;
-      cv_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+      cv_.wait_for(lock, std::chrono::milliseconds(kLongMs), [this] { return released_; });
     }
     lock.unlock();
     return drive_.WriteBlock(start, values);
@@ -458,8 +476,7 @@ TEST_F(TransferDialogTest, StopRightAfterStartSendsNothing) {
     Click(dd, "1005");
     Click(dd, "1005");  // within the 50 ms
     EXPECT_EQ(Text(dd, "1005"), QStringLiteral("开始"));
-    QTest::qWait(150);
-    EXPECT_TRUE(WaitUntil([&] { return !dd.workerRunning(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !dd.workerStartPending() && !dd.workerRunning(); }));
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(dd.paused());
     Click(dd, "1006");
