@@ -144,6 +144,7 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
       {FaultMode::SplitDelivery, 40, 0, nullptr},
       {FaultMode::Delay, 30, 0, nullptr},
   };
+  uint64_t sent = 0;  // frames sent to the drive
   for (const auto& c : cases) {
     SCOPED_TRACE(drivesim::FaultModeName(c.mode));
     ClearMessages();
@@ -165,6 +166,12 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
     }
     const OpResult r = ops_.ReadRegisters(0x06, 0x27, 1);
     link_.SetReplyWaitAdjust(Patient);
+    // An unanswered request is done with by the drive only after its
+    // silence: the next one must not run together with it.
+    ++sent;
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (line->server->FramesTaken() < sent && Clock::now() < by)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(r.code, c.code);
     if (c.text) {
       EXPECT_EQ(Texts(), QStringList{QString::fromUtf8(c.text)});
@@ -174,6 +181,7 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
     }
     // The line is clean again for the next request.
     EXPECT_EQ(ops_.ReadRegistersQuiet(0x06, 0x27, 1).Value(0), 2500);
+    ++sent;
   }
   // Exception replies map as through the cloud.
   for (uint8_t e : {1, 2, 3, 4, 5, 6, 7}) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -102,6 +103,19 @@ class SimProcess {
     const std::string line = cmd + "\n";
     if (write(stdin_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "write failed";
     return ReadLine(kLongMs);
+  }
+
+  // Waits until the server has dropped `n` frames in all ("frames").
+  bool WaitForDropped(unsigned n) {
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (Clock::now() < by) {
+      std::istringstream answer(Command("frames"));
+      std::string ok;
+      unsigned answered = 0, dropped = 0;
+      if (answer >> ok >> answered >> dropped && dropped >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
 
   // Sends the signal and waits; the exit status, or -1.
@@ -225,11 +239,13 @@ TEST_F(Program, RtuServesFramesIgnoresNoiseAndStopsOnSignal) {
   noisy.insert(noisy.end(), kRead627.begin(), kRead627.end());
   line.Send(noisy);
   EXPECT_TRUE(line.Receive(kSilenceMs).empty());
-  // A long burst of garbage, then a frame after a pause: answered.
+  ASSERT_TRUE(sim.WaitForDropped(1));
+  // A long burst of garbage, then, once the drive has dropped it, a frame:
+  // answered.
   std::vector<uint8_t> garbage(3000);
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
   line.Send(garbage);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sim.WaitForDropped(2));
   EXPECT_EQ(Hex(line.Transact(kRead627)), "01 03 02 09 C4 BF 87");
 
   EXPECT_TRUE(line.Unanswered(Rtu(Bytes({2, 3, 0x06, 0x27, 0, 1})))) << "station 2";

@@ -233,7 +233,8 @@ TEST_P(DtuDialogTest, FailedHandshakeKeepsTheDialogOpenAndReadsNothing) {
   });
   main->OnConnect();
   EXPECT_EQ(g_DtuConnected.load(), 0);
-  EXPECT_EQ(sim.requestCount(), 3u);  // three handshakes, no read
+  EXPECT_TRUE(sim.WaitForRequests(3, kLongWaitMs));  // the last unanswered one may be logged late
+  EXPECT_EQ(sim.requestCount(), 3u);                  // three handshakes, no read
   EXPECT_TRUE(Text(*main, "1011").isEmpty());
 }
 

@@ -81,6 +81,8 @@ TEST_F(DtuLinkTest, HandshakeResultsAfterThreeAttempts) {
     const dtu::Reply r = DtuHandshake(link);
     EXPECT_EQ(r.code, c.code) << int(c.fault);
     EXPECT_EQ(link.LastAttemptCodes().size(), 3u) << int(c.fault);
+    // An unanswered request may reach the simulator's log after the link gave up on it.
+    EXPECT_TRUE(sim.WaitForRequests(3, dtutest::kLongWaitMs)) << int(c.fault);
     EXPECT_EQ(sim.requestCount(), 3u) << int(c.fault);
     ReportHandshakeResult(r.code);
     if (c.timeoutMessage) {
@@ -157,6 +159,7 @@ TEST_F(DtuLinkTest, ReadParametersFaults) {
     sim.SetFault(c.fault);
     WaitsFor(c.fault);
     EXPECT_EQ(DtuReadParameters(link).code, c.code) << int(c.fault);
+    EXPECT_TRUE(sim.WaitForRequests(3, dtutest::kLongWaitMs)) << int(c.fault);
     EXPECT_EQ(sim.requestCount(), 3u) << int(c.fault);
   }
 }
@@ -226,7 +229,13 @@ TEST_F(DtuLinkTest, CommandFaults) {
     WaitsFor(c.fault);
     EXPECT_EQ(DtuSendCommand(link, dtu::kCmdReboot, 0, nullptr).code, c.code) << int(c.fault);
   }
-  EXPECT_EQ(sim.rebootCount(), 9);  // every attempt reached the DTU
+  // Every attempt reached the DTU (an unanswered one may be logged after the
+  // link gave up on it).
+  EXPECT_TRUE(sim.WaitForRequests(9, dtutest::kLongWaitMs));
+  const auto by = std::chrono::steady_clock::now() + std::chrono::milliseconds(dtutest::kLongWaitMs);
+  while (sim.rebootCount() < 9 && std::chrono::steady_clock::now() < by)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(sim.rebootCount(), 9);
 }
 
 TEST_F(DtuLinkTest, SetPassword) {

@@ -94,6 +94,7 @@ class DtuSim {
 
  private:
   void Run();
+  void HandleBurst(std::vector<uint8_t> burst);
   void Handle(const std::vector<uint8_t>& request);
   std::optional<std::vector<uint8_t>> Answer(const std::vector<uint8_t>& request);
   std::vector<uint8_t> ReadReply() const;

@@ -20,7 +20,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -63,9 +65,21 @@ class RecordingComSetView : public comm::IComSetView {
 constexpr int kShortProbeMs = 25;
 constexpr int kLongProbeMs = 30000;
 
-comm::Detection::ProbeWait ListeningAt(const QString& port, uint8_t station, int baud, drivesim::Framing framing) {
+// `server`, when given, is the drive's RTU line: before each probe on it the
+// drive has finished with every frame sent there before. RTU frames end by a
+// silence, so a probe sent while the drive has yet to see the silence after
+// the one before (a short wait ran out meanwhile) would run together with it.
+comm::Detection::ProbeWait ListeningAt(const QString& port, uint8_t station, int baud, drivesim::Framing framing,
+                                       const drivesim::PtyServer* server = nullptr) {
   const uint8_t protocol = framing == drivesim::Framing::Ascii ? 0 : 1;
+  auto sent = std::make_shared<uint64_t>(0);
   return [=](const SerialSettings& s) {
+    if (server && s.port == port) {
+      const auto by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongProbeMs);
+      while (server->FramesTaken() < *sent && std::chrono::steady_clock::now() < by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++*sent;
+    }
     const bool listens = s.port == port && s.station == station && s.baud == static_cast<uint32_t>(baud) &&
                          s.protocol == protocol;
     return listens ? kLongProbeMs : kShortProbeMs;
@@ -85,7 +99,9 @@ struct SimLine {
     server->Start();
   }
   QString path() const { return QString::fromStdString(server->slavePath()); }
-  comm::Detection::ProbeWait Listening() const { return ListeningAt(path(), station, baud, framing); }
+  comm::Detection::ProbeWait Listening() const {
+    return ListeningAt(path(), station, baud, framing, framing == drivesim::Framing::Rtu ? server.get() : nullptr);
+  }
   std::unique_ptr<drivesim::Drive> drive;
   std::unique_ptr<drivesim::PtyServer> server;
   uint8_t station;

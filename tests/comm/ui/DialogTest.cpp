@@ -96,12 +96,23 @@ struct SimLine {
   }
   QString path() const { return QString::fromStdString(server->slavePath()); }
   // Detection probes wait long for the setting this drive listens at (its
-  // reply must come however busy the machine is), 20 ms for any other.
+  // reply must come however busy the machine is), 20 ms for any other. On an
+  // RTU line, whose frames end by a silence, a probe waits until the drive
+  // has finished with the frames sent before it, so that it cannot run
+  // together with one whose short wait ran out.
   comm::Detection::ProbeWait Listening() const {
     const QString port = path();
     const uint8_t protocol = framing == drivesim::Framing::Ascii ? 0 : 1;
     const uint32_t rate = static_cast<uint32_t>(baud);
-    return [port, protocol, rate](const comm::SerialSettings& s) {
+    const drivesim::PtyServer* rtu = framing == drivesim::Framing::Rtu ? server.get() : nullptr;
+    auto sent = std::make_shared<uint64_t>(0);
+    return [port, protocol, rate, rtu, sent](const comm::SerialSettings& s) {
+      if (rtu && s.port == port) {
+        QElapsedTimer t;
+        t.start();
+        while (rtu->FramesTaken() < *sent && t.elapsed() < kLongMs) QThread::msleep(1);
+        ++*sent;
+      }
       return s.port == port && s.station == 1 && s.baud == rate && s.protocol == protocol ? kLongMs : 20;
     };
   }
