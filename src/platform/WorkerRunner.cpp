@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 
 namespace platform {
@@ -131,5 +132,74 @@ void WorkerRunner::Run(const std::function<void()>& job) {
 }
 
 bool WorkerRunner::Waiting() { return g_waiting.load() > 0; }
+
+namespace {
+
+// A call of another thread waiting for the UI thread.
+struct UiCall {
+  const std::function<void()>* run = nullptr;
+  std::mutex mutex;
+  std::condition_variable doneCv;
+  bool done = false;
+};
+
+// The calls waiting, oldest first; made before main, so before any thread
+// that could use them.
+std::mutex g_uiCallsMutex;
+std::deque<UiCall*> g_uiCalls;
+
+// Receives the wake-up events in the UI thread: each runs the oldest call.
+// It keeps no state of its own, so that nothing of it is handed between
+// threads but through the lock above.
+class UiCallReceiver : public QObject {
+ protected:
+  void customEvent(QEvent*) override {
+    UiCall* call = nullptr;
+    {
+      std::lock_guard lock(g_uiCallsMutex);
+      if (g_uiCalls.empty()) return;
+      call = g_uiCalls.front();
+      g_uiCalls.pop_front();
+    }
+    (*call->run)();
+    // Notified under the lock: once it is let go the caller may return and
+    // take `call` with it.
+    std::lock_guard lock(call->mutex);
+    call->done = true;
+    call->doneCv.notify_all();
+  }
+};
+
+// One for the process, living in the UI thread; never deleted (calls may
+// come until the end).
+QObject& TheUiCallReceiver(QThread* uiThread) {
+  static QObject* receiver = [uiThread] {
+    auto* r = new UiCallReceiver;
+    r->moveToThread(uiThread);
+    return r;
+  }();
+  return *receiver;
+}
+
+}  // namespace
+
+void RunOnUiThread(const std::function<void()>& call) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) {
+    call();
+    return;
+  }
+  QObject& receiver = TheUiCallReceiver(app->thread());
+  UiCall c;
+  c.run = &call;
+  auto* wake = new QEvent(WakeType());  // made before the lock orders the hand-over
+  {
+    std::lock_guard lock(g_uiCallsMutex);
+    g_uiCalls.push_back(&c);
+  }
+  QCoreApplication::postEvent(&receiver, wake);
+  std::unique_lock lock(c.mutex);
+  c.doneCv.wait(lock, [&] { return c.done; });
+}
 
 }  // namespace platform

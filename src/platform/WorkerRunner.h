@@ -82,4 +82,11 @@ class WorkerRunner {
   std::deque<std::function<void()>> queue_;
 };
 
+// Runs `call` on the UI thread and returns once it ran there: at once on the
+// UI thread (or without an application), else queued to it while the caller
+// waits. The UI thread must serve its events meanwhile (WorkerRunner::Join
+// and Run do). What the caller hands over and what `call` leaves for it are
+// ordered by a lock, not only by Qt's event queue.
+void RunOnUiThread(const std::function<void()>& call);
+
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "dtutool/core/DtuProtocol.h"
 #include "platform/SerialPort.h"
+#include "platform/TimedMutex.h"
 
 #include <QString>
 
@@ -92,7 +93,7 @@ class CDtuLink {
 
   // Kept by the main dialog's two read paths (at most 1000 ms wait); the
   // link's own operations do not take it.
-  std::timed_mutex m_Lock;
+  platform::TimedMutex m_Lock;
 
  private:
   int Attempt(const Exchange& exchange, std::vector<uint8_t>& reply);

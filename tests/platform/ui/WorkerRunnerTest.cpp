@@ -1,7 +1,8 @@
 // The worker runner on the offscreen platform: a join that serves the
 // message box its worker waits for (shown by the real presenter and
-// answered from the UI thread), results posted back in order, and a runner
-// destroyed while its job runs.
+// answered from the UI thread), results posted back in order, a runner
+// destroyed while its job runs, and calls of other threads run on the UI
+// thread.
 #include "platform/MessageService.h"
 #include "platform/WorkerRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -165,6 +166,38 @@ TEST_F(WorkerRunnerTest, DestroyedWhileItsJobRuns) {
   EXPECT_EQ(done, (std::vector<QString>{QStringLiteral("call"), QStringLiteral("after"), QStringLiteral("finished")}));
   QCoreApplication::processEvents();
   EXPECT_EQ(done.size(), 3u);
+}
+
+// Calls of several threads run on the UI thread, one at a time, each
+// returning to its caller with what it left there.
+TEST_F(WorkerRunnerTest, CallsOfOtherThreadsRunOnTheUiThread) {
+  constexpr int kThreads = 4, kCalls = 50;
+  std::vector<int> sums(kThreads, 0);
+  int onUi = 0, elsewhere = 0;
+  WorkerRunner runner;
+  ASSERT_TRUE(runner.Start([&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 1; i <= kCalls; ++i) {
+          int got = 0;
+          platform::RunOnUiThread([&] {
+            (QThread::currentThread() == qApp->thread() ? onUi : elsewhere)++;
+            got = i;
+          });
+          sums[static_cast<std::size_t>(t)] += got;
+        }
+      });
+    for (auto& th : threads) th.join();
+  }));
+  runner.Join();
+  EXPECT_EQ(onUi, kThreads * kCalls);
+  EXPECT_EQ(elsewhere, 0);
+  for (int sum : sums) EXPECT_EQ(sum, kCalls * (kCalls + 1) / 2);
+  // On the UI thread a call runs at once.
+  int now = 0;
+  platform::RunOnUiThread([&] { now = 1; });
+  EXPECT_EQ(now, 1);
 }
 
 }  // namespace
