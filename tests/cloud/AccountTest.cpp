@@ -136,6 +136,7 @@ TEST_P(LoginFailures, ShowTheirMessagesAndClearOnlyTheFlag) {
   f.kind = GetParam().kind;
   f.ms = 20000;
   server_->AddFault(f);
+  if (f.kind == cloudsim::FaultKind::Hang) ShortTotalTimeOut();
   EXPECT_EQ(m.Login(), UserSetModel::LoginOutcome::NotLoggedIn);
   EXPECT_EQ(Texts(), GetParam().messages);
   EXPECT_EQ(g_LoggedIn.load(), 0);

@@ -70,8 +70,14 @@ void CloudFixture::StartServer(cloudsim::ServerOptions options) {
   env.db = db_.get();
   env.configPath = QString::fromStdString(configPath());
   g_CloudServerUrl.set(QString::fromStdString(server_->url()));
-  env.connectTimeoutMs = 1000;
-  env.totalTimeoutMs = 3000;
+  env.connectTimeoutMs = 30000;
+  env.totalTimeoutMs = 60000;
+  cloud::SetEnvironment(env);
+}
+
+void CloudFixture::ShortTotalTimeOut(long ms) {
+  cloud::CloudEnvironment env = cloud::Environment();
+  env.totalTimeoutMs = ms;
   cloud::SetEnvironment(env);
 }
 

@@ -107,7 +107,7 @@ TEST_F(Dialogs, LoginChainEndsWithAChosenPort) {
   });
   script_.OnNextDialog([&](QDialog& d) {
     d.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.windowTitle().contains(QStringLiteral("设置成功")); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.windowTitle().contains(QStringLiteral("设置成功")); }, 60000));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("演示DTU（设置成功）"));
     EXPECT_EQ(Cell(d, 2501, 0, 2), "QX71");
     EXPECT_EQ(form::Text(d, 2526), "4G");
@@ -178,7 +178,7 @@ TEST_P(ReachADrive, ThroughTheDialogsThenDeviceConnect) {
     return d.result();
   });
   script_.OnNextDialog([&](QDialog& d) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.windowTitle() != "line 2"; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.windowTitle() != "line 2"; }, 60000));
     Click(d, 2503);  // add a port
     EXPECT_EQ(List(d, 2501)->GetItemCount(), 1);
     DoubleClickRow(d, 2501, 0);
@@ -229,7 +229,7 @@ TEST_F(Dialogs, AutomaticLoginOpensTheDtuList) {
   script_.OnNextDialog([&](QDialog& d) {
     d.show();
     EXPECT_EQ(form::Text(d, 1772), "13800138000");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listOpened; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listOpened; }, 60000));
     EXPECT_EQ(form::Text(d, 1779), "13800138000");
     EXPECT_EQ(form::Text(d, 1780), "Administrator");
     EXPECT_FALSE(C(d, 2496)->isVisible());
@@ -454,16 +454,20 @@ TEST_F(Dialogs, ConfigListShowsTheFiles) {
 }
 
 TEST_F(Dialogs, WindowKeepsPaintingDuringASlowRequest) {
+  // The answer is held until the UI thread's timer has ticked six times
+  // while the worker waits for it (or for a minute).
   cloudsim::Fault slow;
   slow.kind = cloudsim::FaultKind::Slow;
-  slow.ms = 600;
+  slow.ms = 60000;
   slow.path = "users/login";
   server_->AddFault(slow);
   CUserSetDlg d(false);
   d.show();
   int ticks = 0;
   QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (++ticks >= 6) server_->ReleaseHeld();
+  });
   tick.start(20);
   SetText(d, 1772, "13800138000");
   SetText(d, 1773, "velmora");

@@ -4,6 +4,7 @@
 // recorder and modal dialogs by the scripted runner.
 #include "controls/base/CDrawEdit.h"
 #include "dtusim/DtuSim.h"
+#include "dtutool/LinkWaits.h"
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CAboutDlg.h"
 #include "dtutool/ui/CComSetDlg.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 using dtusim::Fault;
+using dtutest::kLongWaitMs;
 
 namespace {
 
@@ -44,7 +46,7 @@ int ConnectTo(QDialog& d, const QString& path) {
   Find<QComboBox>(dialog, "1002")->setEditText(path);
   QSignalSpy ended(&dialog, &QDialog::finished);
   Find<QPushButton>(dialog, "1001")->click();
-  if (!ended.wait(5000)) dialog.reject();
+  if (!ended.wait(2 * kLongWaitMs)) dialog.reject();
   return dialog.result();
 }
 
@@ -61,7 +63,13 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
       opened << url;
       return true;
     });
+    link.SetTimingAdjust(dtutest::Patient);
     main = std::make_unique<CTessfigDlg>(link);
+  }
+  // Handshakes that get no answer run into the table's waits.
+  void NoAnswer() {
+    sim.SetFault(Fault::NoAnswer);
+    link.SetTimingAdjust(nullptr);
   }
   void TearDown() override {
     main.reset();
@@ -198,15 +206,14 @@ TEST_P(DtuDialogTest, OperationsRefuseWhileNotConnected) {
 }
 
 TEST_P(DtuDialogTest, FailedHandshakeKeepsTheDialogOpenAndReadsNothing) {
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   scripted.OnNextDialog([this](QDialog& d) {
     auto& dialog = static_cast<CComSetDlg&>(d);
     Find<QComboBox>(dialog, "1002")->setEditText(SimPath());
     Find<QPushButton>(dialog, "1001")->click();
     EXPECT_TRUE(dialog.IsConnecting());
     // Wait for the time-out message; the dialog stays.
-    for (int i = 0; i < 100 && dialog.IsConnecting(); ++i) QTest::qWait(50);
-    EXPECT_FALSE(dialog.IsConnecting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsConnecting(); }, 2 * kLongWaitMs));
     EXPECT_EQ(messages.last().text, T("通讯超时!请检查!", "Communication timeout!Please Check!"));
     EXPECT_EQ(messages.last().caption, T("错误", "Remind"));
     Find<QPushButton>(dialog, "2")->click();  // Cancel
@@ -214,22 +221,23 @@ TEST_P(DtuDialogTest, FailedHandshakeKeepsTheDialogOpenAndReadsNothing) {
   });
   main->OnConnect();
   EXPECT_EQ(g_DtuConnected.load(), 0);
-  EXPECT_EQ(sim.requestCount(), 3u);  // three handshakes, no read
+  EXPECT_TRUE(sim.WaitForRequests(3, kLongWaitMs));  // the last unanswered one may be logged late
+  EXPECT_EQ(sim.requestCount(), 3u);                  // three handshakes, no read
   EXPECT_TRUE(Text(*main, "1011").isEmpty());
 }
 
 TEST_P(DtuDialogTest, ClosingTheConnectionDialogWhileTheWorkerRuns) {
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   {
     CComSetDlg dialog(link);
     Find<QComboBox>(dialog, "1002")->setEditText(SimPath());
     Find<QPushButton>(dialog, "1001")->click();
-    ASSERT_TRUE(sim.WaitForRequests(1, 2000));
+    ASSERT_TRUE(sim.WaitForRequests(1, kLongWaitMs));
     Find<QPushButton>(dialog, "2")->click();  // ends the worker first
     EXPECT_FALSE(dialog.IsConnecting());
     EXPECT_EQ(dialog.m_bConnected, 0);
   }
-  QTest::qWait(50);  // nothing is delivered to the dialog that is gone
+  QCoreApplication::processEvents();  // nothing is delivered to the dialog that is gone
   EXPECT_EQ(messages.count(), 0u);
   EXPECT_EQ(g_DtuConnected.load(), 0);
 }
@@ -281,7 +289,7 @@ TEST_P(DtuDialogTest, PasswordDialog) {
 
   // Digits only, typed or pasted.
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kLongWaitMs));
   edit->setFocus();
   QTRY_VERIFY(edit->hasFocus());
   edit->clear();
@@ -312,7 +320,7 @@ TEST_P(DtuDialogTest, PasswordDialog) {
 TEST_P(DtuDialogTest, WifiEditsAcceptLettersAndKeepTheWriteWithinItsArea) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   auto* account = Find<QLineEdit>(d, "1015");
   auto* password = Find<QLineEdit>(d, "1016");
   QTest::keyClicks(account, QStringLiteral("Net-ab"));
@@ -348,7 +356,7 @@ TEST_P(DtuDialogTest, LongWifiTextsFromTheDtuAreShownWholeButNotWritten) {
 TEST_P(DtuDialogTest, DynamicIpHidesTheIpFields) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   const char* ids[] = {"1018", "1020", "1021", "1019", "1022", "1023"};
   Choose(d, "1017", 1);
   for (const char* id : ids) EXPECT_FALSE(Find<QWidget>(d, id)->isVisible()) << id;
@@ -360,7 +368,7 @@ TEST_P(DtuDialogTest, DynamicIpHidesTheIpFields) {
 TEST_P(DtuDialogTest, EnterDoesNotCloseButEscapeDoes) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   QTest::keyClick(&d, Qt::Key_Return);
   EXPECT_TRUE(d.isVisible());
   QTest::keyClick(&d, Qt::Key_Escape);
@@ -399,7 +407,7 @@ TEST_P(DtuDialogTest, ScreenshotsWithEveryCaptionWhole) {
   Connect();
   ASSERT_EQ(g_DtuConnected.load(), 1);
   main->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), kLongWaitMs));
   const QString lang = zh() ? QStringLiteral("zh") : QStringLiteral("en");
   ExpectCaptionsWhole(*main, QStringLiteral("tessfig_%1.png").arg(lang));
 

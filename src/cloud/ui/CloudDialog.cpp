@@ -4,6 +4,7 @@
 #include "cloud/ui/CloudPictures.h"
 #include "controls/CReportCtrl.h"
 #include "controls/base/CButtonST.h"
+#include "platform/WorkerRunner.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,7 +78,7 @@ class DoubleClickFilter : public QObject {
         // After the list has handled the click (selection), outside its
         // event handling: the handler may open dialogs or close this one.
         QTimer::singleShot(0, list_, [this, row] {
-          if (!WorkerRunner::Busy()) onRow_(row);
+          if (!platform::WorkerRunner::Waiting()) onRow_(row);
         });
       }
     }
@@ -98,7 +99,7 @@ void CloudDialog::OnClick(QWidget* button, std::function<void()> handler) {
   auto* b = qobject_cast<QAbstractButton*>(button);
   if (!b) return;
   connect(b, &QAbstractButton::clicked, this, [handler = std::move(handler)] {
-    if (!WorkerRunner::Busy()) handler();
+    if (!platform::WorkerRunner::Waiting()) handler();
   });
 }
 

@@ -5,7 +5,7 @@
 // requests (a button does nothing while a request is under way).
 
 #include "cloud/DtuModels.h"
-#include "cloud/ui/WorkerRunner.h"
+#include "cloud/ui/RequestRunner.h"
 #include "controls/base/FormKit.h"
 
 #include <QPixmap>
@@ -49,7 +49,7 @@ class CloudDialog : public kit::FormDialog {
 
   void paintEvent(QPaintEvent* e) override;
 
-  WorkerRunner runner_;
+  RequestRunner runner_;
 
  private:
   QPixmap background_;

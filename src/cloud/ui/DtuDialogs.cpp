@@ -4,6 +4,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "platform/WorkerRunner.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QLabel>
@@ -190,7 +191,7 @@ CDevInfoDlg::CDevInfoDlg(const QString& dtuId, const QString& dtuName, QWidget* 
 }
 
 void CDevInfoDlg::OnTimer() {
-  if (WorkerRunner::Busy()) {
+  if (platform::WorkerRunner::Waiting()) {
     timer_->start(50);
     return;
   }

@@ -46,7 +46,8 @@ std::optional<uint16_t> Detection::Probe(uint16_t address) {
   const bool ascii = protocol == kProtocolAscii;
   const uint32_t baud = g_BaudRate.load();
   ReplyWait wait;
-  wait.firstByteMs = probeWaitMs_ + FrameTimeMs(ascii ? 17 : 8, baud);
+  wait.firstByteMs = (probeWait_ ? probeWait_(SerialSettings::FromGlobals()) : probeWaitMs_) +
+                     FrameTimeMs(ascii ? 17 : 8, baud);
   wait.totalMs = wait.firstByteMs + FrameTimeMs(ascii ? 15 : 7, baud) + 50;
   const LinkReply r = serial_.Transact(payload, protocol, wait);
   if (r.status != LinkStatus::Ok) return std::nullopt;

@@ -38,7 +38,11 @@ QStringList MachinePorts() {
   return names;
 }
 
-std::atomic<int> g_probeWaitMs{300};
+// The detections' probe wait; UI thread.
+comm::Detection::ProbeWait& ProbeWait() {
+  static comm::Detection::ProbeWait wait;
+  return wait;
+}
 
 CWEComboBox* SettingList(QWidget* parent, int id) {
   CWEComboBox* c = kit::MakeCombo(parent, id);
@@ -55,7 +59,7 @@ CButtonST* SettingButton(QWidget* parent, int id) {
 }  // namespace
 
 void CComSetDlg::SetPortSource(std::function<QStringList()> source) { PortSource() = std::move(source); }
-void CComSetDlg::SetProbeWaitMs(int ms) { g_probeWaitMs = ms; }
+void CComSetDlg::SetProbeWait(comm::Detection::ProbeWait wait) { ProbeWait() = std::move(wait); }
 
 CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
     : kit::FormDialog(parent), situation_(comm::SituationOf(runMode, operatingMode)), runMode_(runMode != 0) {
@@ -132,7 +136,7 @@ CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
   timer9_.setSingleShot(true);
   connect(&timer6_, &QTimer::timeout, this, [this] {
     // Connect once the detection's worker has ended.
-    if (worker_.running()) timer6_.start(20);
+    if (worker_.Running()) timer6_.start(20);
     else OnConnect();
   });
   connect(&timer9_, &QTimer::timeout, this, &CComSetDlg::OnSearchTooLong);
@@ -160,11 +164,11 @@ CComSetDlg::~CComSetDlg() {
   // A detection still running (the program is ending) is asked to stop and
   // is waited for while the controls it reports to still exist.
   m_flags.stopDetect = 1;
-  worker_.Wait();
+  worker_.Join();
 }
 
 void CComSetDlg::FillSettingLists() {
-  commui::Post(this, [this] { FillLists(); });
+  worker_.Post([this] { FillLists(); });
 }
 
 void CComSetDlg::FillLists() {
@@ -209,14 +213,14 @@ void CComSetDlg::TakeLists() {
 void CComSetDlg::PutBackSettings() { saved_.ApplyToGlobals(); }
 
 void CComSetDlg::OnOK() {
-  if (!m_bOkEnabled || connecting_ || worker_.running()) return;
+  if (!m_bOkEnabled || connecting_ || worker_.Running()) return;
   TakeLists();
   if (!(comm::SerialSettings::FromGlobals() == saved_)) g_ProjectModified = 1;
   QDialog::accept();
 }
 
 void CComSetDlg::OnCancel() {
-  if (!m_bCancelEnabled || connecting_ || worker_.running()) return;
+  if (!m_bCancelEnabled || connecting_ || worker_.Running()) return;
   if (m_flags.keepSettings.load() == 0) PutBackSettings();
   QDialog::reject();
 }
@@ -225,7 +229,7 @@ void CComSetDlg::reject() { OnCancel(); }
 void CComSetDlg::accept() { OnOK(); }
 
 void CComSetDlg::closeEvent(QCloseEvent* e) {
-  if (!m_bCancelEnabled || connecting_ || worker_.running()) {
+  if (!m_bCancelEnabled || connecting_ || worker_.Running()) {
     e->ignore();
     return;
   }
@@ -241,7 +245,7 @@ void CComSetDlg::FinishClose() {
 }
 
 void CComSetDlg::OnConnect() {
-  if (!m_bConnectEnabled || connecting_ || worker_.running()) return;
+  if (!m_bConnectEnabled || connecting_ || worker_.Running()) return;
   TakeLists();
   status1008_->setText(QString());
   if (port1013_->currentText().isEmpty()) return;
@@ -281,7 +285,7 @@ void CComSetDlg::OnConnect() {
 
 void CComSetDlg::OnDetect() {
   if (connecting_) return;
-  if (worker_.running()) {
+  if (worker_.Running()) {
     // Detect is Stop while a detection runs; a pending stop ignores it.
     if (m_flags.stopDetect.load() == 1) return;
     m_flags.stopDetect = 1;
@@ -307,11 +311,10 @@ void CComSetDlg::OnDetect() {
   for (const auto& p : m_Ports) ports << p.name;
   comm::IRegisterLink& idLink = comm::ActiveRegisterLink();
   const comm::ComSetSituation s = situation_;
-  const int wait = g_probeWaitMs.load();
   worker_.Start(
-      [this, &idLink, ports, s, wait] {
+      [this, &idLink, ports, s, wait = ProbeWait()] {
         comm::Detection d(*this, m_flags, comm::g_DriveLink, idLink, ports, s);
-        d.SetProbeWaitMs(wait);
+        if (wait) d.SetProbeWait(wait);
         d.Run();
       },
       [this] { m_flags.detecting = 0; });
@@ -328,11 +331,11 @@ void CComSetDlg::OnSearchTooLong() {
 // --- the procedures' view -------------------------------------------------------
 
 void CComSetDlg::SetStatus(const QString& text) {
-  commui::Post(this, [this, text] { status1008_->setText(text); });
+  worker_.Post([this, text] { status1008_->setText(text); });
 }
 
 void CComSetDlg::EnableControls(bool enable) {
-  commui::Post(this, [this, enable] { ApplyEnable(enable); });
+  worker_.Post([this, enable] { ApplyEnable(enable); });
 }
 
 void CComSetDlg::ApplyEnable(bool enable) {
@@ -350,19 +353,19 @@ void CComSetDlg::ApplyEnable(bool enable) {
 }
 
 void CComSetDlg::StartTimer(int id, int ms) {
-  commui::Post(this, [this, id, ms] {
+  worker_.Post([this, id, ms] {
     if (id == comm::kConnectTimer) timer6_.start(ms);
     else if (id == comm::kSearchTooLongTimer) timer9_.start(ms);
   });
 }
 
 void CComSetDlg::KillTimer(int id) {
-  commui::Post(this, [this, id] {
+  worker_.Post([this, id] {
     if (id == comm::kConnectTimer) timer6_.stop();
     else if (id == comm::kSearchTooLongTimer) timer9_.stop();
   });
 }
 
 void CComSetDlg::CloseDialog() {
-  commui::Post(this, [this] { closeRequested_ = true; });
+  worker_.Post([this] { closeRequested_ = true; });
 }

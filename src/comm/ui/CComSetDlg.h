@@ -8,8 +8,9 @@
 
 #include "comm/setup/ComSetView.h"
 #include "comm/setup/ComSettings.h"
-#include "comm/ui/DialogWorker.h"
+#include "comm/setup/Detection.h"
 #include "controls/base/FormKit.h"
+#include "platform/WorkerRunner.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -35,11 +36,12 @@ class CComSetDlg : public kit::FormDialog, private comm::IComSetView {
 
   // Where the port list comes from (default: the machine's serial ports).
   static void SetPortSource(std::function<QStringList()> source);
-  // How long a detection attempt waits for the first byte (default 300 ms).
-  static void SetProbeWaitMs(int ms);
+  // How long a detection attempt waits for the first byte, by the setting
+  // tried (nullptr: 300 ms for every setting).
+  static void SetProbeWait(comm::Detection::ProbeWait wait);
 
   comm::ComSetSituation situation() const { return situation_; }
-  bool workerRunning() const { return worker_.running(); }
+  bool workerRunning() const { return worker_.Running(); }
   // The rated power text of the last connection ("" when none was read).
   QString ratedPowerText() const { return ratedPowerText_; }
 
@@ -86,7 +88,7 @@ class CComSetDlg : public kit::FormDialog, private comm::IComSetView {
   bool connecting_ = false;
   bool closeRequested_ = false;
   QString ratedPowerText_;
-  commui::DialogWorker worker_;
+  platform::WorkerRunner worker_;
   QTimer timer6_, timer9_;
 
   QLabel* labels_[9] = {};

@@ -80,8 +80,8 @@ CDlgDownLoad::CDlgDownLoad(QWidget* parent) : QDialog(parent) {
 CDlgDownLoad::~CDlgDownLoad() {
   // A transfer still running when the program ends is asked to stop and
   // waited for.
-  if (worker_.running()) g_TransferStopRequested = 1;
-  worker_.Wait();
+  if (worker_.Running()) g_TransferStopRequested = 1;
+  worker_.Join();
 }
 
 int CDlgDownLoad::DoModal() {
@@ -160,7 +160,7 @@ void CDlgDownLoad::OnStartStop() {
 
 void CDlgDownLoad::StartWorker() {
   // A stopped transfer may still be finishing its current request.
-  if (worker_.running()) {
+  if (worker_.Running()) {
     timer3_.start(50);
     return;
   }
@@ -218,7 +218,7 @@ void CDlgDownLoad::Finished(const comm::TransferOutput& out) {
 
 void CDlgDownLoad::OnCancelButton() {
   if (!m_bCanClose) return;
-  if (worker_.running()) {
+  if (worker_.Running()) {
     // After a Stop: the dialog ends once the transfer has.
     closePending_ = true;
     return;
@@ -245,7 +245,7 @@ void CDlgDownLoad::AnimationStep() {
 // --- the transfer's view ------------------------------------------------------
 
 void CDlgDownLoad::SetProgress(int percent) {
-  commui::Post(this, [this, percent] {
+  worker_.Post([this, percent] {
     m_nPercent = static_cast<uint8_t>(percent);
     progress1004_->setValue(percent);
     paused_ = false;
@@ -254,14 +254,14 @@ void CDlgDownLoad::SetProgress(int percent) {
 }
 
 void CDlgDownLoad::SetPaused() {
-  commui::Post(this, [this] {
+  worker_.Post([this] {
     paused_ = true;
     progress1004_->setProperty("paused", true);
   });
 }
 
 void CDlgDownLoad::SetAnimationTexts(const QString& t1, const QString& t2, const QString& t3) {
-  commui::Post(this, [this, t1, t2, t3] {
+  worker_.Post([this, t1, t2, t3] {
     anim_[0]->setText(t1);
     anim_[1]->setText(t2);
     anim_[2]->setText(t3);
@@ -269,7 +269,7 @@ void CDlgDownLoad::SetAnimationTexts(const QString& t1, const QString& t2, const
 }
 
 void CDlgDownLoad::SetAnimationRunning(bool running) {
-  commui::Post(this, [this, running] {
+  worker_.Post([this, running] {
     if (!running) {
       animation_.stop();
       return;

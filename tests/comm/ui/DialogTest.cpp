@@ -52,8 +52,11 @@ using form::Click;
 using form::Find;
 using form::Text;
 
+// The bound of a wait that only a fault runs into.
+constexpr int kLongMs = 60000;
+
 // Serves the UI thread's events until `done` holds or `ms` passed.
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+bool WaitUntil(const std::function<bool()>& done, int ms = kLongMs) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
@@ -66,7 +69,8 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
 
 // A simulated drive on a pseudo-terminal with its own line settings.
 struct SimLine {
-  SimLine(int model, drivesim::Framing framing, int baud) : drive(drivesim::MakeDrive(model, 1)) {
+  SimLine(int model, drivesim::Framing framing, int baud)
+      : drive(drivesim::MakeDrive(model, 1)), framing(framing), baud(baud) {
     drivesim::LineSettings s;
     s.framing = framing;
     s.baud = baud;
@@ -76,21 +80,44 @@ struct SimLine {
     server->Start();
   }
   QString path() const { return QString::fromStdString(server->slavePath()); }
+  // Detection probes wait long for the setting this drive listens at (its
+  // reply must come however busy the machine is), 20 ms for any other. On an
+  // RTU line, whose frames end by a silence, a probe waits until the drive
+  // has finished with the frames sent before it, so that it cannot run
+  // together with one whose short wait ran out.
+  comm::Detection::ProbeWait Listening() const {
+    const QString port = path();
+    const uint8_t protocol = framing == drivesim::Framing::Ascii ? 0 : 1;
+    const uint32_t rate = static_cast<uint32_t>(baud);
+    const drivesim::PtyServer* rtu = framing == drivesim::Framing::Rtu ? server.get() : nullptr;
+    auto sent = std::make_shared<uint64_t>(0);
+    return [port, protocol, rate, rtu, sent](const comm::SerialSettings& s) {
+      if (rtu && s.port == port) {
+        QElapsedTimer t;
+        t.start();
+        while (rtu->FramesTaken() < *sent && t.elapsed() < kLongMs) QThread::msleep(1);
+        ++*sent;
+      }
+      return s.port == port && s.station == 1 && s.baud == rate && s.protocol == protocol ? kLongMs : 20;
+    };
+  }
   std::unique_ptr<drivesim::Drive> drive;
   std::unique_ptr<drivesim::PtyServer> server;
+  drivesim::Framing framing;
+  int baud;
 };
 
 class DialogTest : public commdlgtest::CloudDlgTest {
  protected:
   void SetUp() override {
     CloudDlgTest::SetUp();
-    CComSetDlg::SetProbeWaitMs(20);
+    CComSetDlg::SetProbeWait([](const comm::SerialSettings&) { return 20; });
     g_ProjectModified = 0;
   }
   void TearDown() override {
     comm::g_DriveLink.Close();
     CComSetDlg::SetPortSource(nullptr);
-    CComSetDlg::SetProbeWaitMs(300);
+    CComSetDlg::SetProbeWait(nullptr);
     CDlgDownLoad::SetTransferTargets(nullptr, nullptr);
     CDlgDownLoad::SetPauseFunction(nullptr);
     g_DownloadDlgType = 0;
@@ -220,6 +247,7 @@ TEST_F(DialogTest, ComSetDetectionShowsWhatAnswered) {
   commdlgtest::UseProject(0);
   SimLine line(0, drivesim::Framing::Ascii, 9600);
   Ports({line.path()});
+  CComSetDlg::SetProbeWait(line.Listening());
   CComSetDlg d(0, 0);
   Click(d, "1009");
   ASSERT_TRUE(d.workerRunning());
@@ -274,6 +302,7 @@ TEST_F(DialogTest, ComSetDriveOnlineDetectsThenConnects) {
   Ports({line.path()});
   DriveAt(1, 100);
   comm::ScopedRegisterLink use(*tunnel_);
+  CComSetDlg::SetProbeWait(line.Listening());
   CComSetDlg d(1, 1);
   QSignalSpy ended(&d, &QDialog::finished);
   Click(d, "1009");
@@ -345,7 +374,7 @@ TEST_F(DialogTest, DriveInfoFailures) {
   Click(d, "1962");
   EXPECT_EQ(Texts(), (QStringList{QStringLiteral("当前工程与驱动器类型不匹配！"), QStringLiteral("通讯错误，请检查！")}));
   EXPECT_EQ(Text(d, "2323"), QString());
-  EXPECT_EQ(d.m_bBusy, 0);
+  EXPECT_FALSE(d.model().busy());
   // A failing version read: the model read before is kept back.
   ClearMessages();
   g_ConnectedModelCode = 100;
@@ -368,7 +397,7 @@ class HoldingLink : public comm::IRegisterLink {
     std::unique_lock<std::mutex> lock(mutex_);
     if (++blocks_ == holdAt_) {
       reached_ = true;
-      cv_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+      cv_.wait_for(lock, std::chrono::milliseconds(kLongMs), [this] { return released_; });
     }
     lock.unlock();
     return drive_.WriteBlock(start, values);
@@ -443,8 +472,7 @@ TEST_F(TransferDialogTest, StopRightAfterStartSendsNothing) {
     Click(dd, "1005");
     Click(dd, "1005");  // within the 50 ms
     EXPECT_EQ(Text(dd, "1005"), QStringLiteral("开始"));
-    QTest::qWait(150);
-    EXPECT_TRUE(WaitUntil([&] { return !dd.workerRunning(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !dd.workerStartPending() && !dd.workerRunning(); }));
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(dd.paused());
     Click(dd, "1006");
