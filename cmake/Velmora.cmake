@@ -96,6 +96,10 @@ function(velmora_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
+  # Slower builds (the thread checker's) stretch every test's time limit.
+  if(VELMORA_TEST_TIMEOUT_SCALE)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${VELMORA_TEST_TIMEOUT_SCALE}")
+  endif()
   # The test mains put VELMORA_SOURCE_DIR, VELMORA_BIN_DIR and
   # QT_QPA_PLATFORM=offscreen into the environment unless already set.
   set(_props TIMEOUT ${A_TIMEOUT})

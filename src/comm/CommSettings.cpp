@@ -12,7 +12,6 @@ SharedText g_DtuPortProtocolText;
 SharedText g_ModelRegisterText;
 std::atomic<int> g_LoggedIn{0};
 
-std::atomic<int> g_DriveConnected{0};
 std::atomic<uint16_t> g_ConnectedModelCode{1000};
 
 

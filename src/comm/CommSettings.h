@@ -30,8 +30,7 @@ extern SharedText g_DtuPortProtocolText;        // "false" ASCII, "true" RTU, "t
 extern SharedText g_ModelRegisterText;          // "627", "296", "E00"; empty until a port was chosen
 extern std::atomic<int> g_LoggedIn;             // 1 after a successful login
 
-// --- Connection state ---
-extern std::atomic<int> g_DriveConnected;
+// --- Connection state (g_DriveConnected is an interlock flag: core/Interlocks.h) ---
 extern std::atomic<uint16_t> g_ConnectedModelCode;  // 1000 until a drive was found or a port chosen
 
 

@@ -5,7 +5,6 @@
 #include "core/AppGlobals.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
-#include "comm/LegacyBuffers.h"
 #include "comm/core/ModbusFrame.h"
 
 namespace comm {
@@ -37,14 +36,14 @@ DriveCommands::DriveCommands(IRegisterLink& link) : link_(&link) {}
 
 IRegisterLink& DriveCommands::Link() { return link_ ? *link_ : ActiveRegisterLink(); }
 
-ConnectResult DriveCommands::OnDeviceConnect(const Interlocks& locks) {
+ConnectResult DriveCommands::OnDeviceConnect(const runtime::Interlocks& locks) {
   using commtext::Say;
   ConnectResult result;
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return result;
   }
-  if (locks.monitorRunning) {
+  if (locks.Monitoring()) {
     Say(commtext::StopMonitorFirst());
     return result;
   }
@@ -77,49 +76,41 @@ ConnectResult DriveCommands::OnDeviceConnect(const Interlocks& locks) {
   q.countOrValue = 1;
   q.protocol = ProtocolOfPortText(portText);
   q.isRtuText = portText;
-  LinkReply r = Link().Exchange(q);
+  // Its failures: the exchange's report rules with the texts of Device
+  // Connect; a frame that failed its check shows no server text.
+  ExchangeReports reports = ExchangeReports::Loud(commtext::ConnectionFailed());
+  reports.typeGuard = false;
+  reports.noTargetText = commtext::DtuIdAbnormal();
+  reports.checkShowsServerMsg = false;
+  RegisterOps ops(Link());
+  OpResult r;
   result.outcome = ConnectOutcome::Failed;
-  switch (r.status) {
-    case LinkStatus::Ok: break;
-    case LinkStatus::NoTarget: Say(commtext::DtuIdAbnormal()); return result;
-    case LinkStatus::Unreachable: Say(commtext::Unreachable()); return result;
-    case LinkStatus::Unreadable: Say(commtext::Unreadable()); return result;
-    case LinkStatus::Refused: Say(commtext::ConnectionFailed(), r.serverMsg); return result;
-    case LinkStatus::CheckFailed:
-      StoreRxBuffer(q.protocol, r.frame.bytes);
-      Say(commtext::CheckError());
-      return result;
-    default: Say(commtext::ConnectionFailed()); return result;
-  }
-  StoreRxBuffer(q.protocol, r.frame.bytes);
-  const std::size_t n = q.protocol == kProtocolAscii ? r.frame.bytes.size() : r.frame.payloadLen;
-  const std::span<const uint8_t> payload(r.frame.bytes.data(), n);
-  if (InspectReply(payload, kFnReadHolding, 1, false).shape != ReplyShape::Normal) {
+  if (!ops.Exchange(q, reports, r)) return result;
+  if (InspectReply(r.payload(), kFnReadHolding, 1, false).shape != ReplyShape::Normal) {
     Say(commtext::CommFailed());
     return result;
   }
-  const uint16_t value = ReplyValue(payload.data(), 0);
+  const uint16_t value = ReplyValue(r.payload().data(), 0);
   result.value = value;
   std::optional<uint16_t> model;
   if (q.address == kPlcModelRegister) model = kOtherPlcModel;  // PLCs are not told apart by the value
   else model = ModelCodeFromIdValue(value);
   if (model == 100 && q.address == kInverterModelRegister) {
     // The RV90 shares the QX71's identification values; its voltage class
-    // register (F104) tells them apart.
+    // register (F104) tells them apart. A missing DTU or a serial failure
+    // reads as a failed communication here.
     LinkRequest v = q;
     v.address = kVoltageClassRegister;
-    LinkReply vr = Link().Exchange(v);
-    const std::size_t vn = q.protocol == kProtocolAscii ? vr.frame.bytes.size() : vr.frame.payloadLen;
-    const std::span<const uint8_t> vp(vr.frame.bytes.data(), vr.status == LinkStatus::Ok ? vn : 0);
-    if (vr.status != LinkStatus::Ok || InspectReply(vp, kFnReadHolding, 1, false).shape != ReplyShape::Normal) {
-      if (vr.status == LinkStatus::Refused) Say(commtext::ConnectionFailed(), vr.serverMsg);
-      else if (vr.status == LinkStatus::Unreachable) Say(commtext::Unreachable());
-      else if (vr.status == LinkStatus::Unreadable) Say(commtext::Unreadable());
-      else if (vr.status == LinkStatus::CheckFailed) Say(commtext::CheckError());
-      else Say(commtext::CommFailed());
+    ExchangeReports voltageReports = reports;
+    voltageReports.noTargetText = commtext::CommFailed();
+    voltageReports.linkFailureText = commtext::CommFailed();
+    OpResult vr;
+    if (!ops.Exchange(v, voltageReports, vr)) return result;
+    if (InspectReply(vr.payload(), kFnReadHolding, 1, false).shape != ReplyShape::Normal) {
+      Say(commtext::CommFailed());
       return result;
     }
-    if (ReplyValue(vp.data(), 0) >= 24) model = 106;
+    if (ReplyValue(vr.payload().data(), 0) >= 24) model = 106;
   }
   if (!model) {
     g_DriveConnected = 0;
@@ -136,17 +127,17 @@ ConnectResult DriveCommands::OnDeviceConnect(const Interlocks& locks) {
   return result;
 }
 
-bool DriveCommands::OnRunStop(const Interlocks& locks) {
+bool DriveCommands::OnRunStop(const runtime::Interlocks& locks) {
   using commtext::Say;
   if (g_DriveConnected.load() == 0) {
     Say(commtext::NoDtu());
     return false;
   }
-  if (locks.jogOrTuneRunning || locks.homingRunning) {
+  if (locks.OtherOperation()) {
     Say(commtext::StopOtherOperation());
     return false;
   }
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return false;
   }
@@ -193,17 +184,17 @@ bool DriveCommands::OnStopPollTimer() {
   return true;
 }
 
-void DriveCommands::OnReset(const Interlocks& locks) {
+void DriveCommands::OnReset(const runtime::Interlocks& locks) {
   using commtext::Say;
   if (g_DriveConnected.load() == 0) {
     Say(commtext::NoDtu());
     return;
   }
-  if (locks.jogOrTuneRunning || locks.homingRunning) {
+  if (locks.OtherOperation()) {
     Say(commtext::StopOtherOperation());
     return;
   }
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return;
   }
@@ -219,9 +210,9 @@ void DriveCommands::OnReset(const Interlocks& locks) {
   g_DriveFault = 0;
 }
 
-void DriveCommands::OnRun(const Interlocks& locks) {
+void DriveCommands::OnRun(const runtime::Interlocks& locks) {
   using commtext::Say;
-  if (locks.scopeRunning) {
+  if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
     return;
   }

@@ -3,10 +3,15 @@
 // widgets: identification of the drive behind the chosen DTU port through
 // the register link, and the Run, Run/Stop and Reset commands with the
 // servo stop poll. The frame calls these from its command handlers and runs
-// the stop poll on a 3000 ms timer while OnRunStop asks for it.
+// the stop poll on a 3000 ms timer while OnRunStop asks for it. Each
+// command takes the interlock snapshot (runtime::TakeInterlocks()) and
+// respects its oscilloscope, IO trace, monitoring, IO forcing, jog, tuning
+// and homing facts; their exchanges report through the register
+// operations' rules (RegisterOps::Exchange).
 //
 // Also the tables that turn an identification value into a model code.
 
+#include "core/Interlocks.h"
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 
@@ -14,15 +19,6 @@
 #include <optional>
 
 namespace comm {
-
-// The interlock flags of other subsystems that the commands respect.
-struct Interlocks {
-  bool scopeRunning = false;      // oscilloscope, auxiliary oscilloscope or IO trace running
-  bool monitorRunning = false;    // status or IO monitoring running
-  bool ioForceMode = false;       // IO forcing mode
-  bool jogOrTuneRunning = false;  // jog or motor tuning running
-  bool homingRunning = false;     // homing running
-};
 
 // Model code of a drive's identification value (its model register), in
 // the order of the model table: 21001-22999 model 2, 11000-11029 or
@@ -68,14 +64,14 @@ class DriveCommands {
   // 500. Success marks the drive connected with that model and takes the
   // port's protocol; a value that names no model marks it not connected; a
   // failed exchange leaves the connection as it was.
-  ConnectResult OnDeviceConnect(const Interlocks& locks);
+  ConnectResult OnDeviceConnect(const runtime::Interlocks& locks);
   // Run (32984).
-  void OnRun(const Interlocks& locks);
+  void OnRun(const runtime::Interlocks& locks);
   // Run/Stop (32986): true when the servo stop poll must start (every
   // 3000 ms, OnStopPollTimer).
-  bool OnRunStop(const Interlocks& locks);
+  bool OnRunStop(const runtime::Interlocks& locks);
   // Reset (33023).
-  void OnReset(const Interlocks& locks);
+  void OnReset(const runtime::Interlocks& locks);
   // One tick of the servo stop poll; false when the poll ends (the drive
   // stopped, could not be read, or 20 ticks passed: the stop command is
   // released).

@@ -6,26 +6,19 @@
 #include "core/NumberText.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
-#include "comm/LegacyBuffers.h"
 #include "comm/ResultCodes.h"
 #include "comm/core/ModbusFrame.h"
 #include "platform/HttpClient.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 namespace comm {
 
 namespace {
-
-void Pause(int ms) { PauseMs(ms); }
-
-constexpr int kUnreachablePauseMs = 1500;
 
 bool IsPlcModel(uint16_t model) { return (model >= 300 && model <= 303) || model == 500; }
 
@@ -262,54 +255,20 @@ bool IsNormalReply(const std::vector<uint8_t>& reply, std::size_t len, uint8_t f
   }
 }
 
-struct Exchanged {
-  int code = rc::kFailed;  // final unless `replied`
-  bool replied = false;
-  OpResult result;
-};
-
-// One plcData request and its answer handling up to the decoded reply.
-Exchanged Exchange(CloudTunnel& tunnel, const PlcRequest& r, bool read, bool messageWhenUnreachable) {
-  Exchanged out;
-  const uint8_t protocol = g_ProtocolMode.load();
+// One plcData request: the answer goes through the register operations'
+// report rules, quietly but for the 1500 ms pause before an unreachable
+// result and, when asked, its message. True with the decoded reply in `out`
+// when the PLC answered; otherwise out.code is final.
+bool Exchange(CloudTunnel& tunnel, const PlcRequest& r, bool read, bool messageWhenUnreachable, OpResult& out) {
   LinkRequest q;
-  q.protocol = protocol;
-  const CloudAnswer a = tunnel.Get(PlcDataQuery(g_DtuId.get(), g_DtuPortId.get(), read, IsRtuText(protocol), r), true);
-  const LinkReply reply = LinkReplyOfAnswer(a, q);
-  out.result.serverMsg = reply.serverMsg;
-  switch (reply.status) {
-    case LinkStatus::Unreachable:
-      Pause(kUnreachablePauseMs);
-      if (messageWhenUnreachable) commtext::Say(commtext::Unreachable());
-      out.code = rc::kUnreachable;
-      return out;
-    case LinkStatus::Ok:
-    case LinkStatus::CheckFailed:
-      StoreRxBuffer(protocol, reply.frame.bytes);
-      out.result.reply = reply.frame.bytes;
-      if (reply.status == LinkStatus::CheckFailed) {
-        out.code = rc::kCheckError;
-        return out;
-      }
-      out.result.payloadLen = reply.frame.payloadLen;
-      out.replied = true;
-      return out;
-    default:
-      out.code = rc::kFailed;
-      return out;
-  }
-}
-
-int InverterExceptionCode(uint8_t e, bool model200) {
-  switch (e) {
-    case 1: return model200 ? rc::kIllegalFunction : rc::kFailed;
-    case 3: return rc::kIllegalData;
-    case 4: return model200 ? rc::kEquipmentFailure : rc::kSystemLock;
-    case 5: return model200 ? rc::kStopFirst : rc::kException5;
-    case 6: return model200 ? rc::kFailed : rc::kStopFirst;
-    case 7: return rc::kPasswordWrong;
-    default: return rc::kFailed;
-  }
+  q.protocol = g_ProtocolMode.load();
+  ExchangeReports reports = ExchangeReports::Quiet();
+  reports.typeGuard = false;
+  reports.pauseBeforeUnreachable = true;
+  reports.unreachable = messageWhenUnreachable;
+  const CloudAnswer a =
+      tunnel.Get(PlcDataQuery(g_DtuId.get(), g_DtuPortId.get(), read, IsRtuText(q.protocol), r), true);
+  return ReportReply(LinkReplyOfAnswer(a, q), q, reports, {}, out);
 }
 
 }  // namespace
@@ -325,10 +284,10 @@ int PlcTransfer::Write(int index) {
   }
   bool allAccepted = true;
   for (const PlcRequest& r : plan.requests) {
-    const Exchanged e = Exchange(tunnel_, r, false, true);
-    if (!e.replied) return e.code;
+    OpResult e;
+    if (!Exchange(tunnel_, r, false, true, e)) return e.code;
     const uint8_t function = r.lcom == u"f" ? 15 : static_cast<uint8_t>(r.lcom.toUInt());
-    if (!IsNormalReply(e.result.reply, e.result.payloadLen, function, 1)) allAccepted = false;
+    if (!IsNormalReply(e.reply, e.payloadLen, function, 1)) allAccepted = false;
   }
   return allAccepted ? rc::kOk : rc::kFailed;
 }
@@ -344,12 +303,7 @@ OpResult PlcTransfer::Read(int index) {
     return out;
   }
   const PlcRequest& r = plan.requests.front();
-  Exchanged e = Exchange(tunnel_, r, true, false);
-  out = std::move(e.result);
-  if (!e.replied) {
-    out.code = e.code;
-    return out;
-  }
+  if (!Exchange(tunnel_, r, true, false, out)) return out;
   const auto function = static_cast<uint8_t>(r.lcom.toUInt());
   const unsigned count = r.length.toUInt();
   if (IsNormalReply(out.reply, out.payloadLen, function, count)) {
@@ -359,7 +313,7 @@ OpResult PlcTransfer::Read(int index) {
   out.code = rc::kFailed;
   const bool exception = out.payloadLen >= 3 && out.Byte(1) == (function | 0x80);
   if (g_ProductLine.load() != 2 && exception)
-    out.code = InverterExceptionCode(out.Byte(2), g_DeviceModelCode.load() == 200);
+    out.code = InverterExceptionResult(out.Byte(2), g_DeviceModelCode.load() == 200);
   return out;
 }
 

@@ -4,7 +4,8 @@
 // point's memory area, address number and data type into a Modbus function
 // code, a coil or register address and, for writes, a value text; the
 // server hands back the PLC's reply, which is checked like every tunnelled
-// reply.
+// reply; result codes and messages follow the register operations' report
+// rules (ReportReply).
 //
 // Two PLC families: the maker's own (models 300-303) and another vendor's
 // (model 500), whose areas follow that vendor's Modbus address map. Neither

@@ -1,6 +1,5 @@
 #include "comm/RegisterLink.h"
 
-#include "comm/CloudTunnel.h"
 #include "comm/ResultCodes.h"
 
 #include <atomic>
@@ -44,12 +43,32 @@ int ResultCodeOf(LinkStatus s) {
 }
 
 namespace {
+
 std::atomic<IRegisterLink*> g_activeLink{nullptr};
-}
+
+// Stands in while no link is installed: nothing is sent, every request
+// fails as one without a target.
+class NoLink final : public IRegisterLink {
+ public:
+  LinkReply Exchange(const LinkRequest&) override {
+    LinkReply r;
+    r.status = LinkStatus::NoTarget;
+    return r;
+  }
+  BlockReply WriteBlock(uint16_t, const std::vector<uint16_t>&) override {
+    BlockReply r;
+    r.status = LinkStatus::NoTarget;
+    return r;
+  }
+};
+
+NoLink g_noLink;
+
+}  // namespace
 
 IRegisterLink& ActiveRegisterLink() {
   IRegisterLink* link = g_activeLink.load();
-  return link ? *link : TheCloudTunnel();
+  return link ? *link : g_noLink;
 }
 
 void SetActiveRegisterLink(IRegisterLink* link) { g_activeLink.store(link); }

@@ -82,10 +82,11 @@ class IRegisterLink {
   virtual BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) = 0;
 };
 
-// The link the process-wide register operations use: the cloud tunnel unless
-// another was installed.
+// The link the process-wide register operations use: the one the program
+// installed at start-up (or a test, or the detection probe). With none
+// installed every request fails with NoTarget and nothing is sent.
 IRegisterLink& ActiveRegisterLink();
-// Installs `link` (not owned; nullptr restores the cloud tunnel).
+// Installs `link` (not owned; nullptr: none).
 void SetActiveRegisterLink(IRegisterLink* link);
 
 // Installs a link for the life of the object (tests, the detection probe).

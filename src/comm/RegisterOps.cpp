@@ -7,7 +7,6 @@
 #include "comm/ResultCodes.h"
 #include "comm/core/ModbusFrame.h"
 
-#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -33,41 +32,6 @@ constexpr int kQuietUnreachablePauseMs = 1500;
 
 uint16_t Word(int hi, int lo) { return static_cast<uint16_t>((hi & 0xFF) << 8 | (lo & 0xFF)); }
 
-// Which failures of the exchange an operation reports, and with what text.
-struct Reports {
-  bool typeGuard = true;
-  bool unreachable = true;
-  bool pauseBeforeUnreachable = false;
-  bool unreadable = true;
-  bool refused = true;  // "result" false: refusedText + msg
-  bool check = true;    // frame check: "校验出错！" + msg
-  msg::Bilingual refusedText = commtext::CommFailed();
-  // Write result table for the serial-level failures (1, 5, 6, 11-13).
-  commtext::TableEntry (*table)(int) = nullptr;
-};
-
-Reports Loud(const msg::Bilingual& refusedText) {
-  Reports r;
-  r.refusedText = refusedText;
-  return r;
-}
-
-Reports Quiet() {
-  Reports r;
-  r.unreachable = false;
-  r.unreadable = false;
-  r.refused = false;
-  r.check = false;
-  return r;
-}
-
-Reports QuietWithUnreachable() {
-  Reports r = Quiet();
-  r.unreachable = true;
-  r.pauseBeforeUnreachable = true;
-  return r;
-}
-
 LinkRequest Request(uint8_t function, uint16_t address, uint16_t countOrValue) {
   LinkRequest q;
   q.function = function;
@@ -79,13 +43,13 @@ LinkRequest Request(uint8_t function, uint16_t address, uint16_t countOrValue) {
 }
 
 // The table message of a write result, after the current parameter code.
-void SayTableEntry(commtext::TableEntry (*table)(int), int code) {
-  if (g_ParamTransferDlgOpen.load() == 0) g_CurParamCode.set(QString());
+void SayTableEntry(commtext::TableEntry (*table)(int), int code, const OpOptions& options) {
+  if (!options.paramCodePrefix) g_CurParamCode.set(QString());
   commtext::SayEntry(table(code), g_CurParamCode.get());
 }
 
-void KeepReply(uint8_t protocol, const CheckedFrame& frame) {
-  if (frame.ok() && protocol == kProtocolAscii && g_ManualFramDlgOpen.load() == 1) {
+void KeepReply(uint8_t protocol, const CheckedFrame& frame, const OpOptions& options) {
+  if (frame.ok() && protocol == kProtocolAscii && options.keepAsciiLrc) {
     std::vector<uint8_t> b = frame.bytes;
     b.push_back(frame.lrcHigh);
     b.push_back(frame.lrcLow);
@@ -95,19 +59,36 @@ void KeepReply(uint8_t protocol, const CheckedFrame& frame) {
   }
 }
 
-// Runs the guards and the exchange. Returns true with `out.reply` set when a
-// checked reply is there for the rule; otherwise `out.code` is final.
-bool Exchange(IRegisterLink& link, const LinkRequest& request, const Reports& reports, OpResult& out) {
-  if (reports.typeGuard && !ProjectMatchesDrive()) {
-    commtext::Say(commtext::TypeMismatch());
-    out.code = rc::kFailed;
-    return false;
-  }
-  LinkReply r = link.Exchange(request);
+}  // namespace
+
+ExchangeReports ExchangeReports::Loud(const msg::Bilingual& refusedText) {
+  ExchangeReports r;
+  r.refusedText = refusedText;
+  return r;
+}
+
+ExchangeReports ExchangeReports::Quiet() {
+  ExchangeReports r;
+  r.unreachable = false;
+  r.unreadable = false;
+  r.refused = false;
+  r.check = false;
+  return r;
+}
+
+ExchangeReports ExchangeReports::QuietWithUnreachable() {
+  ExchangeReports r = Quiet();
+  r.unreachable = true;
+  r.pauseBeforeUnreachable = true;
+  return r;
+}
+
+bool ReportReply(LinkReply r, const LinkRequest& request, const ExchangeReports& reports, const OpOptions& options,
+                 OpResult& out) {
   out.serverMsg = r.serverMsg;
   if (!r.request.empty()) out.request = r.request;
   if (r.status == LinkStatus::Ok || r.status == LinkStatus::CheckFailed) {
-    if (r.decoded || r.status == LinkStatus::CheckFailed) KeepReply(request.protocol, r.frame);
+    if (r.decoded || r.status == LinkStatus::CheckFailed) KeepReply(request.protocol, r.frame, options);
     out.payloadLen = r.frame.ok() ? r.frame.payloadLen : 0;
     out.reply = std::move(r.frame.bytes);
   }
@@ -116,13 +97,11 @@ bool Exchange(IRegisterLink& link, const LinkRequest& request, const Reports& re
     case LinkStatus::Ok:
       return true;
     case LinkStatus::NoTarget:
-      commtext::Say(commtext::NoDtu());
+      if (reports.noTarget) commtext::Say(reports.noTargetText);
       return false;
     case LinkStatus::Unreachable:
-      if (reports.unreachable) {
-        if (reports.pauseBeforeUnreachable) Pause(kQuietUnreachablePauseMs);
-        commtext::Say(commtext::Unreachable());
-      }
+      if (reports.pauseBeforeUnreachable) Pause(kQuietUnreachablePauseMs);
+      if (reports.unreachable) commtext::Say(commtext::Unreachable());
       return false;
     case LinkStatus::Unreadable:
       if (reports.unreadable) commtext::Say(commtext::Unreadable());
@@ -131,7 +110,7 @@ bool Exchange(IRegisterLink& link, const LinkRequest& request, const Reports& re
       if (reports.refused) commtext::Say(reports.refusedText, out.serverMsg);
       return false;
     case LinkStatus::CheckFailed:
-      if (reports.check) commtext::Say(commtext::CheckError(), out.serverMsg);
+      if (reports.check) commtext::Say(commtext::CheckError(), reports.checkShowsServerMsg ? out.serverMsg : QString());
       return false;
     case LinkStatus::NoReply:
     case LinkStatus::SendFailed:
@@ -140,18 +119,24 @@ bool Exchange(IRegisterLink& link, const LinkRequest& request, const Reports& re
     case LinkStatus::Overflow:
     case LinkStatus::PortClosed:
       if (reports.refused) {
-        if (reports.table) SayTableEntry(reports.table, out.code);
-        else commtext::Say(reports.refusedText);
+        if (reports.table) SayTableEntry(reports.table, out.code, options);
+        else commtext::Say(reports.linkFailureText.value_or(reports.refusedText));
       }
       return false;
   }
   return false;
 }
 
-// The checked reply without an RTU CRC: what the rules look at.
-std::span<const uint8_t> Payload(const OpResult& r) {
-  return std::span<const uint8_t>(r.reply.data(), std::min(r.payloadLen, r.reply.size()));
+bool RegisterOps::Exchange(const LinkRequest& request, const ExchangeReports& reports, OpResult& out) {
+  if (reports.typeGuard && !ProjectMatchesDrive()) {
+    commtext::Say(commtext::TypeMismatch());
+    out.code = rc::kFailed;
+    return false;
+  }
+  return ReportReply(link_.Exchange(request), request, reports, options_, out);
 }
+
+namespace {
 
 // --- reply rules -----------------------------------------------------------
 
@@ -205,34 +190,34 @@ Verdict FunctionRule(const ReplyInfo& info) {
 }
 
 ReplyInfo Inspect(const LinkRequest& q, const OpResult& r, bool codeInByte3) {
-  return InspectReply(Payload(r), q.function, q.countOrValue, codeInByte3);
+  return InspectReply(r.payload(), q.function, q.countOrValue, codeInByte3);
 }
 
 // --- shared procedures -------------------------------------------------------
 
-OpResult InverterRead(IRegisterLink& link, const LinkRequest& q, const Reports& reports) {
+OpResult InverterRead(RegisterOps& ops, const LinkRequest& q, const ExchangeReports& reports) {
   OpResult r;
-  if (!Exchange(link, q, reports, r)) return r;
+  if (!ops.Exchange(q, reports, r)) return r;
   const Verdict v = InverterRule(Inspect(q, r, g_DeviceModelCode.load() == 200));
   r.code = v.code;
   if (v.malformed && reports.refused) commtext::Say(reports.refusedText, r.serverMsg);
   return r;
 }
 
-OpResult PlainRead(IRegisterLink& link, const LinkRequest& q, const Reports& reports) {
+OpResult PlainRead(RegisterOps& ops, const LinkRequest& q, const ExchangeReports& reports) {
   OpResult r;
-  if (!Exchange(link, q, reports, r)) return r;
+  if (!ops.Exchange(q, reports, r)) return r;
   r.code = FunctionRule(Inspect(q, r, false)).code;
   return r;
 }
 
 enum class WriteRule { Inverter, Servo, ServoOn, Function6 };
 
-OpResult Write(IRegisterLink& link, uint16_t address, uint16_t value, WriteRule rule, const Reports& reports,
+OpResult Write(RegisterOps& ops, uint16_t address, uint16_t value, WriteRule rule, const ExchangeReports& reports,
                commtext::TableEntry (*table)(int), const msg::Bilingual* refusedMessage) {
   OpResult r;
   const LinkRequest q = Request(kFnWriteSingle, address, value);
-  if (!Exchange(link, q, reports, r)) return r;
+  if (!ops.Exchange(q, reports, r)) return r;
   const bool model200 = g_DeviceModelCode.load() == 200;
   const ReplyInfo info = Inspect(q, r, rule == WriteRule::Inverter && model200);
   Verdict v;
@@ -249,7 +234,7 @@ OpResult Write(IRegisterLink& link, uint16_t address, uint16_t value, WriteRule 
     return r;
   }
   if (table) {
-    SayTableEntry(table, v.code);
+    SayTableEntry(table, v.code, ops.options());
     if (v.code == rc::kEquipmentFailure && rule == WriteRule::Inverter) g_DriveFault = 1;
   } else if (refusedMessage) {
     commtext::Say(*refusedMessage);
@@ -257,13 +242,18 @@ OpResult Write(IRegisterLink& link, uint16_t address, uint16_t value, WriteRule 
   return r;
 }
 
-Reports LoudWrite(commtext::TableEntry (*table)(int) = nullptr) {
-  Reports r = Loud(commtext::CommFailed());
+ExchangeReports LoudWrite(commtext::TableEntry (*table)(int) = nullptr) {
+  ExchangeReports r = ExchangeReports::Loud(commtext::CommFailed());
   r.table = table;
   return r;
 }
 
 }  // namespace
+
+int InverterExceptionResult(uint8_t e, bool model200) {
+  const int mapped = InverterException(e, model200);
+  return mapped != 0 ? mapped : rc::kFailed;
+}
 
 void SetPauseFunction(std::function<void(int ms)> pause) {
   std::lock_guard<std::mutex> lock(g_pauseMutex);
@@ -279,78 +269,78 @@ bool ProjectMatchesDrive() {
 // --- reads -------------------------------------------------------------------
 
 OpResult RegisterOps::ReadRegisters(int regHi, int regLo, int count) {
-  return InverterRead(link_, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
-                      Loud(commtext::ReadRefused()));
+  return InverterRead(*this, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
+                      ExchangeReports::Loud(commtext::ReadRefused()));
 }
 
 OpResult RegisterOps::ReadRegistersPlain(int regHi, int regLo, int count) {
-  return PlainRead(link_, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
-                   Loud(commtext::CommFailed()));
+  return PlainRead(*this, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
+                   ExchangeReports::Loud(commtext::CommFailed()));
 }
 
 OpResult RegisterOps::ReadLowRegister(int regLo) {
-  return PlainRead(link_, Request(kFnReadHolding, Word(0, regLo), 1), Loud(commtext::CommFailed()));
+  return PlainRead(*this, Request(kFnReadHolding, Word(0, regLo), 1), ExchangeReports::Loud(commtext::CommFailed()));
 }
 
 OpResult RegisterOps::ReadDriveRatingRegisters() {
-  return PlainRead(link_, Request(kFnReadHolding, 0x0103, 3), Loud(commtext::CommFailed()));
+  return PlainRead(*this, Request(kFnReadHolding, 0x0103, 3), ExchangeReports::Loud(commtext::CommFailed()));
 }
 
 OpResult RegisterOps::ReadRegistersQuiet(int regHi, int regLo, int count) {
-  return InverterRead(link_, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
-                      Quiet());
+  return InverterRead(*this, Request(kFnReadHolding, Word(regHi, regLo), static_cast<uint16_t>(count & 0xFF)),
+                      ExchangeReports::Quiet());
 }
 
 OpResult RegisterOps::ReadRegisterQuiet(int regHi, int regLo) {
-  Reports reports = QuietWithUnreachable();
+  ExchangeReports reports = ExchangeReports::QuietWithUnreachable();
   reports.unreadable = true;
-  return InverterRead(link_, Request(kFnReadHolding, Word(regHi, regLo), 1), reports);
+  return InverterRead(*this, Request(kFnReadHolding, Word(regHi, regLo), 1), reports);
 }
 
 OpResult RegisterOps::ReadRegisterNoTypeCheck(int regHi, int regLo) {
-  Reports reports = QuietWithUnreachable();
+  ExchangeReports reports = ExchangeReports::QuietWithUnreachable();
   reports.typeGuard = false;
-  return PlainRead(link_, Request(kFnReadHolding, Word(regHi, regLo), 1), reports);
+  return PlainRead(*this, Request(kFnReadHolding, Word(regHi, regLo), 1), reports);
 }
 
 // --- writes ------------------------------------------------------------------
 
 OpResult RegisterOps::WriteRegister(int regHi, int regLo, int valueHi, int valueLo) {
-  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Inverter,
+  return Write(*this, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Inverter,
                LoudWrite(commtext::WriteResultMessage), commtext::WriteResultMessage, nullptr);
 }
 
 OpResult RegisterOps::WriteRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
-  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Inverter, QuietWithUnreachable(), nullptr,
-               nullptr);
+  return Write(*this, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Inverter,
+               ExchangeReports::QuietWithUnreachable(), nullptr, nullptr);
 }
 
 OpResult RegisterOps::WriteServoRegister(int regHi, int regLo, int valueHi, int valueLo) {
-  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Servo,
+  return Write(*this, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Servo,
                LoudWrite(commtext::ServoWriteResultMessage), commtext::ServoWriteResultMessage, nullptr);
 }
 
 OpResult RegisterOps::WriteServoRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
-  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Servo, QuietWithUnreachable(), nullptr,
-               nullptr);
+  return Write(*this, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Servo,
+               ExchangeReports::QuietWithUnreachable(), nullptr, nullptr);
 }
 
 OpResult RegisterOps::WriteServoOnCommand() {
-  return Write(link_, 0x0063, 9, WriteRule::ServoOn, LoudWrite(), nullptr, nullptr);
+  return Write(*this, 0x0063, 9, WriteRule::ServoOn, LoudWrite(), nullptr, nullptr);
 }
 
 OpResult RegisterOps::WriteServoOffCommand() {
   static const msg::Bilingual refused = commtext::CommError();
-  return Write(link_, 0x0063, 2, WriteRule::Function6, LoudWrite(), nullptr, &refused);
+  return Write(*this, 0x0063, 2, WriteRule::Function6, LoudWrite(), nullptr, &refused);
 }
 
 OpResult RegisterOps::WriteMotionRegister(int valueHi, int valueLo, int regHi, int regLo) {
-  return Write(link_, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Function6, LoudWrite(), nullptr, nullptr);
+  return Write(*this, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Function6, LoudWrite(), nullptr, nullptr);
 }
 
 OpResult RegisterOps::WriteIoForceRegister(int value) {
   static const msg::Bilingual refused = commtext::CommError();
-  return Write(link_, 0x2778, static_cast<uint16_t>(value & 0xFF), WriteRule::Function6, LoudWrite(), nullptr,
+  return Write(*this, 0x2778, static_cast<uint16_t>(value & 0xFF), WriteRule::Function6, LoudWrite(), nullptr,
                &refused);
 }
 
@@ -413,7 +403,7 @@ std::vector<uint8_t> FrameManualRequest(uint8_t protocol, const RequestPayload& 
   return {};
 }
 
-OpResult ManualFrame(IRegisterLink& link, uint8_t function, uint16_t address, uint16_t countOrValue, uint8_t station) {
+OpResult ManualFrame(RegisterOps& ops, uint8_t function, uint16_t address, uint16_t countOrValue, uint8_t station) {
   OpResult r;
   const uint8_t protocol = g_ProtocolMode.load();
   r.request = FrameManualRequest(protocol, MakeRequestPayload(station, function, address, countOrValue));
@@ -421,11 +411,11 @@ OpResult ManualFrame(IRegisterLink& link, uint8_t function, uint16_t address, ui
   q.protocol = protocol;
   q.station = station;
   q.rawTcp = true;
-  Reports reports = Quiet();
+  ExchangeReports reports = ExchangeReports::Quiet();
   reports.typeGuard = false;
   reports.unreachable = true;
   reports.unreadable = function == kFnReadHolding;
-  if (!Exchange(link, q, reports, r)) return r;
+  if (!ops.Exchange(q, reports, r)) return r;
   if (protocol != kProtocolAscii && protocol != kProtocolRtu) {
     // Through TCP the log line shows the server's text.
     g_ManualFrameText.set(r.serverMsg);
@@ -441,18 +431,18 @@ OpResult ManualFrame(IRegisterLink& link, uint8_t function, uint16_t address, ui
 }  // namespace
 
 OpResult RegisterOps::SendManualReadFrame(int regHi, int regLo, int countHi, int countLo, int station) {
-  return ManualFrame(link_, kFnReadHolding, Word(regHi, regLo), Word(countHi, countLo), static_cast<uint8_t>(station));
+  return ManualFrame(*this, kFnReadHolding, Word(regHi, regLo), Word(countHi, countLo), static_cast<uint8_t>(station));
 }
 
 OpResult RegisterOps::SendManualWriteFrame(int regHi, int regLo, int valueHi, int valueLo, int station) {
-  return ManualFrame(link_, kFnWriteSingle, Word(regHi, regLo), Word(valueHi, valueLo), static_cast<uint8_t>(station));
+  return ManualFrame(*this, kFnWriteSingle, Word(regHi, regLo), Word(valueHi, valueLo), static_cast<uint8_t>(station));
 }
 
 // --- identification reads ----------------------------------------------------
 
 namespace {
-Reports IdentificationReports() {
-  Reports r = Loud(commtext::CommFailed());
+ExchangeReports IdentificationReports() {
+  ExchangeReports r = ExchangeReports::Loud(commtext::CommFailed());
   r.typeGuard = false;
   return r;
 }
@@ -470,17 +460,17 @@ int IdentificationException(uint8_t e) {
 }  // namespace
 
 OpResult RegisterOps::ReadIdRegister0296() {
-  return PlainRead(link_, Request(kFnReadHolding, 0x0296, 1), IdentificationReports());
+  return PlainRead(*this, Request(kFnReadHolding, 0x0296, 1), IdentificationReports());
 }
 
 OpResult RegisterOps::ReadIdRegister0627() {
-  return PlainRead(link_, Request(kFnReadHolding, 0x0627, 1), IdentificationReports());
+  return PlainRead(*this, Request(kFnReadHolding, 0x0627, 1), IdentificationReports());
 }
 
 OpResult RegisterOps::ReadIdRegister0627Mapped() {
   OpResult r;
   const LinkRequest q = Request(kFnReadHolding, 0x0627, 1);
-  if (!Exchange(link_, q, IdentificationReports(), r)) return r;
+  if (!Exchange(q, IdentificationReports(), r)) return r;
   const Verdict v = ExceptionRule(Inspect(q, r, false), IdentificationException);
   r.code = v.code;
   if (r.code != rc::kOk) commtext::SayEntry(commtext::IdentificationMessage(r.code), QString());
@@ -492,7 +482,9 @@ OpResult RegisterOps::ReadIdRegister0627Mapped() {
 // --- the operations on the active link ------------------------------------------
 
 namespace {
-comm::RegisterOps Active() { return comm::RegisterOps(comm::ActiveRegisterLink()); }
+comm::RegisterOps Active(const comm::OpOptions& options = {}) {
+  return comm::RegisterOps(comm::ActiveRegisterLink(), options);
+}
 }  // namespace
 
 comm::OpResult ReadRegisters(int regHi, int regLo, int count) { return Active().ReadRegisters(regHi, regLo, count); }
@@ -502,14 +494,14 @@ comm::OpResult ReadDriveRatingRegisters() { return Active().ReadDriveRatingRegis
 comm::OpResult ReadRegistersQuiet(int regHi, int regLo, int count) { return Active().ReadRegistersQuiet(regHi, regLo, count); }
 comm::OpResult ReadRegisterQuiet(int regHi, int regLo) { return Active().ReadRegisterQuiet(regHi, regLo); }
 comm::OpResult ReadRegisterNoTypeCheck(int regHi, int regLo) { return Active().ReadRegisterNoTypeCheck(regHi, regLo); }
-comm::OpResult WriteRegister(int regHi, int regLo, int valueHi, int valueLo) {
-  return Active().WriteRegister(regHi, regLo, valueHi, valueLo);
+comm::OpResult WriteRegister(int regHi, int regLo, int valueHi, int valueLo, const comm::OpOptions& options) {
+  return Active(options).WriteRegister(regHi, regLo, valueHi, valueLo);
 }
 comm::OpResult WriteRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
   return Active().WriteRegisterQuiet(regHi, regLo, valueHi, valueLo);
 }
-comm::OpResult WriteServoRegister(int regHi, int regLo, int valueHi, int valueLo) {
-  return Active().WriteServoRegister(regHi, regLo, valueHi, valueLo);
+comm::OpResult WriteServoRegister(int regHi, int regLo, int valueHi, int valueLo, const comm::OpOptions& options) {
+  return Active(options).WriteServoRegister(regHi, regLo, valueHi, valueLo);
 }
 comm::OpResult WriteServoRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo) {
   return Active().WriteServoRegisterQuiet(regHi, regLo, valueHi, valueLo);
@@ -527,11 +519,13 @@ int WriteRegisterBlock(int byteCount, const uint8_t* bytes, int startRegister, i
 int WriteRegisterBlock(std::span<const uint8_t> bytes, int startRegister, int mode) {
   return Active().WriteRegisterBlock(bytes, startRegister, mode);
 }
-comm::OpResult SendManualReadFrame(int regHi, int regLo, int countHi, int countLo, int station) {
-  return Active().SendManualReadFrame(regHi, regLo, countHi, countLo, station);
+comm::OpResult SendManualReadFrame(int regHi, int regLo, int countHi, int countLo, int station,
+                                   const comm::OpOptions& options) {
+  return Active(options).SendManualReadFrame(regHi, regLo, countHi, countLo, station);
 }
-comm::OpResult SendManualWriteFrame(int regHi, int regLo, int valueHi, int valueLo, int station) {
-  return Active().SendManualWriteFrame(regHi, regLo, valueHi, valueLo, station);
+comm::OpResult SendManualWriteFrame(int regHi, int regLo, int valueHi, int valueLo, int station,
+                                    const comm::OpOptions& options) {
+  return Active(options).SendManualWriteFrame(regHi, regLo, valueHi, valueLo, station);
 }
 comm::OpResult ReadIdRegister0296() { return Active().ReadIdRegister0296(); }
 comm::OpResult ReadIdRegister0627() { return Active().ReadIdRegister0627(); }

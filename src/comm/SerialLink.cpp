@@ -205,7 +205,7 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(total);
   // A reply that stops before it is complete is given up after this silence
   // (the deadline also ends the read, at most one silence later).
-  const int gap = std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
+  const int gap = wait.gapMs > 0 ? wait.gapMs : std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
   const bool ascii = protocol == kProtocolAscii;
   const auto status = port_.ReadUntil(rx_, kFrameBufferSize, first, gap, [&](std::span<const uint8_t> r) {
     return (ascii ? AsciiComplete(r) : RtuComplete(r)) || Clock::now() >= deadline;
@@ -246,11 +246,16 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  SerialReply r = Receive(protocol, wait);
+  SerialReply r = Receive(protocol, adjust_ ? adjust_(wait) : wait);
   out.status = StatusOf(r.code);
   out.decoded = r.code == rc::kOk;
   out.frame = std::move(r.frame);
   return out;
+}
+
+void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  adjust_ = std::move(adjust);
 }
 
 bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {

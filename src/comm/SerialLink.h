@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ namespace comm {
 struct ReplyWait {
   int firstByteMs = 500;
   int totalMs = 1000;
+  // The silence after which a reply that stopped before it was complete is
+  // given up; 0: the line's read interval, at least 50 ms.
+  int gapMs = 0;
 };
 
 struct SerialReply {
@@ -83,6 +87,10 @@ class CDriveLink : public IRegisterLink {
   // One request and its reply under the lock: purge, send, receive. The
   // status is Ok with the checked frame, or the failure.
   LinkReply Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait);
+  // Changes the wait of every transaction (tests give a reply that must
+  // come a long wait, so that a busy machine cannot turn it into a
+  // time-out); nullptr keeps the waits as the callers give them.
+  void SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust);
   // Purge and send only (broadcasts).
   bool SendOnly(const RequestPayload& payload, uint8_t protocol);
 
@@ -113,6 +121,7 @@ class CDriveLink : public IRegisterLink {
   int readIntervalMs_ = 20;
   uint16_t streamFrameLen_ = 0;
   std::vector<uint8_t> rx_;  // reused receive buffer
+  std::function<ReplyWait(ReplyWait)> adjust_;
 };
 
 // The process-wide link.

@@ -97,6 +97,7 @@ void ResetRuntimeState() {
 #define VELMORA_ZERO_FLAG(name) name.store(0);
   VELMORA_RUNTIME_ZERO_FLAGS(VELMORA_ZERO_FLAG)
 #undef VELMORA_ZERO_FLAG
+  ClearMonitors();
 
   g_PrevDriveSoftwareVersion.store(g_DriveSoftwareVersion.load());
   g_PrevDriveSoftwareSubVersion.store(g_DriveSoftwareSubVersion.load());

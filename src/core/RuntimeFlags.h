@@ -9,6 +9,7 @@
 // g_TransferSlots belong to the UI thread; a worker gets them before it
 // starts.
 
+#include "core/Interlocks.h"
 #include "platform/SharedText.h"
 
 #include <QString>
@@ -25,13 +26,9 @@
   X(g_ParamGroupFilter)               \
   X(g_DriveFault)                     \
   X(g_TransferStopRequested)          \
-  X(g_StatusMonitorRunning)           \
   X(g_IoMonitorRunning)               \
   X(g_IoForceMode)                    \
-  X(g_DeviceNameEditFocused)          \
   X(g_EditSignedIntMode)              \
-  X(g_EditHexMode)                    \
-  X(g_EditCommaListMode)              \
   X(g_ComSetDlgOpen)                  \
   X(g_CamPointEditActive)             \
   X(g_AuxScopeRunning)                \
@@ -169,7 +166,8 @@ void ClearPageOpenFlags();
 int AddResetHook(std::function<void()> hook);
 void RemoveResetHook(int id);
 
-// Gives every value above its reset value: the 0 flags, the version copies
+// Gives every value above its reset value: the 0 flags, the status scans of
+// every owner (g_StatusMonitorRunning, core/Interlocks.h), the version copies
 // (from g_DriveSoftwareVersion and g_DriveSoftwareSubVersion), the fixed
 // start values, the texts, the page-open flags, the transfer texts and row
 // marks; then runs the registered hooks.

@@ -35,14 +35,11 @@ void CloudFixture::SetUp() {
   g_DeviceModelCode = 0;
   g_ProtocolMode = 1;
   g_CurParamCode.clear();
-  g_StatusMonitorRunning = 0;
+  runtime::ClearMonitors();
   g_ParamDownloadMode = 0;
   g_ProjectModified = 0;
   g_DtuListDlgOpen = 0;
   g_EditRowIndex = -1;
-  for (auto* f : {&g_EditAccountMode, &g_EditAlnumOnly, &g_EditDigitsOnly, &g_EditIdentifierMode, &g_EditIntegerMode,
-                  &g_EditSignedDecimalMode, &g_EditTextMode, &g_EditUnrestricted})
-    *f = 0;
   {
     std::lock_guard lock(PlcItemsMutex());
     g_PlcItems.clear();
@@ -73,8 +70,14 @@ void CloudFixture::StartServer(cloudsim::ServerOptions options) {
   env.db = db_.get();
   env.configPath = QString::fromStdString(configPath());
   g_CloudServerUrl.set(QString::fromStdString(server_->url()));
-  env.connectTimeoutMs = 1000;
-  env.totalTimeoutMs = 3000;
+  env.connectTimeoutMs = 30000;
+  env.totalTimeoutMs = 60000;
+  cloud::SetEnvironment(env);
+}
+
+void CloudFixture::ShortTotalTimeOut(long ms) {
+  cloud::CloudEnvironment env = cloud::Environment();
+  env.totalTimeoutMs = ms;
   cloud::SetEnvironment(env);
 }
 

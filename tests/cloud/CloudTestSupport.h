@@ -34,6 +34,10 @@ class CloudFixture : public ::testing::Test {
   void ClearLines();
   // The environment's server URL made unreachable (a stopped server's port).
   void MakeUnreachable();
+  // Requests get generous time-outs (a busy machine cannot make them fail);
+  // this one makes the total time-out short, for the requests that are
+  // meant to run into it.
+  void ShortTotalTimeOut(long ms = 400);
   // Logged in as the demo user, as a successful login leaves it.
   void LogInDemo();
   // The user table as stored now.

@@ -39,7 +39,7 @@ TEST_F(Config, OpenedLoggedOutKeepsThePlaceholdersSilently) {
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("请先登录！")});
   // A running scan: silent at opening, refused by the buttons.
   LogInDemo();
-  g_StatusMonitorRunning = 1;
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, true);
   ConfigInfoModel s;
   s.Init();
   EXPECT_TRUE(Lines().empty());
@@ -47,7 +47,7 @@ TEST_F(Config, OpenedLoggedOutKeepsThePlaceholdersSilently) {
   s.Delete(0);
   EXPECT_EQ(rec_->messages().size(), 3u);
   EXPECT_EQ(rec_->last().text, QStringLiteral("请先停止监控扫描！"));
-  g_StatusMonitorRunning = 0;
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, false);
   g_ParamDownloadMode = 1;
   s.Refresh();
   EXPECT_EQ(rec_->last().text, QStringLiteral("正在设置参数！"));

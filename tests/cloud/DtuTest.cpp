@@ -463,6 +463,7 @@ TEST_F(Dtu, NoAnswerNamesTheUrlInTheSettingsDialog) {
   f.ms = 20000;
   f.path = "users/getPortList";
   server_->AddFault(f);
+  ShortTotalTimeOut();
   m.RefreshPorts();
   const auto msgs = rec_->messages();
   ASSERT_EQ(msgs.size(), 2u);

@@ -170,13 +170,13 @@ JsonAnswer ToAnswer(const httplib::Result& r) {
 
 JsonAnswer CloudSimTest::Get(const std::string& pathAndQuery) {
   httplib::Client cli("127.0.0.1", server_->port());
-  cli.set_read_timeout(10, 0);
+  cli.set_read_timeout(60, 0);
   return ToAnswer(cli.Get(("/" + pathAndQuery).c_str()));
 }
 
 JsonAnswer CloudSimTest::Post(const std::string& path, const std::string& body) {
   httplib::Client cli("127.0.0.1", server_->port());
-  cli.set_read_timeout(10, 0);
+  cli.set_read_timeout(60, 0);
   return ToAnswer(cli.Post(("/" + path).c_str(), body, "application/x-www-form-urlencoded"));
 }
 

@@ -24,7 +24,7 @@ namespace {
 const std::string kLogin = "users/login?name=" + std::string(kDemoUser) + "&passwd=" + kDemoPassword;
 
 // Sends raw bytes to the server and reads until it closes (or `timeoutMs`).
-std::string RawExchange(int port, const std::string& request, int timeoutMs = 5000) {
+std::string RawExchange(int port, const std::string& request, int timeoutMs = 60000) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return {};
   sockaddr_in addr{};
@@ -101,13 +101,16 @@ TEST_F(CloudSimTest, HangHoldsTheRequestUntilItsBoundOrTheStop) {
   // stop releases it and the client sees no answer.
   server_->AddFault(MakeFault(FaultKind::Hang));
   std::string held;
-  std::thread client([&] { held = RawExchange(server_->port(), "GET /" + kLogin + " HTTP/1.1\r\nHost: x\r\n\r\n", 20000); });
+  std::thread client([&] { held = RawExchange(server_->port(), "GET /" + kLogin + " HTTP/1.1\r\nHost: x\r\n\r\n", 120000); });
   // Wait until the request is in (it is logged before the fault holds it).
-  for (int i = 0; i < 2000 && server_->RequestLines().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto inBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server_->RequestLines().size() < 2 && std::chrono::steady_clock::now() < inBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(server_->RequestLines().size(), 2u);
   const auto stopAt = std::chrono::steady_clock::now();
   server_->Stop();
   client.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(60));
   EXPECT_EQ(held.find("\"result\""), std::string::npos);
 }
 

@@ -105,14 +105,14 @@ TEST(CloudSimProgram, PrintsItsPortServesAndStopsOnSigterm) {
   Program prog({"--port", "0", "--demo", "--db", dir.file("cloud.db"), "--log", dir.file("requests.log"), "--fault",
                 "refuse,path=users/readDTU,count=1,msg=busy"});
   ASSERT_GT(prog.pid(), 0) << ProgramPath();
-  const std::string line = prog.FirstLine(20000);
+  const std::string line = prog.FirstLine(60000);
   std::smatch m;
   ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
   const int port = std::stoi(m[1]);
   ASSERT_GT(port, 0);
 
   httplib::Client cli("127.0.0.1", port);
-  cli.set_read_timeout(10, 0);
+  cli.set_read_timeout(60, 0);
   auto r = cli.Get("/users/login?name=" + std::string(cloudsim::kDemoUser) + "&passwd=" + cloudsim::kDemoPassword);
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("\"role\":\"ADMIN\""), std::string::npos) << r->body;
@@ -124,7 +124,7 @@ TEST(CloudSimProgram, PrintsItsPortServesAndStopsOnSigterm) {
   EXPECT_NE(r->body.find(cloudsim::kDemoDtu), std::string::npos) << r->body;
 
   ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
-  EXPECT_EQ(prog.Wait(15000), 0);
+  EXPECT_EQ(prog.Wait(60000), 0);
   const std::string log = testsupport::ReadFileBytes(dir.file("requests.log"));
   EXPECT_NE(log.find("GET /users/readDTU name=" + std::string(cloudsim::kDemoUser)), std::string::npos) << log;
 }
@@ -134,6 +134,6 @@ TEST(CloudSimProgram, RefusesBadArguments) {
        {std::vector<std::string>{}, {"--port"}, {"--port", "x"}, {"--port", "0", "--fault", "explode"}, {"--bogus"}}) {
     Program prog(args);
     ASSERT_GT(prog.pid(), 0);
-    EXPECT_EQ(prog.Wait(10000), 2);
+    EXPECT_EQ(prog.Wait(60000), 2);
   }
 }

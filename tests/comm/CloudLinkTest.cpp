@@ -67,9 +67,11 @@ class CloudLinkTest : public commtest::CommTest {
     std::string error;
     ASSERT_TRUE(server_->Start(0, &error)) << error;
     tunnel_ = std::make_unique<CloudTunnel>(QString::fromStdString(server_->url()));
-    tunnel_->SetTimeouts(2000, 5000);
+    UseGenerousTimeouts();
     ops_ = std::make_unique<RegisterOps>(*tunnel_);
   }
+  // Requests that must succeed get time-outs a busy machine cannot reach.
+  void UseGenerousTimeouts() { tunnel_->SetTimeouts(30000, 60000); }
   drivesim::Drive& DriveAt(int port, int model) {
     auto d = server_->relay().DriveOf({cloudsim::kDemoDtu, port, model});
     held_.push_back(d);
@@ -223,9 +225,9 @@ TEST_F(CloudLinkTest, ServerFaults) {
     f.count = 1;
     return f;
   };
-  tunnel_->SetTimeouts(1000, 400);
   const C cases[] = {
-      {fault(cloudsim::FaultKind::Hang, 2000), 2, QStringLiteral("服务器数据解析错误！")},
+      // Hangs until the server stops: only the total time-out ends it.
+      {fault(cloudsim::FaultKind::Hang, 120000), 2, QStringLiteral("服务器数据解析错误！")},
       {fault(cloudsim::FaultKind::Http500), 2, QStringLiteral("服务器数据解析错误！")},
       {fault(cloudsim::FaultKind::NonJson), 2, QStringLiteral("服务器数据解析错误！")},
       {fault(cloudsim::FaultKind::Truncate), 2, QStringLiteral("服务器数据解析错误！")},
@@ -234,7 +236,11 @@ TEST_F(CloudLinkTest, ServerFaults) {
   for (const C& c : cases) {
     ClearMessages();
     server_->AddFault(c.fault);
+    // Only the request that is to run into its time-out gets a short one.
+    const bool hang = c.fault.kind == cloudsim::FaultKind::Hang;
+    if (hang) tunnel_->SetTimeouts(1000, 400);
     EXPECT_EQ(ops_->ReadRegisters(0x06, 0x27, 1).code, c.code) << int(c.fault.kind);
+    if (hang) UseGenerousTimeouts();
     EXPECT_EQ(Texts(), QStringList{c.text}) << int(c.fault.kind);
     // The tunnel works again with the next request.
     ClearMessages();

@@ -11,7 +11,7 @@ namespace {
 using comm::ConnectOutcome;
 using comm::DriveCommands;
 using comm::FakeDriveLink;
-using comm::Interlocks;
+using runtime::Interlocks;
 using comm::LinkStatus;
 using Kind = FakeDriveLink::Request::Kind;
 
@@ -43,7 +43,10 @@ TEST_F(DeviceCommandsTest, ChecksBeforeTheExchangeInTheirOrder) {
     std::function<void(Interlocks&)> set;
   } checks[] = {
       {"请先停止示波器！", [](Interlocks& l) { l.scopeRunning = true; }},
-      {"请先停止监控扫描！", [](Interlocks& l) { l.monitorRunning = true; }},
+      {"请先停止示波器！", [](Interlocks& l) { l.auxScopeRunning = true; }},
+      {"请先停止示波器！", [](Interlocks& l) { l.ioTraceRunning = true; }},
+      {"请先停止监控扫描！", [](Interlocks& l) { l.statusMonitorRunning = true; }},
+      {"请先停止监控扫描！", [](Interlocks& l) { l.ioMonitorRunning = true; }},
       {"请先退出IO强制模式！", [](Interlocks& l) { l.ioForceMode = true; }},
       {"请先登录！", [](Interlocks&) { g_LoggedIn = 0; }},
       {"首次连接,请进入DTU设置界面操作！", [](Interlocks&) { g_ModelRegisterText.set(QString()); }},

@@ -158,6 +158,59 @@ TEST_F(RegisterOpsTest, EveryLinkFailureGivesItsCodeAndTheOperationsMessages) {
   }
 }
 
+TEST_F(RegisterOpsTest, ReportRulesTakeTheCallersTexts) {
+  // The report rules as Device Connect and the PLC transfers use them.
+  const QString kServer = QStringLiteral(" busy");
+  using comm::ExchangeReports;
+  const auto connect = [] {
+    ExchangeReports r = ExchangeReports::Loud(commtext::ConnectionFailed());
+    r.noTargetText = commtext::DtuIdAbnormal();
+    r.checkShowsServerMsg = false;
+    return r;
+  };
+  const auto quietWithPause = [] {
+    ExchangeReports r = ExchangeReports::Quiet();
+    r.pauseBeforeUnreachable = true;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    LinkStatus status;
+    ExchangeReports reports;
+    int code;
+    QStringList texts;
+    std::vector<int> pauses;
+  } cases[] = {
+      {"no target", LinkStatus::NoTarget, connect(), 2, {"DTU ID异常！"}, {}},
+      {"refused", LinkStatus::Refused, connect(), 2, {"连接失败！ busy"}, {}},
+      {"check without the server text", LinkStatus::CheckFailed, connect(), 7, {"校验出错！"}, {}},
+      {"serial failure", LinkStatus::NoReply, connect(), 1, {"连接失败！"}, {}},
+      {"serial failure with its own text", LinkStatus::PortClosed,
+       [&] {
+         ExchangeReports r = connect();
+         r.linkFailureText = commtext::CommFailed();
+         return r;
+       }(),
+       13, {"通讯失败！"}, {}},
+      {"quiet pause without message", LinkStatus::Unreachable, quietWithPause(), 80, {}, {1500}},
+      {"quiet refusal", LinkStatus::Refused, quietWithPause(), 2, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearMessages();
+    ClearPauses();
+    comm::LinkReply reply;
+    reply.status = c.status;
+    reply.serverMsg = kServer;
+    OpResult out;
+    EXPECT_FALSE(comm::ReportReply(reply, comm::LinkRequest{}, c.reports, {}, out));
+    EXPECT_EQ(out.code, c.code);
+    EXPECT_EQ(out.serverMsg, kServer);
+    EXPECT_EQ(Texts(), c.texts);
+    EXPECT_EQ(Pauses(), c.pauses);
+  }
+}
+
 TEST_F(RegisterOpsTest, TypeGuardComesFirstAndSendsNothing) {
   g_ConnectedModelCode = 101;  // project 100
   g_DtuId.set(QString());
@@ -307,26 +360,68 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"WriteMotionRegister", 0, 2, 2, nullptr, nullptr}),
     RuleName);
 
-TEST_F(RegisterOpsTest, WriteMessagesFollowTheParameterCodeOnlyInTransferDialogs) {
+TEST_F(RegisterOpsTest, WriteMessagesFollowTheParameterCodeOnlyWhenTheCallerAsks) {
   drive_.RefuseWrites(0x0105, 4);
+  comm::OpOptions transfer;
+  transfer.paramCodePrefix = true;
+  RegisterOps transferOps(drive_, transfer);
   g_CurParamCode.set(QStringLiteral("F105"));
-  g_ParamTransferDlgOpen = 1;
-  EXPECT_EQ(ops_.WriteRegister(0x01, 0x05, 0, 1).code, 32);
+  EXPECT_EQ(transferOps.WriteRegister(0x01, 0x05, 0, 1).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("F105系统锁定!"));
   EXPECT_EQ(g_CurParamCode.get(), QStringLiteral("F105"));
 
-  g_ParamTransferDlgOpen = 0;
   EXPECT_EQ(ops_.WriteRegister(0x01, 0x05, 0, 1).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("系统锁定!"));
   EXPECT_TRUE(g_CurParamCode.get().isEmpty());
 
-  g_LanguageType = 1;
+  // The dialog-open flag no longer decides.
   g_CurParamCode.set(QStringLiteral("F105"));
   g_ParamTransferDlgOpen = 1;
   EXPECT_EQ(ops_.WriteRegister(0x01, 0x05, 0, 1).code, 32);
+  EXPECT_EQ(Last().text, QStringLiteral("系统锁定!"));
+  g_ParamTransferDlgOpen = 0;
+
+  g_LanguageType = 1;
+  g_CurParamCode.set(QStringLiteral("F105"));
+  EXPECT_EQ(transferOps.WriteRegister(0x01, 0x05, 0, 1).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("F105System Lock!"));
   EXPECT_EQ(Last().caption, QStringLiteral("Remind"));
   EXPECT_EQ(Last().languageId, 1033);
+
+  // The free operation passes the caller's options too.
+  comm::ScopedRegisterLink use(drive_);
+  g_CurParamCode.set(QStringLiteral("F105"));
+  EXPECT_EQ(WriteRegister(0x01, 0x05, 0, 1, transfer).code, 32);
+  EXPECT_EQ(Last().text, QStringLiteral("F105System Lock!"));
+}
+
+TEST_F(RegisterOpsTest, WithoutAnInstalledLinkOperationsFailWithNoTarget) {
+  // Only the program installs a link (at start-up); none is installed here.
+  static constexpr uint8_t kBlock[2] = {0, 1};
+  struct Case {
+    const char* name;
+    std::function<int()> op;
+  } cases[] = {
+      {"ReadRegisters", [] { return ReadRegisters(0x01, 0x05, 1).code; }},
+      {"ReadRegistersQuiet", [] { return ReadRegistersQuiet(0x01, 0x05, 1).code; }},
+      {"WriteRegister", [] { return WriteRegister(0x20, 0x00, 0, 1).code; }},
+      {"WriteRegisterBlock", [] { return WriteRegisterBlock(std::span<const uint8_t>(kBlock), 0x0010, 10); }},
+      {"ReadIdRegister0627Mapped", [] { return ReadIdRegister0627Mapped().code; }},
+      {"SendManualReadFrame", [] { return SendManualReadFrame(0, 1, 0, 1, 1).code; }},
+  };
+  for (const Case& c : cases) {
+    ClearMessages();
+    EXPECT_EQ(c.op(), 2) << c.name;
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("请连接驱动器！")}) << c.name;
+  }
+  {
+    comm::ScopedRegisterLink use(drive_);
+    drive_.SetRegister(0x0105, 7);
+    EXPECT_EQ(ReadRegisters(0x01, 0x05, 1).Value(0), 7);
+  }
+  EXPECT_EQ(drive_.RequestCount(), 1u);
+  EXPECT_EQ(ReadRegisters(0x01, 0x05, 1).code, 2);
+  EXPECT_EQ(drive_.RequestCount(), 1u);
 }
 
 TEST_F(RegisterOpsTest, ServoFaultMessageHasNoPrefixAndEquipmentFailureMarksTheFault) {

@@ -52,13 +52,28 @@ struct SimLine {
   std::unique_ptr<drivesim::PtyServer> server;
 };
 
+// The bound of a wait that only a fault runs into.
+constexpr int kLongMs = 30000;
+
+// Replies that must come get long waits, so that a busy machine cannot turn
+// them into time-outs.
+comm::ReplyWait Patient(comm::ReplyWait w) {
+  w.firstByteMs = kLongMs;
+  w.totalMs = 2 * kLongMs;
+  return w;
+}
+
 class SerialLinkTest : public commtest::CommTest {
  protected:
   void SetUp() override {
     CommTest::SetUp();
     g_BaudRate = 115200;
     g_StationAddress = 1;
+    link_.SetReplyWaitAdjust(Patient);
   }
+  // The waits as the operations give them: for requests that are meant to
+  // run into them.
+  void ProductWaits() { link_.SetReplyWaitAdjust(nullptr); }
   void TearDown() override {
     link_.Close();
     CommTest::TearDown();
@@ -129,6 +144,7 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
       {FaultMode::SplitDelivery, 40, 0, nullptr},
       {FaultMode::Delay, 30, 0, nullptr},
   };
+  uint64_t sent = 0;  // frames sent to the drive
   for (const auto& c : cases) {
     SCOPED_TRACE(drivesim::FaultModeName(c.mode));
     ClearMessages();
@@ -137,7 +153,25 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
     f.delayMs = c.delayMs;
     f.count = 1;
     line->drive->SetFault(f);
+    // No answer: the operation's own wait is what ends it. A reply split by
+    // a pause: a silence far longer than the pause may end it.
+    if (c.mode == FaultMode::NoAnswer) {
+      ProductWaits();
+    } else if (c.mode == FaultMode::SplitDelivery) {
+      link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+        w = Patient(w);
+        w.gapMs = kLongMs;
+        return w;
+      });
+    }
     const OpResult r = ops_.ReadRegisters(0x06, 0x27, 1);
+    link_.SetReplyWaitAdjust(Patient);
+    // An unanswered request is done with by the drive only after its
+    // silence: the next one must not run together with it.
+    ++sent;
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (line->server->FramesTaken() < sent && Clock::now() < by)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(r.code, c.code);
     if (c.text) {
       EXPECT_EQ(Texts(), QStringList{QString::fromUtf8(c.text)});
@@ -147,6 +181,7 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
     }
     // The line is clean again for the next request.
     EXPECT_EQ(ops_.ReadRegistersQuiet(0x06, 0x27, 1).Value(0), 2500);
+    ++sent;
   }
   // Exception replies map as through the cloud.
   for (uint8_t e : {1, 2, 3, 4, 5, 6, 7}) {
@@ -162,13 +197,14 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
 
 TEST_P(BothFramings, AReplyIsTakenAsSoonAsItIsComplete) {
   auto line = Line(100, GetParam());
-  // Bounds far above what the reply takes: the receive does not sit them out.
-  const comm::ReplyWait wait{5000, 10000};
+  // Bounds far above what the test may take: the receive does not sit them out.
+  ProductWaits();
+  const comm::ReplyWait wait{4 * kLongMs, 8 * kLongMs, 4 * kLongMs};
   const auto start = Clock::now();
   const auto r = link_.Transact(MakeRequestPayload(1, 3, 0x0627, 1), GetParam(), wait);
   const auto took = Clock::now() - start;
   EXPECT_EQ(r.status, comm::LinkStatus::Ok);
-  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  EXPECT_LT(took, std::chrono::milliseconds(2 * kLongMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, BothFramings, ::testing::Values(uint8_t{0}, uint8_t{1}),
@@ -178,11 +214,12 @@ TEST_F(SerialLinkTest, NothingArrivesWithinTheWait) {
   testsupport::PtyPair silent;
   OpenOn(silent.slavePath());
   g_ProtocolMode = 1;
+  ProductWaits();
   EXPECT_EQ(ops_.ReadRegisterQuiet(0x06, 0x27).code, 1);
   const auto r = link_.Transact(MakeRequestPayload(1, 3, 0x0627, 1), 1, comm::ReplyWait{50, 100});
   EXPECT_EQ(r.status, comm::LinkStatus::NoReply);
   // The request went out whole.
-  const auto seen = silent.ReadMaster(16, 200);
+  const auto seen = silent.ReadMaster(16, kLongMs);
   const auto f = BuildRtuFrame(MakeRequestPayload(1, 3, 0x0627, 1));
   ASSERT_EQ(seen.size(), 16u);
   EXPECT_EQ(std::vector<uint8_t>(seen.begin() + 8, seen.end()), std::vector<uint8_t>(f.begin(), f.end()));
@@ -266,7 +303,8 @@ TEST_F(SerialLinkTest, Broadcast) {
     t.SetBroadcastPauseMs(1);
     EXPECT_EQ(t.SerialBroadcastWrite(0x01, 0x0D, 0x0B, 0xB8 + protocol), 0);
     // The drive takes a broadcast without answering it.
-    for (int i = 0; i < 200 && line->drive->Register(0x010D) != 3000 + protocol; ++i)
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (line->drive->Register(0x010D) != 3000 + protocol && Clock::now() < by)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(line->drive->Register(0x010D), 3000 + protocol);
     link_.Close();
@@ -497,7 +535,7 @@ class SimProcess {
   std::string Command(const std::string& cmd) {
     const std::string line = cmd + "\n";
     if (write(stdin_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return {};
-    return ReadLine(5000);
+    return ReadLine(kLongMs);
   }
   bool Running() const { return pid_ > 0; }
 
@@ -512,7 +550,7 @@ TEST_F(SerialLinkTest, AgainstTheDrivesimProgram) {
     SCOPED_TRACE(protocol);
     SimProcess sim({"--model", "0", "--protocol", protocol, "--baud", "115200"});
     ASSERT_TRUE(sim.Running());
-    const std::string first = sim.ReadLine(5000);
+    const std::string first = sim.ReadLine(kLongMs);
     ASSERT_EQ(first.rfind("pty ", 0), 0u) << first;
     OpenOn(first.substr(4));
     g_ProtocolMode = std::string(protocol) == "ascii" ? 0 : 1;

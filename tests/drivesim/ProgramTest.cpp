@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,12 @@ namespace {
 
 using namespace dstest;
 using Clock = std::chrono::steady_clock;
+
+// The bound of a wait that only a fault runs into: answers that must come get
+// it, so a loaded machine cannot make them fail. A request meant to get no
+// answer is given up after kSilenceMs.
+constexpr int kLongMs = 30000;
+constexpr int kSilenceMs = 1000;
 
 std::string BinaryPath() {
   const char* dir = std::getenv("VELMORA_BIN_DIR");
@@ -68,7 +75,7 @@ class SimProcess {
 
   // The first output line, "pty <path>"; empty when none came.
   std::string PtyPath() {
-    const std::string line = ReadLine(5000);
+    const std::string line = ReadLine(kLongMs);
     return line.rfind("pty ", 0) == 0 ? line.substr(4) : std::string();
   }
 
@@ -95,7 +102,20 @@ class SimProcess {
   std::string Command(const std::string& cmd) {
     const std::string line = cmd + "\n";
     if (write(stdin_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "write failed";
-    return ReadLine(5000);
+    return ReadLine(kLongMs);
+  }
+
+  // Waits until the server has dropped `n` frames in all ("frames").
+  bool WaitForDropped(unsigned n) {
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (Clock::now() < by) {
+      std::istringstream answer(Command("frames"));
+      std::string ok;
+      unsigned answered = 0, dropped = 0;
+      if (answer >> ok >> answered >> dropped && dropped >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
 
   // Sends the signal and waits; the exit status, or -1.
@@ -103,7 +123,7 @@ class SimProcess {
     if (pid_ <= 0) return -1;
     kill(pid_, sig);
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < kLongMs / 10; ++i) {
       const pid_t r = waitpid(pid_, &status, WNOHANG);
       if (r == pid_) {
         pid_ = -1;
@@ -168,7 +188,7 @@ class LineEnd {
 
   // Waits up to `firstMs` for a first byte, then reads until `quietMs` pass
   // without more (or `max` bytes arrived).
-  std::vector<uint8_t> Receive(int firstMs = 1000, int quietMs = 60, std::size_t max = 4096) {
+  std::vector<uint8_t> Receive(int firstMs = kLongMs, int quietMs = 200, std::size_t max = 4096) {
     std::vector<uint8_t> out;
     int wait = firstMs;
     while (out.size() < max) {
@@ -186,6 +206,11 @@ class LineEnd {
   std::vector<uint8_t> Transact(const std::vector<uint8_t>& request) {
     Send(request);
     return Receive();
+  }
+  // A request that gets no answer: the wait for it is what ends it.
+  bool Unanswered(const std::vector<uint8_t>& request) {
+    Send(request);
+    return Receive(kSilenceMs).empty();
   }
 
  private:
@@ -213,16 +238,18 @@ TEST_F(Program, RtuServesFramesIgnoresNoiseAndStopsOnSignal) {
   std::vector<uint8_t> noisy = Bytes({0x00, 0xFF, 0x13, 0x37});
   noisy.insert(noisy.end(), kRead627.begin(), kRead627.end());
   line.Send(noisy);
-  EXPECT_TRUE(line.Receive(300).empty());
-  // A long burst of garbage, then a frame after a pause: answered.
+  EXPECT_TRUE(line.Receive(kSilenceMs).empty());
+  ASSERT_TRUE(sim.WaitForDropped(1));
+  // A long burst of garbage, then, once the drive has dropped it, a frame:
+  // answered.
   std::vector<uint8_t> garbage(3000);
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
   line.Send(garbage);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(sim.WaitForDropped(2));
   EXPECT_EQ(Hex(line.Transact(kRead627)), "01 03 02 09 C4 BF 87");
 
-  EXPECT_TRUE(line.Transact(Rtu(Bytes({2, 3, 0x06, 0x27, 0, 1}))).empty()) << "station 2";
-  EXPECT_TRUE(line.Transact(Rtu(Bytes({0, 6, 0x20, 0x00, 0, 1}))).empty()) << "broadcast";
+  EXPECT_TRUE(line.Unanswered(Rtu(Bytes({2, 3, 0x06, 0x27, 0, 1})))) << "station 2";
+  EXPECT_TRUE(line.Unanswered(Rtu(Bytes({0, 6, 0x20, 0x00, 0, 1})))) << "broadcast";
   auto state = line.Transact(Rtu(Bytes({1, 3, 0x10, 0x05, 0, 1})));
   ASSERT_EQ(state.size(), 7u);
   EXPECT_EQ(state[4], 1) << "the broadcast run command was carried out";
@@ -253,30 +280,30 @@ TEST_F(Program, AsciiFramesStartAtTheColon) {
   const std::string path = sim.PtyPath();
   ASSERT_FALSE(path.empty());
   LineEnd line(path, B9600);
-  auto reply = line.Transact(std::vector<uint8_t>{'z', 0x01, '\r', '\n'});
-  EXPECT_TRUE(reply.empty());
+  EXPECT_TRUE(line.Unanswered(std::vector<uint8_t>{'z', 0x01, '\r', '\n'}));
   line.Send(std::string("\x7Fzz:0103"));  // noise, then a frame that never ends
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   line.Send(std::string("##:010302960001") + "63\r\n");
-  reply = line.Receive();
+  const auto reply = line.Receive();
   std::vector<uint8_t> payload;
   ASSERT_EQ(DecodeAsciiFrame(reinterpret_cast<const char*>(reply.data()), reply.size(), payload), AsciiDecode::Ok)
       << std::string(reply.begin(), reply.end());
   EXPECT_EQ(Hex(payload), "01 03 02 2A F8");
-  EXPECT_TRUE(line.Transact(Rtu(Bytes({1, 3, 0x02, 0x96, 0, 1}))).empty()) << "an RTU frame on an ASCII line";
+  EXPECT_TRUE(line.Unanswered(Rtu(Bytes({1, 3, 0x02, 0x96, 0, 1})))) << "an RTU frame on an ASCII line";
   EXPECT_EQ(sim.Stop(), 0);
 }
 
 TEST_F(Program, SplitDeliveryArrivesInTwoParts) {
-  SimProcess sim({"--model", "100", "--baud", "57600", "--fault", "split:300"});
+  // The pause between the parts is far longer than the gap that ends a read.
+  SimProcess sim({"--model", "100", "--baud", "57600", "--fault", "split:3000"});
   const std::string path = sim.PtyPath();
   ASSERT_FALSE(path.empty());
   LineEnd line(path, B57600);
   line.Send(kRead627);
-  const auto first = line.Receive(1000, 50);
+  const auto first = line.Receive(kLongMs, 500);
   ASSERT_FALSE(first.empty());
   EXPECT_LT(first.size(), 7u) << "the first part alone";
-  const auto rest = line.Receive(1000, 50);
+  const auto rest = line.Receive(kLongMs, 500);
   std::vector<uint8_t> whole(first);
   whole.insert(whole.end(), rest.begin(), rest.end());
   EXPECT_EQ(Hex(whole), "01 03 02 09 C4 BF 87");
@@ -290,7 +317,7 @@ TEST_F(Program, LateAnswerComesAfterItsDelay) {
   LineEnd line(path, B57600);
   line.Send(kRead627);
   EXPECT_TRUE(line.Receive(150).empty()) << "nothing early";
-  EXPECT_EQ(Hex(line.Receive(2000)), "01 03 02 09 C4 BF 87");
+  EXPECT_EQ(Hex(line.Receive()), "01 03 02 09 C4 BF 87");
   EXPECT_EQ(sim.Stop(), 0);
 }
 
@@ -323,7 +350,7 @@ TEST_F(Program, StdinCommandsDriveTheScenario) {
   LineEnd line(path, B57600);
   EXPECT_EQ(sim.Command("get 0x0627"), "ok 2500");
   EXPECT_EQ(sim.Command("fault noanswer"), "ok");
-  EXPECT_TRUE(line.Transact(kRead627).empty());
+  EXPECT_TRUE(line.Unanswered(kRead627));
   EXPECT_EQ(sim.Command("fault none"), "ok");
   EXPECT_EQ(line.Transact(kRead627).size(), 7u);
   EXPECT_EQ(sim.Command("exception 0x0627 0x0627 2"), "ok");
@@ -353,11 +380,11 @@ TEST_F(Program, PacedRepliesTakeTheirWireTime) {
   LineEnd line(path, B1200);
   // 10 registers: 25 bytes, 10 bits each at 1200 baud, about 208 ms on the wire.
   line.Send(Rtu(Bytes({1, 3, 0x10, 0x00, 0, 10})));
-  std::vector<uint8_t> got = line.Receive(2000, 5, 1);
+  std::vector<uint8_t> got = line.Receive(kLongMs, 5, 1);
   ASSERT_EQ(got.size(), 1u);
   const auto firstByte = Clock::now();
   while (got.size() < 25) {
-    auto more = line.Receive(1000, 1000, 25 - got.size());
+    auto more = line.Receive(kLongMs, kLongMs, 25 - got.size());
     if (more.empty()) break;
     got.insert(got.end(), more.begin(), more.end());
   }
@@ -373,9 +400,9 @@ TEST_F(Program, StrictLineAnswersOnlyAtItsOwnBaudRate) {
   const std::string path = sim.PtyPath();
   ASSERT_FALSE(path.empty());
   LineEnd line(path, B9600);
-  EXPECT_TRUE(line.Transact(kRead627).empty()) << "9600";
+  EXPECT_TRUE(line.Unanswered(kRead627)) << "9600";
   line.Configure(B57600);
-  EXPECT_TRUE(line.Transact(kRead627).empty()) << "57600";
+  EXPECT_TRUE(line.Unanswered(kRead627)) << "57600";
   line.Configure(B19200);
   const auto reply = line.Transact(kRead627);
   ASSERT_EQ(reply.size(), 7u);
@@ -402,7 +429,7 @@ TEST_F(Program, DefaultsComeFromTheSourceDirectoryOrTheArgument) {
   }
   ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("bad.tsv"), "100\t0x010D\tlots\n"));
   SimProcess bad({"--model", "100", "--defaults", dir.file("bad.tsv")});
-  EXPECT_EQ(bad.Wait(5000), 1);
+  EXPECT_EQ(bad.Wait(kLongMs), 1);
 }
 
 TEST_F(Program, BadArgumentsAreRefused) {
@@ -418,7 +445,7 @@ TEST_F(Program, BadArgumentsAreRefused) {
   };
   for (const auto& args : cases) {
     SimProcess sim(args);
-    EXPECT_EQ(sim.Wait(5000), 2) << (args.empty() ? "" : args.back());
+    EXPECT_EQ(sim.Wait(kLongMs), 2) << (args.empty() ? "" : args.back());
   }
 }
 

@@ -1,18 +1,23 @@
 // The DTU tool's dialogs on the offscreen platform, driven by control id,
-// against the simulated DTU on a pseudo-terminal. Messages are answered by
-// the recorder and modal dialogs by the scripted runner.
+// against the simulated DTU on a pseudo-terminal, and a screenshot of each
+// in both languages with no caption cut. Messages are answered by the
+// recorder and modal dialogs by the scripted runner.
+#include "controls/base/CDrawEdit.h"
 #include "dtusim/DtuSim.h"
+#include "dtutool/LinkWaits.h"
 #include "dtutool/core/DtuGlobals.h"
+#include "dtutool/ui/CAboutDlg.h"
 #include "dtutool/ui/CComSetDlg.h"
-#include "dtutool/ui/CDrawEdit.h"
 #include "dtutool/ui/CDtuIdDlg.h"
 #include "dtutool/ui/CTessfigDlg.h"
 #include "platform/MessageService.h"
 #include "platform/ui/DialogRunner.h"
+#include "support/FormDriver.h"
 #include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,28 +31,13 @@
 #include <gtest/gtest.h>
 
 using dtusim::Fault;
+using dtutest::kLongWaitMs;
 
 namespace {
 
-template <typename T>
-T* Find(QWidget& w, const char* id) {
-  T* c = w.findChild<T*>(QString::fromLatin1(id));
-  if (!c) ADD_FAILURE() << "no control " << id;
-  return c;
-}
-
-QString Text(QWidget& w, const char* id) {
-  if (auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(id))) return e->text();
-  if (auto* c = w.findChild<QComboBox*>(QString::fromLatin1(id))) return c->currentText();
-  ADD_FAILURE() << "no text control " << id;
-  return {};
-}
-
-void Choose(QWidget& w, const char* id, int index) {
-  auto* c = Find<QComboBox>(w, id);
-  c->setCurrentIndex(index);
-  emit c->activated(index);
-}
+using form::Choose;
+using form::Find;
+using form::Text;
 
 // Works the connection dialog: types the path, presses Connect and waits
 // until the dialog ends (or the time is up, then it is cancelled).
@@ -56,7 +46,7 @@ int ConnectTo(QDialog& d, const QString& path) {
   Find<QComboBox>(dialog, "1002")->setEditText(path);
   QSignalSpy ended(&dialog, &QDialog::finished);
   Find<QPushButton>(dialog, "1001")->click();
-  if (!ended.wait(5000)) dialog.reject();
+  if (!ended.wait(2 * kLongWaitMs)) dialog.reject();
   return dialog.result();
 }
 
@@ -73,7 +63,13 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
       opened << url;
       return true;
     });
+    link.SetTimingAdjust(dtutest::Patient);
     main = std::make_unique<CTessfigDlg>(link);
+  }
+  // Handshakes that get no answer run into the table's waits.
+  void NoAnswer() {
+    sim.SetFault(Fault::NoAnswer);
+    link.SetTimingAdjust(nullptr);
   }
   void TearDown() override {
     main.reset();
@@ -210,15 +206,14 @@ TEST_P(DtuDialogTest, OperationsRefuseWhileNotConnected) {
 }
 
 TEST_P(DtuDialogTest, FailedHandshakeKeepsTheDialogOpenAndReadsNothing) {
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   scripted.OnNextDialog([this](QDialog& d) {
     auto& dialog = static_cast<CComSetDlg&>(d);
     Find<QComboBox>(dialog, "1002")->setEditText(SimPath());
     Find<QPushButton>(dialog, "1001")->click();
     EXPECT_TRUE(dialog.IsConnecting());
     // Wait for the time-out message; the dialog stays.
-    for (int i = 0; i < 100 && dialog.IsConnecting(); ++i) QTest::qWait(50);
-    EXPECT_FALSE(dialog.IsConnecting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsConnecting(); }, 2 * kLongWaitMs));
     EXPECT_EQ(messages.last().text, T("通讯超时!请检查!", "Communication timeout!Please Check!"));
     EXPECT_EQ(messages.last().caption, T("错误", "Remind"));
     Find<QPushButton>(dialog, "2")->click();  // Cancel
@@ -226,22 +221,23 @@ TEST_P(DtuDialogTest, FailedHandshakeKeepsTheDialogOpenAndReadsNothing) {
   });
   main->OnConnect();
   EXPECT_EQ(g_DtuConnected.load(), 0);
-  EXPECT_EQ(sim.requestCount(), 3u);  // three handshakes, no read
+  EXPECT_TRUE(sim.WaitForRequests(3, kLongWaitMs));  // the last unanswered one may be logged late
+  EXPECT_EQ(sim.requestCount(), 3u);                  // three handshakes, no read
   EXPECT_TRUE(Text(*main, "1011").isEmpty());
 }
 
 TEST_P(DtuDialogTest, ClosingTheConnectionDialogWhileTheWorkerRuns) {
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   {
     CComSetDlg dialog(link);
     Find<QComboBox>(dialog, "1002")->setEditText(SimPath());
     Find<QPushButton>(dialog, "1001")->click();
-    ASSERT_TRUE(sim.WaitForRequests(1, 2000));
+    ASSERT_TRUE(sim.WaitForRequests(1, kLongWaitMs));
     Find<QPushButton>(dialog, "2")->click();  // ends the worker first
     EXPECT_FALSE(dialog.IsConnecting());
     EXPECT_EQ(dialog.m_bConnected, 0);
   }
-  QTest::qWait(50);  // nothing is delivered to the dialog that is gone
+  QCoreApplication::processEvents();  // nothing is delivered to the dialog that is gone
   EXPECT_EQ(messages.count(), 0u);
   EXPECT_EQ(g_DtuConnected.load(), 0);
 }
@@ -287,20 +283,21 @@ TEST_P(DtuDialogTest, PasswordDialog) {
   ASSERT_TRUE(link.Open(SimPath()));
   CDtuIdDlg dialog(link);
   EXPECT_EQ(dialog.windowTitle(), T("密码修改", "Change Password"));
-  auto* edit = Find<dtu::ui::CDrawEdit>(dialog, "1029");
+  auto* edit = Find<CDrawEdit>(dialog, "1029");
   EXPECT_EQ(edit->text(), QStringLiteral("123456"));
   EXPECT_EQ(edit->maxLength(), 6);
-  EXPECT_EQ(g_DtuEditFilter.load(), 1);
 
-  // Focused: digits only.
+  // Digits only, typed or pasted.
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kLongWaitMs));
   edit->setFocus();
   QTRY_VERIFY(edit->hasFocus());
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 1);
   edit->clear();
   QTest::keyClicks(edit, QStringLiteral("1a2B3-4"));
   EXPECT_EQ(edit->text(), QStringLiteral("1234"));
+  QApplication::clipboard()->setText(QStringLiteral("5x6"));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QStringLiteral("123456"));
 
   // Five digits: refused, nothing sent.
   edit->setText(QStringLiteral("12345"));
@@ -318,14 +315,12 @@ TEST_P(DtuDialogTest, PasswordDialog) {
   EXPECT_EQ(sim.settings().password, "123456");
 
   dialog.reject();
-  EXPECT_EQ(g_DtuEditFilter.load(), 0);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
 }
 
 TEST_P(DtuDialogTest, WifiEditsAcceptLettersAndKeepTheWriteWithinItsArea) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   auto* account = Find<QLineEdit>(d, "1015");
   auto* password = Find<QLineEdit>(d, "1016");
   QTest::keyClicks(account, QStringLiteral("Net-ab"));
@@ -361,7 +356,7 @@ TEST_P(DtuDialogTest, LongWifiTextsFromTheDtuAreShownWholeButNotWritten) {
 TEST_P(DtuDialogTest, DynamicIpHidesTheIpFields) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   const char* ids[] = {"1018", "1020", "1021", "1019", "1022", "1023"};
   Choose(d, "1017", 1);
   for (const char* id : ids) EXPECT_FALSE(Find<QWidget>(d, id)->isVisible()) << id;
@@ -373,7 +368,7 @@ TEST_P(DtuDialogTest, DynamicIpHidesTheIpFields) {
 TEST_P(DtuDialogTest, EnterDoesNotCloseButEscapeDoes) {
   CTessfigDlg& d = *main;
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kLongWaitMs));
   QTest::keyClick(&d, Qt::Key_Return);
   EXPECT_TRUE(d.isVisible());
   QTest::keyClick(&d, Qt::Key_Escape);
@@ -400,29 +395,31 @@ TEST_P(DtuDialogTest, HelpAndAbout) {
   EXPECT_EQ(scripted.ran().last(), QStringLiteral("CAboutDlg"));
 }
 
-TEST_P(DtuDialogTest, ScreenshotOfTheMainDialog) {
+// Each dialog: a screenshot, and no label, button, check box or group box
+// that cuts its caption.
+void ExpectCaptionsWhole(QWidget& d, const QString& file) {
+  EXPECT_TRUE(form::SaveScreenshot(d, file));
+  const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
+  EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+}
+
+TEST_P(DtuDialogTest, ScreenshotsWithEveryCaptionWhole) {
   Connect();
   ASSERT_EQ(g_DtuConnected.load(), 1);
   main->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-  const QImage shot = main->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const QString folder = QString::fromLocal8Bit(qgetenv("VELMORA_BIN_DIR")) + QStringLiteral("/../screenshots");
-  QDir().mkpath(folder);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), kLongWaitMs));
   const QString lang = zh() ? QStringLiteral("zh") : QStringLiteral("en");
-  EXPECT_TRUE(shot.save(folder + QStringLiteral("/tessfig_%1.png").arg(lang)));
+  ExpectCaptionsWhole(*main, QStringLiteral("tessfig_%1.png").arg(lang));
 
-  // The two smaller dialogs.
+  // The smaller dialogs.
   CComSetDlg connect(link);
-  connect.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&connect));
-  EXPECT_TRUE(connect.grab().save(folder + QStringLiteral("/tessfig_connect_%1.png").arg(lang)));
+  ExpectCaptionsWhole(connect, QStringLiteral("tessfig_connect_%1.png").arg(lang));
   connect.reject();
   CDtuIdDlg password(link);
-  password.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&password));
-  EXPECT_TRUE(password.grab().save(folder + QStringLiteral("/tessfig_password_%1.png").arg(lang)));
+  ExpectCaptionsWhole(password, QStringLiteral("tessfig_password_%1.png").arg(lang));
   password.reject();
+  CAboutDlg about;
+  ExpectCaptionsWhole(about, QStringLiteral("tessfig_about_%1.png").arg(lang));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DtuDialogTest, ::testing::Values(uint8_t{0}, uint8_t{1}),

@@ -1,6 +1,7 @@
 // The link's transactions against the simulated DTU on a pseudo-terminal:
 // every request and result code, the three attempts, the faults.
 #include "dtusim/DtuSim.h"
+#include "dtutool/LinkWaits.h"
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/core/DtuLink.h"
 #include "dtutool/core/DtuMessages.h"
@@ -20,6 +21,7 @@
 
 using Bytes = std::vector<uint8_t>;
 using dtusim::Fault;
+using dtutest::Patient;
 
 namespace {
 
@@ -29,7 +31,11 @@ class DtuLinkTest : public ::testing::Test {
     ResetDtuGlobals();
     g_ToolLanguage = 0;
     ASSERT_TRUE(link.Open(QString::fromStdString(sim.slavePath())));
+    link.SetTimingAdjust(Patient);
   }
+  // A fault without an answer runs into the table's waits; any other gets
+  // its answer however long the simulator takes.
+  void WaitsFor(Fault f) { link.SetTimingAdjust(f == Fault::NoAnswer ? CDtuLink::TimingAdjust() : Patient); }
 
   dtusim::DtuSim sim;
   CDtuLink link;
@@ -71,9 +77,12 @@ TEST_F(DtuLinkTest, HandshakeResultsAfterThreeAttempts) {
     sim.ClearLog();
     messages.Clear();
     sim.SetFault(c.fault);
+    WaitsFor(c.fault);
     const dtu::Reply r = DtuHandshake(link);
     EXPECT_EQ(r.code, c.code) << int(c.fault);
     EXPECT_EQ(link.LastAttemptCodes().size(), 3u) << int(c.fault);
+    // An unanswered request may reach the simulator's log after the link gave up on it.
+    EXPECT_TRUE(sim.WaitForRequests(3, dtutest::kLongWaitMs)) << int(c.fault);
     EXPECT_EQ(sim.requestCount(), 3u) << int(c.fault);
     ReportHandshakeResult(r.code);
     if (c.timeoutMessage) {
@@ -89,6 +98,7 @@ TEST_F(DtuLinkTest, HandshakeResultsAfterThreeAttempts) {
 TEST_F(DtuLinkTest, HandshakeTimeoutMessageInEnglish) {
   g_ToolLanguage = 1;
   sim.SetFault(Fault::NoAnswer);
+  WaitsFor(Fault::NoAnswer);
   ReportHandshakeResult(DtuHandshake(link).code);
   ASSERT_EQ(messages.count(), 1u);
   EXPECT_EQ(messages.last().text, QStringLiteral("Communication timeout!Please Check!"));
@@ -115,6 +125,7 @@ TEST_F(DtuLinkTest, TwoFailedAttemptsThenAGoodOne) {
   for (Fault f : faults) {
     sim.ClearLog();
     sim.SetFault(f, 2);
+    link.SetTimingAdjust(dtutest::PatientFrom(f == Fault::NoAnswer ? 2 : 0));
     const dtu::Reply r = DtuReadParameters(link);
     EXPECT_EQ(r.code, dtu::kOk) << int(f);
     EXPECT_EQ(sim.requestCount(), 3u) << int(f);
@@ -146,35 +157,48 @@ TEST_F(DtuLinkTest, ReadParametersFaults) {
   for (const Case& c : cases) {
     sim.ClearLog();
     sim.SetFault(c.fault);
+    WaitsFor(c.fault);
     EXPECT_EQ(DtuReadParameters(link).code, c.code) << int(c.fault);
+    EXPECT_TRUE(sim.WaitForRequests(3, dtutest::kLongWaitMs)) << int(c.fault);
     EXPECT_EQ(sim.requestCount(), 3u) << int(c.fault);
   }
 }
 
 TEST_F(DtuLinkTest, SplitReplyWithinTheSettleTimeIsWhole) {
+  // A settle time far beyond the pause: the reply is read whole.
+  link.SetTimingAdjust([](dtu::Timing t, int attempt) {
+    t = Patient(t, attempt);
+    t.settleMs = dtutest::kLongWaitMs;
+    return t;
+  });
   sim.SetFault(Fault::SplitReply);
-  sim.SetSplitPauseMs(40);  // read settle at 9600 baud: 150 ms
+  sim.SetSplitPauseMs(40);
   EXPECT_EQ(DtuReadParameters(link).code, dtu::kOk);
   EXPECT_EQ(sim.requestCount(), 1u);
 }
 
 TEST_F(DtuLinkTest, SplitReplyBeyondTheSettleTimeFailsItsCheck) {
+  // The rest of each reply would come only after a minute; the next
+  // attempt's request drops it. Every attempt reads half a reply.
   sim.SetFault(Fault::SplitReply);
-  sim.SetSplitPauseMs(400);
+  sim.SetSplitPauseMs(60000);
   const dtu::Reply r = DtuReadParameters(link);
   EXPECT_EQ(r.code, dtu::kBadCheck);
-  EXPECT_EQ(link.LastAttemptCodes().front(), dtu::kBadCheck);
+  EXPECT_EQ(link.LastAttemptCodes(), (std::vector<int>{dtu::kBadCheck, dtu::kBadCheck, dtu::kBadCheck}));
+  EXPECT_EQ(sim.requestCount(), 3u);
 }
 
 TEST_F(DtuLinkTest, ReadReturnsAsSoonAsTheReplyIsWhole) {
-  // At 1200 baud the read waits up to 4000 ms for the first byte and lets
-  // the reply settle for 800 ms; a reply that is whole ends the wait.
-  g_DtuBaudRate = 1200;
+  // Waits far longer than the test may take: only a whole reply ends the
+  // read before them.
+  link.SetTimingAdjust([](dtu::Timing t, int) {
+    t.waitMs = 4 * dtutest::kLongWaitMs;
+    t.settleMs = 4 * dtutest::kLongWaitMs;
+    return t;
+  });
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(DtuReadParameters(link).code, dtu::kOk);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(ms, 800);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2 * dtutest::kLongWaitMs));
 }
 
 TEST_F(DtuLinkTest, Reboot) {
@@ -202,9 +226,16 @@ TEST_F(DtuLinkTest, CommandFaults) {
   };
   for (const Case& c : cases) {
     sim.SetFault(c.fault);
+    WaitsFor(c.fault);
     EXPECT_EQ(DtuSendCommand(link, dtu::kCmdReboot, 0, nullptr).code, c.code) << int(c.fault);
   }
-  EXPECT_EQ(sim.rebootCount(), 9);  // every attempt reached the DTU
+  // Every attempt reached the DTU (an unanswered one may be logged after the
+  // link gave up on it).
+  EXPECT_TRUE(sim.WaitForRequests(9, dtutest::kLongWaitMs));
+  const auto by = std::chrono::steady_clock::now() + std::chrono::milliseconds(dtutest::kLongWaitMs);
+  while (sim.rebootCount() < 9 && std::chrono::steady_clock::now() < by)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(sim.rebootCount(), 9);
 }
 
 TEST_F(DtuLinkTest, SetPassword) {
@@ -274,9 +305,10 @@ TEST(DtuLinkHangup, ReadFailureAfterTheFirstByte) {
   ResetDtuGlobals();
   CDtuLink link;
   ASSERT_TRUE(link.Open(QString::fromLatin1(name)));
+  link.SetTimingAdjust(Patient);
   std::thread far([master] {
     pollfd p{master, POLLIN, 0};
-    poll(&p, 1, 2000);
+    poll(&p, 1, dtutest::kLongWaitMs);
     uint8_t buf[16];
     [[maybe_unused]] ssize_t n = read(master, buf, sizeof buf);
     const uint8_t one = 0x55;

@@ -5,19 +5,26 @@
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/core/DtuIdModel.h"
 #include "dtutool/core/TessfigModel.h"
+#include "dtutool/LinkWaits.h"
 #include "platform/MessageService.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using Bytes = std::vector<uint8_t>;
 using dtu::CTessfigModel;
 using dtusim::Fault;
+using dtutest::kLongWaitMs;
+using dtutest::Patient;
 
 namespace {
 
@@ -48,9 +55,16 @@ class DtuModelTest : public ::testing::Test {
     link.Close();  // whatever the start-up port was
     g_DtuComPortName = Path(sim);
     ASSERT_TRUE(link.Open(g_DtuComPortName));
+    link.SetTimingAdjust(Patient);
     g_DtuConnected = 1;
   }
   void TearDown() override { g_ToolLanguage = 0; }
+  // A fault without an answer runs into the table's waits; any other gets
+  // its answer however long the simulator takes.
+  void SetFault(Fault f) {
+    sim.SetFault(f);
+    link.SetTimingAdjust(f == Fault::NoAnswer ? CDtuLink::TimingAdjust() : Patient);
+  }
 
   // The payload of the last write the DTU received.
   Bytes LastWrite() {
@@ -197,7 +211,7 @@ TEST_F(DtuModelTest, ReadAfterConnectIsSilent) {
   EXPECT_TRUE(model.ReadAfterConnect());
   EXPECT_EQ(messages.count(), 0u);
   EXPECT_EQ(model.deviceModel, QStringLiteral("LW9-W"));
-  sim.SetFault(Fault::NoAnswer);
+  SetFault(Fault::NoAnswer);
   EXPECT_FALSE(model.ReadAfterConnect());
   EXPECT_EQ(messages.count(), 0u);
 }
@@ -299,7 +313,7 @@ TEST_F(DtuModelTest, WriteAndRebootMessages) {
     g_ToolLanguage = lang;
     for (const Case& c : writes) {
       g_DtuConnected = c.connected;
-      sim.SetFault(c.fault);
+      SetFault(c.fault);
       model.OnWrite();
       EXPECT_EQ(messages.last().text, lang == 0 ? c.zh : c.en);
       EXPECT_EQ(model.writeBusy, 0);
@@ -315,7 +329,7 @@ TEST_F(DtuModelTest, WriteAndRebootMessages) {
     for (const Case& c : reboots) {
       sim.ClearLog();
       g_DtuConnected = c.connected;
-      sim.SetFault(c.fault);
+      SetFault(c.fault);
       model.OnReboot();
       EXPECT_EQ(messages.last().text, lang == 0 ? c.zh : c.en);
       EXPECT_EQ(sim.requestCount(), c.connected == 0 ? 0u : c.fault == Fault::None ? 1u : 3u);
@@ -335,20 +349,13 @@ TEST_F(DtuModelTest, IpTexts) {
 
 // --- Operation password --------------------------------------------------------
 
-TEST_F(DtuModelTest, PasswordDialogFilterFlags) {
+TEST_F(DtuModelTest, PasswordDialogStartsWithTheFactoryPassword) {
   dtu::CDtuIdModel pw(link);
+  pw.password = QStringLiteral("999999");
+  pw.busy = 1;
   pw.InitDialog();
-  EXPECT_EQ(g_DtuEditFilter.load(), 1);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
   EXPECT_EQ(pw.password, QStringLiteral("123456"));
-  pw.OnPasswordFocus(true);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 1);
-  pw.OnPasswordFocus(false);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
-  pw.OnPasswordFocus(true);
-  pw.OnClose();
-  EXPECT_EQ(g_DtuEditFilter.load(), 0);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
+  EXPECT_EQ(pw.busy, 0);
 }
 
 TEST_F(DtuModelTest, SetPassword) {
@@ -419,6 +426,12 @@ class DtuConnectorTest : public ::testing::Test {
   void SetUp() override {
     ResetDtuGlobals();
     g_ToolLanguage = 0;
+    link.SetTimingAdjust(Patient);
+  }
+  // Handshakes that get no answer run into the table's waits.
+  void NoAnswer() {
+    sim.SetFault(Fault::NoAnswer);
+    link.SetTimingAdjust(nullptr);
   }
   dtusim::DtuSim sim;
   CDtuLink link;
@@ -434,7 +447,7 @@ TEST_F(DtuConnectorTest, ConnectsOnAWorker) {
   ASSERT_EQ(c.Begin(Path(sim)), dtu::DtuConnector::Start::Started);
   EXPECT_EQ(g_DtuComPortName, Path(sim));
   EXPECT_EQ(c.Begin(Path(sim)), dtu::DtuConnector::Start::Busy);  // one worker at a time
-  ASSERT_TRUE(spy.wait(5000));
+  ASSERT_TRUE(spy.wait(2 * kLongWaitMs));
   EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
   EXPECT_EQ(spy.at(0).at(1).toInt(), 2);
   EXPECT_TRUE(c.succeeded());
@@ -447,19 +460,20 @@ TEST_F(DtuConnectorTest, ConnectsOnAWorker) {
 
 TEST_F(DtuConnectorTest, FailedHandshake) {
   g_DtuConnected = 1;
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   dtu::DtuConnector c(link);
   QSignalSpy spy(&c, &dtu::DtuConnector::finished);
   ASSERT_EQ(c.Begin(Path(sim)), dtu::DtuConnector::Start::Started);
-  ASSERT_TRUE(spy.wait(5000));
+  ASSERT_TRUE(spy.wait(2 * kLongWaitMs));
   EXPECT_EQ(spy.at(0).at(0).toInt(), dtu::kNoAnswer);
   EXPECT_EQ(g_DtuConnected.load(), 0);
   ASSERT_EQ(messages.count(), 1u);
   EXPECT_EQ(messages.last().text, QStringLiteral("通讯超时!请检查!"));
   // A bad check shows nothing.
   sim.SetFault(Fault::BadCrc);
+  link.SetTimingAdjust(Patient);
   ASSERT_EQ(c.Begin(Path(sim)), dtu::DtuConnector::Start::Started);
-  ASSERT_TRUE(spy.wait(5000));
+  ASSERT_TRUE(spy.wait(2 * kLongWaitMs));
   EXPECT_EQ(spy.at(1).at(0).toInt(), dtu::kSendFailed);
   EXPECT_EQ(messages.count(), 1u);
 }
@@ -475,15 +489,35 @@ TEST_F(DtuConnectorTest, PortThatCannotOpenStartsNoWorker) {
 }
 
 TEST_F(DtuConnectorTest, CancelWhileTheHandshakeRuns) {
-  sim.SetFault(Fault::NoAnswer);
+  // The DTU holds its answer to the first handshake (no handshake reply)
+  // until the UI thread, waiting in Cancel, lets it go.
+  struct Hold {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    void Release() {
+      {
+        std::lock_guard lock(m);
+        released = true;
+      }
+      cv.notify_all();
+    }
+    ~Hold() { Release(); }
+  } hold;
+  sim.SetReplyOverride([&](const Bytes&) -> std::optional<Bytes> {
+    std::unique_lock lock(hold.m);
+    hold.cv.wait(lock, [&] { return hold.released; });
+    return Bytes{0x01, 0x02};
+  });
   g_DtuConnected = 1;
   dtu::DtuConnector c(link);
   QSignalSpy spy(&c, &dtu::DtuConnector::finished);
   ASSERT_EQ(c.Begin(Path(sim)), dtu::DtuConnector::Start::Started);
-  ASSERT_TRUE(sim.WaitForRequests(1, 2000));
+  ASSERT_TRUE(sim.WaitForRequests(1, kLongWaitMs));
+  QTimer::singleShot(0, [&] { hold.Release(); });
   c.Cancel();
   EXPECT_FALSE(c.IsRunning());
-  EXPECT_LT(sim.requestCount(), 3u);  // no attempt after the cancel
+  EXPECT_EQ(sim.requestCount(), 1u);  // no attempt after the cancel
   EXPECT_EQ(g_DtuConnected.load(), 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(spy.count(), 0);
@@ -491,11 +525,11 @@ TEST_F(DtuConnectorTest, CancelWhileTheHandshakeRuns) {
 }
 
 TEST_F(DtuConnectorTest, DestroyedWhileTheWorkerRuns) {
-  sim.SetFault(Fault::NoAnswer);
+  NoAnswer();
   {
     dtu::DtuConnector c(link);
     ASSERT_EQ(c.Begin(Path(sim)), dtu::DtuConnector::Start::Started);
-    ASSERT_TRUE(sim.WaitForRequests(1, 2000));
+    ASSERT_TRUE(sim.WaitForRequests(1, kLongWaitMs));
   }
   QCoreApplication::processEvents();  // the queued outcome goes nowhere
   EXPECT_EQ(messages.count(), 0u);

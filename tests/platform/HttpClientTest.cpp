@@ -38,6 +38,10 @@ using platform::HttpResult;
 using platform::PercentEncode;
 using Clock = std::chrono::steady_clock;
 
+// The bound of a wait that only a fault runs into: requests that must
+// succeed get it, so a loaded machine cannot make them fail.
+constexpr long kLongMs = 30000;
+
 // Stalling handlers wait here; the server opens it when it stops, so no
 // handler outlives the test.
 class Gate {
@@ -71,7 +75,7 @@ struct Seen {
 //   /echo            records the request, answers "ok"
 //   /bigecho         the same for form bodies of any size (POST)
 //   /status/N        answers status N with body "status N"
-//   /stall           answers only when the test ends (or after 10 s)
+//   /stall           answers only when the test ends (or after 2 min)
 //   /bytes/N         N bytes with a Content-Length
 //   /chunked/N       N bytes in chunks, no Content-Length
 class TestServer {
@@ -125,7 +129,7 @@ class TestServer {
       res.set_content("status " + std::string(req.matches[1]), "text/plain");
     });
     server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-      gate_.Wait(std::chrono::seconds(10));
+      gate_.Wait(std::chrono::minutes(2));
       res.set_content("late", "text/plain");
     });
     server_.Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
@@ -145,7 +149,8 @@ class TestServer {
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() only acts on a running server: wait until the accept loop runs.
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (!server_.is_running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~TestServer() {
     gate_.Open();
@@ -225,7 +230,7 @@ class RawServer {
       ++connections_;
       std::string head;
       char buf[4096];
-      while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && WaitReadable(conn, 5000)) {
+      while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && WaitReadable(conn, kLongMs)) {
         const ssize_t n = recv(conn, buf, sizeof buf, 0);
         if (n <= 0) break;
         head.append(buf, static_cast<size_t>(n));
@@ -305,7 +310,7 @@ class Blackhole {
       fillers_.push_back(fd);
       connect(fd, reinterpret_cast<sockaddr*>(&addr), len);
       pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, 200) == 0) {  // this one hangs: the queue is full
+      if (poll(&p, 1, 1000) == 0) {  // this one hangs: the queue is full
         port_ = ntohs(addr.sin_port);
         return;
       }
@@ -324,9 +329,11 @@ class Blackhole {
   std::vector<int> fillers_;
 };
 
-HttpOptions Quick(long totalMs = 2000) {
+// Options of a request: generous time-outs unless a short total time-out is
+// what the test is about.
+HttpOptions Quick(long totalMs = 2 * kLongMs) {
   HttpOptions o;
-  o.connectTimeoutMs = 1000;
+  o.connectTimeoutMs = kLongMs;
   o.totalTimeoutMs = totalMs;
   return o;
 }
@@ -455,7 +462,7 @@ TEST(HttpClient, PostFormWithLargeBodyNeedsNoContinueRoundTrip) {
   ASSERT_TRUE(server.Listening());
   HttpClient client(server.Url());
   const std::string big(1536 * 1024, 'c');  // curl asks "Expect: 100-continue" from 1 MiB on
-  const HttpResult r = client.PostForm("bigecho", {{"csv", big}, {"name", "a b"}}, Quick(10000));
+  const HttpResult r = client.PostForm("bigecho", {{"csv", big}, {"name", "a b"}}, Quick());
   ASSERT_EQ(r.error, HttpError::None) << Describe(r);
   const auto seen = server.Requests();
   ASSERT_EQ(seen.size(), 1u);
@@ -549,7 +556,7 @@ TEST(HttpClient, EnvironmentProxyOnlyWhenAskedFor) {
   HttpClient client(server.Url());
   const HttpResult direct = client.Get("echo", Quick());
   EXPECT_EQ(direct.body, "ok") << Describe(direct);
-  EXPECT_TRUE(client.Reachable(1000));
+  EXPECT_TRUE(client.Reachable(kLongMs));
   EXPECT_EQ(proxy.Connections(), 0);
   EXPECT_EQ(server.Requests().size(), 1u);
 
@@ -667,7 +674,7 @@ TEST(HttpClient, DefaultBoundReadsALargeAnswerWhole) {
   ASSERT_TRUE(server.Listening());
   HttpClient client(server.Url());
   // Several socket reads' worth: the whole answer is gathered, not one read.
-  const HttpResult r = client.Get("chunked/3000000", Quick(10000));
+  const HttpResult r = client.Get("chunked/3000000", Quick());
   ASSERT_EQ(r.error, HttpError::None) << Describe(r);
   EXPECT_EQ(r.body, std::string(3000000, 'y'));
 }
@@ -695,8 +702,8 @@ TEST(HttpClient, StalledServerRunsIntoTheTotalTimeOut) {
     const auto elapsed = Clock::now() - start;
     EXPECT_EQ(r.error, HttpError::Timeout) << c.name << ": " << Describe(r);
     EXPECT_TRUE(r.body.empty()) << c.name;
-    // The stalls last 10 s: an answer well before that came from our time-out.
-    EXPECT_LT(elapsed, std::chrono::seconds(5)) << c.name;
+    // The stalls last until the test ends: an answer came from our time-out.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(kLongMs)) << c.name;
   }
 }
 
@@ -772,7 +779,7 @@ TEST(HttpClient, RefusedConnectionAndReachability) {
       {"nothing listening", refusing.Url(), false},
       {"malformed URL", "http://127.0.0.1:99999", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(HttpClient(c.url).Reachable(1000), c.reachable) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(HttpClient(c.url).Reachable(kLongMs), c.reachable) << c.name;
   EXPECT_TRUE(server.Requests().empty()) << "the check sends no request";
 }
 
@@ -785,8 +792,8 @@ TEST(HttpClient, ConnectTimeOutBoundsAnUnansweredConnect) {
     long connectMs;
     long totalMs;
   } cases[] = {
-      {"connect time-out", 300, 20000},
-      {"total time-out covers the connect", 20000, 300},
+      {"connect time-out", 300, 2 * kLongMs},
+      {"total time-out covers the connect", 2 * kLongMs, 300},
       {"zero is the shortest, not unbounded", 0, 0},
   };
   for (const auto& c : cases) {
@@ -797,12 +804,12 @@ TEST(HttpClient, ConnectTimeOutBoundsAnUnansweredConnect) {
     const HttpResult r = client.Get("echo", o);
     EXPECT_EQ(r.error, HttpError::Timeout) << c.name << ": " << Describe(r);
     // Left alone, the kernel keeps retrying the connect for minutes.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.name;
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongMs)) << c.name;
   }
   for (long ms : {300L, 0L}) {
     const auto start = Clock::now();
     EXPECT_FALSE(client.Reachable(ms)) << ms;
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << ms;
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongMs)) << ms;
   }
 }
 

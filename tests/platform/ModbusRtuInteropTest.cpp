@@ -23,6 +23,10 @@ constexpr uint8_t kStation = 1;
 constexpr uint16_t kFirst = 0x1000;
 constexpr uint16_t kCount = 64;
 
+// The bound of a wait that only a fault runs into: transactions that must
+// succeed get it, so a loaded machine cannot make them fail.
+constexpr int kLong = 30000;
+
 uint16_t Initial(uint16_t address) { return static_cast<uint16_t>((address * 0x0101u) ^ 0xA55Au); }
 
 class ModbusRtuInterop : public ::testing::Test {
@@ -39,13 +43,13 @@ class ModbusRtuInterop : public ::testing::Test {
   // reply until it is complete.
   // libmodbus delays its answer to a malformed request by its response
   // time-out (0.5 s), so the first byte may take that long.
-  ReadStatus Transact(const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply, int firstByteMs = 1500) {
+  ReadStatus Transact(const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply, int firstByteMs = kLong) {
     EXPECT_TRUE(port_.Purge(true, true));
-    EXPECT_TRUE(port_.Write(frame, 1500)) << port_.LastError().toStdString();
-    return port_.ReadUntil(reply, kFrameBufferSize, firstByteMs, 100, RtuReplyComplete);
+    EXPECT_TRUE(port_.Write(frame, kLong)) << port_.LastError().toStdString();
+    return port_.ReadUntil(reply, kFrameBufferSize, firstByteMs, kLong, RtuReplyComplete);
   }
   ReadStatus Transact(uint8_t station, uint8_t function, uint16_t address, uint16_t countOrValue,
-                      std::vector<uint8_t>& reply, int firstByteMs = 1500) {
+                      std::vector<uint8_t>& reply, int firstByteMs = kLong) {
     const auto frame = BuildRtuFrame(MakeRequestPayload(station, function, address, countOrValue));
     return Transact(std::vector<uint8_t>(frame.begin(), frame.end()), reply, firstByteMs);
   }

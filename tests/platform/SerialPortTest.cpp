@@ -36,9 +36,13 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
   return out;
 }
 
+// The bound of a wait that only a fault runs into: reads and writes that
+// must succeed get it, so a loaded machine cannot make them fail.
+constexpr int kLong = 30000;
+
 // Waits (bounded) until the port has `n` bytes queued.
 bool WaitQueued(SerialPort& port, size_t n) {
-  const auto deadline = Clock::now() + std::chrono::seconds(2);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kLong);
   while (Clock::now() < deadline) {
     auto q = port.QueueLength();
     if (!q) return false;
@@ -88,10 +92,11 @@ TEST_F(SerialPortOnPty, OpenIsRaw) {
   for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
   ASSERT_TRUE(pty_.WriteMaster(all));
   std::vector<uint8_t> in;
-  EXPECT_EQ(port_.ReadUntil(in, 512, 1000, 200, AtLeast(256)), ReadStatus::Complete);
+  EXPECT_EQ(port_.ReadUntil(in, 512, kLong, kLong, AtLeast(256)), ReadStatus::Complete);
   EXPECT_EQ(in, all);
-  ASSERT_TRUE(port_.Write(all, 1000));
-  EXPECT_EQ(pty_.ReadMaster(257, 200), all);  // and nothing more (no echo of what came in)
+  ASSERT_TRUE(port_.Write(all, kLong));
+  EXPECT_EQ(pty_.ReadMaster(256, kLong), all);
+  EXPECT_TRUE(pty_.ReadMaster(1, 100).empty());  // and nothing more (no echo of what came in)
 }
 
 TEST(SerialPortOpen, FailsWithAClearError) {
@@ -139,26 +144,26 @@ TEST_F(SerialPortOnPty, MovedPortKeepsTheDevice) {
   SerialPort moved(std::move(port_));
   EXPECT_FALSE(port_.IsOpen());
   ASSERT_TRUE(moved.IsOpen());
-  ASSERT_TRUE(moved.Write(Bytes({1, 2, 3}), 500));
-  EXPECT_EQ(pty_.ReadMaster(3, 1000), Bytes({1, 2, 3}));
+  ASSERT_TRUE(moved.Write(Bytes({1, 2, 3}), kLong));
+  EXPECT_EQ(pty_.ReadMaster(3, kLong), Bytes({1, 2, 3}));
   SerialPort assigned;
   assigned = std::move(moved);
   EXPECT_FALSE(moved.IsOpen());
   ASSERT_TRUE(pty_.WriteMaster(Bytes({9})));
   uint8_t b = 0;
-  EXPECT_EQ(assigned.Read(&b, 1, 1000), 1);
+  EXPECT_EQ(assigned.Read(&b, 1, kLong), 1);
   EXPECT_EQ(b, 9);
 }
 
 TEST_F(SerialPortOnPty, ReadReturnsWhatArrived) {
   ASSERT_TRUE(pty_.WriteMaster(Bytes({0x01, 0x03, 0x02, 0x00, 0x0A})));
   uint8_t buf[64] = {};
-  ASSERT_EQ(port_.Read(buf, sizeof buf, 1000), 5);
+  ASSERT_EQ(port_.Read(buf, sizeof buf, kLong), 5);
   EXPECT_EQ(std::vector<uint8_t>(buf, buf + 5), Bytes({0x01, 0x03, 0x02, 0x00, 0x0A}));
   // No more than asked for; the rest stays queued.
   ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3, 4})));
   ASSERT_TRUE(WaitQueued(port_, 4));
-  EXPECT_EQ(port_.Read(buf, 3, 1000), 3);
+  EXPECT_EQ(port_.Read(buf, 3, kLong), 3);
   EXPECT_EQ(port_.QueueLength(), 1u);
 }
 
@@ -172,7 +177,7 @@ TEST_F(SerialPortOnPty, ReadAndWaitTimeOutOnSilence) {
   EXPECT_GE(MsSince(start), 55);
   EXPECT_EQ(port_.WaitReadable(0), WaitResult::TimedOut);
   ASSERT_TRUE(pty_.WriteMaster(Bytes({7})));
-  EXPECT_EQ(port_.WaitReadable(1000), WaitResult::Ready);
+  EXPECT_EQ(port_.WaitReadable(kLong), WaitResult::Ready);
 }
 
 TEST_F(SerialPortOnPty, WriteDeliversEverythingPastTheDeviceBuffer) {
@@ -180,8 +185,8 @@ TEST_F(SerialPortOnPty, WriteDeliversEverythingPastTheDeviceBuffer) {
   std::vector<uint8_t> big(256 * 1024);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
   std::vector<uint8_t> received;
-  std::thread reader([&] { received = pty_.ReadMaster(big.size(), 10000); });
-  EXPECT_TRUE(port_.Write(big, 10000)) << port_.LastError().toStdString();
+  std::thread reader([&] { received = pty_.ReadMaster(big.size(), kLong); });
+  EXPECT_TRUE(port_.Write(big, kLong)) << port_.LastError().toStdString();
   reader.join();
   EXPECT_EQ(received.size(), big.size());
   EXPECT_TRUE(received == big);
@@ -200,9 +205,9 @@ TEST_F(SerialPortOnPty, ReadUntilReturnsAsSoonAsTheMessageIsComplete) {
   ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3, 4, 5, 6, 7, 8})));
   std::vector<uint8_t> out;
   const auto start = Clock::now();
-  // Long waits: only the predicate can end this early.
-  EXPECT_EQ(port_.ReadUntil(out, 64, 5000, 5000, AtLeast(8)), ReadStatus::Complete);
-  EXPECT_LT(MsSince(start), 2500);
+  // Long waits: only the predicate can end this before them.
+  EXPECT_EQ(port_.ReadUntil(out, 64, 2 * kLong, 2 * kLong, AtLeast(8)), ReadStatus::Complete);
+  EXPECT_LT(MsSince(start), kLong);
   EXPECT_EQ(out, Bytes({1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
@@ -215,7 +220,7 @@ TEST_F(SerialPortOnPty, ReadUntilJoinsSplitDelivery) {
     pty_.WriteMaster(Bytes({0xAB, 0xCD, 0xEE, 0xFF}));
   });
   std::vector<uint8_t> out;
-  const auto status = port_.ReadUntil(out, 64, 2000, 1000, AtLeast(9));
+  const auto status = port_.ReadUntil(out, 64, kLong, kLong, AtLeast(9));
   peer.join();
   EXPECT_EQ(status, ReadStatus::Complete);
   EXPECT_EQ(out, Bytes({0x01, 0x03, 0x04, 0x12, 0x34, 0xAB, 0xCD, 0xEE, 0xFF}));
@@ -225,10 +230,10 @@ TEST_F(SerialPortOnPty, ReadUntilStopsAtTheGapOfAStalledPeer) {
   ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3})));
   std::vector<uint8_t> out;
   const auto start = Clock::now();
-  EXPECT_EQ(port_.ReadUntil(out, 64, 2000, 80, AtLeast(8)), ReadStatus::Incomplete);
+  EXPECT_EQ(port_.ReadUntil(out, 64, 2 * kLong, 80, AtLeast(8)), ReadStatus::Incomplete);
   const auto took = MsSince(start);
   EXPECT_GE(took, 75);
-  EXPECT_LT(took, 1900);  // the gap ended it, not the first-byte time
+  EXPECT_LT(took, kLong);  // the gap ended it, not the first-byte time
   EXPECT_EQ(out, Bytes({1, 2, 3}));
 }
 
@@ -268,7 +273,7 @@ TEST_F(SerialPortOnPty, PurgeDiscardsReceivedBytes) {
   EXPECT_EQ(port_.Read(buf, sizeof buf, 50), 0);
   // What comes after the purge is read normally.
   ASSERT_TRUE(pty_.WriteMaster(Bytes({0x42})));
-  ASSERT_EQ(port_.Read(buf, sizeof buf, 1000), 1);
+  ASSERT_EQ(port_.Read(buf, sizeof buf, kLong), 1);
   EXPECT_EQ(buf[0], 0x42);
   EXPECT_TRUE(port_.Purge(true, true));
   EXPECT_TRUE(port_.Purge(false, false));
@@ -280,7 +285,7 @@ TEST_F(SerialPortOnPty, QueueLengthCountsUnreadBytes) {
   ASSERT_TRUE(WaitQueued(port_, 7));
   EXPECT_EQ(port_.QueueLength(), 7u);
   uint8_t buf[3];
-  ASSERT_EQ(port_.Read(buf, 3, 100), 3);
+  ASSERT_EQ(port_.Read(buf, 3, kLong), 3);
   EXPECT_EQ(port_.QueueLength(), 4u);
 }
 
@@ -297,10 +302,10 @@ TEST(SerialPortHangUp, ReadsFailAtOnceWhenTheFarEndIsGone) {
   const auto start = Clock::now();
   uint8_t buf[8];
   std::vector<uint8_t> out;
-  EXPECT_EQ(port.Read(buf, sizeof buf, 5000), -1);
-  EXPECT_EQ(port.ReadUntil(out, 8, 5000, 5000, AtLeast(8)), ReadStatus::Failed);
-  EXPECT_EQ(port.WaitReadable(5000), WaitResult::Failed);
-  EXPECT_LT(MsSince(start), 4000);  // none of them waited for its time-out
+  EXPECT_EQ(port.Read(buf, sizeof buf, 2 * kLong), -1);
+  EXPECT_EQ(port.ReadUntil(out, 8, 2 * kLong, 2 * kLong, AtLeast(8)), ReadStatus::Failed);
+  EXPECT_EQ(port.WaitReadable(2 * kLong), WaitResult::Failed);
+  EXPECT_LT(MsSince(start), kLong);  // none of them waited for its time-out
   EXPECT_FALSE(port.LastError().isEmpty());
 }
 
@@ -326,10 +331,10 @@ TEST_F(SerialPortOnPty, ConfigureTable) {
     ++value;
     ASSERT_TRUE(pty_.WriteMaster(frame));
     std::vector<uint8_t> in;
-    EXPECT_EQ(port_.ReadUntil(in, 64, 1000, 200, AtLeast(frame.size())), ReadStatus::Complete);
+    EXPECT_EQ(port_.ReadUntil(in, 64, kLong, kLong, AtLeast(frame.size())), ReadStatus::Complete);
     EXPECT_EQ(in, frame);
-    ASSERT_TRUE(port_.Write(frame, 1000));
-    EXPECT_EQ(pty_.ReadMaster(frame.size(), 1000), frame);
+    ASSERT_TRUE(port_.Write(frame, kLong));
+    EXPECT_EQ(pty_.ReadMaster(frame.size(), kLong), frame);
   }
 }
 

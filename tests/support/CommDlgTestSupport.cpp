@@ -41,7 +41,7 @@ void CloudDlgTest::SetUp() {
   std::string error;
   ASSERT_TRUE(server_->Start(0, &error)) << error;
   tunnel_ = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server_->url()));
-  tunnel_->SetTimeouts(2000, 5000);
+  tunnel_->SetTimeouts(30000, 60000);  // generous: a busy machine cannot make a request fail
 }
 
 void CloudDlgTest::TearDown() {

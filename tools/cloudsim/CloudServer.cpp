@@ -56,10 +56,13 @@ struct CloudServer::Impl {
     if (options.demo) service.SeedDemo();
   }
 
-  // Waits `ms` or until the server stops; false when it stops.
+  // Waits `ms`, until the server stops or until ReleaseHeld; false when it
+  // stops.
   bool Pause(int ms) {
     std::unique_lock lock(stopMutex);
-    return !stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    const unsigned release = releases;
+    stopCv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping || releases != release; });
+    return !stopping;
   }
 
   std::optional<Fault> TakeFault(const std::string& path) {
@@ -134,6 +137,7 @@ struct CloudServer::Impl {
   std::mutex stopMutex;
   std::condition_variable stopCv;
   bool stopping = false;
+  unsigned releases = 0;  // ReleaseHeld calls, guarded by stopMutex
 
   httplib::Server http;
   std::thread thread;
@@ -235,6 +239,14 @@ void CloudServer::AddFault(const Fault& fault) {
 void CloudServer::ClearFaults() {
   std::lock_guard lock(impl_->faultMutex);
   impl_->faults.clear();
+}
+
+void CloudServer::ReleaseHeld() {
+  {
+    std::lock_guard lock(impl_->stopMutex);
+    ++impl_->releases;
+  }
+  impl_->stopCv.notify_all();
 }
 
 std::vector<std::string> CloudServer::RequestLines() const { return impl_->log.Lines(); }

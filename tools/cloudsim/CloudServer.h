@@ -44,6 +44,9 @@ class CloudServer {
 
   void AddFault(const Fault& fault);
   void ClearFaults();
+  // Ends the waits of the slow and hanging requests held now: they go on as
+  // if their time had passed.
+  void ReleaseHeld();
 
   // One line per request so far: "METHOD /path query-or-body".
   std::vector<std::string> RequestLines() const;

@@ -184,6 +184,10 @@ bool PtyServer::WriteOut(const uint8_t* data, std::size_t len) {
 }
 
 void PtyServer::HandleFrame(const std::vector<uint8_t>& frame) {
+  struct Taken {
+    std::atomic<uint64_t>& count;
+    ~Taken() { ++count; }
+  } taken{taken_};
   if ((settings_.strictLine && !LineMatches()) ||
       (settings_.framing == Framing::Rtu && !RtuFrameChecks(frame.data(), frame.size()))) {
     ++dropped_;
@@ -255,7 +259,10 @@ void PtyServer::Serve() {
             continue;
           }
           if (c == ':') {  // a colon always starts a new frame
-            if (inFrame) ++dropped_;
+            if (inFrame) {
+              ++dropped_;
+              ++taken_;
+            }
             frame.assign(1, c);
             inFrame = true;
             continue;
@@ -264,6 +271,7 @@ void PtyServer::Serve() {
           frame.push_back(c);
           if (frame.size() > kMaxAsciiFrame) {
             ++dropped_;
+            ++taken_;
             frame.clear();
             inFrame = false;
           } else if (frame.size() >= 2 && frame[frame.size() - 2] == '\r' && c == '\n') {
@@ -280,12 +288,17 @@ void PtyServer::Serve() {
 
     const auto quiet = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastByte).count();
     if (rtu && (!frame.empty() || overflow) && quiet >= silence) {
-      if (overflow) ++dropped_;
-      else HandleFrame(frame);
+      if (overflow) {
+        ++dropped_;
+        ++taken_;
+      } else {
+        HandleFrame(frame);
+      }
       frame.clear();
       overflow = false;
     } else if (!rtu && inFrame && quiet >= kAsciiStaleMicros) {
       ++dropped_;
+      ++taken_;
       frame.clear();
       inFrame = false;
     }

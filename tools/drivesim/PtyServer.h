@@ -56,6 +56,9 @@ class PtyServer {
   // under mismatched line settings.
   uint64_t DroppedFrames() const { return dropped_.load(); }
   uint64_t AnsweredFrames() const { return answered_.load(); }
+  // Frames the server is done with: answered (the answer written), dropped,
+  // or left unanswered.
+  uint64_t FramesTaken() const { return taken_.load(); }
 
  private:
   struct Watched {
@@ -81,6 +84,7 @@ class PtyServer {
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> dropped_{0};
   std::atomic<uint64_t> answered_{0};
+  std::atomic<uint64_t> taken_{0};
   std::thread thread_;
 };
 

@@ -10,6 +10,7 @@
 // with one line ("ok ..." or "error ..."):
 //   get ADDR | set ADDR VALUE | bit ADDR [0|1] | input ADDR [VALUE]
 //   fault MODE [ARG [COUNT]] | exception FIRST LAST CODE [read|write] | alarm CODE | tick [N]
+//   frames (answers "ok ANSWERED DROPPED": the frames answered and dropped so far)
 // Numbers are decimal or 0x-hexadecimal. ARG is the delay in ms (delay,
 // split) or the exception code (exception).
 
@@ -276,7 +277,10 @@ int main(int argc, char** argv) {
     for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
       const std::string cmd = pending.substr(0, nl);
       pending.erase(0, nl + 1);
-      std::cout << RunCommand(*drive, cmd) << std::endl;
+      if (cmd == "frames")
+        std::cout << "ok " << server.AnsweredFrames() << ' ' << server.DroppedFrames() << std::endl;
+      else
+        std::cout << RunCommand(*drive, cmd) << std::endl;
     }
     return drivesim::PtyServer::WatchResult::Keep;
   });

@@ -20,6 +20,8 @@ namespace {
 
 // Silence that ends one request.
 constexpr int kRequestGapMs = 10;
+// The handshake: AA 55 and its check.
+constexpr std::size_t kShortestFrame = 4;
 
 bool Checks(const std::vector<uint8_t>& frame) {
   return frame.size() >= 3 && ModbusCrc16(static_cast<uint16_t>(frame.size()), frame.data()) == 0;
@@ -151,6 +153,16 @@ bool DtuSim::Pause(int ms) {
   return !cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stop_.load(); });
 }
 
+bool DtuSim::PauseUnlessRequest(int ms) {
+  if (ms <= 0) return !stop_;
+  pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  for (;;) {
+    const int r = poll(p, 2, ms);
+    if (r < 0 && errno == EINTR) continue;
+    return r == 0 && !stop_;
+  }
+}
+
 void DtuSim::Send(const std::vector<uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size() && !stop_) {
@@ -179,7 +191,7 @@ void DtuSim::Run() {
     }
     if (p[1].revents & POLLIN) return;
     if (r == 0) {
-      Handle(request);
+      HandleBurst(std::move(request));
       request.clear();
       continue;
     }
@@ -193,6 +205,21 @@ void DtuSim::Run() {
       }
     }
   }
+}
+
+void DtuSim::HandleBurst(std::vector<uint8_t> burst) {
+  // Requests that came run together (the simulator was slow to look at the
+  // line) are taken one by one: a burst that is no frame as a whole is cut
+  // after the shortest beginning that is one.
+  while (!Checks(burst)) {
+    std::size_t cut = 0;
+    for (std::size_t n = kShortestFrame; n < burst.size() && cut == 0; ++n)
+      if (Checks(std::vector<uint8_t>(burst.begin(), burst.begin() + static_cast<std::ptrdiff_t>(n)))) cut = n;
+    if (cut == 0) break;
+    Handle(std::vector<uint8_t>(burst.begin(), burst.begin() + static_cast<std::ptrdiff_t>(cut)));
+    burst.erase(burst.begin(), burst.begin() + static_cast<std::ptrdiff_t>(cut));
+  }
+  Handle(burst);
 }
 
 void DtuSim::Handle(const std::vector<uint8_t>& request) {
@@ -232,7 +259,7 @@ void DtuSim::Handle(const std::vector<uint8_t>& request) {
     case Fault::SplitReply: {
       const std::size_t half = out.size() / 2;
       Send(std::vector<uint8_t>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(half)));
-      if (!Pause(pause)) return;
+      if (!PauseUnlessRequest(pause)) return;
       out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(half));
       break;
     }

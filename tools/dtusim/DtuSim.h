@@ -48,7 +48,8 @@ enum class Fault {
   NoAnswer,     // the request is taken in, nothing is sent back
   BadCrc,       // the reply's last check byte is inverted
   Echo,         // the request is sent back unchanged instead of the reply
-  SplitReply,   // the first half of the reply, a pause, then the rest
+  SplitReply,   // the first half of the reply, a pause, then the rest (a
+                // request during the pause ends it: the rest is dropped)
   WrongLength,  // the reply's last content byte is left out, with a valid check
 };
 
@@ -93,6 +94,7 @@ class DtuSim {
 
  private:
   void Run();
+  void HandleBurst(std::vector<uint8_t> burst);
   void Handle(const std::vector<uint8_t>& request);
   std::optional<std::vector<uint8_t>> Answer(const std::vector<uint8_t>& request);
   std::vector<uint8_t> ReadReply() const;
@@ -100,6 +102,9 @@ class DtuSim {
   void Send(const std::vector<uint8_t>& bytes);
   // Sleeps up to `ms`; false when the simulator is stopping.
   bool Pause(int ms);
+  // Sleeps up to `ms`; false when a request begins to arrive meanwhile or
+  // the simulator is stopping.
+  bool PauseUnlessRequest(int ms);
 
   int master_ = -1;
   int slave_ = -1;  // kept open so that the master never sees a hang-up

@@ -13,11 +13,6 @@ namespace page {
 
 namespace {
 
-std::function<bool()>& ConnectedProbe() {
-  static std::function<bool()> probe;
-  return probe;
-}
-
 QString BoundText(double v, int decimals) {
   if (decimals <= 0) return QString::number(static_cast<long long>(std::llround(v)));
   return QString::number(v, 'f', decimals);
@@ -40,18 +35,6 @@ QString RangeMessageEn(const QString& code, const QString& low, const QString& h
 
 void SayPage(const QString& zh, const QString& en) { msg::Say(g_LanguageType.load(), zh, en); }
 
-void SetConnectedProbe(std::function<bool()> probe) { ConnectedProbe() = std::move(probe); }
-
-InterlockState CurrentInterlocks() {
-  InterlockState s;
-  s.driveFault = g_DriveFault.load() != 0;
-  s.scopeRunning = g_ScopeRunning.load() != 0 || g_AuxScopeRunning.load() != 0;
-  s.monitoring = g_IoMonitorRunning.load() != 0 || g_StatusMonitorRunning.load() != 0;
-  s.ioForce = g_IoForceMode.load() != 0;
-  s.driveConnected = ConnectedProbe() ? ConnectedProbe()() : false;
-  return s;
-}
-
 uint32_t RowColour(uint8_t mark) {
   switch (mark) {
     case 1:
@@ -65,8 +48,7 @@ uint32_t RowColour(uint8_t mark) {
 PageModel::PageModel(QString pageKey, int captionRows) : pageKey_(std::move(pageKey)), captionRows_(captionRows) {}
 
 void PageModel::LoadCaptions() {
-  langtext::FillPageTexts(pageKey_, captionRows_);
-  captions_ = g_PageTexts;
+  captions_ = langtext::PageTexts(pageKey_, captionRows_);
 }
 
 int PageModel::AddField(FieldSpec spec) {
@@ -200,21 +182,21 @@ bool PageModel::CheckAllTexts(int* focusField) const {
   return true;
 }
 
-bool PageModel::CheckTransfer(Family family, Transfer transfer, const InterlockState& s) {
+bool PageModel::CheckTransfer(Family family, Transfer transfer, const runtime::Interlocks& s) {
   if (s.driveFault) {
     SayPage(QStringLiteral("驱动器故障！"), QStringLiteral("Mechanical malfunction!"));
     return false;
   }
   if (family == Family::Servo) {
-    if (s.scopeRunning) {
+    if (s.Oscilloscope()) {
       SayPage(QStringLiteral("请先停止示波器！"), QStringLiteral("Please stop the oscilloscope first!"));
       return false;
     }
-    if (s.monitoring) {
+    if (s.Monitoring()) {
       SayPage(QStringLiteral("请先停止监控扫描！"), QStringLiteral("Please stop status monitoring!"));
       return false;
     }
-    if (s.ioForce) {
+    if (s.ioForceMode) {
       SayPage(QStringLiteral("请先退出IO强制模式！"), QStringLiteral("Please exit the IO enforcement mode!"));
       return false;
     }

@@ -13,6 +13,8 @@
 // Views bind their controls by objectName (the control id) to the fields of
 // a model (app/pageview/PageBinder.h).
 
+#include "core/Interlocks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -59,22 +61,6 @@ struct FieldSpec {
 // Interlock families and directions.
 enum class Family { Servo, Inverter };
 enum class Transfer { Upload, Download };
-
-// The interlock flags a page reads; the default reads the process-wide
-// flags (RuntimeFlags.h and the drive-connected state of the communication
-// layer, see SetConnectedProbe).
-struct InterlockState {
-  bool driveFault = false;
-  bool scopeRunning = false;      // g_ScopeRunning or g_AuxScopeRunning
-  bool monitoring = false;        // g_IoMonitorRunning or g_StatusMonitorRunning
-  bool ioForce = false;           // g_IoForceMode
-  bool driveConnected = false;
-};
-InterlockState CurrentInterlocks();
-
-// Where the drive-connected state comes from (the communication layer
-// installs it; without one no drive is connected).
-void SetConnectedProbe(std::function<bool()> probe);
 
 // Background colour (0xRRGGBB) of a list row with the mark.
 uint32_t RowColour(uint8_t mark);
@@ -129,10 +115,14 @@ class PageModel {
   bool CheckAllTexts(int* focusField = nullptr) const;
 
   // The interlocks of a family before a transfer, in order; the first that
-  // fails shows its message and gives false. A servo download also checks
-  // the texts; an inverter download runs the validation.
-  bool CheckTransfer(Family family, Transfer transfer, const InterlockState& state);
-  bool CheckTransfer(Family family, Transfer transfer) { return CheckTransfer(family, transfer, CurrentInterlocks()); }
+  // fails shows its message and gives false: fault; for the servo family
+  // either oscilloscope (not the IO trace), monitoring and IO forcing; then
+  // a servo download checks the texts and an inverter download runs the
+  // validation; last the connection. Without a snapshot the flags' now.
+  bool CheckTransfer(Family family, Transfer transfer, const runtime::Interlocks& state);
+  bool CheckTransfer(Family family, Transfer transfer) {
+    return CheckTransfer(family, transfer, runtime::TakeInterlocks());
+  }
 
  protected:
   // A number of the text by the field's parse rule (DECISIONS: text that is

@@ -11,7 +11,9 @@
 #include "app/shell/CommandHooks.h"
 #include "app/ui/CommDriveCommands.h"
 #include "app/ui/Dialogs.h"
+#include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
 #include "app/ui/MainFrame.h"
 #include "nobra/DbInterface.h"
 #include "platform/ui/DialogRunner.h"
@@ -99,10 +101,12 @@ bool CZamrelApp::InitInstance() {
   appFont_.setPixelSize(16);
   appFont_.setBold(true);
 
+  // The register operations reach the drive through the cloud tunnel.
+  comm::SetActiveRegisterLink(&comm::TheCloudTunnel());
+  linkInstalled_ = true;
   // The frame's drive commands run on the communication layer.
   drive_ = std::make_unique<CommDriveCommands>();
   shell::SetDriveCommands(drive_.get());
-  page::SetConnectedProbe([] { return g_DriveConnected.load() != 0; });
 
   if (options_.beforeMainFrame) options_.beforeMainFrame(db_.get(), config_.path());
 
@@ -135,8 +139,11 @@ int CZamrelApp::ExitInstance() {
   frame_.reset();
   if (drive_) {
     shell::SetDriveCommands(nullptr);
-    page::SetConnectedProbe({});
     drive_.reset();
+  }
+  if (linkInstalled_) {
+    comm::SetActiveRegisterLink(nullptr);
+    linkInstalled_ = false;
   }
   db_.reset();
   return 0;

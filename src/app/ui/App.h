@@ -63,6 +63,7 @@ class CZamrelApp {
   QString databasePath_;
   std::unique_ptr<CDbInterface> db_;
   std::unique_ptr<CommDriveCommands> drive_;
+  bool linkInstalled_ = false;  // the cloud tunnel is the active register link
   std::unique_ptr<CMainFrame> frame_;
   QFont appFont_;
 };

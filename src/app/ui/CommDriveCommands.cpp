@@ -1,7 +1,7 @@
 #include "app/ui/CommDriveCommands.h"
 
 #include "core/AppGlobals.h"
-#include "core/RuntimeFlags.h"
+#include "core/Interlocks.h"
 #include "cloud/CloudSession.h"
 #include "comm/CommSettings.h"
 #include "comm/SerialLink.h"
@@ -18,29 +18,19 @@ void CommDriveCommands::Init() {
   QObject::connect(&stopPoll_, &QTimer::timeout, [this] { StopPollTick(); });
 }
 
-comm::Interlocks CommDriveCommands::Locks() {
-  comm::Interlocks l;
-  l.scopeRunning = g_ScopeRunning.load() || g_AuxScopeRunning.load() || g_IoTraceRunning.load();
-  l.monitorRunning = g_StatusMonitorRunning.load() || g_IoMonitorRunning.load();
-  l.ioForceMode = g_IoForceMode.load() != 0;
-  l.jogOrTuneRunning = g_JogOrTuneRunning.load() != 0;
-  l.homingRunning = g_HomingRunning.load() != 0;
-  return l;
-}
+void CommDriveCommands::DeviceConnect() { commands_.OnDeviceConnect(runtime::TakeInterlocks()); }
 
-void CommDriveCommands::DeviceConnect() { commands_.OnDeviceConnect(Locks()); }
-
-void CommDriveCommands::Run() { commands_.OnRun(Locks()); }
+void CommDriveCommands::Run() { commands_.OnRun(runtime::TakeInterlocks()); }
 
 void CommDriveCommands::RunStop() {
-  if (commands_.OnRunStop(Locks())) stopPoll_.start();
+  if (commands_.OnRunStop(runtime::TakeInterlocks())) stopPoll_.start();
 }
 
 void CommDriveCommands::StopPollTick() {
   if (!commands_.OnStopPollTimer()) stopPoll_.stop();
 }
 
-void CommDriveCommands::Reset() { commands_.OnReset(Locks()); }
+void CommDriveCommands::Reset() { commands_.OnReset(runtime::TakeInterlocks()); }
 
 void CommDriveCommands::ReleaseSerialPort() {
   const uint8_t lang = g_LanguageType.load();

@@ -1,7 +1,8 @@
 #pragma once
 // The drive commands of the main frame on the communication layer: Device
 // Connect, Run, Run/Stop with its servo stop poll (timer 9, every 3000 ms),
-// Reset, and releasing the serial port.
+// Reset, and releasing the serial port. Each command takes the interlock
+// snapshot of the moment (runtime::TakeInterlocks()).
 
 #include "app/shell/CommandHooks.h"
 #include "comm/DeviceCommands.h"
@@ -30,7 +31,6 @@ class CommDriveCommands : public shell::IDriveCommands {
   void StopPollTick();
 
  private:
-  static comm::Interlocks Locks();
   void Init();
 
   comm::DriveCommands commands_;

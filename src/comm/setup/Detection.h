@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace comm {
@@ -42,6 +43,10 @@ class Detection {
   // How long an attempt waits for the device's first byte (upper bound;
   // the reply is taken as soon as it is complete).
   void SetProbeWaitMs(int ms) { probeWaitMs_ = ms; }
+  // The same by the setting tried (tests: a long wait where a device
+  // listens, a short one where the time-out is what the attempt is about).
+  using ProbeWait = std::function<int(const SerialSettings& tried)>;
+  void SetProbeWait(ProbeWait wait) { probeWait_ = std::move(wait); }
 
   DetectEnd Run();
   DetectEnd DetectProject();
@@ -75,6 +80,7 @@ class Detection {
   ComSetSituation situation_;
   SerialSettings kept_;
   int probeWaitMs_ = 300;
+  ProbeWait probeWait_;
   int attempts_ = 0;
 };
 

@@ -10,19 +10,20 @@
 #include "comm/SerialLink.h"
 #include "comm/setup/Detection.h"
 #include "comm/setup/DriveConnection.h"
-#include "comm/ui/CommUi.h"
-#include "controls/CDrawEdit.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "core/LanguageTexts.h"
 #include "platform/SerialPortList.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
-using commui::Pick;
+using langtext::Pick;
 
 namespace {
 
@@ -37,73 +38,71 @@ QStringList MachinePorts() {
   return names;
 }
 
-std::atomic<int> g_probeWaitMs{300};
+// The detections' probe wait; UI thread.
+comm::Detection::ProbeWait& ProbeWait() {
+  static comm::Detection::ProbeWait wait;
+  return wait;
+}
 
-CWEComboBox* MakeList(QWidget* parent, const char* id) {
-  auto* c = new CWEComboBox(parent);
-  c->setObjectName(QString::fromLatin1(id));
+CWEComboBox* SettingList(QWidget* parent, int id) {
+  CWEComboBox* c = kit::MakeCombo(parent, id);
   c->setMinimumWidth(110);
   return c;
 }
 
-CButtonST* MakeButton(QWidget* parent, const char* id) {
-  auto* b = new CButtonST(parent);
-  b->setObjectName(QString::fromLatin1(id));
+CButtonST* SettingButton(QWidget* parent, int id) {
+  CButtonST* b = kit::MakeButton(parent, id);
   b->setMinimumSize(72, 40);
-  b->setAutoDefault(false);
   return b;
 }
 
 }  // namespace
 
 void CComSetDlg::SetPortSource(std::function<QStringList()> source) { PortSource() = std::move(source); }
-void CComSetDlg::SetProbeWaitMs(int ms) { g_probeWaitMs = ms; }
+void CComSetDlg::SetProbeWait(comm::Detection::ProbeWait wait) { ProbeWait() = std::move(wait); }
 
 CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
-    : QDialog(parent), situation_(comm::SituationOf(runMode, operatingMode)), runMode_(runMode != 0) {
+    : kit::FormDialog(parent), situation_(comm::SituationOf(runMode, operatingMode)), runMode_(runMode != 0) {
   setObjectName(QStringLiteral("CComSetDlg"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  commui::PaintWhite(this);
+  kit::PaintWhite(this);
 
   g_PrevDeviceModelCode = g_DeviceModelCode.load();
   g_PrevDriveSoftwareVersion = g_DriveSoftwareVersion.load();
   g_PrevDriveSoftwareSubVersion = g_DriveSoftwareSubVersion.load();
 
-  auto* picture = new QLabel(this);
-  picture->setObjectName(QStringLiteral("1723"));
-  picture->lower();
+  kit::MakeLabel(this, 1723, QString())->lower();  // the picture
 
   // Texts: row 0 the caption, rows 1-9 the labels 1114-1122, rows 10-12 the parity items.
-  const QStringList t = commui::PageTexts(QStringLiteral("COMSET"), 31, 13);
+  const QStringList t = langtext::PageTexts(QStringLiteral("COMSET"), 31);
   setWindowTitle(t[0]);
-  static const char* const kLabelIds[9] = {"1114", "1115", "1116", "1117", "1118", "1119", "1120", "1121", "1122"};
-  for (int i = 0; i < 9; ++i) labels_[i] = commui::MakeLabel(this, kLabelIds[i], t[i + 1]);
+  for (int i = 0; i < 9; ++i) labels_[i] = kit::MakeLabel(this, 1114 + i, t[i + 1]);
+  SetFocusSink(labels_[0]);
   parityTexts_ = {t[10], t[11], t[12]};
 
-  station1012_ = MakeList(this, "1012");
-  port1013_ = MakeList(this, "1013");
-  baud1014_ = MakeList(this, "1014");
-  stop1015_ = MakeList(this, "1015");
-  protocol1016_ = MakeList(this, "1016");
-  dataBits1017_ = MakeList(this, "1017");
-  parity1018_ = MakeList(this, "1018");
+  station1012_ = SettingList(this, 1012);
+  port1013_ = SettingList(this, 1013);
+  baud1014_ = SettingList(this, 1014);
+  stop1015_ = SettingList(this, 1015);
+  protocol1016_ = SettingList(this, 1016);
+  dataBits1017_ = SettingList(this, 1017);
+  parity1018_ = SettingList(this, 1018);
   for (CWEComboBox* c : {station1012_, port1013_, baud1014_, stop1015_, protocol1016_, dataBits1017_, parity1018_})
     connect(c, &QComboBox::activated, this, [this, c](int) {
       c->update();
-      labels_[0]->setFocus(Qt::OtherFocusReason);
+      FocusSink();
     });
 
-  detect1009_ = MakeButton(this, "1009");
-  connect1011_ = MakeButton(this, "1011");
-  ok1_ = MakeButton(this, "1");
-  cancel2_ = MakeButton(this, "2");
+  detect1009_ = SettingButton(this, 1009);
+  connect1011_ = SettingButton(this, 1011);
+  ok1_ = SettingButton(this, 1);
+  cancel2_ = SettingButton(this, 2);
   connect(detect1009_, &QPushButton::clicked, this, &CComSetDlg::OnDetect);
   connect(connect1011_, &QPushButton::clicked, this, &CComSetDlg::OnConnect);
   connect(ok1_, &QPushButton::clicked, this, &CComSetDlg::OnOK);
   connect(cancel2_, &QPushButton::clicked, this, &CComSetDlg::OnCancel);
 
-  status1008_ = new CDrawEdit(this);
-  status1008_->setObjectName(QStringLiteral("1008"));
+  status1008_ = kit::MakeEdit(this, 1008);
   status1008_->setReadOnly(true);
   status1008_->setEnabled(false);
   status1008_->setAlignment(Qt::AlignCenter);
@@ -137,7 +136,7 @@ CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
   timer9_.setSingleShot(true);
   connect(&timer6_, &QTimer::timeout, this, [this] {
     // Connect once the detection's worker has ended.
-    if (worker_.running()) timer6_.start(20);
+    if (worker_.Running()) timer6_.start(20);
     else OnConnect();
   });
   connect(&timer9_, &QTimer::timeout, this, &CComSetDlg::OnSearchTooLong);
@@ -165,11 +164,11 @@ CComSetDlg::~CComSetDlg() {
   // A detection still running (the program is ending) is asked to stop and
   // is waited for while the controls it reports to still exist.
   m_flags.stopDetect = 1;
-  worker_.Wait();
+  worker_.Join();
 }
 
 void CComSetDlg::FillSettingLists() {
-  commui::Post(this, [this] { FillLists(); });
+  worker_.Post([this] { FillLists(); });
 }
 
 void CComSetDlg::FillLists() {
@@ -214,14 +213,14 @@ void CComSetDlg::TakeLists() {
 void CComSetDlg::PutBackSettings() { saved_.ApplyToGlobals(); }
 
 void CComSetDlg::OnOK() {
-  if (!m_bOkEnabled || connecting_ || worker_.running()) return;
+  if (!m_bOkEnabled || connecting_ || worker_.Running()) return;
   TakeLists();
   if (!(comm::SerialSettings::FromGlobals() == saved_)) g_ProjectModified = 1;
   QDialog::accept();
 }
 
 void CComSetDlg::OnCancel() {
-  if (!m_bCancelEnabled || connecting_ || worker_.running()) return;
+  if (!m_bCancelEnabled || connecting_ || worker_.Running()) return;
   if (m_flags.keepSettings.load() == 0) PutBackSettings();
   QDialog::reject();
 }
@@ -230,17 +229,12 @@ void CComSetDlg::reject() { OnCancel(); }
 void CComSetDlg::accept() { OnOK(); }
 
 void CComSetDlg::closeEvent(QCloseEvent* e) {
-  if (!m_bCancelEnabled || connecting_ || worker_.running()) {
+  if (!m_bCancelEnabled || connecting_ || worker_.Running()) {
     e->ignore();
     return;
   }
   e->ignore();
   OnCancel();
-}
-
-void CComSetDlg::mouseReleaseEvent(QMouseEvent* e) {
-  labels_[0]->setFocus(Qt::OtherFocusReason);
-  QDialog::mouseReleaseEvent(e);
 }
 
 void CComSetDlg::FinishClose() {
@@ -251,7 +245,7 @@ void CComSetDlg::FinishClose() {
 }
 
 void CComSetDlg::OnConnect() {
-  if (!m_bConnectEnabled || connecting_ || worker_.running()) return;
+  if (!m_bConnectEnabled || connecting_ || worker_.Running()) return;
   TakeLists();
   status1008_->setText(QString());
   if (port1013_->currentText().isEmpty()) return;
@@ -291,7 +285,7 @@ void CComSetDlg::OnConnect() {
 
 void CComSetDlg::OnDetect() {
   if (connecting_) return;
-  if (worker_.running()) {
+  if (worker_.Running()) {
     // Detect is Stop while a detection runs; a pending stop ignores it.
     if (m_flags.stopDetect.load() == 1) return;
     m_flags.stopDetect = 1;
@@ -317,11 +311,10 @@ void CComSetDlg::OnDetect() {
   for (const auto& p : m_Ports) ports << p.name;
   comm::IRegisterLink& idLink = comm::ActiveRegisterLink();
   const comm::ComSetSituation s = situation_;
-  const int wait = g_probeWaitMs.load();
   worker_.Start(
-      [this, &idLink, ports, s, wait] {
+      [this, &idLink, ports, s, wait = ProbeWait()] {
         comm::Detection d(*this, m_flags, comm::g_DriveLink, idLink, ports, s);
-        d.SetProbeWaitMs(wait);
+        if (wait) d.SetProbeWait(wait);
         d.Run();
       },
       [this] { m_flags.detecting = 0; });
@@ -338,11 +331,11 @@ void CComSetDlg::OnSearchTooLong() {
 // --- the procedures' view -------------------------------------------------------
 
 void CComSetDlg::SetStatus(const QString& text) {
-  commui::Post(this, [this, text] { status1008_->setText(text); });
+  worker_.Post([this, text] { status1008_->setText(text); });
 }
 
 void CComSetDlg::EnableControls(bool enable) {
-  commui::Post(this, [this, enable] { ApplyEnable(enable); });
+  worker_.Post([this, enable] { ApplyEnable(enable); });
 }
 
 void CComSetDlg::ApplyEnable(bool enable) {
@@ -360,19 +353,19 @@ void CComSetDlg::ApplyEnable(bool enable) {
 }
 
 void CComSetDlg::StartTimer(int id, int ms) {
-  commui::Post(this, [this, id, ms] {
+  worker_.Post([this, id, ms] {
     if (id == comm::kConnectTimer) timer6_.start(ms);
     else if (id == comm::kSearchTooLongTimer) timer9_.start(ms);
   });
 }
 
 void CComSetDlg::KillTimer(int id) {
-  commui::Post(this, [this, id] {
+  worker_.Post([this, id] {
     if (id == comm::kConnectTimer) timer6_.stop();
     else if (id == comm::kSearchTooLongTimer) timer9_.stop();
   });
 }
 
 void CComSetDlg::CloseDialog() {
-  commui::Post(this, [this] { closeRequested_ = true; });
+  worker_.Post([this] { closeRequested_ = true; });
 }

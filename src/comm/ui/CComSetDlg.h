@@ -8,9 +8,10 @@
 
 #include "comm/setup/ComSetView.h"
 #include "comm/setup/ComSettings.h"
-#include "comm/ui/DialogWorker.h"
+#include "comm/setup/Detection.h"
+#include "controls/base/FormKit.h"
+#include "platform/WorkerRunner.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QTimer>
 
@@ -26,7 +27,7 @@ struct _Struct_COMARRAY {
   QString name;
 };
 
-class CComSetDlg : public QDialog, private comm::IComSetView {
+class CComSetDlg : public kit::FormDialog, private comm::IComSetView {
   Q_OBJECT
  public:
   // `runMode` and `operatingMode`: the program's g_RunMode and g_OperatingMode.
@@ -35,11 +36,12 @@ class CComSetDlg : public QDialog, private comm::IComSetView {
 
   // Where the port list comes from (default: the machine's serial ports).
   static void SetPortSource(std::function<QStringList()> source);
-  // How long a detection attempt waits for the first byte (default 300 ms).
-  static void SetProbeWaitMs(int ms);
+  // How long a detection attempt waits for the first byte, by the setting
+  // tried (nullptr: 300 ms for every setting).
+  static void SetProbeWait(comm::Detection::ProbeWait wait);
 
   comm::ComSetSituation situation() const { return situation_; }
-  bool workerRunning() const { return worker_.running(); }
+  bool workerRunning() const { return worker_.Running(); }
   // The rated power text of the last connection ("" when none was read).
   QString ratedPowerText() const { return ratedPowerText_; }
 
@@ -64,7 +66,6 @@ class CComSetDlg : public QDialog, private comm::IComSetView {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   // The view of the procedures: every call reaches the widgets on the UI thread.
@@ -87,7 +88,7 @@ class CComSetDlg : public QDialog, private comm::IComSetView {
   bool connecting_ = false;
   bool closeRequested_ = false;
   QString ratedPowerText_;
-  commui::DialogWorker worker_;
+  platform::WorkerRunner worker_;
   QTimer timer6_, timer9_;
 
   QLabel* labels_[9] = {};

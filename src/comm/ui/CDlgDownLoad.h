@@ -10,7 +10,7 @@
 // never while its worker runs.
 
 #include "comm/transfer/LongTransfer.h"
-#include "comm/ui/DialogWorker.h"
+#include "platform/WorkerRunner.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -58,7 +58,9 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   int m_bStopped = 1;
   int m_bCanClose = 1;
   bool paused() const { return paused_; }
-  bool workerRunning() const { return worker_.running(); }
+  bool workerRunning() const { return worker_.Running(); }
+  // Whether the worker's start (50 ms after Start) is still to come.
+  bool workerStartPending() const { return timer3_.isActive(); }
 
  public slots:
   void OnStartStop();
@@ -90,7 +92,7 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   bool closePending_ = false;
   bool animationStarted_ = false;
   int animationStep_ = 0;
-  commui::DialogWorker worker_;
+  platform::WorkerRunner worker_;
   QTimer timer3_;
   QTimer animation_;
   QProgressBar* progress1004_ = nullptr;

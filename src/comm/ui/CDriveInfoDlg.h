@@ -1,11 +1,13 @@
 #pragma once
 // The drive information dialog (resource 830): the connected inverter's
 // model and software version, read when the dialog opens (while a drive is
-// connected) and again with the Update button (1962). Everything runs on
-// the UI thread.
+// connected) and again with the Update button (1962). The reads and their
+// messages are the model's (comm::DriveInfoModel); everything runs on the
+// UI thread.
+
+#include "comm/setup/DriveInfoModel.h"
 
 #include <QDialog>
-#include <QString>
 
 class CButtonST;
 class CDrawEdit;
@@ -16,10 +18,7 @@ class CDriveInfoDlg : public QDialog {
  public:
   explicit CDriveInfoDlg(QWidget* parent = nullptr);
 
-  QString m_strModel;
-  QString m_strVersion;
-  int m_bBusy = 0;
-  int m_bQuiet = 1;
+  const comm::DriveInfoModel& model() const { return model_; }
 
  public slots:
   void OnRefresh();
@@ -29,6 +28,8 @@ class CDriveInfoDlg : public QDialog {
 
  private:
   void Show();
+  void Refresh(bool quiet);
+  comm::DriveInfoModel model_;
   CButtonST* refresh1962_ = nullptr;
   CDrawEdit* model2322_ = nullptr;
   CDrawEdit* version2323_ = nullptr;

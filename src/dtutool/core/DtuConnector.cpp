@@ -3,7 +3,7 @@
 #include "dtutool/core/DtuGlobals.h"
 #include "platform/SerialPortList.h"
 
-#include <QMetaObject>
+#include <memory>
 
 namespace dtu {
 
@@ -23,52 +23,44 @@ int InitialPortIndex(const QStringList& ports, const QString& current) {
 DtuConnector::DtuConnector(CDtuLink& link, QObject* parent) : QObject(parent), link_(link) {}
 
 DtuConnector::~DtuConnector() {
+  // The outcome of a worker still running goes nowhere.
   stop_ = true;
-  Join();
-}
-
-void DtuConnector::Join() {
-  if (worker_.joinable()) worker_.join();
-  running_ = false;
+  delivery_ = Delivery::Drop;
+  worker_.Join();
 }
 
 DtuConnector::Start DtuConnector::Begin(const QString& portName) {
-  if (running_) return Start::Busy;
+  if (worker_.Running()) return Start::Busy;
   g_DtuComPortName = portName;
   if (portName.isEmpty()) return Start::EmptyName;
-  Join();  // a worker that has posted its outcome has ended or is ending
   if (!link_.OpenRaw(portName)) {
     link_.Close();
     return Start::OpenFailed;
   }
   succeeded_ = false;
   stop_ = false;
-  {
-    std::lock_guard lock(mutex_);
-    outcome_.reset();
-  }
-  running_ = true;
-  const int generation = ++generation_;
-  worker_ = std::thread([this, generation] { Work(generation); });
+  delivery_ = Delivery::Report;
+  auto outcome = std::make_shared<Outcome>();
+  worker_.Start([this, outcome] { *outcome = Work(); },
+                [this, outcome] {
+                  if (delivery_ == Delivery::Drop) return;
+                  Apply(*outcome, delivery_ == Delivery::Report);
+                  if (delivery_ == Delivery::Report) emit finished(outcome->code, outcome->model);
+                });
   return Start::Started;
 }
 
-void DtuConnector::Work(int generation) {
+DtuConnector::Outcome DtuConnector::Work() {
   Outcome o;
   if (!link_.ApplyPortSettings()) {
     link_.Close();
     o.code = -1;
-  } else {
-    const Reply r = DtuHandshake(link_, &stop_);
-    o.code = r.code;
-    if (r.code == kOk) o.model = HandshakeModel(r.bytes, HandshakeFrame());
+    return o;
   }
-  {
-    std::lock_guard lock(mutex_);
-    outcome_ = o;
-  }
-  // Queued to this object's (the UI) thread; dropped if the connector is gone.
-  QMetaObject::invokeMethod(this, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
+  const Reply r = DtuHandshake(link_, &stop_);
+  o.code = r.code;
+  if (r.code == kOk) o.model = HandshakeModel(r.bytes, HandshakeFrame());
+  return o;
 }
 
 void DtuConnector::Apply(const Outcome& o, bool withMessages) {
@@ -82,32 +74,14 @@ void DtuConnector::Apply(const Outcome& o, bool withMessages) {
   }
 }
 
-void DtuConnector::Deliver(int generation) {
-  if (generation != generation_) return;  // cancelled meanwhile
-  Join();
-  std::optional<Outcome> o;
-  {
-    std::lock_guard lock(mutex_);
-    o.swap(outcome_);
-  }
-  if (!o) return;
-  Apply(*o, true);
-  emit finished(o->code, o->model);
-}
-
 void DtuConnector::Cancel() {
-  if (!worker_.joinable()) return;
+  if (!worker_.Running()) return;
+  // A handshake stopped before it finished ends with a failure code: the
+  // tool stays unconnected (the port it had was closed when this connection
+  // began).
   stop_ = true;
-  Join();
-  ++generation_;  // a delivery still queued is dropped
-  std::optional<Outcome> o;
-  {
-    std::lock_guard lock(mutex_);
-    o.swap(outcome_);
-  }
-  // A handshake the worker did not finish leaves the tool unconnected: the
-  // port it had was closed when this connection began.
-  Apply(o.value_or(Outcome{}), false);
+  delivery_ = Delivery::Quiet;
+  worker_.Join();
 }
 
 }  // namespace dtu

@@ -4,18 +4,16 @@
 // only the link; its outcome is handed to the UI thread, which sets the
 // process-wide state (g_DtuConnected, g_DtuModel) and shows the handshake's
 // message. One worker at a time; the connector never outlives it (the
-// destructor stops and joins it).
+// destructor stops and joins it, serving the UI thread meanwhile).
 
 #include "dtutool/core/DtuLink.h"
+#include "platform/WorkerRunner.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace dtu {
 
@@ -37,7 +35,7 @@ class DtuConnector : public QObject {
   // Refused while a worker runs. On OpenFailed the port is closed and
   // g_DtuConnected keeps its value.
   Start Begin(const QString& portName);
-  bool IsRunning() const { return running_.load(); }
+  bool IsRunning() const { return worker_.Running(); }
   // Stops the worker before its next attempt and waits for it. An outcome it
   // reached is applied without messages; a handshake it did not finish
   // leaves the tool unconnected. No finished() follows.
@@ -56,20 +54,18 @@ class DtuConnector : public QObject {
     int code = kSendFailed;
     uint8_t model = 0;
   };
-  void Work(int generation);
-  void Deliver(int generation);
+  Outcome Work();
   // Sets the process-wide state for an outcome.
   void Apply(const Outcome& o, bool withMessages);
-  void Join();
+
+  // What becomes of the running connection's outcome.
+  enum class Delivery { Report, Quiet, Drop };
 
   CDtuLink& link_;
-  std::thread worker_;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> running_{false};
-  int generation_ = 0;  // UI thread
-  std::mutex mutex_;
-  std::optional<Outcome> outcome_;  // guarded by mutex_
+  Delivery delivery_ = Delivery::Report;
   bool succeeded_ = false;
+  platform::WorkerRunner worker_;
 };
 
 }  // namespace dtu

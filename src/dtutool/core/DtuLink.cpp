@@ -125,12 +125,19 @@ int CDtuLink::Attempt(const Exchange& ex, std::vector<uint8_t>& reply) {
   return code;
 }
 
-dtu::Reply CDtuLink::Transact(const Exchange& ex, const std::atomic<bool>* stop) {
+void CDtuLink::SetTimingAdjust(TimingAdjust adjust) {
   std::lock_guard lock(io_);
+  adjust_ = std::move(adjust);
+}
+
+dtu::Reply CDtuLink::Transact(const Exchange& exchange, const std::atomic<bool>* stop) {
+  std::lock_guard lock(io_);
+  Exchange ex = exchange;
   dtu::Reply r;
   attemptCodes_.clear();
   for (int i = 0; i < kAttempts; ++i) {
     if (stop && stop->load()) break;
+    if (adjust_) ex.timing = adjust_(exchange.timing, i);
     r.code = Attempt(ex, r.bytes);
     attemptCodes_.push_back(r.code);
     if (r.code == dtu::kOk) break;

@@ -10,6 +10,7 @@
 
 #include "dtutool/core/DtuProtocol.h"
 #include "platform/SerialPort.h"
+#include "platform/TimedMutex.h"
 
 #include <QString>
 
@@ -84,9 +85,15 @@ class CDtuLink {
   // Result of each attempt of the last transaction, in order.
   std::vector<int> LastAttemptCodes() const;
 
+  // Changes the waits each attempt (0, 1, 2) takes from the table: tests
+  // give a reply that must come a long wait, so that a busy machine cannot
+  // turn it into a time-out. nullptr restores the table's waits.
+  using TimingAdjust = std::function<dtu::Timing(dtu::Timing, int attempt)>;
+  void SetTimingAdjust(TimingAdjust adjust);
+
   // Kept by the main dialog's two read paths (at most 1000 ms wait); the
   // link's own operations do not take it.
-  std::timed_mutex m_Lock;
+  platform::TimedMutex m_Lock;
 
  private:
   int Attempt(const Exchange& exchange, std::vector<uint8_t>& reply);
@@ -97,6 +104,7 @@ class CDtuLink {
   platform::SerialPort port_;
   int lastOpenErrno_ = 0;
   std::vector<int> attemptCodes_;
+  TimingAdjust adjust_;
 };
 
 // The tool's one link.

@@ -1,8 +1,9 @@
 #include "platform/ui/QtMessagePresenter.h"
 
+#include "platform/WorkerRunner.h"
+
 #include <QApplication>
 #include <QMessageBox>
-#include <QThread>
 
 namespace msg {
 
@@ -59,9 +60,8 @@ int ShowBox(const Message& m) {
 
 int QtMessagePresenter::Present(const Message& m) {
   if (!qApp) return FirstButton(m.flags);
-  if (QThread::currentThread() == qApp->thread()) return ShowBox(m);
   int answer = kNone;
-  QMetaObject::invokeMethod(qApp, [&] { answer = ShowBox(m); }, Qt::BlockingQueuedConnection);
+  platform::RunOnUiThread([&] { answer = ShowBox(m); });
   return answer;
 }
 

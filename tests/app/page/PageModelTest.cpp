@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using page::PageModel;
@@ -137,28 +139,41 @@ TEST(PageModel, GuardStopsNestedValidation) {
 
 TEST(PageModel, InterlocksInFamilyOrder) {
   g_LanguageType.store(1);
+  // The facts of a case: f fault, s scope, a aux scope, t IO trace, m status
+  // monitor, i IO monitor, o IO forcing, c connected.
+  const auto state = [](const char* facts) {
+    runtime::Interlocks l;
+    const std::string f = facts;
+    l.driveFault = f.find('f') != std::string::npos;
+    l.scopeRunning = f.find('s') != std::string::npos;
+    l.auxScopeRunning = f.find('a') != std::string::npos;
+    l.ioTraceRunning = f.find('t') != std::string::npos;
+    l.statusMonitorRunning = f.find('m') != std::string::npos;
+    l.ioMonitorRunning = f.find('i') != std::string::npos;
+    l.ioForceMode = f.find('o') != std::string::npos;
+    l.driveConnected = f.find('c') != std::string::npos;
+    return l;
+  };
   struct Case {
     const char* name;
     page::Family family;
     page::Transfer transfer;
-    page::InterlockState state;
+    runtime::Interlocks state;
     const char* message;  // empty: passes
   } cases[] = {
-      {"fault first", page::Family::Servo, page::Transfer::Upload, {true, true, true, true, false},
-       "Mechanical malfunction!"},
-      {"scope", page::Family::Servo, page::Transfer::Upload, {false, true, true, true, false},
-       "Please stop the oscilloscope first!"},
-      {"monitor", page::Family::Servo, page::Transfer::Download, {false, false, true, true, false},
-       "Please stop status monitoring!"},
-      {"io force", page::Family::Servo, page::Transfer::Upload, {false, false, false, true, false},
-       "Please exit the IO enforcement mode!"},
-      {"connection", page::Family::Servo, page::Transfer::Upload, {false, false, false, false, false},
-       "Please Connect With drive!"},
-      {"servo passes", page::Family::Servo, page::Transfer::Download, {false, false, false, false, true}, ""},
+      {"fault first", page::Family::Servo, page::Transfer::Upload, state("fsmo"), "Mechanical malfunction!"},
+      {"scope", page::Family::Servo, page::Transfer::Upload, state("smo"), "Please stop the oscilloscope first!"},
+      {"aux scope", page::Family::Servo, page::Transfer::Upload, state("ai"), "Please stop the oscilloscope first!"},
+      {"monitor", page::Family::Servo, page::Transfer::Download, state("mo"), "Please stop status monitoring!"},
+      {"io monitor", page::Family::Servo, page::Transfer::Download, state("io"), "Please stop status monitoring!"},
+      {"io force", page::Family::Servo, page::Transfer::Upload, state("o"), "Please exit the IO enforcement mode!"},
+      {"connection", page::Family::Servo, page::Transfer::Upload, state(""), "Please Connect With drive!"},
+      {"servo passes", page::Family::Servo, page::Transfer::Download, state("c"), ""},
+      // The setting pages' scope check leaves the IO trace out.
+      {"io trace ignored", page::Family::Servo, page::Transfer::Upload, state("tc"), ""},
       // The inverter family checks only the fault and the connection.
-      {"inverter ignores scope", page::Family::Inverter, page::Transfer::Upload, {false, true, true, true, true}, ""},
-      {"inverter fault", page::Family::Inverter, page::Transfer::Download, {true, false, false, false, true},
-       "Mechanical malfunction!"},
+      {"inverter ignores scope", page::Family::Inverter, page::Transfer::Upload, state("smoc"), ""},
+      {"inverter fault", page::Family::Inverter, page::Transfer::Download, state("fc"), "Mechanical malfunction!"},
   };
   for (const Case& c : cases) {
     msg::MessageRecorder rec;
@@ -173,9 +188,31 @@ TEST(PageModel, InterlocksInFamilyOrder) {
   }
 }
 
+TEST(PageModel, WithoutASnapshotTheFlagsOfNowDecide) {
+  g_LanguageType.store(1);
+  runtime::ResetRuntimeState();
+  g_DriveConnected.store(0);
+  msg::MessageRecorder rec;
+  TestPage p;
+  // Another owner's scan still runs after the control panel stopped.
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, true);
+  runtime::SetMonitorRunning(runtime::MonitorOwner::ControlPanel, true);
+  runtime::SetMonitorRunning(runtime::MonitorOwner::ControlPanel, false);
+  EXPECT_FALSE(p.model.CheckTransfer(page::Family::Servo, page::Transfer::Upload));
+  EXPECT_EQ(rec.last().text, QStringLiteral("Please stop status monitoring!"));
+  runtime::SetMonitorRunning(runtime::MonitorOwner::PlcMonitor, false);
+  EXPECT_FALSE(p.model.CheckTransfer(page::Family::Servo, page::Transfer::Upload));
+  EXPECT_EQ(rec.last().text, QStringLiteral("Please Connect With drive!"));
+  g_DriveConnected.store(1);
+  EXPECT_TRUE(p.model.CheckTransfer(page::Family::Servo, page::Transfer::Upload));
+  EXPECT_EQ(rec.count(), 2u);
+  g_DriveConnected.store(0);
+}
+
 TEST(PageModel, DownloadChecksTexts) {
   g_LanguageType.store(1);
-  const page::InterlockState ok{false, false, false, false, true};
+  runtime::Interlocks ok;
+  ok.driveConnected = true;
   {
     msg::MessageRecorder rec;
     TestPage p;

@@ -20,7 +20,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -57,9 +59,37 @@ class RecordingComSetView : public comm::IComSetView {
   QStringList calls_;
 };
 
+// Probe waits: a long one for the setting a simulated drive listens at (its
+// reply must come however busy the machine is), a short one for every other
+// setting (those attempts are meant to run into their time-out).
+constexpr int kShortProbeMs = 25;
+constexpr int kLongProbeMs = 30000;
+
+// `server`, when given, is the drive's RTU line: before each probe on it the
+// drive has finished with every frame sent there before. RTU frames end by a
+// silence, so a probe sent while the drive has yet to see the silence after
+// the one before (a short wait ran out meanwhile) would run together with it.
+comm::Detection::ProbeWait ListeningAt(const QString& port, uint8_t station, int baud, drivesim::Framing framing,
+                                       const drivesim::PtyServer* server = nullptr) {
+  const uint8_t protocol = framing == drivesim::Framing::Ascii ? 0 : 1;
+  auto sent = std::make_shared<uint64_t>(0);
+  return [=](const SerialSettings& s) {
+    if (server && s.port == port) {
+      const auto by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongProbeMs);
+      while (server->FramesTaken() < *sent && std::chrono::steady_clock::now() < by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++*sent;
+    }
+    const bool listens = s.port == port && s.station == station && s.baud == static_cast<uint32_t>(baud) &&
+                         s.protocol == protocol;
+    return listens ? kLongProbeMs : kShortProbeMs;
+  };
+}
+
 // A simulated drive on its own pseudo-terminal with the given line settings.
 struct SimLine {
-  SimLine(int model, uint8_t station, drivesim::Framing framing, int baud) : drive(drivesim::MakeDrive(model, station)) {
+  SimLine(int model, uint8_t station, drivesim::Framing framing, int baud)
+      : drive(drivesim::MakeDrive(model, station)), station(station), framing(framing), baud(baud) {
     drivesim::LineSettings s;
     s.framing = framing;
     s.baud = baud;
@@ -69,8 +99,14 @@ struct SimLine {
     server->Start();
   }
   QString path() const { return QString::fromStdString(server->slavePath()); }
+  comm::Detection::ProbeWait Listening() const {
+    return ListeningAt(path(), station, baud, framing, framing == drivesim::Framing::Rtu ? server.get() : nullptr);
+  }
   std::unique_ptr<drivesim::Drive> drive;
   std::unique_ptr<drivesim::PtyServer> server;
+  uint8_t station;
+  drivesim::Framing framing;
+  int baud;
 };
 
 class DetectionTest : public commdlgtest::CommDlgTest {
@@ -79,8 +115,10 @@ class DetectionTest : public commdlgtest::CommDlgTest {
     serial_.Close();
     CommDlgTest::TearDown();
   }
-  // Opens `port` as the dialog's Detect does and runs the detection.
-  DetectEnd Detect(const QString& port, ComSetSituation s, QStringList ports = {}) {
+  // Opens `port` as the dialog's Detect does and runs the detection; the
+  // probes wait `wait` (else the short wait everywhere).
+  DetectEnd Detect(const QString& port, ComSetSituation s, QStringList ports = {},
+                   comm::Detection::ProbeWait wait = {}) {
     g_ComPortName.set(port);
     serial_.Close();
     EXPECT_TRUE(serial_.OpenRaw());
@@ -88,7 +126,8 @@ class DetectionTest : public commdlgtest::CommDlgTest {
     flags_.stopDetect = 0;
     if (ports.isEmpty()) ports = {port};
     Detection d(view_, flags_, serial_, fake_, ports, s);
-    d.SetProbeWaitMs(25);
+    d.SetProbeWaitMs(kShortProbeMs);
+    if (wait) d.SetProbeWait(wait);
     const DetectEnd e = d.Run();
     attempts_ = d.attempts();
     return e;
@@ -111,7 +150,7 @@ TEST(DetectionOrder, BaudTables) {
 TEST_F(DetectionTest, ServoAnsweringAtOnce) {
   commdlgtest::UseProject(0);
   SimLine line(0, 1, drivesim::Framing::Rtu, 19200);
-  EXPECT_EQ(Detect(line.path(), ComSetSituation::Project), DetectEnd::Found);
+  EXPECT_EQ(Detect(line.path(), ComSetSituation::Project, {}, line.Listening()), DetectEnd::Found);
   EXPECT_EQ(attempts_, 1);
   EXPECT_EQ(SerialSettings::FromGlobals(), (SerialSettings{line.path(), 1, 19200, 0, 8, 1, 1}));
   EXPECT_EQ(view_.calls(), (QStringList{QStringLiteral("status 正在检测......"), QStringLiteral("busy"),
@@ -140,7 +179,7 @@ TEST_F(DetectionTest, FindsTheRateAndFramingTheDriveUses) {
     SCOPED_TRACE(c.model);
     commdlgtest::UseProject(static_cast<uint16_t>(c.model));
     SimLine line(c.model, 1, c.framing, c.baud);
-    EXPECT_EQ(Detect(line.path(), ComSetSituation::Project), DetectEnd::Found);
+    EXPECT_EQ(Detect(line.path(), ComSetSituation::Project, {}, line.Listening()), DetectEnd::Found);
     EXPECT_EQ(attempts_, c.attempts);
     EXPECT_EQ(g_BaudRate.load(), static_cast<uint32_t>(c.baud));
     EXPECT_EQ(g_ProtocolMode.load(), c.protocol);
@@ -173,11 +212,11 @@ TEST_F(DetectionTest, NothingAnsweringReportsNothing) {
 TEST_F(DetectionTest, Model200NeedsItsValue) {
   commdlgtest::UseProject(200);
   SimLine line(200, 1, drivesim::Framing::Rtu, 9600);
-  EXPECT_EQ(Detect(line.path(), ComSetSituation::Project), DetectEnd::Found);
+  EXPECT_EQ(Detect(line.path(), ComSetSituation::Project, {}, line.Listening()), DetectEnd::Found);
   EXPECT_EQ(attempts_, 1);
   line.drive->SetRegister(0x0627, 12000);
   serial_.Close();
-  EXPECT_EQ(Detect(line.path(), ComSetSituation::Project), DetectEnd::NotFound);
+  EXPECT_EQ(Detect(line.path(), ComSetSituation::Project, {}, line.Listening()), DetectEnd::NotFound);
   // Every setting the drive answers at shows the box (on a pseudo-terminal
   // parity and stop bits make no difference: six RTU settings at 9600).
   EXPECT_EQ(Texts(), QStringList(6, QStringLiteral("通讯错误,设备未知类型！")));
@@ -224,7 +263,7 @@ TEST_F(DetectionTest, DriveOnlineSearchesOtherPortsThenStations) {
   g_StationAddress = 1;
   // Phase 1 on the chosen port finds nothing; phase 2 tries the drive's
   // port at station 1 (nothing); phase 3 finds station 2 on the drive's port.
-  EXPECT_EQ(Detect(chosen, ComSetSituation::DriveOnline, {chosen, line.path()}), DetectEnd::Found);
+  EXPECT_EQ(Detect(chosen, ComSetSituation::DriveOnline, {chosen, line.path()}, line.Listening()), DetectEnd::Found);
   EXPECT_EQ(g_ComPortName.get(), line.path());
   EXPECT_EQ(g_StationAddress.load(), 2);
   EXPECT_EQ(g_BaudRate.load(), 9600u);
@@ -242,7 +281,7 @@ TEST_F(DetectionTest, CopyStickOnTheFirstPortThatAnswers) {
   testsupport::PtyPair silent;
   const QString first = QString::fromStdString(silent.slavePath());
   SimLine stick(100, 1, drivesim::Framing::Rtu, 9600);
-  EXPECT_EQ(Detect(first, ComSetSituation::CopyStick, {first, stick.path()}), DetectEnd::Found);
+  EXPECT_EQ(Detect(first, ComSetSituation::CopyStick, {first, stick.path()}, stick.Listening()), DetectEnd::Found);
   EXPECT_EQ(SerialSettings::FromGlobals(), (SerialSettings{stick.path(), 1, 9600, 0, 8, 2, 1}));
   EXPECT_EQ(view_.calls().mid(view_.calls().size() - 3, 1),
             QStringList{QStringLiteral("status 拷贝U盘检测成功，参数已配置！")});
@@ -250,7 +289,7 @@ TEST_F(DetectionTest, CopyStickOnTheFirstPortThatAnswers) {
 
   // The project does not match: no port counts.
   g_ConnectedModelCode = 0;
-  EXPECT_EQ(Detect(first, ComSetSituation::CopyStick, {first, stick.path()}), DetectEnd::NotFound);
+  EXPECT_EQ(Detect(first, ComSetSituation::CopyStick, {first, stick.path()}, stick.Listening()), DetectEnd::NotFound);
   EXPECT_EQ(view_.calls().last(), QStringLiteral("kill 9"));
   EXPECT_TRUE(view_.calls().contains(QStringLiteral("status 没有检测到拷贝U盘!")));
   EXPECT_EQ(g_ComPortName.get(), first);
@@ -289,7 +328,7 @@ class SimProcess {
     std::string line;
     char c;
     pollfd p{stdout_, POLLIN, 0};
-    while (line.size() < 200 && poll(&p, 1, 5000) > 0 && read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    while (line.size() < 200 && poll(&p, 1, kLongProbeMs) > 0 && read(stdout_, &c, 1) == 1 && c != '\n') line += c;
     return line.rfind("pty ", 0) == 0 ? line.substr(4) : std::string();
   }
 
@@ -304,7 +343,9 @@ TEST_F(DetectionTest, AgainstTheDrivesimProgram) {
   const std::string pty = sim.Pty();
   ASSERT_FALSE(pty.empty());
   g_StationAddress = 5;
-  EXPECT_EQ(Detect(QString::fromStdString(pty), ComSetSituation::Project), DetectEnd::Found);
+  const QString path = QString::fromStdString(pty);
+  EXPECT_EQ(Detect(path, ComSetSituation::Project, {}, ListeningAt(path, 5, 4800, drivesim::Framing::Ascii)),
+            DetectEnd::Found);
   // 19200, 9600, 57600 (12 each), then 4800: none/1/RTU, none/1/ASCII.
   EXPECT_EQ(attempts_, 38);
   EXPECT_EQ(g_BaudRate.load(), 4800u);

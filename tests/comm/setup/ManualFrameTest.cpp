@@ -166,18 +166,13 @@ class ManualFrameLogTest : public commdlgtest::CloudDlgTest {
  protected:
   void SetUp() override {
     CloudDlgTest::SetUp();
-    g_ManualFramDlgOpen = 1;
     DriveAt(1, 100).SetRegister(0x0001, 0x1234);
-  }
-  void TearDown() override {
-    g_ManualFramDlgOpen = 0;
-    CloudDlgTest::TearDown();
   }
   // One frame as the dialog sends and logs it.
   QString Line(ManualFrameModel& m, uint8_t station) {
     const QString stamp = ManualFrameModel::TimeStamp(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6)));
     g_ManualFrameText.set(stamp);
-    comm::RegisterOps ops(*tunnel_);
+    comm::RegisterOps ops(*tunnel_, ManualFrameModel::SendOptions());
     const comm::OpResult r =
         m.function == 1 ? ops.SendManualWriteFrame(m.address >> 8, m.address & 0xFF, m.data >> 8, m.data & 0xFF, station)
                         : ops.SendManualReadFrame(m.address >> 8, m.address & 0xFF, m.data >> 8, m.data & 0xFF, station);
@@ -229,6 +224,31 @@ TEST_F(ManualFrameLogTest, AsciiWriteAndTcp) {
   EXPECT_TRUE(tcp.startsWith(QStringLiteral("Send> "))) << tcp.toStdString();
   EXPECT_TRUE(tcp.endsWith(QStringLiteral("\r\n")));
   EXPECT_EQ(tcp.indexOf(QStringLiteral("----->")), -1);
+}
+
+TEST_F(ManualFrameLogTest, OnlyTheDialogsOptionKeepsTheLrcDigitsOfAnAsciiReply) {
+  g_ProtocolMode = 0;
+  const std::vector<uint8_t> decoded = {0x01, 0x06, 0x00, 0x02, 0x00, 0x10};
+  struct Case {
+    comm::OpOptions options;
+    std::vector<uint8_t> kept;
+  } cases[] = {
+      {comm::OpOptions{}, {0x01, 0x06, 0x00, 0x02, 0x00, 0x10, 0x00, 0x00}},
+      {ManualFrameModel::SendOptions(), {0x01, 0x06, 0x00, 0x02, 0x00, 0x10, 0x0E, 0x07}},
+  };
+  for (const Case& c : cases) {
+    comm::RegisterOps ops(*tunnel_, c.options);
+    const comm::OpResult r = ops.SendManualWriteFrame(0x00, 0x02, 0x00, 0x10, 1);
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.reply, decoded) << "the result holds the decoded reply either way";
+    EXPECT_EQ(comm::RxBufferSnapshot(0, 8), c.kept) << c.options.keepAsciiLrc;
+  }
+  // The dialog-open flag alone keeps nothing more.
+  g_ManualFramDlgOpen = 1;
+  comm::RegisterOps plain(*tunnel_);
+  ASSERT_EQ(plain.SendManualWriteFrame(0x00, 0x02, 0x00, 0x10, 1).code, 0);
+  EXPECT_EQ(comm::RxBufferSnapshot(0, 8), cases[0].kept);
+  g_ManualFramDlgOpen = 0;
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+#include "platform/WorkerRunner.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> g_waiting{0};
+
+QEvent::Type WakeType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+bool OnUiThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+struct WaitingScope {
+  WaitingScope() { ++g_waiting; }
+  ~WaitingScope() { --g_waiting; }
+  WaitingScope(const WaitingScope&) = delete;
+  WaitingScope& operator=(const WaitingScope&) = delete;
+};
+
+}  // namespace
+
+// Receives the wake-up events in the owner thread: each runs the oldest
+// queued call.
+class WorkerRunner::Context : public QObject {
+ public:
+  explicit Context(WorkerRunner& runner) : runner_(runner) {}
+
+ protected:
+  void customEvent(QEvent*) override { runner_.Drain(); }
+
+ private:
+  WorkerRunner& runner_;
+};
+
+WorkerRunner::WorkerRunner() : context_(std::make_unique<Context>(*this)) {}
+
+WorkerRunner::~WorkerRunner() {
+  Join();
+  // Off the owner thread, or without an application, Join cannot serve the
+  // owner: the job's thread is only waited for.
+  if (thread_.joinable()) thread_.join();
+  context_.reset();  // drops the wake-ups still queued
+}
+
+bool WorkerRunner::Start(std::function<void()> job, std::function<void()> finished) {
+  if (running_ || !QCoreApplication::instance() || QThread::currentThread() != context_->thread()) return false;
+  if (thread_.joinable()) thread_.join();
+  running_ = true;
+  finished_ = std::move(finished);
+  thread_ = std::thread([this, job = std::move(job)] {
+    job();
+    Post([this] { Finish(); });
+  });
+  return true;
+}
+
+void WorkerRunner::Post(std::function<void()> call) {
+  if (QThread::currentThread() == context_->thread()) {
+    call();
+    return;
+  }
+  // The event is made before the call is queued, so that the queue's lock
+  // orders it too.
+  auto* wake = new QEvent(WakeType());
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(call));
+  }
+  QCoreApplication::postEvent(context_.get(), wake);
+}
+
+void WorkerRunner::Drain() {
+  std::function<void()> call;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (queue_.empty()) return;
+    call = std::move(queue_.front());
+    queue_.pop_front();
+  }
+  call();
+}
+
+void WorkerRunner::Finish() {
+  if (thread_.joinable()) thread_.join();
+  running_ = false;
+  if (finished_) {
+    auto f = std::move(finished_);
+    finished_ = nullptr;
+    f();
+  }
+}
+
+void WorkerRunner::Join() {
+  if (!running_ || !QCoreApplication::instance() || QThread::currentThread() != context_->thread()) return;
+  WaitingScope waiting;
+  // Each round serves at least one event; the job's end is one of them.
+  while (running_)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void WorkerRunner::Run(const std::function<void()>& job) {
+  if (!OnUiThread()) {
+    job();
+    return;
+  }
+  std::exception_ptr failure;
+  WorkerRunner runner;
+  runner.Start([&] {
+    try {
+      job();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  runner.Join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool WorkerRunner::Waiting() { return g_waiting.load() > 0; }
+
+namespace {
+
+// A call of another thread waiting for the UI thread.
+struct UiCall {
+  const std::function<void()>* run = nullptr;
+  std::mutex mutex;
+  std::condition_variable doneCv;
+  bool done = false;
+};
+
+// The calls waiting, oldest first; made before main, so before any thread
+// that could use them.
+std::mutex g_uiCallsMutex;
+std::deque<UiCall*> g_uiCalls;
+
+// Receives the wake-up events in the UI thread: each runs the oldest call.
+// It keeps no state of its own, so that nothing of it is handed between
+// threads but through the lock above.
+class UiCallReceiver : public QObject {
+ protected:
+  void customEvent(QEvent*) override {
+    UiCall* call = nullptr;
+    {
+      std::lock_guard lock(g_uiCallsMutex);
+      if (g_uiCalls.empty()) return;
+      call = g_uiCalls.front();
+      g_uiCalls.pop_front();
+    }
+    (*call->run)();
+    // Notified under the lock: once it is let go the caller may return and
+    // take `call` with it.
+    std::lock_guard lock(call->mutex);
+    call->done = true;
+    call->doneCv.notify_all();
+  }
+};
+
+// One for the process, living in the UI thread; never deleted (calls may
+// come until the end).
+QObject& TheUiCallReceiver(QThread* uiThread) {
+  static QObject* receiver = [uiThread] {
+    auto* r = new UiCallReceiver;
+    r->moveToThread(uiThread);
+    return r;
+  }();
+  return *receiver;
+}
+
+}  // namespace
+
+void RunOnUiThread(const std::function<void()>& call) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) {
+    call();
+    return;
+  }
+  QObject& receiver = TheUiCallReceiver(app->thread());
+  UiCall c;
+  c.run = &call;
+  auto* wake = new QEvent(WakeType());  // made before the lock orders the hand-over
+  {
+    std::lock_guard lock(g_uiCallsMutex);
+    g_uiCalls.push_back(&c);
+  }
+  QCoreApplication::postEvent(&receiver, wake);
+  std::unique_lock lock(c.mutex);
+  c.doneCv.wait(lock, [&] { return c.done; });
+}
+
+}  // namespace platform

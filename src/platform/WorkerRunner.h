@@ -1,0 +1,92 @@
+#pragma once
+// Moves work off the UI thread and its results back.
+//
+// A runner belongs to the thread that made it (the owner, normally the UI
+// thread). Start runs one job at a time on a thread of its own; the job
+// touches no widget and hands what it has to the owner through Post, whose
+// calls run on the owner in the order they were posted. When the job has
+// returned, its thread is joined and `finished` runs on the owner, after
+// every call the job posted.
+//
+// Join waits for a running job while the owner keeps serving its events
+// (user input excepted, which stays queued): posted calls, timers and the
+// message boxes a job asks the UI thread to show (msg::Show from a worker
+// waits for the UI thread's answer), so a join can never deadlock on them.
+// The runner joins in its destructor; calls still queued then are dropped.
+//
+//   platform::WorkerRunner worker_;     // member of a dialog
+//   worker_.Start([this] { ...; worker_.Post([this, v] { edit_->setText(v); }); },
+//                 [this] { OnDone(); });
+//   ~Dialog() { stop_ = true; worker_.Join(); }
+//
+// Run does one job the same way and returns once it ended: for code that
+// needs the result before it goes on, with the window still painting.
+
+#include <QtGlobal>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class WorkerRunner {
+ public:
+  // The owner is the calling thread, which needs a Qt event loop to serve
+  // the runner (a QCoreApplication); without one Start refuses.
+  WorkerRunner();
+  ~WorkerRunner();
+  WorkerRunner(const WorkerRunner&) = delete;
+  WorkerRunner& operator=(const WorkerRunner&) = delete;
+
+  // Starts `job` on a new thread; `finished` (may be empty) runs on the
+  // owner once the job returned and its thread was joined. False while a
+  // job runs, off the owner thread and without a QCoreApplication. An
+  // exception the job lets out ends the program, as on any thread.
+  bool Start(std::function<void()> job, std::function<void()> finished = {});
+  // Whether a job was started whose `finished` has not run yet. Owner thread.
+  bool Running() const { return running_; }
+  // Returns when no job runs and the last one's `finished` ran, serving the
+  // owner's events meanwhile. Owner thread only; returns at once elsewhere.
+  void Join();
+
+  // Runs `call` on the owner: at once when called there, else queued behind
+  // the calls posted before it. Any thread.
+  void Post(std::function<void()> call);
+
+  // Runs `job` on a worker thread and returns when it ended, serving the
+  // UI thread's events meanwhile as Join does; an exception of the job is
+  // rethrown here. Off the UI thread, or without an application, the job
+  // runs in place.
+  static void Run(const std::function<void()>& job);
+  // Whether the UI thread is inside a Join or Run: handlers that a timer or
+  // posted call can reach meanwhile use it to keep out.
+  static bool Waiting();
+
+ private:
+  class Context;
+  void Drain();
+  void Finish();
+
+  std::unique_ptr<Context> context_;  // lives in the owner thread
+  std::thread thread_;
+  bool running_ = false;
+  std::function<void()> finished_;
+
+  // Calls posted from other threads, one wake-up event each. The queue has
+  // its own lock so that the hand-over from a job to the owner is ordered by
+  // it (and seen so by the thread checker), not only by Qt's event queue.
+  std::mutex queueMutex_;
+  std::deque<std::function<void()>> queue_;
+};
+
+// Runs `call` on the UI thread and returns once it ran there: at once on the
+// UI thread (or without an application), else queued to it while the caller
+// waits. The UI thread must serve its events meanwhile (WorkerRunner::Join
+// and Run do). What the caller hands over and what `call` leaves for it are
+// ordered by a lock, not only by Qt's event queue.
+void RunOnUiThread(const std::function<void()>& call);
+
+}  // namespace platform

@@ -1,0 +1,156 @@
+// The interlock snapshot taken from the flags, and the status-scan state
+// kept per owner: one owner stopping leaves the others running, also when
+// owners set their entries from several threads at once.
+#include "core/Interlocks.h"
+
+#include "core/RuntimeFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using runtime::Interlocks;
+using runtime::MonitorOwner;
+using runtime::MonitorRunning;
+using runtime::SetMonitorRunning;
+
+class InterlocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    runtime::ResetRuntimeState();
+    g_DriveConnected = 0;
+  }
+};
+
+TEST_F(InterlocksTest, EachFlagSetsItsOwnFact) {
+  struct Case {
+    const char* name;
+    std::atomic<int>* flag;  // nullptr: the status monitor, set through its owner
+    bool Interlocks::*fact;
+  } cases[] = {
+      {"connected", &g_DriveConnected, &Interlocks::driveConnected},
+      {"fault", &g_DriveFault, &Interlocks::driveFault},
+      {"scope", &g_ScopeRunning, &Interlocks::scopeRunning},
+      {"aux scope", &g_AuxScopeRunning, &Interlocks::auxScopeRunning},
+      {"io trace", &g_IoTraceRunning, &Interlocks::ioTraceRunning},
+      {"status monitor", nullptr, &Interlocks::statusMonitorRunning},
+      {"io monitor", &g_IoMonitorRunning, &Interlocks::ioMonitorRunning},
+      {"io force", &g_IoForceMode, &Interlocks::ioForceMode},
+      {"jog or tune", &g_JogOrTuneRunning, &Interlocks::jogOrTuneRunning},
+      {"homing", &g_HomingRunning, &Interlocks::homingRunning},
+  };
+  const Interlocks none = runtime::TakeInterlocks();
+  for (const Case& c : cases) EXPECT_FALSE(none.*c.fact) << c.name;
+  for (const Case& set : cases) {
+    Clear();
+    if (set.flag) set.flag->store(1);
+    else SetMonitorRunning(MonitorOwner::PlcMonitor, true);
+    const Interlocks s = runtime::TakeInterlocks();
+    for (const Case& c : cases) EXPECT_EQ(s.*c.fact, &c == &set) << set.name << " -> " << c.name;
+  }
+}
+
+TEST_F(InterlocksTest, Groups) {
+  struct Case {
+    bool Interlocks::*fact;
+    bool oscilloscope, anyScope, monitoring, otherOperation;
+  } cases[] = {
+      {&Interlocks::scopeRunning, true, true, false, false},
+      {&Interlocks::auxScopeRunning, true, true, false, false},
+      {&Interlocks::ioTraceRunning, false, true, false, false},
+      {&Interlocks::statusMonitorRunning, false, false, true, false},
+      {&Interlocks::ioMonitorRunning, false, false, true, false},
+      {&Interlocks::jogOrTuneRunning, false, false, false, true},
+      {&Interlocks::homingRunning, false, false, false, true},
+      {&Interlocks::driveFault, false, false, false, false},
+      {&Interlocks::ioForceMode, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Interlocks s;
+    s.*c.fact = true;
+    EXPECT_EQ(s.Oscilloscope(), c.oscilloscope);
+    EXPECT_EQ(s.AnyScope(), c.anyScope);
+    EXPECT_EQ(s.Monitoring(), c.monitoring);
+    EXPECT_EQ(s.OtherOperation(), c.otherOperation);
+  }
+}
+
+TEST_F(InterlocksTest, OneOwnerStoppingLeavesTheOthersRunning) {
+  EXPECT_EQ(g_StatusMonitorRunning.load(), 0);
+  SetMonitorRunning(MonitorOwner::PlcMonitor, true);
+  SetMonitorRunning(MonitorOwner::ControlPanel, true);
+  EXPECT_EQ(g_StatusMonitorRunning.load(), 1);
+
+  SetMonitorRunning(MonitorOwner::ControlPanel, false);
+  EXPECT_TRUE(MonitorRunning(MonitorOwner::PlcMonitor));
+  EXPECT_FALSE(MonitorRunning(MonitorOwner::ControlPanel));
+  EXPECT_EQ(g_StatusMonitorRunning.load(), 1);
+  // An owner that never ran stopping (a page closing) changes nothing either.
+  SetMonitorRunning(MonitorOwner::SystemStatus, false);
+  EXPECT_EQ(g_StatusMonitorRunning.load(), 1);
+  EXPECT_TRUE(runtime::TakeInterlocks().statusMonitorRunning);
+
+  SetMonitorRunning(MonitorOwner::PlcMonitor, false);
+  EXPECT_EQ(g_StatusMonitorRunning.load(), 0);
+  EXPECT_FALSE(runtime::TakeInterlocks().statusMonitorRunning);
+}
+
+TEST_F(InterlocksTest, TheProjectResetStopsEveryOwner) {
+  for (int k = 0; k < runtime::kMonitorOwnerCount; ++k) SetMonitorRunning(static_cast<MonitorOwner>(k), true);
+  runtime::ResetRuntimeState();
+  EXPECT_EQ(g_StatusMonitorRunning.load(), 0);
+  for (int k = 0; k < runtime::kMonitorOwnerCount; ++k) EXPECT_FALSE(MonitorRunning(static_cast<MonitorOwner>(k)));
+}
+
+TEST_F(InterlocksTest, OwnersOnSeveralThreadsNeverChangeAnotherOwnersEntry) {
+  // One owner runs throughout; two others start and stop as fast as they
+  // can on threads of their own, each checking after every change that its
+  // entry reads as it set it, while a reader watches the derived flag. An
+  // entry kept by a read-modify-write that is not atomic lets one owner's
+  // change bring back another's stale state.
+  constexpr int kRounds = 100000;
+  SetMonitorRunning(MonitorOwner::SystemStatus, true);
+  std::atomic<bool> done{false};
+  std::atomic<int> readsWithoutHeldOwner{0};
+  std::atomic<int> entriesChangedByOthers{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      if (g_StatusMonitorRunning.load() != 1 || !MonitorRunning(MonitorOwner::SystemStatus)) ++readsWithoutHeldOwner;
+    }
+  });
+  // Both owners start together, so that their changes overlap.
+  std::atomic<int> waiting{2};
+  std::vector<std::thread> owners;
+  for (MonitorOwner o : {MonitorOwner::ControlPanel, MonitorOwner::PlcMonitor}) {
+    owners.emplace_back([o, &entriesChangedByOthers, &waiting] {
+      --waiting;
+      while (waiting.load() != 0) {
+      }
+      for (int k = 0; k < kRounds; ++k) {
+        SetMonitorRunning(o, true);
+        if (!MonitorRunning(o)) ++entriesChangedByOthers;
+        SetMonitorRunning(o, false);
+        if (MonitorRunning(o)) ++entriesChangedByOthers;
+      }
+    });
+  }
+  for (std::thread& t : owners) t.join();
+  done = true;
+  reader.join();
+
+  EXPECT_EQ(entriesChangedByOthers.load(), 0);
+  EXPECT_EQ(readsWithoutHeldOwner.load(), 0);
+  EXPECT_TRUE(MonitorRunning(MonitorOwner::SystemStatus));
+  EXPECT_FALSE(MonitorRunning(MonitorOwner::ControlPanel));
+  EXPECT_FALSE(MonitorRunning(MonitorOwner::PlcMonitor));
+  SetMonitorRunning(MonitorOwner::SystemStatus, false);
+  EXPECT_EQ(g_StatusMonitorRunning.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The worker runner on the offscreen platform: a join that serves the
+// message box its worker waits for (shown by the real presenter and
+// answered from the UI thread), results posted back in order, a runner
+// destroyed while its job runs, and calls of other threads run on the UI
+// thread.
+#include "platform/MessageService.h"
+#include "platform/WorkerRunner.h"
+#include "platform/ui/QtMessagePresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::WorkerRunner;
+
+// Presses `button` in every message box as soon as it is shown, from the UI
+// thread's event loop, and remembers the boxes' texts and threads.
+class BoxAnswerer : public QObject {
+ public:
+  explicit BoxAnswerer(QMessageBox::StandardButton button) : button_(button) { qApp->installEventFilter(this); }
+  ~BoxAnswerer() override { qApp->removeEventFilter(this); }
+  QStringList texts;
+  std::vector<QThread*> threads;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* box = qobject_cast<QMessageBox*>(o);
+    if (box && e->type() == QEvent::Show) {
+      texts << box->text();
+      threads.push_back(QThread::currentThread());
+      const auto button = button_;
+      QMetaObject::invokeMethod(box, [box, button] { box->button(button)->click(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QMessageBox::StandardButton button_;
+};
+
+class WorkerRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { msg::SetPresenter(&presenter_); }
+  void TearDown() override { msg::SetPresenter(nullptr); }
+  msg::QtMessagePresenter presenter_;
+};
+
+msg::Bilingual Question() {
+  msg::Bilingual b{"继续?", "Continue?"};
+  b.zhFlags = b.enFlags = msg::kYesNo | msg::kIconQuestion;
+  return b;
+}
+
+// The worker waits in the presenter until the UI thread has shown the box
+// and it was answered; a join that did not serve the UI thread would never
+// return (the test would run into its time-out).
+TEST_F(WorkerRunnerTest, JoinServesTheMessageBoxItsWorkerWaitsFor) {
+  BoxAnswerer answerer(QMessageBox::No);
+  WorkerRunner runner;
+  std::atomic<int> answer{0};
+  int finishedWith = 0;
+  ASSERT_TRUE(runner.Start([&] { answer = msg::Say(1, Question()); }, [&] { finishedWith = answer.load(); }));
+  EXPECT_TRUE(runner.Running());
+  runner.Join();
+  EXPECT_FALSE(runner.Running());
+  EXPECT_EQ(answer.load(), msg::kIdNo);
+  EXPECT_EQ(finishedWith, msg::kIdNo);
+  EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Continue?")});
+  ASSERT_EQ(answerer.threads.size(), 1u);
+  EXPECT_EQ(answerer.threads[0], qApp->thread());
+}
+
+TEST_F(WorkerRunnerTest, RunServesTheMessageBoxToo) {
+  BoxAnswerer answerer(QMessageBox::Yes);
+  int answer = 0;
+  QThread* ranOn = nullptr;
+  bool waiting = false;
+  WorkerRunner::Run([&] {
+    ranOn = QThread::currentThread();
+    waiting = WorkerRunner::Waiting();
+    answer = msg::Say(0, Question());
+  });
+  EXPECT_EQ(answer, msg::kIdYes);
+  EXPECT_NE(ranOn, qApp->thread());
+  EXPECT_TRUE(waiting);
+  EXPECT_FALSE(WorkerRunner::Waiting());
+  EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("继续?")});
+}
+
+TEST_F(WorkerRunnerTest, RunRethrowsTheJobsException) {
+  EXPECT_THROW(WorkerRunner::Run([] { throw std::runtime_error("lost link"); }), std::runtime_error);
+  EXPECT_FALSE(WorkerRunner::Waiting());
+  // Off the UI thread the job runs in place.
+  std::thread::id ranOn;
+  std::thread other([&] { WorkerRunner::Run([&] { ranOn = std::this_thread::get_id(); }); });
+  const std::thread::id otherId = other.get_id();
+  other.join();
+  EXPECT_EQ(ranOn, otherId);
+}
+
+TEST_F(WorkerRunnerTest, PostedResultsArriveInOrderOnTheOwnerBeforeFinished) {
+  WorkerRunner runner;
+  std::vector<int> seen;
+  bool allOnOwner = true;
+  const int n = 500;
+  ASSERT_TRUE(runner.Start(
+      [&] {
+        for (int i = 1; i <= n; ++i)
+          runner.Post([&, i] {
+            allOnOwner = allOnOwner && QThread::currentThread() == qApp->thread();
+            seen.push_back(i);
+          });
+      },
+      [&] { seen.push_back(-1); }));
+  EXPECT_FALSE(runner.Start([] {}, [] {})) << "one job at a time";
+  runner.Join();
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(n + 1));
+  for (int i = 0; i < n; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i + 1);
+  EXPECT_EQ(seen.back(), -1);
+  EXPECT_TRUE(allOnOwner);
+  // On the owner a call runs at once; a second job starts once the first ended.
+  runner.Post([&] { seen.push_back(0); });
+  EXPECT_EQ(seen.back(), 0);
+  ASSERT_TRUE(runner.Start([] {}, [&] { seen.push_back(-2); }));
+  runner.Join();
+  EXPECT_EQ(seen.back(), -2);
+}
+
+// The job hands the UI thread a call and waits until that call ran: the
+// destructor serves it, waits for the job and runs what the job posted and
+// `finished` before it returns; nothing of the job runs after.
+TEST_F(WorkerRunnerTest, DestroyedWhileItsJobRuns) {
+  std::vector<QString> done;
+  std::promise<void> served;
+  std::future<void> servedFuture = served.get_future();
+  std::atomic<bool> jobEnded{false};
+  {
+    WorkerRunner runner;
+    ASSERT_TRUE(runner.Start(
+        [&] {
+          runner.Post([&] {
+            done.push_back(QStringLiteral("call"));
+            served.set_value();
+          });
+          servedFuture.wait();
+          runner.Post([&] { done.push_back(QStringLiteral("after")); });
+          jobEnded = true;
+        },
+        [&] { done.push_back(QStringLiteral("finished")); }));
+  }
+  EXPECT_TRUE(jobEnded.load());
+  EXPECT_EQ(done, (std::vector<QString>{QStringLiteral("call"), QStringLiteral("after"), QStringLiteral("finished")}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(done.size(), 3u);
+}
+
+// Calls of several threads run on the UI thread, one at a time, each
+// returning to its caller with what it left there.
+TEST_F(WorkerRunnerTest, CallsOfOtherThreadsRunOnTheUiThread) {
+  constexpr int kThreads = 4, kCalls = 50;
+  std::vector<int> sums(kThreads, 0);
+  int onUi = 0, elsewhere = 0;
+  WorkerRunner runner;
+  ASSERT_TRUE(runner.Start([&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 1; i <= kCalls; ++i) {
+          int got = 0;
+          platform::RunOnUiThread([&] {
+            (QThread::currentThread() == qApp->thread() ? onUi : elsewhere)++;
+            got = i;
+          });
+          sums[static_cast<std::size_t>(t)] += got;
+        }
+      });
+    for (auto& th : threads) th.join();
+  }));
+  runner.Join();
+  EXPECT_EQ(onUi, kThreads * kCalls);
+  EXPECT_EQ(elsewhere, 0);
+  for (int sum : sums) EXPECT_EQ(sum, kCalls * (kCalls + 1) / 2);
+  // On the UI thread a call runs at once.
+  int now = 0;
+  platform::RunOnUiThread([&] { now = 1; });
+  EXPECT_EQ(now, 1);
+}
+
+}  // namespace
