@@ -38,6 +38,7 @@ Interlocks TakeInterlocks() {
   s.ioForceMode = g_IoForceMode.load() != 0;
   s.jogOrTuneRunning = g_JogOrTuneRunning.load() != 0;
   s.homingRunning = g_HomingRunning.load() != 0;
+  s.paramTransferOpen = g_ParamTransferDlgOpen.load() != 0;
   return s;
 }
 

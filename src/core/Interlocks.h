@@ -56,6 +56,7 @@ struct Interlocks {
   bool ioForceMode = false;           // g_IoForceMode
   bool jogOrTuneRunning = false;      // g_JogOrTuneRunning
   bool homingRunning = false;         // g_HomingRunning
+  bool paramTransferOpen = false;     // g_ParamTransferDlgOpen
 
   // The groups the checks test.
   // Either oscilloscope (the setting pages' scope check).

@@ -125,7 +125,7 @@ TEST_F(PagesEngineTest, HiddenValuesAreNotValidated) {
 TEST_F(PagesEngineTest, APagesOwnLockTextAndTheCommonOnes) {
   auto page = OpenFixture();
   LockFacts f = Facts();
-  f.transferring = true;
+  f.paramTransferOpen = true;
   EXPECT_EQ(page->Download(f, 2), Outcome::Locked);
   f.driveFault = true;
   EXPECT_EQ(page->Download(f, 2), Outcome::Locked);

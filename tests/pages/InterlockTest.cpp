@@ -25,7 +25,7 @@ LockFacts F(bool fault, bool scope, bool trace, bool connected) {
   f.driveFault = fault;
   f.scopeRunning = scope;
   f.ioTraceRunning = trace;
-  f.connected = connected;
+  f.driveConnected = connected;
   return f;
 }
 
@@ -106,7 +106,7 @@ TEST_F(PagesLockStoreTest, LockFactsComeFromTheRunTimeFlags) {
   g_DriveConnected = 0;
   g_IoTraceRunning = 1;
   pages::LockFacts f = pages::CurrentLockFacts();
-  EXPECT_FALSE(f.connected);
+  EXPECT_FALSE(f.driveConnected);
   EXPECT_TRUE(pages::LockHolds(pages::Lock::ScopeOrTrace, f));
   EXPECT_FALSE(pages::LockHolds(pages::Lock::Scope, f));
   EXPECT_TRUE(pages::LockHolds(pages::Lock::Connected, f));

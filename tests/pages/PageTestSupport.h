@@ -118,7 +118,7 @@ inline std::vector<LCINFO> LanguageRows() {
 // The facts of a connected drive with nothing running.
 inline pages::LockFacts Facts() {
   pages::LockFacts f;
-  f.connected = true;
+  f.driveConnected = true;
   return f;
 }
 

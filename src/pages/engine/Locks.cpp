@@ -1,36 +1,19 @@
 #include "pages/engine/Locks.h"
 
-#include "comm/CommSettings.h"
-#include "core/RuntimeFlags.h"
-
 namespace pages {
 
-LockFacts CurrentLockFacts() {
-  LockFacts f;
-  f.driveFault = g_DriveFault.load() != 0;
-  f.scopeRunning = g_ScopeRunning.load() != 0;
-  f.auxScopeRunning = g_AuxScopeRunning.load() != 0;
-  f.ioTraceRunning = g_IoTraceRunning.load() != 0;
-  f.ioMonitorRunning = g_IoMonitorRunning.load() != 0;
-  f.statusMonitorRunning = g_StatusMonitorRunning.load() != 0;
-  f.ioForce = g_IoForceMode.load() != 0;
-  f.connected = g_DriveConnected.load() != 0;
-  f.transferring = g_ParamTransferDlgOpen.load() != 0;
-  f.jogOrTuneRunning = g_JogOrTuneRunning.load() != 0;
-  f.homingRunning = g_HomingRunning.load() != 0;
-  return f;
-}
+LockFacts CurrentLockFacts() { return runtime::TakeInterlocks(); }
 
 bool LockHolds(Lock lock, const LockFacts& f) {
   switch (lock) {
     case Lock::Fault: return f.driveFault;
-    case Lock::Scope: return f.scopeRunning || f.auxScopeRunning;
+    case Lock::Scope: return f.Oscilloscope();
     case Lock::ScopeOrTrace: return f.scopeRunning || f.ioTraceRunning;
-    case Lock::Monitoring: return f.ioMonitorRunning || f.statusMonitorRunning;
-    case Lock::IoForce: return f.ioForce;
-    case Lock::Connected: return !f.connected;
-    case Lock::Transferring: return f.transferring;
-    case Lock::Motion: return f.jogOrTuneRunning || f.homingRunning;
+    case Lock::Monitoring: return f.Monitoring();
+    case Lock::IoForce: return f.ioForceMode;
+    case Lock::Connected: return !f.driveConnected;
+    case Lock::Transferring: return f.paramTransferOpen;
+    case Lock::Motion: return f.OtherOperation();
   }
   return false;
 }

@@ -4,23 +4,13 @@
 // model takes the facts as a value, so a page runs its plans against any
 // state (tests, a worker with a snapshot taken on the UI thread).
 
+#include "core/Interlocks.h"
 #include "pages/engine/PageSpec.h"
 
 namespace pages {
 
-struct LockFacts {
-  bool driveFault = false;
-  bool scopeRunning = false;      // the real-time oscilloscope
-  bool auxScopeRunning = false;   // the second oscilloscope page
-  bool ioTraceRunning = false;
-  bool ioMonitorRunning = false;
-  bool statusMonitorRunning = false;
-  bool ioForce = false;
-  bool connected = false;
-  bool transferring = false;
-  bool jogOrTuneRunning = false;
-  bool homingRunning = false;
-};
+// The one interlock snapshot of the program.
+using LockFacts = runtime::Interlocks;
 
 // The facts of the process as they stand (the run-time flags and the
 // connection state).
