@@ -2,11 +2,11 @@
 
 #include "core/AppGlobals.h"
 #include "cloud/DialogRequest.h"
-#include "controls/ControlFlags.h"
 #include "nobra/DbInterface.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/TextCodec.h"
+#include "core/LanguageTexts.h"
 
 namespace cloud {
 
@@ -92,7 +92,6 @@ bool UserSetModel::Init(const QStringList& texts, bool autoLogin) {
     resetVisible = true;
     modifyVisible = false;
   }
-  g_EditUnrestricted = 1;
   return autoLogin;
 }
 
@@ -238,7 +237,6 @@ void UserSetModel::ChangeLocalPassword() {
 }
 
 void UserSetModel::Destroy() {
-  g_EditUnrestricted = 0;
   const QString config = Environment().configPath;
   const bool loggedIn = g_LoggedIn.load() != 0;
   if (!config.isEmpty()) {
@@ -261,8 +259,6 @@ UserLoginModel::UserLoginModel(IRequestRunner& runner) : runner_(runner) {}
 
 void UserLoginModel::Init() {
   done = false;
-  g_EditDigitsOnly = 0;
-  g_EditTextMode = 1;
   codeButtonVisible = true;
   countdownVisible = false;
 }
@@ -284,14 +280,14 @@ bool UserLoginModel::GetCode() {
   if (!r.accepted()) return false;
   codeButtonVisible = false;
   countdown = 120;
-  countdownText = g_LanguageType.load() == 0 ? QStringLiteral("倒计时(120)") : QStringLiteral("Countdown(120)");
+  countdownText = langtext::Pick(QStringLiteral("倒计时(120)"), QStringLiteral("Countdown(120)"));
   countdownVisible = true;
   return true;
 }
 
 bool UserLoginModel::Tick() {
   --countdown;
-  countdownText = (g_LanguageType.load() == 0 ? QStringLiteral("倒计时(%1)") : QStringLiteral("Countdown(%1)"))
+  countdownText = langtext::Pick(QStringLiteral("倒计时(%1)"), QStringLiteral("Countdown(%1)"))
                       .arg(countdown);
   if (countdown <= 0) {
     codeButtonVisible = true;
@@ -345,18 +341,11 @@ bool UserLoginModel::Submit() {
   return true;
 }
 
-void UserLoginModel::Destroy() {
-  g_EditDigitsOnly = 0;
-  g_EditTextMode = 0;
-}
-
 // ---------------------------------------------------------------------------
 // CUserModPsdDlg
 // ---------------------------------------------------------------------------
 
 UserModPsdModel::UserModPsdModel(IRequestRunner& runner) : runner_(runner) {}
-
-void UserModPsdModel::Init() { g_EditTextMode = 1; }
 
 bool UserModPsdModel::Submit() {
   if (password != password2) {
@@ -375,7 +364,5 @@ bool UserModPsdModel::Submit() {
   Say(QStringLiteral("修改密码成功！"), QStringLiteral("Change password successfully!"));
   return true;
 }
-
-void UserModPsdModel::Destroy() { g_EditTextMode = 0; }
 
 }  // namespace cloud

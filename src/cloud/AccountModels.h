@@ -6,6 +6,7 @@
 // and forward their events; every message goes through the message service.
 
 #include "cloud/CloudTransport.h"
+#include "controls/input/InputFilter.h"
 #include "nobra/Records.h"
 
 #include <QString>
@@ -42,6 +43,12 @@ class UserSetModel {
  public:
   explicit UserSetModel(IRequestRunner& runner = DirectRunner());
 
+  // The edits: every character, the clipboard keys too.
+  static constexpr kit::EditField kNameField{1772, kit::AnyText()};
+  static constexpr kit::EditField kPasswordField{1773, kit::AnyText()};
+  static constexpr kit::EditField kLocalPasswordFields[] = {
+      {1774, kit::AnyText()}, {1775, kit::AnyText()}, {1777, kit::AnyText()}};
+
   // Texts of the controls (exchanged with the view).
   QString nameEdit;      // 1772
   QString passwordEdit;  // 1773 (masked)
@@ -59,8 +66,8 @@ class UserSetModel {
 
   // The dialog's initialisation after its texts were read (`texts`: the
   // "PSET" rows). Reads the user table and "KeepPWD", fills the edits and the
-  // labels and sets g_EditUnrestricted. True when the automatic login is to
-  // run (`autoLogin` and the table was read).
+  // labels. True when the automatic login is to run (`autoLogin` and the
+  // table was read).
   bool Init(const QStringList& texts, bool autoLogin);
 
   enum class LoginOutcome {
@@ -76,8 +83,8 @@ class UserSetModel {
   void AfterAccountDialog(const QString& phone);
   // The hidden local password change.
   void ChangeLocalPassword();
-  // The dialog is being destroyed: g_EditUnrestricted cleared, "KeepPWD" and
-  // "LogOn" written, the remembered password dropped when it is not kept.
+  // The dialog is being destroyed: "KeepPWD" and "LogOn" written, the
+  // remembered password dropped when it is not kept.
   void Destroy();
 
  private:
@@ -93,6 +100,13 @@ class UserLoginModel {
  public:
   explicit UserLoginModel(IRequestRunner& runner = DirectRunner());
 
+  // The edits: phone and code take digits only, the passwords every
+  // character.
+  static constexpr kit::EditField kPhoneField{2535, kit::Only(kit::Chars::Digits), 11};
+  static constexpr kit::EditField kCodeField{2536, kit::Only(kit::Chars::Digits), 4};
+  static constexpr kit::EditField kPasswordField{2537, kit::AnyText(), 20};
+  static constexpr kit::EditField kPassword2Field{2538, kit::AnyText(), 20};
+
   bool registerMode = true;  // m_bRegister
   bool done = false;         // m_bDone
   int countdown = 120;       // m_nCountdown
@@ -101,14 +115,13 @@ class UserLoginModel {
   bool countdownVisible = false;    // 1119
   QString phone, code, password, password2;  // 2535-2538
 
-  void Init();  // m_bDone 0, g_EditDigitsOnly 0, g_EditTextMode 1, code button shown
+  void Init();  // m_bDone 0, code button shown
   // The code button: true when the countdown (timer 9, 1000 ms) starts.
   bool GetCode();
   // One countdown tick: false when it reached 0 (the timer ends).
   bool Tick();
   // The submit button: true when the dialog closes itself.
   bool Submit();
-  void Destroy();  // g_EditDigitsOnly and g_EditTextMode cleared
 
  private:
   IRequestRunner& runner_;
@@ -120,10 +133,10 @@ class UserModPsdModel {
   explicit UserModPsdModel(IRequestRunner& runner = DirectRunner());
 
   QString password, password2;  // 2544, 2545
+  static constexpr kit::EditField kPasswordField{2544, kit::AnyText(), 20};
+  static constexpr kit::EditField kPassword2Field{2545, kit::AnyText(), 20};
 
-  void Init();     // g_EditTextMode 1
-  bool Submit();   // true when the dialog closes itself
-  void Destroy();  // g_EditTextMode cleared
+  bool Submit();  // true when the dialog closes itself
 
  private:
   IRequestRunner& runner_;

@@ -4,7 +4,6 @@
 #include "cloud/CloudSession.h"
 #include "cloud/DialogRequest.h"
 #include "cloud/PortProbe.h"
-#include "controls/ControlFlags.h"
 
 namespace cloud {
 
@@ -190,8 +189,6 @@ void DevAddModel::Init(const QStringList& texts) {
   }
   visibleModelBox = type;
   protocolSelection = protocol == 0 || protocol == 2 ? protocol : 1;
-  g_EditIdentifierMode = 0;
-  g_EditIntegerMode = 0;
   prevDeviceType = deviceType;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cloud/CloudTransport.h"
 #include "cloud/DtuParams.h"
+#include "controls/input/InputFilter.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,14 @@ class DtuListModel {
   IRequestRunner& runner_;
 };
 
+// The edits of the binding dialog (CDtuAddDlg) and of the operation-password
+// prompt (CUserPwdDlg): a name of letters, digits, "-", "_" and Chinese; an
+// id of letters and digits; a password of digits.
+inline constexpr kit::EditField kDtuNameField{2507, kit::Only(kit::Chars::Identifier), 30};
+inline constexpr kit::EditField kDtuIdField{2508, kit::Only(kit::Chars::Alnum), 8};
+inline constexpr kit::EditField kDtuPasswordField{2548, kit::Only(kit::Chars::Digits), 6};
+inline constexpr kit::EditField kOperationPasswordField{2550, kit::Only(kit::Chars::Digits), 6};
+
 // ---------------------------------------------------------------------------
 // CDevAddDlg (the port editor)
 // ---------------------------------------------------------------------------
@@ -93,6 +102,10 @@ class DevAddModel {
   int visibleModelBox = 0;
   int protocolSelection = 1;
   QString title;
+
+  // The edits: the port name, and the port number of digits.
+  static constexpr kit::EditField kNameField{2511, kit::Only(kit::Chars::Identifier), 35};
+  static constexpr kit::EditField kNumberField{2512, kit::Only(kit::Chars::Digits), 10};
 
   // Initialisation with the "DEVADD" rows. A stored model text (modify) that
   // the box of its type does not offer is added to that box and selected, so

@@ -3,6 +3,7 @@
 #include "cloud/DialogRequest.h"
 #include "controls/ControlFlags.h"
 #include "platform/MessageService.h"
+#include "core/LanguageTexts.h"
 
 #include <limits>
 #include <mutex>
@@ -99,13 +100,6 @@ QString RewriteLimit(const QString& text, uint8_t type, uint8_t decimals) {
   return QString::number(IntegerPart(text));
 }
 
-void ClearFilterFlags() {
-  g_EditIdentifierMode = 0;
-  g_EditIntegerMode = 0;
-  g_EditSignedDecimalMode = 0;
-  g_EditUnrestricted = 0;
-}
-
 }  // namespace
 
 QString DatumTypeText(uint8_t type, uint8_t language) {
@@ -114,7 +108,7 @@ QString DatumTypeText(uint8_t type, uint8_t language) {
   static const char* const kEn[] = {"", "BOOL", "16-bit unsigned integer", "16-bit signed integer",
                                     "32-bit unsigned integer", "32-bit signed integer", "Floating point number"};
   if (type > kTypeFloat) return {};
-  return language == 0 ? QString::fromUtf16(kZh[type]) : QString::fromLatin1(kEn[type]);
+  return langtext::Pick(language, QString::fromUtf16(kZh[type]), QString::fromLatin1(kEn[type]));
 }
 
 uint8_t DatumTypeOfText(const QString& text) {
@@ -125,8 +119,8 @@ uint8_t DatumTypeOfText(const QString& text) {
 }
 
 QString DatumAccessText(uint8_t access, uint8_t language) {
-  if (access == 2) return language == 0 ? QStringLiteral("读写") : QStringLiteral("Read & write");
-  return language == 0 ? QStringLiteral("只读") : QStringLiteral("Read-only");
+  if (access == 2) return langtext::Pick(language, QStringLiteral("读写"), QStringLiteral("Read & write"));
+  return langtext::Pick(language, QStringLiteral("只读"), QStringLiteral("Read-only"));
 }
 
 QStringList BitZones(uint16_t model) {
@@ -262,10 +256,7 @@ void PlcDatumModel::Init(const QStringList& pageTexts) {
   }
   prevDataType = v.dataType;
   UpdateHint();
-  ClearFilterFlags();
 }
-
-void PlcDatumModel::Destroy() { ClearFilterFlags(); }
 
 QStringList PlcDatumModel::TypeItems() const { return texts.mid(10, 7); }
 QStringList PlcDatumModel::AccessItems() const { return texts.mid(17, 3); }
@@ -320,7 +311,7 @@ void PlcDatumModel::UpdateHint() {
     addressHint.clear();
     return;
   }
-  addressHint = (language == 0 ? QStringLiteral("设置范围：%1～%2") : QStringLiteral("Set range: %1～%2"))
+  addressHint = langtext::Pick(language, QStringLiteral("设置范围：%1～%2"), QStringLiteral("Set range: %1～%2"))
                     .arg(r->min)
                     .arg(r->max);
 }

@@ -5,6 +5,7 @@
 // the PLC models, the validation at OK, and the records made from a
 // confirmed dialog.
 
+#include "controls/input/InputFilter.h"
 #include "core/PlcItems.h"
 
 #include <QString>
@@ -77,10 +78,16 @@ class PlcDatumModel {
   QStringList texts;      // the "MDateAdd" rows (25)
   QString addressHint;    // the address edit's tooltip
 
-  // Opening: the fields from the edited point or empty; clears the four
-  // filter flags of the edits.
+  // The edits: the address of digits, the name of letters, digits, "-",
+  // "_" and Chinese, the unit of any text, the limits signed decimals.
+  static constexpr kit::EditField kAddressField{kDatumAddressEdit, kit::Only(kit::Chars::Digits), 5};
+  static constexpr kit::EditField kNameField{kDatumNameEdit, kit::Only(kit::Chars::Identifier), 35};
+  static constexpr kit::EditField kUnitField{kDatumUnitEdit, kit::AnyText(), 20};
+  static constexpr kit::EditField kMinField{kDatumMinEdit, kit::Only(kit::Chars::SignedDecimal), 11};
+  static constexpr kit::EditField kMaxField{kDatumMaxEdit, kit::Only(kit::Chars::SignedDecimal), 11};
+
+  // Opening: the fields from the edited point or empty.
   void Init(const QStringList& pageTexts);
-  void Destroy();  // clears the filter flags again
 
   // Items of the boxes (entry 0 first).
   QStringList TypeItems() const;    // rows 10-16

@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "controls/base/SysColors.h"
 #include "platform/ui/DialogRunner.h"
+#include "core/LanguageTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,9 +56,8 @@ CColourPicker::CColourPicker(QWidget* parent)
     : QPushButton(parent),
       m_crBack(syscolor::ToColorRef(syscolor::BtnFace())),
       m_crText(syscolor::ToColorRef(syscolor::BtnText())) {
-  const bool zh = g_LanguageType.load() == 0;
-  m_strDefaultText = zh ? QStringLiteral("自动") : QStringLiteral("Automatic");
-  m_strCustomText = zh ? QStringLiteral("其他颜色...") : QStringLiteral("More Colours...");
+  m_strDefaultText = langtext::Pick(QStringLiteral("自动"), QStringLiteral("Automatic"));
+  m_strCustomText = langtext::Pick(QStringLiteral("其他颜色..."), QStringLiteral("More Colours..."));
   setFixedHeight(ArrowSide() + 2 * kEdge);
   setMinimumWidth(2 * ArrowSide() + 2 * kEdge);
   connect(this, &QPushButton::clicked, this, &CColourPicker::OnClicked);

@@ -2,9 +2,10 @@
 
 #include "core/AppGlobals.h"
 #include "controls/ControlFlags.h"
-#include "controls/CDrawEdit.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/base/SysColors.h"
 #include "platform/MessageService.h"
+#include "core/LanguageTexts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -483,7 +484,7 @@ bool CListCtrlEx::CopyStickServo(int row) {
   if (found.status == ServoLookupStatus::TableUnreadable) {
     const QString zh = QStringLiteral("读取功能码信息失败!");
     const QString en = QStringLiteral("Read function code information failed!");
-    if (hooks.databaseStatus) hooks.databaseStatus(lang == 1 ? en : zh);
+    if (hooks.databaseStatus) hooks.databaseStatus(langtext::Pick(lang, zh, en));
     msg::Bilingual b;
     b.zh = zh;
     b.en = en;

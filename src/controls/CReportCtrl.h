@@ -8,9 +8,8 @@
 #include "controls/ListViewBase.h"
 #include "controls/core/ReportListModel.h"
 
+#include <QLineEdit>
 #include <QPointer>
-
-class QLineEdit;
 
 class CReportCtrl : public ListViewBase, private CellEditorPort {
   Q_OBJECT

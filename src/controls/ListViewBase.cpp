@@ -3,11 +3,13 @@
 #include "controls/base/SysColors.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -140,6 +142,15 @@ void ListViewBase::EnsureVisible(int row) {
     v->setValue(top);
   else if (top + rowHeight() > v->value() + view)
     v->setValue(top + rowHeight() - view);
+}
+
+void ListViewBase::FitColumnsToHeadings() {
+  const QFontMetrics fm(header_->font());
+  const int margin = header_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_);
+  for (int c = 0; c < Rows().ColumnCount(); ++c) {
+    const int need = fm.horizontalAdvance(Rows().Column(c).heading) + 2 * margin;
+    if (GetColumnWidth(c) < need) SetColumnWidth(c, need);
+  }
 }
 
 void ListViewBase::Refresh() {

@@ -52,6 +52,9 @@ class ListViewBase : public QAbstractScrollArea {
   int GetSelectedCount() const { return static_cast<int>(Rows().SelectedRows().size()); }
   int GetColumnWidth(int col) const;
   void SetColumnWidth(int col, int width);
+  // Widens each column whose heading its width would cut (the heading in the
+  // header's font, with the header's margins); the others keep their width.
+  void FitColumnsToHeadings();
 
   int rowHeight() const;
   QHeaderView* header() const { return header_; }

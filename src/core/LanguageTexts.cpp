@@ -1,5 +1,6 @@
 #include "core/LanguageTexts.h"
 
+#include "core/AppGlobals.h"
 #include "nobra/DbInterface.h"
 #include "platform/MessageService.h"
 
@@ -75,6 +76,15 @@ int FillPageTexts(const std::vector<LCINFO>& list, const QString& key, int limit
 int FillPageTexts(const QString& key, int limit) {
   return FillPageTexts(AppLanguageList().rows(), key, limit, g_PageTexts);
 }
+
+QStringList PageTexts(const QString& key, int rows) {
+  FillPageTexts(key, rows);
+  return g_PageTexts;
+}
+
+QString Pick(uint8_t language, const QString& zh, const QString& en) { return language == 0 ? zh : en; }
+
+QString Pick(const QString& zh, const QString& en) { return Pick(g_LanguageType.load(), zh, en); }
 
 SystemTexts MapSystemTexts(const QStringList& texts) {
   struct Button {

@@ -1,7 +1,8 @@
 #pragma once
 // Language texts: the language list of the product line and language (LCINFO
-// rows of the parameter database), the page-text fill into g_PageTexts, and
-// the "System" rows the main frame applies. UI thread only.
+// rows of the parameter database), the texts of a page key, the "System"
+// rows the main frame applies, and the choice between a Chinese and an
+// English text. UI thread only.
 
 #include "nobra/Records.h"
 
@@ -59,6 +60,19 @@ int FillPageTexts(const std::vector<LCINFO>& list, const QString& key, int limit
 // The same into g_PageTexts from the application's list; a list that is not
 // loaded gives only empty texts.
 int FillPageTexts(const QString& key, int limit);
+
+// The texts of a page or dialog: the first `rows` texts of the key from the
+// application's list, index 0 first, a missing row an empty text (rows <= 0:
+// every text of the key). Leaves them in g_PageTexts as the fill does.
+QStringList PageTexts(const QString& key, int rows);
+
+// The text of a form in the language: Chinese for 0, English for any other
+// value (the language dialog at start-up, with the language not yet chosen,
+// reads English). Messages go through the message service instead, which
+// shows nothing for a value other than 0 and 1.
+QString Pick(uint8_t language, const QString& zh, const QString& en);
+// The same in the language in use (g_LanguageType); any thread may ask.
+QString Pick(const QString& zh, const QString& en);
 
 // One toolbar tooltip from the "System" rows.
 struct ToolbarTip {

@@ -28,10 +28,7 @@
   X(g_StatusMonitorRunning)           \
   X(g_IoMonitorRunning)               \
   X(g_IoForceMode)                    \
-  X(g_DeviceNameEditFocused)          \
   X(g_EditSignedIntMode)              \
-  X(g_EditHexMode)                    \
-  X(g_EditCommaListMode)              \
   X(g_ComSetDlgOpen)                  \
   X(g_CamPointEditActive)             \
   X(g_AuxScopeRunning)                \

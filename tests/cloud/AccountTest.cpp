@@ -173,7 +173,6 @@ TEST_F(Account, OpeningFillsTheRememberedLoginByKeepPassword) {
   UserSetModel a = Opened();
   EXPECT_EQ(a.nameEdit, "13800138000");
   EXPECT_EQ(a.passwordEdit, "velmora");
-  EXPECT_EQ(g_EditUnrestricted.load(), 1);
   ini.WriteString("System", "KeepPWD", "0");
   UserSetModel b = Opened();
   EXPECT_EQ(g_KeepPassword.load(), 0);
@@ -203,7 +202,6 @@ TEST_F(Account, AutomaticLoginThroughConfigAndUserTable) {
   platform::IniFile ini(QString::fromStdString(configPath()));
   EXPECT_EQ(ini.GetString("System", "LogOn"), "1");
   EXPECT_EQ(ini.GetString("System", "KeepPWD"), "1");
-  EXPECT_EQ(g_EditUnrestricted.load(), 0);
 }
 
 TEST_F(Account, AutomaticLoginFailuresAreSilentAndChangeNothing) {
@@ -284,7 +282,6 @@ TEST_F(Account, UnreadableUserTableIsNeverOverwritten) {
   EXPECT_FALSE(m.Init(Pset(), true));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("读取用户权限信息失败!")});
   EXPECT_EQ(rec_->last().flags, uint32_t{msg::kIconError});
-  EXPECT_EQ(g_EditUnrestricted.load(), 0);
   m.nameEdit = "13800138000";
   m.passwordEdit = "velmora";
   EXPECT_EQ(m.Login(), UserSetModel::LoginOutcome::LoggedIn);
@@ -359,7 +356,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Account, CodeRequestChecksAndCountdown) {
   UserLoginModel m;
   m.Init();
-  EXPECT_EQ(g_EditTextMode.load(), 1);
   m.phone = "1380013800";
   EXPECT_FALSE(m.GetCode());
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("手机号码输入异常！")});
@@ -379,8 +375,6 @@ TEST_F(Account, CodeRequestChecksAndCountdown) {
   m.phone = "13800138000";
   EXPECT_FALSE(m.GetCode());
   EXPECT_EQ(rec_->last().text, QStringLiteral("获取验证码失败,请重试！该手机号已注册 (phone number registered already)"));
-  m.Destroy();
-  EXPECT_EQ(g_EditTextMode.load() + g_EditDigitsOnly.load(), 0);
 }
 
 TEST_F(Account, RegistrationThenLoginWithTheNewUser) {
@@ -425,7 +419,6 @@ TEST_F(Account, ResetWithAWrongCodeThenTheRightOne) {
 
 TEST_F(Account, PasswordChangeSendsTheRoleText) {
   UserModPsdModel m;
-  m.Init();
   m.password = "abcde";
   m.password2 = "abcdf";
   EXPECT_FALSE(m.Submit());
@@ -449,8 +442,6 @@ TEST_F(Account, PasswordChangeSendsTheRoleText) {
   EXPECT_EQ(Lines().back(), Line("GET", "users/modifyuser", "name=eng&password=abcdef&role=ENGINEER&phone=eng"));
   EXPECT_EQ(rec_->last().text, "Change password successfully!");
   EXPECT_EQ(g_UserPassword.get(), "");  // the login's password is not touched
-  m.Destroy();
-  EXPECT_EQ(g_EditTextMode.load(), 0);
 }
 
 }  // namespace

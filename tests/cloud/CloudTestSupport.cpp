@@ -40,9 +40,6 @@ void CloudFixture::SetUp() {
   g_ProjectModified = 0;
   g_DtuListDlgOpen = 0;
   g_EditRowIndex = -1;
-  for (auto* f : {&g_EditAccountMode, &g_EditAlnumOnly, &g_EditDigitsOnly, &g_EditIdentifierMode, &g_EditIntegerMode,
-                  &g_EditSignedDecimalMode, &g_EditTextMode, &g_EditUnrestricted})
-    *f = 0;
   {
     std::lock_guard lock(PlcItemsMutex());
     g_PlcItems.clear();

@@ -1,8 +1,9 @@
 // The cloud dialogs on the offscreen platform, driven by control id against
 // the cloud stand-in: the chain login -> DTU list -> operation password ->
 // DTU settings -> port selection, the automatic login, binding and ports
-// through their editors, the PLC datum dialog, and screenshots of the login,
-// DTU list and DTU settings dialogs in both languages.
+// through their editors, the PLC datum dialog, the characters each edit
+// takes, and a screenshot of every dialog in both languages with no caption
+// cut.
 
 #include "CloudTestSupport.h"
 
@@ -16,8 +17,8 @@
 #include "comm/CloudTunnel.h"
 #include "comm/DeviceCommands.h"
 #include "cloudsim/Store.h"
-#include "controls/CDrawEdit.h"
 #include "controls/CReportCtrl.h"
+#include "support/FormDriver.h"
 #include "support/WidgetTestUtil.h"
 #include "controls/base/CWEComboBox.h"
 #include "platform/ui/DialogRunner.h"
@@ -35,35 +36,24 @@ namespace {
 
 using namespace cloudui;
 using cloudtest::Line;
+using form::Click;
+using form::Choose;
+using form::SetText;
 
-QWidget* C(QWidget& d, int id) {
-  QWidget* w = d.findChild<QWidget*>(QString::number(id));
-  EXPECT_NE(w, nullptr) << id;
-  return w;
-}
+QWidget* C(QWidget& d, int id) { return form::Find(d, id); }
 
-void Click(QWidget& d, int id) { qobject_cast<QAbstractButton*>(C(d, id))->click(); }
+CReportCtrl* List(QWidget& d, int id) { return form::Find<CReportCtrl>(d, id); }
 
-void SetText(QWidget& d, int id, const QString& text) { qobject_cast<QLineEdit*>(C(d, id))->setText(text); }
-
-void Choose(QWidget& d, int id, int index) {
-  auto* box = qobject_cast<QComboBox*>(C(d, id));
-  box->setCurrentIndex(index);
-  emit box->activated(index);
-}
-
-QString Cell(QWidget& d, int listId, int row, int col) {
-  return qobject_cast<CReportCtrl*>(C(d, listId))->GetItemText(row, col);
-}
+QString Cell(QWidget& d, int listId, int row, int col) { return List(d, listId)->GetItemText(row, col); }
 
 void DoubleClickRow(QWidget& d, int listId, int row) {
-  auto* list = qobject_cast<CReportCtrl*>(C(d, listId));
+  auto* list = List(d, listId);
   wtest::DoubleClick(list->viewport(), list->RowRect(row).center());
   QCoreApplication::processEvents();
 }
 
 void Select(QWidget& d, int listId, int row) {
-  auto* list = qobject_cast<CReportCtrl*>(C(d, listId));
+  auto* list = List(d, listId);
   wtest::Press(list->viewport(), list->RowRect(row).center());
 }
 
@@ -87,18 +77,6 @@ class Dialogs : public cloudtest::CloudFixture {
     users.front().password = QString::fromLatin1(cloudsim::kDemoPassword);
     ASSERT_TRUE(db_->SaveFullUser(users));
   }
-  void Shot(QWidget& w, const QString& name) {
-    w.show();
-    QCoreApplication::processEvents();
-    const QImage img = w.grab().toImage();
-    ASSERT_FALSE(img.isNull());
-    const QByteArray bin = qgetenv("VELMORA_BIN_DIR");
-    if (bin.isEmpty()) return;
-    const QDir dir(QString::fromLocal8Bit(bin) + QStringLiteral("/../screenshots"));
-    QDir().mkpath(dir.path());
-    EXPECT_TRUE(img.save(dir.filePath(name)));
-  }
-
   dlg::ScriptedDialogs script_;
 };
 
@@ -132,7 +110,7 @@ TEST_F(Dialogs, LoginChainEndsWithAChosenPort) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.windowTitle().contains(QStringLiteral("设置成功")); }, 3000));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("演示DTU（设置成功）"));
     EXPECT_EQ(Cell(d, 2501, 0, 2), "QX71");
-    EXPECT_EQ(qobject_cast<QComboBox*>(C(d, 2526))->currentText(), "4G");
+    EXPECT_EQ(form::Text(d, 2526), "4G");
     DoubleClickRow(d, 2501, 0);
     settingsClosed = !d.isVisible();
     return QDialog::Rejected;
@@ -202,7 +180,7 @@ TEST_P(ReachADrive, ThroughTheDialogsThenDeviceConnect) {
   script_.OnNextDialog([&](QDialog& d) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.windowTitle() != "line 2"; }, 3000));
     Click(d, 2503);  // add a port
-    EXPECT_EQ(qobject_cast<CReportCtrl*>(C(d, 2501))->GetItemCount(), 1);
+    EXPECT_EQ(List(d, 2501)->GetItemCount(), 1);
     DoubleClickRow(d, 2501, 0);
     EXPECT_TRUE(static_cast<CDevInfoDlg&>(d).m_bPortConnected);
     return QDialog::Rejected;
@@ -250,10 +228,10 @@ TEST_F(Dialogs, AutomaticLoginOpensTheDtuList) {
   bool listOpened = false;
   script_.OnNextDialog([&](QDialog& d) {
     d.show();
-    EXPECT_EQ(qobject_cast<QLineEdit*>(C(d, 1772))->text(), "13800138000");
+    EXPECT_EQ(form::Text(d, 1772), "13800138000");
     EXPECT_TRUE(QTest::qWaitFor([&] { return listOpened; }, 3000));
-    EXPECT_EQ(qobject_cast<QLabel*>(C(d, 1779))->text(), "13800138000");
-    EXPECT_EQ(qobject_cast<QLabel*>(C(d, 1780))->text(), "Administrator");
+    EXPECT_EQ(form::Text(d, 1779), "13800138000");
+    EXPECT_EQ(form::Text(d, 1780), "Administrator");
     EXPECT_FALSE(C(d, 2496)->isVisible());
     EXPECT_TRUE(C(d, 2541)->isVisible());
     return QDialog::Rejected;
@@ -285,7 +263,7 @@ TEST_F(Dialogs, EnterDoesNotCloseTheLoginDialog) {
 TEST_F(Dialogs, KeepPasswordBoxWritesConfigAtClose) {
   {
     CUserSetDlg d(false);
-    auto* keep = qobject_cast<QCheckBox*>(C(d, 2547));
+    auto* keep = form::Find<QCheckBox>(d, 2547);
     EXPECT_TRUE(keep->isChecked());
     keep->setChecked(false);
     EXPECT_EQ(g_KeepPassword.load(), 0);
@@ -300,7 +278,7 @@ TEST_F(Dialogs, RegistrationCountdownAndResult) {
     SetText(d, 2535, "13912345678");
     Click(d, 2540);
     EXPECT_TRUE(C(d, 2540)->isHidden());
-    auto* countdown = qobject_cast<QLabel*>(C(d, 1119));
+    auto* countdown = form::Find<QLabel>(d, 1119);
     EXPECT_FALSE(countdown->isHidden());
     EXPECT_EQ(countdown->text(), QStringLiteral("倒计时(120)"));
     SetText(d, 2536, "1234");
@@ -312,8 +290,8 @@ TEST_F(Dialogs, RegistrationCountdownAndResult) {
   CUserSetDlg login(false);
   login.OnAccountDialog(true);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("用户注册成功！")});
-  EXPECT_EQ(qobject_cast<QLineEdit*>(C(login, 1772))->text(), "13912345678");
-  EXPECT_TRUE(qobject_cast<QLineEdit*>(C(login, 1773))->text().isEmpty());
+  EXPECT_EQ(form::Text(login, 1772), "13912345678");
+  EXPECT_TRUE(form::Text(login, 1773).isEmpty());
   EXPECT_TRUE(server_->store().FindUser("13912345678").has_value());
 }
 
@@ -339,7 +317,7 @@ TEST_F(Dialogs, BindThroughTheAddDialog) {
   Select(list, 2497, 1);
   Click(list, 2499);
   EXPECT_EQ(Lines().back(), Line("GET", "users/unbindDTU", "userName=13800138000&dtuId=20240002"));
-  EXPECT_EQ(qobject_cast<CReportCtrl*>(C(list, 2497))->GetItemCount(), 1);
+  EXPECT_EQ(List(list, 2497)->GetItemCount(), 1);
 }
 
 TEST_F(Dialogs, PortAddedThroughTheEditorIsChosen) {
@@ -363,7 +341,7 @@ TEST_F(Dialogs, PortAddedThroughTheEditorIsChosen) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{Line(
                          "GET", "users/setPortInfo",
                          "dtu=20240001&portNum=9&portName=%E4%BC%BA%E6%9C%8D2&portType=VT31&isRTU=false")}));
-  auto* list = qobject_cast<CReportCtrl*>(C(settings, 2501));
+  auto* list = List(settings, 2501);
   ASSERT_EQ(list->GetItemCount(), 4);
   EXPECT_EQ(Cell(settings, 2501, 3, 4), "ASCII");
   DoubleClickRow(settings, 2501, 3);
@@ -417,7 +395,7 @@ TEST_F(Dialogs, DatumDialogChecksAndVisibility) {
   EXPECT_EQ(rec_->last().text, QStringLiteral("数据地址的输入值超限，请输入0～11999的数据！"));
   EXPECT_TRUE(d.isVisible());
   SetText(d, 2568, "11999");
-  qobject_cast<QPlainTextEdit*>(C(d, 2590))->setPlainText("line 1\nline 2");
+  SetText(d, 2590, "line 1\nline 2");
   Click(d, 1);
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -443,7 +421,7 @@ TEST_F(Dialogs, CloudConfigAddsThroughTheDatumDialog) {
   QWidget frame;
   frame.resize(1304, 700);
   CCloudConfigDlg c(&frame);
-  auto* list = qobject_cast<CReportCtrl*>(C(c, 2560));
+  auto* list = List(c, 2560);
   EXPECT_EQ(list->GetItemCount(), 25);
   EXPECT_EQ(list->GetColumnWidth(1), 250);
   Click(c, 2564);
@@ -468,7 +446,7 @@ TEST_F(Dialogs, ConfigListShowsTheFiles) {
     EXPECT_TRUE(C(d, 2593)->isHidden());
     Select(d, 2597, 0);
     Click(d, 2594);
-    EXPECT_EQ(qobject_cast<CReportCtrl*>(C(d, 2597))->GetItemCount(), 0);
+    EXPECT_EQ(List(d, 2597)->GetItemCount(), 0);
     return QDialog::Rejected;
   });
   RunConfigListDialog(nullptr);
@@ -495,54 +473,145 @@ TEST_F(Dialogs, WindowKeepsPaintingDuringASlowRequest) {
   EXPECT_GT(ticks, 5);  // the event loop ran while the worker waited for the answer
 }
 
-TEST_F(Dialogs, Screenshots) {
-  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
-    UseLanguage(language);
-    cloud::ResetCloudSession();
-    const QString suffix = language == 0 ? QStringLiteral("zh") : QStringLiteral("en");
-    {
-      CUserSetDlg login(false);
-      SetText(login, 1772, "13800138000");
-      SetText(login, 1773, "velmora");
-      Shot(login, QStringLiteral("cloud_login_%1.png").arg(suffix));
-    }
-    LogInDemo();
-    {
-      CUserSetDlg login(false);
-      Shot(login, QStringLiteral("cloud_login_logged_in_%1.png").arg(suffix));
-    }
-    {
-      CDtuInfoDlg list;
-      EXPECT_EQ(qobject_cast<CReportCtrl*>(C(list, 2497))->GetItemCount(), 1);
-      Shot(list, QStringLiteral("cloud_dtu_list_%1.png").arg(suffix));
-    }
-    {
-      CDevInfoDlg settings(QString::fromLatin1(cloudsim::kDemoDtu), QStringLiteral("演示DTU"));
-      settings.show();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<CReportCtrl*>(C(settings, 2501))->GetItemCount() == 3; }, 3000));
-      Shot(settings, QStringLiteral("cloud_dtu_settings_%1.png").arg(suffix));
-    }
-    {
-      CUserLoginDlg reg(true);
-      Shot(reg, QStringLiteral("cloud_register_%1.png").arg(suffix));
-      CUserModPsdDlg modify;
-      Shot(modify, QStringLiteral("cloud_modify_password_%1.png").arg(suffix));
-      CUserPwdDlg pwd;
-      Shot(pwd, QStringLiteral("cloud_operation_password_%1.png").arg(suffix));
-      CDtuAddDlg bind;
-      Shot(bind, QStringLiteral("cloud_bind_dtu_%1.png").arg(suffix));
-      cloud::DevAddModel preset;
-      CDevAddDlg port(preset);
-      Shot(port, QStringLiteral("cloud_port_editor_%1.png").arg(suffix));
-      CConfigInfoDlg files;
-      Shot(files, QStringLiteral("cloud_config_list_%1.png").arg(suffix));
-      g_DeviceModelCode = 500;
-      CMDateAddDlg datum;
-      Choose(datum, 2566, 1);
-      Shot(datum, QStringLiteral("cloud_plc_datum_%1.png").arg(suffix));
-    }
-    rec_->Clear();
+// Each edit takes the characters its field describes, typed key by key.
+struct Typed {
+  const char* dialog;
+  int id;
+  const char16_t* typed;
+  const char16_t* kept;
+};
+
+const Typed kTyped[] = {
+    {"login", 1772, u"a-中.!", u"a-中.!"},
+    {"login", 1773, u"p w!", u"p w!"},
+    {"register", 2535, u"13a8-0", u"1380"},
+    {"register", 2536, u"1a2", u"12"},
+    {"register", 2537, u"ab-中!", u"ab-中!"},
+    {"modify", 2544, u"x y.", u"x y."},
+    {"password", 2550, u"12ab34", u"1234"},
+    {"bind", 2507, u"线A-_ .@", u"线A-_"},
+    {"bind", 2508, u"aZ9-_", u"aZ9"},
+    {"bind", 2548, u"1a2", u"12"},
+    {"port", 2511, u"伺服-2 .", u"伺服-2"},
+    {"port", 2512, u"9a-1", u"91"},
+    {"datum", 2568, u"12a.", u"12"},
+    {"datum", 2569, u"speed 1", u"speed1"},
+    {"datum", 2571, u"m/s²", u"m/s²"},
+    {"datum", 2572, u"-1.5e", u"-1.5"},
+    {"datum", 2573, u"+7,0", u"70"},
+};
+
+TEST_F(Dialogs, EditsTakeTheCharactersOfTheirField) {
+  g_DeviceModelCode = 500;
+  for (const Typed& t : kTyped) {
+    SCOPED_TRACE(std::string(t.dialog) + " " + std::to_string(t.id));
+    std::unique_ptr<QDialog> d;
+    const std::string name = t.dialog;
+    if (name == "login") d = std::make_unique<CUserSetDlg>(false);
+    else if (name == "register") d = std::make_unique<CUserLoginDlg>(true);
+    else if (name == "modify") d = std::make_unique<CUserModPsdDlg>();
+    else if (name == "password") d = std::make_unique<CUserPwdDlg>();
+    else if (name == "bind") d = std::make_unique<CDtuAddDlg>();
+    else if (name == "port") d = std::make_unique<CDevAddDlg>(cloud::DevAddModel{});
+    else d = std::make_unique<CMDateAddDlg>();
+    SetText(*d, t.id, QString());
+    form::Type(*d, t.id, QString::fromUtf16(t.typed));
+    EXPECT_EQ(form::Text(*d, t.id), QString::fromUtf16(t.kept));
   }
 }
+
+// Every dialog in both languages: a screenshot, and no label, button, check
+// box or list heading that cuts its caption.
+enum class Form {
+  Login, LoggedIn, DtuList, DtuSettings, Register, Reset, ModifyPassword, OperationPassword, BindDtu, PortEditor,
+  ConfigList, CloudConfig, PlcDatum
+};
+
+struct Shown {
+  Form form;
+  const char* file;
+};
+
+const Shown kShown[] = {
+    {Form::Login, "cloud_login"},
+    {Form::LoggedIn, "cloud_login_logged_in"},
+    {Form::DtuList, "cloud_dtu_list"},
+    {Form::DtuSettings, "cloud_dtu_settings"},
+    {Form::Register, "cloud_register"},
+    {Form::Reset, "cloud_reset_password"},
+    {Form::ModifyPassword, "cloud_modify_password"},
+    {Form::OperationPassword, "cloud_operation_password"},
+    {Form::BindDtu, "cloud_bind_dtu"},
+    {Form::PortEditor, "cloud_port_editor"},
+    {Form::ConfigList, "cloud_config_list"},
+    {Form::CloudConfig, "cloud_plc_config"},
+    {Form::PlcDatum, "cloud_plc_datum"},
+};
+
+void PrintTo(const Shown& s, std::ostream* os) { *os << s.file; }
+
+class Captions : public Dialogs, public ::testing::WithParamInterface<std::tuple<Shown, uint8_t>> {
+ protected:
+  std::unique_ptr<QDialog> Make(Form f) {
+    switch (f) {
+      case Form::Login: {
+        auto d = std::make_unique<CUserSetDlg>(false);
+        SetText(*d, 1772, "13800138000");
+        SetText(*d, 1773, "velmora");
+        return d;
+      }
+      case Form::LoggedIn: LogInDemo(); return std::make_unique<CUserSetDlg>(false);
+      case Form::DtuList: {
+        LogInDemo();
+        auto d = std::make_unique<CDtuInfoDlg>();
+        EXPECT_EQ(List(*d, 2497)->GetItemCount(), 1);
+        return d;
+      }
+      case Form::DtuSettings: {
+        LogInDemo();
+        auto d = std::make_unique<CDevInfoDlg>(QString::fromLatin1(cloudsim::kDemoDtu), QStringLiteral("演示DTU"));
+        d->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return List(*d, 2501)->GetItemCount() == 3; }, 10000));
+        return d;
+      }
+      case Form::Register: return std::make_unique<CUserLoginDlg>(true);
+      case Form::Reset: return std::make_unique<CUserLoginDlg>(false);
+      case Form::ModifyPassword: return std::make_unique<CUserModPsdDlg>();
+      case Form::OperationPassword: return std::make_unique<CUserPwdDlg>();
+      case Form::BindDtu: return std::make_unique<CDtuAddDlg>();
+      case Form::PortEditor: return std::make_unique<CDevAddDlg>(cloud::DevAddModel{});
+      case Form::ConfigList: LogInDemo(); return std::make_unique<CConfigInfoDlg>();
+      case Form::CloudConfig: {
+        g_DeviceModelCode = 500;
+        frame_.resize(1304, 700);
+        return std::make_unique<CCloudConfigDlg>(&frame_);
+      }
+      case Form::PlcDatum: {
+        g_DeviceModelCode = 500;
+        auto d = std::make_unique<CMDateAddDlg>();
+        Choose(*d, 2566, 1);
+        return d;
+      }
+    }
+    return nullptr;
+  }
+  QWidget frame_;
+};
+
+TEST_P(Captions, ScreenshotWithEveryCaptionWhole) {
+  const auto& [shown, language] = GetParam();
+  UseLanguage(language);
+  std::unique_ptr<QDialog> d = Make(shown.form);
+  ASSERT_NE(d, nullptr);
+  const QString file = QStringLiteral("%1_%2.png").arg(QString::fromLatin1(shown.file), language == 0 ? "zh" : "en");
+  EXPECT_TRUE(form::SaveScreenshot(*d, file));
+  const std::vector<form::CutCaption> cuts = form::CutCaptions(*d);
+  EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDialogs, Captions, ::testing::Combine(::testing::ValuesIn(kShown), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<Shown, uint8_t>>& i) {
+                           return std::string(std::get<0>(i.param).file) + (std::get<1>(i.param) == 0 ? "_zh" : "_en");
+                         });
 
 }  // namespace

@@ -323,19 +323,6 @@ TEST_F(DatumTest, SelectorsShownByType) {
   EXPECT_EQ(vis(kTypeFloat), (std::vector<bool>{false, true, false, true, false, true, false}));
 }
 
-TEST_F(DatumTest, InitAndDestroyClearTheFilterFlags) {
-  g_EditIdentifierMode = 1;
-  g_EditIntegerMode = 1;
-  g_EditSignedDecimalMode = 1;
-  g_EditUnrestricted = 1;
-  PlcDatumModel m;
-  m.Init(QStringList());
-  EXPECT_EQ(g_EditIdentifierMode + g_EditIntegerMode + g_EditSignedDecimalMode + g_EditUnrestricted, 0);
-  g_EditUnrestricted = 1;
-  m.Destroy();
-  EXPECT_EQ(g_EditUnrestricted.load(), 0);
-}
-
 TEST(DatumRecords, MonitorAndCloudRules) {
   const DatumResult r{kTypeS32, 0, 2, 1, 0, "200", "pos", "", "-5", "5", "note"};
   const _Struct_PLCARRAY m = MonitorRecord(r, 500, 0);

@@ -2,7 +2,7 @@
 // build folder so the look can be checked by eye.
 
 #include "controls/CColourPicker.h"
-#include "controls/CDrawEdit.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CReportCtrl.h"
 #include "controls/base/CButtonST.h"

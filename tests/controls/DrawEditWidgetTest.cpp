@@ -1,10 +1,14 @@
 #include "core/AppGlobals.h"
-#include "controls/CDrawEdit.h"
-#include "controls/ControlFlags.h"
+#include "core/RuntimeFlags.h"
+#include "controls/base/CDrawEdit.h"
+#include "controls/core/ValueFilter.h"
 
 #include "support/WidgetTestUtil.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,8 +19,6 @@ struct FlagGuard {
   ~FlagGuard() {
     g_ProductLine = 0;
     g_EditSignedIntMode = 0;
-    g_EditUnrestricted = 0;
-    g_EditIntegerMode = 0;
     g_CamPointEditActive = 0;
   }
 };
@@ -40,9 +42,10 @@ struct EditFixture {
   }
 };
 
-TEST(CDrawEditWidget, TypedCharactersFollowTheFlags) {
+TEST(CDrawEditWidget, ValueFieldFollowsTheFlags) {
   FlagGuard guard;
   EditFixture f;
+  f.edit->SetInputFilter(&ValueFieldFilter);
   g_ProductLine = 1;
   EXPECT_EQ(f.Type("12.5-x"), QStringLiteral("12.5"));
   g_ProductLine = 0;
@@ -53,9 +56,10 @@ TEST(CDrawEditWidget, TypedCharactersFollowTheFlags) {
   g_CamPointEditActive = 1;
   EXPECT_EQ(f.Type("-7"), QStringLiteral("-7"));
   g_CamPointEditActive = 0;
-  g_EditUnrestricted = 1;
+  // A fixed filter replaces the source.
+  f.edit->SetInputFilter(kit::AnyText());
   EXPECT_EQ(f.Type(QStringLiteral("a-中.")), QStringLiteral("a-中."));
-  g_EditUnrestricted = 0;
+  f.edit->SetInputFilter(kit::Only(kit::Chars::Digits));
   // Backspace passes every rule.
   f.Type("123");
   QTest::keyClick(f.edit, Qt::Key_Backspace);
@@ -63,17 +67,45 @@ TEST(CDrawEditWidget, TypedCharactersFollowTheFlags) {
 }
 
 TEST(CDrawEditWidget, ClipboardKeysDoNothingInRestrictedRules) {
-  FlagGuard guard;
   EditFixture f;
   QApplication::clipboard()->setText("999");
-  g_EditIntegerMode = 1;
+  f.edit->SetInputFilter(kit::Only(kit::Chars::Digits));
   f.Type("12");
   QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(f.edit, Qt::Key_Insert, Qt::ShiftModifier);
   EXPECT_EQ(f.edit->text(), QStringLiteral("12"));
-  g_EditIntegerMode = 0;
-  g_EditUnrestricted = 1;
+  f.edit->SetInputFilter(kit::AnyText());
   QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(f.edit->text(), QStringLiteral("12999"));
+}
+
+TEST(CDrawEditWidget, PastedAndComposedTextPassTheFilter) {
+  EditFixture f;
+  f.edit->SetInputFilter(kit::WithShortcuts(kit::Chars::Digits));
+  QApplication::clipboard()->setText(QStringLiteral("9a-8中7"));
+  QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(f.edit->text(), QStringLiteral("987"));
+  // The context menu's Paste goes through the filter too.
+  f.edit->clear();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), f.edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(f.edit, &menuEvent);
+  auto* menu = f.edit->findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  QAction* paste = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text().startsWith(QStringLiteral("&Paste"))) paste = a;
+  ASSERT_NE(paste, nullptr);
+  paste->trigger();
+  menu->close();
+  EXPECT_EQ(f.edit->text(), QStringLiteral("987"));
+  // An input method's commit keeps the characters the filter takes.
+  f.edit->clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("1中2x3"));
+  QApplication::sendEvent(f.edit, &commit);
+  EXPECT_EQ(f.edit->text(), QStringLiteral("123"));
+  // Dropped text would pass around the filter: the edit takes no drops.
+  EXPECT_FALSE(f.edit->acceptDrops());
 }
 
 TEST(CDrawEditWidget, FlagFollowsTheFocus) {
@@ -82,6 +114,8 @@ TEST(CDrawEditWidget, FlagFollowsTheFocus) {
   auto* other = new CDrawEdit(&f.window);
   other->setGeometry(10, 34, 120, 22);
   other->show();
+  f.edit->SetInputFilter(&ValueFieldFilter);
+  other->SetInputFilter(&ValueFieldFilter);
   SetFlagWhileFocused(f.edit, g_EditSignedIntMode);
   other->setFocus();
   QApplication::processEvents();
@@ -89,7 +123,8 @@ TEST(CDrawEditWidget, FlagFollowsTheFocus) {
   f.edit->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(g_EditSignedIntMode.load(), 1);
-  // The rule is process-wide: the other edit takes "-" too while the flag is set.
+  // The value fields' rule is process-wide: the other edit takes "-" too
+  // while the flag is set.
   QTest::keyClicks(other, "-3");
   EXPECT_EQ(other->text(), QStringLiteral("-3"));
   other->setFocus();

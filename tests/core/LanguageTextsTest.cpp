@@ -1,3 +1,4 @@
+#include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,31 @@ TEST(AppLanguageList, FillFromTheAppListAndAfterItIsDropped) {
   EXPECT_FALSE(app.loaded());
   EXPECT_EQ(FillPageTexts("ADDDEV", 2), 0);
   EXPECT_EQ(g_PageTexts, (QStringList{"", ""}));
+}
+
+TEST(PageTexts, TheRowsOfAKeyPaddedToTheCount) {
+  LanguageList& app = AppLanguageList();
+  app.Set(kList);
+  EXPECT_EQ(PageTexts("ADDDEV", 3), (QStringList{"a0", "a1", ""}));
+  EXPECT_EQ(PageTexts("ADDDEV", 1), QStringList{"a0"});
+  EXPECT_EQ(PageTexts("ADDDEV", 0), (QStringList{"a0", "a1"}));  // every row of the key
+  EXPECT_EQ(g_PageTexts, (QStringList{"a0", "a1"}));           // the scratch array follows
+  EXPECT_EQ(PageTexts("NOSUCHKEY", 2), (QStringList{"", ""}));
+  app.Clear();
+  EXPECT_EQ(PageTexts("ADDDEV", 2), (QStringList{"", ""}));
+}
+
+TEST(Pick, ChineseForZeroEnglishOtherwise) {
+  const struct {
+    uint8_t language;
+    const char* text;
+  } cases[] = {{0, "中"}, {1, "en"}, {2, "en"}, {10, "en"}, {255, "en"}};
+  for (const auto& c : cases) EXPECT_EQ(Pick(c.language, "中", "en"), QString::fromUtf8(c.text)) << int(c.language);
+  g_LanguageType = 0;
+  EXPECT_EQ(Pick("中", "en"), QStringLiteral("中"));
+  g_LanguageType = 1;
+  EXPECT_EQ(Pick("中", "en"), QStringLiteral("en"));
+  g_LanguageType = 0;
 }
 
 }  // namespace

@@ -1,18 +1,22 @@
 // The DTU tool's dialogs on the offscreen platform, driven by control id,
-// against the simulated DTU on a pseudo-terminal. Messages are answered by
-// the recorder and modal dialogs by the scripted runner.
+// against the simulated DTU on a pseudo-terminal, and a screenshot of each
+// in both languages with no caption cut. Messages are answered by the
+// recorder and modal dialogs by the scripted runner.
+#include "controls/base/CDrawEdit.h"
 #include "dtusim/DtuSim.h"
 #include "dtutool/core/DtuGlobals.h"
+#include "dtutool/ui/CAboutDlg.h"
 #include "dtutool/ui/CComSetDlg.h"
-#include "dtutool/ui/CDrawEdit.h"
 #include "dtutool/ui/CDtuIdDlg.h"
 #include "dtutool/ui/CTessfigDlg.h"
 #include "platform/MessageService.h"
 #include "platform/ui/DialogRunner.h"
+#include "support/FormDriver.h"
 #include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -29,25 +33,9 @@ using dtusim::Fault;
 
 namespace {
 
-template <typename T>
-T* Find(QWidget& w, const char* id) {
-  T* c = w.findChild<T*>(QString::fromLatin1(id));
-  if (!c) ADD_FAILURE() << "no control " << id;
-  return c;
-}
-
-QString Text(QWidget& w, const char* id) {
-  if (auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(id))) return e->text();
-  if (auto* c = w.findChild<QComboBox*>(QString::fromLatin1(id))) return c->currentText();
-  ADD_FAILURE() << "no text control " << id;
-  return {};
-}
-
-void Choose(QWidget& w, const char* id, int index) {
-  auto* c = Find<QComboBox>(w, id);
-  c->setCurrentIndex(index);
-  emit c->activated(index);
-}
+using form::Choose;
+using form::Find;
+using form::Text;
 
 // Works the connection dialog: types the path, presses Connect and waits
 // until the dialog ends (or the time is up, then it is cancelled).
@@ -287,20 +275,21 @@ TEST_P(DtuDialogTest, PasswordDialog) {
   ASSERT_TRUE(link.Open(SimPath()));
   CDtuIdDlg dialog(link);
   EXPECT_EQ(dialog.windowTitle(), T("密码修改", "Change Password"));
-  auto* edit = Find<dtu::ui::CDrawEdit>(dialog, "1029");
+  auto* edit = Find<CDrawEdit>(dialog, "1029");
   EXPECT_EQ(edit->text(), QStringLiteral("123456"));
   EXPECT_EQ(edit->maxLength(), 6);
-  EXPECT_EQ(g_DtuEditFilter.load(), 1);
 
-  // Focused: digits only.
+  // Digits only, typed or pasted.
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
   edit->setFocus();
   QTRY_VERIFY(edit->hasFocus());
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 1);
   edit->clear();
   QTest::keyClicks(edit, QStringLiteral("1a2B3-4"));
   EXPECT_EQ(edit->text(), QStringLiteral("1234"));
+  QApplication::clipboard()->setText(QStringLiteral("5x6"));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), QStringLiteral("123456"));
 
   // Five digits: refused, nothing sent.
   edit->setText(QStringLiteral("12345"));
@@ -318,8 +307,6 @@ TEST_P(DtuDialogTest, PasswordDialog) {
   EXPECT_EQ(sim.settings().password, "123456");
 
   dialog.reject();
-  EXPECT_EQ(g_DtuEditFilter.load(), 0);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
 }
 
 TEST_P(DtuDialogTest, WifiEditsAcceptLettersAndKeepTheWriteWithinItsArea) {
@@ -400,29 +387,31 @@ TEST_P(DtuDialogTest, HelpAndAbout) {
   EXPECT_EQ(scripted.ran().last(), QStringLiteral("CAboutDlg"));
 }
 
-TEST_P(DtuDialogTest, ScreenshotOfTheMainDialog) {
+// Each dialog: a screenshot, and no label, button, check box or group box
+// that cuts its caption.
+void ExpectCaptionsWhole(QWidget& d, const QString& file) {
+  EXPECT_TRUE(form::SaveScreenshot(d, file));
+  const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
+  EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+}
+
+TEST_P(DtuDialogTest, ScreenshotsWithEveryCaptionWhole) {
   Connect();
   ASSERT_EQ(g_DtuConnected.load(), 1);
   main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-  const QImage shot = main->grab().toImage();
-  ASSERT_FALSE(shot.isNull());
-  const QString folder = QString::fromLocal8Bit(qgetenv("VELMORA_BIN_DIR")) + QStringLiteral("/../screenshots");
-  QDir().mkpath(folder);
   const QString lang = zh() ? QStringLiteral("zh") : QStringLiteral("en");
-  EXPECT_TRUE(shot.save(folder + QStringLiteral("/tessfig_%1.png").arg(lang)));
+  ExpectCaptionsWhole(*main, QStringLiteral("tessfig_%1.png").arg(lang));
 
-  // The two smaller dialogs.
+  // The smaller dialogs.
   CComSetDlg connect(link);
-  connect.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&connect));
-  EXPECT_TRUE(connect.grab().save(folder + QStringLiteral("/tessfig_connect_%1.png").arg(lang)));
+  ExpectCaptionsWhole(connect, QStringLiteral("tessfig_connect_%1.png").arg(lang));
   connect.reject();
   CDtuIdDlg password(link);
-  password.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&password));
-  EXPECT_TRUE(password.grab().save(folder + QStringLiteral("/tessfig_password_%1.png").arg(lang)));
+  ExpectCaptionsWhole(password, QStringLiteral("tessfig_password_%1.png").arg(lang));
   password.reject();
+  CAboutDlg about;
+  ExpectCaptionsWhole(about, QStringLiteral("tessfig_about_%1.png").arg(lang));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DtuDialogTest, ::testing::Values(uint8_t{0}, uint8_t{1}),

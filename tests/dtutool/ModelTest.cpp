@@ -335,20 +335,13 @@ TEST_F(DtuModelTest, IpTexts) {
 
 // --- Operation password --------------------------------------------------------
 
-TEST_F(DtuModelTest, PasswordDialogFilterFlags) {
+TEST_F(DtuModelTest, PasswordDialogStartsWithTheFactoryPassword) {
   dtu::CDtuIdModel pw(link);
+  pw.password = QStringLiteral("999999");
+  pw.busy = 1;
   pw.InitDialog();
-  EXPECT_EQ(g_DtuEditFilter.load(), 1);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
   EXPECT_EQ(pw.password, QStringLiteral("123456"));
-  pw.OnPasswordFocus(true);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 1);
-  pw.OnPasswordFocus(false);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
-  pw.OnPasswordFocus(true);
-  pw.OnClose();
-  EXPECT_EQ(g_DtuEditFilter.load(), 0);
-  EXPECT_EQ(g_DtuEditDigitsOnly.load(), 0);
+  EXPECT_EQ(pw.busy, 0);
 }
 
 TEST_F(DtuModelTest, SetPassword) {

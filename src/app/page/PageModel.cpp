@@ -65,8 +65,7 @@ uint32_t RowColour(uint8_t mark) {
 PageModel::PageModel(QString pageKey, int captionRows) : pageKey_(std::move(pageKey)), captionRows_(captionRows) {}
 
 void PageModel::LoadCaptions() {
-  langtext::FillPageTexts(pageKey_, captionRows_);
-  captions_ = g_PageTexts;
+  captions_ = langtext::PageTexts(pageKey_, captionRows_);
 }
 
 int PageModel::AddField(FieldSpec spec) {

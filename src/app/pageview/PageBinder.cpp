@@ -1,5 +1,7 @@
 #include "app/pageview/PageBinder.h"
 
+#include "controls/base/FormStyle.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
@@ -14,10 +16,7 @@
 namespace pageview {
 
 PageBinder::PageBinder(QWidget* form, page::PageModel& model) : QObject(form), form_(form), model_(model) {
-  form_->setAutoFillBackground(true);
-  QPalette p = form_->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  form_->setPalette(p);
+  kit::PaintWhite(form_);
   form_->setFocusPolicy(Qt::ClickFocus);
   form_->installEventFilter(this);
   for (int i = 0; i < model_.FieldCount(); ++i) {
@@ -36,12 +35,9 @@ QLineEdit* PageBinder::Edit(int field) const {
 
 void PageBinder::Initialise() {
   model_.LoadCaptions();
-  const QColor captionColour = QColor::fromRgb(kCaptionRgb);
   auto apply = [&](QLabel* label, int row) {
     label->setText(model_.Caption(row));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, captionColour);
-    label->setPalette(p);
+    kit::SetTextColour(label, kit::LabelColour());
   };
   if (captions_.empty()) {
     for (int row = 0; row < model_.captions().size(); ++row) {

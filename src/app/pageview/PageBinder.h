@@ -1,7 +1,7 @@
 #pragma once
 // Ties a form's controls to its page model by objectName (the control id):
 //  - caption labels "1114", "1115", ... get the page key's rows (the row a
-//    page assigns to each label), drawn in RGB(68, 114, 210);
+//    page assigns to each label), drawn in the forms' label colour;
 //  - each edit of the model's fields shows its text and its unit and range
 //    tooltip; leaving it (focus loss) runs the guarded validation, and a
 //    refused text returns the focus to that edit;
@@ -50,8 +50,5 @@ class PageBinder : public QObject {
   std::vector<std::pair<QString, int>> captions_;
   std::vector<QLineEdit*> edits_;
 };
-
-// The caption colour of the pages.
-inline constexpr unsigned kCaptionRgb = 0x4472D2;  // RGB(68, 114, 210)
 
 }  // namespace pageview

@@ -7,9 +7,10 @@
 #include "project/ProjectCommands.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/ui/Icons.h"
-#include "controls/CDrawEdit.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "controls/base/FormKit.h"
 #include "nobra/DbInterface.h"
 #include "platform/MessageService.h"
 
@@ -32,9 +33,9 @@
 
 namespace ui {
 
-namespace {
+using langtext::Pick;
 
-bool Zh() { return g_LanguageType.load() == 0; }
+namespace {
 
 // The picture of an OK (id "1") or Cancel (id "2") button: a check mark or
 // a cross, drawn by us with the caption beside it as text.
@@ -54,15 +55,12 @@ QImage ButtonPicture(bool ok) {
   return img;
 }
 
-QPushButton* Button(QWidget* parent, const QString& id, const QString& text) {
-  auto* b = new CButtonST(text, parent);
-  b->setObjectName(id);
+// OK (1) or Cancel (2) with its picture beside the caption.
+QPushButton* Button(QWidget* parent, int id, const QString& text) {
+  const QImage pic = ButtonPicture(id == 1);
+  CButtonST* b = kit::MakeButton(parent, id, text, pic, pic, kit::ImagePlace::Left);
   b->setMinimumWidth(88);
   b->setMinimumHeight(28);
-  if (id == QLatin1String("1") || id == QLatin1String("2")) {
-    const QImage pic = ButtonPicture(id == QLatin1String("1"));
-    b->AttachStateBitmaps(pic, pic);
-  }
   return b;
 }
 
@@ -109,10 +107,9 @@ CAddDevDlg::CAddDevDlg(CDbInterface* db, const QString& appDir, bool runMode, QW
   g_PrevDeviceModelCode.store(g_DeviceModelCode.load());
   const uint8_t lang = g_LanguageType.load();
 
-  langtext::FillPageTexts(QStringLiteral("ADDDEV"), langtext::kAddDevRowLimit);
-  const QStringList texts = g_PageTexts;
+  const QStringList texts = langtext::PageTexts(QStringLiteral("ADDDEV"), langtext::kAddDevRowLimit);
   if (runMode) {
-    setWindowTitle(lang == 0 ? QStringLiteral("设备类型选择") : QStringLiteral("Drive type selection"));
+    setWindowTitle(Pick("设备类型选择", "Drive type selection"));
   } else {
     setWindowTitle(texts.value(0));
   }
@@ -136,16 +133,13 @@ CAddDevDlg::CAddDevDlg(CDbInterface* db, const QString& appDir, bool runMode, QW
   auto* descLabel = new QLabel(texts.value(3), this);
   descLabel->setObjectName(QStringLiteral("1116"));
 
-  auto* idEdit = new CDrawEdit(this);
+  // The edit's filter admits letters, digits, "-", "_" and Chinese; the
+  // validator keeps the name to letters, digits, "-" and "_".
+  CDrawEdit* idEdit = kit::MakeEdit(this, 1882, kit::Only(kit::Chars::Identifier));
   deviceId_ = idEdit;
-  deviceId_->setObjectName(QStringLiteral("1882"));
-  // The edit's filter admits letters, digits, "-" and "_" while it has the
-  // focus; the validator keeps pasted text to the same set.
-  SetFlagWhileFocused(idEdit, g_DeviceNameEditFocused);
   deviceId_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_-]*")), deviceId_));
-  idEdit->AttachTipText(lang == 0 ? QStringLiteral("输入可支持数字、字母、横线和下划线。")
-                                   : QStringLiteral("The input can support numbers, letters, lines and underline."));
+  idEdit->AttachTipText(Pick("输入可支持数字、字母、横线和下划线。", "The input can support numbers, letters, lines and underline."));
   idLabel->setVisible(!runMode);
   deviceId_->setVisible(!runMode);
 
@@ -160,8 +154,8 @@ CAddDevDlg::CAddDevDlg(CDbInterface* db, const QString& appDir, bool runMode, QW
   description_->setReadOnly(true);
   description_->setMinimumHeight(90);
 
-  auto* ok = Button(this, QStringLiteral("1"), lang == 0 ? QStringLiteral("确定") : QStringLiteral("OK"));
-  auto* cancel = Button(this, QStringLiteral("2"), lang == 0 ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+  auto* ok = Button(this, 1, Pick("确定", "OK"));
+  auto* cancel = Button(this, 2, Pick("取消", "Cancel"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -246,13 +240,13 @@ void CAddDevDlg::accept() {
 
 CLangSetDlg::CLangSetDlg(OkHandler onOk, QWidget* parent) : QDialog(parent), onOk_(std::move(onOk)) {
   setObjectName(QStringLiteral("CLangSetDlg"));
-  setWindowTitle(g_LanguageType.load() == 0 ? QStringLiteral("语言设置") : QStringLiteral("Language setting"));
+  setWindowTitle(Pick("语言设置", "Language setting"));
   combo_ = new CWEComboBox(this);
   combo_->setObjectName(QStringLiteral("1613"));
   combo_->addItems({QStringLiteral("Chinese"), QStringLiteral("English")});
   combo_->setCurrentIndex(g_LanguageType.load() == 0 ? 0 : 1);
   combo_->setMinimumWidth(180);
-  auto* ok = Button(this, QStringLiteral("1"), QStringLiteral("OK"));
+  auto* ok = Button(this, 1, QStringLiteral("OK"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(combo_, &QComboBox::currentIndexChanged, ok, [ok] { ok->setFocus(); });
@@ -286,8 +280,7 @@ void CLangSetDlg::reject() {
 
 CRunModeDlg::CRunModeDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CRunModeDlg"));
-  const bool zh = Zh();
-  setWindowTitle(zh ? QStringLiteral("程序运行模式选择") : QStringLiteral("Program operating mode selection"));
+  setWindowTitle(Pick("程序运行模式选择", "Program operating mode selection"));
   auto makeButton = [this](const QString& id, const QPixmap& pm) {
     auto* b = new CButtonST(this);
     b->setObjectName(id);
@@ -299,16 +292,9 @@ CRunModeDlg::CRunModeDlg(QWidget* parent) : QDialog(parent) {
   };
   auto* drive = makeButton(QStringLiteral("819"), DevicePicture(QStringLiteral("QX71"), QSize(70, 70)));
   auto* stick = makeButton(QStringLiteral("841"), StickPicture(70));
-  auto* driveLabel = new QLabel(zh ? QStringLiteral("驱动器模式") : QStringLiteral("Drive Online Mode"), this);
-  driveLabel->setObjectName(QStringLiteral("1114"));
-  auto* stickLabel = new QLabel(zh ? QStringLiteral("拷贝U盘模式") : QStringLiteral("Copy Stick Mode"), this);
-  stickLabel->setObjectName(QStringLiteral("1115"));
-  for (QLabel* l : {driveLabel, stickLabel}) {
-    l->setAlignment(Qt::AlignCenter);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(59, 77, 103));
-    l->setPalette(p);
-  }
+  auto* driveLabel = kit::MakeLabel(this, 1114, Pick("驱动器模式", "Drive Online Mode"), kit::NoteColour());
+  auto* stickLabel = kit::MakeLabel(this, 1115, Pick("拷贝U盘模式", "Copy Stick Mode"), kit::NoteColour());
+  for (QLabel* l : {driveLabel, stickLabel}) l->setAlignment(Qt::AlignCenter);
   connect(drive, &QPushButton::clicked, this, [this] { Choose(1); });
   connect(stick, &QPushButton::clicked, this, [this] { Choose(2); });
   auto* grid = new QGridLayout(this);
@@ -330,13 +316,9 @@ void CRunModeDlg::Choose(uint8_t mode) {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CAboutDlg"));
-  langtext::FillPageTexts(QStringLiteral("ABOUT"), 6);
-  const QStringList texts = g_PageTexts;
+  const QStringList texts = langtext::PageTexts(QStringLiteral("ABOUT"), 6);
   setWindowTitle(texts.value(0));
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
+  kit::PaintWhite(this);
   auto* logo = new QLabel(this);
   logo->setPixmap(AppIcon().pixmap(64, 64));
   auto* text = new QVBoxLayout;
@@ -351,7 +333,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     }
     text->addWidget(l);
   }
-  auto* ok = Button(this, QStringLiteral("1"), Zh() ? QStringLiteral("确定") : QStringLiteral("OK"));
+  auto* ok = Button(this, 1, Pick("确定", "OK"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* top = new QHBoxLayout;

@@ -41,11 +41,12 @@
 
 namespace ui {
 
+using langtext::Pick;
+
 namespace {
 
 using namespace shell::cmd;
 
-bool Zh() { return g_LanguageType.load() == 0; }
 
 const QString kDefaultPathSection = QStringLiteral("Vek_DefaultPath");
 const QString kProjectPathEntry = QStringLiteral("Vek_ProjectPath");
@@ -60,7 +61,7 @@ constexpr int kAllCommands[] = {
 };
 
 QString ProjectFilter() {
-  return Zh() ? QStringLiteral("工程文件(*.vpj)") : QStringLiteral("Project File(*.vpj)");
+  return Pick(QStringLiteral("工程文件(*.vpj)"), QStringLiteral("Project File(*.vpj)"));
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   if (!runMode) {
     status_ = statusBar();
     status_->setObjectName(QStringLiteral("59393"));
-    status_->showMessage(Zh() ? QStringLiteral("就绪") : QStringLiteral("Ready"));
+    status_->showMessage(Pick(QStringLiteral("就绪"), QStringLiteral("Ready")));
     CreateToolbars();
   }
 
@@ -213,7 +214,7 @@ QAction* CMainFrame::Action(int command) const {
 void CMainFrame::CreateToolbars() {
   QToolBar* previous = nullptr;
   for (const shell::ToolbarSpec& spec : shell::Toolbars()) {
-    auto* bar = new QToolBar(Zh() ? spec.zhCaption : spec.enCaption, this);
+    auto* bar = new QToolBar(Pick(spec.zhCaption, spec.enCaption), this);
     bar->setObjectName(QString::number(spec.id));
     bar->setIconSize(QSize(24, 24));
     for (int b : spec.buttons) {
@@ -311,10 +312,10 @@ void CMainFrame::ApplySystemTexts() {
   }
   for (QToolBar* bar : toolbars_) {
     for (const shell::ToolbarSpec& spec : shell::Toolbars()) {
-      if (bar->objectName() == QString::number(spec.id)) bar->setWindowTitle(Zh() ? spec.zhCaption : spec.enCaption);
+      if (bar->objectName() == QString::number(spec.id)) bar->setWindowTitle(Pick(spec.zhCaption, spec.enCaption));
     }
   }
-  if (status_) status_->showMessage(Zh() ? QStringLiteral("就绪") : QStringLiteral("Ready"));
+  if (status_) status_->showMessage(Pick(QStringLiteral("就绪"), QStringLiteral("Ready")));
 }
 
 // ------------------------------------------------------------------- pages
@@ -377,15 +378,14 @@ void CMainFrame::ShowTabMenu(const QPoint& pos) {
   const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
   if (index < windows.size()) mdi_->setActiveSubWindow(windows.at(index));
   QMenu menu(this);
-  const bool zh = Zh();
-  menu.addAction(zh ? QStringLiteral("切换标签位置(&T)") : QStringLiteral("Switch Tabs Position(&T)"), this,
+  menu.addAction(Pick(QStringLiteral("切换标签位置(&T)"), QStringLiteral("Switch Tabs Position(&T)")), this,
                  [this] { OnCommand(kSwitchTabPosition); });
-  menu.addAction(zh ? QStringLiteral("保存工程(&S)") : QStringLiteral("Save Project(&S)"), this,
+  menu.addAction(Pick(QStringLiteral("保存工程(&S)"), QStringLiteral("Save Project(&S)")), this,
                  [this] { OnCommand(kSaveProject); })
       ->setEnabled(IsCommandEnabled(kSaveProject));
-  menu.addAction(zh ? QStringLiteral("关闭所有窗口(&A)") : QStringLiteral("Close All Windows(&A)"), this,
+  menu.addAction(Pick(QStringLiteral("关闭所有窗口(&A)"), QStringLiteral("Close All Windows(&A)")), this,
                  [this] { OnCommand(kCloseAllWindows); });
-  menu.addAction(zh ? QStringLiteral("关闭当前窗口(&X)") : QStringLiteral("Close Current Window(&X)"), this,
+  menu.addAction(Pick(QStringLiteral("关闭当前窗口(&X)"), QStringLiteral("Close Current Window(&X)")), this,
                  [this] { OnCommand(kCloseActivePage); });
   menu.exec(bar->mapToGlobal(pos));
 }
@@ -503,21 +503,21 @@ void CMainFrame::ReloadAfterModelChange() {
 }
 
 void CMainFrame::OnNewProject() {
-  const QString path = dlg::GetSaveFileName(this, Zh() ? QStringLiteral("新建工程") : QStringLiteral("New Project"),
+  const QString path = dlg::GetSaveFileName(this, Pick(QStringLiteral("新建工程"), QStringLiteral("New Project")),
                                             ProjectsFolder(), ProjectFilter());
   if (path.isEmpty()) return;
   project::OnNewProject(*this, path);
 }
 
 void CMainFrame::OnOpenProject() {
-  const QString path = dlg::GetOpenFileName(this, Zh() ? QStringLiteral("打开工程") : QStringLiteral("Open Project"),
+  const QString path = dlg::GetOpenFileName(this, Pick(QStringLiteral("打开工程"), QStringLiteral("Open Project")),
                                             ProjectsFolder(), ProjectFilter());
   if (path.isEmpty()) return;
   project::OnOpenProject(*this, path);
 }
 
 void CMainFrame::OnSaveProjectAs() {
-  const QString path = dlg::GetSaveFileName(this, Zh() ? QStringLiteral("另存为") : QStringLiteral("Save As"),
+  const QString path = dlg::GetSaveFileName(this, Pick(QStringLiteral("另存为"), QStringLiteral("Save As")),
                                             ProjectsFolder(), ProjectFilter());
   if (path.isEmpty()) return;
   project::OnSaveProjectAs(*this, path);
@@ -551,8 +551,7 @@ void CMainFrame::OnLanguageSetting() {
 }
 
 void CMainFrame::OnHelp() {
-  const QString name = Zh() ? QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_CH.pdf")
-                            : QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_EN.pdf");
+  const QString name = Pick(QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_CH.pdf"), QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_EN.pdf"));
   const QString path = ctx_.appDir + QStringLiteral("/") + name;
   if (!QFileInfo::exists(path)) {
     msg::Say(g_LanguageType.load(), QStringLiteral("找不到帮助文档：") + QDir::toNativeSeparators(path),

@@ -36,8 +36,7 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
     tabs_->setObjectName(QStringLiteral("100"));
     tabs_->setIconSize(QSize(32, 32));
     tabs_->setDocumentMode(true);
-    langtext::FillPageTexts(l.key, l.rowLimit);
-    const QStringList captions = g_PageTexts;
+    const QStringList captions = langtext::PageTexts(l.key, l.rowLimit);
     for (const shell::TabSpec& t : l.tabs) {
       QWidget* form = pageview::CreateForm(t.formClass, nullptr);
       tabs_->addTab(form, TabIcon(t.icon), captions.value(t.captionRow));

@@ -65,12 +65,7 @@ bool CProjTreeView::BuildTree(CDbInterface& db) {
   langtext::LanguageList& list = langtext::AppLanguageList();
   if (!list.Load(db, line, g_LanguageType.load())) return false;
 
-  const int limit = shell::FuncTreeRowLimit(line);
-  labels_.clear();
-  for (const LCINFO& row : list.rows()) {
-    if (labels_.size() >= limit) break;
-    if (row.key == QLatin1String("FuncTree")) labels_.append(row.text);
-  }
+  labels_ = langtext::PageTexts(QStringLiteral("FuncTree"), shell::FuncTreeRowLimit(line));
 
   auto root = std::make_unique<CProjTreeNode>();
   root->m_nKind = 0;

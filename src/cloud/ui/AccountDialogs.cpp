@@ -1,37 +1,18 @@
-#include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ui/CloudDialogs.h"
-#include "controls/CDrawEdit.h"
-#include "controls/ControlFlags.h"
 #include "controls/base/CButtonST.h"
-#include "controls/base/FontMap.h"
+#include "controls/base/CDrawEdit.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QTimer>
 
+using kit::Place;
+using langtext::Pick;
+
 namespace cloudui {
-
-namespace {
-
-QStringList Texts(const char* key, int limit) {
-  langtext::FillPageTexts(QString::fromLatin1(key), limit);
-  return g_PageTexts;
-}
-
-QFont AppFont() {
-  QFont f = DialogFont();
-  f.setBold(true);
-  return f;
-}
-
-QString Zh(const char16_t* zh, const char* en) {
-  return g_LanguageType.load() == 0 ? QString::fromUtf16(zh) : QString::fromLatin1(en);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CUserSetDlg
@@ -40,51 +21,52 @@ QString Zh(const char16_t* zh, const char* en) {
 CUserSetDlg::CUserSetDlg(bool autoLogin, QWidget* parent)
     : CloudDialog(parent, QSize(510, 270)), m_bAutoLogin(autoLogin) {
   setObjectName(QStringLiteral("CUserSetDlg"));
-  const QStringList t = Texts("PSET", 18);
+  const QStringList t = langtext::PageTexts(QStringLiteral("PSET"), 18);
   setWindowTitle(t.value(0));
-  MakeFrame(QRect(10, 10, 310, 250));
-  MakeFrame(QRect(330, 10, 170, 130));
-  MakeFrame(QRect(330, 150, 170, 110));
+  kit::MakeFrame(this, QRect(10, 10, 310, 250));
+  kit::MakeFrame(this, QRect(330, 10, 170, 130));
+  kit::MakeFrame(this, QRect(330, 150, 170, 110));
 
-  QLabel* group = MakeLabel(1115, QRect(20, 16, 290, 22), t.value(2), kDarkText);
-  group->setFont(AppFont());
-  MakeLabel(1119, QRect(28, 52, 80, 24), t.value(6), kDarkText);
-  MakeLabel(1120, QRect(28, 86, 80, 24), t.value(7), kDarkText);
-  MakeEdit(1772, QRect(110, 52, 190, 24), 0);
-  CDrawEdit* password = MakeEdit(1773, QRect(110, 86, 190, 24), 0);
+  const QColor note = kit::NoteColour();
+  QLabel* group = Place(kit::MakeLabel(this, 1115, t.value(2), note), QRect(20, 16, 290, 22));
+  group->setFont(kit::TitleFont());
+  Place(kit::MakeLabel(this, 1119, t.value(6), note), QRect(28, 52, 80, 24));
+  Place(kit::MakeLabel(this, 1120, t.value(7), note), QRect(28, 86, 80, 24));
+  Place(kit::MakeEdit(this, cloud::UserSetModel::kNameField), QRect(110, 52, 190, 24));
+  CDrawEdit* password = Place(kit::MakeEdit(this, cloud::UserSetModel::kPasswordField), QRect(110, 86, 190, 24));
   password->setEchoMode(QLineEdit::Password);
-  auto* keep = Make<QCheckBox>(2547, QRect(110, 118, 20, 20));
-  MakeLabel(1124, QRect(132, 118, 170, 20), t.value(11), kDarkText);
+  auto* keep = Place(kit::MakeCheck(this, 2547), QRect(110, 118, 20, 20));
+  Place(kit::MakeLabel(this, 1124, t.value(11), note), QRect(132, 118, 170, 20));
 
-  MakeButton(2494, QRect(20, 150, 70, 64), ByLanguage(869, 871), ByLanguage(868, 870));
-  MakeButton(2546, QRect(95, 150, 70, 64), ByLanguage(877, 879), ByLanguage(876, 878));
-  MakeButton(2495, QRect(170, 150, 70, 64), ByLanguage(889, 891), ByLanguage(888, 890));
-  MakeButton(2496, QRect(245, 150, 70, 64), ByLanguage(873, 875), ByLanguage(872, 874));
-  MakeButton(2541, QRect(245, 150, 70, 64), ByLanguage(899, 901), ByLanguage(898, 900));
+  // Tall enough for a caption of two lines below the picture ("Forgot password").
+  Place(PictureButton(2494, ByLanguage(869, 871), ByLanguage(868, 870)), QRect(20, 150, 70, 70));
+  Place(PictureButton(2546, ByLanguage(877, 879), ByLanguage(876, 878)), QRect(95, 150, 70, 70));
+  Place(PictureButton(2495, ByLanguage(889, 891), ByLanguage(888, 890)), QRect(170, 150, 70, 70));
+  Place(PictureButton(2496, ByLanguage(873, 875), ByLanguage(872, 874)), QRect(245, 150, 70, 70));
+  Place(PictureButton(2541, ByLanguage(899, 901), ByLanguage(898, 900)), QRect(245, 150, 70, 70));
 
-  QLabel* status = MakeLabel(1114, QRect(338, 16, 158, 22), t.value(1), kDarkText);
-  status->setFont(AppFont());
-  SetFocusLabel(status);
-  MakeLabel(1117, QRect(338, 44, 158, 20), t.value(4), kBlueText);
-  MakeLabel(1779, QRect(338, 64, 158, 20), QString(), kBlueText)->setFont(AppFont());
-  MakeLabel(1118, QRect(338, 90, 158, 20), t.value(5), kBlueText);
-  MakeLabel(1780, QRect(338, 110, 158, 20), QString(), kBlueText)->setFont(AppFont());
-  QLabel* dtu = MakeLabel(1116, QRect(338, 156, 158, 22), t.value(3), kDarkText);
-  dtu->setFont(AppFont());
-  MakeButton(2506, QRect(375, 182, 80, 64), ByLanguage(861, 863), ByLanguage(860, 862));
+  QLabel* status = Place(kit::MakeLabel(this, 1114, t.value(1), note), QRect(338, 16, 158, 22));
+  status->setFont(kit::TitleFont());
+  SetFocusSink(status);
+  Place(kit::MakeLabel(this, 1117, t.value(4)), QRect(338, 44, 158, 20));
+  Place(kit::MakeLabel(this, 1779, QString()), QRect(338, 64, 158, 20))->setFont(kit::TitleFont());
+  Place(kit::MakeLabel(this, 1118, t.value(5)), QRect(338, 90, 158, 20));
+  Place(kit::MakeLabel(this, 1780, QString()), QRect(338, 110, 158, 20))->setFont(kit::TitleFont());
+  QLabel* dtu = Place(kit::MakeLabel(this, 1116, t.value(3), note), QRect(338, 156, 158, 22));
+  dtu->setFont(kit::TitleFont());
+  Place(PictureButton(2506, ByLanguage(861, 863), ByLanguage(860, 862)), QRect(375, 182, 80, 64));
 
   // The local password change: created, never shown.
-  MakeLabel(1121, QRect(28, 226, 80, 20), QStringLiteral("旧密码:"))->hide();
-  MakeLabel(1122, QRect(28, 226, 80, 20), QStringLiteral("新密码:"))->hide();
-  MakeLabel(1123, QRect(28, 226, 80, 20), QStringLiteral("重新输入新密码:"))->hide();
-  for (int id : {1774, 1775, 1777}) {
-    CDrawEdit* e = MakeEdit(id, QRect(110, 226, 120, 22), 0);
+  Place(kit::MakeLabel(this, 1121, QStringLiteral("旧密码:")), QRect(28, 226, 80, 20))->hide();
+  Place(kit::MakeLabel(this, 1122, QStringLiteral("新密码:")), QRect(28, 226, 80, 20))->hide();
+  Place(kit::MakeLabel(this, 1123, QStringLiteral("重新输入新密码:")), QRect(28, 226, 80, 20))->hide();
+  for (const kit::EditField& f : cloud::UserSetModel::kLocalPasswordFields) {
+    CDrawEdit* e = Place(kit::MakeEdit(this, f), QRect(110, 226, 120, 22));
     e->setEchoMode(QLineEdit::Password);
     e->hide();
   }
-  MakeButton(1778, QRect(240, 226, 60, 22), 0, 0)->hide();
-  MakeButton(1, QRect(0, 0, 1, 1), 0, 0)->hide();
-  MakeButton(2, QRect(0, 0, 1, 1), 0, 0)->hide();
+  Place(kit::MakeButton(this, 1778), QRect(240, 226, 60, 22))->hide();
+  HiddenOkCancel();
   SetEnterKey(EnterKey::Nothing);
 
   OnClick(Control(2494), [this] { OnLogin(); });
@@ -185,28 +167,29 @@ CUserLoginDlg::CUserLoginDlg(bool registerMode, QWidget* parent)
     : CloudDialog(parent, QSize(400, 300)), m_bRegister(registerMode) {
   setObjectName(QStringLiteral("CUserLoginDlg"));
   model_.registerMode = registerMode;
-  const QStringList t = Texts("LOGIN", 7);
+  const QStringList t = langtext::PageTexts(QStringLiteral("LOGIN"), 7);
   setWindowTitle(registerMode ? t.value(0) : t.value(1));
-  const int ids[] = {2535, 2536, 2537, 2538};
-  const int limits[] = {11, 4, 20, 20};
-  const QString tips[] = {Zh(u"请输入11位手机号码", "Please enter 11 phone numbers"),
-                          Zh(u"请输入验证码", "Please input verification code"),
-                          Zh(u"请输入6-20位登录密码", "Please enter 6-20 digit login password"),
-                          Zh(u"请再次输入6-20位登录密码", "Please re-enter the 6-20 login password")};
+  using Model = cloud::UserLoginModel;
+  const kit::EditField fields[] = {Model::kPhoneField, Model::kCodeField, Model::kPasswordField,
+                                   Model::kPassword2Field};
+  const QString tips[] = {Pick("请输入11位手机号码", "Please enter 11 phone numbers"),
+                          Pick("请输入验证码", "Please input verification code"),
+                          Pick("请输入6-20位登录密码", "Please enter 6-20 digit login password"),
+                          Pick("请再次输入6-20位登录密码", "Please re-enter the 6-20 login password")};
   for (int i = 0; i < 4; ++i) {
-    QLabel* l = MakeLabel(1114 + i, QRect(20, 24 + 40 * i, 90, 24), t.value(2 + i), kBlueText);
-    if (i == 0) SetFocusLabel(l);
+    QLabel* l = Place(kit::MakeLabel(this, 1114 + i, t.value(2 + i)), QRect(12, 24 + 40 * i, 100, 24));
+    if (i == 0) SetFocusSink(l);
     const int width = i == 1 ? 120 : 250;
-    CDrawEdit* e = MakeEdit(ids[i], QRect(115, 24 + 40 * i, width, 26), limits[i]);
+    CDrawEdit* e = Place(kit::MakeEdit(this, fields[i]), QRect(115, 24 + 40 * i, width, 26));
     e->AttachTipText(tips[i]);
   }
-  SetFlagWhileFocused(ControlAs<CDrawEdit>(2535), g_EditDigitsOnly);
-  SetFlagWhileFocused(ControlAs<CDrawEdit>(2536), g_EditDigitsOnly);
-  MakeLabel(1118, QRect(115, 186, 260, 20), t.value(6), kDarkText);
-  MakeButton(2540, QRect(245, 60, 130, 34), ByLanguage(865, 867), ByLanguage(864, 866), false);
-  MakeLabel(1119, QRect(245, 64, 130, 26), QString(), kDarkText)->hide();
-  MakeButton(2539, QRect(115, 220, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
-  MakeButton(2, QRect(240, 220, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  const QColor note = kit::NoteColour();
+  Place(kit::MakeLabel(this, 1118, t.value(6), note), QRect(115, 186, 260, 20));
+  Place(PictureButton(2540, ByLanguage(865, 867), ByLanguage(864, 866), kit::ImagePlace::Left),
+        QRect(245, 60, 130, 34));
+  Place(kit::MakeLabel(this, 1119, QString(), note), QRect(245, 64, 130, 26))->hide();
+  OkButton(QRect(115, 220, 80, 64), 2539);
+  CancelButton(QRect(240, 220, 80, 64));
   SetEnterKey(EnterKey::Nothing);
 
   countdown_ = new QTimer(this);
@@ -233,8 +216,6 @@ CUserLoginDlg::CUserLoginDlg(bool registerMode, QWidget* parent)
   Show();
 }
 
-CUserLoginDlg::~CUserLoginDlg() { model_.Destroy(); }
-
 void CUserLoginDlg::Pull() {
   model_.phone = ControlAs<CDrawEdit>(2535)->text();
   model_.code = ControlAs<CDrawEdit>(2536)->text();
@@ -255,17 +236,17 @@ void CUserLoginDlg::Show() {
 
 CUserModPsdDlg::CUserModPsdDlg(QWidget* parent) : CloudDialog(parent, QSize(380, 230)) {
   setObjectName(QStringLiteral("CUserModPsdDlg"));
-  const QStringList t = Texts("MODPSD", 4);
+  const QStringList t = langtext::PageTexts(QStringLiteral("MODPSD"), 4);
   setWindowTitle(t.value(0));
-  SetFocusLabel(MakeLabel(1114, QRect(20, 24, 90, 24), t.value(1), kBlueText));
-  MakeLabel(1115, QRect(20, 64, 90, 24), t.value(2), kBlueText);
-  MakeLabel(1116, QRect(115, 100, 240, 20), t.value(3), kDarkText);
-  MakeEdit(2544, QRect(115, 24, 240, 26), 20)->AttachTipText(
-      Zh(u"请输入6-20位登录密码", "Please enter 6-20 digit login password"));
-  MakeEdit(2545, QRect(115, 64, 240, 26), 20)->AttachTipText(
-      Zh(u"请再次输入6-20位登录密码", "Please re-enter the 6-20 login password"));
-  MakeButton(2543, QRect(100, 140, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
-  MakeButton(2, QRect(210, 140, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  SetFocusSink(Place(kit::MakeLabel(this, 1114, t.value(1)), QRect(12, 24, 100, 24)));
+  Place(kit::MakeLabel(this, 1115, t.value(2)), QRect(12, 64, 100, 24));
+  Place(kit::MakeLabel(this, 1116, t.value(3), kit::NoteColour()), QRect(115, 100, 240, 20));
+  Place(kit::MakeEdit(this, cloud::UserModPsdModel::kPasswordField), QRect(115, 24, 240, 26))
+      ->AttachTipText(Pick("请输入6-20位登录密码", "Please enter 6-20 digit login password"));
+  Place(kit::MakeEdit(this, cloud::UserModPsdModel::kPassword2Field), QRect(115, 64, 240, 26))
+      ->AttachTipText(Pick("请再次输入6-20位登录密码", "Please re-enter the 6-20 login password"));
+  OkButton(QRect(100, 140, 80, 64), 2543);
+  CancelButton(QRect(210, 140, 80, 64));
   SetEnterKey(EnterKey::Nothing);
   OnClick(Control(2543), [this] {
     model_.password = ControlAs<CDrawEdit>(2544)->text();
@@ -273,10 +254,7 @@ CUserModPsdDlg::CUserModPsdDlg(QWidget* parent) : CloudDialog(parent, QSize(380,
     if (model_.Submit()) close();
   });
   OnClick(Control(2), [this] { reject(); });
-  model_.Init();
 }
-
-CUserModPsdDlg::~CUserModPsdDlg() { model_.Destroy(); }
 
 // ---------------------------------------------------------------------------
 // CUserPwdDlg
@@ -284,27 +262,19 @@ CUserModPsdDlg::~CUserModPsdDlg() { model_.Destroy(); }
 
 CUserPwdDlg::CUserPwdDlg(QWidget* parent) : CloudDialog(parent, QSize(340, 200)) {
   setObjectName(QStringLiteral("CUserPwdDlg"));
-  const QStringList t = Texts("USERPWD", 3);
+  const QStringList t = langtext::PageTexts(QStringLiteral("USERPWD"), 3);
   setWindowTitle(t.value(0));
-  MakeLabel(1114, QRect(20, 18, 300, 22), t.value(1), kBlueText);
-  MakeLabel(1115, QRect(20, 84, 300, 20), t.value(2), kDarkText);
-  CDrawEdit* e = MakeEdit(2550, QRect(20, 46, 300, 28), 6);
-  e->AttachTipText(Zh(u"请输入6位数字", "Please enter 6 numbers"));
-  SetFlagWhileFocused(e, g_EditDigitsOnly);
-  CButtonST* ok = MakeButton(1, QRect(80, 116, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
+  Place(kit::MakeLabel(this, 1114, t.value(1)), QRect(20, 18, 300, 22));
+  Place(kit::MakeLabel(this, 1115, t.value(2), kit::NoteColour()), QRect(20, 84, 300, 20));
+  CDrawEdit* e = Place(kit::MakeEdit(this, cloud::kOperationPasswordField), QRect(20, 46, 300, 28));
+  e->AttachTipText(Pick("请输入6位数字", "Please enter 6 numbers"));
+  CButtonST* ok = OkButton(QRect(80, 116, 80, 64));
   ok->setDefault(true);
-  MakeButton(2, QRect(180, 116, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  CancelButton(QRect(180, 116, 80, 64));
   SetEnterKey(EnterKey::DefaultButton);
   OnClick(ok, [this] { accept(); });
   OnClick(Control(2), [this] { reject(); });
-  g_EditAccountMode = 1;
-  g_EditDigitsOnly = 0;
   e->setFocus(Qt::OtherFocusReason);
-}
-
-CUserPwdDlg::~CUserPwdDlg() {
-  g_EditAccountMode = 0;
-  g_EditDigitsOnly = 0;
 }
 
 void CUserPwdDlg::accept() {

@@ -2,15 +2,11 @@
 
 #include "core/AppGlobals.h"
 #include "cloud/ui/CloudPictures.h"
-#include "controls/CDrawEdit.h"
 #include "controls/CReportCtrl.h"
 #include "controls/base/CButtonST.h"
-#include "controls/base/CWEComboBox.h"
-#include "controls/base/FontMap.h"
 
-#include <QFrame>
-#include <QKeyEvent>
-#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 namespace cloudui {
@@ -20,84 +16,41 @@ int ByLanguage(int chinese, int english) {
   return lang == 0 ? chinese : lang == 1 ? english : 0;
 }
 
-CloudDialog::CloudDialog(QWidget* parent, QSize size) : QDialog(parent) {
-  setFont(DialogFont());
+CloudDialog::CloudDialog(QWidget* parent, QSize size) : kit::FormDialog(parent) {
+  setFont(kit::FormFont());
   setFixedSize(size);
-  background_ = new QLabel(this);
-  background_->setScaledContents(true);
-  background_->setGeometry(rect());
-  background_->setPixmap(BackgroundPicture(size));
-  background_->lower();
+  background_ = BackgroundPicture(size);
 }
 
-QWidget* CloudDialog::Control(int id) const { return findChild<QWidget*>(QString::number(id)); }
-
-void CloudDialog::SetColour(QWidget* w, uint32_t colorRef) {
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::WindowText, QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF));
-  w->setPalette(pal);
+void CloudDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawPixmap(rect(), background_);
 }
 
-QLabel* CloudDialog::MakeLabel(int id, QRect r, const QString& text, uint32_t colorRef) {
-  QLabel* l = Make<QLabel>(id, r);
-  l->setText(text);
-  l->setWordWrap(true);
-  l->setAttribute(Qt::WA_TranslucentBackground);
-  if (colorRef != 0xFFFFFFFF) SetColour(l, colorRef);
-  return l;
+CButtonST* CloudDialog::PictureButton(int id, int hotBitmap, int normalBitmap, kit::ImagePlace place) {
+  if (hotBitmap == 0) return kit::MakeButton(this, id);
+  const ButtonPicture hot = PictureOf(hotBitmap);
+  const ButtonPicture normal = PictureOf(normalBitmap);
+  return kit::MakeButton(this, id, hot.caption, hot.image, normal.image, place);
 }
 
-CButtonST* CloudDialog::MakeButton(int id, QRect r, int hotBitmap, int normalBitmap, bool imageAbove) {
-  CButtonST* b = Make<CButtonST>(id, r);
-  b->setAutoDefault(false);
-  b->setDefault(false);
-  if (hotBitmap != 0) {
-    const ButtonPicture hot = PictureOf(hotBitmap);
-    const ButtonPicture normal = PictureOf(normalBitmap);
-    b->AttachStateBitmaps(hot.image, normal.image);
-    if (!hot.caption.isEmpty()) b->setText(hot.caption);
-    if (imageAbove) b->AlignImageAboveText();
-  }
-  return b;
+CButtonST* CloudDialog::OkButton(QRect r, int id) {
+  return kit::Place(PictureButton(id, ByLanguage(590, 592), ByLanguage(589, 591)), r);
 }
 
-CDrawEdit* CloudDialog::MakeEdit(int id, QRect r, int limit) {
-  CDrawEdit* e = Make<CDrawEdit>(id, r);
-  if (limit > 0) e->setMaxLength(limit);
-  return e;
+CButtonST* CloudDialog::CancelButton(QRect r, int id) {
+  return kit::Place(PictureButton(id, ByLanguage(586, 588), ByLanguage(585, 587)), r);
 }
 
-CWEComboBox* CloudDialog::MakeCombo(int id, QRect r) { return Make<CWEComboBox>(id, r); }
+void CloudDialog::HiddenOkCancel() {
+  for (int id : {1, 2}) kit::Place(kit::MakeButton(this, id), QRect(0, 0, 1, 1))->hide();
+}
 
 CReportCtrl* CloudDialog::MakeList(int id, QRect r, uint32_t extraStyle) {
-  CReportCtrl* l = Make<CReportCtrl>(id, r);
+  auto* l = kit::Place(new CReportCtrl(this), r);
+  l->setObjectName(kit::IdName(id));
   l->SetExtendedStyle(l->GetExtendedStyle() | extraStyle);
   return l;
-}
-
-void CloudDialog::MakeFrame(QRect r) {
-  auto* f = new QFrame(this);
-  f->setFrameShape(QFrame::StyledPanel);
-  f->setFrameShadow(QFrame::Sunken);
-  f->setGeometry(r);
-  f->lower();
-  background_->lower();
-}
-
-void CloudDialog::SetFocusLabel(QLabel* label) {
-  focusLabel_ = label;
-  if (label) label->setFocusPolicy(Qt::ClickFocus);
-}
-
-void CloudDialog::FocusLabel() {
-  if (focusLabel_) focusLabel_->setFocus(Qt::OtherFocusReason);
-}
-
-void CloudDialog::FillCombo(CWEComboBox* box, const QStringList& items, int selection) {
-  const QSignalBlocker block(box);
-  box->clear();
-  box->addItems(items);
-  box->setCurrentIndex(selection >= 0 && selection < items.size() ? selection : -1);
 }
 
 void CloudDialog::FillList(CReportCtrl* list, const cloud::ListTexts& rows) {
@@ -147,27 +100,6 @@ void CloudDialog::OnClick(QWidget* button, std::function<void()> handler) {
   connect(b, &QAbstractButton::clicked, this, [handler = std::move(handler)] {
     if (!WorkerRunner::Busy()) handler();
   });
-}
-
-void CloudDialog::resizeEvent(QResizeEvent* e) {
-  QDialog::resizeEvent(e);
-  background_->setGeometry(rect());
-}
-
-void CloudDialog::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    switch (enter_) {
-      case EnterKey::Nothing: e->accept(); return;
-      case EnterKey::Close: accept(); return;
-      case EnterKey::DefaultButton: break;
-    }
-  }
-  QDialog::keyPressEvent(e);
-}
-
-void CloudDialog::mouseReleaseEvent(QMouseEvent* e) {
-  FocusLabel();
-  QDialog::mouseReleaseEvent(e);
 }
 
 }  // namespace cloudui

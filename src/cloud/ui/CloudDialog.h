@@ -1,76 +1,42 @@
 #pragma once
-// What the cloud dialogs share: the background picture stretched over the
-// client area, controls made with their control id as objectName, labels in
-// the dialogs' colours, bitmap buttons from the cloud pictures, the report
-// lists filled from row texts, the Enter key rule of each dialog, the focus
-// label that a click on the background moves the focus to, and the runner of
-// the dialog's requests.
+// What the cloud dialogs share beyond the form kit: the background picture
+// stretched over the client area, bitmap buttons from the cloud pictures,
+// the report lists filled from row texts, and the runner of the dialog's
+// requests (a button does nothing while a request is under way).
 
 #include "cloud/DtuModels.h"
 #include "cloud/ui/WorkerRunner.h"
+#include "controls/base/FormKit.h"
 
-#include <QDialog>
+#include <QPixmap>
 #include <QStringList>
 
 #include <functional>
 
-class CButtonST;
-class CDrawEdit;
 class CReportCtrl;
-class CWEComboBox;
-class QLabel;
 
 namespace cloudui {
-
-// Label colours (COLORREF).
-inline constexpr uint32_t kBlueText = 0xD27244;  // RGB(0x44, 0x72, 0xD2)
-inline constexpr uint32_t kDarkText = 0x674D3B;  // RGB(0x3B, 0x4D, 0x67)
 
 // The Chinese or the English bitmap by g_LanguageType (0 for another value:
 // no picture).
 int ByLanguage(int chinese, int english);
 
-class CloudDialog : public QDialog {
+class CloudDialog : public kit::FormDialog {
  public:
   CloudDialog(QWidget* parent, QSize size);
 
-  // The control with that id (objectName) among the dialog's children.
-  QWidget* Control(int id) const;
-  template <class T>
-  T* ControlAs(int id) const {
-    return qobject_cast<T*>(Control(id));
-  }
-
  protected:
-  enum class EnterKey {
-    Nothing,        // Enter does nothing
-    Close,          // Enter closes the dialog (its hidden OK button)
-    DefaultButton,  // the dialog's default button takes it
-  };
-  void SetEnterKey(EnterKey k) { enter_ = k; }
-
-  template <class T>
-  T* Make(int id, QRect r) {
-    T* w = new T(this);
-    w->setObjectName(QString::number(id));
-    w->setGeometry(r);
-    return w;
-  }
-  QLabel* MakeLabel(int id, QRect r, const QString& text, uint32_t colorRef = 0xFFFFFFFF);
   // A bitmap button with the hot and normal pictures (0: none) and, for the
-  // captioned pictures, their caption below the image.
-  CButtonST* MakeButton(int id, QRect r, int hotBitmap, int normalBitmap, bool imageAbove = true);
-  CDrawEdit* MakeEdit(int id, QRect r, int limit);
-  CWEComboBox* MakeCombo(int id, QRect r);
+  // captioned pictures, their caption below (or beside) the image.
+  CButtonST* PictureButton(int id, int hotBitmap, int normalBitmap,
+                           kit::ImagePlace place = kit::ImagePlace::Above);
+  // The captioned OK and Cancel pictures of the language.
+  CButtonST* OkButton(QRect r, int id = 1);
+  CButtonST* CancelButton(QRect r, int id = 2);
+  // OK (1) and Cancel (2) of a dialog that shows neither.
+  void HiddenOkCancel();
   CReportCtrl* MakeList(int id, QRect r, uint32_t extraStyle);
-  // A thin frame behind a group of controls.
-  void MakeFrame(QRect r);
-  // The label that a click on the background gives the focus (1114).
-  void SetFocusLabel(QLabel* label);
-  void FocusLabel();
 
-  static void SetColour(QWidget* w, uint32_t colorRef);
-  static void FillCombo(CWEComboBox* box, const QStringList& items, int selection);
   static void FillList(CReportCtrl* list, const cloud::ListTexts& rows);
   // The list's selection mark (-1 = none).
   static int SelectedRow(CReportCtrl* list);
@@ -81,16 +47,12 @@ class CloudDialog : public QDialog {
   // under way.
   void OnClick(QWidget* button, std::function<void()> handler);
 
-  void resizeEvent(QResizeEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
   WorkerRunner runner_;
 
  private:
-  QLabel* background_ = nullptr;
-  QLabel* focusLabel_ = nullptr;
-  EnterKey enter_ = EnterKey::Nothing;
+  QPixmap background_;
 };
 
 }  // namespace cloudui

@@ -48,7 +48,6 @@ class CUserSetDlg : public CloudDialog {
 class CUserLoginDlg : public CloudDialog {
  public:
   CUserLoginDlg(bool registerMode, QWidget* parent = nullptr);
-  ~CUserLoginDlg() override;
 
   const bool m_bRegister;
   bool m_bDone = false;
@@ -67,7 +66,6 @@ class CUserLoginDlg : public CloudDialog {
 class CUserModPsdDlg : public CloudDialog {
  public:
   explicit CUserModPsdDlg(QWidget* parent = nullptr);
-  ~CUserModPsdDlg() override;
 
  private:
   cloud::UserModPsdModel model_{runner_};
@@ -77,7 +75,6 @@ class CUserModPsdDlg : public CloudDialog {
 class CUserPwdDlg : public CloudDialog {
  public:
   explicit CUserPwdDlg(QWidget* parent = nullptr);
-  ~CUserPwdDlg() override;
 
   QString m_strPassword;
   void accept() override;
@@ -108,7 +105,6 @@ class CDtuInfoDlg : public CloudDialog {
 class CDtuAddDlg : public CloudDialog {
  public:
   explicit CDtuAddDlg(QWidget* parent = nullptr);
-  ~CDtuAddDlg() override;
 
   QString m_strDtuName, m_strDtuId, m_strPassword;
   void accept() override;
@@ -146,7 +142,6 @@ class CDevInfoDlg : public CloudDialog {
 class CDevAddDlg : public CloudDialog {
  public:
   explicit CDevAddDlg(const cloud::DevAddModel& preset, QWidget* parent = nullptr);
-  ~CDevAddDlg() override;
 
   const cloud::DevAddModel& model() const { return model_; }
   void accept() override;
@@ -191,7 +186,6 @@ class CCloudConfigDlg : public CloudDialog {
 class CMDateAddDlg : public CloudDialog {
  public:
   explicit CMDateAddDlg(bool editMode = false, QWidget* parent = nullptr);
-  ~CMDateAddDlg() override;
 
   const bool m_EditMode;
   // The fields after IDOK.

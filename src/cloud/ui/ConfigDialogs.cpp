@@ -2,26 +2,18 @@
 #include "core/LanguageTexts.h"
 #include "project/CORVANProject.h"
 #include "cloud/ui/CloudDialogs.h"
-#include "controls/CDrawEdit.h"
 #include "controls/CReportCtrl.h"
-#include "controls/ControlFlags.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 
+using kit::Place;
+
 namespace cloudui {
-
-namespace {
-
-QStringList Texts(const char* key, int limit) {
-  langtext::FillPageTexts(QString::fromLatin1(key), limit);
-  return g_PageTexts;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CConfigInfoDlg
@@ -29,21 +21,21 @@ QStringList Texts(const char* key, int limit) {
 
 CConfigInfoDlg::CConfigInfoDlg(QWidget* parent) : CloudDialog(parent, QSize(360, 430)) {
   setObjectName(QStringLiteral("CConfigInfoDlg"));
-  const QStringList t = Texts("CONFIGINFO", 6);
+  const QStringList t = langtext::PageTexts(QStringLiteral("CONFIGINFO"), 6);
   setWindowTitle(t.value(0));
-  CButtonST* upload = MakeButton(2593, QRect(12, 10, 40, 40), 804, 804);
+  CButtonST* upload = Place(PictureButton(2593, 804, 804), QRect(12, 10, 40, 40));
   upload->AttachTipText(t.value(3));
   upload->hide();
-  MakeButton(2595, QRect(12, 10, 40, 40), 896, 896)->AttachTipText(t.value(5));
-  MakeButton(2594, QRect(56, 10, 40, 40), 805, 805)->AttachTipText(t.value(4));
+  Place(PictureButton(2595, 896, 896), QRect(12, 10, 40, 40))->AttachTipText(t.value(5));
+  Place(PictureButton(2594, 805, 805), QRect(56, 10, 40, 40))->AttachTipText(t.value(4));
   CReportCtrl* list =
       MakeList(2597, QRect(12, 58, 336, 360), LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT);
   list->InsertColumn(0, t.value(1), LVCFMT_LEFT, 40);
   list->InsertColumnColors(0);
   list->InsertColumn(1, t.value(2), LVCFMT_LEFT, 280);
   list->InsertColumnColors(1);
-  MakeButton(1, QRect(0, 0, 1, 1), 0, 0)->hide();
-  MakeButton(2, QRect(0, 0, 1, 1), 0, 0)->hide();
+  list->FitColumnsToHeadings();
+  HiddenOkCancel();
   SetEnterKey(EnterKey::Close);
 
   OnClick(Control(2595), [this] {
@@ -74,19 +66,20 @@ void CConfigInfoDlg::Show() {
 
 CCloudConfigDlg::CCloudConfigDlg(QWidget* parent) : CloudDialog(parent, QSize(900, 520)) {
   setObjectName(QStringLiteral("CCloudConfigDlg"));
-  const QStringList t = Texts("CloudConfig", 14);
+  const QStringList t = langtext::PageTexts(QStringLiteral("CloudConfig"), 14);
   setWindowTitle(t.value(0));
   const int buttons[] = {2561, 2562, 2564, 2565, 2563};
   const int bitmaps[] = {467, 469, 804, 805, 541};
   for (int i = 0; i < 5; ++i)
-    MakeButton(buttons[i], QRect(12 + 44 * i, 10, 40, 40), bitmaps[i], bitmaps[i])->AttachTipText(t.value(1 + i));
+    Place(PictureButton(buttons[i], bitmaps[i], bitmaps[i]), QRect(12 + 44 * i, 10, 40, 40))
+        ->AttachTipText(t.value(1 + i));
   CReportCtrl* list = MakeList(2560, QRect(12, 58, 876, 450),
                                LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   const int parentWidth = parent ? parent->width() : 1304;
   const std::vector<int> widths = cloud::CloudConfigModel::ColumnWidths(parentWidth);
   for (int c = 0; c < 8; ++c) list->InsertColumn(c, t.value(6 + c), LVCFMT_LEFT, widths[static_cast<std::size_t>(c)]);
-  MakeButton(1, QRect(0, 0, 1, 1), 0, 0)->hide();
-  MakeButton(2, QRect(0, 0, 1, 1), 0, 0)->hide();
+  list->FitColumnsToHeadings();
+  HiddenOkCancel();
   SetEnterKey(EnterKey::Close);
 
   OnClick(Control(2561), [this] {
@@ -135,54 +128,42 @@ CMDateAddDlg::CMDateAddDlg(bool editMode, QWidget* parent) : CloudDialog(parent,
   model_.editMode = editMode;
   model_.model = g_DeviceModelCode.load();
   model_.language = g_LanguageType.load();
-  const QStringList t = Texts("MDateAdd", 25);
+  const QStringList t = langtext::PageTexts(QStringLiteral("MDateAdd"), 25);
   setWindowTitle(t.value(0));
   const int rows[] = {20, 58, 96, 134, 172, 210, 248, 286, 324};
   for (int i = 0; i < 9; ++i) {
-    QLabel* l = MakeLabel(1114 + i, QRect(20, rows[i], 80, 24), t.value(1 + i), kBlueText);
-    if (i == 0) SetFocusLabel(l);
+    QLabel* l = Place(kit::MakeLabel(this, 1114 + i, t.value(1 + i)), QRect(20, rows[i], 80, 24));
+    if (i == 0) SetFocusSink(l);
   }
   model_.Init(t);
-  MakeCombo(cloud::kDatumTypeBox, QRect(105, 20, 215, 26));
-  MakeCombo(cloud::kDatumBitZoneBox, QRect(105, 58, 70, 26));
-  MakeCombo(cloud::kDatumWordZoneBox, QRect(105, 58, 70, 26));
-  MakeCombo(cloud::kDatumZoneStandBy, QRect(105, 58, 70, 26));
-  CDrawEdit* address = MakeEdit(cloud::kDatumAddressEdit, QRect(180, 58, 140, 26), 5);
-  CDrawEdit* name = MakeEdit(cloud::kDatumNameEdit, QRect(105, 96, 215, 26), 35);
-  CDrawEdit* unit = MakeEdit(cloud::kDatumUnitEdit, QRect(105, 134, 215, 26), 20);
-  MakeCombo(cloud::kDatumAccessBox, QRect(105, 172, 215, 26));
-  MakeCombo(cloud::kDatumAccessStandBy, QRect(105, 172, 215, 26));
-  CDrawEdit* min = MakeEdit(cloud::kDatumMinEdit, QRect(105, 210, 215, 26), 11);
-  CDrawEdit* max = MakeEdit(cloud::kDatumMaxEdit, QRect(105, 248, 215, 26), 11);
-  MakeCombo(cloud::kDatumDecimalsBox, QRect(105, 286, 215, 26));
-  MakeCombo(cloud::kDatumDecimalsStandBy, QRect(105, 286, 215, 26));
-  remark_ = Make<QPlainTextEdit>(cloud::kDatumRemarkEdit, QRect(105, 324, 215, 100));
-  SetFlagWhileFocused(address, g_EditIntegerMode);
-  SetFlagWhileFocused(name, g_EditIdentifierMode);
-  SetFlagWhileFocused(unit, g_EditUnrestricted);
-  SetFlagWhileFocused(min, g_EditSignedDecimalMode);
-  SetFlagWhileFocused(max, g_EditSignedDecimalMode);
-  CButtonST* ok = MakeButton(1, QRect(80, 446, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
+  const cloud::DatumResult& v = model_.v;
+  using Model = cloud::PlcDatumModel;
+  Place(kit::MakeCombo(this, cloud::kDatumTypeBox, model_.TypeItems(), v.dataType), QRect(105, 20, 215, 26));
+  Place(kit::MakeCombo(this, cloud::kDatumBitZoneBox, model_.BitZoneItems(), v.bitZone), QRect(105, 58, 70, 26));
+  Place(kit::MakeCombo(this, cloud::kDatumWordZoneBox, model_.WordZoneItems(), v.wordZone), QRect(105, 58, 70, 26));
+  Place(kit::MakeCombo(this, cloud::kDatumZoneStandBy, model_.StandByItems(), 0), QRect(105, 58, 70, 26));
+  Place(kit::MakeEdit(this, Model::kAddressField), QRect(180, 58, 140, 26));
+  Place(kit::MakeEdit(this, Model::kNameField), QRect(105, 96, 215, 26));
+  Place(kit::MakeEdit(this, Model::kUnitField), QRect(105, 134, 215, 26));
+  Place(kit::MakeCombo(this, cloud::kDatumAccessBox, model_.AccessItems(), v.access), QRect(105, 172, 215, 26));
+  Place(kit::MakeCombo(this, cloud::kDatumAccessStandBy, model_.StandByItems(), 0), QRect(105, 172, 215, 26));
+  Place(kit::MakeEdit(this, Model::kMinField), QRect(105, 210, 215, 26));
+  Place(kit::MakeEdit(this, Model::kMaxField), QRect(105, 248, 215, 26));
+  Place(kit::MakeCombo(this, cloud::kDatumDecimalsBox, model_.DecimalsItems(), v.decimals), QRect(105, 286, 215, 26));
+  Place(kit::MakeCombo(this, cloud::kDatumDecimalsStandBy, model_.StandByItems(), 0), QRect(105, 286, 215, 26));
+  remark_ = Place(kit::MakeTextBox(this, cloud::kDatumRemarkEdit), QRect(105, 324, 215, 100));
+  CButtonST* ok = OkButton(QRect(80, 446, 80, 64));
   ok->setDefault(true);
   ok->setAutoDefault(true);
-  MakeButton(2, QRect(180, 446, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  CancelButton(QRect(180, 446, 80, 64));
   SetEnterKey(EnterKey::DefaultButton);
-
-  const cloud::DatumResult& v = model_.v;
-  FillCombo(ControlAs<CWEComboBox>(cloud::kDatumTypeBox), model_.TypeItems(), v.dataType);
-  FillCombo(ControlAs<CWEComboBox>(cloud::kDatumAccessBox), model_.AccessItems(), v.access);
-  FillCombo(ControlAs<CWEComboBox>(cloud::kDatumBitZoneBox), model_.BitZoneItems(), v.bitZone);
-  FillCombo(ControlAs<CWEComboBox>(cloud::kDatumWordZoneBox), model_.WordZoneItems(), v.wordZone);
-  FillCombo(ControlAs<CWEComboBox>(cloud::kDatumDecimalsBox), model_.DecimalsItems(), v.decimals);
-  for (int id : {cloud::kDatumZoneStandBy, cloud::kDatumAccessStandBy, cloud::kDatumDecimalsStandBy})
-    FillCombo(ControlAs<CWEComboBox>(id), model_.StandByItems(), 0);
 
   auto onBox = [this](int id, std::function<void(int)> handler) {
     connect(ControlAs<CWEComboBox>(id), &QComboBox::activated, this, [this, handler = std::move(handler)](int sel) {
       Pull();
       handler(sel);
       Show();
-      FocusLabel();
+      FocusSink();
     });
   };
   onBox(cloud::kDatumTypeBox, [this](int sel) { model_.OnTypeChange(sel); });
@@ -194,8 +175,6 @@ CMDateAddDlg::CMDateAddDlg(bool editMode, QWidget* parent) : CloudDialog(parent,
   OnClick(Control(2), [this] { reject(); });
   Show();
 }
-
-CMDateAddDlg::~CMDateAddDlg() { model_.Destroy(); }
 
 void CMDateAddDlg::Pull() {
   cloud::DatumResult& v = model_.v;

@@ -1,37 +1,18 @@
-#include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "cloud/ui/CloudDialogs.h"
-#include "controls/CDrawEdit.h"
 #include "controls/CReportCtrl.h"
-#include "controls/ControlFlags.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
-#include "controls/base/FontMap.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QLabel>
 #include <QTimer>
 
+using kit::Place;
+using langtext::Pick;
+
 namespace cloudui {
-
-namespace {
-
-QStringList Texts(const char* key, int limit) {
-  langtext::FillPageTexts(QString::fromLatin1(key), limit);
-  return g_PageTexts;
-}
-
-QFont AppFont() {
-  QFont f = DialogFont();
-  f.setBold(true);
-  return f;
-}
-
-QString Zh(const char16_t* zh, const char* en) {
-  return g_LanguageType.load() == 0 ? QString::fromUtf16(zh) : QString::fromLatin1(en);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // CDtuInfoDlg
@@ -39,20 +20,21 @@ QString Zh(const char16_t* zh, const char* en) {
 
 CDtuInfoDlg::CDtuInfoDlg(QWidget* parent) : CloudDialog(parent, QSize(360, 430)) {
   setObjectName(QStringLiteral("CDtuInfoDlg"));
-  const QStringList t = Texts("DTU", 8);
+  const QStringList t = langtext::PageTexts(QStringLiteral("DTU"), 8);
   setWindowTitle(t.value(0));
   const int buttons[] = {2498, 2499, 2500, 2523};
   const int bitmaps[] = {804, 805, 896, 853};
   for (int i = 0; i < 4; ++i) {
-    CButtonST* b = MakeButton(buttons[i], QRect(12 + 44 * i, 10, 40, 40), bitmaps[i], bitmaps[i], i == 2);
+    const kit::ImagePlace place = i == 2 ? kit::ImagePlace::Above : kit::ImagePlace::Left;
+    CButtonST* b = Place(PictureButton(buttons[i], bitmaps[i], bitmaps[i], place), QRect(12 + 44 * i, 10, 40, 40));
     b->AttachTipText(t.value(4 + i));
   }
   CReportCtrl* list = MakeList(2497, QRect(12, 58, 336, 360), LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT);
   list->InsertColumn(0, t.value(1), LVCFMT_LEFT, 40);
   list->InsertColumn(1, t.value(2), LVCFMT_LEFT, 200);
   list->InsertColumn(2, t.value(3), LVCFMT_LEFT, 80);
-  MakeButton(1, QRect(0, 0, 1, 1), 0, 0)->hide();
-  MakeButton(2, QRect(0, 0, 1, 1), 0, 0)->hide();
+  list->FitColumnsToHeadings();
+  HiddenOkCancel();
   SetEnterKey(EnterKey::Close);
 
   OnClick(Control(2498), [this] { OnBindDtu(); });
@@ -109,34 +91,22 @@ void CDtuInfoDlg::OnDtuListDblClk(int row) {
 
 CDtuAddDlg::CDtuAddDlg(QWidget* parent) : CloudDialog(parent, QSize(340, 230)) {
   setObjectName(QStringLiteral("CDtuAddDlg"));
-  const QStringList t = Texts("DTUADD", 4);
+  const QStringList t = langtext::PageTexts(QStringLiteral("DTUADD"), 4);
   setWindowTitle(t.value(0));
-  const int edits[] = {2507, 2508, 2548};
-  const int limits[] = {30, 8, 6};
+  const kit::EditField edits[] = {cloud::kDtuNameField, cloud::kDtuIdField, cloud::kDtuPasswordField};
   for (int i = 0; i < 3; ++i) {
-    QLabel* l = MakeLabel(1114 + i, QRect(20, 20 + 40 * i, 100, 24), t.value(1 + i), kBlueText);
-    if (i == 0) SetFocusLabel(l);
-    MakeEdit(edits[i], QRect(125, 20 + 40 * i, 195, 26), limits[i]);
+    QLabel* l = Place(kit::MakeLabel(this, 1114 + i, t.value(1 + i)), QRect(8, 20 + 40 * i, 116, 24));
+    if (i == 0) SetFocusSink(l);
+    Place(kit::MakeEdit(this, edits[i]), QRect(125, 20 + 40 * i, 195, 26));
   }
-  ControlAs<CDrawEdit>(2508)->AttachTipText(Zh(u"请输入8位字母或数字", "Please enter 8 capitals or numbers"));
-  ControlAs<CDrawEdit>(2548)->AttachTipText(Zh(u"请输入6位数字", "Please enter 6 numbers"));
-  SetFlagWhileFocused(ControlAs<CDrawEdit>(2508), g_EditAlnumOnly);
-  SetFlagWhileFocused(ControlAs<CDrawEdit>(2548), g_EditDigitsOnly);
-  CButtonST* ok = MakeButton(1, QRect(80, 146, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
+  ControlAs<CDrawEdit>(2508)->AttachTipText(Pick("请输入8位字母或数字", "Please enter 8 capitals or numbers"));
+  ControlAs<CDrawEdit>(2548)->AttachTipText(Pick("请输入6位数字", "Please enter 6 numbers"));
+  CButtonST* ok = OkButton(QRect(80, 146, 80, 64));
   ok->setDefault(true);
-  MakeButton(2, QRect(180, 146, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  CancelButton(QRect(180, 146, 80, 64));
   SetEnterKey(EnterKey::DefaultButton);
   OnClick(ok, [this] { accept(); });
   OnClick(Control(2), [this] { reject(); });
-  g_EditAccountMode = 1;
-  g_EditAlnumOnly = 0;
-  g_EditDigitsOnly = 0;
-}
-
-CDtuAddDlg::~CDtuAddDlg() {
-  g_EditAccountMode = 0;
-  g_EditAlnumOnly = 0;
-  g_EditDigitsOnly = 0;
 }
 
 void CDtuAddDlg::accept() {
@@ -158,34 +128,35 @@ constexpr int kParamBoxes[] = {2526, 2531, 2527, 2532, 2528, 2533};
 CDevInfoDlg::CDevInfoDlg(const QString& dtuId, const QString& dtuName, QWidget* parent)
     : CloudDialog(parent, QSize(650, 470)), m_DtuId(dtuId), m_DtuName(dtuName), model_(dtuId, dtuName, runner_) {
   setObjectName(QStringLiteral("CDevInfoDlg"));
-  const QStringList t = Texts("DEVINFO", 38);
+  const QStringList t = langtext::PageTexts(QStringLiteral("DEVINFO"), 38);
   model_.Init(t);
-  MakeFrame(QRect(10, 10, 630, 128));
-  MakeFrame(QRect(10, 146, 630, 314));
+  kit::MakeFrame(this, QRect(10, 10, 630, 128));
+  kit::MakeFrame(this, QRect(10, 146, 630, 314));
 
-  QLabel* top = MakeLabel(1120, QRect(20, 14, 300, 22), t.value(0), kDarkText);
-  top->setFont(AppFont());
+  QLabel* top = Place(kit::MakeLabel(this, 1120, t.value(0), kit::NoteColour()), QRect(20, 14, 300, 22));
+  top->setFont(kit::TitleFont());
   // Labels 1114-1119: work mode, baud rate, check bit, transfer mode, data bits, stop bits.
   const QRect labelRects[] = {QRect(20, 44, 85, 24),  QRect(205, 44, 85, 24), QRect(390, 44, 85, 24),
                               QRect(20, 84, 85, 24),  QRect(205, 84, 85, 24), QRect(390, 84, 85, 24)};
   for (int i = 0; i < 6; ++i) {
-    QLabel* l = MakeLabel(1114 + i, labelRects[i], t.value(10 + i), kBlueText);
-    if (i == 0) SetFocusLabel(l);
+    QLabel* l = Place(kit::MakeLabel(this, 1114 + i, t.value(10 + i)), labelRects[i]);
+    if (i == 0) SetFocusSink(l);
   }
   // Boxes by code order: work mode, transfer mode, baud, data bits, check bit, stop bits.
   const QRect boxRects[] = {QRect(105, 44, 88, 26), QRect(105, 84, 88, 26), QRect(290, 44, 88, 26),
-                            QRect(290, 84, 88, 26), QRect(475, 44, 88, 26), QRect(475, 84, 88, 26)};
-  for (int p = 0; p < cloud::kDtuParamCount; ++p) MakeCombo(kParamBoxes[p], boxRects[p]);
-  MakeButton(2525, QRect(568, 14, 66, 36), ByLanguage(881, 883), ByLanguage(880, 882), false);
-  MakeButton(2529, QRect(568, 54, 66, 36), ByLanguage(893, 895), ByLanguage(892, 894), false);
-  MakeButton(2530, QRect(568, 94, 66, 36), ByLanguage(885, 887), ByLanguage(884, 886), false);
+                            QRect(290, 84, 88, 26), QRect(475, 44, 76, 26), QRect(475, 84, 76, 26)};
+  for (int p = 0; p < cloud::kDtuParamCount; ++p) Place(kit::MakeCombo(this, kParamBoxes[p]), boxRects[p]);
+  const kit::ImagePlace left = kit::ImagePlace::Left;
+  Place(PictureButton(2525, ByLanguage(881, 883), ByLanguage(880, 882), left), QRect(556, 14, 80, 36));
+  Place(PictureButton(2529, ByLanguage(893, 895), ByLanguage(892, 894), left), QRect(556, 54, 80, 36));
+  Place(PictureButton(2530, ByLanguage(885, 887), ByLanguage(884, 886), left), QRect(556, 94, 80, 36));
 
-  QLabel* ports = MakeLabel(1121, QRect(20, 152, 300, 22), t.value(16), kDarkText);
-  ports->setFont(AppFont());
+  QLabel* ports = Place(kit::MakeLabel(this, 1121, t.value(16), kit::NoteColour()), QRect(20, 152, 300, 22));
+  ports->setFont(kit::TitleFont());
   const int tools[] = {2503, 2504, 2505, 2522};
   const int bitmaps[] = {804, 805, 896, 541};
   for (int i = 0; i < 4; ++i) {
-    CButtonST* b = MakeButton(tools[i], QRect(20 + 44 * i, 178, 40, 40), bitmaps[i], bitmaps[i]);
+    CButtonST* b = Place(PictureButton(tools[i], bitmaps[i], bitmaps[i]), QRect(20 + 44 * i, 178, 40, 40));
     b->AttachTipText(t.value(6 + i));
   }
   CReportCtrl* list =
@@ -195,8 +166,8 @@ CDevInfoDlg::CDevInfoDlg(const QString& dtuId, const QString& dtuName, QWidget* 
     list->InsertColumn(c, t.value(1 + c), LVCFMT_LEFT, widths[c]);
     list->InsertColumnColors(c);
   }
-  MakeButton(1, QRect(0, 0, 1, 1), 0, 0)->hide();
-  MakeButton(2, QRect(0, 0, 1, 1), 0, 0)->hide();
+  list->FitColumnsToHeadings();
+  HiddenOkCancel();
   SetEnterKey(EnterKey::Close);
 
   OnClick(Control(2525), [this] { OnReadDtuParams(); });
@@ -208,8 +179,8 @@ CDevInfoDlg::CDevInfoDlg(const QString& dtuId, const QString& dtuName, QWidget* 
   OnClick(Control(2522), [this] { OnModifyPort(); });
   OnDoubleClick(list, [this](int row) { OnPortListDblClk(row); });
   for (int p = 0; p < cloud::kDtuParamCount; ++p)
-    FillCombo(ControlAs<CWEComboBox>(kParamBoxes[p]), model_.boxItems[static_cast<std::size_t>(p)],
-              model_.boxSelection[static_cast<std::size_t>(p)]);
+    kit::FillCombo(ControlAs<CWEComboBox>(kParamBoxes[p]), model_.boxItems[static_cast<std::size_t>(p)],
+                   model_.boxSelection[static_cast<std::size_t>(p)]);
   Show();
 
   timer_ = new QTimer(this);
@@ -311,61 +282,53 @@ CDevAddDlg::CDevAddDlg(const cloud::DevAddModel& preset, QWidget* parent)
     : CloudDialog(parent, QSize(300, 300)), model_(preset) {
   setObjectName(QStringLiteral("CDevAddDlg"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  const QStringList t = Texts("DEVADD", 12);
+  const QStringList t = langtext::PageTexts(QStringLiteral("DEVADD"), 12);
   model_.Init(t);
   setWindowTitle(model_.title);
   for (int i = 0; i < 5; ++i) {
-    QLabel* l = MakeLabel(1114 + i, QRect(20, 20 + 38 * i, 90, 24), t.value(2 + i), kBlueText);
-    if (i == 0) SetFocusLabel(l);
+    QLabel* l = Place(kit::MakeLabel(this, 1114 + i, t.value(2 + i)), QRect(20, 20 + 38 * i, 90, 24));
+    if (i == 0) SetFocusSink(l);
   }
-  CDrawEdit* name = MakeEdit(2511, QRect(115, 20, 165, 26), 35);
-  CDrawEdit* number = MakeEdit(2512, QRect(115, 58, 165, 26), 10);
+  CDrawEdit* name = Place(kit::MakeEdit(this, cloud::DevAddModel::kNameField), QRect(115, 20, 165, 26));
+  CDrawEdit* number = Place(kit::MakeEdit(this, cloud::DevAddModel::kNumberField), QRect(115, 58, 165, 26));
   number->AttachTipText(t.value(11));
   number->setReadOnly(model_.numberReadOnly);
   name->setText(model_.portName);
   number->setText(model_.portNumber);
-  SetFlagWhileFocused(name, g_EditIdentifierMode);
-  SetFlagWhileFocused(number, g_EditIntegerMode);
-  CWEComboBox* type = MakeCombo(2513, QRect(115, 96, 165, 26));
-  FillCombo(type, model_.typeItems, model_.typeSelection);
+  CWEComboBox* type = Place(kit::MakeCombo(this, 2513, model_.typeItems, model_.typeSelection), QRect(115, 96, 165, 26));
   for (int b = 0; b < 4; ++b) {
-    CWEComboBox* box = MakeCombo(kModelBoxes[b], QRect(115, 134, 165, 26));
-    FillCombo(box, model_.modelItems[static_cast<std::size_t>(b)], model_.modelSelection[static_cast<std::size_t>(b)]);
+    const auto k = static_cast<std::size_t>(b);
+    Place(kit::MakeCombo(this, kModelBoxes[b], model_.modelItems[k], model_.modelSelection[k]), QRect(115, 134, 165, 26));
   }
-  CWEComboBox* protocol = MakeCombo(2515, QRect(115, 172, 165, 26));
-  FillCombo(protocol, {QStringLiteral("ASCII"), QStringLiteral("RTU"), QStringLiteral("TCP")}, model_.protocolSelection);
-  CButtonST* ok = MakeButton(1, QRect(60, 214, 80, 64), ByLanguage(590, 592), ByLanguage(589, 591));
-  MakeButton(2, QRect(160, 214, 80, 64), ByLanguage(586, 588), ByLanguage(585, 587));
+  CWEComboBox* protocol =
+      Place(kit::MakeCombo(this, 2515, {QStringLiteral("ASCII"), QStringLiteral("RTU"), QStringLiteral("TCP")},
+                           model_.protocolSelection),
+            QRect(115, 172, 165, 26));
+  CButtonST* ok = OkButton(QRect(60, 214, 80, 64));
+  CancelButton(QRect(160, 214, 80, 64));
   SetEnterKey(EnterKey::Nothing);
-  g_EditIdentifierMode = 0;
-  g_EditIntegerMode = 0;
 
   connect(type, &QComboBox::activated, this, [this](int sel) {
     Edits();
     model_.OnDeviceTypeChange(sel);
     Show();
-    FocusLabel();
+    FocusSink();
   });
   for (int b : {0, 1}) {
     connect(ControlAs<CWEComboBox>(kModelBoxes[b]), &QComboBox::activated, this, [this, b](int sel) {
       Edits();
       model_.OnModelChange(b, sel);
-      FocusLabel();
+      FocusSink();
     });
   }
   connect(protocol, &QComboBox::activated, this, [this](int sel) {
     Edits();
     model_.OnProtocolChange(sel);
-    FocusLabel();
+    FocusSink();
   });
   OnClick(ok, [this] { accept(); });
   OnClick(Control(2), [this] { reject(); });
   Show();
-}
-
-CDevAddDlg::~CDevAddDlg() {
-  g_EditIdentifierMode = 0;
-  g_EditIntegerMode = 0;
 }
 
 void CDevAddDlg::Edits() {

@@ -37,8 +37,4 @@ inline constexpr int kConnectTimer = 6;
 inline constexpr int kSearchTooLongTimer = 9;
 inline constexpr int kSearchTooLongMs = 70000;
 
-// A text of the status line in the current language (empty for a language
-// other than 0 and 1).
-QString StatusText(const char* zh, const char* en);
-
 }  // namespace comm

@@ -1,6 +1,7 @@
 #include "comm/setup/Detection.h"
 
 #include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/DeviceCommands.h"
@@ -101,16 +102,16 @@ Detection::Attempt Detection::Scan() {
 }
 
 void Detection::Begin() {
-  view_.SetStatus(StatusText("正在检测......", "Detecting......"));
+  view_.SetStatus(langtext::Pick("正在检测......", "Detecting......"));
   view_.EnableControls(false);
   kept_ = SerialSettings::FromGlobals();
 }
 
 DetectEnd Detection::Found(bool copyStick) {
   QString status;
-  if (copyStick) status = StatusText("拷贝U盘检测成功，参数已配置！", "The clone module detect successfully, parameters configured!");
-  else if (g_ProductLine.load() == 1) status = StatusText("检测成功，参数已配置！请点击连接!", "Detect successfully, parameters configured!");
-  else status = StatusText("检测成功！各参数已设置。", "Detect successfully, parameters configured!");
+  if (copyStick) status = langtext::Pick("拷贝U盘检测成功，参数已配置！", "The clone module detect successfully, parameters configured!");
+  else if (g_ProductLine.load() == 1) status = langtext::Pick("检测成功，参数已配置！请点击连接!", "Detect successfully, parameters configured!");
+  else status = langtext::Pick("检测成功！各参数已设置。", "Detect successfully, parameters configured!");
   view_.FillSettingLists();
   view_.EnableControls(true);
   if (!status.isNull()) view_.SetStatus(status);
@@ -140,7 +141,7 @@ void Detection::PutBack() {
 
 DetectEnd Detection::NotFound() {
   view_.EnableControls(true);
-  view_.SetStatus(StatusText("没有检测到合适的参数!", "Appropriate parameter not detected!"));
+  view_.SetStatus(langtext::Pick("没有检测到合适的参数!", "Appropriate parameter not detected!"));
   if (RunMode()) view_.KillTimer(kSearchTooLongTimer);
   flags_.detecting = 0;
   flags_.stopDetect = 0;
@@ -152,7 +153,7 @@ DetectEnd Detection::NotFound() {
 DetectEnd Detection::Stopped() {
   if (RunMode()) view_.KillTimer(kSearchTooLongTimer);
   view_.EnableControls(true);
-  view_.SetStatus(StatusText("用户停止检测！", "User stop detecting!"));
+  view_.SetStatus(langtext::Pick("用户停止检测！", "User stop detecting!"));
   flags_.stopDetect = 0;
   flags_.detecting = 0;
   PutBack();
@@ -162,7 +163,7 @@ DetectEnd Detection::Stopped() {
 DetectEnd Detection::PortFailure() {
   if (RunMode()) view_.KillTimer(kSearchTooLongTimer);
   view_.EnableControls(true);
-  view_.SetStatus(StatusText("操作串口失败，停止检测！", "Serial port operation failed, Stop detecting!"));
+  view_.SetStatus(langtext::Pick("操作串口失败，停止检测！", "Serial port operation failed, Stop detecting!"));
   flags_.detecting = 0;
   flags_.stopDetect = 0;
   serial_.Close();
@@ -200,7 +201,7 @@ DetectEnd Detection::DetectDriveOnline() {
     serial_.Close();
     g_ComPortName.set(port);
     if (!serial_.OpenRaw()) {
-      view_.SetStatus(StatusText("串口打开失败！", "Serial port open failed!"));
+      view_.SetStatus(langtext::Pick("串口打开失败！", "Serial port open failed!"));
       view_.KillTimer(kSearchTooLongTimer);
       return std::nullopt;
     }
@@ -222,7 +223,7 @@ DetectEnd Detection::DetectDriveOnline() {
 }
 
 DetectEnd Detection::DetectCopyStick() {
-  view_.SetStatus(StatusText("正在检测......", "Detecting......"));
+  view_.SetStatus(langtext::Pick("正在检测......", "Detecting......"));
   view_.EnableControls(false);
   kept_ = SerialSettings::FromGlobals();
   view_.StartTimer(kSearchTooLongTimer, kSearchTooLongMs);
@@ -241,7 +242,7 @@ DetectEnd Detection::DetectCopyStick() {
     flags_.stopDetect = 0;
     return DetectEnd::NotFound;
   };
-  if (serial_.OpenAndReport() != 0) return idle(StatusText("通讯错误，请检查！", "Communication Error!"));
+  if (serial_.OpenAndReport() != 0) return idle(langtext::Pick("通讯错误，请检查！", "Communication Error!"));
   const uint16_t modelRegister = g_ProductLine.load() == 1 ? 0x0627 : 0x0296;
   RegisterOps ops(idLink_);
   static constexpr uint8_t kZeros[5] = {0, 0, 0, 0, 0};
@@ -249,13 +250,13 @@ DetectEnd Detection::DetectCopyStick() {
     if (flags_.stopDetect.load() == 1) return Stopped();
     serial_.Close();
     g_ComPortName.set(port);
-    if (!serial_.OpenRaw()) return idle(StatusText("串口打开失败！", "Serial port open failed!"));
+    if (!serial_.OpenRaw()) return idle(langtext::Pick("串口打开失败！", "Serial port open failed!"));
     ++attempts_;
     // The stick must answer on this port, and match the project.
     if (!serial_.ApplyPortSettings() || !Probe(modelRegister)) continue;
     if (ops.WriteRegisterBlock(std::span<const uint8_t>(kZeros, 5), 0x000A, 4) == 0) return Found(true);
   }
-  return idle(StatusText("没有检测到拷贝U盘!", "Not detected Copy Stick!"));
+  return idle(langtext::Pick("没有检测到拷贝U盘!", "Not detected Copy Stick!"));
 }
 
 }  // namespace comm

@@ -2,6 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "core/SharedTables.h"
 #include "comm/CommMessages.h"
@@ -13,28 +14,20 @@
 
 namespace comm {
 
-QString StatusText(const char* zh, const char* en) {
-  switch (g_LanguageType.load()) {
-    case 0: return QString::fromUtf8(zh);
-    case 1: return QString::fromUtf8(en);
-    default: return QString();
-  }
-}
-
 namespace {
 
 using commtext::B;
 
-QString NotConnected() { return StatusText("未连接成功，请重新设置！", "Connecting failed, configure again!"); }
+QString NotConnected() { return langtext::Pick("未连接成功，请重新设置！", "Connecting failed, configure again!"); }
 
 void Box(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
 
 }  // namespace
 
 bool DriveConnection::Start() {
-  view_.SetStatus(StatusText("正在连接......", "Connecting......"));
+  view_.SetStatus(langtext::Pick("正在连接......", "Connecting......"));
   if (serial_.ApplyPortSettings()) return true;
-  view_.SetStatus(StatusText("操作串口失败！", "Serial port operation failed!"));
+  view_.SetStatus(langtext::Pick("操作串口失败！", "Serial port operation failed!"));
   serial_.Close();
   g_DriveConnected = 0;
   return false;
@@ -49,8 +42,7 @@ ConnectionResult DriveConnection::Fail(const QString& status) {
 ConnectionResult DriveConnection::Succeed(const QString& name, bool markModified) {
   const QString zh = name + QStringLiteral("连接成功！");
   const QString en = name + QStringLiteral(" Connect successfully!");
-  const uint8_t lang = g_LanguageType.load();
-  view_.SetStatus(lang == 0 ? zh : lang == 1 ? en : QString());
+  view_.SetStatus(langtext::Pick(zh, en));
   msg::Bilingual b;
   b.zh = zh;
   b.en = en;
@@ -127,7 +119,7 @@ ConnectionResult DriveConnection::ConnectProject() {
   const OpResult id = ops.ReadIdRegister0296();
   if (!id.ok()) return Fail(NotConnected());
   const std::optional<uint16_t> model = ServoModelFromRegister0296(id.Value(0));
-  if (!model) return Fail(StatusText("未知类型,未连接成功！", "Unknown model,Connecting failed!"));
+  if (!model) return Fail(langtext::Pick("未知类型,未连接成功！", "Unknown model,Connecting failed!"));
   if (*model != projectModel) {
     Box(B("工程类型和伺服类型不匹配！", "Project type and servo type does not match!"));
     return Fail(NotConnected());
@@ -141,7 +133,7 @@ ConnectionResult DriveConnection::ConnectProject() {
 ConnectionResult DriveConnection::ConnectDriveOnline() {
   if (!Start()) return {};
   RegisterOps ops(idLink_);
-  const QString unknown = StatusText("未知类型，未连接成功！", "Unknown model,Connecting failed!");
+  const QString unknown = langtext::Pick("未知类型，未连接成功！", "Unknown model,Connecting failed!");
   if (g_ProductLine.load() == 1 && g_DeviceModelCode.load() == 200) {
     const OpResult id = ops.ReadIdRegister0627();
     if (!id.ok() || !ConfirmsModel200(id.Value(0))) return Fail(QString());
@@ -175,8 +167,7 @@ ConnectionResult DriveConnection::ConnectCopyStick() {
   RegisterOps ops(idLink_);
   static constexpr uint8_t kZeros[5] = {0, 0, 0, 0, 0};
   if (ops.WriteRegisterBlock(std::span<const uint8_t>(kZeros, 5), 0x000A, 4) != 0) return Fail(QString());
-  const uint8_t lang = g_LanguageType.load();
-  return Succeed(lang == 1 ? QStringLiteral("Copy Stick") : QStringLiteral("拷贝U盘"), false);
+  return Succeed(langtext::Pick("拷贝U盘", "Copy Stick"), false);
 }
 
 }  // namespace comm

@@ -4,6 +4,7 @@
 // send or scan, the station of each frame of a sequence or custom scan, the
 // data text in either radix, and the log line of one frame.
 
+#include "controls/input/InputFilter.h"
 #include "platform/MessageService.h"
 
 #include <QDateTime>
@@ -30,6 +31,15 @@ class ManualFrameModel {
     // Validation of a field left empty: that field's stored text was put back.
     bool restored = false;
   };
+
+  // The edits: address and data take hexadecimal digits (in either radix),
+  // the station list digits and commas, the others digits.
+  static constexpr kit::EditField kAddressField{2294, kit::Only(kit::Chars::HexDigits)};
+  static constexpr kit::EditField kDataField{2301, kit::Only(kit::Chars::HexDigits)};
+  static constexpr kit::EditField kStartField{2302, kit::Only(kit::Chars::Digits)};
+  static constexpr kit::EditField kEndField{2303, kit::Only(kit::Chars::Digits)};
+  static constexpr kit::EditField kListField{2304, kit::Only(kit::Chars::DigitList)};
+  static constexpr kit::EditField kPeriodField{2306, kit::Only(kit::Chars::Digits)};
 
   // Stored values (the dialog's defaults).
   uint8_t station = 1;       // the station list's selection

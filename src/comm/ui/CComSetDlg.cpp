@@ -10,19 +10,20 @@
 #include "comm/SerialLink.h"
 #include "comm/setup/Detection.h"
 #include "comm/setup/DriveConnection.h"
-#include "comm/ui/CommUi.h"
-#include "controls/CDrawEdit.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "core/LanguageTexts.h"
 #include "platform/SerialPortList.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
-using commui::Pick;
+using langtext::Pick;
 
 namespace {
 
@@ -39,18 +40,15 @@ QStringList MachinePorts() {
 
 std::atomic<int> g_probeWaitMs{300};
 
-CWEComboBox* MakeList(QWidget* parent, const char* id) {
-  auto* c = new CWEComboBox(parent);
-  c->setObjectName(QString::fromLatin1(id));
+CWEComboBox* SettingList(QWidget* parent, int id) {
+  CWEComboBox* c = kit::MakeCombo(parent, id);
   c->setMinimumWidth(110);
   return c;
 }
 
-CButtonST* MakeButton(QWidget* parent, const char* id) {
-  auto* b = new CButtonST(parent);
-  b->setObjectName(QString::fromLatin1(id));
+CButtonST* SettingButton(QWidget* parent, int id) {
+  CButtonST* b = kit::MakeButton(parent, id);
   b->setMinimumSize(72, 40);
-  b->setAutoDefault(false);
   return b;
 }
 
@@ -60,50 +58,47 @@ void CComSetDlg::SetPortSource(std::function<QStringList()> source) { PortSource
 void CComSetDlg::SetProbeWaitMs(int ms) { g_probeWaitMs = ms; }
 
 CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
-    : QDialog(parent), situation_(comm::SituationOf(runMode, operatingMode)), runMode_(runMode != 0) {
+    : kit::FormDialog(parent), situation_(comm::SituationOf(runMode, operatingMode)), runMode_(runMode != 0) {
   setObjectName(QStringLiteral("CComSetDlg"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-  commui::PaintWhite(this);
+  kit::PaintWhite(this);
 
   g_PrevDeviceModelCode = g_DeviceModelCode.load();
   g_PrevDriveSoftwareVersion = g_DriveSoftwareVersion.load();
   g_PrevDriveSoftwareSubVersion = g_DriveSoftwareSubVersion.load();
 
-  auto* picture = new QLabel(this);
-  picture->setObjectName(QStringLiteral("1723"));
-  picture->lower();
+  kit::MakeLabel(this, 1723, QString())->lower();  // the picture
 
   // Texts: row 0 the caption, rows 1-9 the labels 1114-1122, rows 10-12 the parity items.
-  const QStringList t = commui::PageTexts(QStringLiteral("COMSET"), 31, 13);
+  const QStringList t = langtext::PageTexts(QStringLiteral("COMSET"), 31);
   setWindowTitle(t[0]);
-  static const char* const kLabelIds[9] = {"1114", "1115", "1116", "1117", "1118", "1119", "1120", "1121", "1122"};
-  for (int i = 0; i < 9; ++i) labels_[i] = commui::MakeLabel(this, kLabelIds[i], t[i + 1]);
+  for (int i = 0; i < 9; ++i) labels_[i] = kit::MakeLabel(this, 1114 + i, t[i + 1]);
+  SetFocusSink(labels_[0]);
   parityTexts_ = {t[10], t[11], t[12]};
 
-  station1012_ = MakeList(this, "1012");
-  port1013_ = MakeList(this, "1013");
-  baud1014_ = MakeList(this, "1014");
-  stop1015_ = MakeList(this, "1015");
-  protocol1016_ = MakeList(this, "1016");
-  dataBits1017_ = MakeList(this, "1017");
-  parity1018_ = MakeList(this, "1018");
+  station1012_ = SettingList(this, 1012);
+  port1013_ = SettingList(this, 1013);
+  baud1014_ = SettingList(this, 1014);
+  stop1015_ = SettingList(this, 1015);
+  protocol1016_ = SettingList(this, 1016);
+  dataBits1017_ = SettingList(this, 1017);
+  parity1018_ = SettingList(this, 1018);
   for (CWEComboBox* c : {station1012_, port1013_, baud1014_, stop1015_, protocol1016_, dataBits1017_, parity1018_})
     connect(c, &QComboBox::activated, this, [this, c](int) {
       c->update();
-      labels_[0]->setFocus(Qt::OtherFocusReason);
+      FocusSink();
     });
 
-  detect1009_ = MakeButton(this, "1009");
-  connect1011_ = MakeButton(this, "1011");
-  ok1_ = MakeButton(this, "1");
-  cancel2_ = MakeButton(this, "2");
+  detect1009_ = SettingButton(this, 1009);
+  connect1011_ = SettingButton(this, 1011);
+  ok1_ = SettingButton(this, 1);
+  cancel2_ = SettingButton(this, 2);
   connect(detect1009_, &QPushButton::clicked, this, &CComSetDlg::OnDetect);
   connect(connect1011_, &QPushButton::clicked, this, &CComSetDlg::OnConnect);
   connect(ok1_, &QPushButton::clicked, this, &CComSetDlg::OnOK);
   connect(cancel2_, &QPushButton::clicked, this, &CComSetDlg::OnCancel);
 
-  status1008_ = new CDrawEdit(this);
-  status1008_->setObjectName(QStringLiteral("1008"));
+  status1008_ = kit::MakeEdit(this, 1008);
   status1008_->setReadOnly(true);
   status1008_->setEnabled(false);
   status1008_->setAlignment(Qt::AlignCenter);
@@ -236,11 +231,6 @@ void CComSetDlg::closeEvent(QCloseEvent* e) {
   }
   e->ignore();
   OnCancel();
-}
-
-void CComSetDlg::mouseReleaseEvent(QMouseEvent* e) {
-  labels_[0]->setFocus(Qt::OtherFocusReason);
-  QDialog::mouseReleaseEvent(e);
 }
 
 void CComSetDlg::FinishClose() {

@@ -9,8 +9,8 @@
 #include "comm/setup/ComSetView.h"
 #include "comm/setup/ComSettings.h"
 #include "comm/ui/DialogWorker.h"
+#include "controls/base/FormKit.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QTimer>
 
@@ -26,7 +26,7 @@ struct _Struct_COMARRAY {
   QString name;
 };
 
-class CComSetDlg : public QDialog, private comm::IComSetView {
+class CComSetDlg : public kit::FormDialog, private comm::IComSetView {
   Q_OBJECT
  public:
   // `runMode` and `operatingMode`: the program's g_RunMode and g_OperatingMode.
@@ -64,7 +64,6 @@ class CComSetDlg : public QDialog, private comm::IComSetView {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   // The view of the procedures: every call reaches the widgets on the UI thread.

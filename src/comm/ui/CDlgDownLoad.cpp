@@ -6,8 +6,9 @@
 #include "project/ProjectStore.h"
 #include "comm/CloudTunnel.h"
 #include "comm/transfer/TransferMessages.h"
-#include "comm/ui/CommUi.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/FormKit.h"
+#include "core/LanguageTexts.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,7 @@
 
 #include <mutex>
 
-using commui::Pick;
+using langtext::Pick;
 
 namespace {
 
@@ -45,23 +46,16 @@ void CDlgDownLoad::ShowTransferError(int code) { comm::ShowTransferError(code); 
 
 CDlgDownLoad::CDlgDownLoad(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CDlgDownLoad"));
-  commui::PaintWhite(this);
-  auto* picture = new QLabel(this);
-  picture->setObjectName(QStringLiteral("1724"));
-  picture->lower();
+  kit::PaintWhite(this);
+  kit::MakeLabel(this, 1724, QString())->lower();  // the picture
   progress1004_ = new QProgressBar(this);
-  progress1004_->setObjectName(QStringLiteral("1004"));
+  progress1004_->setObjectName(kit::IdName(1004));
   progress1004_->setRange(0, 100);
   progress1004_->setValue(0);
-  start1005_ = new CButtonST(this);
-  start1005_->setObjectName(QStringLiteral("1005"));
-  start1005_->setAutoDefault(false);
-  cancel1006_ = new CButtonST(this);
-  cancel1006_->setObjectName(QStringLiteral("1006"));
-  cancel1006_->setAutoDefault(false);
-  label1114_ = commui::MakeLabel(this, "1114", QStringLiteral("进度："));
-  static const char* const kAnimIds[3] = {"2551", "2552", "2553"};
-  for (int i = 0; i < 3; ++i) anim_[i] = commui::MakeLabel(this, kAnimIds[i], QStringLiteral("数据备份还原中，请等待..."));
+  start1005_ = kit::MakeButton(this, 1005);
+  cancel1006_ = kit::MakeButton(this, 1006);
+  label1114_ = kit::MakeLabel(this, 1114, QStringLiteral("进度："));
+  for (int i = 0; i < 3; ++i) anim_[i] = kit::MakeLabel(this, 2551 + i, QStringLiteral("数据备份还原中，请等待..."));
   connect(start1005_, &QPushButton::clicked, this, &CDlgDownLoad::OnStartStop);
   connect(cancel1006_, &QPushButton::clicked, this, &CDlgDownLoad::OnCancelButton);
 
@@ -99,14 +93,13 @@ void CDlgDownLoad::InitDialog() {
   type_ = g_DownloadDlgType.load();
   if (type_ < 1 || type_ > 5) type_ = 1;
   setWindowTitle(m_strCaption);
-  const uint8_t lang = g_LanguageType.load();
   if (BackupOrRestore()) {
     progress1004_->hide();
     QFont f = font();
     f.setPointSize(f.pointSize() + 1);
     label1114_->setFont(f);
     for (QLabel* a : anim_) a->setFont(f), a->show();
-    anim_[0]->setText(lang == 1 ? QStringLiteral("To start") : lang == 0 ? QStringLiteral("未开始") : QString());
+    anim_[0]->setText(Pick("未开始", "To start"));
     anim_[1]->setText(QString());
     anim_[2]->setText(QString());
     label1114_->setText(Pick("状态:", "Status:"));

@@ -4,11 +4,13 @@
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
-#include "comm/ui/CommUi.h"
-#include "controls/CDrawEdit.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
+#include "controls/base/FormKit.h"
+#include "core/LanguageTexts.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <cstdio>
@@ -29,25 +31,19 @@ QString ModelName(uint16_t v) {
 
 CDriveInfoDlg::CDriveInfoDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CDriveInfoDlg"));
-  commui::PaintWhite(this);
-  auto* picture = new QLabel(this);
-  picture->setObjectName(QStringLiteral("2321"));
-  picture->lower();
+  kit::PaintWhite(this);
+  kit::MakeLabel(this, 2321, QString())->lower();  // the picture
 
-  const QStringList t = commui::PageTexts(QStringLiteral("DRIVEINFO"), 3, 3);
+  const QStringList t = langtext::PageTexts(QStringLiteral("DRIVEINFO"), 3);
   setWindowTitle(t[0]);
-  label1114_ = commui::MakeLabel(this, "1114", t[1]);
-  label1115_ = commui::MakeLabel(this, "1115", t[2]);
-  model2322_ = new CDrawEdit(this);
-  model2322_->setObjectName(QStringLiteral("2322"));
+  label1114_ = kit::MakeLabel(this, 1114, t[1]);
+  label1114_->setFocusPolicy(Qt::ClickFocus);
+  label1115_ = kit::MakeLabel(this, 1115, t[2]);
+  model2322_ = kit::MakeEdit(this, 2322);
   model2322_->setReadOnly(true);
-  version2323_ = new CDrawEdit(this);
-  version2323_->setObjectName(QStringLiteral("2323"));
+  version2323_ = kit::MakeEdit(this, 2323);
   version2323_->setReadOnly(true);
-  refresh1962_ = new CButtonST(this);
-  refresh1962_->setObjectName(QStringLiteral("1962"));
-  refresh1962_->setText(commui::Pick("更新", "Update"));
-  refresh1962_->setAutoDefault(false);
+  refresh1962_ = kit::MakeButton(this, 1962, langtext::Pick("更新", "Update"));
   connect(refresh1962_, &QPushButton::clicked, this, &CDriveInfoDlg::OnRefresh);
   // Enter and Esc close the dialog through the hidden OK and Cancel.
   auto* ok = new QPushButton(QStringLiteral("确定"), this);

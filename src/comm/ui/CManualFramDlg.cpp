@@ -6,11 +6,11 @@
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"
 #include "comm/RegisterOps.h"
-#include "comm/ui/CommUi.h"
-#include "controls/CDrawEdit.h"
-#include "controls/ControlFlags.h"
 #include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "controls/base/FontMap.h"
+#include "core/LanguageTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,11 +20,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-using commui::Pick;
+using langtext::Pick;
 using Field = comm::ManualFrameModel::Field;
 
 // --- the log ------------------------------------------------------------------
@@ -46,12 +47,12 @@ QMenu* CMenuRichEdit::BuildMenu() {
   const uint8_t lang = g_LanguageType.load();
   if (lang != 0 && lang != 1) return nullptr;
   auto* menu = new QMenu(this);
-  QAction* all = menu->addAction(lang == 0 ? QStringLiteral("&全选 ") : QStringLiteral("&Select All "));
+  QAction* all = menu->addAction(Pick("&全选 ", "&Select All "));
   all->setData(0x7400);
   all->setEnabled(!toPlainText().isEmpty());
-  QAction* clearAct = menu->addAction(lang == 0 ? QStringLiteral("&清空") : QStringLiteral("&Clear"));
+  QAction* clearAct = menu->addAction(Pick("&清空", "&Clear"));
   clearAct->setData(0x0303);
-  QAction* copyAct = menu->addAction(lang == 0 ? QStringLiteral("&复制") : QStringLiteral("&Copy"));
+  QAction* copyAct = menu->addAction(Pick("&复制", "&Copy"));
   copyAct->setData(0x0301);
   const bool hasLog = !owner_->m_strLog.isEmpty();
   clearAct->setEnabled(hasLog);
@@ -74,71 +75,48 @@ void CMenuRichEdit::contextMenuEvent(QContextMenuEvent* e) {
 
 namespace {
 
-CDrawEdit* MakeEdit(QWidget* parent, const char* id) {
-  auto* e = new CDrawEdit(parent);
-  e->setObjectName(QString::fromLatin1(id));
-  return e;
-}
-
-CWEComboBox* MakeCombo(QWidget* parent, const char* id) {
-  auto* c = new CWEComboBox(parent);
-  c->setObjectName(QString::fromLatin1(id));
-  return c;
-}
+// The log's font: Arial 9.8 points.
+QFont LogFont() { return PointFont(98, QStringLiteral("Arial")); }
 
 }  // namespace
 
-CManualFramDlg::CManualFramDlg(QWidget* parent) : QDialog(parent) {
+CManualFramDlg::CManualFramDlg(QWidget* parent) : kit::FormDialog(parent) {
   setObjectName(QStringLiteral("CManualFramDlg"));
-  commui::PaintWhite(this);
-  auto* picture = new QLabel(this);
-  picture->setObjectName(QStringLiteral("2292"));
-  picture->lower();
+  kit::PaintWhite(this);
+  kit::MakeLabel(this, 2292, QString())->lower();  // the picture
   m_bValidating = 1;
 
   // Texts: 0 caption, 1-14 labels 1114-1127, 15-16 function items, 17-18
   // radix items, 19 the hint of the tooltips.
-  const QStringList t = commui::PageTexts(QStringLiteral("MANUAL"), 0, 20);
+  const QStringList t = langtext::PageTexts(QStringLiteral("MANUAL"), 20);
   setWindowTitle(t[0]);
-  for (int i = 0; i < 14; ++i) labels_[i] = commui::MakeLabel(this, QByteArray::number(1114 + i).constData(), t[i + 1]);
+  for (int i = 0; i < 14; ++i) labels_[i] = kit::MakeLabel(this, 1114 + i, t[i + 1]);
+  SetFocusSink(labels_[0]);
+  SetEnterKey(EnterKey::Nothing);  // Enter neither sends nor closes
   hint_ = t[19];
 
-  station2293_ = MakeCombo(this, "2293");
-  for (int s = 0; s <= 255; ++s) station2293_->addItem(QString::number(s));
-  station2293_->setCurrentIndex(m_model.station);
-  function2299_ = MakeCombo(this, "2299");
-  function2299_->addItems({t[15], t[16]});
-  function2299_->setCurrentIndex(m_model.function);
-  radix2300_ = MakeCombo(this, "2300");
-  radix2300_->addItems({t[17], t[18]});
-  radix2300_->setCurrentIndex(m_model.radix);
-  address2294_ = MakeEdit(this, "2294");
-  data2301_ = MakeEdit(this, "2301");
-  start2302_ = MakeEdit(this, "2302");
-  end2303_ = MakeEdit(this, "2303");
-  list2304_ = MakeEdit(this, "2304");
-  period2306_ = MakeEdit(this, "2306");
-  send2295_ = new CButtonST(Pick("发送", "Send"), this);
-  send2295_->setObjectName(QStringLiteral("2295"));
-  send2295_->setAutoDefault(false);
-  scan2305_ = new CButtonST(Pick("扫描", "Scan"), this);
-  scan2305_->setObjectName(QStringLiteral("2305"));
-  scan2305_->setAutoDefault(false);
-  sequence2296_ = new QCheckBox(t[12], this);
-  sequence2296_->setObjectName(QStringLiteral("2296"));
-  custom2297_ = new QCheckBox(t[13], this);
-  custom2297_->setObjectName(QStringLiteral("2297"));
+  QStringList stations;
+  for (int s = 0; s <= 255; ++s) stations << QString::number(s);
+  station2293_ = kit::MakeCombo(this, 2293, stations, m_model.station);
+  function2299_ = kit::MakeCombo(this, 2299, {t[15], t[16]}, m_model.function);
+  radix2300_ = kit::MakeCombo(this, 2300, {t[17], t[18]}, m_model.radix);
+  using Model = comm::ManualFrameModel;
+  address2294_ = kit::MakeEdit(this, Model::kAddressField);
+  data2301_ = kit::MakeEdit(this, Model::kDataField);
+  start2302_ = kit::MakeEdit(this, Model::kStartField);
+  end2303_ = kit::MakeEdit(this, Model::kEndField);
+  list2304_ = kit::MakeEdit(this, Model::kListField);
+  period2306_ = kit::MakeEdit(this, Model::kPeriodField);
+  send2295_ = kit::MakeButton(this, 2295, Pick("发送", "Send"));
+  scan2305_ = kit::MakeButton(this, 2305, Pick("扫描", "Scan"));
+  // The check boxes' words are the labels beside them (1125, 1126).
+  sequence2296_ = kit::MakeCheck(this, 2296);
+  custom2297_ = kit::MakeCheck(this, 2297);
   log2307_ = new CMenuRichEdit(this, this);
-  log2307_->setObjectName(QStringLiteral("2307"));
-  QFont logFont(QStringLiteral("Arial"));
-  logFont.setPointSizeF(9.8);
-  log2307_->setFont(logFont);
-  auto* ok = new CButtonST(QStringLiteral("确定"), this);
-  ok->setObjectName(QStringLiteral("1"));
-  ok->setAutoDefault(false);
-  auto* cancel = new CButtonST(QStringLiteral("取消"), this);
-  cancel->setObjectName(QStringLiteral("2"));
-  cancel->setAutoDefault(false);
+  log2307_->setObjectName(kit::IdName(2307));
+  log2307_->setFont(LogFont());
+  auto* ok = kit::MakeButton(this, 1, QStringLiteral("确定"));
+  auto* cancel = kit::MakeButton(this, 2, QStringLiteral("取消"));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -149,14 +127,9 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : QDialog(parent) {
   connect(station2293_, &QComboBox::activated, this, &CManualFramDlg::OnStationChanged);
   connect(function2299_, &QComboBox::activated, this, &CManualFramDlg::OnFunctionChanged);
   connect(radix2300_, &QComboBox::activated, this, &CManualFramDlg::OnRadixChanged);
-  // The address and data edits take hexadecimal digits while focused, the
-  // list digits and commas; a field that loses the focus is validated.
-  for (CDrawEdit* e : {address2294_, data2301_}) {
-    connect(e, &CDrawEdit::focusIn, this, [] { g_EditHexMode = 1; });
-  }
-  connect(list2304_, &CDrawEdit::focusIn, this, [] { g_EditCommaListMode = 1; });
+  // A field that loses the focus is validated.
   for (CDrawEdit* e : {address2294_, data2301_, start2302_, end2303_, list2304_, period2306_})
-    connect(e, &CDrawEdit::focusOut, this, [this, e] { EditLeft(e); });
+    connect(e, &CDrawEdit::focusOut, this, [this] { ValidateFields(); });
   timer1_.setTimerType(Qt::CoarseTimer);
   connect(&timer1_, &QTimer::timeout, this, &CManualFramDlg::SendFrame);
 
@@ -178,12 +151,19 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : QDialog(parent) {
   root->addLayout(frame);
   root->addWidget(labels_[7]);
   auto* scan = new QGridLayout;
-  scan->addWidget(sequence2296_, 0, 0);
+  auto checked = [](QCheckBox* box, QLabel* label) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(box);
+    row->addWidget(label, 1);
+    return row;
+  };
+  scan->addLayout(checked(sequence2296_, labels_[11]), 0, 0);
   scan->addWidget(labels_[8], 0, 1);
   scan->addWidget(start2302_, 0, 2);
   scan->addWidget(labels_[9], 0, 3);
   scan->addWidget(end2303_, 0, 4);
-  scan->addWidget(custom2297_, 1, 0);
+  scan->addLayout(checked(custom2297_, labels_[12]), 1, 0);
   scan->addWidget(list2304_, 1, 1, 1, 4);
   scan->addWidget(labels_[10], 2, 0);
   scan->addWidget(period2306_, 2, 1);
@@ -213,8 +193,6 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : QDialog(parent) {
 CManualFramDlg::~CManualFramDlg() {
   timer1_.stop();
   g_ManualFramDlgOpen = 0;
-  g_EditHexMode = 0;
-  g_EditCommaListMode = 0;
 }
 
 void CManualFramDlg::done(int r) {
@@ -252,12 +230,6 @@ void CManualFramDlg::FocusField(Field f) {
   }
 }
 
-void CManualFramDlg::EditLeft(CDrawEdit* e) {
-  if (e == list2304_) g_EditCommaListMode = 0;
-  ValidateFields();
-  if ((e == address2294_ || e == data2301_) && m_bHexFieldInvalid == 0) g_EditHexMode = 0;
-}
-
 bool CManualFramDlg::ValidateFields() {
   if (m_bValidating != 1) return true;
   m_bValidating = 0;
@@ -274,10 +246,7 @@ bool CManualFramDlg::ValidateFields() {
   } else {
     FocusField(c.field);
     Say(c.message);
-    if (c.field == Field::Address || c.field == Field::Data) {
-      m_bHexFieldInvalid = 1;
-      g_EditHexMode = 1;
-    }
+    if (c.field == Field::Address || c.field == Field::Data) m_bHexFieldInvalid = 1;
     if (c.field == Field::End) start2302_->setText(QString::number(m_model.startStation));
   }
   m_bValidating = 1;
@@ -342,9 +311,7 @@ void CManualFramDlg::AppendLog(const QString& line, bool ok) {
   QTextCursor c(log2307_->document());
   c.movePosition(QTextCursor::End);
   QTextCharFormat fmt;
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(9.8);
-  fmt.setFont(f);
+  fmt.setFont(LogFont());
   fmt.setForeground(ok ? QColor(0, 0, 0) : QColor(255, 0, 0));
   // The log shows line ends as paragraph breaks.
   QString shown = line;
@@ -379,16 +346,3 @@ void CManualFramDlg::OnScanStartStop() {
   log2307_->setEnabled(false);
 }
 
-void CManualFramDlg::keyPressEvent(QKeyEvent* e) {
-  // Enter neither sends nor closes.
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
-void CManualFramDlg::mouseReleaseEvent(QMouseEvent* e) {
-  labels_[0]->setFocus(Qt::OtherFocusReason);
-  QDialog::mouseReleaseEvent(e);
-}

@@ -6,8 +6,8 @@
 // thread. CMenuRichEdit is its log with a small context menu.
 
 #include "comm/setup/ManualFrameModel.h"
+#include "controls/base/FormKit.h"
 
-#include <QDialog>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -38,7 +38,7 @@ class CMenuRichEdit : public QTextEdit {
   CManualFramDlg* owner_;
 };
 
-class CManualFramDlg : public QDialog {
+class CManualFramDlg : public kit::FormDialog {
   Q_OBJECT
  public:
   explicit CManualFramDlg(QWidget* parent = nullptr);
@@ -62,8 +62,6 @@ class CManualFramDlg : public QDialog {
   void OnCustomScanClicked();
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
   void done(int r) override;
 
  private:
@@ -72,7 +70,6 @@ class CManualFramDlg : public QDialog {
   void FocusField(comm::ManualFrameModel::Field f);
   void Say(const msg::Bilingual& b);
   void AppendLog(const QString& line, bool ok);
-  void EditLeft(CDrawEdit* edit);
 
   QTimer timer1_;
   QString hint_;

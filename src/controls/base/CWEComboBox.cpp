@@ -1,6 +1,7 @@
 #include "controls/base/CWEComboBox.h"
 
 #include "controls/base/ControlLanguage.h"
+#include "controls/base/FormStyle.h"
 #include "controls/base/SysColors.h"
 
 #include <QAbstractItemView>
@@ -13,7 +14,7 @@ using namespace wecombo;
 namespace {
 const QColor kFaceFill = syscolor::FromColorRef(0xFFFAF0);
 const QColor kFaceFrame = syscolor::FromColorRef(0xDCD7C3);
-const QColor kSelectedItem = syscolor::FromColorRef(0xD27244);
+const QColor kSelectedItem = kit::LabelColour();
 }  // namespace
 
 CWEComboBox::CWEComboBox(QWidget* parent) : QComboBox(parent), strip_(DefaultArrowStrip()) {

@@ -10,8 +10,6 @@ uint32_t g_DtuDataBits = 8;
 uint32_t g_DtuStopBits = 1;
 uint32_t g_DtuParity = 0;
 uint32_t g_DtuTransferMode = 1;
-std::atomic<int> g_DtuEditFilter{0};
-std::atomic<int> g_DtuEditDigitsOnly{0};
 
 QString DefaultDtuPortName() {
   const QString env = qEnvironmentVariable("TESSFIG_PORT");
@@ -26,7 +24,5 @@ void ResetDtuGlobals() {
   g_DtuStopBits = 1;
   g_DtuParity = 0;
   g_DtuConnected = 0;
-  g_DtuEditFilter = 0;
-  g_DtuEditDigitsOnly = 0;
   g_DtuModel = 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Process-wide settings of the DTU tool. The serial settings, the port name
-// and the edit-filter flags belong to the UI thread; the values the
-// connection worker reads or the UI thread writes while it runs are atomic.
+// Process-wide settings of the DTU tool. The serial settings and the port
+// name belong to the UI thread; the values the connection worker reads or
+// the UI thread writes while it runs are atomic.
 
 #include <QString>
 
@@ -30,12 +30,6 @@ extern uint32_t g_DtuDataBits;
 extern uint32_t g_DtuStopBits;
 extern uint32_t g_DtuParity;        // 0 none, 1 odd, 2 even
 extern uint32_t g_DtuTransferMode;  // 0 ASCII, 1 RTU, 2 TCP
-
-// Character filter of the tool's edits (see CDrawEdit): 0 lets every ASCII
-// character through; 1 digits and capitals, or digits only while
-// g_DtuEditDigitsOnly is 1.
-extern std::atomic<int> g_DtuEditFilter;
-extern std::atomic<int> g_DtuEditDigitsOnly;
 
 // The start values the main dialog sets when it is built.
 void ResetDtuGlobals();

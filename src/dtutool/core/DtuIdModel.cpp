@@ -10,17 +10,8 @@ namespace dtu {
 CDtuIdModel::CDtuIdModel(CDtuLink& link) : link_(link) {}
 
 void CDtuIdModel::InitDialog() {
-  g_DtuEditFilter = 1;
   busy = 0;
-  g_DtuEditDigitsOnly = 0;
   password = DtuFactoryOperationPassword();
-}
-
-void CDtuIdModel::OnPasswordFocus(bool focused) { g_DtuEditDigitsOnly = focused ? 1 : 0; }
-
-void CDtuIdModel::OnClose() {
-  g_DtuEditFilter = 0;
-  g_DtuEditDigitsOnly = 0;
 }
 
 void CDtuIdModel::SendPassword() {

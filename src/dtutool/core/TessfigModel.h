@@ -8,6 +8,7 @@
 // afterwards; FieldsChanged is called when a read has filled them, before the
 // success message shows.
 
+#include "controls/input/InputFilter.h"
 #include "dtutool/core/DtuLink.h"
 
 #include <QString>
@@ -96,6 +97,9 @@ class CTessfigModel {
 
   QString deviceModel, dtuId, operationPassword, firmware;
   QString wifiAccount, wifiPassword;
+  // The edits (the WiFi account and password, the read-only fields) take
+  // ASCII text; a paste keeps its ASCII characters.
+  static constexpr kit::InputFilter kTextFilter = kit::WithShortcuts(kit::Chars::Ascii);
   QString ip, mask, gateway;
   ChoiceList workMode, ipMode, transfer, baud, dataBits, stopBits, parity;
 

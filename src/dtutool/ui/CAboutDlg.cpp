@@ -1,7 +1,8 @@
 #include "dtutool/ui/CAboutDlg.h"
 
+#include "controls/base/CButtonST.h"
 #include "dtutool/core/DtuMessages.h"
-#include "dtutool/ui/DtuControls.h"
+#include "dtutool/ui/DtuPictures.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@ using dtu::text::Tr;
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CAboutDlg"));
   setWindowTitle(Tr(QStringLiteral("关于"), QStringLiteral("About")));
-  dtu::ui::PaintWhite(this);
+  kit::PaintWhite(this);
   auto* icon = new QLabel(this);
   icon->setPixmap(QPixmap::fromImage(dtu::ui::ButtonPicture(dtu::ui::Picture::Connect, true)));
   auto* name = new QLabel(QStringLiteral("Tessfig V1.02"), this);
@@ -21,7 +22,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* line2 = new QLabel(Tr(QStringLiteral("版权所有 (C) Tessfig 开发者。保留所有权利。"),
                               QStringLiteral("Copyright (C) the Tessfig developers. All rights reserved.")),
                            this);
-  auto* ok = dtu::ui::MakeButton(this, "1", Tr(QStringLiteral("确定"), QStringLiteral("OK")), dtu::ui::Picture::Ok);
+  auto* ok = dtu::ui::PictureButton(this, 1, Tr(QStringLiteral("确定"), QStringLiteral("OK")), dtu::ui::Picture::Ok);
   ok->setMinimumSize(72, 60);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   auto* root = new QGridLayout(this);

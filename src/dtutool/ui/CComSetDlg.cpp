@@ -1,8 +1,10 @@
 #include "dtutool/ui/CComSetDlg.h"
 
 #include "dtutool/core/DtuGlobals.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/CWEComboBox.h"
 #include "dtutool/core/DtuMessages.h"
-#include "dtutool/ui/DtuControls.h"
+#include "dtutool/ui/DtuPictures.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,26 +26,26 @@ void CComSetDlg::SetPortSource(std::function<QStringList()> source) {
   PortSource() = source ? std::move(source) : [] { return dtu::ListPortNames(); };
 }
 
-CComSetDlg::CComSetDlg(CDtuLink& link, QWidget* parent) : QDialog(parent), connector_(link) {
+CComSetDlg::CComSetDlg(CDtuLink& link, QWidget* parent) : kit::FormDialog(parent), connector_(link) {
   setObjectName(QStringLiteral("CComSetDlg"));
   setWindowTitle(Tr(QStringLiteral("DTU连接"), QStringLiteral("DTU Connection")));
-  dtu::ui::PaintWhite(this);
+  kit::PaintWhite(this);
 
-  auto* label = dtu::ui::MakeLabel(this, Tr(QStringLiteral("COM口选择"), QStringLiteral("Serial Port")));
-  label->setFocusPolicy(Qt::ClickFocus);
-  label_ = label;
-  ports1002_ = dtu::ui::MakeCombo(this, "1002");
+  auto* label = kit::MakeLabel(this, 0, Tr(QStringLiteral("COM口选择"), QStringLiteral("Serial Port")));
+  SetFocusSink(label);
+  ports1002_ = kit::MakeCombo(this, 1002);
+  ports1002_->setMinimumHeight(24);
   ports1002_->setEditable(true);  // any device path may be typed
   ports1002_->setInsertPolicy(QComboBox::NoInsert);
   ports1002_->setMinimumWidth(220);
   ports1002_->lineEdit()->setFrame(false);
-  connect(ports1002_, &QComboBox::activated, this, [this](int) { label_->setFocus(Qt::OtherFocusReason); });
+  connect(ports1002_, &QComboBox::activated, this, [this](int) { FocusSink(); });
 
-  connect1001_ = dtu::ui::MakeButton(this, "1001", Tr(QStringLiteral("连接"), QStringLiteral("Connect")),
-                                     dtu::ui::Picture::Connect);
-  ok1_ = dtu::ui::MakeButton(this, "1", Tr(QStringLiteral("确定"), QStringLiteral("OK")), dtu::ui::Picture::Ok);
-  cancel2_ =
-      dtu::ui::MakeButton(this, "2", Tr(QStringLiteral("取消"), QStringLiteral("Cancel")), dtu::ui::Picture::Cancel);
+  using dtu::ui::Picture;
+  using dtu::ui::PictureButton;
+  connect1001_ = PictureButton(this, 1001, Tr(QStringLiteral("连接"), QStringLiteral("Connect")), Picture::Connect);
+  ok1_ = PictureButton(this, 1, Tr(QStringLiteral("确定"), QStringLiteral("OK")), Picture::Ok);
+  cancel2_ = PictureButton(this, 2, Tr(QStringLiteral("取消"), QStringLiteral("Cancel")), Picture::Cancel);
   connect(connect1001_, &QPushButton::clicked, this, &CComSetDlg::OnConnect);
   connect(ok1_, &QPushButton::clicked, this, &CComSetDlg::OnOk);
   connect(cancel2_, &QPushButton::clicked, this, &QDialog::reject);
@@ -104,9 +106,4 @@ void CComSetDlg::done(int r) {
   if (connector_.succeeded()) m_bConnected = 1;
   connect1001_->setEnabled(true);
   QDialog::done(r);
-}
-
-void CComSetDlg::mouseReleaseEvent(QMouseEvent* e) {
-  QDialog::mouseReleaseEvent(e);
-  label_->setFocus(Qt::OtherFocusReason);
 }

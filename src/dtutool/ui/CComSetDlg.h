@@ -6,16 +6,15 @@
 // The dialog cannot end under its worker: ending it stops and joins the
 // worker first.
 
+#include "controls/base/FormKit.h"
 #include "dtutool/core/DtuConnector.h"
-
-#include <QDialog>
 
 #include <functional>
 
 class CButtonST;
 class CWEComboBox;
 
-class CComSetDlg : public QDialog {
+class CComSetDlg : public kit::FormDialog {
   Q_OBJECT
  public:
   explicit CComSetDlg(CDtuLink& link = g_DtuLink, QWidget* parent = nullptr);
@@ -34,14 +33,10 @@ class CComSetDlg : public QDialog {
   // 1 when a handshake of this dialog succeeded.
   int m_bConnected = 0;
 
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override;
-
  private:
   void OnFinished(int code, int model);
 
   dtu::DtuConnector connector_;
   CWEComboBox* ports1002_ = nullptr;
   CButtonST *connect1001_ = nullptr, *ok1_ = nullptr, *cancel2_ = nullptr;
-  QWidget* label_ = nullptr;
 };

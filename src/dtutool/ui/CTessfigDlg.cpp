@@ -3,10 +3,13 @@
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/core/DtuMessages.h"
 #include "dtutool/ui/CAboutDlg.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
+#include "controls/base/CWEComboBox.h"
 #include "dtutool/ui/CComSetDlg.h"
-#include "dtutool/ui/CDrawEdit.h"
 #include "dtutool/ui/CDtuIdDlg.h"
-#include "dtutool/ui/DtuControls.h"
+#include "dtutool/ui/CIpAddressCtrl.h"
+#include "dtutool/ui/DtuPictures.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QDesktopServices>
@@ -14,12 +17,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
 using dtu::text::Tr;
-using dtu::ui::CDrawEdit;
 using dtu::ui::CIpAddressCtrl;
 
 namespace {
@@ -29,22 +31,21 @@ std::function<bool(const QUrl&)>& UrlOpener() {
   return opener;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const QString& title, const char* id = nullptr) {
-  auto* g = new QGroupBox(title, parent);
-  if (id) g->setObjectName(QString::fromLatin1(id));
-  QPalette pal = g->palette();
-  pal.setColor(QPalette::WindowText, QColor::fromRgb(dtu::ui::kLabelColour));
-  g->setPalette(pal);
-  return g;
-}
-
-CDrawEdit* MakeEdit(QWidget* parent, const char* id, bool readOnly) {
-  auto* e = new CDrawEdit(parent);
-  e->setObjectName(QString::fromLatin1(id));
+CDrawEdit* TextEdit(QWidget* parent, int id, bool readOnly) {
+  CDrawEdit* e = kit::MakeEdit(parent, id, dtu::CTessfigModel::kTextFilter);
   e->setReadOnly(readOnly);
   e->setMinimumWidth(150);
   return e;
 }
+
+CWEComboBox* ListBox(QWidget* parent, int id) {
+  CWEComboBox* c = kit::MakeCombo(parent, id);
+  c->setMinimumHeight(24);
+  c->setMinimumWidth(150);
+  return c;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, int id = 0) { return kit::MakeLabel(parent, id, text); }
 
 void KeepSpaceWhenHidden(QWidget* w) {
   QSizePolicy p = w->sizePolicy();
@@ -69,10 +70,12 @@ void SetText(QLineEdit* edit, const QString& text) {
 
 }  // namespace
 
-CTessfigDlg::CTessfigDlg(CDtuLink& link, QWidget* parent) : QDialog(parent), link_(link), model_(link) {
+CTessfigDlg::CTessfigDlg(CDtuLink& link, QWidget* parent) : kit::FormDialog(parent), link_(link), model_(link) {
   setObjectName(QStringLiteral("CTessfigDlg"));
   setWindowTitle(QStringLiteral("Tessfig"));
-  dtu::ui::PaintWhite(this);
+  kit::PaintWhite(this);
+  // Enter never closes the dialog; Escape closes it and ends the program.
+  SetEnterKey(EnterKey::Nothing);
   BuildUi();
   model_.FieldsChanged = [this] { Refresh(); };
   model_.InitDialog();
@@ -118,65 +121,64 @@ void CTessfigDlg::BuildUi() {
   };
 
   // Left column: device information, modes, WiFi.
-  deviceGroup_ = MakeGroup(this, Tr(QStringLiteral("设备信息"), QStringLiteral("Device Information")), "1008");
-  deviceGroup_->setFocusPolicy(Qt::ClickFocus);
+  deviceGroup_ = kit::MakeGroup(this, 1008, Tr(QStringLiteral("设备信息"), QStringLiteral("Device Information")));
+  // A click on the background moves the focus to the first group's title,
+  // so that no list keeps a focus mark.
+  SetFocusSink(deviceGroup_);
   auto* deviceGrid = new QGridLayout(deviceGroup_);
-  model1011_ = MakeEdit(this, "1011", true);
-  id1012_ = MakeEdit(this, "1012", true);
-  password1028_ = MakeEdit(this, "1028", true);
-  firmware1013_ = MakeEdit(this, "1013", true);
-  row(deviceGrid, 0, dtu::ui::MakeLabel(this, Tr(QStringLiteral("DTU设备型号"), QStringLiteral("DTU Model"))), model1011_);
-  row(deviceGrid, 1, dtu::ui::MakeLabel(this, Tr(QStringLiteral("DTU设备ID"), QStringLiteral("DTU ID"))), id1012_);
-  row(deviceGrid, 2, dtu::ui::MakeLabel(this, Tr(QStringLiteral("用户操作密码"), QStringLiteral("Operation Password"))),
+  model1011_ = TextEdit(this, 1011, true);
+  id1012_ = TextEdit(this, 1012, true);
+  password1028_ = TextEdit(this, 1028, true);
+  firmware1013_ = TextEdit(this, 1013, true);
+  row(deviceGrid, 0, Label(this, Tr(QStringLiteral("DTU设备型号"), QStringLiteral("DTU Model"))), model1011_);
+  row(deviceGrid, 1, Label(this, Tr(QStringLiteral("DTU设备ID"), QStringLiteral("DTU ID"))), id1012_);
+  row(deviceGrid, 2, Label(this, Tr(QStringLiteral("用户操作密码"), QStringLiteral("Operation Password"))),
       password1028_);
-  row(deviceGrid, 3, dtu::ui::MakeLabel(this, Tr(QStringLiteral("软件固件版本"), QStringLiteral("Firmware Version"))),
+  row(deviceGrid, 3, Label(this, Tr(QStringLiteral("软件固件版本"), QStringLiteral("Firmware Version"))),
       firmware1013_);
 
-  auto* modeGroup = MakeGroup(this, Tr(QStringLiteral("模式设置"), QStringLiteral("Mode Settings")));
+  auto* modeGroup = kit::MakeGroup(this, 0, Tr(QStringLiteral("模式设置"), QStringLiteral("Mode Settings")));
   auto* modeGrid = new QGridLayout(modeGroup);
-  workMode1010_ = dtu::ui::MakeCombo(this, "1010");
-  transfer1007_ = dtu::ui::MakeCombo(this, "1007");
-  row(modeGrid, 0, dtu::ui::MakeLabel(this, Tr(QStringLiteral("工作模式"), QStringLiteral("Work Mode"))), workMode1010_);
-  row(modeGrid, 1, dtu::ui::MakeLabel(this, Tr(QStringLiteral("传输模式"), QStringLiteral("Transfer Mode"))),
-      transfer1007_);
+  workMode1010_ = ListBox(this, 1010);
+  transfer1007_ = ListBox(this, 1007);
+  row(modeGrid, 0, Label(this, Tr(QStringLiteral("工作模式"), QStringLiteral("Work Mode"))), workMode1010_);
+  row(modeGrid, 1, Label(this, Tr(QStringLiteral("传输模式"), QStringLiteral("Transfer Mode"))), transfer1007_);
 
-  auto* wifiGroup = MakeGroup(this, Tr(QStringLiteral("WIFI设置"), QStringLiteral("WiFi Settings")));
+  auto* wifiGroup = kit::MakeGroup(this, 0, Tr(QStringLiteral("WIFI设置"), QStringLiteral("WiFi Settings")));
   auto* wifiGrid = new QGridLayout(wifiGroup);
-  wifiAccount1015_ = MakeEdit(this, "1015", false);
-  wifiPassword1016_ = MakeEdit(this, "1016", false);
-  row(wifiGrid, 0, dtu::ui::MakeLabel(this, Tr(QStringLiteral("WIFI账户"), QStringLiteral("WiFi Account"))),
-      wifiAccount1015_);
-  row(wifiGrid, 1, dtu::ui::MakeLabel(this, Tr(QStringLiteral("WIFI密码"), QStringLiteral("WiFi Password"))),
-      wifiPassword1016_);
+  wifiAccount1015_ = TextEdit(this, 1015, false);
+  wifiPassword1016_ = TextEdit(this, 1016, false);
+  row(wifiGrid, 0, Label(this, Tr(QStringLiteral("WIFI账户"), QStringLiteral("WiFi Account"))), wifiAccount1015_);
+  row(wifiGrid, 1, Label(this, Tr(QStringLiteral("WIFI密码"), QStringLiteral("WiFi Password"))), wifiPassword1016_);
   const QString tip = Tr(QStringLiteral("请输入字母和数字"), QStringLiteral("Please enter letters and digits"));
   wifiAccount1015_->AttachTipText(tip);
   wifiPassword1016_->AttachTipText(tip);
 
   // Right column: serial settings, network settings.
-  auto* serialGroup = MakeGroup(this, Tr(QStringLiteral("串口设置"), QStringLiteral("Serial Port Settings")));
+  auto* serialGroup = kit::MakeGroup(this, 0, Tr(QStringLiteral("串口设置"), QStringLiteral("Serial Port Settings")));
   auto* serialGrid = new QGridLayout(serialGroup);
-  baud1003_ = dtu::ui::MakeCombo(this, "1003");
-  dataBits1004_ = dtu::ui::MakeCombo(this, "1004");
-  parity1005_ = dtu::ui::MakeCombo(this, "1005");
-  stopBits1006_ = dtu::ui::MakeCombo(this, "1006");
-  row(serialGrid, 0, dtu::ui::MakeLabel(this, Tr(QStringLiteral("波特率"), QStringLiteral("Baud Rate"))), baud1003_);
-  row(serialGrid, 1, dtu::ui::MakeLabel(this, Tr(QStringLiteral("数据位"), QStringLiteral("Data Bits"))), dataBits1004_);
-  row(serialGrid, 2, dtu::ui::MakeLabel(this, Tr(QStringLiteral("校验位"), QStringLiteral("Parity"))), parity1005_);
-  row(serialGrid, 3, dtu::ui::MakeLabel(this, Tr(QStringLiteral("停止位"), QStringLiteral("Stop Bits"))), stopBits1006_);
+  baud1003_ = ListBox(this, 1003);
+  dataBits1004_ = ListBox(this, 1004);
+  parity1005_ = ListBox(this, 1005);
+  stopBits1006_ = ListBox(this, 1006);
+  row(serialGrid, 0, Label(this, Tr(QStringLiteral("波特率"), QStringLiteral("Baud Rate"))), baud1003_);
+  row(serialGrid, 1, Label(this, Tr(QStringLiteral("数据位"), QStringLiteral("Data Bits"))), dataBits1004_);
+  row(serialGrid, 2, Label(this, Tr(QStringLiteral("校验位"), QStringLiteral("Parity"))), parity1005_);
+  row(serialGrid, 3, Label(this, Tr(QStringLiteral("停止位"), QStringLiteral("Stop Bits"))), stopBits1006_);
 
-  auto* netGroup = MakeGroup(this, Tr(QStringLiteral("网络设置"), QStringLiteral("Network Settings")));
+  auto* netGroup = kit::MakeGroup(this, 0, Tr(QStringLiteral("网络设置"), QStringLiteral("Network Settings")));
   auto* netGrid = new QGridLayout(netGroup);
-  ipMode1017_ = dtu::ui::MakeCombo(this, "1017");
+  ipMode1017_ = ListBox(this, 1017);
   ip1018_ = new CIpAddressCtrl(this);
-  ip1018_->setObjectName(QStringLiteral("1018"));
+  ip1018_->setObjectName(kit::IdName(1018));
   mask1020_ = new CIpAddressCtrl(this);
-  mask1020_->setObjectName(QStringLiteral("1020"));
+  mask1020_->setObjectName(kit::IdName(1020));
   gateway1021_ = new CIpAddressCtrl(this);
-  gateway1021_->setObjectName(QStringLiteral("1021"));
-  ipLabel1019_ = dtu::ui::MakeLabel(this, Tr(QStringLiteral("IP地址"), QStringLiteral("IP Address")), "1019");
-  maskLabel1022_ = dtu::ui::MakeLabel(this, Tr(QStringLiteral("子网掩码"), QStringLiteral("Subnet Mask")), "1022");
-  gatewayLabel1023_ = dtu::ui::MakeLabel(this, Tr(QStringLiteral("网关"), QStringLiteral("Gateway")), "1023");
-  row(netGrid, 0, dtu::ui::MakeLabel(this, Tr(QStringLiteral("IP模式"), QStringLiteral("IP Mode"))), ipMode1017_);
+  gateway1021_->setObjectName(kit::IdName(1021));
+  ipLabel1019_ = Label(this, Tr(QStringLiteral("IP地址"), QStringLiteral("IP Address")), 1019);
+  maskLabel1022_ = Label(this, Tr(QStringLiteral("子网掩码"), QStringLiteral("Subnet Mask")), 1022);
+  gatewayLabel1023_ = Label(this, Tr(QStringLiteral("网关"), QStringLiteral("Gateway")), 1023);
+  row(netGrid, 0, Label(this, Tr(QStringLiteral("IP模式"), QStringLiteral("IP Mode"))), ipMode1017_);
   row(netGrid, 1, ipLabel1019_, ip1018_);
   row(netGrid, 2, maskLabel1022_, mask1020_);
   row(netGrid, 3, gatewayLabel1023_, gateway1021_);
@@ -184,10 +186,8 @@ void CTessfigDlg::BuildUi() {
                                                     gateway1021_})
     KeepSpaceWhenHidden(w);
 
-  for (CWEComboBox* c : {workMode1010_, transfer1007_, baud1003_, dataBits1004_, parity1005_, stopBits1006_, ipMode1017_}) {
-    c->setMinimumWidth(150);
+  for (CWEComboBox* c : {workMode1010_, transfer1007_, baud1003_, dataBits1004_, parity1005_, stopBits1006_, ipMode1017_})
     connect(c, &QComboBox::activated, this, [this, c](int) { OnListSelected(c); });
-  }
 
   auto* left = new QVBoxLayout;
   left->addWidget(deviceGroup_);
@@ -204,10 +204,11 @@ void CTessfigDlg::BuildUi() {
   root->addLayout(columns);
 
   // Buttons below the groups.
-  read1014_ = dtu::ui::MakeButton(this, "1014", Tr(QStringLiteral("读取"), QStringLiteral("Read")), dtu::ui::Picture::Read);
-  write4_ = dtu::ui::MakeButton(this, "4", Tr(QStringLiteral("设置"), QStringLiteral("Write")), dtu::ui::Picture::Write);
-  reboot5_ =
-      dtu::ui::MakeButton(this, "5", Tr(QStringLiteral("重启"), QStringLiteral("Reboot")), dtu::ui::Picture::Reboot);
+  using dtu::ui::Picture;
+  using dtu::ui::PictureButton;
+  read1014_ = PictureButton(this, 1014, Tr(QStringLiteral("读取"), QStringLiteral("Read")), Picture::Read);
+  write4_ = PictureButton(this, 4, Tr(QStringLiteral("设置"), QStringLiteral("Write")), Picture::Write);
+  reboot5_ = PictureButton(this, 5, Tr(QStringLiteral("重启"), QStringLiteral("Reboot")), Picture::Reboot);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   for (CButtonST* b : {read1014_, write4_, reboot5_}) {
@@ -275,8 +276,6 @@ void CTessfigDlg::UpdateWifiLimits() {
   wifiPassword1016_->setMaxLength(std::max(k, room - n));
 }
 
-void CTessfigDlg::FocusSink() { deviceGroup_->setFocus(Qt::OtherFocusReason); }
-
 void CTessfigDlg::OnListSelected(CWEComboBox* list) {
   Collect();
   if (list == workMode1010_) model_.OnWorkModeSelected(list->currentIndex());
@@ -333,16 +332,3 @@ void CTessfigDlg::OnAbout() {
   dlg::Exec(dialog);
 }
 
-void CTessfigDlg::keyPressEvent(QKeyEvent* e) {
-  // Enter never closes the dialog; Escape closes it and ends the program.
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    e->accept();
-    return;
-  }
-  QDialog::keyPressEvent(e);
-}
-
-void CTessfigDlg::mouseReleaseEvent(QMouseEvent* e) {
-  QDialog::mouseReleaseEvent(e);
-  FocusSink();
-}

@@ -5,9 +5,9 @@
 // carry their template ids as object names ("1014" Read, "4" Write, "5"
 // Reboot, ...); menu actions carry their command ids ("32772", ...).
 
+#include "controls/base/FormKit.h"
 #include "dtutool/core/TessfigModel.h"
 
-#include <QDialog>
 #include <QUrl>
 
 #include <functional>
@@ -18,13 +18,13 @@ class QLabel;
 class QMenuBar;
 
 namespace dtu::ui {
-class CDrawEdit;
 class CIpAddressCtrl;
 }  // namespace dtu::ui
 class CButtonST;
+class CDrawEdit;
 class CWEComboBox;
 
-class CTessfigDlg : public QDialog {
+class CTessfigDlg : public kit::FormDialog {
   Q_OBJECT
  public:
   explicit CTessfigDlg(CDtuLink& link = g_DtuLink, QWidget* parent = nullptr);
@@ -47,10 +47,6 @@ class CTessfigDlg : public QDialog {
   void OnHelp();      // 32771
   void OnAbout();     // 57664
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-
  private:
   void BuildUi();
   // Copies the controls into the model / the model into the controls.
@@ -59,9 +55,6 @@ class CTessfigDlg : public QDialog {
   // Keeps the WiFi account and password together within what the write
   // request can carry.
   void UpdateWifiLimits();
-  // Moves the focus to the first group's title, so that no list keeps a
-  // focus mark.
-  void FocusSink();
   void OnListSelected(CWEComboBox* list);
 
   CDtuLink& link_;
@@ -69,8 +62,8 @@ class CTessfigDlg : public QDialog {
 
   QMenuBar* menu_ = nullptr;
   QGroupBox* deviceGroup_ = nullptr;  // 1008
-  dtu::ui::CDrawEdit *model1011_ = nullptr, *id1012_ = nullptr, *password1028_ = nullptr, *firmware1013_ = nullptr;
-  dtu::ui::CDrawEdit *wifiAccount1015_ = nullptr, *wifiPassword1016_ = nullptr;
+  CDrawEdit *model1011_ = nullptr, *id1012_ = nullptr, *password1028_ = nullptr, *firmware1013_ = nullptr;
+  CDrawEdit *wifiAccount1015_ = nullptr, *wifiPassword1016_ = nullptr;
   CWEComboBox *workMode1010_ = nullptr, *transfer1007_ = nullptr, *baud1003_ = nullptr, *dataBits1004_ = nullptr,
               *parity1005_ = nullptr, *stopBits1006_ = nullptr, *ipMode1017_ = nullptr;
   QLabel *ipLabel1019_ = nullptr, *maskLabel1022_ = nullptr, *gatewayLabel1023_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/ui/App.h"
 #include "app/ui/CommDriveCommands.h"
 #include "comm/CommSettings.h"
+#include "support/FormDriver.h"
 #include "support/FakeDriveLink.h"
 #include "comm/SerialLink.h"
 #include "app/ui/Dialogs.h"
@@ -108,8 +109,8 @@ class Shell : public ::testing::Test {
     dialogs.OnNextDialog([node, id](QDialog& d) {
       auto& dev = dynamic_cast<ui::CAddDevDlg&>(d);
       EXPECT_TRUE(dev.SelectNode(node)) << node.toStdString();
-      if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("1882"))) e->setText(id);
-      d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+      form::SetText(d, 1882, id);
+      form::Click(d, 1);
       return d.result();
     });
   }
@@ -214,11 +215,11 @@ TEST_F(Shell, DatabaseMessagesComeInChinese) {
 TEST_F(Shell, LanguageDialogAtStartStoresTheChoice) {
   WriteConfig("[System]\nLanguageType=10\n");
   dialogs.OnNextDialog([](QDialog& d) {
-    auto* combo = d.findChild<QComboBox*>(QStringLiteral("1613"));
+    auto* combo = form::Find<QComboBox>(d, 1613);
     EXPECT_EQ(combo->currentText(), QStringLiteral("English"));  // 10 preselects English
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Language setting"));
     combo->setCurrentIndex(0);
-    d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    form::Click(d, 1);
     return d.result();
   });
   ASSERT_TRUE(Start());
@@ -242,7 +243,7 @@ TEST_F(Shell, RunModeDialogChoosesTheOperatingMode) {
   WriteConfig("[System]\nRunMode=1\nLanguageType=1\n");
   dialogs.OnNextDialog([](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Program operating mode selection"));
-    d.findChild<QPushButton*>(QStringLiteral("841"))->click();
+    form::Click(d, 841);
     return d.result();
   });
   ASSERT_TRUE(Start());
@@ -263,7 +264,7 @@ TEST_F(Shell, RunModeDialogChoosesTheOperatingMode) {
 TEST_F(Shell, RunModeDeviceTypeChangeReloadsTheList) {
   WriteConfig("[System]\nRunMode=1\nLanguageType=1\n");
   dialogs.OnNextDialog([](QDialog& d) {
-    d.findChild<QPushButton*>(QStringLiteral("819"))->click();
+    form::Click(d, 819);
     return d.result();
   });
   ASSERT_TRUE(Start());
@@ -349,13 +350,10 @@ TEST_F(Shell, DeviceDialogRefusesGroupsAndDescribesModels) {
     ASSERT_EQ(rec.count(), 1u) << group;
     EXPECT_EQ(rec.last().text, QStringLiteral("请选择设备类型！"));
   }
-  // The device-id edit switches its filter flag while it has the focus.
-  QLineEdit* id = dlg.findChild<QLineEdit*>(QStringLiteral("1882"));
-  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(id, &in);
-  EXPECT_EQ(g_DeviceNameEditFocused.load(), 1);
-  QApplication::sendEvent(id, &out);
-  EXPECT_EQ(g_DeviceNameEditFocused.load(), 0);
+  // The device-id edit takes letters, digits, "-" and "_".
+  form::Type(dlg, 1882, QStringLiteral("Dev-_1.中 /"));
+  EXPECT_EQ(form::Text(dlg, 1882), QStringLiteral("Dev-_1"));
+  form::SetText(dlg, 1882, QString());
 
   ASSERT_TRUE(dlg.SelectNode(QStringLiteral("QX71/QX73")));
   const QString d = dlg.description();
@@ -376,7 +374,7 @@ TEST_F(Shell, DeviceDialogRefusesGroupsAndDescribesModels) {
   EXPECT_EQ(run.windowTitle(), QStringLiteral("Drive type selection"));
   EXPECT_FALSE(run.SelectNode(QStringLiteral("VT31-G")));
   EXPECT_TRUE(run.SelectNode(QStringLiteral("QA2")));
-  EXPECT_TRUE(run.findChild<QLineEdit*>(QStringLiteral("1882"))->isHidden());
+  EXPECT_TRUE(form::Find(run, 1882)->isHidden());
 }
 
 TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
@@ -431,8 +429,7 @@ TEST_F(Shell, PagesOpenOnceAndActivate) {
   ASSERT_NE(page->tabs(), nullptr);
   EXPECT_EQ(page->tabs()->objectName(), QStringLiteral("100"));
   ASSERT_EQ(page->tabs()->count(), 3);
-  langtext::FillPageTexts(QStringLiteral("IBP"), 3);
-  EXPECT_EQ(page->tabs()->tabText(1), g_PageTexts.at(1));
+  EXPECT_EQ(page->tabs()->tabText(1), langtext::PageTexts(QStringLiteral("IBP"), 3).at(1));
   EXPECT_FALSE(page->tabs()->tabText(1).isEmpty());
   EXPECT_EQ(page->tabs()->widget(2)->objectName(), QStringLiteral("CIBPSDPFormView"));
 
@@ -611,8 +608,8 @@ TEST_F(Shell, LanguageSwitchRestartsTheProject) {
   const QString englishRoot = frame().tree()->topLevelItem(0)->child(0)->text(0);
   g_ProjectModified.store(1);
   dialogs.OnNextDialog([](QDialog& d) {
-    d.findChild<QComboBox*>(QStringLiteral("1613"))->setCurrentIndex(0);
-    d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    form::Choose(d, 1613, 0);
+    form::Click(d, 1);
     return d.result();
   });
   rec.Answer(msg::kIdYes);  // restart the project
@@ -640,13 +637,13 @@ TEST_F(Shell, HelpSaysWhenTheDocumentIsMissingAndAboutShowsItsRows) {
   QString caption, line1;
   dialogs.OnNextDialog([&](QDialog& d) {
     caption = d.windowTitle();
-    line1 = d.findChild<QLabel*>(QStringLiteral("1114"))->text();
+    line1 = form::Text(d, 1114);
     return int(QDialog::Accepted);
   });
   frame().OnCommand(kAbout);
-  langtext::FillPageTexts(QStringLiteral("ABOUT"), 6);
-  EXPECT_EQ(caption, g_PageTexts.at(0));
-  EXPECT_EQ(line1, g_PageTexts.at(1));
+  const QStringList about = langtext::PageTexts(QStringLiteral("ABOUT"), 6);
+  EXPECT_EQ(caption, about.at(0));
+  EXPECT_EQ(line1, about.at(1));
   EXPECT_FALSE(caption.isEmpty());
 }
 

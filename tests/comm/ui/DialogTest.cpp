@@ -2,11 +2,14 @@
 // id: settings with connection and detection (simulated drives on
 // pseudo-terminals, identification through the cloud stand-in), drive
 // information, the long-transfer dialog with its worker, and the manual
-// frames. Messages go to the recorder, modal dialogs to the scripted runner.
+// frames, and a screenshot of each dialog in both languages with no caption
+// cut. Messages go to the recorder, modal dialogs to the scripted runner.
 #include "support/CommDlgTestSupport.h"
 
 #include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
+#include "nobra/DbInterface.h"
 #include "project/CORVANProject.h"
 #include "support/FakeDriveLink.h"
 #include "comm/FrameCodec.h"
@@ -17,9 +20,9 @@
 #include "comm/ui/CDriveInfoDlg.h"
 #include "comm/ui/CManualFramDlg.h"
 #include "comm/ui/CommDialogs.h"
-#include "controls/ControlFlags.h"
 #include "drivesim/PtyServer.h"
 #include "platform/ui/DialogRunner.h"
+#include "support/FormDriver.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
 
@@ -28,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,29 +47,10 @@
 
 namespace {
 
-template <typename T>
-T* Find(QWidget& w, const char* id) {
-  T* c = w.findChild<T*>(QString::fromLatin1(id));
-  if (!c) ADD_FAILURE() << "no control " << id;
-  return c;
-}
-
-QString Text(QWidget& w, const char* id) {
-  if (auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(id))) return e->text();
-  if (auto* c = w.findChild<QComboBox*>(QString::fromLatin1(id))) return c->currentText();
-  if (auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(id))) return b->text();
-  if (auto* l = w.findChild<QLabel*>(QString::fromLatin1(id))) return l->text();
-  ADD_FAILURE() << "no text control " << id;
-  return {};
-}
-
-void Click(QWidget& w, const char* id) { Find<QAbstractButton>(w, id)->click(); }
-
-void Choose(QWidget& w, const char* id, int index) {
-  auto* c = Find<QComboBox>(w, id);
-  c->setCurrentIndex(index);
-  emit c->activated(index);
-}
+using form::Choose;
+using form::Click;
+using form::Find;
+using form::Text;
 
 // Serves the UI thread's events until `done` holds or `ms` passed.
 bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
@@ -635,13 +620,17 @@ TEST_F(DialogTest, ManualFrameRefusedFieldKeepsFocusAndFilter) {
   auto* address = Find<QLineEdit>(d, "2294");
   address->setFocus();
   QCoreApplication::processEvents();
-  EXPECT_EQ(g_EditHexMode.load(), 1);
+  address->clear();
+  QTest::keyClicks(address, QStringLiteral("1g,aF-"));  // hexadecimal digits only
+  EXPECT_EQ(address->text(), QStringLiteral("1aF"));
   address->setText(QStringLiteral("10000"));
   Find<QLineEdit>(d, "2306")->setFocus();
   QCoreApplication::processEvents();
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("地址的输入值超限，请输入0000～FFFF的数据！")});
   EXPECT_TRUE(address->hasFocus());
-  EXPECT_EQ(g_EditHexMode.load(), 1);
+  address->selectAll();
+  QTest::keyClicks(address, QStringLiteral("Bg"));  // still hexadecimal
+  EXPECT_EQ(address->text(), QStringLiteral("B"));
   EXPECT_EQ(d.m_model.address, 0x1000);
   // Emptied and left: the stored address comes back.
   address->setText(QString());
@@ -652,6 +641,14 @@ TEST_F(DialogTest, ManualFrameRefusedFieldKeepsFocusAndFilter) {
   QTest::keyClick(&d, Qt::Key_Return);
   EXPECT_EQ(ended.count(), 0);
   EXPECT_TRUE(d.m_strLog.isEmpty());
+  // The station list takes digits and commas, the period digits.
+  const std::pair<const char*, QString> typed[] = {{"2304", QStringLiteral("1,2")}, {"2306", QStringLiteral("12")}};
+  for (const auto& [id, kept] : typed) {
+    auto* edit = Find<QLineEdit>(d, id);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("1,a-2"));  // keys sent to the edit, the focus stays
+    EXPECT_EQ(edit->text(), kept) << id;
+  }
   d.close();
 }
 
@@ -716,5 +713,99 @@ TEST_F(DialogTest, DialogEntryPoints) {
   EXPECT_EQ(script.ran(), (QStringList{QStringLiteral("CDriveInfoDlg"), QStringLiteral("CManualFramDlg")}));
   EXPECT_EQ(g_ManualFramDlgOpen.load(), 0);
 }
+
+// --- every dialog in both languages -------------------------------------------
+
+// A screenshot of each dialog with the texts of the built database, and no
+// label, button or check box that cuts its caption.
+enum class CommForm { Settings, DriveInfo, Transfer, Backup, ManualFrame };
+
+struct CommShown {
+  CommForm form;
+  const char* file;
+};
+
+void PrintTo(const CommShown& s, std::ostream* os) { *os << s.file; }
+
+const CommShown kCommShown[] = {
+    {CommForm::Settings, "comm_settings"},   {CommForm::DriveInfo, "comm_drive_info"},
+    {CommForm::Transfer, "comm_transfer"},   {CommForm::Backup, "comm_backup"},
+    {CommForm::ManualFrame, "comm_manual_frame"},
+};
+
+class CommCaptions : public commdlgtest::CommDlgTest,
+                     public ::testing::WithParamInterface<std::tuple<CommShown, uint8_t>> {
+ protected:
+  void SetUp() override {
+    CommDlgTest::SetUp();
+    const QString copy = QString::fromStdString(dir_.file("Data.db"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"), copy));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    db_ = std::make_unique<CDbInterface>(copy, QStringLiteral("kvtm7214"));
+    ASSERT_NE(db_->InitDB(), 0);
+  }
+  void TearDown() override {
+    langtext::AppLanguageList().Clear();
+    CComSetDlg::SetPortSource(nullptr);
+    g_DownloadDlgType = 0;
+    CommDlgTest::TearDown();
+  }
+  // Shows the dialog as it opens, then saves and checks it.
+  void Check(QDialog& d, const QString& file) {
+    EXPECT_TRUE(form::SaveScreenshot(d, file));
+    const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
+    EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+  }
+  testsupport::TempDir dir_;
+  std::unique_ptr<CDbInterface> db_;
+};
+
+TEST_P(CommCaptions, ScreenshotWithEveryCaptionWhole) {
+  const auto& [shown, language] = GetParam();
+  g_LanguageType = language;
+  ASSERT_TRUE(langtext::AppLanguageList().Load(*db_, 0, language));
+  g_DriveConnected = 0;
+  const QString file = QStringLiteral("%1_%2.png").arg(QString::fromLatin1(shown.file), language == 0 ? "zh" : "en");
+  switch (shown.form) {
+    case CommForm::Settings: {
+      CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyUSB0")}; });
+      CComSetDlg d(0, 0);
+      QCoreApplication::processEvents();  // the lists fill after the dialog is made
+      Check(d, file);
+      break;
+    }
+    case CommForm::DriveInfo: {
+      CDriveInfoDlg d;
+      Check(d, file);
+      break;
+    }
+    case CommForm::Transfer:
+    case CommForm::Backup: {
+      g_DownloadDlgType = shown.form == CommForm::Transfer ? 1 : 4;
+      CDlgDownLoad d;
+      d.m_strCaption = langtext::Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter download"));
+      dlg::ScriptedDialogs script;
+      script.OnNextDialog([&](QDialog& opened) {
+        Check(opened, file);
+        return static_cast<int>(QDialog::Rejected);
+      });
+      d.DoModal();
+      EXPECT_EQ(script.ran(), QStringList{QStringLiteral("CDlgDownLoad")});
+      break;
+    }
+    case CommForm::ManualFrame: {
+      CManualFramDlg d;
+      Check(d, file);
+      d.reject();
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDialogs, CommCaptions,
+                         ::testing::Combine(::testing::ValuesIn(kCommShown), ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<CommShown, uint8_t>>& i) {
+                           return std::string(std::get<0>(i.param).file) + (std::get<1>(i.param) == 0 ? "_zh" : "_en");
+                         });
 
 }  // namespace

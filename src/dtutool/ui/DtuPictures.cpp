@@ -1,8 +1,8 @@
-#include "dtutool/ui/DtuControls.h"
+#include "dtutool/ui/DtuPictures.h"
+
+#include "controls/base/CButtonST.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegularExpressionValidator>
 
 namespace dtu::ui {
 
@@ -63,53 +63,12 @@ QImage ButtonPicture(Picture picture, bool hot) {
   QPainter p(&img);
   // No antialiasing: blended edges would mix the key colour into the glyph.
   p.setRenderHint(QPainter::Antialiasing, false);
-  DrawGlyph(p, picture, hot ? QColor(0x1E, 0x5B, 0xC6) : QColor(0x44, 0x72, 0xD2).darker(115));
+  DrawGlyph(p, picture, hot ? QColor(0x1E, 0x5B, 0xC6) : kit::LabelColour().darker(115));
   return img;
 }
 
-DtuButton* MakeButton(QWidget* parent, const char* id, const QString& caption, Picture picture) {
-  auto* b = new DtuButton(caption, parent);
-  b->setObjectName(QString::fromLatin1(id));
-  b->AttachStateBitmaps(ButtonPicture(picture, true), ButtonPicture(picture, false));
-  b->AlignImageAboveText();
-  b->setAutoDefault(false);
-  b->setDefault(false);
-  return b;
-}
-
-DtuCombo* MakeCombo(QWidget* parent, const char* id) {
-  auto* c = new DtuCombo(parent);
-  c->setObjectName(QString::fromLatin1(id));
-  c->setMinimumHeight(24);
-  return c;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, const char* id, QRgb colour) {
-  auto* l = new QLabel(text, parent);
-  if (id) l->setObjectName(QString::fromLatin1(id));
-  QPalette pal = l->palette();
-  pal.setColor(QPalette::WindowText, QColor::fromRgb(colour));
-  l->setPalette(pal);
-  return l;
-}
-
-void PaintWhite(QWidget* dialog) {
-  QPalette pal = dialog->palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  dialog->setPalette(pal);
-  dialog->setAutoFillBackground(true);
-}
-
-CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QLineEdit(parent) {
-  // Up to four fields of up to three digits, each 0-255; a text still being
-  // typed ("192.168.") is allowed.
-  static const QRegularExpression re(
-      QStringLiteral("^((25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)?\\.){0,3}(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)?$"));
-  setValidator(new QRegularExpressionValidator(re, this));
-  setMaxLength(15);
-  setFrame(false);
-  setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #4472D2; padding: 1px 2px; }"));
-  setMinimumHeight(22);
+CButtonST* PictureButton(QWidget* parent, int id, const QString& caption, Picture picture) {
+  return kit::MakeButton(parent, id, caption, ButtonPicture(picture, true), ButtonPicture(picture, false));
 }
 
 }  // namespace dtu::ui

@@ -1,8 +1,14 @@
 #pragma once
-// The edit box of nearly every page and dialog: a thin blue frame instead of
-// the standard border, a tooltip with the value range or an input hint, and
-// a character filter set by the process-wide input-mode flags. CDrawEditSIO
-// is a plain edit that paints its own background colour (terminal states).
+// The edit box of the dialogs and pages of both programs: a thin blue frame
+// instead of the standard border, a tooltip with the value range or an input
+// hint, and a character filter the view injects (a fixed filter from the
+// field's description, or a source asked at each character for filters that
+// follow the program's state). Typed, pasted and composed text all pass the
+// filter; keys that type nothing (arrows, Delete, Enter, Esc, Tab) always
+// work. CDrawEditSIO is a plain edit that paints its own background colour
+// (terminal states).
+
+#include "controls/input/InputFilter.h"
 
 #include <QLineEdit>
 
@@ -12,13 +18,24 @@
 class CDrawEdit : public QLineEdit {
   Q_OBJECT
  public:
+  using FilterSource = kit::InputFilter (*)();
+
   explicit CDrawEdit(QWidget* parent = nullptr);
 
   // Sets the tooltip text; a null text does nothing, a later call replaces
   // the text. The tip shows over the whole edit, whatever its size.
   void AttachTipText(const QString& text);
 
-  // Frame colour: COLORREF 0xD27244.
+  // The filter: a fixed one, or a source asked at each character. An edit
+  // starts with kit::AnyText().
+  void SetInputFilter(kit::InputFilter filter);
+  void SetInputFilter(FilterSource source);
+  // The filter in force now.
+  kit::InputFilter inputFilter() const;
+  // `text` without the characters the filter refuses.
+  QString Filtered(const QString& text) const;
+
+  // Frame colour: the label colour of the forms (COLORREF 0xD27244).
   static QColor FrameColour();
 
   // The character code the edit would receive for this key press (8 for
@@ -33,12 +50,19 @@ class CDrawEdit : public QLineEdit {
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  void PasteFiltered();
+
+  kit::InputFilter filter_ = kit::AnyText();
+  FilterSource source_ = nullptr;
 };
 
-// Keeps a process-wide input-mode flag set while the edit has the focus, as
-// the pages do in their set-focus and kill-focus handlers.
+// Keeps a process-wide flag set while the edit has the focus, as the pages
+// do in their set-focus and kill-focus handlers.
 void SetFlagWhileFocused(CDrawEdit* edit, std::atomic<int>& flag);
 
 class CDrawEditSIO : public QLineEdit {
