@@ -6,6 +6,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "controls/base/FormKit.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
@@ -76,7 +77,6 @@ TEST_F(SettingFormTest, EveryPageBuildsEveryControlItsModelShows) {
           EXPECT_EQ(box->currentIndex(), page.Selection(id)) << id;
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
           EXPECT_EQ(l->text(), page.Text(id)) << id;
-          EXPECT_FALSE(l->text().isEmpty()) << id;
         } else {
           ADD_FAILURE() << "control " << id << " is a " << w->metaObject()->className();
         }

@@ -15,6 +15,7 @@
 #include "pages/inverter/InverterPages.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/TempDir.h"
 

@@ -71,6 +71,8 @@ SettingForm::SettingForm(const pages::PageSpec& spec, uint16_t model, QWidget* p
 SettingForm::~SettingForm() {
   // The job reaches the page model: it ends before the model goes.
   closePending_ = false;
+  // Controls losing the focus while the form goes away commit nothing.
+  for (const auto& [id, w] : controls_) disconnect(w, nullptr, this, nullptr);
   if (guarded_) guarded_->removeEventFilter(this);
   guarded_ = nullptr;
   job_->Wait();
