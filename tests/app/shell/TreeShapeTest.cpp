@@ -101,9 +101,11 @@ TEST(TreeShape, EveryPageNodeReachesATemplateOfItsKind) {
       kindsSeen.insert(p.kind);
     }
   }
-  // Kinds 18 and 49 have templates but no node; 120, 122, 123 neither.
-  for (int kind : {18, 49, 120, 122, 123}) EXPECT_EQ(kindsSeen.count(kind), 0u) << kind;
-  EXPECT_EQ(kindsSeen.size(), 37u);
+  // Kind 18 has a template but no node; 120, 122, 123 neither. The inverter
+  // control-mode page (49) has its node at the end of the settings groups.
+  for (int kind : {18, 120, 122, 123}) EXPECT_EQ(kindsSeen.count(kind), 0u) << kind;
+  EXPECT_EQ(kindsSeen.count(49), 1u);
+  EXPECT_EQ(kindsSeen.size(), 38u);
 }
 
 }  // namespace
