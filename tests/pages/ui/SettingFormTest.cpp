@@ -13,6 +13,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -224,6 +227,47 @@ TEST_F(SettingFormTest, AWorkersMessageIsAnsweredOnTheUiThread) {
   EXPECT_TRUE(disabledWhileShown);
   EXPECT_EQ(form->lastOutcome(), pages::Outcome::NotConnected);
   EXPECT_TRUE(form->isEnabled());
+}
+
+// A page frame asked to close during a transfer closes once it ended: the
+// worker is held in a message box while the close is asked for.
+TEST_F(SettingFormTest, AFrameClosesOnlyAfterItsTransfer) {
+  NewProject(100);
+  recorder_.reset();
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  g_DriveConnected = 0;
+  QMdiArea area;
+  area.resize(900, 700);
+  auto* sub = new QMdiSubWindow;
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<SettingForm> form = new SettingForm(*pages::FindPage("CIMSSRFormView"), 100, nullptr, &link_);
+  sub->setWidget(form);
+  area.addSubWindow(sub);
+  QPointer<QMdiSubWindow> frame = sub;
+  ShowActive(area);
+  bool openWhileShown = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll.stop();
+    frame->close();
+    openWhileShown = !frame.isNull() && frame->isVisible() && form->transferring();
+    box->accept();
+  });
+  poll.start(10);
+  form::Click(*form, 1512);
+  WaitEnd(*form);
+  msg::SetPresenter(nullptr);
+  EXPECT_TRUE(openWhileShown);
+  // The close asked for meanwhile follows the end.
+  for (int i = 0; i < 100 && !frame.isNull(); ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(frame.isNull());
+  EXPECT_TRUE(form.isNull());
 }
 
 }  // namespace
