@@ -10,6 +10,7 @@
 #include "comm/ui/CommDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
+#include "pages/engine/ui/SettingPagesRegistry.h"
 #include "platform/MessageService.h"
 #include "platform/ui/QtMessagePresenter.h"
 
@@ -52,10 +53,12 @@ double MillisecondsSinceProcessStart() {
   return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000.0;
 }
 
-// The commands of the cloud account and communication dialogs, installed
-// once the database is open and before the main frame exists.
+// The commands of the cloud account and communication dialogs and the forms
+// of the setting pages, installed once the database is open and before the
+// main frame exists.
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
+  pagesui::RegisterSettingPages();
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;
   shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {

@@ -101,26 +101,10 @@ class FailingLink : public comm::IRegisterLink {
 };
 
 // Language rows "<key>:<row>" for every row of every page key.
-inline std::vector<LCINFO> LanguageRows() {
-  std::vector<LCINFO> rows;
-  for (const pages::PageSpec* p : pages::AllPages()) {
-    if (p->textKey == nullptr) continue;
-    for (int i = 0; i < p->rows; ++i) {
-      LCINFO r;
-      r.key = QString::fromUtf8(p->textKey);
-      r.text = QStringLiteral("%1:%2").arg(r.key).arg(i);
-      rows.push_back(r);
-    }
-  }
-  return rows;
-}
+std::vector<LCINFO> LanguageRows();
 
 // The facts of a connected drive with nothing running.
-inline pages::LockFacts Facts() {
-  pages::LockFacts f;
-  f.driveConnected = true;
-  return f;
-}
+pages::LockFacts Facts();
 
 class PageTest : public ::testing::Test {
  protected:

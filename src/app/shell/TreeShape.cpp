@@ -6,6 +6,9 @@ namespace shell {
 
 namespace {
 
+// The inverter control-mode page, added at the end of each settings group.
+constexpr int kControlModeRow = 41;
+
 TreeItemSpec N(int row, int kind, int image, Shortcut s = Shortcut::None) {
   TreeItemSpec t;
   t.row = row;
@@ -76,6 +79,7 @@ std::vector<TreeItemSpec> InverterTree(uint16_t code, bool runMode) {
     setting.push_back(N(20, 50, 10));
   }
   setting.push_back(N(21, 119, 26));
+  setting.push_back(N(kControlModeRow, 49, 9));
   items.push_back(F(8, 7, 16, std::move(setting)));
   return items;
 }
@@ -86,7 +90,7 @@ std::vector<TreeItemSpec> Model106Tree(bool runMode) {
   std::vector<TreeItemSpec> items;
   items.push_back(InverterDeviceFolder(runMode, true));
   items.push_back(F(5, 2, 5, {N(6, 33, 6), N(37, 34, 7)}));
-  items.push_back(F(8, 7, 16, {N(38, 125, 36), N(39, 124, 3)}));
+  items.push_back(F(8, 7, 16, {N(38, 125, 36), N(39, 124, 3), N(kControlModeRow, 49, 9)}));
   return items;
 }
 
@@ -105,7 +109,7 @@ std::vector<TreeItemSpec> Model200Tree(bool runMode) {
   std::vector<TreeItemSpec> items;
   items.push_back(F(0, 1, 1, std::move(device)));
   items.push_back(F(34, 8, 5, {N(35, 129, 31), N(36, 128, 24, Shortcut::StatusMonitor), N(37, 34, 7)}));
-  items.push_back(F(8, 7, 16, {N(19, 51, 11), N(20, 50, 10), N(22, 90, 41)}));
+  items.push_back(F(8, 7, 16, {N(19, 51, 11), N(20, 50, 10), N(22, 90, 41), N(kControlModeRow, 49, 9)}));
   return items;
 }
 
@@ -113,7 +117,7 @@ std::vector<TreeItemSpec> PlcTree() { return {F(0, 1, 1, {N(30, 23, 24, Shortcut
 
 }  // namespace
 
-int FuncTreeRowLimit(uint8_t productLine) { return productLine == 1 ? 41 : 31; }
+int FuncTreeRowLimit(uint8_t productLine) { return productLine == 1 ? 42 : 31; }
 
 std::vector<TreeItemSpec> TreeFor(uint16_t code, uint8_t productLine, bool runMode) {
   switch (code) {

@@ -30,7 +30,7 @@ struct TreeItemSpec {
   std::vector<TreeItemSpec> children;
 };
 
-// Rows of the label table: 41 for the inverter line, 31 otherwise.
+// Rows of the label table: 42 for the inverter line, 31 otherwise.
 int FuncTreeRowLimit(uint8_t productLine);
 
 // The items under the root for the model, product line and run mode

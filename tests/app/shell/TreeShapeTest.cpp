@@ -52,18 +52,18 @@ TEST(TreeShape, TreesByModel) {
        "26:6[27:97 28:98]"},
       {100, 1, false,
        "0:1[3:19 4:20] 5:2[36:128 37:34] 8:7[9:112[10:113 11:114 12:115] 13:116 14:117 15:118 16:65 17:121 "
-       "18:53 19:51 20:50 21:119]"},
+       "18:53 19:51 20:50 21:119 41:49]"},
       {101, 1, true,
        "0:1[3:19 4:20 40:22] 5:2[36:128 37:34] 8:7[9:112[11:114] 13:116 14:117 15:118 16:65 17:121 18:53 19:51 "
-       "20:50 21:119]"},
+       "20:50 21:119 41:49]"},
       {107, 1, false,
-       "0:1[3:19 4:20] 5:2[36:128 37:34] 8:7[9:112[11:114] 13:116 14:117 15:118 16:65 17:121 18:53 21:119]"},
+       "0:1[3:19 4:20] 5:2[36:128 37:34] 8:7[9:112[11:114] 13:116 14:117 15:118 16:65 17:121 18:53 21:119 41:49]"},
       {105, 1, false, "0:1[3:19 4:20]"},
       {105, 1, true, "0:1[3:19 4:20 40:22]"},
-      {106, 1, false, "0:1[1:17 3:19 4:20] 5:2[6:33 37:34] 8:7[38:125 39:124]"},
+      {106, 1, false, "0:1[1:17 3:19 4:20] 5:2[6:33 37:34] 8:7[38:125 39:124 41:49]"},
       {200, 1, false,
        "0:1[1:17 3:-1[23:19 24:-1[25:19 26:19 27:19 28:19 29:19 30:19 31:19 32:19 33:19]]] "
-       "34:8[35:129 36:128 37:34] 8:7[19:51 20:50 22:90]"},
+       "34:8[35:129 36:128 37:34] 8:7[19:51 20:50 22:90 41:49]"},
       // PLC: root's folder and the monitor, no copy stick even in a run mode.
       {300, 2, true, "0:1[30:23]"},
       {500, 2, false, "0:1[30:23]"},
@@ -72,10 +72,10 @@ TEST(TreeShape, TreesByModel) {
     EXPECT_EQ(Shape(shell::TreeFor(c.code, c.line, c.runMode)), c.shape) << "model " << c.code;
   }
   EXPECT_EQ(Count(shell::TreeFor(303, 2, true)), 2);  // + the root: three items
-  EXPECT_EQ(shell::FuncTreeRowLimit(1), 41);
+  EXPECT_EQ(shell::FuncTreeRowLimit(1), 42);
   EXPECT_EQ(shell::FuncTreeRowLimit(0), 31);
   EXPECT_EQ(shell::FuncTreeRowLimit(2), 31);
-  EXPECT_LT(shell::HighestRow(shell::TreeFor(200, 1, true)), 41);
+  EXPECT_LT(shell::HighestRow(shell::TreeFor(200, 1, true)), 42);
   EXPECT_LT(shell::HighestRow(shell::TreeFor(0, 0, true)), 31);
 }
 
@@ -101,9 +101,11 @@ TEST(TreeShape, EveryPageNodeReachesATemplateOfItsKind) {
       kindsSeen.insert(p.kind);
     }
   }
-  // Kinds 18 and 49 have templates but no node; 120, 122, 123 neither.
-  for (int kind : {18, 49, 120, 122, 123}) EXPECT_EQ(kindsSeen.count(kind), 0u) << kind;
-  EXPECT_EQ(kindsSeen.size(), 37u);
+  // Kind 18 has a template but no node; 120, 122, 123 neither. The inverter
+  // control-mode page (49) has its node at the end of the settings groups.
+  for (int kind : {18, 120, 122, 123}) EXPECT_EQ(kindsSeen.count(kind), 0u) << kind;
+  EXPECT_EQ(kindsSeen.count(49), 1u);
+  EXPECT_EQ(kindsSeen.size(), 38u);
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
   struct Case {
     const char* node;
     int items;  // root included
-  } cases[] = {{"QX71/QX73", 21}, {"RM44", 19}, {"VT31-G", 27}, {"PK21", 3}};
+  } cases[] = {{"QX71/QX73", 22}, {"RM44", 20}, {"VT31-G", 27}, {"PK21", 3}};
   for (const Case& c : cases) {
     NewProject(QStringLiteral("t%1").arg(c.items), QString::fromLatin1(c.node));
     ASSERT_EQ(frame().tree()->topLevelItemCount(), 1) << c.node;
@@ -403,7 +403,7 @@ TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
     EXPECT_EQ(items.size(), c.items) << c.node;
     EXPECT_EQ(items.first()->text(0), QString::fromLatin1(c.node) + QStringLiteral("_7"));
     const QStringList& labels = frame().tree()->labelTable();
-    EXPECT_EQ(labels.size(), g_ProductLine.load() == 1 ? 41 : 31) << c.node;
+    EXPECT_EQ(labels.size(), g_ProductLine.load() == 1 ? 42 : 31) << c.node;
     for (QTreeWidgetItem* it : items.mid(1)) {
       const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
       ASSERT_NE(n, nullptr);

@@ -1,0 +1,79 @@
+#include "pages/engine/ui/PageArt.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+namespace pagesui {
+
+QImage TransferBitmap(Arrow arrow) {
+  QImage img(41, 26, QImage::Format_RGB32);
+  img.fill(QColor(0, 255, 0));  // the transparent key
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  // The PC on the left, the drive on the right.
+  p.setPen(QColor(0x30, 0x30, 0x30));
+  p.setBrush(QColor(0xD8, 0xE4, 0xF4));
+  p.drawRect(2, 5, 12, 9);
+  p.drawLine(8, 15, 8, 18);
+  p.drawLine(4, 19, 12, 19);
+  p.setBrush(QColor(0x44, 0x72, 0xD2));
+  p.drawRect(28, 3, 10, 19);
+  p.setBrush(QColor(0xF0, 0xF0, 0xF0));
+  p.drawRect(30, 6, 6, 4);
+  // The arrow between them.
+  p.setPen(Qt::NoPen);
+  p.setBrush(arrow == Arrow::Up ? QColor(0x1E, 0x9E, 0x3C) : QColor(0xD2, 0x6A, 0x1E));
+  QPolygon shape;
+  if (arrow == Arrow::Up) {
+    shape << QPoint(26, 11) << QPoint(22, 11) << QPoint(22, 7) << QPoint(16, 12) << QPoint(22, 17) << QPoint(22, 13)
+          << QPoint(26, 13);
+  } else {
+    shape << QPoint(16, 11) << QPoint(20, 11) << QPoint(20, 7) << QPoint(26, 12) << QPoint(20, 17) << QPoint(20, 13)
+          << QPoint(16, 13);
+  }
+  p.drawPolygon(shape);
+  return img;
+}
+
+QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool english) {
+  const QString base = QString::fromLatin1(name ? name : "");
+  const QString file = perLanguage ? base + (english ? QStringLiteral("_EG.bmp") : QStringLiteral("_CH.bmp"))
+                                   : base + QStringLiteral(".bmp");
+  const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/") +
+                       QString::fromLatin1(folder ? folder : "") + QStringLiteral("/") + file;
+  if (QFile::exists(path)) {
+    QImage loaded(path);
+    if (!loaded.isNull()) return loaded;
+  }
+  // Our own drawing: a loop of blocks, as the speed-loop figures show it.
+  QImage img(360, 120, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QColor line(0x44, 0x72, 0xD2);
+  p.setPen(QPen(line, 1.5));
+  const int y = 50;
+  const QRect blocks[] = {QRect(60, y - 18, 70, 36), QRect(170, y - 18, 70, 36), QRect(280, y - 18, 60, 36)};
+  p.drawEllipse(QPoint(30, y), 10, 10);
+  p.drawLine(5, y, 20, y);
+  p.drawLine(40, y, 60, y);
+  p.drawLine(130, y, 170, y);
+  p.drawLine(240, y, 280, y);
+  p.drawLine(340, y, 355, y);
+  p.drawLine(350, y, 350, 100);
+  p.drawLine(350, 100, 30, 100);
+  p.drawLine(30, 100, 30, y + 10);
+  p.setBrush(QColor(0xEE, 0xF3, 0xFB));
+  for (const QRect& r : blocks) p.drawRect(r);
+  p.setPen(QColor(0x30, 0x30, 0x30));
+  p.drawText(blocks[0], Qt::AlignCenter, QStringLiteral("Kp"));
+  p.drawText(blocks[1], Qt::AlignCenter, QStringLiteral("1/Ti"));
+  p.drawText(blocks[2], Qt::AlignCenter, QStringLiteral("M"));
+  p.drawText(QRect(0, 104, 360, 16), Qt::AlignCenter, base);
+  return img;
+}
+
+}  // namespace pagesui

@@ -1,0 +1,21 @@
+#pragma once
+// Pictures of the setting pages, drawn here: the Upload and Download
+// button bitmaps (41 x 26, pure green is transparent) and the page
+// pictures ("Skin/<folder>/<name>_CH.bmp" / "_EG.bmp" under the program
+// folder when present, else a drawing of our own).
+
+#include <QImage>
+#include <QString>
+
+namespace pagesui {
+
+enum class Arrow { Up, Down };
+// A transfer button's picture: a drive symbol with an arrow to the PC (Up)
+// or to the drive (Down).
+QImage TransferBitmap(Arrow arrow);
+
+// The page picture: the skin file when the program folder holds one, else
+// a drawing titled with the picture name. `english` picks the "_EG" file.
+QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool english);
+
+}  // namespace pagesui

@@ -1,0 +1,82 @@
+#pragma once
+// The one view of every setting page: a form built from the page's
+// descriptor with the form kit and bound to its page model.
+//
+//  - labels show the page key's rows (or fixed texts), the title in the
+//    title font; edits are drawn edits with a filter fitting the value
+//    (digits, sign, point) and the value's hint; lists show their entries;
+//    each plan has a bitmap button (Upload, Download); pictures are shown;
+//    every control is named by its control id;
+//  - positions come from the descriptor where it gives them, else the
+//    controls go into a tidy grid;
+//  - typing goes to the model; an edit losing the focus (a click on the
+//    background too) runs the model's validation, after which the form
+//    re-reads every text, selection and state and moves the focus where
+//    the model says; a list change selects in the model;
+//  - a transfer takes the interlock facts on the UI thread, runs on a
+//    worker with the page disabled, and the form re-reads the model when it
+//    ended; closing the page's frame meanwhile waits for the end.
+
+#include "pages/engine/SettingPage.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+namespace comm {
+class IRegisterLink;
+}
+
+namespace pagesui {
+
+class TransferJob;
+
+class SettingForm : public QWidget {
+  Q_OBJECT
+ public:
+  // `link` nullptr: the active register link of the process.
+  SettingForm(const pages::PageSpec& spec, uint16_t model, QWidget* parent = nullptr,
+              comm::IRegisterLink* link = nullptr);
+  ~SettingForm() override;
+
+  pages::SettingPage& page() { return page_; }
+  const pages::PageSpec& spec() const { return page_.spec(); }
+
+  // Re-reads texts, selections, visibility and enabled states from the model.
+  void Refresh();
+  // Starts the plan of a button; false when a transfer already runs or the
+  // button has no plan.
+  bool StartTransfer(int button);
+  bool transferring() const;
+  // Returns once a running transfer ended (its end reported).
+  void WaitForTransfer();
+  // The outcome of the last transfer that ended.
+  pages::Outcome lastOutcome() const { return lastOutcome_; }
+
+ signals:
+  void transferEnded();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void Build();
+  void Commit();
+  void PushTexts();
+  void GuardFrame();
+
+  pages::SettingPage page_;
+  std::unique_ptr<TransferJob> job_;
+  std::map<int, QWidget*> controls_;  // values and labels by control id
+  QWidget* sink_ = nullptr;           // takes the focus on a background click
+  QObject* guarded_ = nullptr;        // the frame whose close waits for a transfer
+  pages::Outcome lastOutcome_ = pages::Outcome::Done;
+  bool transferring_ = false;
+  bool closePending_ = false;
+  bool refreshing_ = false;
+};
+
+}  // namespace pagesui

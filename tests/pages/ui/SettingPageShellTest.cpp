@@ -1,0 +1,172 @@
+// The setting pages in the real main window: opened from the project tree
+// of each inverter model, in the frame and tabs the shell gives them, with
+// every control their model shows, no cut caption in either language, and
+// a picture of each page for a person to look at.
+#include "app/shell/PageKinds.h"
+#include "app/ui/App.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PageFrames.h"
+#include "app/ui/ProjTreeView.h"
+#include "controls/base/FormKit.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "pages/engine/ui/SettingForm.h"
+#include "pages/engine/ui/SettingPagesRegistry.h"
+#include "pages/inverter/InverterPages.h"
+#include "platform/MessageService.h"
+#include "platform/Profile.h"
+#include "project/ProjectStore.h"
+#include "support/FormDriver.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString BuiltDb() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
+
+void CollectItems(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& out) {
+  out << item;
+  for (int i = 0; i < item->childCount(); ++i) CollectItems(item->child(i), out);
+}
+
+class SettingPageShell : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  msg::MessageRecorder rec;
+  QString appDir;
+  std::unique_ptr<ui::CZamrelApp> app;
+
+  void SetUp() override {
+    appDir = QString::fromStdString(dir.path());
+    QDir().mkpath(appDir + QStringLiteral("/Data"));
+    QDir().mkpath(appDir + QStringLiteral("/projects"));
+    ASSERT_TRUE(QFile::exists(BuiltDb())) << BuiltDb().toStdString();
+    ASSERT_TRUE(QFile::copy(BuiltDb(), appDir + QStringLiteral("/Data/Data.db")));
+    platform::Profile p(QStringLiteral("Velmora"), ProfilePath());
+    p.WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("Vek_ProjectPath"),
+                         appDir + QStringLiteral("/projects"));
+    pagesui::RegisterSettingPages();
+  }
+  void TearDown() override {
+    if (app && app->mainFrame()) {
+      rec.SetDefaultAnswer(msg::kIdNo);
+      app->mainFrame()->close();
+    }
+    app.reset();
+  }
+  QString ProfilePath() const { return appDir + QStringLiteral("/profile/Velmora.ini"); }
+  bool Start(int language) {
+    QFile f(appDir + QStringLiteral("/config.ini"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QStringLiteral("[System]\nRunMode=0\nLanguageType=%1\n").arg(language).toUtf8());
+    f.close();
+    ui::StartOptions o;
+    o.appDir = appDir;
+    o.profilePath = ProfilePath();
+    o.showMaximized = false;
+    app = std::make_unique<ui::CZamrelApp>(o);
+    return app->InitInstance();
+  }
+  ui::CMainFrame& frame() { return *app->mainFrame(); }
+  QTreeWidgetItem* ItemOfKind(int kind) {
+    QList<QTreeWidgetItem*> items;
+    CollectItems(frame().tree()->topLevelItem(0), items);
+    for (QTreeWidgetItem* it : items) {
+      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
+      if (n && n->m_nKind == kind) return it;
+    }
+    return nullptr;
+  }
+};
+
+// Checks one form of an open page: its controls, its captions, its picture.
+void CheckForm(QWidget* w, uint16_t model, const QString& shotName) {
+  auto* form = qobject_cast<pagesui::SettingForm*>(w);
+  ASSERT_NE(form, nullptr) << (w ? w->objectName().toStdString() : std::string("no form"));
+  ASSERT_NE(pages::FindPage(form->objectName().toStdString()), nullptr);
+  EXPECT_EQ(form->page().model(), model);
+  for (int id : form->page().ControlIds()) {
+    QWidget* c = kit::FindControl(form, id);
+    ASSERT_NE(c, nullptr) << form->objectName().toStdString() << " control " << id;
+    EXPECT_EQ(c->isVisible(), form->page().Visible(id)) << id;
+  }
+  const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);
+  EXPECT_TRUE(cuts.empty()) << form->objectName().toStdString() << ": " << form::Describe(cuts);
+  const QString out = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+  QDir().mkpath(out);
+  EXPECT_TRUE(form->grab().save(out + QStringLiteral("/") + shotName));
+}
+
+TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
+  struct Case {
+    uint16_t model;
+    int kind;
+    QStringList forms;  // single form or tabs, in order
+  } cases[] = {
+      {100, 53,
+       {"CIMSPTOLFormView", "CIMSPTPLFormView", "CIMSPTOHFormView", "CIMSPTSWFormView", "CIMSPTZCDFormView",
+        "CIMSPTOPFormView"}},
+      {107, 53, {"CIMSPTOLFormView", "CIMSPTOHFormView", "CIMSPTSWFormView", "CIMSPTZCDFormView", "CIMSPTOPFormView"}},
+      {100, 51, {"CIMSSRFormView"}},
+      {100, 50, {"CIMSTCTGFormView", "CIMSTCDMGFormView", "CIMSTCETLFormView", "CIMSTCRTLFormView"}},
+      {200, 51, {"CIMSSRFormView"}},
+      {200, 50, {"CIMSTCTGFormView"}},
+      // The control-mode page has its own node at the end of the settings group.
+      {100, 49, {"CIMSCFormView"}},
+      {107, 49, {"CIMSCFormView"}},
+      {200, 49, {"CIMSCFormView"}},
+  };
+  for (int language : {0, 1}) {
+    ASSERT_TRUE(Start(language));
+    frame().resize(1400, 900);
+    frame().show();
+    const char* suffix = language == 0 ? "-zh.png" : "-en.png";
+    for (const Case& c : cases) {
+      SCOPED_TRACE("model " + std::to_string(c.model) + " kind " + std::to_string(c.kind));
+      frame().CloseAllDocuments();
+      runtime::ClearPageOpenFlags();
+      g_ProductLine.store(1);
+      g_DeviceModelCode.store(c.model);
+      g_DeviceName = QStringLiteral("dev");
+      frame().BuildProjectTree();
+      QTreeWidgetItem* item = ItemOfKind(c.kind);
+      ASSERT_NE(item, nullptr);
+      frame().tree()->OpenItemPage(item);
+      ui::CChildFrame* page = frame().ActivePage();
+      ASSERT_NE(page, nullptr);
+      page->resize(1000, 720);
+      QApplication::processEvents();
+      QStringList forms;
+      if (page->tabs()) {
+        for (int t = 0; t < page->tabs()->count(); ++t) {
+          page->tabs()->setCurrentIndex(t);
+          QApplication::processEvents();
+          QWidget* w = page->tabs()->widget(t);
+          forms << w->objectName();
+          CheckForm(w, c.model,
+                    QStringLiteral("velmora-page-%1-%2%3").arg(w->objectName()).arg(c.model).arg(QLatin1String(suffix)));
+        }
+      } else {
+        QWidget* w = page->activeForm();
+        forms << w->objectName();
+        CheckForm(w, c.model,
+                  QStringLiteral("velmora-page-%1-%2%3").arg(w->objectName()).arg(c.model).arg(QLatin1String(suffix)));
+      }
+      EXPECT_EQ(forms, c.forms);
+    }
+    frame().CloseAllDocuments();
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
+  EXPECT_EQ(rec.count(), 0u) << rec.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+}  // namespace
