@@ -126,7 +126,7 @@ void SettingForm::Build() {
   grid->setVerticalSpacing(8);
   std::vector<QWidget*> rowValues;
   for (const ValueSpec& v : spec.values) {
-    if (!v.models.Has(model) || controls_.count(v.id)) continue;
+    if (v.id == 0 || !v.models.Has(model) || controls_.count(v.id)) continue;
     QWidget* w = nullptr;
     if (v.kind == Kind::List) {
       CWEComboBox* box = kit::MakeCombo(this, v.id, page_.Items(v.id), page_.Selection(v.id));
@@ -158,6 +158,17 @@ void SettingForm::Build() {
     } else {
       rowValues.push_back(w);
     }
+  }
+  // Lamps: a label whose text and colour follow a bit of a value.
+  for (const pages::LampSpec& lamp : spec.lamps) {
+    if (!lamp.models.Has(model) || controls_.count(lamp.id)) continue;
+    QLabel* label = kit::MakeLabel(this, lamp.id, page_.Text(lamp.id));
+    label->setAutoFillBackground(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumWidth(60);
+    lamps_[lamp.id] = &lamp;
+    controls_[lamp.id] = label;
+    rowValues.push_back(label);
   }
   const std::size_t rows = std::max(rowLabels.size(), rowValues.size());
   for (std::size_t r = 0; r < rows; ++r) {
@@ -202,6 +213,13 @@ void SettingForm::Refresh() {
       kit::FillCombo(box, page_.Items(id), page_.Selection(id));
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
       l->setText(page_.Text(id));
+      if (auto lamp = lamps_.find(id); lamp != lamps_.end()) {
+        const std::optional<bool> on = page_.LampOn(id);
+        QPalette pal = l->palette();
+        const uint32_t rgb = on.value_or(false) ? lamp->second->onColor : lamp->second->offColor;
+        pal.setColor(QPalette::Window, QColor::fromRgb(rgb));
+        l->setPalette(pal);
+      }
     }
     w->setVisible(page_.Visible(id));
     w->setEnabled(page_.Enabled(id));

@@ -71,6 +71,7 @@ class SettingForm : public QWidget {
   pages::SettingPage page_;
   std::unique_ptr<TransferJob> job_;
   std::map<int, QWidget*> controls_;  // values and labels by control id
+  std::map<int, const pages::LampSpec*> lamps_;  // the lamps among them
   QWidget* sink_ = nullptr;           // takes the focus on a background click
   QObject* guarded_ = nullptr;        // the frame whose close waits for a transfer
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
