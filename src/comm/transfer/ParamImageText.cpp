@@ -1,5 +1,6 @@
 #include "comm/transfer/ParamImageText.h"
 
+#include "params/core/ValueScan.h"
 #include "core/DeviceModels.h"
 
 namespace comm {
@@ -18,19 +19,11 @@ void PutWord(QString& out, uint16_t w) {
   PutByte(out, static_cast<uint8_t>(w & 0xFF));
 }
 
-int HexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  return -1;
-}
-
 // One byte "XX " at `pos`: two hex digits and a blank.
 std::optional<uint8_t> ByteAt(QStringView t, qsizetype pos) {
   if (pos < 0 || pos + 3 > t.size()) return std::nullopt;
-  const int hi = HexValue(t[pos]);
-  const int lo = HexValue(t[pos + 1]);
+  const int hi = params::HexValue(t[pos]);
+  const int lo = params::HexValue(t[pos + 1]);
   if (hi < 0 || lo < 0 || t[pos + 2] != u' ') return std::nullopt;
   return static_cast<uint8_t>(hi << 4 | lo);
 }
