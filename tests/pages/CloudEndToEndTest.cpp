@@ -1,0 +1,196 @@
+// Setting pages end to end: Upload and Download of real pages through the
+// cloud tunnel against the cloud stand-in (in-process, loopback port chosen
+// at run time) with simulated inverters behind the DTU's ports. Checks the
+// exact requests the stand-in received, the texts shown after an upload
+// against the simulated drive's registers, and the drive's registers after
+// a download against the values typed.
+#include "PageTestSupport.h"
+#include "support/CommDlgTestSupport.h"
+
+#include "comm/RegisterLink.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using pagetest::U;
+using pages::Outcome;
+using pages::SettingPage;
+
+const char* kUp = "参数上载成功！";
+const char* kDown = "参数下载成功！";
+
+std::string ScanRead(int port, const char* address) {
+  return "GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(port) +
+         "&isRead=true&dataType=10&isRtu=true&address=" + address + "&length=1";
+}
+std::string ScanWrite(int port, const char* address, const char* value) {
+  return "GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(port) +
+         "&isRead=false&dataType=16&isRtu=true&address=" + address + "&length=" + value;
+}
+std::string WriteCodes(int port, const char* address, const char* values) {
+  return "GET /orvan/writeCodes dtu=20240001&port=" + std::to_string(port) + "&address=" + address +
+         "&value=" + values;
+}
+
+class CloudPageTest : public commdlgtest::CloudDlgTest {
+ protected:
+  void SetUp() override {
+    CloudDlgTest::SetUp();
+    if (HasFatalFailure()) return;
+    runtime::ResetRuntimeState();
+    comm::SetPauseFunction([](int) {});
+    langtext::AppLanguageList().Set(pagetest::LanguageRows());
+    use_ = std::make_unique<comm::ScopedRegisterLink>(*tunnel_);
+  }
+  void TearDown() override {
+    use_.reset();
+    comm::SetPauseFunction(nullptr);
+    langtext::AppLanguageList().Clear();
+    runtime::ResetRuntimeState();
+    g_ProjectModified = 0;
+    CloudDlgTest::TearDown();
+  }
+
+  // A new inverter project of the model whose drive sits behind DTU port
+  // `port`, connected over the cloud, RTU.
+  void NewProject(uint16_t model, int port) {
+    project::ProjectValues v = project::CaptureProject();
+    project::ApplyProjectDefaults(v);
+    v.productLine = 1;
+    v.modelCode = model;
+    project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
+    project::CommitProject(v);
+    commdlgtest::UseProject(model, port);
+    g_ProductLine = 1;
+    g_DriveConnected = 1;
+    g_ProtocolMode = 1;
+    g_LanguageType = 0;
+    g_ProjectModified = 0;
+  }
+
+  // The page of a form class over the process-wide link (the tunnel).
+  std::unique_ptr<SettingPage> Open(const char* formClass) {
+    const pages::PageSpec* spec = pages::FindPage(formClass);
+    EXPECT_NE(spec, nullptr) << formClass;
+    if (spec == nullptr) return nullptr;
+    auto page = std::make_unique<SettingPage>(*spec, g_DeviceModelCode.load());
+    page->Open();
+    return page;
+  }
+
+  void Type(SettingPage& page, const std::vector<std::pair<int, const char*>>& texts) {
+    for (const auto& [id, text] : texts) page.SetText(id, U(text));
+    page.FocusLost();
+  }
+
+  std::unique_ptr<comm::ScopedRegisterLink> use_;
+};
+
+TEST_F(CloudPageTest, SpeedLoopGeneralLayoutUploadAndDownload) {
+  NewProject(100, 1);
+  drivesim::Drive& drive = DriveAt(1, 100);
+  const std::pair<uint16_t, uint16_t> regs[] = {{0x080D, 40},  {0x080E, 120}, {0x080F, 22},
+                                                {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
+  for (const auto& [a, v] : regs) drive.SetRegister(a, v);
+  auto page = Open("CIMSSRFormView");
+  ASSERT_TRUE(page);
+
+  ClearLines();
+  EXPECT_EQ(page->Upload(pagetest::Facts()), Outcome::Done);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(1, "80D"), ScanRead(1, "80E"), ScanRead(1, "80F"),
+                                               ScanRead(1, "810"), ScanRead(1, "811"), ScanRead(1, "812")}));
+  EXPECT_EQ(Texts(), QStringList{U(kUp)});
+  // KP as the register holds it; KI and the frequencies in hundredths.
+  EXPECT_EQ(page->Text(1510), "40");
+  EXPECT_EQ(page->Text(2036), "1.20");
+  EXPECT_EQ(page->Text(2025), "22");
+  EXPECT_EQ(page->Text(2023), "0.90");
+  EXPECT_EQ(page->Text(2027), "6.00");
+  EXPECT_EQ(page->Text(1487), "12.00");
+
+  Type(*page, {{1510, "55"}, {2036, "0.57"}, {2025, "33"}, {2023, "2.5"}, {2027, "7"}, {1487, "15"}});
+  ClearLines();
+  ClearMessages();
+  EXPECT_EQ(page->Download(pagetest::Facts()), Outcome::Done);
+  // One block of six registers: 55, 57, 33, 250, 700, 1500.
+  EXPECT_EQ(Lines(), std::vector<std::string>{WriteCodes(1, "080D", "0037,0039,0021,00FA,02BC,05DC")});
+  EXPECT_EQ(Texts(), QStringList{U(kDown)});
+  const std::pair<uint16_t, uint16_t> written[] = {{0x080D, 55},  {0x080E, 57},  {0x080F, 33},
+                                                   {0x0810, 250}, {0x0811, 700}, {0x0812, 1500}};
+  for (const auto& [a, v] : written) EXPECT_EQ(drive.Register(a), v) << std::hex << a;
+  EXPECT_FALSE(page->busy());
+}
+
+TEST_F(CloudPageTest, OverloadTabUploadAndDownload) {
+  NewProject(100, 1);
+  drivesim::Drive& drive = DriveAt(1, 100);
+  drive.SetRegister(0x0704, 85);   // F704
+  drive.SetRegister(0x0705, 90);   // F705
+  drive.SetRegister(0x0706, 170);  // F706
+  drive.SetRegister(0x0707, 60);   // F707
+  auto page = Open("CIMSPTOLFormView");
+  ASSERT_TRUE(page);
+
+  ClearLines();
+  EXPECT_EQ(page->Upload(pagetest::Facts()), Outcome::Done);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(1, "704"), ScanRead(1, "705"), ScanRead(1, "706"),
+                                               ScanRead(1, "707")}));
+  EXPECT_EQ(Texts(), QStringList{U(kUp)});
+  EXPECT_EQ(page->Text(1464), "85");
+  EXPECT_EQ(page->Text(1465), "90");
+  EXPECT_EQ(page->Text(1466), "170");
+  EXPECT_EQ(page->Text(2008), "60");
+
+  Type(*page, {{1464, "70"}, {1466, "180"}, {1465, "75"}, {2008, "40"}});
+  ClearLines();
+  ClearMessages();
+  EXPECT_EQ(page->Download(pagetest::Facts()), Outcome::Done);
+  // F704, F705, F706, F707 in register order: 70, 75, 180, 40.
+  EXPECT_EQ(Lines(), std::vector<std::string>{WriteCodes(1, "0704", "0046,004B,00B4,0028")});
+  EXPECT_EQ(Texts(), QStringList{U(kDown)});
+  EXPECT_EQ(drive.Register(0x0704), 70);
+  EXPECT_EQ(drive.Register(0x0705), 75);
+  EXPECT_EQ(drive.Register(0x0706), 180);
+  EXPECT_EQ(drive.Register(0x0707), 40);
+}
+
+TEST_F(CloudPageTest, SpeedLoopModel200SingleWritesAndRunState) {
+  AddPort(4, "VT17-Z");
+  NewProject(200, 4);
+  drivesim::Drive& drive = DriveAt(4, 200);
+  drive.SetRegister(0x0809, 2500);  // F809
+  drive.SetRegister(0x080C, 30);    // F812
+  drive.SetRegister(0x080D, 600);   // F813
+  drive.SetRegister(0x080E, 70);    // F814
+  auto page = Open("CIMSSRFormView");
+  ASSERT_TRUE(page);
+
+  ClearLines();
+  EXPECT_EQ(page->Upload(pagetest::Facts()), Outcome::Done);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(4, "809"), ScanRead(4, "80C"), ScanRead(4, "80D"),
+                                               ScanRead(4, "80E")}));
+  EXPECT_EQ(Texts(), QStringList{U(kUp)});
+  EXPECT_EQ(page->Text(1515), "25.00");
+  EXPECT_EQ(page->Text(2044), "30");
+  EXPECT_EQ(page->Text(1489), "6.00");
+  EXPECT_EQ(page->Text(2029), "0.70");
+
+  Type(*page, {{1515, "30.5"}, {2044, "150"}, {1489, "7.25"}, {2029, "0.8"}});
+  ClearLines();
+  ClearMessages();
+  EXPECT_EQ(page->Download(pagetest::Facts()), Outcome::Done);
+  // 3050, 150, 725, 80 one register at a time, then the run state.
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanWrite(4, "809", "BEA"), ScanWrite(4, "80C", "96"),
+                                               ScanWrite(4, "80D", "2D5"), ScanWrite(4, "80E", "50"),
+                                               ScanRead(4, "1005")}));
+  EXPECT_EQ(Texts(), QStringList{U(kDown)});
+  EXPECT_EQ(drive.Register(0x0809), 3050);
+  EXPECT_EQ(drive.Register(0x080C), 150);
+  EXPECT_EQ(drive.Register(0x080D), 725);
+  EXPECT_EQ(drive.Register(0x080E), 80);
+}
+
+}  // namespace
