@@ -313,7 +313,9 @@ TEST_F(SettingFormTest, QuantityButtonsSwitchTheStagesAndRefuseABadEntryFirst) {
     EXPECT_EQ(page.view(), c.view);
     EXPECT_EQ(form::Text(*form, 1693), U(c.stage1));
     EXPECT_EQ(form::Find<QWidget>(*form, 1710)->isVisible(), c.stage9 != nullptr);
-    if (c.stage9) EXPECT_EQ(form::Text(*form, 1710), U(c.stage9));
+    if (c.stage9) {
+      EXPECT_EQ(form::Text(*form, 1710), U(c.stage9));
+    }
     expectSelected(c.view);
   }
   EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QStringLiteral(" | ")).toStdString();
