@@ -455,6 +455,12 @@ struct LampSpec {
   uint32_t onColor = 0x00FF00, offColor = 0xFF8000;
 };
 
+// The button that shows one view of a page: its control id and caption.
+struct ViewSelector {
+  int id = 0;
+  Text2 caption{};
+};
+
 struct PageSpec {
   const char* formClass = "";
   const char* textKey = nullptr;  // nullptr: labels and lists use fixed texts
@@ -473,6 +479,8 @@ struct PageSpec {
   // Views of a page whose controls show one group of values at a time
   // (1..views; the page opens in view 1); 0: one view.
   uint8_t views = 0;
+  // The buttons that choose the view, in view order (view 1 first).
+  std::span<const ViewSelector> viewSelectors{};
   // Steps run by SettingPage::Prepare() each time the page opens (reads the
   // page needs before it is used); Op::IfConnected limits the rest to a
   // connected drive.

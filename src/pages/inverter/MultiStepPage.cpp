@@ -208,6 +208,16 @@ constexpr Step kDownload[] = {
     Write(Io::Block, 0x0546, 10, Fail::RunStateCheck),
     Do(Op::Done),
 };
+// The quantity buttons, by view.
+constexpr ViewSelector kQuantityButtons[] = {
+    {1698, {"频率", "Frequency"}},
+    {1699, {"加速时间", "Acceleration time"}},
+    {1700, {"减速时间", "Deceleration time"}},
+    {1704, {"运行方向", "Running direction"}},
+    {1718, {"运行时间", "Running time"}},
+    {2071, {"停机时间", "Stop time"}},
+};
+
 constexpr Plan kUploads[] = {{1696, kUpload}};
 constexpr Plan kDownloads[] = {{1697, kDownload}};
 
@@ -223,6 +233,7 @@ const PageSpec kMultiStepPage{.formClass = "CIMSFormView",
                               .downloads = kDownloads,
                               .openFlagKind = 121,
                               .views = 6,
+                              .viewSelectors = kQuantityButtons,
                               .openSteps = kOpen,
                               .hooks = &kHooks};
 

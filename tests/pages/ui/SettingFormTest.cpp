@@ -7,6 +7,7 @@
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
+#include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
@@ -268,6 +269,86 @@ TEST_F(SettingFormTest, AFrameClosesOnlyAfterItsTransfer) {
   }
   EXPECT_TRUE(frame.isNull());
   EXPECT_TRUE(form.isNull());
+}
+
+// The multi-step page shows one quantity of its stages at a time, chosen by
+// its six quantity buttons; the button of the quantity shown looks selected.
+TEST_F(SettingFormTest, QuantityButtonsSwitchTheStagesAndRefuseABadEntryFirst) {
+  NewProject(100);
+  auto form = Form("CIMSFormView");
+  ShowActive(*form);
+  pages::SettingPage& page = form->page();
+  const int buttons[] = {1698, 1699, 1700, 1704, 1718, 2071};
+  const char* captions[] = {"频率", "加速时间", "减速时间", "运行方向", "运行时间", "停机时间"};
+  // Selected: the selected picture in both states; the others differ
+  // between normal and hover.
+  auto expectSelected = [&](int view) {
+    for (int q = 1; q <= 6; ++q) {
+      auto* b = form::Find<CButtonST>(*form, buttons[q - 1]);
+      ASSERT_NE(b, nullptr) << buttons[q - 1];
+      EXPECT_TRUE(b->isVisible());
+      EXPECT_EQ(b->size(), QSize(116, 32));
+      EXPECT_EQ(b->accessibleName(), U(captions[q - 1]));
+      const QImage look = pagesui::SelectorBitmap(U(captions[q - 1]), pagesui::SelectorLook::Selected);
+      EXPECT_EQ(b->normalImage() == b->hotImage(), q == view) << "quantity " << q << " shown " << view;
+      EXPECT_EQ((b->normalImage().pixel(58, 2) & 0xFFFFFFu) == (look.pixel(58, 2) & 0xFFFFFFu), q == view) << "quantity " << q;
+    }
+  };
+  expectSelected(1);
+  EXPECT_EQ(form::Text(*form, 1693), QStringLiteral("5.00"));
+
+  // Stage 1 and stage 9 of each quantity after a project reset; running and
+  // stop times have eight stages only.
+  struct Case {
+    int view;
+    const char* stage1;
+    const char* stage9;  // nullptr: hidden
+  } cases[] = {
+      {5, "1.0", nullptr}, {2, "-", "-"}, {4, "0", "0"}, {6, "0.0", nullptr}, {3, "-", "-"}, {1, "5.00", "5.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    QTest::mouseClick(form::Find<QWidget>(*form, buttons[c.view - 1]), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(page.view(), c.view);
+    EXPECT_EQ(form::Text(*form, 1693), U(c.stage1));
+    EXPECT_EQ(form::Find<QWidget>(*form, 1710)->isVisible(), c.stage9 != nullptr);
+    if (c.stage9) {
+      EXPECT_EQ(form::Text(*form, 1710), U(c.stage9));
+    }
+    expectSelected(c.view);
+  }
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QStringLiteral(" | ")).toStdString();
+
+  // A value typed under the running time is taken before the switch.
+  QTest::mouseClick(form::Find<QWidget>(*form, 1718), Qt::LeftButton);
+  form::Find<QWidget>(*form, 1693)->setFocus(Qt::OtherFocusReason);
+  form::SetText(*form, 1693, QString());
+  form::Type(*form, 1693, QStringLiteral("12.5"));
+  QTest::mouseClick(form::Find<QWidget>(*form, 1698), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(page.view(), 1);
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QStringLiteral(" | ")).toStdString();
+  QTest::mouseClick(form::Find<QWidget>(*form, 1718), Qt::LeftButton);
+  EXPECT_EQ(form::Text(*form, 1693), QStringLiteral("12.5"));
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+
+  // A bad frequency typed before a click is refused with its range message,
+  // once; the frequencies stay shown and selected.
+  QTest::mouseClick(form::Find<QWidget>(*form, 1698), Qt::LeftButton);
+  recorder_->Clear();
+  form::Find<QWidget>(*form, 1693)->setFocus(Qt::OtherFocusReason);
+  form::SetText(*form, 1693, QString());
+  form::Type(*form, 1693, QStringLiteral("999"));
+  QTest::mouseClick(form::Find<QWidget>(*form, 2071), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(recorder_->count(), 1u) << Texts().join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(recorder_->last().text, U("第1段的输入值超限，请输入F112～F111的数据！"));
+  EXPECT_EQ(page.view(), 1);
+  EXPECT_EQ(form::Text(*form, 1693), QStringLiteral("5.00"));
+  EXPECT_EQ(page.Value(1693), 5.0);
+  EXPECT_EQ(QApplication::focusWidget(), form::Find<QWidget>(*form, 1693));
+  expectSelected(1);
 }
 
 }  // namespace

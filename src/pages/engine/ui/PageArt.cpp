@@ -38,6 +38,26 @@ QImage TransferBitmap(Arrow arrow) {
   return img;
 }
 
+QImage SelectorBitmap(const QString& caption, SelectorLook look) {
+  QImage img(116, 32, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const bool selected = look == SelectorLook::Selected;
+  const QColor face = selected ? QColor(0xDC, 0xE6, 0xF8) : QColor(68, 114, 210);
+  const QColor edge = selected ? QColor(68, 114, 210) : QColor(0x2E, 0x55, 0xA8);
+  p.setPen(QPen(edge, 1));
+  p.setBrush(face);
+  p.drawRoundedRect(QRectF(0.5, 0.5, 115, 31), 4, 4);
+  QFont font = p.font();
+  font.setPixelSize(12);
+  font.setBold(look == SelectorLook::Hover);
+  p.setFont(font);
+  p.setPen(selected ? QColor(59, 77, 103) : QColor(Qt::white));
+  p.drawText(QRect(4, 0, 108, 32), Qt::AlignCenter | Qt::TextSingleLine, caption);
+  return img;
+}
+
 QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool english) {
   const QString base = QString::fromLatin1(name ? name : "");
   const QString file = perLanguage ? base + (english ? QStringLiteral("_EG.bmp") : QStringLiteral("_CH.bmp"))

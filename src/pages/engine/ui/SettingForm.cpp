@@ -118,6 +118,7 @@ void SettingForm::Build() {
   addButtons(spec.uploads, true);
   addButtons(spec.downloads, false);
   outer->addLayout(top);
+  BuildViewButtons(outer);
 
   // Labels and value controls: placed where the descriptor says, else the
   // k-th label of the page beside its k-th value.
@@ -197,6 +198,59 @@ void SettingForm::Build() {
   sink_->setFocusPolicy(Qt::ClickFocus);
 }
 
+// One button per view, its caption drawn in the active language; a view
+// without a caption shows its number.
+void SettingForm::BuildViewButtons(QBoxLayout* into) {
+  const pages::PageSpec& spec = page_.spec();
+  if (spec.views <= 1) return;
+  auto* row = new QHBoxLayout;
+  row->setSpacing(4);
+  for (int view = 1; view <= spec.views; ++view) {
+    const auto k = static_cast<std::size_t>(view - 1);
+    const pages::ViewSelector selector = k < spec.viewSelectors.size() ? spec.viewSelectors[k] : pages::ViewSelector{};
+    QString caption = Pick(selector.caption);
+    if (caption.isEmpty()) caption = QString::number(view);
+    ViewButton vb;
+    vb.normal = SelectorBitmap(caption, SelectorLook::Normal);
+    vb.hover = SelectorBitmap(caption, SelectorLook::Hover);
+    vb.selected = SelectorBitmap(caption, SelectorLook::Selected);
+    vb.button = kit::MakeButton(this, selector.id, QString(), vb.hover, vb.normal, kit::ImagePlace::Left);
+    if (selector.id == 0) vb.button->setObjectName(QStringLiteral("view%1").arg(view));
+    vb.button->setFixedSize(116, 32);
+    vb.button->setAccessibleName(caption);
+    // The edit being typed in keeps the focus: the click commits it once,
+    // and a refused entry keeps the view.
+    vb.button->setFocusPolicy(Qt::NoFocus);
+    connect(vb.button, &QAbstractButton::clicked, this, [this, view] { ShowView(view); });
+    row->addWidget(vb.button);
+    viewButtons_.push_back(vb);
+  }
+  row->addStretch(1);
+  into->addLayout(row);
+  ShowViewLooks();
+}
+
+void SettingForm::ShowViewLooks() {
+  for (std::size_t k = 0; k < viewButtons_.size(); ++k) {
+    ViewButton& vb = viewButtons_[k];
+    if (static_cast<int>(k) + 1 == page_.view()) {
+      vb.button->AttachStateBitmaps(vb.selected, vb.selected);
+    } else {
+      vb.button->AttachStateBitmaps(vb.hover, vb.normal);
+    }
+    vb.button->update();
+  }
+}
+
+bool SettingForm::ShowView(int view) {
+  if (refreshing_ || transferring_) return false;
+  if (Commit() == pages::Pass::Refused) return false;
+  page_.SetView(view);
+  Refresh();
+  ShowViewLooks();
+  return true;
+}
+
 void SettingForm::PushTexts() {
   for (const auto& [id, w] : controls_) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) page_.SetText(id, e->text());
@@ -227,11 +281,11 @@ void SettingForm::Refresh() {
   refreshing_ = false;
 }
 
-void SettingForm::Commit() {
-  if (refreshing_ || transferring_) return;
+std::optional<pages::Pass> SettingForm::Commit() {
+  if (refreshing_ || transferring_) return std::nullopt;
   PushTexts();
   const std::optional<pages::Pass> pass = page_.FocusLost();
-  if (!pass) return;
+  if (!pass) return pass;
   Refresh();
   if (*pass == pages::Pass::Refused && page_.focus() != 0) {
     if (auto it = controls_.find(page_.focus()); it != controls_.end()) {
@@ -239,6 +293,7 @@ void SettingForm::Commit() {
       if (auto* e = qobject_cast<QLineEdit*>(it->second)) e->selectAll();
     }
   }
+  return pass;
 }
 
 bool SettingForm::StartTransfer(int button) {

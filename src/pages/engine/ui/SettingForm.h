@@ -13,20 +13,29 @@
 //    background too) runs the model's validation, after which the form
 //    re-reads every text, selection and state and moves the focus where
 //    the model says; a list change selects in the model;
+//  - a page with several views has a row of view buttons; a click commits
+//    the edit being typed in and, unless that entry is refused, shows the
+//    button's view; the button of the view shown has the selected look;
 //  - a transfer takes the interlock facts on the UI thread, runs on a
 //    worker with the page disabled, and the form re-reads the model when it
 //    ended; closing the page's frame meanwhile waits for the end.
 
 #include "pages/engine/SettingPage.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace comm {
 class IRegisterLink;
 }
+
+class CButtonST;
+class QBoxLayout;
 
 namespace pagesui {
 
@@ -49,6 +58,9 @@ class SettingForm : public QWidget {
   // button has no plan.
   bool StartTransfer(int button);
   bool transferring() const;
+  // Shows view `view` as a click on its button does: the edit being typed
+  // in is committed first; false (nothing switched) when it was refused.
+  bool ShowView(int view);
   // Returns once a running transfer ended (its end reported).
   void WaitForTransfer();
   // The outcome of the last transfer that ended.
@@ -64,14 +76,21 @@ class SettingForm : public QWidget {
 
  private:
   void Build();
-  void Commit();
+  std::optional<pages::Pass> Commit();
   void PushTexts();
+  void BuildViewButtons(QBoxLayout* into);
+  void ShowViewLooks();
   void GuardFrame();
 
   pages::SettingPage page_;
   std::unique_ptr<TransferJob> job_;
   std::map<int, QWidget*> controls_;  // values and labels by control id
   std::map<int, const pages::LampSpec*> lamps_;  // the lamps among them
+  struct ViewButton {
+    CButtonST* button = nullptr;
+    QImage normal, hover, selected;
+  };
+  std::vector<ViewButton> viewButtons_;  // view k at k - 1
   QWidget* sink_ = nullptr;           // takes the focus on a background click
   QObject* guarded_ = nullptr;        // the frame whose close waits for a transfer
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
