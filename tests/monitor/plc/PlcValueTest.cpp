@@ -161,8 +161,14 @@ TEST(PlcFloatDisplay, TypedValuesSurviveWriteAndRead) {
 }
 
 std::vector<uint8_t> Reply(uint8_t function, std::initializer_list<uint8_t> data) {
-  std::vector<uint8_t> r{1, function, static_cast<uint8_t>(data.size())};
-  r.insert(r.end(), data);
+  // Reserved and appended one by one: g++ 12 at -O2 reports a false
+  // -Warray-bounds on vector::insert of an initializer list.
+  std::vector<uint8_t> r;
+  r.reserve(3 + data.size());
+  r.push_back(1);
+  r.push_back(function);
+  r.push_back(static_cast<uint8_t>(data.size()));
+  for (uint8_t b : data) r.push_back(b);
   return r;
 }
 
