@@ -16,7 +16,7 @@ namespace {
 using pagetest::U;
 using pages::Kind;
 using pages::Op;
-using pages::PageSpec;
+using pages::PageDescriptor;
 using pages::ValueSpec;
 
 const std::vector<uint16_t> kInverterModels = {100, 101, 102, 103, 104, 105, 106, 107, 200};
@@ -44,7 +44,7 @@ const Declared kDeclared[] = {
 
 // Registers that differ from their code: model 200's torque channel and
 // the values above.
-bool DeclaredRegister(const PageSpec& p, const ValueSpec& v, uint16_t address) {
+bool DeclaredRegister(const PageDescriptor& p, const ValueSpec& v, uint16_t address) {
   for (const Declared& d : kDeclared) {
     if (std::string(p.formClass) == d.form && v.id == d.id) return address == d.address;
   }
@@ -85,7 +85,7 @@ const WrittenHidden kWrittenHidden[] = {
     // DO2, RLYA, RLYB.
     {"CIIOSetDOFormView", {1625, 2282, 2283}},
 };
-bool IsWrittenHidden(const PageSpec& p, int id) {
+bool IsWrittenHidden(const PageDescriptor& p, int id) {
   for (const WrittenHidden& w : kWrittenHidden) {
     if (std::string(p.formClass) == w.form) return std::find(w.ids.begin(), w.ids.end(), id) != w.ids.end();
   }
@@ -93,7 +93,7 @@ bool IsWrittenHidden(const PageSpec& p, int id) {
 }
 
 // Values no upload reads: the output percentages.
-bool NeverRead(const PageSpec& p, int id) {
+bool NeverRead(const PageDescriptor& p, int id) {
   return std::string(p.formClass) == "CIIOSetAOFormView" && (id == 2309 || id == 2310);
 }
 
@@ -102,7 +102,7 @@ bool BothLanguages(const pages::Text2& t) { return t.zh != nullptr && t.en != nu
 // Values a page shows that another page of its view owns: the start
 // parameters show the DC-braking function and start frequency of the
 // stop tab.
-bool SharedWithinItsView(const PageSpec& p, const project::FieldDef& d) {
+bool SharedWithinItsView(const PageDescriptor& p, const project::FieldDef& d) {
   return std::string(p.formClass) == "CIBPSPFormView" && std::string(d.owner) == "CIBPSDPFormView" &&
          (std::string(d.param) == "F600" || std::string(d.param) == "F601");
 }
@@ -122,7 +122,7 @@ const Ignored kIgnoredReads[] = {
     {"CIBPSDPFormView", 0x0604, 0x0604, pages::kAnyModel},  // F604
     {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
 };
-bool IgnoredRead(const PageSpec& p, uint16_t model, uint16_t a) {
+bool IgnoredRead(const PageDescriptor& p, uint16_t model, uint16_t a) {
   for (const Ignored& i : kIgnoredReads) {
     if (std::string(p.formClass) == i.form && i.models.Has(model) && a >= i.first && a <= i.last) return true;
   }
@@ -131,10 +131,10 @@ bool IgnoredRead(const PageSpec& p, uint16_t model, uint16_t a) {
 
 TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
   std::set<std::string> forms;
-  for (const PageSpec* p : pages::AllPages()) forms.insert(p->formClass);
+  for (const PageDescriptor* p : pages::AllPages()) forms.insert(p->formClass);
   EXPECT_EQ(forms, std::set<std::string>(std::begin(kForms), std::end(kForms)));
   ASSERT_EQ(pages::AllPages().size(), std::size(kForms));
-  for (const PageSpec* p : pages::AllPages()) {
+  for (const PageDescriptor* p : pages::AllPages()) {
     SCOPED_TRACE(p->formClass);
     EXPECT_EQ(pages::FindPage(p->formClass), p);
     for (const ValueSpec& v : p->values) {
@@ -194,7 +194,7 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
 }
 
 TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
-  for (const PageSpec* p : pages::AllPages()) {
+  for (const PageDescriptor* p : pages::AllPages()) {
     for (uint16_t model : kInverterModels) {
       if (!p->models.Has(model)) continue;
       SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
@@ -260,7 +260,7 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
 }
 
 TEST(PagesCatalogueTest, DefaultsOfANewProjectLieInTheirRanges) {
-  for (const PageSpec* p : pages::AllPages()) {
+  for (const PageDescriptor* p : pages::AllPages()) {
     for (const ValueSpec& v : p->values) {
       if (v.kind != Kind::Edit || v.low.from != pages::Bound::From::Number ||
           v.high.from != pages::Bound::From::Number)
@@ -462,7 +462,7 @@ TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
   for (const Shown& s : kShown) {
     SCOPED_TRACE(std::string(s.form) + " " + s.code + " model " + std::to_string(s.model));
     NewProject(s.model);
-    const PageSpec* p = pages::FindPage(s.form);
+    const PageDescriptor* p = pages::FindPage(s.form);
     ASSERT_NE(p, nullptr);
     const ValueSpec* found = nullptr;
     for (const ValueSpec& v : p->values) {
@@ -483,7 +483,7 @@ TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
 
 TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
   g_DriveRatedPower = 30.0;  // a drive that offers every terminal
-  for (const PageSpec* p : pages::AllPages()) {
+  for (const PageDescriptor* p : pages::AllPages()) {
     for (uint16_t model : kInverterModels) {
       if (!p->models.Has(model)) continue;
       NewProject(model);
@@ -496,7 +496,7 @@ TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
     }
   }
   EXPECT_FALSE(pages::inverter::kPhaseLossPage.models.Has(107));
-  for (const PageSpec* p : {&pages::inverter::kBiasTorquePage, &pages::inverter::kMotoringLimitPage,
+  for (const PageDescriptor* p : {&pages::inverter::kBiasTorquePage, &pages::inverter::kMotoringLimitPage,
                             &pages::inverter::kRegenLimitPage}) {
     EXPECT_FALSE(p->models.Has(200)) << p->formClass;
   }

@@ -73,7 +73,7 @@ class CloudPageTest : public commdlgtest::CloudDlgTest {
 
   // The page of a form class over the process-wide link (the tunnel).
   std::unique_ptr<SettingPage> Open(const char* formClass) {
-    const pages::PageSpec* spec = pages::FindPage(formClass);
+    const pages::PageDescriptor* spec = pages::FindPage(formClass);
     EXPECT_NE(spec, nullptr) << formClass;
     if (spec == nullptr) return nullptr;
     auto page = std::make_unique<SettingPage>(*spec, g_DeviceModelCode.load());

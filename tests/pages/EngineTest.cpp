@@ -42,7 +42,7 @@ constexpr Step kSecond[] = {Do(Op::Validate), Do(Op::StoreLists), Write(Io::Bloc
                             Do(Op::Done)};
 constexpr Plan kUploads[] = {{1, kUpload}};
 constexpr Plan kDownloads[] = {{2, kFirst}, {3, kSecond}};
-const PageSpec kSpec{.formClass = "CFixtureFormView",
+const PageDescriptor kSpec{.formClass = "CFixtureFormView",
                      .textKey = "IMSPTOL",
                      .rows = 7,
                      .values = kValues,
@@ -167,7 +167,7 @@ constexpr Step kRuleDownload[] = {Do(Op::Validate), Do(Op::StoreLists), ReadVari
 constexpr Plan kRuleUploads[] = {{1, kRuleUpload}};
 constexpr Plan kRuleDownloads[] = {{2, kRuleDownload}};
 constexpr Step kRuleOpening[] = {Hook(CountingHook)};
-const PageSpec kRuleSpec{.formClass = "CRuleFixtureFormView",
+const PageDescriptor kRuleSpec{.formClass = "CRuleFixtureFormView",
                          .textKey = "IMSPTOL",
                          .rows = 7,
                          .labels = kRuleLabels,
@@ -337,7 +337,7 @@ constexpr Step kDownload[] = {Do(Op::StoreLists),
                               Do(Op::Done)};
 constexpr Plan kUploads[] = {{1, kUpload}};
 constexpr Plan kDownloads[] = {{2, kDownload}};
-const PageSpec kSpec{.formClass = "CViewsFixtureFormView",
+const PageDescriptor kSpec{.formClass = "CViewsFixtureFormView",
                      .textKey = "IMSPTOL",
                      .rows = 7,
                      .labels = kLabels,

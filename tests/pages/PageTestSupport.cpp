@@ -5,7 +5,7 @@ namespace pagetest {
 // Language rows "<key>:<row>" for every row of every page key.
 std::vector<LCINFO> LanguageRows() {
   std::vector<LCINFO> rows;
-  for (const pages::PageSpec* p : pages::AllPages()) {
+  for (const pages::PageDescriptor* p : pages::AllPages()) {
     if (p->textKey == nullptr) continue;
     for (int i = 0; i < p->rows; ++i) {
       LCINFO r;

@@ -145,7 +145,7 @@ class PageTest : public ::testing::Test {
 
   // The page of a form class, opened over the failing link.
   std::unique_ptr<pages::SettingPage> Open(const char* formClass) {
-    const pages::PageSpec* spec = pages::FindPage(formClass);
+    const pages::PageDescriptor* spec = pages::FindPage(formClass);
     EXPECT_NE(spec, nullptr) << formClass;
     if (spec == nullptr) return nullptr;
     auto page = std::make_unique<pages::SettingPage>(*spec, g_DeviceModelCode.load(), &link_);

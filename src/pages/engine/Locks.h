@@ -5,7 +5,7 @@
 // state (tests, a worker with a snapshot taken on the UI thread).
 
 #include "core/Interlocks.h"
-#include "pages/engine/PageSpec.h"
+#include "pages/engine/PageDescriptor.h"
 
 namespace pages {
 

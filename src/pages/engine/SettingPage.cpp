@@ -82,7 +82,7 @@ uint16_t CodeAddress(const char* code) {
 
 uint16_t AddressOf(const ValueSpec& v) { return v.reg.address != 0 ? v.reg.address : CodeAddress(v.code); }
 
-SettingPage::SettingPage(const PageSpec& spec, uint16_t model, comm::IRegisterLink* link)
+SettingPage::SettingPage(const PageDescriptor& spec, uint16_t model, comm::IRegisterLink* link)
     : spec_(spec), model_(model), link_(link), states_(spec.values.size()) {
   env_.model = model;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The model of one setting page, free of widgets, run from its PageSpec:
+// The model of one setting page, free of widgets, run from its PageDescriptor:
 // the state of every control (text, selection, visibility, enabled), the
 // validation pass with the exact range messages, list changes, and the
 // upload and download plans over the register operations of a register
@@ -17,7 +17,7 @@
 // service in the language of g_LanguageType.
 
 #include "pages/engine/Locks.h"
-#include "pages/engine/PageSpec.h"
+#include "pages/engine/PageDescriptor.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,20 +51,20 @@ enum class Pass {
 class SettingPage {
  public:
   // `link` nullptr: the active register link of the process.
-  SettingPage(const PageSpec& spec, uint16_t model, comm::IRegisterLink* link = nullptr);
+  SettingPage(const PageDescriptor& spec, uint16_t model, comm::IRegisterLink* link = nullptr);
 
-  const PageSpec& spec() const { return spec_; }
+  const PageDescriptor& spec() const { return spec_; }
   uint16_t model() const { return model_; }
 
   // Set-up: captions from the page key, texts and selections from the
   // values (a saved text "-" stays), the last-seen copies.
   void Open();
-  // The page's steps at opening (PageSpec::openSteps), run after Open() and
+  // The page's steps at opening (PageDescriptor::openSteps), run after Open() and
   // off the UI thread like a transfer; what they read is shown. Done when
   // the page has none, or when Op::IfConnected finds no drive connected.
   Outcome Prepare(const LockFacts& facts);
 
-  // The view of a page with several (PageSpec::views): the controls show
+  // The view of a page with several (PageDescriptor::views): the controls show
   // the values of that view. A view outside 1..views is view 1; the texts
   // of the view shown are formatted from their values again.
   int view() const { return view_; }
@@ -157,7 +157,7 @@ class SettingPage {
   bool Covers(const ValueSpec& v, uint16_t address, int count) const;
   bool Say(const Text2& t) const;
 
-  const PageSpec& spec_;
+  const PageDescriptor& spec_;
   uint16_t model_;
   PageEnv env_;
   comm::IRegisterLink* link_;

@@ -187,7 +187,7 @@ constexpr Plan kDownloads[] = {{1599, kDownload}};
 
 }  // namespace
 
-const PageSpec kAnalogInputPage{.formClass = "CIIOSetAIFormView",
+const PageDescriptor kAnalogInputPage{.formClass = "CIIOSetAIFormView",
                                 .textKey = "IIOSETAI",
                                 .rows = 31,
                                 .dialogTemplate = 434,

@@ -142,7 +142,7 @@ constexpr Plan kDownloads[] = {{1624, kDownload}};
 
 }  // namespace
 
-const PageSpec kAnalogOutputPage{.formClass = "CIIOSetAOFormView",
+const PageDescriptor kAnalogOutputPage{.formClass = "CIIOSetAOFormView",
                                  .textKey = "IIOSETAO",
                                  .rows = 26,
                                  .dialogTemplate = 435,

@@ -250,7 +250,7 @@ constexpr Plan kStopDownloads[] = {{1671, kStopDownload}};
 
 }  // namespace
 
-const PageSpec kRampPage{.formClass = "CIBPDTFormView",
+const PageDescriptor kRampPage{.formClass = "CIBPDTFormView",
                          .textKey = "IBPDT",
                          .rows = 13,
                          .dialogTemplate = 452,
@@ -260,7 +260,7 @@ const PageSpec kRampPage{.formClass = "CIBPDTFormView",
                          .downloads = kRampDownloads,
                          .openFlagKind = 116};
 
-const PageSpec kStartPage{.formClass = "CIBPSPFormView",
+const PageDescriptor kStartPage{.formClass = "CIBPSPFormView",
                           .textKey = "IBPSP",
                           .rows = 58,
                           .dialogTemplate = 454,
@@ -270,7 +270,7 @@ const PageSpec kStartPage{.formClass = "CIBPSPFormView",
                           .downloads = kStartDownloads,
                           .pictures = kStartPictures};
 
-const PageSpec kStopPage{.formClass = "CIBPSDPFormView",
+const PageDescriptor kStopPage{.formClass = "CIBPSDPFormView",
                          .textKey = "IBPSDP",
                          .rows = 15,
                          .dialogTemplate = 453,

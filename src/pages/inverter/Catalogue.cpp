@@ -4,7 +4,7 @@ namespace pages {
 
 namespace {
 
-const PageSpec* const kAllPages[] = {
+const PageDescriptor* const kAllPages[] = {
     &inverter::kControlModePage,  &inverter::kOverloadPage,         &inverter::kPhaseLossPage,
     &inverter::kOverheatPage,     &inverter::kFreeStopPage,         &inverter::kZeroCurrentPage,
     &inverter::kOtherProtectionsPage, &inverter::kSpeedLoopPage,    &inverter::kTorqueReferencePage,
@@ -23,10 +23,10 @@ const PageSpec* const kAllPages[] = {
 
 }  // namespace
 
-std::span<const PageSpec* const> AllPages() { return kAllPages; }
+std::span<const PageDescriptor* const> AllPages() { return kAllPages; }
 
-const PageSpec* FindPage(std::string_view formClass) {
-  for (const PageSpec* p : kAllPages) {
+const PageDescriptor* FindPage(std::string_view formClass) {
+  for (const PageDescriptor* p : kAllPages) {
     if (formClass == p->formClass) return p;
   }
   return nullptr;

@@ -77,7 +77,7 @@ constexpr Plan kDownloads[] = {{2045, kDownload}};
 
 }  // namespace
 
-const PageSpec kControlModePage{
+const PageDescriptor kControlModePage{
     .formClass = "CIMSCFormView",
     .textKey = nullptr,
     .rows = 0,

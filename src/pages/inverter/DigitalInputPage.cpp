@@ -153,7 +153,7 @@ static_assert(kNoExtraInputs.Has(103) && !kExtraInputs.Has(103) && kExtraInputs.
 
 }  // namespace
 
-const PageSpec kDigitalInputPage{.formClass = "CIIOSetDIFormView",
+const PageDescriptor kDigitalInputPage{.formClass = "CIIOSetDIFormView",
                                  .textKey = "IIOSETDI",
                                  .rows = 218,
                                  .dialogTemplate = 436,

@@ -86,7 +86,7 @@ constexpr Plan kDownloads[] = {{1557, kDownload}};
 
 }  // namespace
 
-const PageSpec kDigitalOutputPage{.formClass = "CIIOSetDOFormView",
+const PageDescriptor kDigitalOutputPage{.formClass = "CIIOSetDOFormView",
                                   .textKey = "IIOSETDO",
                                   .rows = 228,
                                   .dialogTemplate = 437,

@@ -223,7 +223,7 @@ constexpr Plan kDownloads[] = {{1697, kDownload}};
 
 }  // namespace
 
-const PageSpec kMultiStepPage{.formClass = "CIMSFormView",
+const PageDescriptor kMultiStepPage{.formClass = "CIMSFormView",
                               .textKey = "IMS",
                               .rows = 39,
                               .dialogTemplate = 396,

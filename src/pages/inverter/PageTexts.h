@@ -1,7 +1,7 @@
 #pragma once
 // Texts shared by the inverter page tables.
 
-#include "pages/engine/PageSpec.h"
+#include "pages/engine/PageDescriptor.h"
 
 // The range message of a code and its limits as the page writes them.
 #define VELMORA_RANGE_MESSAGE(code, low, high)                                  \

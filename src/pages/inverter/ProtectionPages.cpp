@@ -154,7 +154,7 @@ static_assert(!kNoGroundProtection.Has(100) && kNoGroundProtection.Has(107));
 
 }  // namespace
 
-const PageSpec kOverloadPage{.formClass = "CIMSPTOLFormView",
+const PageDescriptor kOverloadPage{.formClass = "CIMSPTOLFormView",
                              .textKey = "IMSPTOL",
                              .rows = 7,
                              .dialogTemplate = 421,
@@ -164,7 +164,7 @@ const PageSpec kOverloadPage{.formClass = "CIMSPTOLFormView",
                              .downloads = kOverloadDownloads,
                              .openFlagKind = 53};
 
-const PageSpec kPhaseLossPage{.formClass = "CIMSPTPLFormView",
+const PageDescriptor kPhaseLossPage{.formClass = "CIMSPTPLFormView",
                               .textKey = "IMSPTPL",
                               .rows = 8,
                               .dialogTemplate = 423,
@@ -174,7 +174,7 @@ const PageSpec kPhaseLossPage{.formClass = "CIMSPTPLFormView",
                               .uploads = kPhaseLossUploads,
                               .downloads = kPhaseLossDownloads};
 
-const PageSpec kOverheatPage{.formClass = "CIMSPTOHFormView",
+const PageDescriptor kOverheatPage{.formClass = "CIMSPTOHFormView",
                              .textKey = "IMSPTOH",
                              .rows = 7,
                              .dialogTemplate = 424,
@@ -183,7 +183,7 @@ const PageSpec kOverheatPage{.formClass = "CIMSPTOHFormView",
                              .uploads = kOverheatUploads,
                              .downloads = kOverheatDownloads};
 
-const PageSpec kFreeStopPage{.formClass = "CIMSPTSWFormView",
+const PageDescriptor kFreeStopPage{.formClass = "CIMSPTSWFormView",
                              .textKey = "IMSPTSW",
                              .rows = 5,
                              .dialogTemplate = 425,
@@ -192,7 +192,7 @@ const PageSpec kFreeStopPage{.formClass = "CIMSPTSWFormView",
                              .uploads = kFreeStopUploads,
                              .downloads = kFreeStopDownloads};
 
-const PageSpec kZeroCurrentPage{.formClass = "CIMSPTZCDFormView",
+const PageDescriptor kZeroCurrentPage{.formClass = "CIMSPTZCDFormView",
                                 .textKey = "IMSPTZCD",
                                 .rows = 3,
                                 .dialogTemplate = 426,
@@ -201,7 +201,7 @@ const PageSpec kZeroCurrentPage{.formClass = "CIMSPTZCDFormView",
                                 .uploads = kZeroCurrentUploads,
                                 .downloads = kZeroCurrentDownloads};
 
-const PageSpec kOtherProtectionsPage{.formClass = "CIMSPTOPFormView",
+const PageDescriptor kOtherProtectionsPage{.formClass = "CIMSPTOPFormView",
                                      .textKey = "IMSPTOP",
                                      .rows = 19,
                                      .dialogTemplate = 427,

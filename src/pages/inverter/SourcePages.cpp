@@ -151,7 +151,7 @@ constexpr Plan kFrequencyDownloads[] = {{1687, kFrequencyDownload}};
 
 }  // namespace
 
-const PageSpec kCommandSourcePage{.formClass = "CICSFormView",
+const PageDescriptor kCommandSourcePage{.formClass = "CICSFormView",
                                   .textKey = "ICS",
                                   .rows = 33,
                                   .dialogTemplate = 456,
@@ -162,7 +162,7 @@ const PageSpec kCommandSourcePage{.formClass = "CICSFormView",
                                   .openFlagKind = 118,
                                   .pictures = kCommandPictures};
 
-const PageSpec kFrequencySourcePage{.formClass = "CIFSFormView",
+const PageDescriptor kFrequencySourcePage{.formClass = "CIFSFormView",
                                     .textKey = "IFS",
                                     .rows = 37,
                                     .dialogTemplate = 457,

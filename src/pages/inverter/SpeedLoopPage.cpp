@@ -127,7 +127,7 @@ constexpr Plan kDownloads[] = {{2040, kDownload}};
 
 }  // namespace
 
-const PageSpec kSpeedLoopPage{.formClass = "CIMSSRFormView",
+const PageDescriptor kSpeedLoopPage{.formClass = "CIMSSRFormView",
                               .textKey = "IMSSR",
                               .rows = 11,
                               .dialogTemplate = 432,

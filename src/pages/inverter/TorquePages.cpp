@@ -117,7 +117,7 @@ constexpr Plan kRegenDownloads[] = {{1506, kRegenDownload}};
 
 }  // namespace
 
-const PageSpec kTorqueReferencePage{.formClass = "CIMSTCTGFormView",
+const PageDescriptor kTorqueReferencePage{.formClass = "CIMSTCTGFormView",
                                     .textKey = "IMSTCTG",
                                     .rows = 16,
                                     .dialogTemplate = 428,
@@ -127,7 +127,7 @@ const PageSpec kTorqueReferencePage{.formClass = "CIMSTCTGFormView",
                                     .downloads = kReferenceDownloads,
                                     .openFlagKind = 50};
 
-const PageSpec kBiasTorquePage{.formClass = "CIMSTCDMGFormView",
+const PageDescriptor kBiasTorquePage{.formClass = "CIMSTCDMGFormView",
                                .textKey = "IMSTCDMG",
                                .rows = 11,
                                .dialogTemplate = 429,
@@ -137,7 +137,7 @@ const PageSpec kBiasTorquePage{.formClass = "CIMSTCDMGFormView",
                                .uploads = kBiasUploads,
                                .downloads = kBiasDownloads};
 
-const PageSpec kMotoringLimitPage{.formClass = "CIMSTCETLFormView",
+const PageDescriptor kMotoringLimitPage{.formClass = "CIMSTCETLFormView",
                                   .textKey = "IMSTCETL",
                                   .rows = 10,
                                   .dialogTemplate = 430,
@@ -147,7 +147,7 @@ const PageSpec kMotoringLimitPage{.formClass = "CIMSTCETLFormView",
                                   .uploads = kMotoringUploads,
                                   .downloads = kMotoringDownloads};
 
-const PageSpec kRegenLimitPage{.formClass = "CIMSTCRTLFormView",
+const PageDescriptor kRegenLimitPage{.formClass = "CIMSTCRTLFormView",
                                .textKey = "IMSTCRTL",
                                .rows = 10,
                                .dialogTemplate = 431,

@@ -32,7 +32,7 @@ constexpr uint16_t kInverterModels[] = {100, 101, 102, 103, 104, 107, 200};
 class SettingFormTest : public PageTest {
  protected:
   std::unique_ptr<SettingForm> Form(const char* formClass) {
-    const pages::PageSpec* spec = pages::FindPage(formClass);
+    const pages::PageDescriptor* spec = pages::FindPage(formClass);
     EXPECT_NE(spec, nullptr) << formClass;
     if (!spec) return nullptr;
     auto form = std::make_unique<SettingForm>(*spec, g_DeviceModelCode.load(), nullptr, &link_);
@@ -57,7 +57,7 @@ TEST_F(SettingFormTest, EveryPageBuildsEveryControlItsModelShows) {
   int built = 0;
   for (uint16_t model : kInverterModels) {
     NewProject(model);
-    for (const pages::PageSpec* spec : pages::AllPages()) {
+    for (const pages::PageDescriptor* spec : pages::AllPages()) {
       if (!spec->models.Has(model)) continue;
       SCOPED_TRACE(std::string(spec->formClass) + " model " + std::to_string(model));
       auto form = Form(spec->formClass);

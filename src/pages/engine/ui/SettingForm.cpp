@@ -25,7 +25,7 @@ namespace {
 using pages::Kind;
 using pages::ValueSpec;
 
-bool IsUploadButton(const pages::PageSpec& spec, int button) {
+bool IsUploadButton(const pages::PageDescriptor& spec, int button) {
   for (const pages::Plan& p : spec.uploads) {
     if (p.button == button) return true;
   }
@@ -58,7 +58,7 @@ QString Pick(const pages::Text2& t) {
 
 }  // namespace
 
-SettingForm::SettingForm(const pages::PageSpec& spec, uint16_t model, QWidget* parent, comm::IRegisterLink* link)
+SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWidget* parent, comm::IRegisterLink* link)
     : QWidget(parent), page_(spec, model, link), job_(std::make_unique<TransferJob>(this)) {
   setObjectName(QString::fromUtf8(spec.formClass));
   setFont(kit::FormFont());
@@ -79,7 +79,7 @@ SettingForm::~SettingForm() {
 }
 
 void SettingForm::Build() {
-  const pages::PageSpec& spec = page_.spec();
+  const pages::PageDescriptor& spec = page_.spec();
   const uint16_t model = page_.model();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(12, 10, 12, 10);
@@ -201,7 +201,7 @@ void SettingForm::Build() {
 // One button per view, its caption drawn in the active language; a view
 // without a caption shows its number.
 void SettingForm::BuildViewButtons(QBoxLayout* into) {
-  const pages::PageSpec& spec = page_.spec();
+  const pages::PageDescriptor& spec = page_.spec();
   if (spec.views <= 1) return;
   auto* row = new QHBoxLayout;
   row->setSpacing(4);

@@ -45,12 +45,12 @@ class SettingForm : public QWidget {
   Q_OBJECT
  public:
   // `link` nullptr: the active register link of the process.
-  SettingForm(const pages::PageSpec& spec, uint16_t model, QWidget* parent = nullptr,
+  SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWidget* parent = nullptr,
               comm::IRegisterLink* link = nullptr);
   ~SettingForm() override;
 
   pages::SettingPage& page() { return page_; }
-  const pages::PageSpec& spec() const { return page_.spec(); }
+  const pages::PageDescriptor& spec() const { return page_.spec(); }
 
   // Re-reads texts, selections, visibility and enabled states from the model.
   void Refresh();

@@ -8,7 +8,7 @@
 namespace pagesui {
 
 void RegisterSettingPages() {
-  for (const pages::PageSpec* spec : pages::AllPages()) {
+  for (const pages::PageDescriptor* spec : pages::AllPages()) {
     pageview::RegisterForm(QString::fromUtf8(spec->formClass), [spec](QWidget* parent) -> QWidget* {
       const uint16_t model = g_DeviceModelCode.load();
       // A model the page does not serve gets the shell's empty form.

@@ -1,5 +1,5 @@
 #pragma once
-// Setting pages as data. A page is a PageSpec: its form class and text key,
+// Setting pages as data. A page is a PageDescriptor: its form class and text key,
 // its labels, its values (one control each, bound to a project field or a
 // saved page text, with register, scaling, range, hint and range message),
 // and its transfer plans (ordered steps over the register operations). One
@@ -461,7 +461,7 @@ struct ViewSelector {
   Text2 caption{};
 };
 
-struct PageSpec {
+struct PageDescriptor {
   const char* formClass = "";
   const char* textKey = nullptr;  // nullptr: labels and lists use fixed texts
   int rows = 0;                   // language rows taken at most
