@@ -25,7 +25,7 @@ std::atomic<double> g_DriveRatedPower{1.0};
 std::atomic<int> g_DriveVoltageClass{20};
 std::atomic<uint8_t> g_AutoSaveInterval{1};
 
-QString g_DriveRatedPowerText;
+SharedText g_DriveRatedPowerText;
 QString g_TitleSuffix;
 SharedText g_ManualFrameText;
 SharedText g_CurParamCode;
@@ -109,7 +109,8 @@ void ResetRuntimeState() {
   g_DriveVoltageClass.store(20);
   g_AutoSaveInterval.store(1);
 
-  for (QString* t : {&g_DriveRatedPowerText, &g_TitleSuffix, &g_CurParamName,
+  g_DriveRatedPowerText.clear();
+  for (QString* t : {&g_TitleSuffix, &g_CurParamName,
                      &g_CurParamValue, &g_CurParamMin, &g_CurParamMax, &g_CurParamMode, &g_CurParamDecimals,
                      &g_CurParamGroup, &g_CurParamUnit}) {
     t->clear();

@@ -130,7 +130,7 @@ extern std::atomic<int> g_DriveVoltageClass;         // 20 after the reset
 extern std::atomic<uint8_t> g_AutoSaveInterval;      // IO trace auto-save; 1 after the reset
 
 // Texts emptied by the reset (UI thread).
-extern QString g_DriveRatedPowerText;
+extern SharedText g_DriveRatedPowerText;
 extern QString g_TitleSuffix;
 extern SharedText g_ManualFrameText;  // the manual frame dialog's log line
 extern SharedText g_CurParamCode;     // also carries a backup image to a transfer worker

@@ -66,6 +66,12 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   page_.Open();
   Build();
   Refresh();
+  // Reads the page needs each time it opens run like a transfer, off the UI
+  // thread, with the page disabled meanwhile.
+  if (!spec.openSteps.empty()) {
+    const pages::LockFacts facts = pages::CurrentLockFacts();
+    RunJob([this, facts] { return page_.Prepare(facts); });
+  }
 }
 
 SettingForm::~SettingForm() {
@@ -305,12 +311,16 @@ bool SettingForm::StartTransfer(int button) {
   PushTexts();
   // The facts are taken here, on the UI thread; the worker gets a copy.
   const pages::LockFacts facts = pages::CurrentLockFacts();
+  return RunJob([this, facts, upload, button] {
+    return upload ? page_.Upload(facts, button) : page_.Download(facts, button);
+  });
+}
+
+bool SettingForm::RunJob(std::function<pages::Outcome()> work) {
   transferring_ = true;
   setEnabled(false);
   const bool started = job_->Start(
-      [this, facts, upload, button] {
-        lastOutcome_ = upload ? page_.Upload(facts, button) : page_.Download(facts, button);
-      },
+      [this, work = std::move(work)] { lastOutcome_ = work(); },
       [this] {
         transferring_ = false;
         setEnabled(true);

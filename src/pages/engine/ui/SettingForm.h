@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,9 @@ class SettingForm : public QWidget {
   void BuildViewButtons(QBoxLayout* into);
   void ShowViewLooks();
   void GuardFrame();
+  // Runs `work` on the job runner with the page disabled; its outcome
+  // becomes lastOutcome(). False when a job already runs.
+  bool RunJob(std::function<pages::Outcome()> work);
 
   pages::SettingPage page_;
   std::unique_ptr<TransferJob> job_;
