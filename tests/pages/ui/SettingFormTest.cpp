@@ -352,3 +352,27 @@ TEST_F(SettingFormTest, QuantityButtonsSwitchTheStagesAndRefuseABadEntryFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page with reads at opening runs them when its form is made, off the UI
+// thread, and shows what they brought.
+TEST_F(SettingFormTest, OpeningReadsRunWhenTheFormIsMade) {
+  NewProject(100);
+  g_DriveRatedPower = 22.0;
+  drive_.SetRegisters(0x0103, {370, 4, 120});
+  drive_.ClearRequests();
+  auto form = Form("CIIOSetDIFormView");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->transferring());
+  EXPECT_FALSE(form->isEnabled());
+  WaitEnd(*form);
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_EQ(form->lastOutcome(), pages::Outcome::Done);
+  EXPECT_EQ(drive_.Requests(), (std::vector<Request>{pagetest::Read(0x0103, 3)}));
+  EXPECT_EQ(g_DriveRatedPowerText.get(), QStringLiteral("37.0"));
+  // DI7 and DI8 follow the rating just read.
+  EXPECT_TRUE(form::Find<QWidget>(*form, 1623)->isEnabled());
+}
+
+}  // namespace
