@@ -31,12 +31,14 @@ constexpr uint16_t kInverterModels[] = {100, 101, 102, 103, 104, 107, 200};
 
 class SettingFormTest : public PageTest {
  protected:
-  std::unique_ptr<SettingForm> Form(const char* formClass) {
+  std::unique_ptr<SettingForm> Form(const char* formClass, bool waitForOpening = true) {
     const pages::PageDescriptor* spec = pages::FindPage(formClass);
     EXPECT_NE(spec, nullptr) << formClass;
     if (!spec) return nullptr;
     auto form = std::make_unique<SettingForm>(*spec, g_DeviceModelCode.load(), nullptr, &link_);
     form->resize(form->sizeHint().expandedTo(QSize(480, 360)));
+    // A page with opening reads stays disabled until they end.
+    if (waitForOpening) WaitEnd(*form);
     return form;
   }
   // Shows the form as the active window, so focus changes happen.
@@ -362,7 +364,7 @@ TEST_F(SettingFormTest, OpeningReadsRunWhenTheFormIsMade) {
   g_DriveRatedPower = 22.0;
   drive_.SetRegisters(0x0103, {370, 4, 120});
   drive_.ClearRequests();
-  auto form = Form("CIIOSetDIFormView");
+  auto form = Form("CIIOSetDIFormView", false);
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->transferring());
   EXPECT_FALSE(form->isEnabled());
