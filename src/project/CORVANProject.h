@@ -8,7 +8,6 @@
 #include "project/ProjectValues.h"
 #include "platform/Archive.h"
 
-#include <QFile>
 #include <QHash>
 #include <QString>
 
@@ -52,10 +51,11 @@ class CORVANProject {
   int m_nParity = 0;
   int m_nDataBits = 8;
   int m_nStopBits = 1;
-  QFile m_TextFile;                  // the built-in PLC page tests a file with it
-  QString m_strPlcImagePath1;        // PLC image of the built-in PLC download
-  QString m_strPlcImagePath2;        // second such path
-  QString m_strFactoryProgramPath;   // program text of the factory configuration
+  // The built-in PLC's files; none is stored in the project file. The
+  // factory configuration's own source paths are g_SavedPageTexts[18] to [20].
+  QString m_strPlcProgramPath;         // program text of the built-in PLC page; emptied when the page closes
+  QString m_strPlcImagePath;           // PLC image to download ("ServoPLC.hex" or "ServoPLC1.hex")
+  QString m_strFactoryValueImagePath;  // factory value image to download ("ServoPLC2.hex")
 
   // Storing: writes the live project in the current format. Changes no
   // value; m_nVersion keeps the version of the file last read.

@@ -50,8 +50,8 @@ struct TransferInput {
   std::array<int32_t, 900> camValues{};
   int byteCount = 0;
   // Types 2 and 5.
-  QString plcImagePath;    // CORVANProject::m_strPlcImagePath1
-  QString valueImagePath;  // CORVANProject::m_strPlcImagePath2
+  QString plcImagePath;    // CORVANProject::m_strPlcImagePath
+  QString valueImagePath;  // CORVANProject::m_strFactoryValueImagePath
   bool includePlc = false, includeValues = false, includeCam = false;
   QString camFilePath;     // g_SavedPageTexts[20]
   // Type 3: the image to restore (byteCount = 4 x entries).

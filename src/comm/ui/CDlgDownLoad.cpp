@@ -168,8 +168,8 @@ void CDlgDownLoad::StartWorker() {
   in.type = type_;
   in.camValues = m_nValues;
   in.byteCount = m_nByteCount;
-  in.plcImagePath = g_pProject->m_strPlcImagePath1;
-  in.valueImagePath = g_pProject->m_strPlcImagePath2;
+  in.plcImagePath = g_pProject->m_strPlcImagePath;
+  in.valueImagePath = g_pProject->m_strFactoryValueImagePath;
   in.includePlc = g_FactoryIncludePlcFile.load() != 0;
   in.includeValues = g_FactoryIncludeValueFile.load() != 0;
   in.includeCam = g_FactoryIncludeCamData.load() != 0;

@@ -519,7 +519,7 @@ TEST_F(TransferDialogTest, StopBetweenBlocksAndNoClosingUnderTheWorker) {
 TEST_F(TransferDialogTest, PlcProgramFromTheProjectPath) {
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("ServoPLC.hex"), "000000010116ffff0005004B"));
-  g_pProject->m_strPlcImagePath1 = QString::fromStdString(dir.file("ServoPLC.hex"));
+  g_pProject->m_strPlcImagePath = QString::fromStdString(dir.file("ServoPLC.hex"));
   CDlgDownLoad::SetTransferTargets(&drive_, tunnel_.get());
   g_DownloadDlgType = 2;
   CDlgDownLoad d;
@@ -532,7 +532,7 @@ TEST_F(TransferDialogTest, PlcProgramFromTheProjectPath) {
     return dd.result();
   });
   d.DoModal();
-  g_pProject->m_strPlcImagePath1.clear();
+  g_pProject->m_strPlcImagePath.clear();
   EXPECT_EQ(d.m_nResult, 0);
   EXPECT_EQ(drive_.Register(0x0BB8 + 5), 0x004B);
   EXPECT_EQ(drive_.Register(0x0495), 6);
