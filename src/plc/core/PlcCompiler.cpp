@@ -128,20 +128,7 @@ CompileResult CheckFailure(CompileVariant v, CompileStatus status, int line, QSt
 CompileResult UnreadableFailure(CompileVariant v) {
   CompileResult r;
   r.status = CompileStatus::SourceUnreadable;
-  switch (v) {
-    case CompileVariant::Program:
-      r.message.zh = QStringLiteral("请保存程序后再编译！");
-      r.message.en = QStringLiteral("Compile after saving program!");
-      break;
-    case CompileVariant::FactoryPlcFile:
-      r.message.zh = QStringLiteral("读取内置PLC文件失败！");
-      r.message.en = QStringLiteral("Fail to read SPLC file!");
-      break;
-    case CompileVariant::FactoryValueFile:
-      r.message.zh = QStringLiteral("读取自定义出厂值文件失败！");
-      r.message.en = QStringLiteral("Fail to read Custom factory value file!");
-      break;
-  }
+  r.message = SourceUnreadableMessage(v);
   return r;
 }
 
@@ -223,6 +210,25 @@ void AppendUpper(QString& out, QStringView text) {
 }
 
 }  // namespace
+
+msg::Bilingual SourceUnreadableMessage(CompileVariant variant) {
+  msg::Bilingual b;
+  switch (variant) {
+    case CompileVariant::Program:
+      b.zh = QStringLiteral("请保存程序后再编译！");
+      b.en = QStringLiteral("Compile after saving program!");
+      break;
+    case CompileVariant::FactoryPlcFile:
+      b.zh = QStringLiteral("读取内置PLC文件失败！");
+      b.en = QStringLiteral("Fail to read SPLC file!");
+      break;
+    case CompileVariant::FactoryValueFile:
+      b.zh = QStringLiteral("读取自定义出厂值文件失败！");
+      b.en = QStringLiteral("Fail to read Custom factory value file!");
+      break;
+  }
+  return b;
+}
 
 int StartAddress(CompileVariant variant) { return variant == CompileVariant::FactoryValueFile ? 5501 : 3000; }
 

@@ -76,6 +76,10 @@ CompileResult CompileFile(const QString& sourcePath, CompileVariant variant);
 // The path of the variant's image beside `sourcePath`.
 QString ImagePathFor(const QString& sourcePath, CompileVariant variant);
 
+// The message of a source that cannot be read: "请保存程序后再编译！" for the
+// program, the file's own message for the factory variants.
+msg::Bilingual SourceUnreadableMessage(CompileVariant variant);
+
 // Shows the failure message of `result` in `language` (0 Chinese, 1 English;
 // any other value shows nothing); nothing for a success.
 void ReportCompileFailure(uint8_t language, const CompileResult& result);
