@@ -79,6 +79,7 @@ void ApplyDeviceChoice(uint16_t modelCode, const QString& typeName, const QStrin
 }
 
 bool QueryCloseProject(IProjectShell& shell) {
+  if (!shell.MayClosePages()) return false;
   if (shell.RunMode()) {
     if (CZamrelDoc().OnSaveDocument(g_pProject->m_strPath)) g_ProjectModified.store(0);
     g_PageOpenParaList.store(0);

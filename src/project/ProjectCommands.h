@@ -26,6 +26,9 @@ class IProjectShell {
   virtual void AddRecentFile(const QString& path) {}
   virtual void BuildProjectTree() {}
   virtual void ClearProjectTree() {}
+  // Asks the open pages that hold unsaved work of their own whether they may
+  // close; false when one of them must stay (nothing is closed then).
+  virtual bool MayClosePages() { return true; }
   // Closes every page and document without asking.
   virtual void CloseAllDocuments() {}
   virtual void LoadParameterTable() {}
@@ -66,7 +69,9 @@ std::optional<FirmwareVersion> FirmwareVersionFix(uint32_t fileVersion, uint16_t
 // name type + "_" + id ("0" when empty), and the model's presets.
 void ApplyDeviceChoice(uint16_t modelCode, const QString& typeName, const QString& deviceId, bool runMode);
 
-// Asks whether an open project may end. Run mode: saves it silently, closes
+// Asks whether an open project may end. First the open pages are asked
+// (MayClosePages); a page that must stay keeps everything as it is and
+// gives false. Then, in run mode: saves the project silently, closes
 // it, true. Project mode without a project: true. Project mode with a
 // project: when it is modified asks "是否保存当前工程?" (Yes saves; a save
 // that fails keeps the project open and gives false; Cancel gives false; No

@@ -12,6 +12,7 @@
 #include "app/ui/SingleInstance.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "platform/MessageService.h"
+#include "plc/ui/PlcPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
   options.arguments = args;
   options.beforeMainFrame = InstallSubsystemCommands;
   ui::CZamrelApp theApp(options);
+  // The built-in PLC page keeps its folders in the application's profile.
+  plcui::RegisterPlcPages(&theApp.profile());
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     msg::SetPresenter(nullptr);

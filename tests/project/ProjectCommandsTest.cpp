@@ -37,7 +37,14 @@ class FakeShell : public project::IProjectShell {
   std::vector<std::string> calls;
   QString title;
 
+  bool pagesMayClose = true;
+  int pagesAsked = 0;
+
   bool RunMode() const override { return runMode; }
+  bool MayClosePages() override {
+    ++pagesAsked;
+    return pagesMayClose;
+  }
   bool ChooseDevice() override {
     calls.push_back("ChooseDevice");
     if (deviceOk) project::ApplyDeviceChoice(chosenModel, QStringLiteral("Model"), QStringLiteral("1"), false);
@@ -348,6 +355,25 @@ TEST_F(ProjectCommandsTest, AFailedSaveOnTheQuestionKeepsTheProjectOpen) {
   EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
   EXPECT_EQ(g_ProjectModified.load(), 1);
   EXPECT_EQ(recorder_.count(), 2u);  // the question, then the failed save
+}
+
+// A page that must stay (its user cancelled its own question) keeps the
+// project open and asks nothing more, in either mode.
+TEST_F(ProjectCommandsTest, APageThatMustStayKeepsTheProjectOpen) {
+  for (bool runMode : {false, true}) {
+    OpenProject("c.vpj", Golden{190528, 0, 0});
+    g_ProjectModified.store(1);
+    recorder_.Clear();
+    FakeShell shell;
+    shell.runMode = runMode;
+    shell.pagesMayClose = false;
+    EXPECT_FALSE(project::QueryCloseProject(shell));
+    EXPECT_EQ(shell.pagesAsked, 1);
+    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_EQ(recorder_.count(), 0u);
+    EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+    EXPECT_EQ(g_ProjectModified.load(), 1);
+  }
 }
 
 TEST_F(ProjectCommandsTest, RunModeClosesWithoutAskingAndSaves) {

@@ -1,6 +1,7 @@
 #include "app/pageview/FormRegistry.h"
 
 #include <QHash>
+#include <QMetaObject>
 #include <QPalette>
 #include <QWidget>
 
@@ -16,6 +17,13 @@ QHash<QString, FormFactory>& Factories() {
 void RegisterForm(const QString& formClass, FormFactory factory) { Factories().insert(formClass, std::move(factory)); }
 
 bool HasForm(const QString& formClass) { return Factories().contains(formClass); }
+
+bool QueryClose(QWidget* form) {
+  if (!form || form->metaObject()->indexOfMethod("queryClose()") < 0) return true;
+  bool mayClose = true;
+  QMetaObject::invokeMethod(form, "queryClose", Qt::DirectConnection, Q_RETURN_ARG(bool, mayClose));
+  return mayClose;
+}
 
 QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent) {
   auto* w = new QWidget(parent);

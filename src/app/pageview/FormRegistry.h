@@ -21,6 +21,12 @@ bool HasForm(const QString& formClass);
 // when nothing is registered.
 QWidget* CreateForm(const QString& formClass, QWidget* parent);
 
+// Asks a form with unsaved work of its own whether it may close before the
+// shell closes pages together: a form that declares the invokable method
+// "bool queryClose()" answers it (and asks its user); every other form
+// may close.
+bool QueryClose(QWidget* form);
+
 // The white form with nothing on it that stands in for an unregistered
 // form class; its property "emptyForm" is true.
 QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent);

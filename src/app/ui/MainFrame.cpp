@@ -14,6 +14,7 @@
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Startup.h"
 #include "app/shell/TreeShape.h"
+#include "app/pageview/FormRegistry.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Icons.h"
 #include "app/ui/PageFrames.h"
@@ -356,6 +357,20 @@ void CMainFrame::CloseActivePage() {
   if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close();
 }
 
+bool CMainFrame::MayClosePages() {
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    auto* f = dynamic_cast<CChildFrame*>(w);
+    if (!f) continue;
+    for (QWidget* form : f->forms()) {
+      if (!pageview::QueryClose(form)) {
+        mdi_->setActiveSubWindow(w);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void CMainFrame::CloseAllDocuments() {
   // Deleted here and now, so that no flag of a closed page is cleared
   // after a new page of its kind has opened.
@@ -367,6 +382,7 @@ void CMainFrame::CloseAllDocuments() {
 }
 
 void CMainFrame::CloseAllWindows() {
+  if (!MayClosePages()) return;
   CloseAllDocuments();
   runtime::ClearPageOpenFlags();
 }

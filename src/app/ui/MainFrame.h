@@ -85,6 +85,7 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   void AddRecentFile(const QString& path) override;
   void BuildProjectTree() override;
   void ClearProjectTree() override;
+  bool MayClosePages() override;
   void CloseAllDocuments() override;
   void LoadParameterTable() override;
   void ReloadMainMenu() override;

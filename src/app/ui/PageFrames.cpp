@@ -64,6 +64,13 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) Release();
 }
 
+QList<QWidget*> CChildFrame::forms() const {
+  if (!tabs_) return single_ ? QList<QWidget*>{single_} : QList<QWidget*>{};
+  QList<QWidget*> all;
+  for (int i = 0; i < tabs_->count(); ++i) all.append(tabs_->widget(i));
+  return all;
+}
+
 QWidget* CChildFrame::activeForm() const {
   if (tabs_) return tabs_->currentWidget();
   return single_;

@@ -31,6 +31,8 @@ class CChildFrame : public QMdiSubWindow {
   QTabWidget* tabs() const { return tabs_; }  // nullptr for a single form
   // The form of the single-form container, or of the selected tab.
   QWidget* activeForm() const;
+  // Every form of the container.
+  QList<QWidget*> forms() const;
 
   // Run when the frame goes away (the tree clears its node's marks).
   void SetOnDestroyed(std::function<void()> f) { onDestroyed_ = std::move(f); }

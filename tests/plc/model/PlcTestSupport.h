@@ -50,21 +50,8 @@ inline Request Block(uint16_t address, std::vector<uint16_t> values) {
   return r;
 }
 
-inline std::string Describe(const std::vector<Request>& rs) {
-  std::string s;
-  for (const Request& r : rs) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%s %04X", r.kind == Request::Kind::Read ? "read" : "block", r.address);
-    s += b;
-    if (r.kind == Request::Kind::Read) s += " n" + std::to_string(r.countOrValue);
-    for (uint16_t v : r.values) {
-      std::snprintf(b, sizeof b, " %04X", v);
-      s += b;
-    }
-    s += "\n";
-  }
-  return s;
-}
+// One request a line: "read 0064 n1", "block 0BB8 0000 0001".
+std::string Describe(const std::vector<Request>& rs);
 
 // File choosers answered in order ("" = Cancel; none queued = Cancel).
 class QueuedChooser : public plc::IFileChooser {
@@ -88,6 +75,10 @@ class QuietView : public comm::ITransferView {
   void SetAnimationTexts(const QString&, const QString&, const QString&) override {}
   void SetAnimationRunning(bool) override {}
 };
+
+// The long transfer of `type` as the transfer dialog fills it from the
+// project and the factory values, run on `drive`; its result.
+int RunTransfer(int type, comm::IRegisterLink& drive);
 
 class PlcTest : public ::testing::Test {
  protected:
@@ -134,23 +125,7 @@ class PlcTest : public ::testing::Test {
 
   QStringList Texts() const { return recorder_->texts(); }
 
-  // The long transfer of `type` as the transfer dialog fills it from the
-  // project, run on the in-memory drive; its result.
-  int RunTransfer(int type) {
-    comm::TransferInput in;
-    in.type = type;
-    in.plcImagePath = g_pProject->m_strPlcImagePath;
-    in.valueImagePath = g_pProject->m_strFactoryValueImagePath;
-    in.includePlc = g_FactoryIncludePlcFile.load() != 0;
-    in.includeValues = g_FactoryIncludeValueFile.load() != 0;
-    in.includeCam = g_FactoryIncludeCamData.load() != 0;
-    in.camFilePath = g_SavedPageTexts[20];
-    comm::CloudTunnel tunnel(QStringLiteral("http://127.0.0.1:1"));
-    QuietView view;
-    comm::TransferJob job(in, view, drive_, tunnel);
-    job.SetPause([](int) {});
-    return job.Run().result;
-  }
+  int RunTransfer(int type) { return plctest::RunTransfer(type, drive_); }
 
   static runtime::Interlocks Quiet() {
     runtime::Interlocks f;

@@ -1,0 +1,304 @@
+#include "plc/ui/CSPLCFormView.h"
+
+#include "comm/ui/CDlgDownLoad.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/FormKit.h"
+#include "core/AppGlobals.h"
+#include "core/Interlocks.h"
+#include "core/LanguageTexts.h"
+#include "core/RuntimeFlags.h"
+#include "platform/ui/DialogRunner.h"
+#include "plc/ui/CFacFramDlg01.h"
+#include "plc/ui/CMenuEdit.h"
+#include "plc/ui/FindReplaceDialog.h"
+#include "plc/ui/PlcArt.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using langtext::Pick;
+
+namespace {
+
+constexpr int kStripHeight = 32;
+constexpr int kButtonSize = 30;
+constexpr int kFactoryCommand = 1095;  // the button has no command of its own
+
+// The editor's text of a model text: every line end one line feed.
+QString ForEditor(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+}  // namespace
+
+CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
+    : QWidget(parent), chooser_(this), profile_(profile), page_(chooser_, profile) {
+  setObjectName(QStringLiteral("CSPLCFormView"));
+  setFont(kit::FormFont());
+  kit::PaintWhite(this);
+
+  struct ButtonSpec {
+    int id;
+    plcui::Glyph glyph;
+    const char* zh;
+    const char* en;
+    int command;
+    kit::ImagePlace place;
+  };
+  const ButtonSpec specs[] = {
+      {1849, plcui::Glyph::Save, "保存", "Save", plc::kCmdSave, kit::ImagePlace::Left},
+      {1850, plcui::Glyph::Import, "导入", "Import", plc::kCmdOpen, kit::ImagePlace::Left},
+      {1851, plcui::Glyph::Export, "导出", "Export", plc::kCmdSaveAs, kit::ImagePlace::Above},
+      {2141, plcui::Glyph::Compile, "编译", "Compile", plc::kCmdCompile, kit::ImagePlace::Left},
+      {2140, plcui::Glyph::Decompile, "反编译", "Decompile", plc::kCmdDecompile, kit::ImagePlace::Left},
+      {1852, plcui::Glyph::Download, "下载", "Download", plc::kCmdDownload, kit::ImagePlace::Left},
+      {1095, plcui::Glyph::Factory, "出厂配置", "Factory configuration", kFactoryCommand, kit::ImagePlace::Above},
+  };
+  const uint8_t lang = g_LanguageType.load();
+  for (const ButtonSpec& s : specs) {
+    const QImage picture = plcui::ButtonPicture(s.glyph);
+    CButtonST* b = kit::MakeButton(this, s.id, QString(), picture, picture, s.place);
+    b->setFixedSize(kButtonSize, kButtonSize);
+    b->setFocusPolicy(Qt::NoFocus);
+    const QString tip = Pick(QString::fromUtf8(s.zh), QString::fromUtf8(s.en));
+    b->setAccessibleName(tip);
+    if (lang == 0 || lang == 1) b->AttachTipText(tip);
+    const int command = s.command;
+    connect(b, &QAbstractButton::clicked, this, [this, command] {
+      if (command == kFactoryCommand) {
+        OnFactoryConfiguration();
+      } else {
+        OnCommand(command);
+      }
+    });
+    buttons_.push_back(b);
+  }
+
+  editor_ = new CMenuEdit(this);
+  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mono.setPointSize(font().pointSize() > 0 ? font().pointSize() + 1 : 10);
+  editor_->setFont(mono);
+  connect(editor_, &CMenuEdit::command, this, &CSPLCFormView::OnCommand);
+  connect(editor_->document(), &QTextDocument::contentsChanged, this, [this] { settled_ = false; });
+  // The end of a search: the find dialog waits disabled for the answer.
+  page_.finder().setReporter([this](const msg::Bilingual& b) {
+    if (find_) find_->setEnabled(false);
+    msg::Say(g_LanguageType.load(), b);
+    if (find_) find_->setEnabled(true);
+  });
+  ShowEditor();
+  Layout();
+  setFocusProxy(editor_);
+  editor_->setFocus(Qt::OtherFocusReason);
+}
+
+CSPLCFormView::~CSPLCFormView() {
+  if (guarded_) guarded_->removeEventFilter(this);
+  guarded_ = nullptr;
+  delete find_.data();
+  // A page that goes without its frame's close asks here, where it can no
+  // longer stay.
+  if (!settled_) {
+    chooser_.SetParent(nullptr);
+    TakeEditor();
+    page_.QueryClose(false);
+  }
+  page_.Closed();
+}
+
+plcui::FindReplaceDialog* CSPLCFormView::findDialog() const { return find_.data(); }
+
+void CSPLCFormView::Layout() {
+  int x = 2;
+  for (CButtonST* b : buttons_) {
+    b->move(x, 1);
+    x += kButtonSize + 4;
+  }
+  editor_->setGeometry(0, kStripHeight, width(), std::max(0, height() - kStripHeight - 2));
+}
+
+void CSPLCFormView::SetControlsEnabled(bool enabled) {
+  for (CButtonST* b : buttons_) b->setEnabled(enabled);
+  editor_->setEnabled(enabled);
+}
+
+bool CSPLCFormView::controlsEnabled() const { return editor_->isEnabled(); }
+
+void CSPLCFormView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  Layout();
+}
+
+void CSPLCFormView::TakeEditor() { page_.SetEditor(editor_->toPlainText(), editor_->document()->isModified()); }
+
+void CSPLCFormView::ShowEditor() {
+  if (page_.editorRevision() != shownRevision_) {
+    shownRevision_ = page_.editorRevision();
+    editor_->setPlainText(ForEditor(page_.editorText()));
+  }
+  editor_->document()->setModified(page_.editorModified());
+  editor_->setReadOnly(page_.readOnly());
+  QPalette pal = editor_->palette();
+  pal.setColor(QPalette::Base, page_.readOnly() ? QColor(240, 240, 240) : QColor(Qt::white));
+  editor_->setPalette(pal);
+}
+
+void CSPLCFormView::OnCommand(int command) {
+  switch (command) {
+    case plc::kCmdFind: OpenFind(false); return;
+    case plc::kCmdReplace: OpenFind(true); return;
+    case plc::kCmdClose:
+      // The frame's close asks the close question.
+      if (guarded_) {
+        if (auto* w = qobject_cast<QWidget*>(guarded_)) w->close();
+      } else {
+        close();
+      }
+      return;
+    default: break;
+  }
+  TakeEditor();
+  switch (command) {
+    case plc::kCmdSave: page_.Save(); break;
+    case plc::kCmdSaveAs: page_.SaveAs(); break;
+    case plc::kCmdOpen: page_.Open(); break;
+    case plc::kCmdCompile: page_.Compile(); break;
+    case plc::kCmdDecompile: page_.Decompile(); break;
+    case plc::kCmdUndo: page_.Undo(); break;
+    case plc::kCmdDownload:
+      if (page_.Download(runtime::TakeInterlocks())) {
+        g_DownloadDlgType = 2;
+        CDlgDownLoad transfer(this);
+        transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
+        // The transfer runs on the long-transfer dialog's worker; the page's
+        // controls wait disabled behind it (the dialog, a child of the page,
+        // stays enabled).
+        SetControlsEnabled(false);
+        transfer.DoModal();
+        SetControlsEnabled(true);
+      }
+      break;
+    default: break;
+  }
+  ShowEditor();
+}
+
+void CSPLCFormView::OnFactoryConfiguration() {
+  TakeEditor();
+  CFacFramDlg01 dialog(profile_, this);
+  dlg::Exec(dialog);
+  page_.AfterFactoryConfiguration();
+}
+
+void CSPLCFormView::OpenFind(bool replace) {
+  TakeEditor();
+  page_.BeginFind();
+  if (find_) {
+    find_->show();
+    find_->raise();
+    find_->activateWindow();
+    return;
+  }
+  find_ = new plcui::FindReplaceDialog(replace, this);
+  connect(find_, &plcui::FindReplaceDialog::findNext, this,
+          [this] { OnFindRequest(static_cast<int>(plc::FindRequest::FindNext)); });
+  connect(find_, &plcui::FindReplaceDialog::replaceOne, this,
+          [this] { OnFindRequest(static_cast<int>(plc::FindRequest::Replace)); });
+  connect(find_, &plcui::FindReplaceDialog::replaceAll, this,
+          [this] { OnFindRequest(static_cast<int>(plc::FindRequest::ReplaceAll)); });
+  find_->show();
+}
+
+void CSPLCFormView::OnFindRequest(int request) {
+  if (!find_) return;
+  auto kind = static_cast<plc::FindRequest>(request);
+  // The listing is read-only: Replace only searches on, Replace All does nothing.
+  if (editor_->isReadOnly()) {
+    if (kind == plc::FindRequest::ReplaceAll) return;
+    kind = plc::FindRequest::FindNext;
+  }
+  const QTextCursor c = editor_->textCursor();
+  qsizetype start = c.selectionStart(), end = c.selectionEnd();
+  if (kind == plc::FindRequest::ReplaceAll) {
+    start = end = 0;
+    editor_->moveCursor(QTextCursor::Start);
+    editor_->ensureCursorVisible();
+  }
+  const QString replacement = find_->replaceText();
+  const plc::FindResult r =
+      page_.Find(kind, find_->findText(), replacement, find_->options(), editor_->toPlainText(), start, end);
+  if (r.changed) {
+    QTextCursor edit(editor_->document());
+    if (kind == plc::FindRequest::Replace) {
+      edit.setPosition(static_cast<int>(r.replacedAt));
+      edit.setPosition(static_cast<int>(r.replacedAt + r.replacedLength), QTextCursor::KeepAnchor);
+      edit.insertText(replacement);
+    } else {
+      edit.select(QTextCursor::Document);
+      edit.insertText(page_.finder().text());
+    }
+  }
+  QTextCursor selection(editor_->document());
+  selection.setPosition(static_cast<int>(r.selStart));
+  selection.setPosition(static_cast<int>(r.selEnd), QTextCursor::KeepAnchor);
+  editor_->setTextCursor(selection);
+  if (r.found) editor_->setFocus(Qt::OtherFocusReason);
+  editor_->ensureCursorVisible();
+}
+
+bool CSPLCFormView::queryClose() {
+  TakeEditor();
+  const bool mayClose = page_.QueryClose(true);
+  ShowEditor();
+  if (mayClose) settled_ = true;
+  return mayClose;
+}
+
+void CSPLCFormView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void CSPLCFormView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  GuardFrame();
+}
+
+// The frame holding the page (its MDI window, else its top-level window)
+// asks the close question before it closes.
+void CSPLCFormView::GuardFrame() {
+  QObject* frame = nullptr;
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<QMdiSubWindow*>(w)) {
+      frame = w;
+      break;
+    }
+  }
+  if (!frame) frame = window();
+  if (frame == guarded_) return;
+  if (guarded_) guarded_->removeEventFilter(this);
+  guarded_ = frame;
+  guarded_->installEventFilter(this);
+  if (frame != this) {
+    connect(frame, &QObject::destroyed, this, [this, frame] {
+      if (guarded_ == frame) guarded_ = nullptr;
+    });
+  }
+}
+
+bool CSPLCFormView::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == guarded_ && e->type() == QEvent::Close && !settled_ && !queryClose()) {
+    e->ignore();
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The built-in PLC editor page (326): a strip of bitmap buttons on top
+// (Save 1849, Import 1850, Export 1851, Compile 2141, Decompile 2140,
+// Download 1852, Factory configuration 1095) and the program editor 1019
+// below them, covering the page's width from 32 pixels below its top to 2
+// pixels above its bottom. The behaviour is the page model's (SplcPage);
+// this view hands it the editor's text before each command and shows what
+// it says afterwards: the text, the modified mark, read-only and grey in
+// the listing.
+//
+// Find and Replace open one modeless dialog at a time. Download runs the
+// long-transfer dialog (type 2) with the page disabled behind it. Closing
+// the page's frame asks about unsaved work first; Cancel keeps the page.
+// The shell asks the same through queryClose() before it closes pages
+// together.
+
+#include "plc/model/SplcPageModel.h"
+#include "plc/ui/FileChooser.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CButtonST;
+class CMenuEdit;
+
+namespace platform {
+class Profile;
+}
+
+namespace plcui {
+class FindReplaceDialog;
+}
+
+class CSPLCFormView : public QWidget {
+  Q_OBJECT
+ public:
+  // `profile` (may be nullptr) keeps the folder of the file dialogs.
+  explicit CSPLCFormView(platform::Profile* profile, QWidget* parent = nullptr);
+  ~CSPLCFormView() override;
+
+  plc::SplcPage& page() { return page_; }
+  CMenuEdit* editor() const { return editor_; }
+  // The open find or replace dialog, nullptr when none.
+  plcui::FindReplaceDialog* findDialog() const;
+
+  // Runs a page command (the buttons' and the editor menu's).
+  void OnCommand(int command);
+  void OnFactoryConfiguration();
+
+  // False while the long transfer runs: the buttons and the editor wait.
+  bool controlsEnabled() const;
+
+  // Whether the page may close; asks about unsaved work (Cancel: false).
+  Q_INVOKABLE bool queryClose();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void Layout();
+  void SetControlsEnabled(bool enabled);
+  void TakeEditor();   // the editor's text and mark into the model
+  void ShowEditor();   // the model's editor state into the editor
+  void OpenFind(bool replace);
+  void OnFindRequest(int request);
+  void GuardFrame();
+
+  plcui::DialogFileChooser chooser_;
+  platform::Profile* profile_;
+  plc::SplcPage page_;
+  CMenuEdit* editor_ = nullptr;
+  std::vector<CButtonST*> buttons_;
+  QPointer<plcui::FindReplaceDialog> find_;
+  QObject* guarded_ = nullptr;
+  int shownRevision_ = 0;
+  bool settled_ = false;  // the close question was answered since the last edit
+};
