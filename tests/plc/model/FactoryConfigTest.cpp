@@ -195,7 +195,9 @@ TEST_F(FactoryConfigTest, DownloadConditions) {
       g_LanguageType = language;
       dialog_.Open();
       Tick(c.plc, c.values, c.cam);
-      if (c.compile && (c.plc || c.values)) ASSERT_TRUE(dialog_.Compile());
+      if (c.compile && (c.plc || c.values)) {
+        ASSERT_TRUE(dialog_.Compile());
+      }
       recorder_->Clear();
       runtime::Interlocks f = Quiet();
       if (c.set) c.set(f);

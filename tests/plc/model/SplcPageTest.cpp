@@ -6,6 +6,7 @@
 #include "plc/model/PlcTestSupport.h"
 
 #include "plc/core/PlcCompiler.h"
+#include "plc/model/FactoryConfigModel.h"
 #include "plc/model/SplcPageModel.h"
 
 #include <QDir>
@@ -183,6 +184,25 @@ TEST_F(SplcPageTest, CommandsInEachView) {
       EXPECT_EQ(page_->editorText(), before);
     }
   }
+}
+
+// The page and the factory dialog name one PLC image: after a compile in the
+// dialog the page's Download sends "ServoPLC1.hex".
+TEST_F(SplcPageTest, TheFactoryCompileRedirectsThePagesDownload) {
+  OpenFile("p.txt", "END\r\n");
+  page_->Compile();
+  ASSERT_EQ(g_pProject->m_strPlcImagePath, Path("ServoPLC.hex"));
+  ASSERT_TRUE(Write("f.txt", "LD B1\r\n"));
+  g_SavedPageTexts[18] = Path("f.txt");
+  plc::FactoryConfig factory(chooser_, profile_.get());
+  factory.Open();
+  factory.Toggle(plc::FactoryFile::Values);
+  ASSERT_TRUE(factory.Compile());
+  EXPECT_EQ(g_pProject->m_strPlcImagePath, Path("ServoPLC1.hex"));
+  ASSERT_TRUE(page_->Download(Quiet()));
+  EXPECT_EQ(RunTransfer(2), 0);
+  EXPECT_EQ(Describe(drive_.Requests()), Describe({Read(0x0064), Block(0x04AF, {1}), Block(0x0BB8, {0x0000, 0x0001}),
+                                                   Block(0x0496, {1}), Block(0x0495, {2})}));
 }
 
 TEST_F(SplcPageTest, DownloadChecksInTheirOrder) {
