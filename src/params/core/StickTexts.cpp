@@ -141,13 +141,16 @@ std::optional<uint16_t> InverterAddressOf(const QString& code, uint16_t model, i
 
 // ---- value texts ---------------------------------------------------------
 
-ValueTable ValueTable::Servo(const std::vector<SPARA>& table, uint16_t modelCode) {
+ValueTable ValueTable::Servo(const std::vector<SPARA>& table, uint16_t modelCode, bool showSigned) {
   ValueTable t;
   t.servo_ = true;
   t.model_ = modelCode;
   t.servoMinimum_.reserve(static_cast<qsizetype>(table.size()));
-  for (const SPARA& r : table)
-    if (!t.servoMinimum_.contains(r.code)) t.servoMinimum_.insert(r.code, r.minimum);
+  for (const SPARA& r : table) {
+    if (t.servoMinimum_.contains(r.code)) continue;
+    t.servoMinimum_.insert(r.code, r.minimum);
+    if (showSigned && r.signedFlag == 1) t.servoSigned_.insert(r.code);
+  }
   return t;
 }
 
@@ -162,13 +165,15 @@ ValueTable ValueTable::Inverter(const std::vector<IPARA>& table, uint16_t modelC
 }
 
 params::servo::Type ValueTable::ServoType(const QString& code) const {
-  // The stick shows plain words unsigned; only the composite kinds differ.
+  // The stick shows plain words unsigned (signed where the table asks for
+  // it); the composite kinds have their own texts.
   servo::Type type;
   type.modelCode = model_;
   const auto it = servoMinimum_.constFind(code);
   if (it != servoMinimum_.cend()) {
     if (servo::IsTwoParamMinimum(*it)) type.kind = servo::Kind::TwoParam;
     else if (servo::IsFourParamMinimum(*it)) type.kind = servo::Kind::FourParam;
+    else if (servoSigned_.contains(code)) type.kind = servo::Kind::Signed16;
   }
   return type;
 }
