@@ -186,34 +186,48 @@ int ValueTable::InverterDecimals(const QString& code) const {
 
 int Model200ListDecimals(const QString& code) { return Model200Lists().value(code, 0); }
 
-StickValue ShowValue(uint16_t word, const QString& code, const ValueTable& table) {
-  StickValue v;
-  v.word = word;
-  if (table.servo()) {
-    v.text = servo::Format(word, table.ServoType(code), 0, false);
-  } else {
-    v.text = inverter::FormatWord(word, table.InverterDecimals(code));
+namespace {
+
+ParsedValue ParseServo(const QString& text, const servo::Type& type) {
+  const servo::Parsed p = servo::Parse(text, type);
+  switch (p.status) {
+    case servo::ParseStatus::Ok: return {ValueStatus::Ok, static_cast<uint16_t>(p.value)};
+    case servo::ParseStatus::OutOfRange: return {ValueStatus::OutOfRange, 0};
+    default: return {ValueStatus::NotANumber, 0};
   }
-  const ParsedValue back = ParseValue(v.text, code, table);
-  v.exact = back.status == ValueStatus::Ok && back.word == word;
-  return v;
 }
 
-ParsedValue ParseValue(const QString& text, const QString& code, const ValueTable& table) {
-  if (table.servo()) {
-    const servo::Parsed p = servo::Parse(text, table.ServoType(code));
-    switch (p.status) {
-      case servo::ParseStatus::Ok: return {ValueStatus::Ok, static_cast<uint16_t>(p.value)};
-      case servo::ParseStatus::OutOfRange: return {ValueStatus::OutOfRange, 0};
-      default: return {ValueStatus::NotANumber, 0};
-    }
-  }
-  const inverter::ParsedWord p = inverter::ParseText(text, table.InverterDecimals(code));
+ParsedValue ParseInverter(const QString& text, int decimals) {
+  const inverter::ParsedWord p = inverter::ParseText(text, decimals);
   switch (p.status) {
     case inverter::ParseStatus::Ok: return {ValueStatus::Ok, p.word};
     case inverter::ParseStatus::OutOfRange: return {ValueStatus::OutOfRange, 0};
     default: return {ValueStatus::NotANumber, 0};
   }
+}
+
+}  // namespace
+
+// One lookup of the code serves the text and its check.
+StickValue ShowValue(uint16_t word, const QString& code, const ValueTable& table) {
+  StickValue v;
+  v.word = word;
+  ParsedValue back;
+  if (table.servo()) {
+    const servo::Type type = table.ServoType(code);
+    v.text = servo::Format(word, type, 0, false);
+    back = ParseServo(v.text, type);
+  } else {
+    const int decimals = table.InverterDecimals(code);
+    v.text = inverter::FormatWord(word, decimals);
+    back = ParseInverter(v.text, decimals);
+  }
+  v.exact = back.status == ValueStatus::Ok && back.word == word;
+  return v;
+}
+
+ParsedValue ParseValue(const QString& text, const QString& code, const ValueTable& table) {
+  return table.servo() ? ParseServo(text, table.ServoType(code)) : ParseInverter(text, table.InverterDecimals(code));
 }
 
 ParsedValue ValueOfRow(const QString& text, const StickValue& kept, const QString& code, const ValueTable& table) {

@@ -135,15 +135,23 @@ bool StickModel::LoadTables() {
   ipara_.clear();
   spara_.clear();
   tableFailed_ = false;
-  const std::optional<ParameterGetter> getter = SelectParameterGetter();
-  if (!getter || !s_.db) return true;
-  int ok = 0;
-  if (getter->kind == nobra::RecordKind::Ipara) {
-    ok = s_.db->GetParameterTable(getter->name, ipara_);
-    if (!ok) s_.db->FreeMemory(ipara_, kFreeIpara);
+  int ok = 1;
+  if (const std::optional<ParameterGetter> getter = SelectParameterGetter(); getter && s_.db) {
+    if (getter->kind == nobra::RecordKind::Ipara) {
+      ok = s_.db->GetParameterTable(getter->name, ipara_);
+      if (!ok) s_.db->FreeMemory(ipara_, kFreeIpara);
+    } else {
+      ok = s_.db->GetParameterTable(getter->name, spara_);
+      if (!ok) s_.db->FreeMemory(spara_, kFreeSpara);
+    }
+  }
+  const uint16_t model = g_DeviceModelCode.load();
+  if (g_ProductLine.load() != devmodel::kLineInverter) {
+    values_ = ps::ValueTable::Servo(spara_, model, kind_ == Kind::Dialog);
   } else {
-    ok = s_.db->GetParameterTable(getter->name, spara_);
-    if (!ok) s_.db->FreeMemory(spara_, kFreeSpara);
+    // Without a table every value is a plain integer, the model-200 lists
+    // included.
+    values_ = ps::ValueTable::Inverter(ipara_, ipara_.empty() ? 0 : model);
   }
   if (ok) return true;
   tableFailed_ = true;
@@ -161,13 +169,7 @@ TextRules StickModel::Rules() const {
   r.modelCode = g_DeviceModelCode.load();
   r.language = Language();
   r.upperCaseGroup = kind_ == Kind::Dialog;
-  if (r.servo) {
-    r.table = ps::ValueTable::Servo(spara_, r.modelCode, kind_ == Kind::Dialog);
-  } else {
-    // Without a table every value is a plain integer, the model-200 lists
-    // included.
-    r.table = ps::ValueTable::Inverter(ipara_, ipara_.empty() ? 0 : r.modelCode);
-  }
+  r.table = values_;
   return r;
 }
 

@@ -123,6 +123,10 @@ class StickModel {
   bool Upload();          // true when the rows were rebuilt
   bool Download();        // true when the transfer succeeded
   void DisableStick();    // the dialog's 1592/1599
+  // The page's deactivation (1599, and at close when active): the port
+  // opened, then up to three disable commands; no message of its own. 0
+  // when the stick was disabled.
+  int Deactivate();
 
   // Files. Import and Export take the path the chooser returned (empty:
   // cancelled) and remember its folder.
@@ -136,7 +140,6 @@ class StickModel {
   TextRules Rules() const;
   void FollowModel(uint16_t model);
   bool TakeLink(LinkHold& hold);
-  int Deactivate();
   QString RememberedFolder() const;
   void RememberFolder(const QString& path) const;
   uint8_t Language() const;
@@ -150,6 +153,7 @@ class StickModel {
   StickImage image_;
   std::vector<IPARA> ipara_;
   std::vector<SPARA> spara_;
+  params::stick::ValueTable values_;  // the table indexed by code, made at each load
   bool tableFailed_ = false;
   bool active_ = false;
   QString transferCaption_;
