@@ -161,6 +161,10 @@ FileContent LoadStickSheet(const QString& path, uint8_t language) {
   platform::SheetBook book;
   if (const platform::SheetStatus loaded = platform::SheetBook::Load(path, book); !loaded)
     return Status(FileStatus::NoSheet, loaded.message);
+  return ReadStickSheet(book, language);
+}
+
+FileContent ReadStickSheet(const platform::SheetBook& book, uint8_t language) {
   // The table and fields of the language, else those of the other one.
   const uint8_t other = language == 1 ? 0 : 1;
   platform::SheetTable table;

@@ -33,6 +33,10 @@
 #include <span>
 #include <vector>
 
+namespace platform {
+class SheetBook;
+}
+
 namespace stick {
 
 // Rows a file may hold; more are refused unread.
@@ -85,6 +89,9 @@ QStringList SheetColumns(uint8_t language);  // the reader's four field names
 FileContent SaveStickSheet(const QString& path, const std::vector<FileRow>& rows, const std::vector<uint16_t>& header,
                            const QStringList& headings, uint8_t language);
 FileContent LoadStickSheet(const QString& path, uint8_t language);
+// The rows and words of a workbook already read (the table of the language,
+// else that of the other one).
+FileContent ReadStickSheet(const platform::SheetBook& book, uint8_t language);
 
 // Dispatch by the extension after the last ".", compared exactly as the
 // original did: import reads "xls", "XLS" and "xlsx" as sheets and "par" as
