@@ -45,7 +45,8 @@ bool BackupListModel::Load(bool quiet) {
     return false;
   }
   if (g_UserName.isEmpty()) {
-    if (!quiet) cloud::Say(QStringLiteral("账号异常,请检查！"), QStringLiteral("The account is abnormal, please check!"));
+    if (!quiet)
+      cloud::Say(QStringLiteral("账号异常,请检查！"), QStringLiteral("The account is abnormal, please check!"));
     return false;
   }
   const cloud::RequestResult r =

@@ -131,7 +131,8 @@ QString SheetTableName(uint8_t language) {
 }
 
 QStringList SheetColumns(uint8_t language) {
-  if (language == 1) return {QStringLiteral("SN"), QStringLiteral("Parameter"), QStringLiteral("Value"), QStringLiteral("Para")};
+  if (language == 1)
+    return {QStringLiteral("SN"), QStringLiteral("Parameter"), QStringLiteral("Value"), QStringLiteral("Para")};
   return {QStringLiteral("序号"), QStringLiteral("功能码"), QStringLiteral("数值"), QStringLiteral("参数")};
 }
 
@@ -205,8 +206,8 @@ FileContent ImportStickFile(const QString& path, uint8_t language) {
   return Status(FileStatus::UnknownExtension);
 }
 
-FileContent ExportStickFile(const QString& path, const std::vector<FileRow>& rows,
-                            const std::vector<uint16_t>& header, const QStringList& headings, uint8_t language) {
+FileContent ExportStickFile(const QString& path, const std::vector<FileRow>& rows, const std::vector<uint16_t>& header,
+                            const QStringList& headings, uint8_t language) {
   const QString ext = Extension(path);
   if (ext == u"xls") return SaveStickSheet(path, rows, header, headings, language);
   if (ext == u"par") return SaveStickParFile(path, rows, header);
@@ -231,7 +232,8 @@ msg::Bilingual ImportMessage(const FileContent& r) {
       return Text(QStringLiteral("文件行数超限，未导入数据！"),
                   QStringLiteral("The file holds too many rows; nothing was imported!"));
     case FileStatus::NoSheetService:
-      return Text(QStringLiteral("没有安装Excel驱动!"), QStringLiteral("Execl drive not installed!"), "提示", kSheetBox);
+      return Text(QStringLiteral("没有安装Excel驱动!"), QStringLiteral("Execl drive not installed!"), "提示",
+                  kSheetBox);
     case FileStatus::NoSheet:
       return Text(QStringLiteral("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", kSheetBox);
     case FileStatus::SheetError:

@@ -97,8 +97,8 @@ FileContent ReadStickSheet(const platform::SheetBook& book, uint8_t language);
 // original did: import reads "xls", "XLS" and "xlsx" as sheets and "par" as
 // .par; export writes "xls" and "par"; anything else does nothing.
 FileContent ImportStickFile(const QString& path, uint8_t language);
-FileContent ExportStickFile(const QString& path, const std::vector<FileRow>& rows,
-                            const std::vector<uint16_t>& header, const QStringList& headings, uint8_t language);
+FileContent ExportStickFile(const QString& path, const std::vector<FileRow>& rows, const std::vector<uint16_t>& header,
+                            const QStringList& headings, uint8_t language);
 
 // The messages of an import and of an export (none for UnknownExtension).
 msg::Bilingual ImportMessage(const FileContent& r);

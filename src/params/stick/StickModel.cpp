@@ -39,8 +39,9 @@ void SayBusy() {
 }
 
 void SayReinsert() {
-  Say(QStringLiteral("请断开与设备的连接，重新插拔拷贝U盘，然后打开软件的'通信设置'窗口，在'COM口'栏选择拷贝U盘对应COM号"
-                     "后点击‘OK’，然后再打开此窗口进行尝试！"),
+  Say(QStringLiteral(
+          "请断开与设备的连接，重新插拔拷贝U盘，然后打开软件的'通信设置'窗口，在'COM口'栏选择拷贝U盘对应COM号"
+          "后点击‘OK’，然后再打开此窗口进行尝试！"),
       QStringLiteral("Please disconnect device and reinsert Copy Stick alone, and then open 'Communication Setting' "
                      "window, in the 'COM port' column select a copy of the Copy Stick, then click 'OK'. Now the "
                      "Copy Stick is actived, and you can open the Copy Stick window to try again!"));
@@ -313,7 +314,8 @@ bool StickModel::Download() {
   }
   // The restore writes ten header words; word 1 names the drive type.
   if (image_.header.size() != kHeaderWords) {
-    Say(QStringLiteral("数据不完整,请重新上载或导入数据！"), QStringLiteral("Incomplete data, upload or import data again!"));
+    Say(QStringLiteral("数据不完整,请重新上载或导入数据！"),
+        QStringLiteral("Incomplete data, upload or import data again!"));
     return false;
   }
   const uint16_t model = ModelOfDriveType(image_.header[1]);
@@ -341,7 +343,8 @@ bool StickModel::Download() {
   if (!pairs.ok()) {
     hold.Release();
     if (pairs.status == RowsToPairs::Status::BadValue) {
-      Say(pairs.code + QStringLiteral("设定值超限,请检查！"), QStringLiteral("Set value overruns, check again!") + pairs.code);
+      Say(pairs.code + QStringLiteral("设定值超限,请检查！"),
+          QStringLiteral("Set value overruns, check again!") + pairs.code);
     } else {
       Say(QStringLiteral("第%1行功能码无法识别,请检查！").arg(pairs.row + 1),
           QStringLiteral("The parameter code in row %1 is not recognised, check again!").arg(pairs.row + 1));
@@ -422,9 +425,8 @@ bool StickModel::Import(const QString& path) {
   if (r.status == FileStatus::UnknownExtension) return false;
   // The dialog's .par messages speak English for every language but Chinese.
   const bool parMessage = r.status == FileStatus::Ok || r.status == FileStatus::WrongFormat;
-  const uint8_t shown = kind_ == Kind::Dialog && parMessage && path.endsWith(QStringLiteral(".par")) && lang != 0
-                            ? uint8_t{1}
-                            : lang;
+  const uint8_t shown =
+      kind_ == Kind::Dialog && parMessage && path.endsWith(QStringLiteral(".par")) && lang != 0 ? uint8_t{1} : lang;
   msg::Say(shown, ImportMessage(r));
   if (!r.ok()) return false;
   rows_.clear();

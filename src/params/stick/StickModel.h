@@ -119,10 +119,10 @@ class StickModel {
   bool servoTableLoaded() const { return !spara_.empty(); }
 
   // Commands; each shows its messages.
-  void Activate();        // the page's 1598
-  bool Upload();          // true when the rows were rebuilt
-  bool Download();        // true when the transfer succeeded
-  void DisableStick();    // the dialog's 1592/1599
+  void Activate();      // the page's 1598
+  bool Upload();        // true when the rows were rebuilt
+  bool Download();      // true when the transfer succeeded
+  void DisableStick();  // the dialog's 1592/1599
   // The page's deactivation (1599, and at close when active): the port
   // opened, then up to three disable commands; no message of its own. 0
   // when the stick was disabled.

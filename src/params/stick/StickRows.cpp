@@ -84,6 +84,8 @@ RowsToPairs PairsOfRows(const std::vector<StickRow>& rows, const TextRules& rule
 
 uint16_t ModelOfDriveType(uint16_t word) { return comm::BackupModelCode(word); }
 
-std::vector<StickRow> EmptyRows(int count) { return std::vector<StickRow>(static_cast<std::size_t>(std::max(count, 0))); }
+std::vector<StickRow> EmptyRows(int count) {
+  return std::vector<StickRow>(static_cast<std::size_t>(std::max(count, 0)));
+}
 
 }  // namespace stick

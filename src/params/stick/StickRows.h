@@ -23,7 +23,7 @@ struct StickImage {
   std::vector<uint16_t> header;     // exactly ten after an upload
   std::vector<uint16_t> addresses;  // addresses[i] belongs to values[i]
   std::vector<uint16_t> values;
-  int byteCount = 0;                // 4 x pairs, set by a download
+  int byteCount = 0;  // 4 x pairs, set by a download
 };
 
 struct StickRow {
@@ -38,10 +38,10 @@ struct StickRow {
 
 // How the texts of a project are made.
 struct TextRules {
-  bool servo = true;              // product line other than 1
+  bool servo = true;  // product line other than 1
   uint16_t modelCode = 0;
-  uint8_t language = 0;           // "未识别" / "Unidentified"
-  bool upperCaseGroup = false;    // "FA34" (the dialog) rather than "Fa34" (the page)
+  uint8_t language = 0;         // "未识别" / "Unidentified"
+  bool upperCaseGroup = false;  // "FA34" (the dialog) rather than "Fa34" (the page)
   params::stick::ValueTable table;
 };
 
@@ -58,8 +58,8 @@ std::vector<StickRow> RowsOfImage(const std::vector<uint16_t>& addresses, const 
 // The pairs of the rows, read whole before anything is used.
 struct RowsToPairs {
   enum class Status { Ok, BadCode, BadValue } status = Status::Ok;
-  int row = -1;        // the first refused row (0-based)
-  QString code;        // its code text
+  int row = -1;  // the first refused row (0-based)
+  QString code;  // its code text
   std::vector<uint16_t> addresses, values;
   bool ok() const { return status == Status::Ok; }
 };

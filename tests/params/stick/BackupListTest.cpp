@@ -92,7 +92,8 @@ TEST_F(BackupListTest, ListRestoreAndDelete) {
   ClearLines();
   ClearMessages();
   m.Restore(1);
-  EXPECT_EQ(Lines(), std::vector<std::string>{"POST /orvan/restore2 name=13800138000&dtuId=20240001&portId=1&filename=b%262"});
+  EXPECT_EQ(Lines(),
+            std::vector<std::string>{"POST /orvan/restore2 name=13800138000&dtuId=20240001&portId=1&filename=b%262"});
   EXPECT_EQ(drive.Register(0x010C), 78);
   EXPECT_EQ(g_CurParamCode.get(), QStringLiteral("b&2"));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据还原成功！")});
@@ -100,7 +101,8 @@ TEST_F(BackupListTest, ListRestoreAndDelete) {
   ClearLines();
   ClearMessages();
   m.Delete(0);
-  EXPECT_EQ(Lines(), std::vector<std::string>{"GET /users/delBackupFile name=13800138000&filename=QX71%20%E5%A4%87%E4%BB%BD%20A"});
+  EXPECT_EQ(Lines(), std::vector<std::string>{
+                         "GET /users/delBackupFile name=13800138000&filename=QX71%20%E5%A4%87%E4%BB%BD%20A"});
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("文件删除成功！")});
   // The deleted file stays listed until the next refresh.
   EXPECT_EQ(m.rows.size(), 2u);

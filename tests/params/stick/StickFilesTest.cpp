@@ -39,8 +39,8 @@ TEST(StickPar, ARowAndTenWords) {
   const std::vector<uint16_t> header = {3, 2500, 7, 0, 0, 0, 0, 0, 0, 0xBEEF};
   const std::vector<uint8_t> bytes = StickParBytes({{QStringLiteral("F001"), QStringLiteral("50")}}, header);
   const std::vector<uint8_t> row(bytes.begin() + 14, bytes.begin() + 14 + 20);
-  EXPECT_EQ(row, Bytes({0xFF, 0xFE, 0xFF, 0x04, 0x46, 0x00, 0x30, 0x00, 0x30, 0x00, 0x31, 0x00, 0xFF, 0xFE, 0xFF, 0x02,
-                        0x35, 0x00, 0x30, 0x00}));
+  EXPECT_EQ(row, Bytes({0xFF, 0xFE, 0xFF, 0x04, 0x46, 0x00, 0x30, 0x00, 0x30, 0x00,
+                        0x31, 0x00, 0xFF, 0xFE, 0xFF, 0x02, 0x35, 0x00, 0x30, 0x00}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 34, bytes.begin() + 40), Bytes({10, 0, 0, 0, 3, 0}));
   EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 2, bytes.end()), Bytes({0xEF, 0xBE}));
   const FileContent back = ReadStickPar(bytes);
@@ -61,8 +61,8 @@ TEST(StickPar, RoundTripOfChineseAndLongTexts) {
 // Another number of header words leaves the image's words alone.
 TEST(StickPar, OnlyTenHeaderWordsAreTaken) {
   for (std::size_t m : {0u, 2u, 9u, 11u}) {
-    const FileContent r = ReadStickPar(StickParBytes({{QStringLiteral("F100"), QStringLiteral("1")}},
-                                                     std::vector<uint16_t>(m, 7)));
+    const FileContent r =
+        ReadStickPar(StickParBytes({{QStringLiteral("F100"), QStringLiteral("1")}}, std::vector<uint16_t>(m, 7)));
     ASSERT_TRUE(r.ok()) << m;
     EXPECT_FALSE(r.header.has_value()) << m;
     EXPECT_EQ(r.rows.size(), 1u);
@@ -134,7 +134,8 @@ class StickSheetTest : public ::testing::Test {
   static QStringList Headings(uint8_t language) { return SheetColumns(language).mid(0, 3); }
   static std::vector<FileRow> Rows(int n) {
     std::vector<FileRow> rows;
-    for (int i = 0; i < n; ++i) rows.push_back({QStringLiteral("F1%1").arg(i, 2, 10, QChar(u'0')), QString::number(i * 3)});
+    for (int i = 0; i < n; ++i)
+      rows.push_back({QStringLiteral("F1%1").arg(i, 2, 10, QChar(u'0')), QString::number(i * 3)});
     return rows;
   }
   static platform::SheetTable Read(const QString& path, const QString& table) {
@@ -155,7 +156,8 @@ TEST_F(StickSheetTest, HeaderWordsGoIntoTheFourthColumnOfTheFirstTenRows) {
     const platform::SheetTable t = Read(path, SheetTableName(lang) + u'$');
     ASSERT_EQ(t.DataRowCount(), 12);
     EXPECT_EQ(t.rows[0], SheetColumns(lang));
-    EXPECT_EQ(t.rows[1], (QStringList{QStringLiteral("1"), QStringLiteral("F100"), QStringLiteral("0"), QStringLiteral("3")}));
+    EXPECT_EQ(t.rows[1],
+              (QStringList{QStringLiteral("1"), QStringLiteral("F100"), QStringLiteral("0"), QStringLiteral("3")}));
     EXPECT_EQ(t.rows[10].value(3), QStringLiteral("65535"));
     EXPECT_EQ(t.rows[11].value(3), QStringLiteral("0"));
     EXPECT_EQ(t.rows[12].value(3), QStringLiteral("0"));
@@ -173,12 +175,16 @@ TEST_F(StickSheetTest, HeaderWordsGoIntoTheFourthColumnOfTheFirstTenRows) {
 
 TEST_F(StickSheetTest, ASheetOfSevenRecordsGivesSevenWords) {
   const QString path = Q(dir_.file("seven.xls"));
-  ASSERT_TRUE(platform::WriteXls(path, {platform::SheetContent::FromTexts(
-                                           QStringLiteral("ParameterList"), SheetColumns(1),
-                                           {{"1", "Po001", "d 5 3", "7"}, {"2", "Po002", "1", "-1"}, {"3", "Po003", "2", "0"},
-                                            {"4", "Po004", "3", "0"}, {"5", "Po005", "4", "0"}, {"6", "Po006", "5", "0"},
-                                            {"7", "Po007", "6", "0"}})})
-                  .ok());
+  ASSERT_TRUE(
+      platform::WriteXls(path, {platform::SheetContent::FromTexts(QStringLiteral("ParameterList"), SheetColumns(1),
+                                                                  {{"1", "Po001", "d 5 3", "7"},
+                                                                   {"2", "Po002", "1", "-1"},
+                                                                   {"3", "Po003", "2", "0"},
+                                                                   {"4", "Po004", "3", "0"},
+                                                                   {"5", "Po005", "4", "0"},
+                                                                   {"6", "Po006", "5", "0"},
+                                                                   {"7", "Po007", "6", "0"}})})
+          .ok());
   // Read in either language.
   for (uint8_t lang : {uint8_t{1}, uint8_t{0}}) {
     const FileContent r = LoadStickSheet(path, lang);
@@ -191,16 +197,18 @@ TEST_F(StickSheetTest, ASheetOfSevenRecordsGivesSevenWords) {
 
 TEST_F(StickSheetTest, BadSheetsChangeNothing) {
   const QString noTable = Q(dir_.file("other.xls"));
-  ASSERT_TRUE(platform::WriteXls(noTable, {platform::SheetContent::FromTexts(QStringLiteral("Sheet1"), {"a"}, {{"1"}})}).ok());
+  ASSERT_TRUE(
+      platform::WriteXls(noTable, {platform::SheetContent::FromTexts(QStringLiteral("Sheet1"), {"a"}, {{"1"}})}).ok());
   EXPECT_EQ(LoadStickSheet(noTable, 0).status, FileStatus::SheetError);
   const QString noColumn = Q(dir_.file("cols.xls"));
-  ASSERT_TRUE(platform::WriteXls(noColumn, {platform::SheetContent::FromTexts(QStringLiteral("参数表"), {"序号", "功能码", "数值"},
-                                                                            {{"1", "F100", "1"}})})
-                  .ok());
+  ASSERT_TRUE(
+      platform::WriteXls(noColumn, {platform::SheetContent::FromTexts(
+                                       QStringLiteral("参数表"), {"序号", "功能码", "数值"}, {{"1", "F100", "1"}})})
+          .ok());
   EXPECT_EQ(LoadStickSheet(noColumn, 0).status, FileStatus::SheetError);
   const QString badWord = Q(dir_.file("word.xls"));
   ASSERT_TRUE(platform::WriteXls(badWord, {platform::SheetContent::FromTexts(QStringLiteral("参数表"), SheetColumns(0),
-                                                                           {{"1", "F100", "1", "x"}})})
+                                                                             {{"1", "F100", "1", "x"}})})
                   .ok());
   const FileContent bad = LoadStickSheet(badWord, 0);
   EXPECT_EQ(bad.status, FileStatus::SheetError);
@@ -258,8 +266,10 @@ TEST(StickFileTexts, ProposedNamesTakeTheSmallestFreeNumber) {
   const QStringList present = {QStringLiteral("RM44拷贝U盘参数表1.xls"), QStringLiteral("RM44拷贝U盘参数表2.xls"),
                                QStringLiteral("RM44拷贝U盘参数表4.xls"), QStringLiteral("RM44拷贝U盘参数表3.par")};
   auto exists = [&present](const QString& name) { return present.contains(name); };
-  EXPECT_EQ(ProposedExportName(QStringLiteral("RM44"), 0, QStringLiteral("xls"), exists), QStringLiteral("RM44拷贝U盘参数表3"));
-  EXPECT_EQ(ProposedExportName(QStringLiteral("RM44"), 0, QStringLiteral("par"), exists), QStringLiteral("RM44拷贝U盘参数表1"));
+  EXPECT_EQ(ProposedExportName(QStringLiteral("RM44"), 0, QStringLiteral("xls"), exists),
+            QStringLiteral("RM44拷贝U盘参数表3"));
+  EXPECT_EQ(ProposedExportName(QStringLiteral("RM44"), 0, QStringLiteral("par"), exists),
+            QStringLiteral("RM44拷贝U盘参数表1"));
   EXPECT_EQ(ProposedExportName(QString(), 0, QStringLiteral("xls"), exists), QStringLiteral("拷贝U盘参数表1"));
   EXPECT_EQ(ProposedExportName(QStringLiteral("VN26"), 1, QStringLiteral("xls"), exists),
             QStringLiteral("VN26 Copy Stick Parameter List1"));

@@ -25,7 +25,8 @@ using stick::StickModel;
 using Kind = stick::StickModel::Kind;
 
 const QString kReinsert = QStringLiteral(
-    "请断开与设备的连接，重新插拔拷贝U盘，然后打开软件的'通信设置'窗口，在'COM口'栏选择拷贝U盘对应COM号后点击‘OK’，然后再打开"
+    "请断开与设备的连接，重新插拔拷贝U盘，然后打开软件的'通信设置'窗口，在'COM口'"
+    "栏选择拷贝U盘对应COM号后点击‘OK’，然后再打开"
     "此窗口进行尝试！");
 
 class StickModelTest : public sticktest::StickTest {
@@ -129,7 +130,8 @@ TEST_F(StickModelTest, PageUploadEditDownloadChangesTheDrive) {
   ASSERT_TRUE(m->Upload());
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("参数上载"));
   EXPECT_EQ(g_DownloadDlgType.load(), 4);
-  EXPECT_EQ(Lines(), std::vector<std::string>{"POST /orvan/backupConf name=13800138000&dtuId=20240001&portId=1&filename="});
+  EXPECT_EQ(Lines(),
+            std::vector<std::string>{"POST /orvan/backupConf name=13800138000&dtuId=20240001&portId=1&filename="});
   EXPECT_TRUE(m->stickActive());
   EXPECT_EQ(port_->opens, 1);
   EXPECT_EQ(port_->probes, 1);
@@ -171,8 +173,10 @@ TEST_F(StickModelTest, ServoUploadShowsCompositeValuesAndDownloadsThem) {
   ASSERT_TRUE(page->Open());
   ASSERT_TRUE(page->Upload());
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("Parameter Upload"));
-  EXPECT_EQ(page->rows()[static_cast<std::size_t>(RowOf(*page, QStringLiteral("Po001")))].value, QStringLiteral("d 1234"));
-  EXPECT_EQ(page->rows()[static_cast<std::size_t>(RowOf(*page, QStringLiteral("Po113")))].value, QStringLiteral("65535"));
+  EXPECT_EQ(page->rows()[static_cast<std::size_t>(RowOf(*page, QStringLiteral("Po001")))].value,
+            QStringLiteral("d 1234"));
+  EXPECT_EQ(page->rows()[static_cast<std::size_t>(RowOf(*page, QStringLiteral("Po113")))].value,
+            QStringLiteral("65535"));
   for (const auto& r : page->rows()) EXPECT_NE(r.code, QStringLiteral("Unidentified"));
   page->SetRowText(RowOf(*page, QStringLiteral("Po001")), 2, QStringLiteral("d 2 3"));
   ClearMessages();
@@ -246,7 +250,7 @@ TEST_F(StickModelTest, FirstCodeMustFitTheProject) {
     const char* first;
     bool typeRefused;
   };
-  const Case cases[] = {{0, 11000, "F105", true},   {0, 11000, "f105", true},  {100, 2500, "Po001", true},
+  const Case cases[] = {{0, 11000, "F105", true},    {0, 11000, "f105", true},   {100, 2500, "Po001", true},
                         {104, 3600, "Po001", false}, {104, 3600, "F105", false}, {103, 3200, "x", false},
                         {0, 11000, "Po001", false},  {100, 2500, "F105", false}};
   for (const Case& c : cases) {
@@ -285,14 +289,17 @@ TEST_F(StickModelTest, DownloadRefusalsSendNothing) {
       {u"F112", u"abc", u"F112设定值超限,请检查！", u"Set value overruns, check again!F112"},
       {u"F112", u"655.36", u"F112设定值超限,请检查！", u"Set value overruns, check again!F112"},
       {u"F112", u"-327.69", u"F112设定值超限,请检查！", u"Set value overruns, check again!F112"},
-      {u"未识别", u"1", u"第2行功能码无法识别,请检查！", u"The parameter code in row 2 is not recognised, check again!"},
+      {u"未识别", u"1", u"第2行功能码无法识别,请检查！",
+       u"The parameter code in row 2 is not recognised, check again!"},
       {u"", u"1", u"第2行功能码无法识别,请检查！", u"The parameter code in row 2 is not recognised, check again!"},
   };
   for (const Case& c : cases) {
     for (uint8_t lang : {uint8_t{0}, uint8_t{1}}) {
       g_LanguageType = lang;
-      ImportPar(*m, {{QStringLiteral("F100"), QStringLiteral("1")}, {QString::fromUtf16(c.code), QString::fromUtf16(c.value)}},
-                Header(2500));
+      ImportPar(
+          *m,
+          {{QStringLiteral("F100"), QStringLiteral("1")}, {QString::fromUtf16(c.code), QString::fromUtf16(c.value)}},
+          Header(2500));
       const stick::StickImage before = m->image();
       EXPECT_FALSE(m->Download());
       EXPECT_EQ(Texts(), QStringList{QString::fromUtf16(lang ? c.en : c.zh)});
@@ -375,6 +382,42 @@ TEST_F(StickModelTest, BusyLinkRefusesWithoutWaitingOnTheUiThread) {
   m.Activate();
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("Activate clone module successfully!")});
   EXPECT_TRUE(m.stickActive());
+}
+
+// The hold keeps every other thread off the link until it is let go; a
+// failed set-up lets go at once.
+TEST(LinkHold, HoldsTheMutexForOtherThreadsUntilReleased) {
+  std::recursive_timed_mutex m;
+  auto othersCanLock = [&m] {
+    bool locked = false;
+    std::thread t([&] {
+      locked = m.try_lock();
+      if (locked) m.unlock();
+    });
+    t.join();
+    return locked;
+  };
+  stick::LinkHold hold;
+  int setups = 0;
+  EXPECT_EQ(hold.Take(m, std::chrono::milliseconds(60000),
+                      [&] {
+                        ++setups;
+                        return 0;
+                      }),
+            stick::LinkHold::Outcome::Held);
+  EXPECT_TRUE(hold.held());
+  EXPECT_FALSE(othersCanLock());
+  hold.Release();
+  EXPECT_FALSE(hold.held());
+  EXPECT_TRUE(othersCanLock());
+  EXPECT_EQ(hold.Take(m, std::chrono::milliseconds(60000),
+                      [&] {
+                        ++setups;
+                        return 8;
+                      }),
+            stick::LinkHold::Outcome::SetupFailed);
+  EXPECT_TRUE(othersCanLock());
+  EXPECT_EQ(setups, 2);
 }
 
 TEST_F(StickModelTest, PortAndProbeFailuresAskToReinsertTheStick) {

@@ -107,12 +107,18 @@ TEST(StickRows, RowsThatNameNoRegisterOrHoldNoValueAreRefused) {
     RowsToPairs::Status status;
   };
   const Case cases[] = {
-      {true, u"未识别", u"1", RowsToPairs::Status::BadCode},    {true, u"", u"1", RowsToPairs::Status::BadCode},
-      {true, u"Ho050", u"1", RowsToPairs::Status::BadCode},     {true, u"Xo001", u"1", RowsToPairs::Status::BadCode},
-      {true, u"Po001", u"abc", RowsToPairs::Status::BadValue},  {true, u"Po001", u"70000", RowsToPairs::Status::BadValue},
-      {true, u"Po001", u"-32769", RowsToPairs::Status::BadValue}, {true, u"Po001", u"", RowsToPairs::Status::BadValue},
-      {false, u"F1x5", u"1", RowsToPairs::Status::BadCode},     {false, u"F105", u"1,5", RowsToPairs::Status::BadValue},
-      {false, u"F105", u"65536", RowsToPairs::Status::BadValue}, {false, u"Unidentified", u"1", RowsToPairs::Status::BadCode},
+      {true, u"未识别", u"1", RowsToPairs::Status::BadCode},
+      {true, u"", u"1", RowsToPairs::Status::BadCode},
+      {true, u"Ho050", u"1", RowsToPairs::Status::BadCode},
+      {true, u"Xo001", u"1", RowsToPairs::Status::BadCode},
+      {true, u"Po001", u"abc", RowsToPairs::Status::BadValue},
+      {true, u"Po001", u"70000", RowsToPairs::Status::BadValue},
+      {true, u"Po001", u"-32769", RowsToPairs::Status::BadValue},
+      {true, u"Po001", u"", RowsToPairs::Status::BadValue},
+      {false, u"F1x5", u"1", RowsToPairs::Status::BadCode},
+      {false, u"F105", u"1,5", RowsToPairs::Status::BadValue},
+      {false, u"F105", u"65536", RowsToPairs::Status::BadValue},
+      {false, u"Unidentified", u"1", RowsToPairs::Status::BadCode},
   };
   for (const Case& c : cases) {
     const TextRules rules = c.servo ? Servo() : Inverter(100);
@@ -121,7 +127,8 @@ TEST(StickRows, RowsThatNameNoRegisterOrHoldNoValueAreRefused) {
     rows[1] = {QString::fromUtf16(c.code), QString::fromUtf16(c.value), std::nullopt};
     rows[2] = rows[0];
     const RowsToPairs r = PairsOfRows(rows, rules);
-    EXPECT_EQ(r.status, c.status) << QString::fromUtf16(c.code).toStdString() << " " << QString::fromUtf16(c.value).toStdString();
+    EXPECT_EQ(r.status, c.status) << QString::fromUtf16(c.code).toStdString() << " "
+                                  << QString::fromUtf16(c.value).toStdString();
     EXPECT_EQ(r.row, 1);
     EXPECT_EQ(r.code, QString::fromUtf16(c.code));
     EXPECT_TRUE(r.addresses.empty());
@@ -135,10 +142,10 @@ TEST(StickRows, RowsThatNameNoRegisterOrHoldNoValueAreRefused) {
 
 TEST(StickRows, DriveTypeWordNamesTheModel) {
   const std::pair<uint16_t, uint16_t> cases[] = {
-      {21001, 2},  {22999, 2},  {11000, 0},  {11029, 0},  {11500, 0},  {11599, 0},  {11030, 1}, {11149, 1},
-      {7000, 200}, {11150, 200}, {1, 101},   {499, 101},  {500, 102},  {999, 102},  {2000, 100}, {2500, 100},
-      {3000, 103}, {3499, 103}, {3500, 104}, {3999, 104}, {4000, 105}, {5000, 105}, {5600, 107}, {5699, 107},
-      {0, 100},    {1500, 100}, {5001, 100}, {5599, 100}, {5700, 100}, {6999, 100}};
+      {21001, 2},  {22999, 2},   {11000, 0},  {11029, 0},  {11500, 0},  {11599, 0},  {11030, 1},  {11149, 1},
+      {7000, 200}, {11150, 200}, {1, 101},    {499, 101},  {500, 102},  {999, 102},  {2000, 100}, {2500, 100},
+      {3000, 103}, {3499, 103},  {3500, 104}, {3999, 104}, {4000, 105}, {5000, 105}, {5600, 107}, {5699, 107},
+      {0, 100},    {1500, 100},  {5001, 100}, {5599, 100}, {5700, 100}, {6999, 100}};
   for (const auto& [word, model] : cases) EXPECT_EQ(ModelOfDriveType(word), model) << word;
 }
 

@@ -172,7 +172,8 @@ TEST_F(StickUiTest, ClosingTheTransferDialogKeepsTheRows) {
 TEST_F(StickUiTest, PageFilesThroughTheChoosers) {
   CUDCFormView page(Services(), &frame_);
   const QString folder = QString::fromStdString(dir_.path());
-  ASSERT_TRUE(profile_->WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("UDC_ProjectPath"), folder));
+  ASSERT_TRUE(
+      profile_->WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("UDC_ProjectPath"), folder));
   const QString par = folder + QStringLiteral("/QX71拷贝U盘参数表1.par");
   script_.AnswerFile(par);
   Click(page, 1603);
@@ -181,9 +182,9 @@ TEST_F(StickUiTest, PageFilesThroughTheChoosers) {
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("导出成功！")});
   EXPECT_EQ(QFileInfo(par).size(), 818);
   // Import a file of two rows.
-  ASSERT_TRUE(stick::SaveStickParFile(folder + QStringLiteral("/two.par"),
-                                      {{QStringLiteral("F105"), QStringLiteral("5")}, {QStringLiteral("F106"), QStringLiteral("6")}},
-                                      {})
+  ASSERT_TRUE(stick::SaveStickParFile(
+                  folder + QStringLiteral("/two.par"),
+                  {{QStringLiteral("F105"), QStringLiteral("5")}, {QStringLiteral("F106"), QStringLiteral("6")}}, {})
                   .ok());
   script_.AnswerFile(folder + QStringLiteral("/two.par"));
   Click(page, 1602);

@@ -17,12 +17,12 @@ struct Picture {
 };
 
 constexpr Picture kPictures[] = {
-    {828, Glyph::Plug, qRgb(0x1E, 0x8E, 0x3E), 32},      {826, Glyph::Unplug, qRgb(0xC0, 0x39, 0x2B), 32},
-    {829, Glyph::Up, qRgb(0x1F, 0x5F, 0xB0), 32},        {827, Glyph::Down, qRgb(0x1F, 0x5F, 0xB0), 32},
-    {821, Glyph::FolderIn, qRgb(0xC2, 0x7C, 0x0E), 32},  {822, Glyph::FolderOut, qRgb(0xC2, 0x7C, 0x0E), 32},
-    {897, Glyph::Cloud, qRgb(0x14, 0x85, 0x8A), 20},     {461, Glyph::Power, qRgb(0xC0, 0x39, 0x2B), 20},
-    {448, Glyph::TrayUp, qRgb(0x1F, 0x5F, 0xB0), 20},    {447, Glyph::TrayDown, qRgb(0x1E, 0x8E, 0x3E), 20},
-    {445, Glyph::FolderIn, qRgb(0xC2, 0x7C, 0x0E), 20},  {446, Glyph::FolderOut, qRgb(0xC2, 0x7C, 0x0E), 20},
+    {828, Glyph::Plug, qRgb(0x1E, 0x8E, 0x3E), 32},     {826, Glyph::Unplug, qRgb(0xC0, 0x39, 0x2B), 32},
+    {829, Glyph::Up, qRgb(0x1F, 0x5F, 0xB0), 32},       {827, Glyph::Down, qRgb(0x1F, 0x5F, 0xB0), 32},
+    {821, Glyph::FolderIn, qRgb(0xC2, 0x7C, 0x0E), 32}, {822, Glyph::FolderOut, qRgb(0xC2, 0x7C, 0x0E), 32},
+    {897, Glyph::Cloud, qRgb(0x14, 0x85, 0x8A), 20},    {461, Glyph::Power, qRgb(0xC0, 0x39, 0x2B), 20},
+    {448, Glyph::TrayUp, qRgb(0x1F, 0x5F, 0xB0), 20},   {447, Glyph::TrayDown, qRgb(0x1E, 0x8E, 0x3E), 20},
+    {445, Glyph::FolderIn, qRgb(0xC2, 0x7C, 0x0E), 20}, {446, Glyph::FolderOut, qRgb(0xC2, 0x7C, 0x0E), 20},
 };
 
 // Pixels less than half covered become the key colour, so no fringe of it
@@ -40,7 +40,8 @@ QImage Keyed(const QImage& drawn) {
 void Arrow(QPainter& p, qreal u, bool up, qreal x, qreal top, qreal bottom) {
   const qreal tip = up ? top : bottom, tail = up ? bottom : top, d = up ? 6 : -6;
   p.drawLine(QPointF(x * u, tail * u), QPointF(x * u, tip * u));
-  p.drawPolyline(QPolygonF{QPointF((x - 6) * u, (tip + d) * u), QPointF(x * u, tip * u), QPointF((x + 6) * u, (tip + d) * u)});
+  p.drawPolyline(
+      QPolygonF{QPointF((x - 6) * u, (tip + d) * u), QPointF(x * u, tip * u), QPointF((x + 6) * u, (tip + d) * u)});
 }
 
 void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
@@ -89,7 +90,8 @@ void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
       break;
     case Glyph::TrayUp:
     case Glyph::TrayDown:
-      p.drawPolyline(QPolygonF{QPointF(4 * u, 20 * u), QPointF(4 * u, 28 * u), QPointF(28 * u, 28 * u), QPointF(28 * u, 20 * u)});
+      p.drawPolyline(
+          QPolygonF{QPointF(4 * u, 20 * u), QPointF(4 * u, 28 * u), QPointF(28 * u, 28 * u), QPointF(28 * u, 20 * u)});
       Arrow(p, u, g == Glyph::TrayUp, 16, 4, 22);
       break;
   }
