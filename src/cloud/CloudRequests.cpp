@@ -125,4 +125,15 @@ CloudRequest SetConfigInfoRequest(const QString& user, const QString& configName
   return Post("users/SetConfigInfo", {{"UserName", user}, {"ConfigName", configName}, {"ConfigInfo", text}});
 }
 
+CloudRequest ListBackupFilesRequest(const QString& user) { return Get("users/listBackupFile", {{"name", user}}); }
+
+CloudRequest DeleteBackupFileRequest(const QString& user, const QString& fileName) {
+  return Get("users/delBackupFile", {{"name", user}, {"filename", fileName}});
+}
+
+CloudRequest RestoreBackupRequest(const QString& user, const QString& dtuId, const QString& portId,
+                                  const QString& fileName) {
+  return Post("orvan/restore2", {{"name", user}, {"dtuId", dtuId}, {"portId", portId}, {"filename", fileName}});
+}
+
 }  // namespace cloud

@@ -50,4 +50,11 @@ CloudRequest ListConfigFilesRequest(const QString& user);
 CloudRequest DeleteConfigFileRequest(const QString& user, const QString& fileName);
 CloudRequest SetConfigInfoRequest(const QString& user, const QString& configName, const QString& text);
 
+// Parameter backups kept by the server (the copy stick's cloud backup list).
+CloudRequest ListBackupFilesRequest(const QString& user);
+CloudRequest DeleteBackupFileRequest(const QString& user, const QString& fileName);
+// Restores a kept backup to the drive behind the DTU port (a form POST).
+CloudRequest RestoreBackupRequest(const QString& user, const QString& dtuId, const QString& portId,
+                                  const QString& fileName);
+
 }  // namespace cloud

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QDebug>
 
+#include <mutex>
+
 ProjectBlock g_ProjectBlock;
 CORVANProject* const g_pProject = &g_ProjectBlock.project;
 
@@ -64,8 +66,25 @@ project::LoadResult Stage(platform::ArchiveReader& ar, project::ProjectValues& s
 
 }  // namespace
 
+namespace {
+
+std::mutex g_saveAdjustMutex;
+std::function<void(project::ProjectValues&)> g_saveAdjust;
+
+}  // namespace
+
+void project::SetSaveAdjust(std::function<void(ProjectValues&)> adjust) {
+  std::lock_guard lock(g_saveAdjustMutex);
+  g_saveAdjust = std::move(adjust);
+}
+
 void CORVANProject::Serialize(platform::ArchiveWriter& ar) const {
-  project::WriteProject(project::CaptureProject(), ar);
+  project::ProjectValues v = project::CaptureProject();
+  {
+    std::lock_guard lock(g_saveAdjustMutex);
+    if (g_saveAdjust) g_saveAdjust(v);
+  }
+  project::WriteProject(v, ar);
 }
 
 project::LoadResult CORVANProject::Serialize(platform::ArchiveReader& ar) {

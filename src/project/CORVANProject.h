@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 struct CProjTreeNode;  // a node of the project tree
 
@@ -30,6 +31,13 @@ enum class LoadStatus {
   TooOld,      // a format older than 161025
   Damaged,     // truncated, or holds values no project can have
 };
+
+// A page that holds values of its own in the store while it is open (the
+// copy stick puts its port settings into the project's serial settings)
+// installs an adjustment that gives a save the project's own values back;
+// an empty function removes it. Applied to the copy of the values that
+// storing writes; the live values stay as they are.
+void SetSaveAdjust(std::function<void(ProjectValues&)> adjust);
 
 struct LoadResult {
   LoadStatus status = LoadStatus::Damaged;

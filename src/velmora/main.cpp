@@ -11,6 +11,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
+#include "params/stick/ui/CopyStickRegistry.h"
 #include "platform/MessageService.h"
 #include "plc/ui/PlcPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -54,12 +55,13 @@ double MillisecondsSinceProcessStart() {
   return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000.0;
 }
 
-// The commands of the cloud account and communication dialogs and the forms
-// of the setting pages, installed once the database is open and before the
-// main frame exists.
+// The commands of the cloud account and communication dialogs, the forms
+// of the setting pages and the copy stick's page and dialog, installed once
+// the database is open and before the main frame exists.
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
   pagesui::RegisterSettingPages();
+  stickui::RegisterCopyStick(db);
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;
   shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {

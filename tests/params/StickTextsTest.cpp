@@ -107,6 +107,28 @@ TEST(StickValues, ServoTexts) {
   EXPECT_EQ(ValueOfRow(lossy.text, lossy, QStringLiteral("Po001"), t).word, 0x0196);
 }
 
+// The dialog shows plain values of signed records signed; composites and
+// unsigned records keep their texts, and every text reads back to its word.
+TEST(StickValues, SignedServoValuesInTheDialog) {
+  SPARA signedRecord = Servo("Po100", "-100");
+  signedRecord.signedFlag = 1;
+  SPARA twoParam = Servo("Po001", QStringLiteral("两参数"));
+  twoParam.signedFlag = 1;
+  const std::vector<SPARA> records = {signedRecord, twoParam, Servo("Po200", "0")};
+  const ValueTable dialog = ValueTable::Servo(records, 0, true);
+  const ValueTable page = ValueTable::Servo(records, 0);
+  const ValueCase cases[] = {{"Po100", 0xFFFF, u"-1"},    {"Po100", 0x8000, u"-32768"}, {"Po100", 0x7FFF, u"32767"},
+                             {"Po200", 0xFFFF, u"65535"}, {"Po001", 0x0503, u"d 5 3"},  {"Po777", 0xFFFF, u"65535"}};
+  for (const auto& c : cases) {
+    const QString code = QString::fromLatin1(c.code);
+    const StickValue v = ShowValue(c.word, code, dialog);
+    EXPECT_EQ(v.text, QString::fromUtf16(c.text)) << c.code;
+    EXPECT_TRUE(v.exact);
+    EXPECT_EQ(ParseValue(v.text, code, dialog).word, c.word) << c.code;
+  }
+  EXPECT_EQ(ShowValue(0xFFFF, QStringLiteral("Po100"), page).text, QStringLiteral("65535"));
+}
+
 TEST(StickValues, InverterTexts) {
   const ValueTable t = ValueTable::Inverter({Inverter("F112", "2"), Inverter("F105", "2"), Inverter("F300", "0")}, 200);
   const ValueCase cases[] = {{"F112", 29, u"0.29"},   {"F105", 532, u"5.32"}, {"F300", 7, u"7"},

@@ -141,13 +141,16 @@ std::optional<uint16_t> InverterAddressOf(const QString& code, uint16_t model, i
 
 // ---- value texts ---------------------------------------------------------
 
-ValueTable ValueTable::Servo(const std::vector<SPARA>& table, uint16_t modelCode) {
+ValueTable ValueTable::Servo(const std::vector<SPARA>& table, uint16_t modelCode, bool showSigned) {
   ValueTable t;
   t.servo_ = true;
   t.model_ = modelCode;
   t.servoMinimum_.reserve(static_cast<qsizetype>(table.size()));
-  for (const SPARA& r : table)
-    if (!t.servoMinimum_.contains(r.code)) t.servoMinimum_.insert(r.code, r.minimum);
+  for (const SPARA& r : table) {
+    if (t.servoMinimum_.contains(r.code)) continue;
+    t.servoMinimum_.insert(r.code, r.minimum);
+    if (showSigned && r.signedFlag == 1) t.servoSigned_.insert(r.code);
+  }
   return t;
 }
 
@@ -162,13 +165,15 @@ ValueTable ValueTable::Inverter(const std::vector<IPARA>& table, uint16_t modelC
 }
 
 params::servo::Type ValueTable::ServoType(const QString& code) const {
-  // The stick shows plain words unsigned; only the composite kinds differ.
+  // The stick shows plain words unsigned (signed where the table asks for
+  // it); the composite kinds have their own texts.
   servo::Type type;
   type.modelCode = model_;
   const auto it = servoMinimum_.constFind(code);
   if (it != servoMinimum_.cend()) {
     if (servo::IsTwoParamMinimum(*it)) type.kind = servo::Kind::TwoParam;
     else if (servo::IsFourParamMinimum(*it)) type.kind = servo::Kind::FourParam;
+    else if (servoSigned_.contains(code)) type.kind = servo::Kind::Signed16;
   }
   return type;
 }
@@ -181,34 +186,48 @@ int ValueTable::InverterDecimals(const QString& code) const {
 
 int Model200ListDecimals(const QString& code) { return Model200Lists().value(code, 0); }
 
-StickValue ShowValue(uint16_t word, const QString& code, const ValueTable& table) {
-  StickValue v;
-  v.word = word;
-  if (table.servo()) {
-    v.text = servo::Format(word, table.ServoType(code), 0, false);
-  } else {
-    v.text = inverter::FormatWord(word, table.InverterDecimals(code));
+namespace {
+
+ParsedValue ParseServo(const QString& text, const servo::Type& type) {
+  const servo::Parsed p = servo::Parse(text, type);
+  switch (p.status) {
+    case servo::ParseStatus::Ok: return {ValueStatus::Ok, static_cast<uint16_t>(p.value)};
+    case servo::ParseStatus::OutOfRange: return {ValueStatus::OutOfRange, 0};
+    default: return {ValueStatus::NotANumber, 0};
   }
-  const ParsedValue back = ParseValue(v.text, code, table);
-  v.exact = back.status == ValueStatus::Ok && back.word == word;
-  return v;
 }
 
-ParsedValue ParseValue(const QString& text, const QString& code, const ValueTable& table) {
-  if (table.servo()) {
-    const servo::Parsed p = servo::Parse(text, table.ServoType(code));
-    switch (p.status) {
-      case servo::ParseStatus::Ok: return {ValueStatus::Ok, static_cast<uint16_t>(p.value)};
-      case servo::ParseStatus::OutOfRange: return {ValueStatus::OutOfRange, 0};
-      default: return {ValueStatus::NotANumber, 0};
-    }
-  }
-  const inverter::ParsedWord p = inverter::ParseText(text, table.InverterDecimals(code));
+ParsedValue ParseInverter(const QString& text, int decimals) {
+  const inverter::ParsedWord p = inverter::ParseText(text, decimals);
   switch (p.status) {
     case inverter::ParseStatus::Ok: return {ValueStatus::Ok, p.word};
     case inverter::ParseStatus::OutOfRange: return {ValueStatus::OutOfRange, 0};
     default: return {ValueStatus::NotANumber, 0};
   }
+}
+
+}  // namespace
+
+// One lookup of the code serves the text and its check.
+StickValue ShowValue(uint16_t word, const QString& code, const ValueTable& table) {
+  StickValue v;
+  v.word = word;
+  ParsedValue back;
+  if (table.servo()) {
+    const servo::Type type = table.ServoType(code);
+    v.text = servo::Format(word, type, 0, false);
+    back = ParseServo(v.text, type);
+  } else {
+    const int decimals = table.InverterDecimals(code);
+    v.text = inverter::FormatWord(word, decimals);
+    back = ParseInverter(v.text, decimals);
+  }
+  v.exact = back.status == ValueStatus::Ok && back.word == word;
+  return v;
+}
+
+ParsedValue ParseValue(const QString& text, const QString& code, const ValueTable& table) {
+  return table.servo() ? ParseServo(text, table.ServoType(code)) : ParseInverter(text, table.InverterDecimals(code));
 }
 
 ParsedValue ValueOfRow(const QString& text, const StickValue& kept, const QString& code, const ValueTable& table) {

@@ -7,6 +7,7 @@
 #include "params/core/ServoCodec.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -42,7 +43,10 @@ std::optional<uint16_t> InverterAddressOf(const QString& code, uint16_t modelCod
 // The parameter table of the stick's project, indexed by code.
 class ValueTable {
  public:
-  static ValueTable Servo(const std::vector<SPARA>& table, uint16_t modelCode);
+  // `showSigned`: plain values of records whose sign flag is 1 show signed
+  // ("-1" for 0xFFFF), as the backup-and-restore dialog shows them; the page
+  // shows every plain value unsigned.
+  static ValueTable Servo(const std::vector<SPARA>& table, uint16_t modelCode, bool showSigned = false);
   static ValueTable Inverter(const std::vector<IPARA>& table, uint16_t modelCode);
   ValueTable() = default;
 
@@ -59,6 +63,7 @@ class ValueTable {
   bool servo_ = true;
   uint16_t model_ = 0;
   QHash<QString, QString> servoMinimum_;  // code -> minimum text
+  QSet<QString> servoSigned_;             // codes shown signed
   QHash<QString, int> decimals_;          // code -> decimals
 };
 

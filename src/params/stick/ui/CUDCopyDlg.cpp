@@ -1,0 +1,141 @@
+#include "params/stick/ui/CUDCopyDlg.h"
+
+#include "cloud/ui/CloudPictures.h"
+#include "comm/SerialLink.h"
+#include "controls/CListCtrlEx.h"
+#include "controls/base/CButtonST.h"
+#include "params/stick/ui/CUDCopy2Dlg.h"
+#include "params/stick/ui/StickArt.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QLabel>
+
+namespace stickui {
+
+namespace {
+
+// Template 441 in pixels (dialog units x 1.75).
+struct Button {
+  int id, bitmap, textRow;
+  QRect place;
+  void (CUDCopyDlg::*handler)();
+};
+const Button kButtons[] = {
+    {1591, 897, 1, QRect(135, 7, 25, 26), &CUDCopyDlg::OnCloudBackups},
+    {1592, 461, 2, QRect(163, 7, 25, 26), &CUDCopyDlg::OnDisableStick},
+    {1593, 448, 3, QRect(23, 7, 25, 26), &CUDCopyDlg::OnBackup},
+    {1594, 447, 4, QRect(51, 7, 25, 26), &CUDCopyDlg::OnRestore},
+    {1595, 445, 5, QRect(79, 7, 25, 26), &CUDCopyDlg::OnImport},
+    {1596, 446, 6, QRect(107, 7, 25, 26), &CUDCopyDlg::OnExport},
+    {1598, 828, 1, QRect(322, 219, 58, 66), &CUDCopyDlg::OnCloudBackups},
+    {1599, 826, 2, QRect(388, 219, 58, 66), &CUDCopyDlg::OnDisableStick},
+    {1600, 829, 3, QRect(23, 219, 63, 66), &CUDCopyDlg::OnBackup},
+    {1601, 827, 4, QRect(98, 217, 63, 66), &CUDCopyDlg::OnRestore},
+    {1602, 821, 5, QRect(173, 219, 63, 66), &CUDCopyDlg::OnImport},
+    {1603, 822, 6, QRect(247, 219, 63, 66), &CUDCopyDlg::OnExport},
+};
+
+}  // namespace
+
+CUDCopyDlg::CUDCopyDlg(StickServices services, QWidget* parent) : kit::FormDialog(parent), transfers_(this) {
+  setObjectName(QStringLiteral("CUDCopyDlg"));
+  setFont(kit::FormFont());
+  setFixedSize(551, 557);
+  if (!services.port) {
+    ownPort_ = std::make_unique<stick::SerialStickPort>(comm::g_DriveLink);
+    services.port = ownPort_.get();
+  }
+  stick::StickModel::Services s;
+  s.db = services.db;
+  s.transfers = &transfers_;
+  s.port = services.port;
+  s.profile = services.profile;
+  model_ = std::make_unique<stick::StickModel>(stick::StickModel::Kind::Dialog, s);
+
+  auto* picture = kit::Place(kit::MakeLabel(this, 1597, QString()), rect());
+  picture->setPixmap(cloudui::BackgroundPicture(size()));
+  picture->lower();
+  for (int id : {1, 2}) kit::MakeButton(this, id)->hide();
+
+  list_ = new ListCtrlEx::CListCtrlEx(this);
+  list_->setObjectName(kit::IdName(1878));
+  kit::Place(list_, QRect(2, 37, 547, 518));
+  // Template texts come first: the list's headings need them.
+  setUp_ = model_->Open();
+  const QStringList& t = model_->texts();
+  setWindowTitle(t.value(0));
+  for (const Button& b : kButtons) {
+    const QImage img = StickPicture(b.bitmap);
+    CButtonST* button = kit::Place(kit::MakeButton(this, b.id, QString(), img, img), b.place);
+    button->AttachTipText(t.value(b.textRow));
+    button->raise();
+    connect(button, &QAbstractButton::clicked, this, [this, h = b.handler] { (this->*h)(); });
+  }
+  binding_ = new StickListBinding(list_, *model_, this);
+  // Columns share the main window's width: 60, 250 and 250 parts of 1304.
+  const int w = parent ? parent->width() : 1304;
+  binding_->SetUp(model_->Headings(), {w * 60 / 1304, w * 250 / 1304, w * 250 / 1304});
+  binding_->Fill();
+  SetEnterKey(EnterKey::Close);
+
+  // 1591 is hidden by the template; after a complete set-up only the four
+  // small commands remain.
+  Control(1591)->hide();
+  if (setUp_) {
+    for (int id : {1592, 1598, 1599, 1600, 1601, 1602, 1603}) Control(id)->hide();
+  }
+}
+
+CUDCopyDlg::~CUDCopyDlg() {
+  delete binding_;
+  binding_ = nullptr;
+}
+
+void CUDCopyDlg::Refill() { binding_->Fill(); }
+
+void CUDCopyDlg::Command(const std::function<void()>& work) {
+  if (running_) return;
+  running_ = true;
+  setEnabled(false);
+  work();
+  setEnabled(true);
+  running_ = false;
+}
+
+void CUDCopyDlg::OnCloudBackups() {
+  Command([this] {
+    CUDCopy2Dlg d(this);
+    dlg::Exec(d);
+  });
+}
+
+void CUDCopyDlg::OnDisableStick() {
+  Command([this] { model_->DisableStick(); });
+}
+
+void CUDCopyDlg::OnBackup() {
+  Command([this] {
+    if (model_->Upload()) Refill();
+  });
+}
+
+void CUDCopyDlg::OnRestore() {
+  Command([this] { model_->Download(); });
+}
+
+void CUDCopyDlg::OnImport() {
+  Command([this] {
+    if (ImportWithChooser(this, *model_)) Refill();
+  });
+}
+
+void CUDCopyDlg::OnExport() {
+  Command([this] { ExportWithChooser(this, *model_); });
+}
+
+void RunBackupRestoreDialog(StickServices services, QWidget* parent) {
+  CUDCopyDlg d(services, parent);
+  dlg::Exec(d);
+}
+
+}  // namespace stickui

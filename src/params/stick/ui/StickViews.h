@@ -1,0 +1,74 @@
+#pragma once
+// What the copy-stick page and dialog share: where their services come
+// from, the transfer dialog as their transfer runner, the list bound to the
+// model (rows shown, edits taken back, the servo table offered to the list's
+// copy-stick edits while the view exists), and the file choosers.
+
+#include "params/stick/StickModel.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class CDbInterface;
+class QWidget;
+
+namespace ListCtrlEx {
+class CListCtrlEx;
+struct ServoLookupResult;
+}  // namespace ListCtrlEx
+
+namespace platform {
+class Profile;
+}
+
+namespace stickui {
+
+// Null members take the program's own: the stick's port is the serial link
+// (probe and disable on the active register link), the folder memory the
+// user's profile.
+struct StickServices {
+  CDbInterface* db = nullptr;
+  stick::IStickPort* port = nullptr;
+  platform::Profile* profile = nullptr;
+};
+
+// Runs each transfer in the program's transfer dialog (CDlgDownLoad): the
+// user starts it there; closing the dialog before gives no result.
+class DialogTransfers : public stick::ITransferRunner {
+ public:
+  explicit DialogTransfers(QWidget* parent) : parent_(parent) {}
+  stick::TransferResult Run(const stick::TransferRequest& request) override;
+
+ private:
+  QWidget* parent_;
+};
+
+// Binds list 1878 to the model.
+class StickListBinding : public QObject {
+  Q_OBJECT
+ public:
+  StickListBinding(ListCtrlEx::CListCtrlEx* list, stick::StickModel& model, QObject* parent = nullptr);
+  ~StickListBinding() override;
+  // Styles and the three columns (row number, code, value) of the widths.
+  void SetUp(const QStringList& headings, const std::array<int, 3>& widths);
+  // Shows the model's rows.
+  void Fill();
+
+ private:
+  ListCtrlEx::CListCtrlEx* list_;
+  stick::StickModel& model_;
+  std::function<ListCtrlEx::ServoLookupResult(const QString&)> previousLookup_;
+};
+
+// "text|pattern|text|pattern||" as a chooser's filter ("text;;text").
+QString ChooserFilter(const QString& filter);
+
+// Import and export through the file choosers; true when the rows changed
+// (import) or a file was written (export).
+bool ImportWithChooser(QWidget* owner, stick::StickModel& model);
+bool ExportWithChooser(QWidget* owner, stick::StickModel& model);
+
+}  // namespace stickui
