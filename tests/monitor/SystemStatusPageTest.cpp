@@ -229,7 +229,7 @@ TEST_F(SystemStatusPageTest, ServoScanTakesOnlyAValidPeriod) {
   for (const char* text : {"abc", "0", "", "3601", "4"}) {
     SCOPED_TRACE(text);
     recorder_->Clear();
-    EXPECT_EQ(page_->Scan(Facts(), QString::fromUtf8(text)), Outcome::Refused);
+    EXPECT_EQ(page_->Scan(Facts(), QString::fromUtf8(text)), Outcome::PeriodRefused);
     EXPECT_EQ(Texts(), QStringList{U("扫描周期的输入值超限，请输入5～3600的数据！")});
     EXPECT_FALSE(page_->scanning());
     EXPECT_FALSE(runtime::MonitorRunning(MonitorOwner::SystemStatus));

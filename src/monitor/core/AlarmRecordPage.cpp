@@ -41,16 +41,25 @@ bool AlarmRecordPage::Read(const runtime::Interlocks& facts) {
   context.captionRows = captionRows_;
   context.connected = [] { return g_DriveConnected.load() != 0; };
   staged_ = cells_;
-  return job_->Start([this, context] { result_ = ReadAlarmBlocks(reader_, context, staged_); },
-                     [this, lang] {
-                       if (!alive_) return;
-                       lastResult_ = result_;
-                       if (result_ == AlarmReadResult::Done) cells_ = staged_;
-                       // The lists first, then the message.
-                       if (changed_) changed_();
-                       msg::Say(lang, AlarmReadMessage(result_));
-                       if (result_ == AlarmReadResult::Done) g_ProjectModified = 1;
-                     });
+  // The lists change on the UI thread; the page's message then comes from
+  // the worker, so the page stays busy until it was answered.
+  return job_->Start(
+      [this, context, lang] {
+        const AlarmReadResult result = ReadAlarmBlocks(reader_, context, staged_);
+        platform::RunOnUiThread([&] {
+          if (!alive_) return;
+          lastResult_ = result;
+          if (result == AlarmReadResult::Done) {
+            cells_ = staged_;
+            g_ProjectModified = 1;
+          }
+          if (changed_) changed_();
+        });
+        if (alive_) msg::Say(lang, AlarmReadMessage(result));
+      },
+      [this] {
+        if (alive_ && changed_) changed_();
+      });
 }
 
 }  // namespace monitor

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +35,9 @@ class AlarmRecordPage {
   uint16_t model() const { return model_; }
   const QStringList& captionRows() const { return captionRows_; }
 
-  // Runs on the UI thread when a read ended (before its message).
+  // Runs on the UI thread when a read's outcome is in the lists (before
+  // its message) and again when the read ended (after it). Never from
+  // inside a message box.
   void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
   // The read button. False (nothing read) while a read runs or when an
@@ -57,10 +60,9 @@ class AlarmRecordPage {
   IRegisterReader& reader_;
   AlarmCells cells_;
   AlarmCells staged_;  // the worker's copy while a read runs
-  AlarmReadResult result_ = AlarmReadResult::Done;
   std::optional<AlarmReadResult> lastResult_;
   std::function<void()> changed_;
-  bool alive_ = true;
+  std::atomic<bool> alive_{true};  // false once the page is going
   std::unique_ptr<platform::WorkerRunner> job_;
 };
 

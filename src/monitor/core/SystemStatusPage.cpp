@@ -85,7 +85,7 @@ SystemStatusPage::ScanOutcome SystemStatusPage::Scan(const runtime::Interlocks& 
     const std::optional<int> ms = period_->StartPeriodMs(periodText);
     if (!ms) {
       Notify();  // the last applied text is back
-      return ScanOutcome::Refused;
+      return ScanOutcome::PeriodRefused;
     }
     period = std::chrono::milliseconds(*ms);
   }
@@ -105,19 +105,24 @@ TickResult SystemStatusPage::Tick(const ScanTick& tick) {
   // The first refresh decides the start: a drive in fault ends the scan
   // with the values of that refresh shown.
   const bool faultAtStart = tick.first() && result == RefreshResult::Shown && g_DriveFault.load() != 0;
-  const bool stop = result != RefreshResult::Shown || faultAtStart;
-  return {stop, [this, texts = refresher_.texts(), lamps = refresher_.lamps(), result, faultAtStart] {
-            for (const auto& [id, text] : texts) texts_[id] = text;
-            lamps_ = lamps;
-            const uint8_t lang = g_LanguageType.load();
-            if (kind_ == StatusPageKind::Servo && result != RefreshResult::CommError) {
-              if (result == RefreshResult::Shown) texts_[kUserModeEdit] = UserModeText(lang);
-              texts_[kHostStateEdit] = HostStateText(result == RefreshResult::Shown && DriveConnected(), lang);
-            }
-            if (result != RefreshResult::Shown) msg::Say(lang, RefreshStopMessage(result));
-            else if (faultAtStart) msg::Say(lang, DriveFaultMessage());
-            Notify();
-          }};
+  TickResult r;
+  r.stop = result != RefreshResult::Shown || faultAtStart;
+  r.deliver = [this, texts = refresher_.texts(), lamps = refresher_.lamps(), result] {
+    for (const auto& [id, text] : texts) texts_[id] = text;
+    lamps_ = lamps;
+    if (kind_ == StatusPageKind::Servo && result != RefreshResult::CommError) {
+      const uint8_t lang = g_LanguageType.load();
+      if (result == RefreshResult::Shown) texts_[kUserModeEdit] = UserModeText(lang);
+      texts_[kHostStateEdit] = HostStateText(result == RefreshResult::Shown && DriveConnected(), lang);
+    }
+    Notify();
+  };
+  if (result != RefreshResult::Shown) {
+    r.announce = [message = RefreshStopMessage(result)] { msg::Say(g_LanguageType.load(), message); };
+  } else if (faultAtStart) {
+    r.announce = [] { msg::Say(g_LanguageType.load(), DriveFaultMessage()); };
+  }
+  return r;
 }
 
 ScanPeriodSetting::ApplyResult SystemStatusPage::Apply(const QString& periodText) {
@@ -143,17 +148,23 @@ bool SystemStatusPage::Update(const runtime::Interlocks& facts) {
   texts_[kHostStateEdit] = HostStateText(DriveConnected(), lang);
   Notify();
   if (!updateJob_) updateJob_ = std::make_unique<platform::WorkerRunner>();
-  // The saved texts belong to the UI thread: the worker reads into a copy.
+  // The saved texts belong to the UI thread: the worker reads into a copy,
+  // which the UI thread commits; the page's message then comes from the
+  // worker, so the page stays busy until it was answered.
   staged_ = SavedSystemInfo();
   const SystemInfoContext context{model_, lang, DriveConnected};
-  return updateJob_->Start([this, context] { updateResult_ = ReadSystemInfo(reader_, context, staged_); },
-                           [this, lang] {
-                             if (!alive_) return;
-                             lastUpdate_ = updateResult_;
-                             if (updateResult_ == SystemInfoResult::Done) CommitSystemInfo(staged_);
-                             msg::Say(lang, SystemInfoMessage(updateResult_));
-                             Notify();
-                           });
+  return updateJob_->Start(
+      [this, context, lang] {
+        const SystemInfoResult result = ReadSystemInfo(reader_, context, staged_);
+        platform::RunOnUiThread([&] {
+          if (!alive_) return;
+          lastUpdate_ = result;
+          if (result == SystemInfoResult::Done) CommitSystemInfo(staged_);
+          Notify();
+        });
+        if (alive_) msg::Say(lang, SystemInfoMessage(result));
+      },
+      [this] { Notify(); });
 }
 
 }  // namespace monitor

@@ -14,9 +14,10 @@
 //  - runs one refresh at once; when it stops the scan, or when the drive
 //    is in fault after it, the scan ends (the values of that refresh stay
 //    shown) with its message; else the scan goes on each period.
-// A refresh that stops the scan shows its message after the scan ended, so
-// no other refresh comes while the box is open; the view then shows the
-// Scan picture again.
+// A refresh that stops the scan ends it first (the system-status entry is
+// clear, the page shows its last values, its lamps and the Scan picture)
+// and then shows its message, from the scan's thread: no other refresh
+// comes while the box is open.
 //
 // The servo page also applies the scan period and reads the system
 // information (Update) off the UI thread; its texts are committed on the UI
@@ -28,6 +29,8 @@
 #include "monitor/scan/ScanWorker.h"
 
 #include <QString>
+
+#include <atomic>
 
 #include <functional>
 #include <map>
@@ -61,7 +64,8 @@ class SystemStatusPage {
   uint16_t model() const { return model_; }
 
   // Runs on the UI thread whenever what the page shows may have changed
-  // (a refresh shown, the scan ended, an Update ended).
+  // (a refresh shown, the scan ended, Update's texts committed, Update
+  // ended). Never from inside a message box.
   void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
   // What the page shows (UI thread): the value texts, and on the servo page
@@ -71,7 +75,9 @@ class SystemStatusPage {
   bool scanning() const { return scan_.Running(); }
   std::chrono::milliseconds period() const { return scan_.Period(); }
 
-  enum class ScanOutcome { Stopped, Started, Refused };
+  // Refused: an interlock or another owner's scan (with its message);
+  // PeriodRefused: the servo period text, refused as Apply refuses it.
+  enum class ScanOutcome { Stopped, Started, Refused, PeriodRefused };
   // The Scan button. `periodText` is the servo page's period edit.
   ScanOutcome Scan(const runtime::Interlocks& facts, const QString& periodText = {});
   // Stops a running scan (closing the page).
@@ -103,11 +109,10 @@ class SystemStatusPage {
   std::map<int, Lamp> lamps_;
   std::optional<ScanPeriodSetting> period_;  // servo page
   std::function<void()> changed_;
-  bool alive_ = true;
+  std::atomic<bool> alive_{true};  // false once the page is going
   // Update.
   std::unique_ptr<platform::WorkerRunner> updateJob_;
   SystemInfoTexts staged_;
-  SystemInfoResult updateResult_ = SystemInfoResult::Done;
   std::optional<SystemInfoResult> lastUpdate_;
   // Last: it stops before anything its ticks use goes.
   ScanWorker scan_;

@@ -1,5 +1,7 @@
 #include "monitor/scan/ScanWorker.h"
 
+#include <memory>
+
 namespace monitor {
 
 namespace {
@@ -97,6 +99,32 @@ void ScanWorker::ReleaseEntry() {
   runtime::SetMonitorRunning(owner_, false);
 }
 
+bool ScanWorker::DeliverEnd(uint64_t generation, std::function<void()> deliver) {
+  struct Handoff {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool delivered = false;
+  };
+  auto handoff = std::make_shared<Handoff>();
+  // Stop joins serving the owner's events, so the call runs before the
+  // runner can go: the wait below always ends.
+  runner_.Post([this, generation, handoff, deliver = std::move(deliver)] {
+    const bool current = generation == generation_;
+    if (current) {
+      running_ = false;
+      if (deliver) deliver();
+    }
+    std::lock_guard lock(handoff->mutex);
+    handoff->done = true;
+    handoff->delivered = current;
+    handoff->cv.notify_all();
+  });
+  std::unique_lock lock(handoff->mutex);
+  handoff->cv.wait(lock, [&] { return handoff->done; });
+  return handoff->delivered;
+}
+
 void ScanWorker::Loop(uint64_t generation, TickFn tick) {
   ScanClock::TimePoint next = clock_.Now();
   for (int n = 0;; ++n) {
@@ -118,11 +146,7 @@ void ScanWorker::Loop(uint64_t generation, TickFn tick) {
     if (result.stop) {
       // Cleared before the delivery can show anything.
       ReleaseEntry();
-      runner_.Post([this, generation, deliver = std::move(result.deliver)] {
-        if (generation != generation_) return;
-        running_ = false;
-        if (deliver) deliver();
-      });
+      if (DeliverEnd(generation, std::move(result.deliver)) && result.announce) result.announce();
       return;
     }
     if (result.deliver) {

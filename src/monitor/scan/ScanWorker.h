@@ -16,9 +16,14 @@
 //    act at once, not at the end of the period. A new period counts from
 //    the moment it was set, as re-arming a timer does.
 //  - A tick returns what the owner shows (`deliver`), which runs on the
-//    owner's thread in tick order; a tick that ends the scan (`stop`)
-//    clears the owner's monitor entry before its delivery runs, so that no
-//    other tick arrives while, say, its message box is open.
+//    owner's thread in tick order. A tick that ends the scan (`stop`)
+//    clears the owner's monitor entry, waits until its delivery ran on the
+//    owner's thread and then runs its `announce` on the worker thread: the
+//    place for the message that says why the scan ended. A message box asked
+//    for by a worker waits for the UI thread's answer, so the scan's thread
+//    ends only once the box was answered, and no delivery opens a box (a
+//    page may go away while a box's own event loop runs, but not while its
+//    scan's thread runs).
 //  - Stop (and the destructor) returns once the thread ended, serving the
 //    owner's events meanwhile, so a tick waiting for a message box or the
 //    link finishes; what a stopped scan still delivers is dropped. Closing
@@ -34,7 +39,8 @@
 //   monitor::ScanWorker scan_{runtime::MonitorOwner::SystemStatus};
 //   scan_.Start(std::chrono::milliseconds(1200), [this](const monitor::ScanTick& t) {
 //     Snapshot s = ReadOnce();                       // worker thread
-//     return monitor::TickResult{!s.ok, [this, s] { Show(s); }};  // owner thread
+//     return monitor::TickResult{!s.ok, [this, s] { Show(s); },     // owner thread
+//                                [s] { SayWhyItStopped(s); }};       // worker, at the end
 //   });
 //   ~Page() { scan_.Stop(); }
 
@@ -75,6 +81,9 @@ struct TickResult {
   bool stop = false;
   // Runs on the owner's thread (may be empty).
   std::function<void()> deliver;
+  // A tick that ends the scan: runs on the worker thread once `deliver`
+  // ran (not when the scan was stopped meanwhile). May be empty.
+  std::function<void()> announce;
 };
 
 // Whether an owner other than `owner` runs a status scan now.
@@ -98,6 +107,7 @@ class ScanWorker {
   bool Start(std::chrono::milliseconds period, TickFn tick);
   // Owner thread. Ends the scan: no tick starts after it, a tick in flight
   // is waited for and what it delivers is dropped; clears the owner's entry.
+  // The destructor stops too, so the worker goes on the owner's thread.
   void Stop();
   // Any thread. The period of a running scan; the next tick comes `period`
   // after now (a period below 1 ms is ignored). Also the period of the
@@ -115,6 +125,9 @@ class ScanWorker {
  private:
   void Loop(uint64_t generation, TickFn tick);
   void ReleaseEntry();
+  // Worker thread: runs `deliver` of the scan-ending tick on the owner's
+  // thread and waits for it; false when the scan was stopped meanwhile.
+  bool DeliverEnd(uint64_t generation, std::function<void()> deliver);
 
   const runtime::MonitorOwner owner_;
   ScanClock& clock_;

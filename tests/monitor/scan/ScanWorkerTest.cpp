@@ -11,9 +11,12 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,7 +71,7 @@ class ScanWorkerTest : public ::testing::Test {
   // A tick that delivers its number.
   ScanWorker::TickFn Delivering() {
     return [this](const ScanTick& t) {
-      return TickResult{false, [this, n = t.number] { delivered_.push_back(n); }};
+      return TickResult{false, [this, n = t.number] { delivered_.push_back(n); }, {}};
     };
   }
 
@@ -141,12 +144,13 @@ TEST_F(ScanWorkerTest, ATickThatEndsTheScanClearsTheEntryBeforeItsDelivery) {
   bool entryInDelivery = true;
   int stopDeliveries = 0;
   ASSERT_TRUE(scan.Start(1000ms, [&](const ScanTick& t) {
-    if (t.number < 1) return TickResult{false, {}};
+    if (t.number < 1) return TickResult{false, {}, {}};
     return TickResult{true, [&] {
                         ++stopDeliveries;
                         runningInDelivery = scan.Running();
                         entryInDelivery = runtime::MonitorRunning(MonitorOwner::SystemStatus);
-                      }};
+                      },
+                      {}};
   }));
   ASSERT_TRUE(clock_.AwaitSleep(1));
   clock_.Advance(1000ms);
@@ -162,7 +166,7 @@ TEST_F(ScanWorkerTest, ATickThatEndsTheScanClearsTheEntryBeforeItsDelivery) {
   // A new start runs again from tick 0.
   std::vector<int> numbers;
   ASSERT_TRUE(scan.Start(1000ms, [&](const ScanTick& t) {
-    return TickResult{false, [&numbers, n = t.number] { numbers.push_back(n); }};
+    return TickResult{false, [&numbers, n = t.number] { numbers.push_back(n); }, {}};
   }));
   ASSERT_TRUE(ServeUntil([&] { return numbers.size() == 1; }));
   EXPECT_EQ(numbers, std::vector<int>{0});
@@ -175,7 +179,7 @@ TEST_F(ScanWorkerTest, StopWaitsForATickInFlightAndDropsWhatItDelivers) {
   auto scan = std::make_unique<ScanWorker>(MonitorOwner::SystemStatus, clock_);
   ASSERT_TRUE(scan->Start(1000ms, [&](const ScanTick& t) {
     if (t.number == 1) gate.Enter();
-    return TickResult{false, [&delivered, n = t.number] { delivered = delivered || n == 1; }};
+    return TickResult{false, [&delivered, n = t.number] { delivered = delivered || n == 1; }, {}};
   }));
   ASSERT_TRUE(clock_.AwaitSleep(1));
   clock_.Advance(1000ms);
@@ -200,7 +204,7 @@ TEST_F(ScanWorkerTest, DestroyingTheWorkerDuringATickIsSafe) {
     ScanWorker scan(MonitorOwner::ControlPanel, clock_);
     ASSERT_TRUE(scan.Start(1000ms, [&](const ScanTick&) {
       gate.Enter();
-      return TickResult{false, [&delivered] { ++delivered; }};
+      return TickResult{false, [&delivered] { ++delivered; }, {}};
     }));
     ASSERT_TRUE(gate.AwaitEntered());
     QTimer::singleShot(0, [&gate] { gate.Open(); });
@@ -249,7 +253,7 @@ TEST_F(ScanWorkerTest, ARestartDropsTheOldScansDeliveries) {
   ScanWorker scan(MonitorOwner::SystemStatus, clock_);
   std::vector<int> old;
   ASSERT_TRUE(scan.Start(1000ms, [&](const ScanTick& t) {
-    return TickResult{false, [&old, n = t.number] { old.push_back(n); }};
+    return TickResult{false, [&old, n = t.number] { old.push_back(n); }, {}};
   }));
   ASSERT_TRUE(clock_.AwaitSleep(1));  // tick 0 posted, not yet served
   ASSERT_TRUE(scan.Start(1000ms, Delivering()));
@@ -257,6 +261,61 @@ TEST_F(ScanWorkerTest, ARestartDropsTheOldScansDeliveries) {
   EXPECT_TRUE(old.empty());
   EXPECT_EQ(delivered_, std::vector<int>{0});
   scan.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanWorkerTest, TheEndingTicksAnnouncementComesFromTheWorkerAfterItsDelivery) {
+  ScanWorker scan(MonitorOwner::SystemStatus, clock_);
+  std::mutex m;
+  std::vector<std::string> order;
+  bool announcedOnOwner = true;
+  bool runningAtAnnounce = true;
+  const std::thread::id owner = std::this_thread::get_id();
+  ASSERT_TRUE(scan.Start(1000ms, [&](const ScanTick&) {
+    TickResult r;
+    r.stop = true;
+    r.deliver = [&] {
+      std::lock_guard lock(m);
+      order.push_back("deliver");
+    };
+    r.announce = [&] {
+      std::lock_guard lock(m);
+      order.push_back("announce");
+      announcedOnOwner = std::this_thread::get_id() == owner;
+      // The delivery ran (and the scan reads as ended) before this.
+      runningAtAnnounce = scan.Running() || runtime::MonitorRunning(MonitorOwner::SystemStatus);
+    };
+    return r;
+  }));
+  ASSERT_TRUE(ServeUntil([&] {
+    std::lock_guard lock(m);
+    return order.size() == 2;
+  }));
+  EXPECT_EQ(order, (std::vector<std::string>{"deliver", "announce"}));
+  EXPECT_FALSE(announcedOnOwner);
+  EXPECT_FALSE(runningAtAnnounce);
+  scan.Stop();
+}
+
+TEST_F(ScanWorkerTest, AStopDuringTheEndingTickDropsItsDeliveryAndAnnouncement) {
+  Gate gate;
+  bool delivered = false;
+  std::atomic<bool> announced{false};
+  ScanWorker scan(MonitorOwner::SystemStatus, clock_);
+  ASSERT_TRUE(scan.Start(1000ms, [&](const ScanTick&) {
+    gate.Enter();
+    return TickResult{true, [&delivered] { delivered = true; }, [&announced] { announced = true; }};
+  }));
+  ASSERT_TRUE(gate.AwaitEntered());
+  QTimer::singleShot(0, [&gate] { gate.Open(); });
+  scan.Stop();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(delivered);
+  EXPECT_FALSE(announced.load());
+  EXPECT_FALSE(runtime::MonitorRunning(MonitorOwner::SystemStatus));
 }
 
 }  // namespace
