@@ -10,6 +10,7 @@
 #include "comm/ui/CommDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
+#include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "platform/MessageService.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -54,11 +55,12 @@ double MillisecondsSinceProcessStart() {
 }
 
 // The commands of the cloud account and communication dialogs and the forms
-// of the setting pages, installed once the database is open and before the
-// main frame exists.
+// of the setting, status and alarm-record pages, installed once the
+// database is open and before the main frame exists.
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
   pagesui::RegisterSettingPages();
+  monitorui::RegisterMonitorPages();
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;
   shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {
