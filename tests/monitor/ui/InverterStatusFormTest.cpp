@@ -6,9 +6,12 @@
 
 #include "controls/base/CButtonST.h"
 #include "monitor/ui/StatusForms.h"
+#include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
 #include "support/ManualScanClock.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -132,6 +135,59 @@ TEST_F(InverterStatusFormTest, ClosingThePageWhileAScanReadHangsIsSafe) {
   QApplication::processEvents();
   EXPECT_FALSE(runtime::MonitorRunning(runtime::MonitorOwner::SystemStatus));
   EXPECT_TRUE(Texts().isEmpty());
+}
+
+// Notes what the page shows when a message box appears, then presses OK.
+class BoxWatcher : public QObject {
+ public:
+  explicit BoxWatcher(std::function<QString()> probe) : probe_(std::move(probe)) { qApp->installEventFilter(this); }
+  ~BoxWatcher() override { qApp->removeEventFilter(this); }
+  QStringList texts;
+  QStringList probes;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* box = qobject_cast<QMessageBox*>(o);
+    if (box && e->type() == QEvent::Show) {
+      texts << box->text();
+      probes << probe_();
+      QMetaObject::invokeMethod(box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  std::function<QString()> probe_;
+};
+
+// With the program's presenter the box of a scan that ended shows on the UI
+// thread while the scan's thread waits for it; the page shows the stop
+// meanwhile and takes a new start once the box was answered.
+TEST_F(InverterStatusFormTest, TheStopMessageShowsInARealBoxAfterThePageStopped) {
+  Language('I', 0);
+  recorder_.reset();
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  auto form = Form();
+  form->show();
+  BoxWatcher watcher([&] {
+    return ScanWord(*form) + QStringLiteral(" %1").arg(runtime::MonitorRunning(runtime::MonitorOwner::SystemStatus));
+  });
+  form::Click(*form, 1612);
+  ASSERT_TRUE(clock_.AwaitSleep(1));
+  ASSERT_TRUE(ServeUntil([&] { return form::Text(*form, 2462) == QStringLiteral("50.00"); }));
+  link_.FailNextAt(1, comm::LinkStatus::Unreachable);
+  clock_.Advance(1200ms);
+  ASSERT_TRUE(ServeUntil([&] { return watcher.texts.size() == 1; }));
+  EXPECT_EQ(watcher.texts, QStringList{U("通讯错误，请检查！")});
+  EXPECT_EQ(watcher.probes, QStringList{U("扫描 0")});
+  // Once answered, a new start runs.
+  ASSERT_TRUE(ServeUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+  form::Click(*form, 1612);
+  EXPECT_TRUE(form->page().scanning());
+  form::Click(*form, 1612);
+  msg::SetPresenter(nullptr);
+  EXPECT_EQ(watcher.texts.size(), 1);
 }
 
 }  // namespace
