@@ -72,7 +72,9 @@ TEST(AlarmRecords, InvertersRecordFrequencyCurrentAndBusVoltage) {
     EXPECT_EQ(f708[3], 0) << "stopped at the second fault";
     EXPECT_EQ(f708[12], 1);
     EXPECT_EQ(f708[14], 1);
-    if (c.extraCounter) EXPECT_EQ(Read(*d, c.extraCounter), 2);
+    if (c.extraCounter) {
+      EXPECT_EQ(Read(*d, c.extraCounter), 2);
+    }
   }
 }
 

@@ -124,7 +124,9 @@ TEST_F(AlarmFormTest, InverterRecordsInBothLanguagesAndModel106Rows) {
     EXPECT_EQ(Cell(recent, 0, 4), QStringLiteral("380"));
     EXPECT_EQ(Cell(recent, 1, 1), QString());  // byte 0: no fault recorded
     EXPECT_EQ(Cell(protection, 3, 1), QStringLiteral("14"));
-    if (c.model == 106) EXPECT_EQ(Cell(protection, 26, 1), QStringLiteral("7"));
+    if (c.model == 106) {
+      EXPECT_EQ(Cell(protection, 26, 1), QStringLiteral("7"));
+    }
     EXPECT_EQ(Texts(), QStringList{c.lang == 0 ? U("更新完成！") : U("Update completed!")});
     form->show();
     QApplication::processEvents();

@@ -109,7 +109,9 @@ TEST_F(ServoStatusFormTest, RowsAreHiddenByModel) {
     QApplication::processEvents();
     for (int id : c.hidden) EXPECT_FALSE(form::Find<QWidget>(*form, id)->isVisible()) << id;
     for (int id : c.shown) EXPECT_TRUE(form::Find<QWidget>(*form, id)->isVisible()) << id;
-    if (c.model == 2) EXPECT_TRUE(form::SaveScreenshot(*form, QStringLiteral("monitor_sss_2_zh.png")));
+    if (c.model == 2) {
+      EXPECT_TRUE(form::SaveScreenshot(*form, QStringLiteral("monitor_sss_2_zh.png")));
+    }
   }
 }
 
