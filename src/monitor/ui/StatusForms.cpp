@@ -339,9 +339,9 @@ CSSSFormView::CSSSFormView(uint16_t model, QWidget* parent, monitor::IRegisterRe
 }
 
 CSSSFormView::~CSSSFormView() {
+  // Nothing calls back into the view while it goes; the base ends the scan
+  // and a running Update (which then commits and says nothing).
   page_->SetOnChanged({});
-  // A running Update ends before the guard and the controls go.
-  page_->WaitForUpdate();
 }
 
 QString CSSSFormView::PeriodText() const { return period_->text(); }

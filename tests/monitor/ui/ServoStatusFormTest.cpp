@@ -11,6 +11,9 @@
 #include "support/FormDriver.h"
 #include "support/ManualScanClock.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace {
@@ -220,6 +223,39 @@ TEST_F(ServoStatusFormTest, TheAlarmLampAndTheScanHoldTheAlarmPagesRead) {
   form::Click(alarms, 1847);
   ASSERT_TRUE(ended.wait(60000));
   EXPECT_EQ(Texts().last(), U("更新完成！"));
+}
+
+// The frame of a page whose Update runs stays open until the Update ended;
+// a running scan does not hold it.
+TEST_F(ServoStatusFormTest, TheFrameClosesAfterItsUpdateAndStopsTheScan) {
+  Language('S', 0);
+  QMdiArea area;
+  area.resize(1400, 900);
+  auto* sub = new QMdiSubWindow;
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<CSSSFormView> form = new CSSSFormView(0, nullptr, &holdingReader_, &clock_);
+  sub->setWidget(form);
+  area.addSubWindow(sub);
+  QPointer<QMdiSubWindow> frame = sub;
+  area.show();
+  QApplication::processEvents();
+  StartScan(*form);
+  EXPECT_TRUE(runtime::MonitorRunning(runtime::MonitorOwner::SystemStatus));
+  holding_.HoldNext();
+  form::Click(*form, 1726);
+  ASSERT_TRUE(holding_.AwaitHeld());
+  frame->close();
+  QApplication::processEvents();
+  ASSERT_FALSE(frame.isNull());
+  EXPECT_TRUE(frame->isVisible());
+  holding_.Release();
+  ASSERT_TRUE(ServeUntil([&] {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return frame.isNull();
+  }));
+  EXPECT_TRUE(form.isNull());
+  EXPECT_FALSE(runtime::MonitorRunning(runtime::MonitorOwner::SystemStatus));
+  EXPECT_EQ(Texts(), QStringList{U("系统信息已更新！")});
 }
 
 }  // namespace
