@@ -7,7 +7,9 @@
 #include "MonitorTestSupport.h"
 
 #include "monitor/core/SystemStatusPage.h"
+#include "project/CORVANProject.h"
 #include "project/ProjectNames.h"
+#include "support/TempDir.h"
 #include "support/ManualScanClock.h"
 
 #include <QCoreApplication>
@@ -325,6 +327,37 @@ TEST_F(SystemStatusPageTest, UpdateReadsOffTheUiThreadAndCommitsWhenAllSucceeded
   EXPECT_EQ(page_->lastUpdate(), monitor::SystemInfoResult::CommError);
   EXPECT_EQ(Texts().last(), U("通讯错误，请检查！"));
   EXPECT_EQ(page_->Text(1727), QStringLiteral("1.23"));
+}
+
+// Update's system information and the applied period are project texts:
+// they survive saving the project and opening it again.
+TEST_F(SystemStatusPageTest, TheSystemInformationSurvivesSaveAndReopen) {
+  Open(StatusPageKind::Servo, 1);
+  drive_.SetRegister(0x0320, 321);
+  drive_.SetRegister(0x0297, 2401);
+  drive_.SetRegister(0x0317, 5);
+  drive_.SetRegister(0x035C, 88);
+  ASSERT_TRUE(page_->Update(Facts()));
+  page_->WaitForUpdate();
+  ASSERT_EQ(page_->lastUpdate(), monitor::SystemInfoResult::Done);
+  ASSERT_EQ(page_->Apply(QStringLiteral("120")), monitor::ScanPeriodSetting::ApplyResult::Applied);
+  const monitor::SystemInfoTexts read = monitor::SavedSystemInfo();
+  page_.reset();
+
+  testsupport::TempDir dir;
+  const QString path = QString::fromStdString(dir.file("status.vek"));
+  CZamrelDoc doc;
+  ASSERT_TRUE(doc.OnSaveDocument(path));
+  ResetProjectDefaults();
+  EXPECT_EQ(g_SavedPageTexts[92], QStringLiteral("0.0"));
+  EXPECT_EQ(g_SavedPageTexts[monitor::kScanPeriodText], QStringLiteral("5"));
+  ASSERT_TRUE(doc.OnOpenDocument(path));
+  EXPECT_TRUE(monitor::SavedSystemInfo() == read);
+  Open(StatusPageKind::Servo, 1);
+  EXPECT_EQ(page_->Text(1727), QStringLiteral("3.21"));
+  EXPECT_EQ(page_->Text(1731), QStringLiteral("T2-401"));
+  EXPECT_EQ(page_->Text(2463), QStringLiteral("8.8"));
+  EXPECT_EQ(page_->Text(monitor::kScanPeriodEdit), QStringLiteral("120"));
 }
 
 }  // namespace
