@@ -10,6 +10,7 @@
 #include "comm/ui/CommDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
+#include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "params/stick/ui/CopyStickRegistry.h"
 #include "platform/MessageService.h"
@@ -56,11 +57,13 @@ double MillisecondsSinceProcessStart() {
 }
 
 // The commands of the cloud account and communication dialogs, the forms
-// of the setting pages and the copy stick's page and dialog, installed once
-// the database is open and before the main frame exists.
+// of the setting, status and alarm-record pages and the copy stick's page
+// and dialog, installed once the database is open and before the main frame
+// exists.
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
   pagesui::RegisterSettingPages();
+  monitorui::RegisterMonitorPages();
   stickui::RegisterCopyStick(db);
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;

@@ -1,7 +1,9 @@
 #pragma once
-// Shared set-up of the monitor tests: a project matching its drive, the
-// fake drive behind the register operations, a message recorder, and a link
-// that fails chosen exchanges.
+// Shared set-up of the monitor tests (the model tests here, the view tests
+// in ui/): a project matching its drive, the fake drive behind the register
+// operations, a message recorder, a link that fails chosen exchanges, a link
+// that holds an exchange until the test lets it go, and a recorder that
+// notes the page's state whenever a message shows.
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
@@ -16,8 +18,12 @@
 
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace monitortest {
@@ -38,24 +44,71 @@ inline Request Read(uint16_t address, uint16_t count, uint8_t protocol = 1) {
 class FailingLink : public comm::IRegisterLink {
  public:
   explicit FailingLink(comm::FakeDriveLink& drive) : drive_(drive) {}
-  void FailAt(int exchange, comm::LinkStatus status) { failures_[exchange] = status; }
-  int exchanges() const { return count_; }
-
-  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
-    const auto it = failures_.find(++count_);
-    if (it == failures_.end()) return drive_.Exchange(request);
-    comm::LinkReply r;
-    r.status = it->second;
-    return r;
+  void FailAt(int exchange, comm::LinkStatus status) {
+    std::lock_guard lock(mutex_);
+    failures_[exchange] = status;
   }
+  int exchanges() {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+
+  // The n-th exchange from now fails.
+  void FailNextAt(int n, comm::LinkStatus status);
+  // Chosen failures are forgotten.
+  void ClearFailures();
+
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override;
   comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
     return drive_.WriteBlock(start, values);
   }
 
  private:
   comm::FakeDriveLink& drive_;
+  std::mutex mutex_;  // exchanges come from workers
   std::map<int, comm::LinkStatus> failures_;
   int count_ = 0;
+};
+
+// A link that holds its next exchange at a gate until the test opens it:
+// a read in flight, for as long as the test needs.
+class HoldingLink : public comm::IRegisterLink {
+ public:
+  explicit HoldingLink(comm::IRegisterLink& inner) : inner_(inner) {}
+  // The next exchange waits at the gate.
+  void HoldNext();
+  // True once an exchange waits at the gate (long upper bound).
+  bool AwaitHeld(std::chrono::milliseconds bound = std::chrono::seconds(60));
+  // Lets the held exchange go on.
+  void Release();
+
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override;
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    return inner_.WriteBlock(start, values);
+  }
+
+ private:
+  comm::IRegisterLink& inner_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool holdNext_ = false;
+  bool held_ = false;
+  bool released_ = false;
+};
+
+// The message recorder, which also asks `probe` what the page looks like
+// at the moment each message shows (in the thread that shows it).
+class ProbingRecorder : public msg::MessageRecorder {
+ public:
+  explicit ProbingRecorder(std::function<QString()> probe) : probe_(std::move(probe)) {}
+  int Present(const msg::Message& m) override;
+  // The probe's answers, one per message.
+  QStringList probes() const;
+
+ private:
+  std::function<QString()> probe_;
+  mutable std::mutex mutex_;
+  QStringList probes_;
 };
 
 class MonitorTest : public ::testing::Test {
@@ -68,6 +121,8 @@ class MonitorTest : public ::testing::Test {
     g_DtuId.set(QStringLiteral("20240001"));
     g_ProjectModified = 0;
     g_DriveFault = 0;
+    g_DriveConnected = 1;
+    runtime::ClearMonitors();
     saved_ = g_SavedPageTexts;
     recorder_ = std::make_unique<msg::MessageRecorder>();
   }
@@ -75,7 +130,19 @@ class MonitorTest : public ::testing::Test {
     recorder_.reset();
     g_SavedPageTexts = saved_;
     g_ProjectModified = 0;
+    g_DriveFault = 0;
+    g_DriveConnected = 0;
+    runtime::ClearMonitors();
     ResetCommSettings();
+  }
+
+  // The messages from now on are recorded with the probe's answer.
+  ProbingRecorder& ProbeMessages(std::function<QString()> probe) {
+    recorder_.reset();
+    auto probing = std::make_unique<ProbingRecorder>(std::move(probe));
+    ProbingRecorder& r = *probing;
+    recorder_ = std::move(probing);
+    return r;
   }
 
   void Project(uint8_t productLine, uint16_t model) {
@@ -89,6 +156,9 @@ class MonitorTest : public ::testing::Test {
 
   comm::FakeDriveLink drive_;
   FailingLink link_{drive_};
+  HoldingLink holding_{link_};
+  comm::RegisterOps holdingOps_{holding_};
+  monitor::OpsRegisterReader holdingReader_{holdingOps_};
   comm::RegisterOps ops_{link_};
   monitor::OpsRegisterReader reader_{ops_};
   std::unique_ptr<msg::MessageRecorder> recorder_;

@@ -1,6 +1,7 @@
 #include "drivesim/SimDrive.h"
 
 #include "comm/core/ModbusFrame.h"
+#include "drivesim/AlarmRecords.h"
 #include "drivesim/Defaults.h"
 
 #include <algorithm>
@@ -40,7 +41,6 @@ constexpr uint16_t kSrvCommand = 0x0063;
 constexpr uint16_t kSrvEnable = 0x0064;        // Po100
 constexpr uint16_t kSrvHomingStart = 0x007D;   // Po125 := 3
 constexpr uint16_t kSrvTestMode = 0x0229;
-constexpr uint16_t kSrvAlarmRecord = 0x02EE;
 constexpr uint16_t kSrvJogSpeed = 0x032D;
 constexpr uint16_t kSrvAngleIdent = 0x0339;    // So-25
 constexpr uint16_t kSrvOrigin = 0x0349;        // So-41
@@ -67,7 +67,6 @@ constexpr uint16_t kForceStop = 0x0200;  // DI function 9
 // Inverter registers with behaviour.
 constexpr uint16_t kInvTargetFreq = 0x010D;  // F113
 constexpr uint16_t kInvDirection = 0x0202;   // F202
-constexpr uint16_t kInvAlarmRecord = 0x0708;
 constexpr uint16_t kInvIdentMethod = 0x0800; // F800
 constexpr uint16_t kInvRunState = 0x1005;
 constexpr uint16_t kInvControl = 0x2000;
@@ -829,12 +828,18 @@ class SimDrive final : public Drive {
 
   // --- alarms ---
 
+  // The fault is recorded whole (drivesim/AlarmRecords.h) with the values
+  // the drive had before the fault stopped it.
+  void RecordAlarmLocked(uint16_t code) {
+    const auto word = [this](uint16_t a) { return hold_[a]; };
+    for (const auto& [address, value] : AlarmRecordWrites(spec_.code, LiveAlarmRecord(spec_.code, code, word), word))
+      hold_[address] = value;
+  }
+
   void SetAlarmLocked(uint16_t code) {
+    if (code != 0) RecordAlarmLocked(code);
     if (IsServo()) {
       if (code != 0) {
-        hold_[kSrvAlarmRecord + 6] = hold_[kSrvAlarmRecord + 3];
-        hold_[kSrvAlarmRecord + 3] = hold_[kSrvAlarmRecord];
-        hold_[kSrvAlarmRecord] = code;
         hold_[kSrvStatus] |= kStatusFault;
         ServoDisable();
         captureLeft_ = 0;
@@ -844,9 +849,6 @@ class SimDrive final : public Drive {
       UpdateServoState();
     } else if (IsInverter()) {
       if (code != 0) {
-        hold_[kInvAlarmRecord + 2] = hold_[kInvAlarmRecord + 1];
-        hold_[kInvAlarmRecord + 1] = hold_[kInvAlarmRecord];
-        hold_[kInvAlarmRecord] = static_cast<uint16_t>(code & 0xFF);
         SetRunState(kRunFault);
         identLeft_ = 0;
         jog_ = 0;

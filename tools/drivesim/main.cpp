@@ -10,10 +10,12 @@
 // with one line ("ok ..." or "error ..."):
 //   get ADDR | set ADDR VALUE | bit ADDR [0|1] | input ADDR [VALUE]
 //   fault MODE [ARG [COUNT]] | exception FIRST LAST CODE [read|write] | alarm CODE | tick [N]
+//   record CODE [V1 [V2 [V3]]] (a fault recorded whole, the fault state left as it is)
 //   frames (answers "ok ANSWERED DROPPED": the frames answered and dropped so far)
 // Numbers are decimal or 0x-hexadecimal. ARG is the delay in ms (delay,
 // split) or the exception code (exception).
 
+#include "drivesim/AlarmRecords.h"
 #include "drivesim/Drive.h"
 #include "drivesim/PtyServer.h"
 
@@ -153,6 +155,7 @@ std::string RunCommand(drivesim::Drive& drive, const std::string& line) {
     drive.Tick(static_cast<unsigned>(*n));
     return "ok";
   }
+  if (auto answer = drivesim::AlarmRecordCommand(drive, w)) return *answer;
   return "error unknown command " + cmd;
 }
 

@@ -148,15 +148,12 @@ void DecodeAlarmBlock(const AlarmBlock& block, const std::vector<uint16_t>& word
   }
 }
 
-AlarmReadResult ReadAlarmRecords(IRegisterReader& reader, const AlarmReadContext& context, AlarmCells& cells) {
+AlarmReadResult ReadAlarmBlocks(IRegisterReader& reader, const AlarmReadContext& context, AlarmCells& cells) {
   const AlarmLayout layout = AlarmLayoutOf(context.productLine);
   uint16_t subVersion = 0;
   if (ReadsSubVersion(layout)) {
     const comm::OpResult r = reader.Read(ReadKind::Checked, kSubVersionRegister, 1);
-    if (!r.ok()) {
-      msg::Say(context.language, commtext::CommErrorCheck());
-      return AlarmReadResult::CommError;
-    }
+    if (!r.ok()) return AlarmReadResult::CommError;
     subVersion = r.Value(0);
   }
 
@@ -164,15 +161,9 @@ AlarmReadResult ReadAlarmRecords(IRegisterReader& reader, const AlarmReadContext
   const std::vector<AlarmBlock> blocks = AlarmBlocks(layout, context.model, subVersion);
   std::vector<std::vector<uint16_t>> replies;
   for (const AlarmBlock& block : blocks) {
-    if (context.connected && !context.connected()) {
-      msg::Say(context.language, commtext::NoDtu());
-      return AlarmReadResult::NotConnected;
-    }
+    if (context.connected && !context.connected()) return AlarmReadResult::NotConnected;
     const comm::OpResult r = reader.Read(block.kind, block.address, block.count);
-    if (!r.ok()) {
-      msg::Say(context.language, commtext::CommErrorCheck());
-      return AlarmReadResult::CommError;
-    }
+    if (!r.ok()) return AlarmReadResult::CommError;
     std::vector<uint16_t> words(static_cast<std::size_t>(block.count));
     for (std::size_t k = 0; k < words.size(); ++k) words[k] = r.Value(k);
     replies.push_back(std::move(words));
@@ -181,9 +172,23 @@ AlarmReadResult ReadAlarmRecords(IRegisterReader& reader, const AlarmReadContext
   AlarmCells next = cells;
   for (std::size_t i = 0; i < blocks.size(); ++i) DecodeAlarmBlock(blocks[i], replies[i], context, next);
   cells = next;
-  msg::Say(context.language, commtext::B("更新完成！", "Update completed!"));
-  g_ProjectModified = 1;
   return AlarmReadResult::Done;
+}
+
+msg::Bilingual AlarmReadMessage(AlarmReadResult result) {
+  switch (result) {
+    case AlarmReadResult::Done: return commtext::B("更新完成！", "Update completed!");
+    case AlarmReadResult::NotConnected: return commtext::NoDtu();
+    case AlarmReadResult::CommError: break;
+  }
+  return commtext::CommErrorCheck();
+}
+
+AlarmReadResult ReadAlarmRecords(IRegisterReader& reader, const AlarmReadContext& context, AlarmCells& cells) {
+  const AlarmReadResult result = ReadAlarmBlocks(reader, context, cells);
+  msg::Say(context.language, AlarmReadMessage(result));
+  if (result == AlarmReadResult::Done) g_ProjectModified = 1;
+  return result;
 }
 
 }  // namespace monitor

@@ -5,6 +5,7 @@
 // reader. Cells change only when every read of the plan succeeded.
 
 #include "monitor/core/RegisterReader.h"
+#include "platform/MessageService.h"
 
 #include <QString>
 #include <QStringList>
@@ -105,6 +106,14 @@ enum class AlarmReadResult {
 // not marked; on success the project is marked modified. The messages are
 // shown in the context's language.
 AlarmReadResult ReadAlarmRecords(IRegisterReader& reader, const AlarmReadContext& context, AlarmCells& cells);
+
+// The reads and the decoding alone, for a worker: no message of the page's
+// own (the register operations still show theirs) and no project mark;
+// `cells` changes only on Done.
+AlarmReadResult ReadAlarmBlocks(IRegisterReader& reader, const AlarmReadContext& context, AlarmCells& cells);
+// The page's message after a read: "更新完成！", "请连接驱动器！" or
+// "通讯错误，请检查！".
+msg::Bilingual AlarmReadMessage(AlarmReadResult result);
 
 // Decodes one block's words into `cells` (a cell whose text comes from the
 // alarm tables keeps its text for a language other than 0 or 1).

@@ -122,31 +122,46 @@ SystemInfoTexts SavedSystemInfo() {
   return t;
 }
 
-SystemInfoResult UpdateSystemInfo(IRegisterReader& reader, const SystemInfoContext& context) {
-  SystemInfoTexts staged = SavedSystemInfo();
+SystemInfoResult ReadSystemInfo(IRegisterReader& reader, const SystemInfoContext& context, SystemInfoTexts& staged) {
+  SystemInfoTexts next = staged;
   for (const InfoStep& step : InfoSteps(context.model, context.language)) {
-    if (context.connected && !context.connected()) {
-      msg::Say(context.language, commtext::NoDtu());
-      return SystemInfoResult::NotConnected;
-    }
+    if (context.connected && !context.connected()) return SystemInfoResult::NotConnected;
     const comm::OpResult r = reader.Read(ReadKind::Plain, step.address, step.count);
-    if (!r.ok()) {
-      msg::Say(context.language, commtext::CommErrorCheck());
-      return SystemInfoResult::CommError;
-    }
-    if (const std::optional<QString> text = step.format(r)) staged[static_cast<std::size_t>(step.text)] = *text;
+    if (!r.ok()) return SystemInfoResult::CommError;
+    if (const std::optional<QString> text = step.format(r)) next[static_cast<std::size_t>(step.text)] = *text;
   }
+  staged = next;
+  return SystemInfoResult::Done;
+}
+
+bool CommitSystemInfo(const SystemInfoTexts& texts) {
   bool changed = false;
   for (int i = 0; i < kSystemInfoTextCount; ++i) {
     QString& saved = g_SavedPageTexts[static_cast<std::size_t>(kSystemInfoFirstText + i)];
-    if (saved != staged[static_cast<std::size_t>(i)]) {
-      saved = staged[static_cast<std::size_t>(i)];
+    if (saved != texts[static_cast<std::size_t>(i)]) {
+      saved = texts[static_cast<std::size_t>(i)];
       changed = true;
     }
   }
   if (changed) g_ProjectModified = 1;
-  msg::Say(context.language, Info("系统信息已更新！", "System information has been updated!"));
-  return SystemInfoResult::Done;
+  return changed;
+}
+
+msg::Bilingual SystemInfoMessage(SystemInfoResult result) {
+  switch (result) {
+    case SystemInfoResult::Done: return Info("系统信息已更新！", "System information has been updated!");
+    case SystemInfoResult::NotConnected: return commtext::NoDtu();
+    case SystemInfoResult::CommError: break;
+  }
+  return commtext::CommErrorCheck();
+}
+
+SystemInfoResult UpdateSystemInfo(IRegisterReader& reader, const SystemInfoContext& context) {
+  SystemInfoTexts staged = SavedSystemInfo();
+  const SystemInfoResult result = ReadSystemInfo(reader, context, staged);
+  if (result == SystemInfoResult::Done) CommitSystemInfo(staged);
+  msg::Say(context.language, SystemInfoMessage(result));
+  return result;
 }
 
 std::optional<int> ScanPeriodSeconds(const QString& text) {

@@ -5,6 +5,7 @@
 // scan period check shared by Apply and Scan.
 
 #include "monitor/core/RegisterReader.h"
+#include "platform/MessageService.h"
 
 #include <QString>
 
@@ -60,6 +61,25 @@ struct SystemInfoContext {
 // texts. Only when every read succeeded are the texts committed; the project
 // is marked modified when one of them changed. Shows the messages.
 SystemInfoResult UpdateSystemInfo(IRegisterReader& reader, const SystemInfoContext& context);
+
+// Update in two halves, for a worker. The reads alone, into `staged` (a
+// copy of the saved texts taken on the UI thread): no message of the
+// page's own, nothing committed; `staged` holds every text only on Done.
+SystemInfoResult ReadSystemInfo(IRegisterReader& reader, const SystemInfoContext& context, SystemInfoTexts& staged);
+// Commits the texts (UI thread); the project is marked modified when one
+// changed. True when one changed.
+bool CommitSystemInfo(const SystemInfoTexts& texts);
+// "系统信息已更新！", "请连接驱动器！" or "通讯错误，请检查！".
+msg::Bilingual SystemInfoMessage(SystemInfoResult result);
+
+// The system-information edits, in the order of the saved texts.
+inline constexpr std::array<int, kSystemInfoTextCount> kSystemInfoEdits = {1727, 2197, 1729, 1731,
+                                                                          1730, 1732, 1733, 2463};
+// The user-mode and host-state edits.
+inline constexpr int kUserModeEdit = 1734;
+inline constexpr int kHostStateEdit = 1735;
+// The scan period edit.
+inline constexpr int kScanPeriodEdit = 2557;
 
 // The scan period, g_SavedPageTexts[105], in seconds 5..3600.
 inline constexpr int kScanPeriodText = 105;

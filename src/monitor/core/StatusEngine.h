@@ -56,6 +56,7 @@ struct StatusField {
   int captionId = 0;    // its caption static
   int captionRow = -1;  // row of the page key for the caption
   QString unit;         // the unit label's text
+  int unitId = 0;       // the unit label's control id (0: an unnamed label)
 };
 
 // Lamp pictures.

@@ -33,6 +33,11 @@ StatusField Scaled(StatusField f, double scale, int decimals) {
   return f;
 }
 
+StatusField Unit(StatusField f, int unitId) {
+  f.unitId = unitId;
+  return f;
+}
+
 StatusField Analog(StatusField f) {
   f.format = ValueFormat::Analog;
   return f;
@@ -116,11 +121,11 @@ StatusPageSpec MakeServoPage() {
       S32(B1, 8, ByModel, 2468, 1578, 34, "N/A"),                  // 0x038C
       S32(B1, 10, ByModel, 2158, 1568, 25, "N/A"),                 // 0x038E
       S32(B1, 12, ByModel, 2159, 1569, 26, "N/A"),                 // 0x0390
-      S32(B1, 18, WordOrder::LowFirst, 2160, 1570, 27, "RPM"),     // 0x0396
-      S32(B1, 20, WordOrder::LowFirst, 2161, 1571, 28, "0.1% Rated torque"),  // 0x0398
-      S32(B2, 0, WordOrder::HighFirst, 2467, 1579, 35, "N/A"),     // 0x03A8
-      S32(B2, 2, WordOrder::HighFirst, 2470, 1580, 36, "N/A"),     // 0x03AA
-      actual,
+      Unit(S32(B1, 18, WordOrder::LowFirst, 2160, 1570, 27, "RPM"), 1575),                // 0x0396
+      Unit(S32(B1, 20, WordOrder::LowFirst, 2161, 1571, 28, "0.1% Rated torque"), 1574),  // 0x0398
+      Unit(S32(B2, 0, WordOrder::HighFirst, 2467, 1579, 35, "N/A"), 1582),                // 0x03A8
+      Unit(S32(B2, 2, WordOrder::HighFirst, 2470, 1580, 36, "N/A"), 1583),                // 0x03AA
+      Unit(actual, 1581),
   };
   // State lamps: bits 0-6 of the status word 0x03B0; bit 6 is the alarm.
   for (int bit = 0; bit <= 6; ++bit) {

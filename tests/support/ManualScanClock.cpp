@@ -1,0 +1,56 @@
+#include "support/ManualScanClock.h"
+
+namespace testsupport {
+
+// Any fixed point serves; a round one keeps failure output readable.
+ManualScanClock::ManualScanClock() : start_(TimePoint(std::chrono::hours(1))), now_(start_) {}
+
+ManualScanClock::TimePoint ManualScanClock::Now() {
+  std::lock_guard lock(mutex_);
+  return now_;
+}
+
+void ManualScanClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
+                                const std::function<bool()>& wake) {
+  {
+    std::lock_guard mine(mutex_);
+    waiterMutex_ = lock.mutex();
+    waiterCv_ = &cv;
+    deadlines_.push_back(deadline);
+  }
+  sleptCv_.notify_all();
+  // Advance notifies under the worker's mutex, which the worker holds from
+  // this test to the wait: no wake-up is lost.
+  cv.wait(lock, [&] { return wake() || Now() >= deadline; });
+  std::lock_guard mine(mutex_);
+  waiterMutex_ = nullptr;
+  waiterCv_ = nullptr;
+}
+
+void ManualScanClock::Advance(std::chrono::milliseconds by) {
+  std::mutex* m = nullptr;
+  std::condition_variable* cv = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    now_ += by;
+    m = waiterMutex_;
+    cv = waiterCv_;
+  }
+  if (m && cv) {
+    std::lock_guard lock(*m);
+    cv->notify_all();
+  }
+}
+
+std::optional<ManualScanClock::TimePoint> ManualScanClock::AwaitSleep(std::size_t n, std::chrono::milliseconds bound) {
+  std::unique_lock lock(mutex_);
+  if (!sleptCv_.wait_for(lock, bound, [&] { return deadlines_.size() >= n; })) return std::nullopt;
+  return deadlines_[n - 1];
+}
+
+std::size_t ManualScanClock::sleeps() const {
+  std::lock_guard lock(mutex_);
+  return deadlines_.size();
+}
+
+}  // namespace testsupport
