@@ -11,6 +11,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
+#include "params/ui/CIParaFormView.h"
 #include "platform/MessageService.h"
 #include "platform/ui/QtMessagePresenter.h"
 
@@ -54,11 +55,12 @@ double MillisecondsSinceProcessStart() {
 }
 
 // The commands of the cloud account and communication dialogs and the forms
-// of the setting pages, installed once the database is open and before the
-// main frame exists.
+// of the setting pages and the parameter list, installed once the database
+// is open and before the main frame exists.
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
   pagesui::RegisterSettingPages();
+  paramsui::RegisterParamPages(db);
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;
   shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {

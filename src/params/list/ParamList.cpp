@@ -78,6 +78,7 @@ void ParamList::ShowFromImage(const paramimage::ParamImage& image, int record) {
 }
 
 void ParamList::Fill(const QString& group) {
+  if (onAboutToReset) onAboutToReset();
   group_ = group;
   const paramimage::ParamImage image = paramimage::CaptureParamImage();
   const int n = table_.RecordCount();

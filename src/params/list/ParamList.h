@@ -141,6 +141,7 @@ class ParamList {
 
   // ---- notifications (the view) --------------------------------------------
 
+  std::function<void()> onAboutToReset;                  // rows about to be rebuilt
   std::function<void()> onReset;                         // rows rebuilt
   std::function<void(int firstRow, int lastRow)> onRowsChanged;
 
