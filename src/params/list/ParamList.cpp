@@ -1,5 +1,7 @@
 #include "params/list/ParamList.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <mutex>
 
@@ -94,10 +96,8 @@ void ParamList::Fill(const QString& group) {
     rows_.push_back(r);
   }
   if (profile_.modifiedColourSurvivesFilter) {
-    for (const QString& code : modified_) {
-      const int row = RowOfCode(code);
-      if (row >= 0) colours_[static_cast<std::size_t>(Record(row))] = kCellGreen;
-    }
+    for (int row = 0; row < RowCount(); ++row)
+      if (modifiedAt_.contains(Code(row))) colours_[static_cast<std::size_t>(Record(row))] = kCellGreen;
   }
   if (onReset) onReset();
 }
@@ -250,6 +250,7 @@ std::vector<RefusedRow> ParamList::WriteListToImage() {
 
 void ParamList::RewriteFromImage(const std::vector<int>& rows, const QStringList& failed) {
   const paramimage::ParamImage image = paramimage::CaptureParamImage();
+  const QSet<QString> failedSet(failed.begin(), failed.end());
   int first = -1, last = -1;
   for (int row : rows) {
     if (!ValidRow(row)) continue;
@@ -266,7 +267,7 @@ void ParamList::RewriteFromImage(const std::vector<int>& rows, const QStringList
       colours_[r] = kCellGreen;
       AddModified(code);
     }
-    if (failed.contains(code)) {
+    if (!failedSet.isEmpty() && failedSet.contains(code)) {
       colours_[r] = kCellYellow;
       RemoveModified(code);
     }
@@ -278,13 +279,33 @@ void ParamList::RewriteFromImage(const std::vector<int>& rows, const QStringList
 
 // ---- modified codes -----------------------------------------------------------
 
+QStringList ParamList::ModifiedCodes() const {
+  QStringList out;
+  for (const QString& c : modifiedOrder_)
+    if (!c.isEmpty()) out.append(c);
+  return out;
+}
+
 void ParamList::AddModified(const QString& code) {
-  if (!modified_.contains(code)) modified_.append(code);
+  if (code.isEmpty() || modifiedAt_.contains(code)) return;
+  // Entries left empty by removals are dropped once they outnumber the rest.
+  if (modifiedOrder_.size() > 64 && modifiedOrder_.size() > 2 * static_cast<std::size_t>(modifiedAt_.size())) {
+    std::vector<QString> kept;
+    for (QString& c : modifiedOrder_)
+      if (!c.isEmpty()) kept.push_back(std::move(c));
+    modifiedOrder_ = std::move(kept);
+    modifiedAt_.clear();
+    for (std::size_t i = 0; i < modifiedOrder_.size(); ++i) modifiedAt_.insert(modifiedOrder_[i], i);
+  }
+  modifiedAt_.insert(code, modifiedOrder_.size());
+  modifiedOrder_.push_back(code);
 }
 
 void ParamList::RemoveModified(const QString& code) {
-  const qsizetype i = modified_.indexOf(code);
-  if (i >= 0) modified_.removeAt(i);
+  const auto it = modifiedAt_.constFind(code);
+  if (it == modifiedAt_.cend()) return;
+  modifiedOrder_[*it].clear();
+  modifiedAt_.erase(it);
 }
 
 void ParamList::Changed(int first, int last) const {

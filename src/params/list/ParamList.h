@@ -17,6 +17,7 @@
 
 #include "params/list/ListTable.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -135,7 +136,8 @@ class ParamList {
 
   // ---- modified codes -----------------------------------------------------
 
-  const QStringList& ModifiedCodes() const { return modified_; }
+  // The modified codes in the order they became modified.
+  QStringList ModifiedCodes() const;
   void AddModified(const QString& code);
   void RemoveModified(const QString& code);
 
@@ -160,7 +162,10 @@ class ParamList {
   std::vector<uint8_t> checked_;     // by record
   std::vector<uint32_t> colours_;    // by record
   std::vector<uint8_t> shownOnce_;   // by record: values_ holds a shown value
-  QStringList modified_;
+  // Modified codes in the order they became modified (a removed one leaves
+  // an empty entry behind), and where each stands.
+  std::vector<QString> modifiedOrder_;
+  QHash<QString, std::size_t> modifiedAt_;
   std::vector<std::pair<QString, int>> codeIndex_;  // sorted (code, first record)
 };
 

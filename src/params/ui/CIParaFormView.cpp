@@ -200,6 +200,7 @@ void CIParaFormView::Build() {
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
   list_->horizontalHeader()->setHighlightSections(false);
+  list_->setItemDelegate(new ParamCellDelegate(list_));
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OnDblclkParamList(i.row()); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {

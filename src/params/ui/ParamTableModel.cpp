@@ -2,7 +2,9 @@
 
 #include "controls/base/FormStyle.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QPainter>
 
 namespace paramsui {
 
@@ -68,6 +70,38 @@ QVariant ParamTableModel::headerData(int section, Qt::Orientation orientation, i
     return QVariant((c < alignments_.size() ? alignments_[c] : int{Qt::AlignLeft}) | Qt::AlignVCenter);
   }
   return {};
+}
+
+void ParamCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const bool selected = (option.state & QStyle::State_Selected) != 0;
+  const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+  const QRect r = option.rect;
+  if (selected) {
+    p->fillRect(r, option.palette.brush(group, QPalette::Highlight));
+  } else if (const QVariant bg = index.data(Qt::BackgroundRole); bg.isValid()) {
+    p->fillRect(r, bg.value<QBrush>());
+  }
+  const QWidget* w = option.widget;
+  QStyle* style = w ? w->style() : QApplication::style();
+  int left = r.left() + 3;
+  if (index.column() == 0) {
+    // The check box where the item view looks for clicks on it.
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    QStyleOptionViewItem check(opt);
+    check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, w);
+    check.state = check.state & ~QStyle::State_HasFocus;
+    check.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, p, w);
+    left = check.rect.right() + 5;
+  }
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return;
+  const QRect textRect(left, r.top(), std::max(0, r.right() - 2 - left), r.height());
+  const int align = index.data(Qt::TextAlignmentRole).toInt();
+  p->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  p->drawText(textRect, align ? align : int(Qt::AlignLeft | Qt::AlignVCenter),
+              option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width()));
 }
 
 }  // namespace paramsui

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 #include <vector>
 
@@ -35,6 +36,16 @@ class ParamTableModel : public QAbstractTableModel {
   params::list::ParamList& list_;
   QStringList headings_;
   std::vector<int> alignments_;
+};
+
+// Draws the cells of a parameter list: the value colour, the check box of
+// column 0 and the text, elided, without the general item layout (the list
+// shows thousands of rows and repaints often).
+class ParamCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace paramsui

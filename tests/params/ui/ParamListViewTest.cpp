@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
@@ -164,6 +166,29 @@ TEST_F(ParamListViewTest, ADoubleClickOpensTheRowsEditorAndAnAcceptedValueTurnsG
   });
   v->OnDblclkParamList(Row(*v, "F106"));
   EXPECT_EQ(v->page().list().Cell(Row(*v, "F106"), 3), "0");
+}
+
+TEST_F(ParamListViewTest, AClickOnARowsCheckBoxTicksItAndCheckAllAndInvertFollow) {
+  auto v = View();
+  v->show();
+  QApplication::processEvents();
+  QTableView* t = v->listView();
+  const QModelIndex idx = t->model()->index(3, 0);
+  QStyleOptionViewItem opt;
+  opt.initFrom(t->viewport());
+  opt.rect = t->visualRect(idx);
+  opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box = t->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, t);
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, box.center());
+  EXPECT_EQ(v->page().list().CheckedRows(), std::vector<int>{3});
+  form::Click(*v, 1924);  // check all
+  EXPECT_EQ(v->page().list().CheckedRows().size(), 16u);
+  form::Click(*v, 1924);  // all were checked: none
+  EXPECT_TRUE(v->page().list().CheckedRows().empty());
+  v->page().list().SetChecked(0, true);
+  form::Click(*v, 1926);
+  EXPECT_EQ(v->page().list().CheckedRows().size(), 15u);
+  EXPECT_EQ(t->model()->data(t->model()->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }
 
 TEST_F(ParamListViewTest, UploadAndDownloadRunThroughTheTransferDialogInBothLanguages) {
