@@ -73,7 +73,9 @@ TEST_F(BatchJobTest, UploadReadsEachCodeInOrderAndCommitsAtTheEnd) {
   View view;
   view.onProgress = [](int p) {
     // Nothing reaches the image while the run goes on.
-    if (p < 100) EXPECT_EQ(ImageWord(1), uint16_t{0});
+    if (p < 100) {
+      EXPECT_EQ(ImageWord(1), uint16_t{0});
+    }
   };
   const RunResult r = RunInverter(b, view);
   EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x0105), Read(0x0A22), Read(0x4305)})) << Describe(Requests());

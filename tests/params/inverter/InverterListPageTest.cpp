@@ -54,7 +54,9 @@ TEST_F(InverterListPageTest, AFailingTableReadShowsItsMessageAndLeavesNoRows) {
     ASSERT_EQ(recorder_->count(), 1u);
     EXPECT_EQ(recorder_->last().text,
               lang == 0 ? U("读取功能码信息失败!") : QStringLiteral("Read function code information failed!"));
-    if (lang == 0) EXPECT_EQ(recorder_->last().flags & msg::kIconMask, msg::kIconError);
+    if (lang == 0) {
+      EXPECT_EQ(recorder_->last().flags & msg::kIconMask, msg::kIconError);
+    }
     EXPECT_EQ(page.Text(10), QStringLiteral("IPARA:10"));
   }
 }
@@ -118,7 +120,9 @@ TEST_F(InverterListPageTest, InterlocksRefuseInTheirOrder) {
     auto down = page->PrepareDownload(f);
     EXPECT_EQ(down.has_value(), c.download == nullptr);
     EXPECT_EQ(Texts().value(0), c.download ? U(c.download) : QString());
-    if (std::string(c.name) == "comparing") EXPECT_EQ(g_ParamDownloadMode.load(), 0);
+    if (std::string(c.name) == "comparing") {
+      EXPECT_EQ(g_ParamDownloadMode.load(), 0);
+    }
     page->FinishDownload({}, {});
   }
   EXPECT_TRUE(Requests().empty());

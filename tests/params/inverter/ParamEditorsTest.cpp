@@ -171,7 +171,9 @@ TEST_F(ParamEditorsTest, PlcNumbersAreTidiedCheckedAndFormatted) {
     const PlcNumberResult r = CheckPlcNumber(QString::fromUtf8(c.typed), QString::fromLatin1(c.decimals),
                                              QString::fromLatin1(c.min), QString::fromLatin1(c.max));
     EXPECT_EQ(r.check, c.check);
-    if (c.check == NumberCheck::Ok) EXPECT_EQ(r.text, QString::fromLatin1(c.text));
+    if (c.check == NumberCheck::Ok) {
+      EXPECT_EQ(r.text, QString::fromLatin1(c.text));
+    }
   }
   EXPECT_EQ(CheckPlcNumber(QStringLiteral("1"), QString(), "0", "9").decimals, "0");
 }
