@@ -52,6 +52,7 @@
   X(g_CurParamSlot)                   \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
+  X(g_ParamEditAccepted)              \
   X(g_MultiStepRunning)               \
   X(g_IoTraceSampleCount)             \
   X(g_IoTraceStaticView)              \

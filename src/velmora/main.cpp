@@ -13,6 +13,7 @@
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "params/stick/ui/CopyStickRegistry.h"
+#include "params/ui/CIParaFormView.h"
 #include "platform/MessageService.h"
 #include "plc/ui/PlcPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -57,13 +58,14 @@ double MillisecondsSinceProcessStart() {
 }
 
 // The commands of the cloud account and communication dialogs, the forms
-// of the setting, status and alarm-record pages and the copy stick's page
-// and dialog, installed once the database is open and before the main frame
-// exists.
+// of the setting, status, alarm-record and parameter-list pages and the
+// copy stick's page and dialog, installed once the database is open and
+// before the main frame exists.
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
   pagesui::RegisterSettingPages();
   monitorui::RegisterMonitorPages();
+  paramsui::RegisterParamPages(db);
   stickui::RegisterCopyStick(db);
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;

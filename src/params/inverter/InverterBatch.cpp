@@ -1,0 +1,272 @@
+#include "params/inverter/InverterBatch.h"
+
+#include "comm/CommMessages.h"
+#include "comm/PlcTransfer.h"
+#include "comm/core/ModbusFrame.h"
+#include "core/AppGlobals.h"
+#include "core/Interlocks.h"
+#include "core/ParamImage.h"
+#include "core/PlcItems.h"
+#include "core/RuntimeFlags.h"
+#include "monitor/plc/PlcValue.h"
+#include "params/core/ValueScan.h"
+
+#include <mutex>
+#include <utility>
+
+namespace params::inverter {
+
+namespace {
+
+using commtext::B;
+
+list::EndTexts InverterUploadTexts() {
+  return {B("参数上载成功！", "Parameters upload successfully!"), B("通讯错误，请检查！", "Communication Error!"),
+          B("部分功能码上载失败,底色已修改为黄色,请查看！",
+            "Part of the function code upload failed. The background color has been changed to yellow. Please "
+            "check it!")};
+}
+
+list::EndTexts InverterDownloadTexts() {
+  return {B("参数下载完成!", "Parameters download completed!"), B("通讯错误，请检查！", "Communication Error!"),
+          B("部分功能码下载失败,底色已修改为黄色,请查看！",
+            "Part of the function code download failed. The background color has been changed to yellow. Please "
+            "check it!")};
+}
+
+list::EndTexts PlcUploadTexts() {
+  return {B("数据读取成功！", "Data upload successfully!"), B("通讯错误，请检查！", "Communication Error!"),
+          B("部分数据读取失败,底色已修改为黄色,请查看！",
+            "Part of the data read failed. The background color has been changed to yellow. Please check it!")};
+}
+
+list::EndTexts PlcDownloadTexts() {
+  return {B("数据设置完成!", "Data setting completed!"), B("通讯错误，请检查！", "Communication Error!"),
+          B("部分数据设置失败,底色已修改为黄色,请查看！",
+            "Part of the data setting failed. The background color has been changed to yellow. Please check it!")};
+}
+
+void Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
+
+std::function<void(int)> PauseOrDefault(std::function<void(int)> pause) {
+  if (pause) return pause;
+  return [](int ms) { comm::PauseMs(ms); };
+}
+
+// A word into a slot's bytes 1 and 0; a slot that held the no-value mark
+// loses it.
+void StoreWord(paramimage::ParamImage& image, int slot, uint16_t word) {
+  const auto s = static_cast<std::size_t>(slot);
+  if (image.byte3[s] == 0xFF) image.byte3[s] = 0;
+  image.byte1[s] = static_cast<uint8_t>(word >> 8);
+  image.byte0[s] = static_cast<uint8_t>(word);
+}
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kParamSlotCount; }
+
+// The bar at 0 in its paused look, as every run starts.
+void StartBar(list::IBatchView& view) {
+  view.SetProgress(0);
+  view.SetPaused();
+}
+
+// A stopped run reports the failures it met; it commits nothing.
+list::RunResult Stopped(list::IBatchView& view, QStringList failed) {
+  view.SetPaused();
+  return {list::RunEnd::Stopped, false, std::move(failed)};
+}
+
+void MarkWritten(int mark) {
+  if (mark >= 0 && mark < kRuntimeSlotCount) g_RowMarks[static_cast<std::size_t>(mark)] = 3;
+  g_ProjectModified = 1;
+}
+
+bool WriteSucceeded(int code) { return code == 0 || code == 33; }
+
+}  // namespace
+
+bool IsUnwrittenMode(const QString& mode) {
+  return mode == u"厂家修改" || mode == u"Factory-only" || mode == u"只读" || mode == u"Read-only";
+}
+
+// ---- inverter branch -----------------------------------------------------------
+
+InverterBatchJob::InverterBatchJob(InverterBatch batch, comm::IRegisterLink& link, std::function<void(int)> pause)
+    : batch_(std::move(batch)), ops_(link, comm::OpOptions{true, false}), pause_(PauseOrDefault(std::move(pause))) {}
+
+list::RunResult InverterBatchJob::Run(list::IBatchView& view, const std::atomic<bool>& stop) {
+  return batch_.download ? Download(view, stop) : Upload(view, stop);
+}
+
+list::RunResult InverterBatchJob::Upload(list::IBatchView& view, const std::atomic<bool>& stop) {
+  if (g_DriveConnected.load() == 0) {
+    Say(B("请连接驱动器！", "Please Connect With drive!"));
+    return {list::RunEnd::Closed, false, {}};
+  }
+  StartBar(view);
+  const int count = static_cast<int>(batch_.entries.size());
+  list::BatchProgress bar(count);
+  QStringList failed;
+  std::vector<std::pair<int, uint16_t>> staged;
+  for (const InverterEntry& e : batch_.entries) {
+    if (stop.load()) return Stopped(view, failed);
+    const std::optional<uint16_t> address = InverterRegisterAddress(e.code);
+    comm::OpResult r;
+    if (address && ValidSlot(e.slot)) r = ops_.ReadRegisterQuiet(*address >> 8, *address & 0xFF);
+    if (address && ValidSlot(e.slot) && r.ok()) {
+      g_CurParamSlot = e.slot;
+      staged.emplace_back(e.slot, r.Value(0));
+    } else {
+      failed.append(e.code);
+    }
+    view.SetProgress(bar.Step());
+  }
+  if (stop.load()) return Stopped(view, failed);
+  if (!staged.empty()) {
+    std::lock_guard lock(ParamImageMutex());
+    paramimage::ParamImage image = paramimage::CaptureParamImage();
+    for (const auto& [slot, word] : staged) StoreWord(image, slot, word);
+    paramimage::CommitParamImage(image);
+  }
+  return list::EndRun(view, InverterUploadTexts(), std::move(failed), count, pause_);
+}
+
+list::RunResult InverterBatchJob::Download(list::IBatchView& view, const std::atomic<bool>& stop) {
+  if (batch_.modelCode == 200) {
+    const comm::OpResult state = ops_.ReadRegisterQuiet(0x10, 0x05);
+    if (!state.ok()) {
+      Say(B("通讯错误！", "Communication Error!"));
+      return {list::RunEnd::Closed, false, {}};
+    }
+    const uint8_t run = state.LowByte();
+    if (run == 1 || run == 2) {
+      Say(B("驱动器正在运行,不允许下载！", "The drive is running and is not allowed to download parameters!"));
+      return {list::RunEnd::Closed, false, {}};
+    }
+  }
+  // Every entry is checked before the first write: a batch with a bad entry
+  // writes nothing.
+  for (const InverterEntry& e : batch_.entries) {
+    if (e.code.isEmpty()) {
+      Say(B("功能码名称数据异常!", "Functional code name data exception!", "错误"));
+      return {list::RunEnd::Halted, false, {}};
+    }
+  }
+  for (const InverterEntry& e : batch_.entries) {
+    if (e.inTable && !e.word) {
+      Say(B("此数据为无效数据!", "This data is invalid!", "错误"));
+      return {list::RunEnd::Closed, false, {}};
+    }
+  }
+  {
+    // The image holds what is written.
+    std::lock_guard lock(ParamImageMutex());
+    paramimage::ParamImage image = paramimage::CaptureParamImage();
+    for (const InverterEntry& e : batch_.entries)
+      if (e.inTable && ValidSlot(e.slot)) StoreWord(image, e.slot, *e.word);
+    paramimage::CommitParamImage(image);
+  }
+  StartBar(view);
+  const int count = static_cast<int>(batch_.entries.size());
+  list::BatchProgress bar(count);
+  QStringList failed;
+  for (const InverterEntry& e : batch_.entries) {
+    if (stop.load()) return Stopped(view, failed);
+    if (!e.inTable) continue;  // passed over: no step, no failure
+    if (IsUnwrittenMode(e.mode)) {
+      view.SetProgress(bar.Step());
+      continue;
+    }
+    if (stop.load()) return Stopped(view, failed);
+    const std::optional<uint16_t> address = InverterRegisterAddress(e.code);
+    if (!address) {
+      failed.append(e.code);
+      view.SetProgress(bar.Step());
+      continue;
+    }
+    g_CurParamCode.set(e.code);
+    const comm::OpResult r = ops_.WriteRegisterQuiet(*address >> 8, *address & 0xFF, *e.word >> 8, *e.word & 0xFF);
+    if (WriteSucceeded(r.code)) {
+      MarkWritten(e.mark);
+    } else {
+      failed.append(e.code);
+    }
+    view.SetProgress(bar.Step());
+  }
+  return list::EndRun(view, InverterDownloadTexts(), std::move(failed), count, pause_);
+}
+
+// ---- PLC branch ------------------------------------------------------------------
+
+PlcBatchJob::PlcBatchJob(PlcBatch batch, PlcPort port, std::function<void(int)> pause)
+    : batch_(std::move(batch)), port_(std::move(port)), pause_(PauseOrDefault(std::move(pause))) {
+  if (!port_.read) port_.read = [](int index) { return ReadPlcItem(index); };
+  if (!port_.write) port_.write = [](int index) { return WritePlcItem(index); };
+}
+
+list::RunResult PlcBatchJob::Run(list::IBatchView& view, const std::atomic<bool>& stop) {
+  const int count = static_cast<int>(batch_.entries.size());
+  // The point of an entry; nullopt for a text that names none.
+  auto pointOf = [](const QString& entry) -> std::optional<std::pair<int, _Struct_PLCARRAY>> {
+    std::lock_guard lock(PlcItemsMutex());
+    const auto index = ScanInteger(entry, 0, static_cast<int64_t>(g_PlcItems.size()) - 1);
+    if (!index) return std::nullopt;
+    return std::make_pair(static_cast<int>(*index), g_PlcItems[static_cast<std::size_t>(*index)]);
+  };
+  QStringList failed;
+  list::BatchProgress bar(count);
+  if (!batch_.download) {
+    if (g_DriveConnected.load() == 0) {
+      Say(B("请连接PLC！", "Please Connect With PLC!"));
+      return {list::RunEnd::Closed, false, {}};
+    }
+    StartBar(view);
+    std::vector<std::pair<int, QString>> staged;
+    for (const QString& entry : batch_.entries) {
+      if (stop.load()) return Stopped(view, failed);
+      std::optional<QString> text;
+      if (const auto point = pointOf(entry)) {
+        const comm::OpResult r = port_.read(point->first);
+        if (r.ok())
+          text = monitor::DecodePlcReply(r.payload(), point->second[_Struct_PLCARRAY::kDataType], batch_.modelCode);
+        if (text) staged.emplace_back(point->first, *text);
+      }
+      if (!text) failed.append(entry);
+      view.SetProgress(bar.Step());
+    }
+    if (stop.load()) return Stopped(view, failed);
+    {
+      std::lock_guard lock(PlcItemsMutex());
+      for (const auto& [index, text] : staged)
+        if (index < static_cast<int>(g_PlcItems.size()))
+          g_PlcItems[static_cast<std::size_t>(index)][_Struct_PLCARRAY::kCurrentValue] = text;
+    }
+    return list::EndRun(view, PlcUploadTexts(), std::move(failed), count, pause_);
+  }
+  for (const QString& entry : batch_.entries) {
+    if (entry.isEmpty()) {
+      Say(B("数据异常!", "Data exception!", "错误"));
+      return {list::RunEnd::Halted, false, {}};
+    }
+  }
+  StartBar(view);
+  for (int k = 0; k < count; ++k) {
+    if (stop.load()) return Stopped(view, failed);
+    const QString& entry = batch_.entries[k];
+    const auto point = pointOf(entry);
+    if (!point) {
+      failed.append(entry);
+    } else if (const QString& access = point->second[_Struct_PLCARRAY::kAccess];
+               access == u"只读" || access == u"Read-only") {
+      // read-only points are passed over
+    } else if (WriteSucceeded(port_.write(point->first))) {
+      MarkWritten(k < static_cast<int>(batch_.marks.size()) ? batch_.marks[static_cast<std::size_t>(k)] : -1);
+    } else {
+      failed.append(entry);
+    }
+    view.SetProgress(bar.Step());
+  }
+  return list::EndRun(view, PlcDownloadTexts(), std::move(failed), count, pause_);
+}
+
+}  // namespace params::inverter

@@ -1,0 +1,373 @@
+#include "params/inverter/InverterListPage.h"
+
+#include "comm/CommMessages.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
+#include "core/ParamImage.h"
+#include "core/ParameterGetter.h"
+#include "core/RuntimeFlags.h"
+#include "nobra/DbInterface.h"
+#include "params/core/InverterCodec.h"
+#include "params/core/InverterRanges.h"
+#include "project/CORVANProject.h"
+
+#include <mutex>
+
+namespace params::inverter {
+
+namespace {
+
+constexpr GroupEntry kGroups[] = {
+    {0, u"", 32962, u"全部参数", u"All parameters"},
+    {1, u"1", 32963, u"1区参数", u"1 area parameters"},
+    {2, u"2", 32964, u"2区参数", u"2 area parameters"},
+    {3, u"3", 32965, u"3区参数", u"3 area parameters"},
+    {4, u"4", 32966, u"4区参数", u"4 area parameters"},
+    {5, u"5", 32967, u"5区参数", u"5 area parameters"},
+    {6, u"6", 32968, u"6区参数", u"6 area parameters"},
+    {7, u"7", 32969, u"7区参数", u"7 area parameters"},
+    {8, u"8", 32970, u"8区参数", u"8 area parameters"},
+    {9, u"9", 32971, u"9区参数", u"9 area parameters"},
+    {10, u"A", 32972, u"A区参数", u"A area parameters"},
+    {11, u"B", 33016, u"B区参数", u"B area parameters"},
+    {12, u"C", 32973, u"C区参数", u"C area parameters"},
+    {13, u"D", 32974, u"D区参数", u"D area parameters"},
+    {14, u"E", 33024, u"E区参数", u"E area parameters"},
+    {15, u"F", 33025, u"F区参数", u"F area parameters"},
+    {16, u"H", 33026, u"H区参数", u"H area parameters"},
+};
+
+constexpr list::LockRow kScopeOrTrace{list::ListLock::ScopeOrTrace, u"请先停止示波器！",
+                                      u"Please stop the oscilloscope first!"};
+constexpr list::LockRow kUploadLocks[] = {
+    list::kStatusMonitoringLock, kScopeOrTrace, list::kFaultLock, list::kNotConnectedLock,
+    {list::ListLock::Downloading, u"正在下载参数！", u"Downloading parameters!"},
+};
+constexpr list::LockRow kDownloadLocks[] = {
+    list::kStatusMonitoringLock, kScopeOrTrace, list::kFaultLock, list::kNotConnectedLock,
+    {list::ListLock::Comparing, u"正在参数对比，请稍后再试！", u"Parameters contrasting..., please try later!"},
+};
+
+// The list profile of the inverter: a filter change starts with every
+// check box clear and every cell uncoloured; the modified codes stay.
+constexpr list::ListProfile kProfile{false, false};
+
+void Say(const char* zh, const char* en) { msg::Say(g_LanguageType.load(), commtext::B(zh, en)); }
+void Say(const QString& zh, const QString& en) { msg::Say(g_LanguageType.load(), zh, en); }
+
+QString Pick(const char* zh, const char* en) {
+  return g_LanguageType.load() == 1 ? QString::fromUtf8(en) : QString::fromUtf8(zh);
+}
+
+bool RefusedForEditing(const IPARA& r, const QString& mode, const QString& name) {
+  return mode == u"只读" || name == u"保留" || mode == u"Read-only" || mode == u"厂家修改" ||
+         mode == u"Factory-only" || r.group == u"D";
+}
+
+}  // namespace
+
+std::span<const GroupEntry> Groups() { return kGroups; }
+
+QString GroupKey(int filter) {
+  if (filter < 1 || filter > 16) return {};
+  return QString::fromUtf16(kGroups[filter].key);
+}
+
+std::span<const list::LockRow> UploadLocks() { return kUploadLocks; }
+std::span<const list::LockRow> DownloadLocks() { return kDownloadLocks; }
+
+InverterListPage::InverterListPage(comm::IRegisterLink* link) : link_(link) {}
+InverterListPage::~InverterListPage() = default;
+
+bool InverterListPage::Open(CDbInterface& db) {
+  texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
+  g_ParamEditAccepted = 0;
+  model_ = g_DeviceModelCode.load();
+  const std::optional<ParameterGetter> getter = SelectParameterGetter();
+  if (!getter || getter->kind != nobra::RecordKind::Ipara) return false;
+  std::vector<IPARA> records;
+  if (!db.GetParameterTable(getter->name, records)) {
+    db.FreeMemory(records, kFreeIpara);
+    msg::Bilingual b = commtext::B("读取功能码信息失败!", "Read function code information failed!");
+    b.zhFlags = msg::kIconError;
+    msg::Say(g_LanguageType.load(), b);
+    return false;
+  }
+  return Open(std::move(records));
+}
+
+bool InverterListPage::Open(std::vector<IPARA> records) {
+  if (texts_.isEmpty()) texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
+  model_ = g_DeviceModelCode.load();
+  list_.reset();
+  table_ = std::make_unique<InverterTable>(std::move(records));
+  list_ = std::make_unique<list::ParamList>(*table_, kProfile);
+  list_->PrepareImage(g_pProject ? g_pProject->m_nVersion : 0);
+  Refill();
+  return true;
+}
+
+list::ValueContext InverterListPage::ContextFromImage() const {
+  list::ValueContext ctx;
+  ctx.modelCode = model_;
+  ctx.language = g_LanguageType.load();
+  ctx.ratedPower = g_DriveRatedPower.load();
+  if (model_ == 104 && list_) {
+    // The pressure unit is what FA34 holds; without an FA34 record there is
+    // none and the pressure rows keep their stored texts.
+    const int fa34 = list_->RecordOfCode(QStringLiteral("FA34"));
+    if (fa34 >= 0 && table_->ValidSlot(fa34)) {
+      const paramimage::ParamImage image = paramimage::CaptureParamImage();
+      ctx.pressureUnit = PressureUnitOf(table_->SlotValue(image, table_->Slot(fa34)));
+    }
+  }
+  return ctx;
+}
+
+void InverterListPage::Refill() {
+  if (!list_) return;
+  list_->SetContext(ContextFromImage());
+  list_->Fill(GroupKey(g_ParamGroupFilter.load()));
+}
+
+void InverterListPage::ShowGroup(int filter) {
+  g_ParamGroupFilter = filter;
+  Refill();
+}
+
+void InverterListPage::CheckAll() {
+  if (list_) list_->ToggleAll();
+}
+
+void InverterListPage::InvertChecks() {
+  if (list_) list_->InvertChecks();
+}
+
+// ---- editing ------------------------------------------------------------------
+
+std::optional<EditRequest> InverterListPage::BeginEdit(int row) {
+  if (!list_ || !list_->ValidRow(row)) return std::nullopt;
+  list::ParamList& l = *list_;
+  const QString code = l.Code(row);
+  g_CurParamCode.set(code);
+  g_CurParamName = l.Cell(row, 2);
+  g_CurParamValue = l.Cell(row, 3);
+  g_CurParamMin = l.Cell(row, 4);
+  g_CurParamMax = l.Cell(row, 5);
+  g_CurParamUnit = l.Cell(row, 6);
+  g_CurParamMode = l.Cell(row, 7);
+  const int record = l.RecordOfCode(code);
+  if (record < 0) return std::nullopt;
+  const IPARA& r = table_->Record(record);
+  g_CurParamSlot = r.slot;
+  g_CurParamGroup = r.group;
+  g_CurParamDecimals = r.decimals;
+  if (RefusedForEditing(r, g_CurParamMode, g_CurParamName)) return std::nullopt;
+  l.SetChecked(row, true);
+  if (comparing || r.editor < 1 || r.editor > 6) return std::nullopt;
+
+  EditRequest req;
+  req.row = row;
+  req.record = record;
+  req.kind = r.editor;
+  EditInput& in = req.input;
+  const list::RowValue& v = l.Value(row);
+  in.code = code;
+  in.name = g_CurParamName;
+  in.valueText = v.text;
+  in.minimum = g_CurParamMin;
+  in.maximum = g_CurParamMax;
+  in.unit = g_CurParamUnit;
+  in.decimals = RecordDecimals(r.decimals);
+  in.slot = r.slot;
+  in.hasValue = v.hasValue && v.readable;
+  in.word = static_cast<uint16_t>(v.value);
+  in.modelCode = model_;
+  in.softwareVersion = g_DriveSoftwareVersion.load();
+  in.language = g_LanguageType.load();
+  if (req.kind == 1) {
+    EditContext ctx;
+    ctx.modelCode = model_;
+    ctx.voltageClass = g_DriveVoltageClass.load();
+    ctx.ratedPower = g_DriveRatedPower.load();
+    ctx.pressureUnit = l.context().pressureUnit;
+    // A linked limit is the value the linked parameter holds now, shown or
+    // filtered out of the view.
+    ctx.shownText = [&l](const QString& linked) -> std::optional<QString> {
+      const int rec = l.RecordOfCode(linked);
+      if (rec < 0) return std::nullopt;
+      return l.RecordValue(rec).text;
+    };
+    const EditRange range = NumericEditRange(code, in.minimum, in.maximum, in.decimals, ctx);
+    in.minimum = range.minimum;
+    in.maximum = range.maximum;
+    in.decimals = range.decimals;
+    g_CurParamMin = range.minimum;
+    g_CurParamMax = range.maximum;
+    g_CurParamDecimals = QString::number(range.decimals);
+  }
+  g_ParamEditAccepted = 0;
+  return req;
+}
+
+void InverterListPage::FinishEdit(const EditRequest& req, const EditOutcome& outcome) {
+  if (!list_ || !list_->ValidRow(req.row) || !outcome.close || !outcome.accepted) return;
+  list::ParamList& l = *list_;
+  g_ParamEditAccepted = 1;
+  if (table_->ValidSlot(req.record)) {
+    const auto s = static_cast<std::size_t>(table_->Slot(req.record));
+    std::lock_guard lock(ParamImageMutex());
+    switch (outcome.write) {
+      case SlotWrite::Word:
+        if (g_ParamImageByte3[s] == 0xFF) g_ParamImageByte3[s] = 0;
+        g_ParamImageByte1[s] = static_cast<uint8_t>(outcome.word >> 8);
+        g_ParamImageByte0[s] = static_cast<uint8_t>(outcome.word);
+        break;
+      case SlotWrite::LowByteOnly:
+        g_ParamImageByte2[s] = 0;
+        [[fallthrough]];
+      case SlotWrite::LowByte:
+        g_ParamImageByte3[s] = 0;
+        g_ParamImageByte1[s] = 0;
+        g_ParamImageByte0[s] = static_cast<uint8_t>(outcome.word);
+        break;
+    }
+  }
+  list::RowValue v;
+  v.text = outcome.text;
+  v.value = outcome.word;
+  v.hasValue = true;
+  v.format = outcome.decimals;
+  l.SetValue(req.row, v);
+  l.SetValueColour(req.row, list::kCellGreen);
+  g_ProjectModified = 1;
+  if (req.row >= 0 && req.row < kRuntimeSlotCount) g_RowMarks[static_cast<std::size_t>(req.row)] = 1;
+  g_CurParamValue = outcome.text;
+  l.AddModified(req.input.code);
+  if (model_ == 104 && req.kind == 2 && req.input.code == u"FA34") ShowPressureUnit(outcome.word);
+}
+
+void InverterListPage::ShowPressureUnit(std::optional<int> unit) {
+  list::ValueContext ctx = list_->context();
+  if (ctx.pressureUnit == unit) return;
+  ctx.pressureUnit = unit;
+  list_->SetContext(ctx);
+  // The sixteen rows, found by their code, shown again from their values.
+  list_->Reshow([this](int record) { return IsPressureCode(table_->Code(record)); });
+}
+
+// ---- transfers ------------------------------------------------------------------
+
+std::optional<TransferPlan> InverterListPage::PrepareUpload(const list::ListFacts& facts) {
+  if (list::CheckLocks(UploadLocks(), facts)) return std::nullopt;
+  if (!list_) {
+    Say("请选中需上载参数！", "Please select upload parameters!");
+    return std::nullopt;
+  }
+  InverterBatch batch;
+  batch.modelCode = model_;
+  TransferPlan plan;
+  for (int row : list_->CheckedRows()) {
+    const QString code = list_->Code(row);
+    const int record = list_->RecordOfCode(code);
+    InverterEntry e;
+    e.code = code;
+    e.slot = record >= 0 ? table_->Slot(record) : -1;
+    const auto k = batch.entries.size();
+    if (k < g_TransferSlots.size()) g_TransferSlots[k] = QString::number(e.slot);
+    batch.entries.push_back(e);
+    plan.rows.push_back(row);
+  }
+  g_TransferCount = static_cast<int>(batch.entries.size());
+  if (batch.entries.empty()) {
+    Say("请选中需上载参数！", "Please select upload parameters!");
+    return std::nullopt;
+  }
+  plan.title = Pick("参数上载", "Parameter Upload");
+  comm::IRegisterLink& link = link_ ? *link_ : comm::ActiveRegisterLink();
+  plan.job = std::make_shared<InverterBatchJob>(std::move(batch), link);
+  return plan;
+}
+
+void InverterListPage::FinishUpload(const TransferPlan& plan, const list::RunResult& result) {
+  g_ParamTransferDlgOpen = 0;
+  if (!list_ || !result.refreshList) return;
+  g_ProjectModified = 1;
+  // The rows are shown in the pressure unit FA34 held before the upload...
+  list_->RewriteFromImage(plan.rows, result.failed);
+  // ...and, when the upload brought a new one, in the new unit.
+  if (model_ == 104) {
+    const int fa34 = list_->RecordOfCode(QStringLiteral("FA34"));
+    if (fa34 >= 0) {
+      const list::RowValue& v = list_->RecordValue(fa34);
+      ShowPressureUnit(PressureUnitOf(v.hasValue ? std::optional<uint32_t>(v.value) : std::nullopt));
+    }
+  }
+}
+
+std::optional<TransferPlan> InverterListPage::PrepareDownload(const list::ListFacts& facts) {
+  if (const auto held = list::CheckLocks(DownloadLocks(), facts)) {
+    if (*held == list::ListLock::Comparing) g_ParamDownloadMode = 0;
+    return std::nullopt;
+  }
+  InverterBatch batch;
+  batch.download = true;
+  batch.modelCode = model_;
+  TransferPlan plan;
+  plan.download = true;
+  if (list_) {
+    for (int row : list_->CheckedRows()) {
+      const QString code = list_->Code(row);
+      const list::RowValue& v = list_->Value(row);
+      g_CurParamCode.set(code);
+      g_CurParamValue = v.text;
+      const list::ReadResult read = list_->ReadRow(row);
+      if (read.status == list::ReadStatus::NoValue) {
+        Say(code + QStringLiteral("输入值无效！"), code + QStringLiteral("Input value is invalid!"));
+        g_ParamDownloadMode = 0;
+        return std::nullopt;
+      }
+      const int record = list_->RecordOfCode(code);
+      InverterEntry e;
+      e.code = code;
+      e.inTable = record >= 0;
+      e.slot = record >= 0 ? table_->Slot(record) : -1;
+      e.mode = record >= 0 ? table_->Record(record).mode : QString();
+      if (read.status == list::ReadStatus::Ok) e.word = static_cast<uint16_t>(read.value);
+      e.mark = row;
+      const auto k = batch.entries.size();
+      if (k < g_TransferSlots.size()) g_TransferSlots[k] = v.text;
+      batch.entries.push_back(e);
+      plan.rows.push_back(row);
+    }
+  }
+  if (batch.entries.empty()) {
+    Say("请选中需下载参数！", "Please select download parameters!");
+    return std::nullopt;
+  }
+  g_TransferCount = static_cast<int>(batch.entries.size());
+  plan.title = Pick("参数下载", "Parameter Download");
+  comm::IRegisterLink& link = link_ ? *link_ : comm::ActiveRegisterLink();
+  plan.job = std::make_shared<InverterBatchJob>(std::move(batch), link);
+  g_ParamDownloadMode = 1;
+  return plan;
+}
+
+void InverterListPage::FinishDownload(const TransferPlan& plan, const list::RunResult& result) {
+  g_ParamTransferDlgOpen = 0;
+  if (list_) {
+    if (result.refreshList)
+      for (int row : plan.rows) list_->SetValueColour(row, list::kCellWhite);
+    for (int row : plan.rows)
+      if (result.failed.contains(list_->Code(row))) list_->SetValueColour(row, list::kCellYellow);
+  }
+  g_ParamDownloadMode = 0;
+}
+
+std::optional<IoPanelState> InverterListPage::ReadPanel() {
+  comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
+  return ReadIoPanel(ops, model_);
+}
+
+}  // namespace params::inverter

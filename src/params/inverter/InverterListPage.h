@@ -1,0 +1,160 @@
+#pragma once
+// The inverter parameter list page (CIParaFormView) free of widgets: the
+// table of the project's model, the page texts, the rows by the group
+// filter, editing a row through its editor kind with the range rules, the
+// upload and download commands around the batch transfer, and the I/O
+// panel's read. The view shows what this holds and forwards clicks; the
+// batch transfer itself runs in the transfer dialog.
+//
+//   params::inverter::InverterListPage page;
+//   page.Open(db);                        // table, texts, image in line, fill
+//   page.ShowGroup(10);                   // group "A"
+//   if (auto edit = page.BeginEdit(row)) { ...dialog...; page.FinishEdit(*edit, outcome); }
+//   if (auto plan = page.PrepareUpload(params::list::CurrentListFacts())) {
+//     ...run plan->job in the dialog...; page.FinishUpload(*plan, result);
+//   }
+
+#include "params/inverter/InverterBatch.h"
+#include "params/inverter/InverterTable.h"
+#include "params/inverter/IoPanel.h"
+#include "params/inverter/ParamEditors.h"
+#include "params/list/ListLocks.h"
+#include "params/list/ParamList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+class CDbInterface;
+
+namespace comm {
+class IRegisterLink;
+}
+
+namespace params::inverter {
+
+inline constexpr char kPageTextKey[] = "IPARA";
+inline constexpr int kPageTextRows = 46;
+
+// The group filter (g_ParamGroupFilter): 0 the whole table, 1..16 one
+// group, with the menu command and item of each.
+struct GroupEntry {
+  int filter;
+  const char16_t* key;  // "" for the whole table
+  int command;
+  const char16_t* zh;
+  const char16_t* en;
+};
+std::span<const GroupEntry> Groups();
+// The group key of a filter value; empty (the whole table) for 0 and for
+// values above 16.
+QString GroupKey(int filter);
+// The menu command that adds the checked rows to the user-defined list.
+inline constexpr int kAddToUserDefinedCommand = 33027;
+
+// The interlock orders of the list's transfers.
+std::span<const list::LockRow> UploadLocks();
+std::span<const list::LockRow> DownloadLocks();
+
+// A row opened for editing.
+struct EditRequest {
+  int row = -1;
+  int record = -1;
+  int kind = 0;  // 1..6: CIParaSet1 .. CIParaSet6
+  EditInput input;
+};
+
+// A transfer ready for the batch dialog.
+struct TransferPlan {
+  bool download = false;
+  QString title;            // "参数上载" / "参数下载" ...
+  std::vector<int> rows;    // the checked rows, in row order
+  std::shared_ptr<list::BatchJob> job;
+};
+
+class InverterListPage {
+ public:
+  // `link` nullptr: the active register link of the process.
+  explicit InverterListPage(comm::IRegisterLink* link = nullptr);
+  ~InverterListPage();
+
+  // Set-up: the page texts, then the table the getter rule picks for the
+  // project's model and language. A getter that fails shows
+  // "读取功能码信息失败!" and leaves the page without rows (false); a model
+  // or language without a table loads nothing, silently. Then the value
+  // image is brought in line with the table and the rows are filled by
+  // g_ParamGroupFilter.
+  bool Open(CDbInterface& db);
+  // The same with the records given.
+  bool Open(std::vector<IPARA> records);
+
+  bool loaded() const { return list_ != nullptr; }
+  const QStringList& texts() const { return texts_; }
+  QString Text(int row) const { return texts_.value(row); }
+  uint16_t model() const { return model_; }
+  list::ParamList& list() { return *list_; }
+  const list::ParamList& list() const { return *list_; }
+  const InverterTable& table() const { return *table_; }
+
+  // ---- group filter and checks ----------------------------------------------
+  // Sets g_ParamGroupFilter and fills the rows again (checks and colours go
+  // with the old rows).
+  void ShowGroup(int filter);
+  void Refill();  // by g_ParamGroupFilter
+  void CheckAll();
+  void InvertChecks();
+
+  // The non-default listing runs (the double-click only ticks, the download
+  // refuses).
+  bool comparing = false;
+
+  // ---- editing ----------------------------------------------------------------
+  // A double-click on a row: nullopt for a refused row (read-only, factory,
+  // reserved, group "D": not even ticked), a row without editor, or while
+  // the comparison runs (ticked). Otherwise the row is ticked and the
+  // request carries the editor and its input (kind 1 with the range rules).
+  std::optional<EditRequest> BeginEdit(int row);
+  // The editor closed: an accepted value goes into the row and its slot, the
+  // value cell turns green, the code joins the modified codes and the
+  // project is modified. On model 104 a new pressure unit (FA34) shows the
+  // sixteen pressure parameters in it.
+  void FinishEdit(const EditRequest& request, const EditOutcome& outcome);
+
+  // ---- transfers ---------------------------------------------------------------
+  // The upload: interlocks in order, then the checked rows ("请选中需上载参数！"
+  // when none).
+  std::optional<TransferPlan> PrepareUpload(const list::ListFacts& facts);
+  // A run that ended by itself rewrites the rows from the image: green for a
+  // changed value, white for the same, yellow for a failed read.
+  void FinishUpload(const TransferPlan& plan, const list::RunResult& result);
+  // The download: interlocks, then the checked rows; a row without value
+  // abandons it with its code + "输入值无效！"; none checked:
+  // "请选中需下载参数！". Sets g_ParamDownloadMode for the dialog.
+  std::optional<TransferPlan> PrepareDownload(const list::ListFacts& facts);
+  // White for every row of a completed run, yellow for the failed ones.
+  void FinishDownload(const TransferPlan& plan, const list::RunResult& result);
+
+  // ---- the I/O panel (run mode) ---------------------------------------------------
+  // One refresh of the panel; any thread. nullopt when not connected or the
+  // read failed.
+  std::optional<IoPanelState> ReadPanel();
+
+  // The pressure unit the rows are shown in (model 104).
+  std::optional<int> pressureUnit() const { return list_ ? list_->context().pressureUnit : std::nullopt; }
+
+ private:
+  list::ValueContext ContextFromImage() const;
+  void ShowPressureUnit(std::optional<int> unit);
+
+  comm::IRegisterLink* link_;
+  uint16_t model_ = 0;
+  QStringList texts_;
+  std::unique_ptr<InverterTable> table_;
+  std::unique_ptr<list::ParamList> list_;
+};
+
+}  // namespace params::inverter

@@ -1,0 +1,159 @@
+// The list's batch runs end to end through the cloud tunnel against the
+// cloud stand-in (in-process, loopback) with simulated inverters behind the
+// demo DTU: the exact requests the stand-in received, the values committed
+// and written, an acknowledged write, the model-200 run-state read, and a
+// server that stops in the middle of a run.
+#include "params/inverter/ListTestSupport.h"
+#include "support/CommDlgTestSupport.h"
+
+#include "core/LanguageTexts.h"
+#include "params/inverter/InverterBatch.h"
+
+#include <functional>
+
+namespace {
+
+using listtest::U;
+using params::inverter::InverterBatch;
+using params::inverter::InverterBatchJob;
+using params::inverter::InverterEntry;
+using params::list::RunEnd;
+
+std::string ScanRead(int port, const char* address) {
+  return "GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(port) +
+         "&isRead=true&dataType=10&isRtu=true&address=" + address + "&length=1";
+}
+std::string ScanWrite(int port, const char* address, const char* value) {
+  return "GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(port) +
+         "&isRead=false&dataType=16&isRtu=true&address=" + address + "&length=" + value;
+}
+
+class View : public params::list::IBatchView {
+ public:
+  void SetProgress(int p) override {
+    if (onProgress) onProgress(p);
+  }
+  void SetPaused() override {}
+  std::function<void(int)> onProgress;
+};
+
+InverterEntry Entry(const char* code, int slot, std::optional<uint16_t> word = std::nullopt,
+                    const char* mode = "随时修改") {
+  InverterEntry e;
+  e.code = QString::fromLatin1(code);
+  e.slot = slot;
+  e.word = word;
+  e.mode = QString::fromUtf8(mode);
+  return e;
+}
+
+class CloudListTest : public commdlgtest::CloudDlgTest {
+ protected:
+  void SetUp() override {
+    CloudDlgTest::SetUp();
+    if (HasFatalFailure()) return;
+    runtime::ResetRuntimeState();
+    comm::SetPauseFunction([](int) {});
+  }
+  void TearDown() override {
+    comm::SetPauseFunction(nullptr);
+    runtime::ResetRuntimeState();
+    g_ProjectModified = 0;
+    CloudDlgTest::TearDown();
+  }
+  void Project(uint16_t model, int port) {
+    commdlgtest::UseProject(model, port);
+    g_ProductLine = 1;
+    g_DriveConnected = 1;
+    g_LanguageType = 0;
+    listtest::SetImage(listtest::Table(), std::vector<std::optional<uint16_t>>(16, uint16_t{0}));
+  }
+  params::list::RunResult Run(InverterBatch b, View& view) {
+    InverterBatchJob job(std::move(b), *tunnel_, [](int) {});
+    std::atomic<bool> stop{false};
+    return job.Run(view, stop);
+  }
+};
+
+TEST_F(CloudListTest, UploadReadsEachCodeAndCommitsWhatTheDriveHolds) {
+  Project(100, 1);
+  drivesim::Drive& drive = DriveAt(1, 100);
+  drive.SetRegister(0x0100, 8);
+  drive.SetRegister(0x010B, 5000);
+  drive.SetRegister(0x0A22, 2);
+  ClearLines();
+  InverterBatch b;
+  b.entries = {Entry("F100", 0), Entry("F111", 2), Entry("FA34", 12)};
+  View view;
+  const auto r = Run(b, view);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(1, "100"), ScanRead(1, "10B"), ScanRead(1, "A22")}));
+  EXPECT_EQ(r.end, RunEnd::Completed);
+  EXPECT_TRUE(r.failed.isEmpty());
+  EXPECT_EQ(Texts(), QStringList{U("参数上载成功！")});
+  EXPECT_EQ(listtest::ImageWord(2), uint16_t{5000});
+  EXPECT_EQ(listtest::ImageWord(12), uint16_t{2});
+}
+
+TEST_F(CloudListTest, DownloadWritesEachValueSkipsReadOnlyAndTakesTheAcknowledge) {
+  Project(100, 1);
+  drivesim::Drive& drive = DriveAt(1, 100);
+  drive.SetRegisterException(0x010C, 0x010C, 5);  // acknowledged: counts as written
+  ClearLines();
+  InverterBatch b;
+  b.download = true;
+  b.entries = {Entry("F100", 0, 1234), Entry("F105", 1, 5, "只读"), Entry("F111", 2, 4000),
+               Entry("F112", 3, 50)};
+  View view;
+  const auto r = Run(b, view);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanWrite(1, "100", "4D2"), ScanWrite(1, "10B", "FA0"),
+                                               ScanWrite(1, "10C", "32")}));
+  EXPECT_TRUE(r.failed.isEmpty());
+  EXPECT_EQ(Texts(), QStringList{U("参数下载完成!")});
+  EXPECT_EQ(drive.Register(0x0100), 1234);
+  EXPECT_EQ(drive.Register(0x010B), 4000);
+}
+
+TEST_F(CloudListTest, Model200ReadsTheRunStateFirstAndARunningDriveGetsNothing) {
+  AddPort(4, "VT17-Z");
+  Project(200, 4);
+  drivesim::Drive& drive = DriveAt(4, 200);
+  drive.SetRegister(0x1005, 0);
+  ClearLines();
+  InverterBatch b;
+  b.download = true;
+  b.modelCode = 200;
+  b.entries = {Entry("F100", 0, 7)};
+  View view;
+  EXPECT_EQ(Run(b, view).end, RunEnd::Completed);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(4, "1005"), ScanWrite(4, "100", "7")}));
+
+  drive.SetRegister(0x1005, 1);
+  ClearLines();
+  ClearMessages();
+  EXPECT_EQ(Run(b, view).end, RunEnd::Closed);
+  EXPECT_EQ(Lines(), std::vector<std::string>{ScanRead(4, "1005")});
+  EXPECT_EQ(Texts(), QStringList{U("驱动器正在运行,不允许下载！")});
+}
+
+TEST_F(CloudListTest, AServerStoppedInTheMiddleFailsTheRestAndCommitsOnlyWhatWasRead) {
+  Project(100, 1);
+  drivesim::Drive& drive = DriveAt(1, 100);
+  drive.SetRegister(0x0100, 8);
+  drive.SetRegister(0x010B, 5000);
+  drive.SetRegister(0x010C, 60);
+  InverterBatch b;
+  b.entries = {Entry("F100", 0), Entry("F111", 2), Entry("F112", 3)};
+  View view;
+  view.onProgress = [this](int p) {
+    if (p == 33) server_->Stop();
+  };
+  const auto r = Run(b, view);
+  EXPECT_EQ(r.end, RunEnd::Completed);
+  EXPECT_EQ(r.failed, (QStringList{QStringLiteral("F111"), QStringLiteral("F112")}));
+  EXPECT_TRUE(r.refreshList);
+  EXPECT_EQ(listtest::ImageWord(0), uint16_t{8});
+  EXPECT_EQ(listtest::ImageWord(2), uint16_t{0});
+  EXPECT_TRUE(Texts().contains(U("部分功能码上载失败,底色已修改为黄色,请查看！")));
+}
+
+}  // namespace

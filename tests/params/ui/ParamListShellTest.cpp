@@ -1,0 +1,142 @@
+// The inverter list page in the real main window: opened from the project
+// tree over the built parameter database, whole or by the group its tree
+// item presets, in both languages, with no cut caption and a picture of it.
+#include "app/ui/App.h"
+#include "app/ui/MainFrame.h"
+#include "app/ui/PageFrames.h"
+#include "app/ui/ProjTreeView.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/RuntimeFlags.h"
+#include "params/ui/CIParaFormView.h"
+#include "platform/MessageService.h"
+#include "platform/Profile.h"
+#include "project/ProjectStore.h"
+#include "support/FormDriver.h"
+#include "support/TempDir.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString BuiltDb() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
+
+void CollectItems(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& out) {
+  out << item;
+  for (int i = 0; i < item->childCount(); ++i) CollectItems(item->child(i), out);
+}
+
+class ParamListShell : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  msg::MessageRecorder rec;
+  QString appDir;
+  std::unique_ptr<ui::CZamrelApp> app;
+
+  void SetUp() override {
+    appDir = QString::fromStdString(dir.path());
+    QDir().mkpath(appDir + QStringLiteral("/Data"));
+    QDir().mkpath(appDir + QStringLiteral("/projects"));
+    ASSERT_TRUE(QFile::exists(BuiltDb())) << BuiltDb().toStdString();
+    ASSERT_TRUE(QFile::copy(BuiltDb(), appDir + QStringLiteral("/Data/Data.db")));
+    platform::Profile p(QStringLiteral("Velmora"), appDir + QStringLiteral("/profile/Velmora.ini"));
+    p.WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("Vek_ProjectPath"),
+                         appDir + QStringLiteral("/projects"));
+  }
+  void TearDown() override {
+    if (app && app->mainFrame()) {
+      rec.SetDefaultAnswer(msg::kIdNo);
+      app->mainFrame()->close();
+    }
+    app.reset();
+    g_ParamGroupFilter = 0;
+  }
+  bool Start(int language) {
+    QFile f(appDir + QStringLiteral("/config.ini"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QStringLiteral("[System]\nRunMode=0\nLanguageType=%1\n").arg(language).toUtf8());
+    f.close();
+    ui::StartOptions o;
+    o.appDir = appDir;
+    o.profilePath = appDir + QStringLiteral("/profile/Velmora.ini");
+    o.showMaximized = false;
+    o.beforeMainFrame = [](CDbInterface* db, const QString&) { paramsui::RegisterParamPages(db); };
+    app = std::make_unique<ui::CZamrelApp>(o);
+    return app->InitInstance();
+  }
+  ui::CMainFrame& frame() { return *app->mainFrame(); }
+  // The parameter-list items of the tree (kind 19), in tree order.
+  QList<QTreeWidgetItem*> ListItems() {
+    QList<QTreeWidgetItem*> items, out;
+    CollectItems(frame().tree()->topLevelItem(0), items);
+    for (QTreeWidgetItem* it : items) {
+      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
+      if (n && n->m_nKind == 19) out << it;
+    }
+    return out;
+  }
+};
+
+TEST_F(ParamListShell, TheListOpensFromTheTreeWholeAndByGroup) {
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Start(language));
+    frame().resize(1400, 900);
+    frame().show();
+    frame().CloseAllDocuments();
+    runtime::ClearPageOpenFlags();
+    g_ProductLine.store(1);
+    g_DeviceModelCode.store(100);
+    g_DriveSoftwareVersion.store(533);
+    g_DriveSoftwareSubVersion.store(6000);
+    g_DeviceName = QStringLiteral("dev");
+    frame().BuildProjectTree();
+    const QList<QTreeWidgetItem*> items = ListItems();
+    ASSERT_EQ(items.size(), 1);
+    frame().tree()->OpenItemPage(items.front());
+    ui::CChildFrame* page = frame().ActivePage();
+    ASSERT_NE(page, nullptr);
+    page->resize(1200, 720);
+    QApplication::processEvents();
+    auto* view = qobject_cast<paramsui::CIParaFormView*>(page->activeForm());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->listView()->model()->rowCount(), 496);
+    const auto cuts = form::CutCaptions(*view);
+    EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+    const QString out = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+    QDir().mkpath(out);
+    EXPECT_TRUE(view->grab().save(out + (language == 0 ? QStringLiteral("/velmora-page-CIParaFormView-100-zh.png")
+                                                       : QStringLiteral("/velmora-page-CIParaFormView-100-en.png"))));
+
+    // Model 200's tree has an item per group, which presets its group:
+    // only that group's rows.
+    frame().CloseAllDocuments();
+    runtime::ClearPageOpenFlags();
+    g_DeviceModelCode.store(200);
+    frame().BuildProjectTree();
+    const QList<QTreeWidgetItem*> groups = ListItems();
+    ASSERT_GE(groups.size(), 2);
+    frame().tree()->OpenItemPage(groups.back());
+    auto* group = qobject_cast<paramsui::CIParaFormView*>(frame().ActivePage()->activeForm());
+    ASSERT_NE(group, nullptr);
+    const int filter = g_ParamGroupFilter.load();
+    EXPECT_GE(filter, 1);
+    params::list::ParamList& l = group->page().list();
+    ASSERT_GT(l.RowCount(), 0);
+    for (int r = 0; r < l.RowCount(); ++r) EXPECT_EQ(l.table().Group(l.Record(r)), QString::number(filter));
+    frame().CloseAllDocuments();
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
+  EXPECT_EQ(rec.count(), 0u) << rec.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+}  // namespace
