@@ -115,6 +115,13 @@ class Drive {
   // Registers of the drive's parameter list (those with a built-in value or a
   // row in the defaults table), ascending: what a parameter backup reads.
   virtual std::vector<uint16_t> ParameterList() const { return {}; }
+
+  // Servo drives: the built-in PLC program and the factory values taken in
+  // through their load sequences (drivesim/ProgramMemory.h), and the words
+  // expected at 0x0350 and 0x157C before factory values.
+  virtual std::vector<uint16_t> StoredPlcProgram() const { return {}; }
+  virtual std::vector<uint16_t> StoredFactoryValues() const { return {}; }
+  virtual void SetFactoryGuardWords(uint16_t unlock, uint16_t marker) {}
 };
 
 // A drive of the given model code (servo 0-2, inverter 100-107 and 200,

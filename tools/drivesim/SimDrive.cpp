@@ -3,6 +3,7 @@
 #include "comm/core/ModbusFrame.h"
 #include "drivesim/AlarmRecords.h"
 #include "drivesim/Defaults.h"
+#include "drivesim/ProgramMemory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +126,7 @@ class SimDrive final : public Drive {
       kind_[v.address] = static_cast<uint8_t>(Kind::ReadOnly);
     }
     if (IsServo()) {
+      memory_.emplace(family_.codes.readOnly, family_.codes.outOfRange);
       Put32(kSrvBusVoltage, 310);
       UpdateServoState();
     } else if (IsInverter()) {
@@ -285,6 +287,19 @@ class SimDrive final : public Drive {
     for (uint32_t a = 0; a < kSpace; ++a)
       if ((flags_[a] & kFlagListed) && kind_[a] == static_cast<uint8_t>(Kind::Param)) out.push_back(static_cast<uint16_t>(a));
     return out;
+  }
+
+  std::vector<uint16_t> StoredPlcProgram() const override {
+    std::lock_guard lock(mu_);
+    return memory_ ? memory_->program() : std::vector<uint16_t>();
+  }
+  std::vector<uint16_t> StoredFactoryValues() const override {
+    std::lock_guard lock(mu_);
+    return memory_ ? memory_->factoryValues() : std::vector<uint16_t>();
+  }
+  void SetFactoryGuardWords(uint16_t unlock, uint16_t marker) override {
+    std::lock_guard lock(mu_);
+    if (memory_) memory_->SetGuardWords(unlock, marker);
   }
 
  private:
@@ -503,6 +518,7 @@ class SimDrive final : public Drive {
     const uint16_t address = Get16(p + 2);
     const uint16_t value = Get16(p + 4);
     if (uint8_t code = CheckWrite(address, value)) return {{}, code};
+    if (uint8_t code = memory_ ? memory_->Take(address, p + 4, 1) : uint8_t{0}) return {{}, code};
     ApplyWrite(address, value);
     return {std::vector<uint8_t>(p, p + 6), 0};
   }
@@ -517,6 +533,7 @@ class SimDrive final : public Drive {
     // Every value is checked before any is written.
     for (uint32_t i = 0; i < count; ++i)
       if (uint8_t code = CheckWrite(static_cast<uint16_t>(first + i), Get16(p + 7 + 2 * i))) return {{}, code};
+    if (uint8_t code = memory_ ? memory_->Take(first, p + 7, count) : uint8_t{0}) return {{}, code};
     for (uint32_t i = 0; i < count; ++i) ApplyWrite(static_cast<uint16_t>(first + i), Get16(p + 7 + 2 * i));
     return {std::vector<uint8_t>(p, p + 6), 0};
   }
@@ -961,6 +978,7 @@ class SimDrive final : public Drive {
 
   std::vector<Rule> rules_;
   Fault fault_;
+  std::optional<ProgramMemory> memory_;  // servo drives
   uint64_t requests_ = 0;
 
   // Servo state beyond the registers.
