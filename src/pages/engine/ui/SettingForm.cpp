@@ -288,9 +288,14 @@ void SettingForm::Refresh() {
 }
 
 std::optional<pages::Pass> SettingForm::Commit() {
-  if (refreshing_ || transferring_) return std::nullopt;
+  // A refusal's message box takes the focus from the edit the user moved
+  // to: that focus loss comes while this pass waits for the box and is
+  // passed over, before its stale edit texts could overwrite the restored one.
+  if (refreshing_ || transferring_ || committing_) return std::nullopt;
+  committing_ = true;
   PushTexts();
   const std::optional<pages::Pass> pass = page_.FocusLost();
+  committing_ = false;
   if (!pass) return pass;
   Refresh();
   if (*pass == pages::Pass::Refused && page_.focus() != 0) {

@@ -101,6 +101,7 @@ class SettingForm : public QWidget {
   bool transferring_ = false;
   bool closePending_ = false;
   bool refreshing_ = false;
+  bool committing_ = false;  // a validation pass runs (its message box may be up)
 };
 
 }  // namespace pagesui
