@@ -237,15 +237,20 @@ void SettingForm::BuildViewButtons(QBoxLayout* into) {
 }
 
 void SettingForm::ShowViewLooks() {
+  // Only the buttons whose look changes get new pictures (attaching one
+  // embosses it pixel by pixel).
   for (std::size_t k = 0; k < viewButtons_.size(); ++k) {
+    const int view = static_cast<int>(k) + 1;
+    if (lookView_ != 0 && view != lookView_ && view != page_.view()) continue;
     ViewButton& vb = viewButtons_[k];
-    if (static_cast<int>(k) + 1 == page_.view()) {
+    if (view == page_.view()) {
       vb.button->AttachStateBitmaps(vb.selected, vb.selected);
     } else {
       vb.button->AttachStateBitmaps(vb.hover, vb.normal);
     }
     vb.button->update();
   }
+  lookView_ = page_.view();
 }
 
 bool SettingForm::ShowView(int view) {

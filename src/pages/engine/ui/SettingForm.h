@@ -95,6 +95,7 @@ class SettingForm : public QWidget {
     QImage normal, hover, selected;
   };
   std::vector<ViewButton> viewButtons_;  // view k at k - 1
+  int lookView_ = 0;                      // the view whose button has the selected look (0: none yet)
   QWidget* sink_ = nullptr;           // takes the focus on a background click
   QObject* guarded_ = nullptr;        // the frame whose close waits for a transfer
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
