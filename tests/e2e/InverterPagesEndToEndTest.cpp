@@ -235,6 +235,9 @@ void InverterPagesEndToEnd::CommandSourcePage() {
   cloud().SetRegisters(kPort, 0x0200, {1, 2, 3});         // F200-F202
   cloud().SetRegister(kPort, 0x0208, 2);                  // F208
   cloud().SetRegisters(kPort, 0x0118, {1250, 150, 300});  // F124 12.50 Hz, F125 15.0 s, F126 30.0 s
+  // The settings folder closed first: the page's node is opened from there.
+  u.DoubleClickEntry("CProjTreeView", Settings());
+  u.WaitFolders("CProjTreeView", Pick("命令源", "Command source"), false);
   u.OpenTreePage({Settings(), Pick("命令源", "Command source")});
   EXPECT_EQ(u.Text("1332"), "-");
   std::size_t mark = cloud().Mark();

@@ -204,12 +204,17 @@ void User::Choose(const QString& list, const QString& entry) {
   if (shown != entry) Fail(QStringLiteral("chose \"%1\" in %2, it shows \"%3\"").arg(entry, list, shown));
 }
 
+void User::WaitFolders(const QString& view, const QString& entry, bool open) {
+  WaitUntil(QStringLiteral("%1 folders above \"%2\"").arg(open ? u"open" : u"closed", entry),
+            [&] { return WaitEntry(view, entry).open == open; });
+}
+
 void User::OpenTreePage(const QStringList& path) {
   const QString tree = QStringLiteral("CProjTreeView");
   for (qsizetype i = 1; i < path.size(); ++i) {
     if (WaitEntry(tree, path[i]).open) continue;
     DoubleClickEntry(tree, path[i - 1]);
-    WaitUntil(QStringLiteral("open folder ") + path[i - 1], [&] { return WaitEntry(tree, path[i]).open; });
+    WaitFolders(tree, path[i], true);
   }
   DoubleClickEntry(tree, path.last());
 }

@@ -61,6 +61,9 @@ class User {
   void Press(const QString& keys);
   // Opens a drop-down list and clicks its entry; waits until it shows it.
   void Choose(const QString& list, const QString& entry);
+  // Waits until every folder above a tree's entry is open (or, with
+  // `open` false, until one of them is closed).
+  void WaitFolders(const QString& view, const QString& entry, bool open);
   // Opens a page from the project tree: each folder of `path` is opened
   // where it is closed, the tree scrolled to the page's node, and the node
   // double-clicked.
