@@ -396,6 +396,8 @@ def check_inverter(t, problems):
             flags.append('ro')
         if mode == '厂家修改':
             flags.append('factory')
+        if mode == '停机修改':
+            flags.append('stop')
         export = dict(model=model, code=code, register=reg, size=2, words=[raw], flags=flags)
         out.append((ch, en, export))
     if len(out) > 2048:

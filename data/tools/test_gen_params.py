@@ -75,6 +75,8 @@ class GenParamsTest(unittest.TestCase):
         tsv = out['drive-defaults.tsv'].splitlines()
         self.assertIn('GetTest\tGetTest_EG\t100\tF105\t0x0105\t2\t532\tnodefault,ro', tsv)
         self.assertIn('GetTest\tGetTest_EG\t100\tH005\t0x4305\t2\t500\t', tsv)
+        # A stop-to-change parameter: the simulated drive refuses it while running.
+        self.assertIn('GetTest\tGetTest_EG\t100\tF106\t0x0106\t2\t2\tstop', tsv)
         self.assertIn('GetServo\tGetServo_EG\t0\tPo001\t0x0001\t2\t257\t', tsv)
         self.assertIn('GetServo\tGetServo_EG\t0\tPo113\t0x0071\t2\t1000\t', tsv)
         self.assertIn('GetServo\tGetServo_EG\t0\tPo119\t0x0077\t2\t256\t', tsv)

@@ -10,6 +10,7 @@
 #include "comm/ui/CommDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
+#include "app/ui/TestProbe.h"
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "params/stick/ui/CopyStickRegistry.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setFont(ui::DefaultUiFont());
+  ui::TestProbe::StartIfAsked(&app);  // whole-program tests only
 
   QStringList args = QApplication::arguments().mid(1);
   // --report-start: print the time to the shown main window and end (bench).

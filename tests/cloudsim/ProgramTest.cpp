@@ -137,3 +137,24 @@ TEST(CloudSimProgram, RefusesBadArguments) {
     EXPECT_EQ(prog.Wait(60000), 2);
   }
 }
+
+TEST(CloudSimProgram, TakesTheDrivesTableFromDefaults) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("drives.tsv"), "model\tregister\tvalue\n100\t0x010D\t4321\n"));
+  Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log"), "--defaults", dir.file("drives.tsv")});
+  ASSERT_GT(prog.pid(), 0);
+  std::smatch m;
+  const std::string line = prog.FirstLine(60000);
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
+  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  cli.set_read_timeout(60, 0);
+  // F113 of the demo inverter (port 1) as the table sets it: 4321 = 0x10E1.
+  auto r = cli.Get("/orvan/scanPort?dtuId=" + std::string(cloudsim::kDemoDtu) +
+                   "&portId=1&isRead=true&dataType=10&isRtu=true&address=10D&length=1");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("Recv> 01030210E1"), std::string::npos) << r->body;
+
+  Program missing({"--port", "0", "--defaults", dir.file("missing.tsv")});
+  ASSERT_GT(missing.pid(), 0);
+  EXPECT_EQ(missing.Wait(60000), 1);
+}

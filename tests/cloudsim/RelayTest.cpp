@@ -123,6 +123,23 @@ TEST_F(CloudSimTest, PortModelChangeGivesAFreshDrive) {
   EXPECT_EQ(ReplyValue(frame.data(), 0), kServoType);
 }
 
+// A port's name names the drive when it names a model: a VT17-Z added with
+// the editor's inverter label "QX71" is a model-200 drive on the bus.
+TEST_F(CloudSimTest, APortNamedAfterAModelHoldsThatModelsDrive) {
+  const auto modelRegister = [&] {
+    const auto frame = FrameAfterRecv(Get(Scan(1, true, "true", "627", "1")).json["msg"].asString());
+    EXPECT_TRUE(RtuFrameChecks(frame.data(), frame.size()));
+    return frame.size() > 4 ? ReplyValue(frame.data(), 0) : -1;
+  };
+  ASSERT_TRUE(Get("users/setPortInfo?dtu=" + std::string(kDemoDtu) +
+                  "&portNum=1&portName=VT17-Z&portType=QX71&isRTU=true").json["result"].asBool());
+  DriveOf(kDemoDtu, 1, 200).SetRegister(0x0627, 8000);
+  EXPECT_EQ(modelRegister(), 8000);
+  ASSERT_TRUE(Get("users/setPortInfo?dtu=" + std::string(kDemoDtu) +
+                  "&portNum=1&portName=" + Enc("变频器 1") + "&portType=QX71&isRTU=true").json["result"].asBool());
+  EXPECT_EQ(modelRegister(), kInverterType) << "named by its type again: a fresh model-100 drive";
+}
+
 TEST_F(CloudSimTest, PlcDataBuildsTheRequestOfItsFunctionCode) {
   struct Case {
     const char* isRead;

@@ -46,6 +46,28 @@ TEST_F(Defaults, HeaderedTableSetsValuesRangesAndAccess) {
   EXPECT_EQ(Read(*other, 0x010D), 5000) << "rows of another model do not apply";
 }
 
+// The sample tables mark their "停机修改" parameters: a running drive
+// refuses them and takes the others.
+TEST_F(Defaults, TheSampleTableRefusesStopToChangeParametersWhileRunning) {
+  const char* source = std::getenv("VELMORA_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string error;
+  ASSERT_TRUE(drivesim::LoadDefaults(std::string(source) + "/data/drive-defaults.tsv", &error)) << error;
+  auto inv = Make(100);
+  ASSERT_EQ(Write(*inv, 0x2000, 1), 0);
+  EXPECT_EQ(Write(*inv, 0x0208, 1), 6) << "F208, stop to change";
+  EXPECT_EQ(Write(*inv, 0x0106, 1), 6) << "F106, stop to change";
+  EXPECT_EQ(Write(*inv, 0x0200, 1), 0) << "F200, any time";
+  EXPECT_EQ(Write(*inv, 0x0118, 600), 0) << "F124, any time";
+  ASSERT_EQ(Write(*inv, 0x2000, 3), 0);
+  EXPECT_EQ(Write(*inv, 0x0208, 1), 0) << "stopped";
+  auto z = Make(200);
+  ASSERT_EQ(Write(*z, 0x2000, 1), 0);
+  EXPECT_EQ(Write(*z, 0x0801, 400), 5) << "F801, stop to change";
+  EXPECT_EQ(Write(*z, 0x080A, 5000), 0) << "F810, stop to change, but among F809-F814 on model 200";
+  EXPECT_EQ(Write(*z, 0x0809, 3050), 0) << "F809 on model 200";
+}
+
 TEST_F(Defaults, CodesAndDecimalsGiveRegistersAndRawValues) {
   std::string error;
   ASSERT_TRUE(drivesim::LoadDefaultsText("model\tcode\tvalue\tdecimals\n"

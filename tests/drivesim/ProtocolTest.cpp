@@ -161,6 +161,23 @@ TEST(Protocol, WritesRefusedWhileRunningUseTheFamilysCode) {
   EXPECT_EQ(Write(*servo, 0x0259, 5), 0);
 }
 
+TEST(Protocol, Model200TakesItsSpeedLoopWhileRunning) {
+  drivesim::UseBuiltInDefaults();
+  auto z = Make(200);
+  ASSERT_EQ(Write(*z, 0x2000, 1), 0);
+  // F809-F814 change while running (F810 among them); the stop-to-change
+  // parameters around them do not.
+  struct Case {
+    uint16_t address;
+    uint8_t code;
+  } cases[] = {{0x0808, 5}, {0x0809, 0}, {0x080A, 0}, {0x080B, 0}, {0x080C, 0}, {0x080D, 0}, {0x080E, 0}, {0x080F, 5}};
+  for (const Case& c : cases) EXPECT_EQ(Write(*z, c.address, 30), c.code) << std::hex << c.address;
+  EXPECT_EQ(Read(*z, 0x080D), 30);
+  auto inv = Make(100);
+  ASSERT_EQ(Write(*inv, 0x2000, 1), 0);
+  EXPECT_EQ(Write(*inv, 0x080D, 30), 6) << "other inverters keep F813 stop-to-change";
+}
+
 TEST(Protocol, FaultedDrivesRefuseWhatTheyCannotDo) {
   auto servo = Make(0);
   servo->SetAlarm(12);

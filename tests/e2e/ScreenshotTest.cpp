@@ -3,11 +3,8 @@
 // project tree and the tab area are drawn (not one flat colour). Skipped
 // when xvfb-run is not installed.
 
-#include "core/AppGlobals.h"
-#include "core/DeviceModels.h"
-#include "project/ProjectFile.h"
-#include "project/ProjectValues.h"
-#include "platform/Archive.h"
+#include "e2e/support/Program.h"
+#include "e2e/support/Projects.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -25,20 +22,15 @@ namespace {
 TEST(VelmoraUnderX, StartsWithAProjectAndDrawsItsMainWindow) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
   if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-  const QString velmora = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Velmora");
-  ASSERT_TRUE(QFile::exists(velmora)) << velmora.toStdString();
-
   testsupport::TempDir home;
+  // The program in a folder of its own (it writes config.ini beside itself).
+  const QString folder = QString::fromStdString(home.file("program"));
+  QString error;
+  ASSERT_TRUE(e2e::MakeProgramFolder(folder, 1, &error)) << error.toStdString();
+  const QString velmora = folder + QStringLiteral("/Velmora");
   // An inverter project (QX71) as New makes it: defaults, then the model preset.
-  project::ProjectValues v = project::CaptureProject();
-  project::ApplyProjectDefaults(v);
-  project::ApplyModelPreset(v, devmodel::PresetForModel(100, false));
-  v.SetInteger(project::FieldId::C3, 100);
-  v.SetText(project::FieldId::C2, QStringLiteral("QX71"));
-  platform::ArchiveWriter ar;
-  project::WriteProject(v, ar);
   const std::string projectPath = home.file("demo.vpj");
-  ASSERT_TRUE(testsupport::WriteFileBytes(projectPath, std::string(ar.bytes().begin(), ar.bytes().end())));
+  ASSERT_TRUE(e2e::WriteNewInverterProject(QString::fromStdString(projectPath), 100, QStringLiteral("QX71")));
 
   const QString shot = QString::fromStdString(home.file("main.png"));
   QProcess p;

@@ -5,6 +5,7 @@
 // against the simulated drive's registers, and the drive's registers after
 // a download against the values typed.
 #include "PageTestSupport.h"
+#include "support/CloudRequestLines.h"
 #include "support/CommDlgTestSupport.h"
 
 #include "comm/RegisterLink.h"
@@ -16,24 +17,14 @@
 namespace {
 
 using pagetest::U;
+using testsupport::ScanRead;
+using testsupport::ScanWrite;
+using testsupport::WriteCodes;
 using pages::Outcome;
 using pages::SettingPage;
 
 const char* kUp = "参数上载成功！";
 const char* kDown = "参数下载成功！";
-
-std::string ScanRead(int port, const char* address) {
-  return "GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(port) +
-         "&isRead=true&dataType=10&isRtu=true&address=" + address + "&length=1";
-}
-std::string ScanWrite(int port, const char* address, const char* value) {
-  return "GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(port) +
-         "&isRead=false&dataType=16&isRtu=true&address=" + address + "&length=" + value;
-}
-std::string WriteCodes(int port, const char* address, const char* values) {
-  return "GET /orvan/writeCodes dtu=20240001&port=" + std::to_string(port) + "&address=" + address +
-         "&value=" + values;
-}
 
 class CloudPageTest : public commdlgtest::CloudDlgTest {
  protected:

@@ -33,6 +33,11 @@ std::optional<int> ModelCodeOfName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<int> ModelCodeOfPort(std::string_view name, std::string_view type) {
+  if (const auto byName = ModelCodeOfName(name)) return byName;
+  return ModelCodeOfName(type);
+}
+
 DriveFamily FamilyOf(int code) {
   if (code >= 0 && code <= 2) return DriveFamily::Servo;
   if ((code >= 100 && code <= 107) || code == 200) return DriveFamily::Inverter;

@@ -15,6 +15,12 @@ enum class DriveFamily { Servo, Inverter, Plc, Unknown };
 // "QX71" -> 100, "VT31" -> 0, "PK23" -> 301, "DVP" -> 500, ...; nullopt for a
 // name without a simulated drive.
 std::optional<int> ModelCodeOfName(std::string_view name);
+// The model of the simulated drive behind a DTU port: the model the port's
+// name names, when it names one, else the model of its type. A port's type
+// is a label the port editor offers ("QX71" for any inverter), its name the
+// user's own; so a VT17-Z added as port "VT17-Z" of type "QX71" is a
+// model-200 drive on the bus, as it would be on a real DTU.
+std::optional<int> ModelCodeOfPort(std::string_view name, std::string_view type);
 DriveFamily FamilyOf(int modelCode);
 
 // Register whose value identifies the drive: 0x0627 inverters, 0x0296 servo,

@@ -444,7 +444,9 @@ Json::Value Service::SetPortInfo(const FormFields& f) {
   const auto before = store_.FindPort(dtuId, portNumber);
   store_.PutPort(dtuId, {portNumber, name, type, isRtu});
   // A port that now names another device gets a fresh drive on next use.
-  if (before && before->type != type) relay_.Forget(dtuId, portNumber);
+  if (before && ModelCodeOfPort(before->name, before->type) != ModelCodeOfPort(name, type)) {
+    relay_.Forget(dtuId, portNumber);
+  }
   return PortList(dtuId);
 }
 
@@ -544,7 +546,7 @@ std::optional<DriveSlot> Service::Slot(const std::string& dtuId, const std::stri
     fail = Fail(msg::kUnknownPort);
     return std::nullopt;
   }
-  const auto code = ModelCodeOfName(port->type);
+  const auto code = ModelCodeOfPort(port->name, port->type);
   if (!code) {
     fail = Fail(msg::kNoAnswer);  // nothing on the bus answers for this device
     return std::nullopt;

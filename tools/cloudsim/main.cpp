@@ -1,12 +1,13 @@
 // cloudsim: the cloud server stand-in on 127.0.0.1.
 //   cloudsim --port 0 [--db path] [--demo] [--log path] [--sms-code 1234]
-//            [--hang-bound ms] [--fault kind[,key=value...]]...
+//            [--hang-bound ms] [--fault kind[,key=value...]]... [--defaults path]
 // Prints "listening http://127.0.0.1:PORT" as its first line and serves until
 // SIGTERM or SIGINT.
 
 #include "cloudsim/CloudServer.h"
 #include "cloudsim/FormCodec.h"
 #include "cloudsim/Store.h"
+#include "drivesim/Drive.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,7 +22,9 @@ void Usage() {
   std::fprintf(stderr,
                "usage: cloudsim --port N [--db PATH] [--demo] [--log PATH] [--sms-code CODE]\n"
                "                [--hang-bound MS] [--fault KIND[,ms=N][,path=P][,count=N][,msg=TEXT]]...\n"
+               "                [--defaults PATH]\n"
                "  --port 0 picks a free port; the request log goes to stderr unless --log is given.\n"
+               "  --defaults: the simulated drives' parameter table (data/drive-defaults.tsv).\n"
                "  fault kinds: slow, hang, http500, nonjson, refuse, truncate\n");
 }
 
@@ -69,6 +72,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.faults.push_back(*fault);
+    } else if (arg == "--defaults") {
+      std::string error;
+      if (!drivesim::LoadDefaults(value("--defaults"), &error)) {
+        std::fprintf(stderr, "cloudsim: --defaults: %s\n", error.c_str());
+        return 1;
+      }
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;

@@ -93,6 +93,11 @@ int16_t Wave(unsigned object, uint32_t t, unsigned channel) {
 
 uint16_t Word(int16_t v) { return static_cast<uint16_t>(v); }
 
+// Model 200 changes its inertia and speed-loop gains (F809-F814) while it
+// runs, whatever stop ranges or table rows say; its speed-loop page writes
+// them to a running drive and then reports the enabled state.
+bool TakesWhileRunning(int model, uint16_t address) { return model == 200 && address >= 0x0809 && address <= 0x080E; }
+
 struct Limits {
   bool hasMin = false, hasMax = false;
   int32_t min = 0, max = 0;
@@ -619,7 +624,9 @@ class SimDrive final : public Drive {
       if (address == kInvControl && (value == 0 || value == 7 || value > 11)) return codes.outOfRange;
       if (address == kInvControl + 1 && value > 2) return codes.outOfRange;
       if (address >= kInvControl + 5 && address <= kInvControl + 7 && value > 1) return codes.outOfRange;
-      if ((flags_[address] & kDefaultStop) && InverterRunning()) return codes.running;
+      if ((flags_[address] & kDefaultStop) && InverterRunning() && !TakesWhileRunning(spec_.code, address)) {
+        return codes.running;
+      }
     }
     auto it = limits_.find(address);
     if (it != limits_.end()) {

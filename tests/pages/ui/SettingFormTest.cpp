@@ -232,6 +232,43 @@ TEST_F(SettingFormTest, AWorkersMessageIsAnsweredOnTheUiThread) {
   EXPECT_TRUE(form->isEnabled());
 }
 
+// A refusal in a real message box: the box takes the focus from the edit
+// the user moved to, and that second focus loss must neither validate again
+// (a second box) nor put the refused text back over the restored one.
+TEST_F(SettingFormTest, ARefusalInAMessageBoxIsShownOnceAndRestoresTheText) {
+  NewProject(100);
+  recorder_.reset();
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  auto form = Form("CIMSSRFormView");
+  ShowActive(*form);
+  const QString before = form::Text(*form, 1510);
+  QStringList shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    // Answered only once it holds the focus, as a box on a real screen does.
+    if (!QTest::qWaitForWindowActive(box, 30000)) return;
+    shown << box->text();
+    box->accept();
+  });
+  poll.start(10);
+  form::SetText(*form, 1510, QString());
+  form::Type(*form, 1510, QStringLiteral("500"));
+  form::Find<QWidget>(*form, 2036)->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 30000));
+  // The focus comes back to the page: nothing more may be shown.
+  QApplication::setActiveWindow(form.get());
+  QApplication::processEvents();
+  poll.stop();
+  msg::SetPresenter(nullptr);
+  EXPECT_EQ(shown, QStringList{U("F813的输入值超限，请输入1～100的数据！")});
+  EXPECT_EQ(form::Text(*form, 1510), before);
+  EXPECT_EQ(form->page().Text(1510), before);
+}
+
 // A page frame asked to close during a transfer closes once it ended: the
 // worker is held in a message box while the close is asked for.
 TEST_F(SettingFormTest, AFrameClosesOnlyAfterItsTransfer) {

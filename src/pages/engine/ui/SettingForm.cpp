@@ -237,15 +237,20 @@ void SettingForm::BuildViewButtons(QBoxLayout* into) {
 }
 
 void SettingForm::ShowViewLooks() {
+  // Only the buttons whose look changes get new pictures (attaching one
+  // embosses it pixel by pixel).
   for (std::size_t k = 0; k < viewButtons_.size(); ++k) {
+    const int view = static_cast<int>(k) + 1;
+    if (lookView_ != 0 && view != lookView_ && view != page_.view()) continue;
     ViewButton& vb = viewButtons_[k];
-    if (static_cast<int>(k) + 1 == page_.view()) {
+    if (view == page_.view()) {
       vb.button->AttachStateBitmaps(vb.selected, vb.selected);
     } else {
       vb.button->AttachStateBitmaps(vb.hover, vb.normal);
     }
     vb.button->update();
   }
+  lookView_ = page_.view();
 }
 
 bool SettingForm::ShowView(int view) {
@@ -288,9 +293,14 @@ void SettingForm::Refresh() {
 }
 
 std::optional<pages::Pass> SettingForm::Commit() {
-  if (refreshing_ || transferring_) return std::nullopt;
+  // A refusal's message box takes the focus from the edit the user moved
+  // to: that focus loss comes while this pass waits for the box and is
+  // passed over, before its stale edit texts could overwrite the restored one.
+  if (refreshing_ || transferring_ || committing_) return std::nullopt;
+  committing_ = true;
   PushTexts();
   const std::optional<pages::Pass> pass = page_.FocusLost();
+  committing_ = false;
   if (!pass) return pass;
   Refresh();
   if (*pass == pages::Pass::Refused && page_.focus() != 0) {

@@ -95,12 +95,14 @@ class SettingForm : public QWidget {
     QImage normal, hover, selected;
   };
   std::vector<ViewButton> viewButtons_;  // view k at k - 1
+  int lookView_ = 0;                      // the view whose button has the selected look (0: none yet)
   QWidget* sink_ = nullptr;           // takes the focus on a background click
   QObject* guarded_ = nullptr;        // the frame whose close waits for a transfer
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
   bool transferring_ = false;
   bool closePending_ = false;
   bool refreshing_ = false;
+  bool committing_ = false;  // a validation pass runs (its message box may be up)
 };
 
 }  // namespace pagesui

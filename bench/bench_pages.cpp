@@ -1,0 +1,378 @@
+// The setting pages: opening a page (its model and its form built from the
+// descriptor, opening reads done) against the same controls made with plain
+// Qt; the multi-step page's quantity switch against setting the same
+// fifteen texts by hand; uploads and downloads through the cloud tunnel to
+// the cloud stand-in (in-process, loopback) on one kept-alive connection
+// against a fresh connection per request; and the UI thread's answer time
+// while a transfer waits on a slow server, against the same when idle.
+//
+// Language rows come from the built Data/Data.db.
+
+#include "BenchRatio.h"
+#include "cloudsim/CloudServer.h"
+#include "cloudsim/Service.h"
+#include "comm/CloudTunnel.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterOps.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
+#include "core/ParameterDatabase.h"
+#include "core/RuntimeFlags.h"
+#include "drivesim/Drive.h"
+#include "nobra/DbInterface.h"
+#include "pages/engine/SettingPage.h"
+#include "pages/engine/ui/SettingForm.h"
+#include "pages/inverter/InverterPages.h"
+#include "project/ProjectValues.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kModel = 100;
+constexpr int kPort = 1;
+
+// A new inverter project of model 100 whose drive is connected through the
+// demo DTU's port 1.
+void NewProject(bool connected) {
+  project::ProjectValues v = project::CaptureProject();
+  project::ApplyProjectDefaults(v);
+  v.productLine = 1;
+  v.modelCode = kModel;
+  project::ApplyModelPreset(v, devmodel::PresetForModel(kModel, false));
+  project::CommitProject(v);
+  runtime::ResetRuntimeState();
+  g_ProductLine = 1;
+  g_DeviceModelCode = kModel;
+  g_ConnectedModelCode = kModel;
+  g_DriveConnected = connected ? 1 : 0;
+  g_ProtocolMode = 1;
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortId.set(QString::number(kPort));
+}
+
+pages::LockFacts Connected() {
+  pages::LockFacts f;
+  f.driveConnected = true;
+  return f;
+}
+
+// --- opening pages ---
+
+// The controls of a built form, to make the same with plain Qt.
+struct Control {
+  enum Kind { Label, Edit, List, Button } kind;
+  QString text;
+  QStringList items;
+};
+
+std::vector<Control> ControlsOf(const QWidget& form) {
+  std::vector<Control> out;
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      if (qobject_cast<QComboBox*>(w->parentWidget())) continue;  // an editable list's own edit
+      out.push_back({Control::Edit, e->text(), {}});
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      QStringList items;
+      for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+      out.push_back({Control::List, c->currentText(), items});
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      out.push_back({Control::Label, l->text(), {}});
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      out.push_back({Control::Button, b->text(), {}});
+    }
+  }
+  return out;
+}
+
+// The baseline: the same controls made directly, in a grid.
+std::unique_ptr<QWidget> PlainForm(const std::vector<Control>& controls) {
+  auto form = std::make_unique<QWidget>();
+  auto* grid = new QGridLayout(form.get());
+  int row = 0;
+  for (const Control& c : controls) {
+    QWidget* w = nullptr;
+    switch (c.kind) {
+      case Control::Label: w = new QLabel(c.text); break;
+      case Control::Edit: w = new QLineEdit(c.text); break;
+      case Control::Button: w = new QPushButton(c.text); break;
+      case Control::List: {
+        auto* box = new QComboBox;
+        box->addItems(c.items);
+        box->setCurrentText(c.text);
+        w = box;
+        break;
+      }
+    }
+    grid->addWidget(w, row / 2, row % 2);
+    ++row;
+  }
+  return form;
+}
+
+// A page of one form, or the tabs of a view, as the shell makes it.
+std::unique_ptr<QWidget> OpenView(const std::vector<const char*>& formClasses) {
+  if (formClasses.size() == 1) {
+    auto form = std::make_unique<pagesui::SettingForm>(*pages::FindPage(formClasses[0]), kModel);
+    form->WaitForTransfer();  // the opening reads
+    return form;
+  }
+  auto tabs = std::make_unique<QTabWidget>();
+  for (const char* f : formClasses)
+    tabs->addTab(new pagesui::SettingForm(*pages::FindPage(f), kModel), QString::fromLatin1(f));
+  for (int i = 0; i < tabs->count(); ++i) static_cast<pagesui::SettingForm*>(tabs->widget(i))->WaitForTransfer();
+  return tabs;
+}
+
+const std::vector<const char*> kSpeedLoop = {"CIMSSRFormView"};
+const std::vector<const char*> kProtection = {"CIMSPTOLFormView", "CIMSPTPLFormView",  "CIMSPTOHFormView",
+                                              "CIMSPTSWFormView", "CIMSPTZCDFormView", "CIMSPTOPFormView"};
+const std::vector<const char*> kIoView = {"CIIOSetAIFormView", "CIIOSetAOFormView", "CIIOSetDIFormView",
+                                          "CIIOSetDOFormView"};
+
+void Open(benchmark::State& state, const std::vector<const char*>& view) {
+  NewProject(false);
+  for (auto _ : state) {
+    std::unique_ptr<QWidget> w = OpenView(view);
+    benchmark::DoNotOptimize(w.get());
+  }
+}
+
+void Plain(benchmark::State& state, const std::vector<const char*>& view) {
+  NewProject(false);
+  std::vector<Control> controls;
+  for (const char* f : view) {
+    pagesui::SettingForm form(*pages::FindPage(f), kModel);
+    form.WaitForTransfer();
+    const std::vector<Control> c = ControlsOf(form);
+    controls.insert(controls.end(), c.begin(), c.end());
+  }
+  state.counters["controls"] = static_cast<double>(controls.size());
+  for (auto _ : state) {
+    std::unique_ptr<QWidget> w = PlainForm(controls);
+    benchmark::DoNotOptimize(w.get());
+  }
+}
+
+void BM_OpenSpeedLoopPage(benchmark::State& s) { Open(s, kSpeedLoop); }
+void BM_PlainSpeedLoopControls(benchmark::State& s) { Plain(s, kSpeedLoop); }
+void BM_OpenProtectionTabs(benchmark::State& s) { Open(s, kProtection); }
+void BM_PlainProtectionControls(benchmark::State& s) { Plain(s, kProtection); }
+void BM_OpenIoTerminalView(benchmark::State& s) { Open(s, kIoView); }
+void BM_PlainIoTerminalControls(benchmark::State& s) { Plain(s, kIoView); }
+
+// The multi-step page's quantity selectors: frequency and acceleration time
+// in turn, against the fifteen stage texts and hints set by hand.
+void BM_MultiStepQuantitySwitch(benchmark::State& state) {
+  NewProject(false);
+  pagesui::SettingForm form(*pages::FindPage("CIMSFormView"), kModel);
+  form.WaitForTransfer();
+  int view = 1;
+  for (auto _ : state) {
+    view = view == 1 ? 2 : 1;
+    if (!form.ShowView(view)) {
+      state.SkipWithError("the switch was refused");
+      break;
+    }
+  }
+}
+
+void BM_PlainStageTexts(benchmark::State& state) {
+  QWidget form;
+  std::vector<QLineEdit*> edits;
+  for (int k = 0; k < 15; ++k) edits.push_back(new QLineEdit(&form));
+  int view = 1;
+  for (auto _ : state) {
+    view = view == 1 ? 2 : 1;
+    for (int k = 0; k < 15; ++k) {
+      edits[static_cast<std::size_t>(k)]->setText(
+          QString::number(view == 1 ? 5.0 * (k + 1) : 20.0, 'f', view == 1 ? 2 : 1));
+      edits[static_cast<std::size_t>(k)]->setToolTip(view == 1 ? QStringLiteral("Hz（0.50～50.00）")
+                                                               : QStringLiteral("S（0.1～3000）"));
+    }
+  }
+}
+
+// --- transfers through the tunnel ---
+
+// The cloud stand-in with the demo DTU, its QX71 behind port 1 holding
+// values every page accepts; one per benchmark run.
+struct Cloud {
+  cloudsim::CloudServer server;
+  std::unique_ptr<comm::CloudTunnel> tunnel;
+  std::string error;
+
+  explicit Cloud(bool keepAlive, const cloudsim::ServerOptions& options = Demo()) : server(options) {
+    if (!server.Start(0, &error)) return;
+    auto drive = server.relay().DriveOf({cloudsim::kDemoDtu, kPort, kModel});
+    drive->SetRegister(0x010B, 5000);  // F111 50.00 Hz
+    drive->SetRegister(0x010C, 100);   // F112 1.00 Hz
+    const std::pair<uint16_t, uint16_t> speed[] = {{0x080D, 40}, {0x080E, 120}, {0x080F, 22},
+                                                   {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
+    for (const auto& [a, v] : speed) drive->SetRegister(a, v);
+    // F500 1, F501 5, F502 3, F503 1, stage frequencies and times in range.
+    drive->SetRegister(0x0500, 1);
+    drive->SetRegister(0x0501, 5);
+    drive->SetRegister(0x0502, 3);
+    drive->SetRegister(0x0503, 1);
+    for (uint16_t k = 0; k < 15; ++k) {
+      drive->SetRegister(static_cast<uint16_t>(0x0504 + k), static_cast<uint16_t>(600 + 100 * k));
+      drive->SetRegister(static_cast<uint16_t>(0x0513 + k), static_cast<uint16_t>(101 + k));
+      drive->SetRegister(static_cast<uint16_t>(0x0522 + k), static_cast<uint16_t>(201 + k));
+    }
+    for (uint16_t k = 0; k < 8; ++k) {
+      drive->SetRegister(static_cast<uint16_t>(0x0539 + k), static_cast<uint16_t>(11 + k));
+      drive->SetRegister(static_cast<uint16_t>(0x0541 + k), static_cast<uint16_t>(1 + k));
+    }
+    tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server.url()));
+    tunnel->SetKeepAlive(keepAlive);
+    tunnel->SetTimeouts(30000, 60000);
+  }
+  ~Cloud() { server.Stop(); }
+  static cloudsim::ServerOptions Demo() {
+    cloudsim::ServerOptions o;
+    o.demo = true;
+    return o;
+  }
+};
+
+void Transfer(benchmark::State& state, const char* formClass, bool upload, bool keepAlive) {
+  NewProject(true);
+  Cloud cloud(keepAlive);
+  if (!cloud.tunnel) {
+    state.SkipWithError(cloud.error.c_str());
+    return;
+  }
+  pages::SettingPage page(*pages::FindPage(formClass), kModel, cloud.tunnel.get());
+  page.Open();
+  // A download sends what an upload showed (the time texts are "-" before).
+  if (!upload && page.Upload(Connected()) != pages::Outcome::Done) {
+    state.SkipWithError("the upload before the downloads failed");
+    return;
+  }
+  for (auto _ : state) {
+    const pages::Outcome o = upload ? page.Upload(Connected()) : page.Download(Connected());
+    if (o != pages::Outcome::Done) {
+      state.SkipWithError("the transfer failed");
+      break;
+    }
+  }
+}
+
+void BM_SpeedLoopUploadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSSRFormView", true, true); }
+void BM_SpeedLoopUploadNewConnection(benchmark::State& s) { Transfer(s, "CIMSSRFormView", true, false); }
+void BM_MultiStepUploadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSFormView", true, true); }
+void BM_MultiStepUploadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFormView", true, false); }
+void BM_MultiStepDownloadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSFormView", false, true); }
+void BM_MultiStepDownloadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFormView", false, false); }
+
+// --- the UI thread during a transfer ---
+
+// One round trip of a posted event through the UI thread's queue.
+void EventRoundTrip(benchmark::State& state, QElapsedTimer& clock, double& worst) {
+  bool served = false;
+  clock.restart();
+  QTimer::singleShot(0, [&] { served = true; });
+  while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  (void)state;
+}
+
+// While the speed loop uploads against a server that takes 20 ms for each
+// request (the upload restarted whenever it ends).
+void BM_UiEventDuringSlowUpload(benchmark::State& state) {
+  NewProject(true);
+  cloudsim::ServerOptions o = Cloud::Demo();
+  cloudsim::Fault slow;
+  slow.kind = cloudsim::FaultKind::Slow;
+  slow.ms = 20;
+  slow.path = "orvan/scanPort";
+  o.faults.push_back(slow);
+  Cloud cloud(true, o);
+  if (!cloud.tunnel) {
+    state.SkipWithError(cloud.error.c_str());
+    return;
+  }
+  pagesui::SettingForm form(*pages::FindPage("CIMSSRFormView"), kModel, nullptr, cloud.tunnel.get());
+  QElapsedTimer clock;
+  double worst = 0;
+  int uploads = 0;
+  for (auto _ : state) {
+    if (!form.transferring()) {
+      form.StartTransfer(1512);
+      ++uploads;
+    }
+    EventRoundTrip(state, clock, worst);
+  }
+  form.WaitForTransfer();
+  state.counters["worst_ms"] = worst;
+  state.counters["uploads"] = uploads;
+}
+
+void BM_UiEventIdle(benchmark::State& state) {
+  QElapsedTimer clock;
+  double worst = 0;
+  for (auto _ : state) EventRoundTrip(state, clock, worst);
+  state.counters["worst_ms"] = worst;
+}
+
+#define PAGE_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)
+PAGE_BENCH(BM_OpenSpeedLoopPage);
+PAGE_BENCH(BM_PlainSpeedLoopControls);
+PAGE_BENCH(BM_OpenProtectionTabs);
+PAGE_BENCH(BM_PlainProtectionControls);
+PAGE_BENCH(BM_OpenIoTerminalView);
+PAGE_BENCH(BM_PlainIoTerminalControls);
+PAGE_BENCH(BM_MultiStepQuantitySwitch);
+PAGE_BENCH(BM_PlainStageTexts);
+PAGE_BENCH(BM_SpeedLoopUploadKeepAlive);
+PAGE_BENCH(BM_SpeedLoopUploadNewConnection);
+PAGE_BENCH(BM_MultiStepUploadKeepAlive);
+PAGE_BENCH(BM_MultiStepUploadNewConnection);
+PAGE_BENCH(BM_MultiStepDownloadKeepAlive);
+PAGE_BENCH(BM_MultiStepDownloadNewConnection);
+PAGE_BENCH(BM_UiEventDuringSlowUpload);
+PAGE_BENCH(BM_UiEventIdle);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  g_LanguageType = 0;
+  drivesim::UseBuiltInDefaults();
+  DbOpenResult db = OpenParameterDatabase(QStringLiteral(VELMORA_DATA_DB), 0);
+  if (db.status != DbOpenStatus::Opened || !langtext::AppLanguageList().Load(*db.db, 1, 0)) {
+    std::fprintf(stderr, "bench_pages: cannot read the language rows of %s\n", VELMORA_DATA_DB);
+    return 1;
+  }
+  return benchratio::RunPairs(
+      argc, argv,
+      {{"BM_OpenSpeedLoopPage", "BM_PlainSpeedLoopControls", "speed-loop page open vs its controls in plain Qt"},
+       {"BM_OpenProtectionTabs", "BM_PlainProtectionControls", "six protection tabs open vs plain Qt"},
+       {"BM_OpenIoTerminalView", "BM_PlainIoTerminalControls", "IO-terminal view (4 tabs) open vs plain Qt"},
+       {"BM_MultiStepQuantitySwitch", "BM_PlainStageTexts", "multi-step quantity switch vs 15 texts by hand"},
+       {"BM_SpeedLoopUploadKeepAlive", "BM_SpeedLoopUploadNewConnection",
+        "speed-loop upload (6 reads), kept-alive vs fresh connections"},
+       {"BM_MultiStepUploadKeepAlive", "BM_MultiStepUploadNewConnection",
+        "multi-step upload (6 reads), kept-alive vs fresh connections"},
+       {"BM_MultiStepDownloadKeepAlive", "BM_MultiStepDownloadNewConnection",
+        "multi-step download (7 requests, 80 registers), kept-alive vs fresh connections"},
+       {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"}});
+}

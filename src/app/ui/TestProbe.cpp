@@ -1,0 +1,295 @@
+#include "app/ui/TestProbe.h"
+
+#include "controls/ListViewBase.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ui {
+
+namespace {
+
+QString Escape(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (QChar c : s) {
+    if (c == u'\\')
+      out += QStringLiteral("\\\\");
+    else if (c == u'\t')
+      out += QStringLiteral("\\t");
+    else if (c == u'\n')
+      out += QStringLiteral("\\n");
+    else if (c == u'\r')
+      out += QStringLiteral("\\r");
+    else
+      out += c;
+  }
+  return out;
+}
+
+QString Unescape(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] != u'\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    const QChar n = s[++i];
+    out += n == u't' ? QChar(u'\t') : n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+  }
+  return out;
+}
+
+QString Ok(const QStringList& fields) {
+  QStringList parts{QStringLiteral("ok")};
+  for (const QString& f : fields) parts << Escape(f);
+  return parts.join(u'\t');
+}
+
+QString Error(const QString& reason) { return QStringLiteral("error\t") + Escape(reason); }
+
+// Screen pixels of a rectangle given in the widget's coordinates.
+QStringList ScreenRect(const QWidget* w, const QRect& r) {
+  const qreal ratio = w->devicePixelRatioF();
+  const QPoint topLeft = w->mapToGlobal(r.topLeft());
+  return {QString::number(qRound(topLeft.x() * ratio)), QString::number(qRound(topLeft.y() * ratio)),
+          QString::number(qRound(r.width() * ratio)), QString::number(qRound(r.height() * ratio))};
+}
+
+QWidget* ModalOrActive() {
+  if (QWidget* m = QApplication::activeModalWidget()) return m;
+  return QApplication::activeWindow();
+}
+
+QString WindowName(const QWidget* w) {
+  if (!w) return {};
+  return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Whether the widget (or a child of it) is what a click at its centre hits.
+bool OnTop(const QWidget* w) {
+  const QWidget* hit = QApplication::widgetAt(w->mapToGlobal(w->rect().center()));
+  return hit && (hit == w || w->isAncestorOf(hit));
+}
+
+// A control's name, or for a tool bar button the name of its command.
+bool Named(const QWidget* w, const QString& name) {
+  if (w->objectName() == name) return true;
+  auto* tool = qobject_cast<const QToolButton*>(w);
+  return tool && tool->defaultAction() && tool->defaultAction()->objectName() == name;
+}
+
+// The widget named `name` a user would mean: shown, in the modal window
+// when one is open, on top at its centre; else any of that name.
+QWidget* FindNamed(const QString& name) {
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* best = nullptr;
+  int bestRank = 99;
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (!Named(w, name)) continue;
+    int rank = 4;
+    if (w->isVisible()) {
+      rank = 3;
+      const bool top = OnTop(w);
+      if (modal && w->window() == modal)
+        rank = top ? 0 : 1;
+      else if (top)
+        rank = 2;
+    }
+    if (rank < bestRank) {
+      best = w;
+      bestRank = rank;
+    }
+  }
+  return best;
+}
+
+QString Shown(const QWidget* w) {
+  if (!w->isWindow() && !w->isVisible()) return {};
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+  if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText();
+  if (auto* t = qobject_cast<const QTabWidget*>(w)) return t->tabText(t->currentIndex());
+  if (auto* v = qobject_cast<const QAbstractItemView*>(w)) return v->currentIndex().data().toString();
+  return w->windowTitle();
+}
+
+QModelIndex FindIndex(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text) {
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    for (int c = 0; c < model->columnCount(parent); ++c) {
+      const QModelIndex i = model->index(r, c, parent);
+      if (i.data().toString() == text) return i;
+    }
+    const QModelIndex first = model->index(r, 0, parent);
+    if (model->hasChildren(first)) {
+      const QModelIndex found = FindIndex(model, first, text);
+      if (found.isValid()) return found;
+    }
+  }
+  return {};
+}
+
+QString AnswerItem(QWidget* w, const QString& text) {
+  if (auto* tabs = qobject_cast<QTabWidget*>(w)) w = tabs->tabBar();
+  if (auto* bar = qobject_cast<QTabBar*>(w)) {
+    for (int i = 0; i < bar->count(); ++i) {
+      if (bar->tabText(i).remove(u'&') != text) continue;
+      return Ok(ScreenRect(bar, bar->tabRect(i)) + ScreenRect(bar, bar->rect()) << QStringLiteral("1"));
+    }
+    return Error(QStringLiteral("no tab ") + text);
+  }
+  if (auto* list = qobject_cast<ListViewBase*>(w)) {
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      for (int c = 0; c < list->GetHeaderCount(); ++c) {
+        if (list->GetItemText(r, c) != text) continue;
+        QWidget* port = list->viewport();
+        return Ok(ScreenRect(port, list->CellRect(r, c)) + ScreenRect(port, port->rect()) << QStringLiteral("1"));
+      }
+    }
+    return Error(QStringLiteral("no entry ") + text);
+  }
+  QAbstractItemView* view = qobject_cast<QAbstractItemView*>(w);
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    view = combo->view();
+    if (!view->isVisible()) return Error(QStringLiteral("the list is closed"));
+  }
+  if (!view || !view->model()) return Error(QStringLiteral("not a list: ") + w->objectName());
+  const QModelIndex index = FindIndex(view->model(), QModelIndex(), text);
+  if (!index.isValid()) return Error(QStringLiteral("no entry ") + text);
+  bool open = true;
+  if (auto* tree = qobject_cast<QTreeView*>(view)) {
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) open = open && tree->isExpanded(p);
+  }
+  QWidget* port = view->viewport();
+  return Ok(ScreenRect(port, view->visualRect(index)) + ScreenRect(port, port->rect())
+            << QString::number(open ? 1 : 0));
+}
+
+QString AnswerMessage(const QString& buttonName) {
+  QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    }
+  }
+  if (!box || !box->isVisible()) return Ok({QStringLiteral("0")});
+  // Each box shown gets the next number, so that a test tells the box it
+  // answered from the one shown after it.
+  static QPointer<QMessageBox> last;
+  static int serial = 0;
+  if (last != box) {
+    last = box;
+    ++serial;
+  }
+  // The default button; a box without one is answered with its first.
+  QAbstractButton* button = box->defaultButton();
+  if (!button) button = box->buttons().value(0);
+  if (!buttonName.isEmpty()) {
+    static const std::pair<const char*, QMessageBox::StandardButton> kNames[] = {
+        {"Ok", QMessageBox::Ok},        {"Cancel", QMessageBox::Cancel}, {"Yes", QMessageBox::Yes},
+        {"No", QMessageBox::No},        {"Retry", QMessageBox::Retry},   {"Abort", QMessageBox::Abort},
+        {"Ignore", QMessageBox::Ignore}};
+    button = nullptr;
+    for (const auto& [n, b] : kNames) {
+      if (buttonName == QLatin1String(n)) button = box->button(b);
+    }
+  }
+  if (!button) return Error(QStringLiteral("the message box has no button ") + buttonName);
+  return Ok(QStringList{QStringLiteral("1"), QString::number(serial), box->text()} +
+            ScreenRect(button, button->rect()));
+}
+
+QString AnswerGrab(const QString& path) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return Error(QStringLiteral("no screen"));
+  if (!screen->grabWindow(0).save(path, "PNG")) return Error(QStringLiteral("cannot save ") + path);
+  return Ok({});
+}
+
+}  // namespace
+
+QString AnswerProbeQuery(const QString& line) {
+  QStringList f = line.split(u'\t');
+  for (QString& s : f) s = Unescape(s);
+  const QString what = f.value(0);
+  if (what == u"windows") {
+    QStringList out{WindowName(ModalOrActive())};
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible()) out << WindowName(w);
+    }
+    return Ok(out);
+  }
+  if (what == u"message") return AnswerMessage(f.value(1));
+  if (what == u"grab") return AnswerGrab(f.value(1));
+  if (what != u"widget" && what != u"text" && what != u"item") return Error(QStringLiteral("unknown query ") + what);
+  if (f.size() < (what == u"item" ? 3 : 2)) return Error(QStringLiteral("missing name"));
+  QWidget* w = FindNamed(f.value(1));
+  if (!w) return Error(QStringLiteral("no control ") + f.value(1));
+  if (what == u"text") return Ok({Shown(w)});
+  if (what == u"item") return AnswerItem(w, f.value(2));
+  // The X window of a shown window (a hidden one gets none made for it).
+  const QString window = w->window()->isVisible() ? QString::number(w->window()->winId()) : QStringLiteral("0");
+  return Ok(ScreenRect(w, w->rect()) << QString::number(w->isVisible() ? 1 : 0)
+                                     << QString::number(w->isEnabled() ? 1 : 0) << window);
+}
+
+TestProbe::TestProbe(int fd, QObject* parent) : QObject(parent), fd_(fd) {
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+}
+
+void TestProbe::StartIfAsked(QObject* parent) {
+  const char* on = std::getenv("VELMORA_TEST_PROBE");
+  if (on && QByteArray(on) == "1") new TestProbe(STDIN_FILENO, parent);
+}
+
+void TestProbe::OnReadable() {
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      pending_.append(buf, n);
+      continue;
+    }
+    if (n == 0) notifier_->setEnabled(false);  // the test closed its end
+    if (n == 0 || errno != EINTR) break;
+  }
+  qsizetype end;
+  while ((end = pending_.indexOf('\n')) >= 0) {
+    const QString query = QString::fromUtf8(pending_.left(end)).remove(u'\r');
+    pending_.remove(0, end + 1);
+    const QByteArray answer = QByteArrayLiteral("probe\t") + AnswerProbeQuery(query).toUtf8() + '\n';
+    std::fwrite(answer.constData(), 1, static_cast<std::size_t>(answer.size()), stdout);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace ui

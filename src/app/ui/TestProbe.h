@@ -1,0 +1,61 @@
+#pragma once
+// A test aid for whole-program tests, off unless the environment variable
+// VELMORA_TEST_PROBE is "1". Such a test drives the program with real input
+// events from outside; the probe only tells it where things are and what
+// they show. It reads one query per line on standard input and writes one
+// answer line on standard output, "probe<TAB>ok<TAB>fields..." or
+// "probe<TAB>error<TAB>reason". Fields are separated by tabs; a tab, a line
+// break or a backslash inside a field is written as \t, \n or \\. Names are
+// objectNames (a control's id, a window's class name).
+//
+//   windows                 the active modal window or else the active
+//                           window, then every shown top-level window
+//   widget NAME             x y w h shown enabled window: screen pixels of
+//                           the control and the native id of its window (0
+//                           while hidden); a shown one in the active modal
+//                           window first, then one on top, then any; a tool
+//                           bar button is also named by its command's action
+//   text NAME               what the control shows (edit, list's current
+//                           entry, label, button, window title)
+//   item NAME TEXT          x y w h of an entry showing TEXT in the list,
+//                           tree, tab row or open drop-down list NAME, then
+//                           x y w h of the area showing entries and 1 when
+//                           every folder above the entry is open
+//   message [BUTTON]        0 without a shown message box; else 1, the
+//                           box's number (counted from the first box the
+//                           probe saw), its text and x y w h of its default
+//                           button or of BUTTON (Ok, Cancel, Yes, No, Retry,
+//                           Abort, Ignore)
+//   grab PATH               saves a picture of every shown top-level window
+//                           side by side in a PNG file (for failure reports)
+//
+// Nothing the probe does changes the program's state.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+namespace ui {
+
+// The answer to one query line (without the "probe" field and line end).
+QString AnswerProbeQuery(const QString& line);
+
+class TestProbe : public QObject {
+ public:
+  // Reads queries from file descriptor `fd` and answers on standard output.
+  explicit TestProbe(int fd, QObject* parent = nullptr);
+
+  // Starts a probe on standard input when VELMORA_TEST_PROBE is "1".
+  static void StartIfAsked(QObject* parent);
+
+ private:
+  void OnReadable();
+
+  int fd_;
+  QSocketNotifier* notifier_ = nullptr;
+  QByteArray pending_;
+};
+
+}  // namespace ui

@@ -1,0 +1,187 @@
+// The test probe's answers, on the offscreen platform: where a named
+// control is and what it shows, entries of trees, tab rows and drop-down
+// lists, message boxes with their numbers, tool bar buttons by their
+// command, escaped texts.
+#include "app/ui/TestProbe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::AnswerProbeQuery;
+
+QStringList Ask(const QString& query) { return AnswerProbeQuery(query).split(u'\t'); }
+
+QStringList RectOf(const QWidget* w, const QRect& r) {
+  const QPoint p = w->mapToGlobal(r.topLeft());
+  return {QString::number(p.x()), QString::number(p.y()), QString::number(r.width()), QString::number(r.height())};
+}
+
+class TestProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.setObjectName(QStringLiteral("Main"));
+    window_.setWindowTitle(QStringLiteral("Main title"));
+    auto* layout = new QVBoxLayout(&window_);
+    edit_ = new QLineEdit(QStringLiteral("12.50"), &window_);
+    edit_->setObjectName(QStringLiteral("1510"));
+    label_ = new QLabel(QStringLiteral("first line\nsecond\tcolumn \\ end"), &window_);
+    label_->setObjectName(QStringLiteral("1114"));
+    combo_ = new QComboBox(&window_);
+    combo_->setObjectName(QStringLiteral("1530"));
+    combo_->addItems({QStringLiteral("0:运行频率"), QStringLiteral("7:通讯给定")});
+    hidden_ = new QLineEdit(&window_);
+    hidden_->setObjectName(QStringLiteral("2309"));
+    hidden_->hide();
+    tree_ = new QTreeWidget(&window_);
+    tree_->setObjectName(QStringLiteral("CProjTreeView"));
+    auto* folder = new QTreeWidgetItem(tree_, {QStringLiteral("参数设置")});
+    page_ = new QTreeWidgetItem(folder, {QStringLiteral("速度环配置")});
+    tabs_ = new QTabWidget(&window_);
+    tabs_->setObjectName(QStringLiteral("100"));
+    tabs_->addTab(new QWidget, QStringLiteral("模拟量输入"));
+    tabs_->addTab(new QWidget, QStringLiteral("模拟量输出"));
+    for (QWidget* w : std::initializer_list<QWidget*>{edit_, label_, combo_, hidden_, tree_, tabs_})
+      layout->addWidget(w);
+    window_.resize(500, 600);
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_, 30000));
+  }
+
+  QWidget window_;
+  QLineEdit* edit_ = nullptr;
+  QLabel* label_ = nullptr;
+  QComboBox* combo_ = nullptr;
+  QLineEdit* hidden_ = nullptr;
+  QTreeWidget* tree_ = nullptr;
+  QTreeWidgetItem* page_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+};
+
+TEST_F(TestProbe, ControlsAreFoundByNameWithTheirPlaceAndText) {
+  const QStringList a = Ask(QStringLiteral("widget\t1510"));
+  ASSERT_EQ(a.size(), 8) << a.join(u'|').toStdString();
+  EXPECT_EQ(a.value(0), "ok");
+  EXPECT_EQ(a.mid(1, 4), RectOf(edit_, edit_->rect()));
+  EXPECT_EQ(a.value(5), "1") << "shown";
+  EXPECT_EQ(a.value(6), "1") << "enabled";
+  EXPECT_EQ(a.value(7), QString::number(window_.winId()));
+  edit_->setEnabled(false);
+  EXPECT_EQ(Ask(QStringLiteral("widget\t1510")).value(6), "0");
+  const QStringList h = Ask(QStringLiteral("widget\t2309"));
+  EXPECT_EQ(h.value(5), "0") << "hidden";
+  EXPECT_EQ(Ask(QStringLiteral("widget\t9999")).value(0), "error");
+
+  EXPECT_EQ(Ask(QStringLiteral("text\t1510")), (QStringList{"ok", "12.50"}));
+  EXPECT_EQ(Ask(QStringLiteral("text\t1530")), (QStringList{"ok", QStringLiteral("0:运行频率")}));
+  EXPECT_EQ(Ask(QStringLiteral("text\tMain")), (QStringList{"ok", "Main title"}));
+  // Line breaks, tabs and backslashes stay inside their field.
+  EXPECT_EQ(AnswerProbeQuery(QStringLiteral("text\t1114")), "ok\tfirst line\\nsecond\\tcolumn \\\\ end");
+  EXPECT_EQ(Ask(QStringLiteral("nonsense")).value(0), "error");
+}
+
+TEST_F(TestProbe, AShownControlWinsOverAHiddenOneOfTheSameName) {
+  QWidget other;
+  auto* twin = new QLineEdit(QStringLiteral("other"), &other);
+  twin->setObjectName(QStringLiteral("1510"));
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 30000));
+  edit_->hide();
+  EXPECT_EQ(Ask(QStringLiteral("text\t1510")), (QStringList{"ok", "other"}));
+  edit_->show();
+  other.hide();
+  EXPECT_EQ(Ask(QStringLiteral("text\t1510")), (QStringList{"ok", "12.50"}));
+}
+
+TEST_F(TestProbe, EntriesOfTreesTabsAndDropDownLists) {
+  // A page under a closed folder: found, but not open.
+  tree_->collapseAll();
+  QStringList a = Ask(QStringLiteral("item\tCProjTreeView\t速度环配置"));
+  ASSERT_EQ(a.size(), 10) << a.join(u'|').toStdString();
+  EXPECT_EQ(a.value(9), "0");
+  tree_->expandAll();
+  QApplication::processEvents();
+  a = Ask(QStringLiteral("item\tCProjTreeView\t速度环配置"));
+  EXPECT_EQ(a.value(9), "1");
+  EXPECT_EQ(a.mid(1, 4), RectOf(tree_->viewport(), tree_->visualItemRect(page_)));
+  EXPECT_EQ(a.mid(5, 4), RectOf(tree_->viewport(), tree_->viewport()->rect()));
+  EXPECT_EQ(Ask(QStringLiteral("item\tCProjTreeView\t没有")).value(0), "error");
+
+  a = Ask(QStringLiteral("item\t100\t模拟量输出"));
+  EXPECT_EQ(a.mid(1, 4), RectOf(tabs_->tabBar(), tabs_->tabBar()->tabRect(1)));
+
+  EXPECT_EQ(Ask(QStringLiteral("item\t1530\t7:通讯给定")).value(0), "error") << "the list is closed";
+  combo_->showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return combo_->view()->isVisible(); }, 30000));
+  a = Ask(QStringLiteral("item\t1530\t7:通讯给定"));
+  EXPECT_EQ(a.value(0), "ok");
+  EXPECT_EQ(a.mid(1, 4), RectOf(combo_->view()->viewport(), combo_->view()->visualRect(combo_->model()->index(1, 0))));
+  combo_->hidePopup();
+}
+
+TEST_F(TestProbe, MessageBoxesAreNumberedWithTheirButtons) {
+  EXPECT_EQ(Ask(QStringLiteral("message")), (QStringList{"ok", "0"}));
+  auto first =
+      std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("参数上载成功！"),
+                                    QMessageBox::Yes | QMessageBox::No, &window_);
+  first->setDefaultButton(QMessageBox::No);
+  first->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(first.get(), 30000));
+  QStringList a = Ask(QStringLiteral("message"));
+  ASSERT_EQ(a.size(), 8) << a.join(u'|').toStdString();
+  const QString serial = a.value(2);
+  EXPECT_EQ(a.value(1), "1");
+  EXPECT_EQ(a.value(3), QStringLiteral("参数上载成功！"));
+  QAbstractButton* no = first->button(QMessageBox::No);
+  EXPECT_EQ(a.mid(4, 4), RectOf(no, no->rect())) << "the default button";
+  QAbstractButton* yes = first->button(QMessageBox::Yes);
+  EXPECT_EQ(Ask(QStringLiteral("message\tYes")).mid(4, 4), RectOf(yes, yes->rect()));
+  EXPECT_EQ(Ask(QStringLiteral("message\tRetry")).value(0), "error");
+  EXPECT_EQ(Ask(QStringLiteral("message")).value(2), serial) << "the same box keeps its number";
+  first.reset();
+  EXPECT_EQ(Ask(QStringLiteral("message")), (QStringList{"ok", "0"}));
+  QMessageBox second(QMessageBox::NoIcon, QString(), QStringLiteral("参数上载成功！"), QMessageBox::Ok, &window_);
+  second.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, 30000));
+  EXPECT_EQ(Ask(QStringLiteral("message")).value(2), QString::number(serial.toInt() + 1))
+      << "a new box with the same text has the next number";
+}
+
+TEST_F(TestProbe, ToolBarButtonsAreNamedByTheirCommand) {
+  QMainWindow main;
+  auto* action = new QAction(QStringLiteral("Login"), &main);
+  action->setObjectName(QStringLiteral("33036"));
+  QToolBar* bar = main.addToolBar(QStringLiteral("Standard"));
+  bar->addAction(action);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
+  QWidget* button = bar->widgetForAction(action);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(Ask(QStringLiteral("widget\t33036")).mid(1, 4), RectOf(button, button->rect()));
+}
+
+TEST_F(TestProbe, WindowsListsTheShownTopLevels) {
+  const QStringList a = Ask(QStringLiteral("windows"));
+  ASSERT_GE(a.size(), 3);
+  EXPECT_TRUE(a.mid(2).contains("Main"));
+  QWidget unnamed;
+  unnamed.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&unnamed, 30000));
+  EXPECT_TRUE(Ask(QStringLiteral("windows")).mid(2).contains("QWidget")) << "an unnamed window by its class";
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "e2e/support/CloudSim.h"
+
+#include "platform/HttpClient.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+
+namespace e2e {
+
+namespace {
+
+constexpr const char* kDtu = "20240001";
+
+std::string Hex(unsigned v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", v);
+  return buf;
+}
+
+// The drive's reply frame of a relayed request: the bytes after "Recv> ".
+std::vector<uint8_t> ReplyBytes(const QString& msg) {
+  std::vector<uint8_t> bytes;
+  const qsizetype at = msg.indexOf(QStringLiteral("Recv>"));
+  if (at < 0) return bytes;
+  const QString hex = msg.mid(at + 5).remove(u' ');
+  for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+    bool ok = false;
+    const uint v = hex.mid(i, 2).toUInt(&ok, 16);
+    if (!ok) return {};
+    bytes.push_back(static_cast<uint8_t>(v));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+CloudSim::CloudSim() = default;
+CloudSim::~CloudSim() = default;
+
+bool CloudSim::Start(const QString& workDir, QString* error) {
+  logPath_ = workDir + QStringLiteral("/requests.log");
+  const QString program = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/cloudsim");
+  const QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"),
+                         QStringLiteral("--log"), logPath_};
+  if (!process_.Start(program, args, LoopbackEnvironment({}), workDir + QStringLiteral("/cloudsim.err"), SIGKILL,
+                      error)) {
+    return false;
+  }
+  const std::optional<QString> line = process_.ReadLine(kLongWait);
+  const QString prefix = QStringLiteral("listening ");
+  if (!line || !line->startsWith(prefix) || !line->contains(QStringLiteral("://127.0.0.1:"))) {
+    if (error) *error = QStringLiteral("cloudsim did not say where it listens: ") + process_.ErrorTail();
+    process_.Stop();
+    return false;
+  }
+  url_ = line->mid(prefix.size()).trimmed();
+  http_ = std::make_unique<platform::HttpClient>(url_.toStdString());
+  return true;
+}
+
+std::vector<std::string> CloudSim::Lines() const {
+  std::vector<std::string> lines;
+  QFile f(logPath_);
+  if (!f.open(QIODevice::ReadOnly)) return lines;
+  const QList<QByteArray> all = f.readAll().split('\n');
+  for (const QByteArray& l : all) {
+    if (!l.isEmpty() && !l.startsWith("# ")) lines.push_back(l.toStdString());
+  }
+  return lines;
+}
+
+std::vector<std::string> CloudSim::LinesSince(std::size_t mark) const {
+  const std::vector<std::string> all = Lines();
+  std::vector<std::string> out;
+  for (std::size_t i = mark; i < all.size(); ++i) {
+    if (!own_.count(i)) out.push_back(all[i]);
+  }
+  return out;
+}
+
+std::vector<std::string> CloudSim::WaitForLines(std::size_t mark, std::size_t count) const {
+  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  for (;;) {
+    std::vector<std::string> lines = LinesSince(mark);
+    if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
+    QThread::msleep(20);
+  }
+}
+
+std::string CloudSim::Get(const std::string& pathAndQuery) {
+  if (!http_) throw Failure("cloudsim is not running");
+  const std::size_t before = Lines().size();
+  platform::HttpOptions o;
+  o.totalTimeoutMs = std::chrono::milliseconds(kLongWait).count();
+  const platform::HttpResult r = http_->Get(pathAndQuery, o);
+  if (!r.Ok()) throw Failure("cloudsim " + pathAndQuery + ": " + r.errorText);
+  // The stand-in logs a request before it answers: the line is there now.
+  std::string logged = "GET /" + pathAndQuery;
+  const std::size_t q = logged.find('?');
+  if (q != std::string::npos) logged[q] = ' ';
+  const std::vector<std::string> all = Lines();
+  for (std::size_t i = all.size(); i > before; --i) {
+    if (all[i - 1] == logged && !own_.count(i - 1)) {
+      own_.insert(i - 1);
+      break;
+    }
+  }
+  const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+  if (!answer.value(QStringLiteral("result")).toBool()) {
+    throw Failure("cloudsim refused " + pathAndQuery + ": " + r.body);
+  }
+  return answer.value(QStringLiteral("msg")).toString().toStdString();
+}
+
+void CloudSim::AddPort(int number, const std::string& name, const std::string& type) {
+  Get(platform::BuildQuery(
+      "users/setPortInfo",
+      {{"dtu", kDtu}, {"portNum", std::to_string(number)}, {"portName", name}, {"portType", type}, {"isRTU", "true"}}));
+}
+
+uint16_t CloudSim::Register(int port, uint16_t address) {
+  const std::string msg = Get(platform::BuildQuery("orvan/scanPort", {{"dtuId", kDtu},
+                                                                      {"portId", std::to_string(port)},
+                                                                      {"isRead", "true"},
+                                                                      {"dataType", "10"},
+                                                                      {"isRtu", "true"},
+                                                                      {"address", Hex(address)},
+                                                                      {"length", "1"}}));
+  const std::vector<uint8_t> b = ReplyBytes(QString::fromStdString(msg));
+  if (b.size() < 5 || b[1] != 0x03 || b[2] != 2) throw Failure("register " + Hex(address) + " not read: " + msg);
+  return static_cast<uint16_t>(b[3] << 8 | b[4]);
+}
+
+void CloudSim::SetRegister(int port, uint16_t address, uint16_t value) {
+  const std::string msg = Get(platform::BuildQuery("orvan/scanPort", {{"dtuId", kDtu},
+                                                                      {"portId", std::to_string(port)},
+                                                                      {"isRead", "false"},
+                                                                      {"dataType", "16"},
+                                                                      {"isRtu", "true"},
+                                                                      {"address", Hex(address)},
+                                                                      {"length", Hex(value)}}));
+  const std::vector<uint8_t> b = ReplyBytes(QString::fromStdString(msg));
+  if (b.size() < 2 || b[1] != 0x06) throw Failure("register " + Hex(address) + " not written: " + msg);
+}
+
+void CloudSim::SetRegisters(int port, uint16_t first, const std::vector<uint16_t>& values) {
+  std::string list;
+  for (uint16_t v : values) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", v);
+    list += (list.empty() ? "" : ",") + std::string(buf);
+  }
+  char start[8];
+  std::snprintf(start, sizeof start, "%04X", first);
+  Get(platform::BuildQuery("orvan/writeCodes",
+                           {{"dtu", kDtu}, {"port", std::to_string(port)}, {"address", start}, {"value", list}}));
+}
+
+}  // namespace e2e

@@ -1,0 +1,68 @@
+#pragma once
+// The cloud stand-in as its own process on a loopback port chosen at run
+// time, with its demo account and simulated drives behind the demo DTU's
+// ports; its request log in a file; the drives' registers reached through
+// the stand-in's own endpoints (requests the test makes itself are left out
+// of what LinesSince returns).
+
+#include "e2e/support/Child.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+class HttpClient;
+}
+
+namespace e2e {
+
+class CloudSim {
+ public:
+  CloudSim();
+  ~CloudSim();
+
+  // Starts `cloudsim --port 0 --demo --log <workDir>/requests.log`.
+  bool Start(const QString& workDir, QString* error);
+  void Stop() { process_.Stop(); }
+  // "http://127.0.0.1:PORT".
+  const QString& url() const { return url_; }
+
+  // The request log: one line per request ("GET /orvan/scanPort dtuId=...");
+  // notices are left out.
+  std::vector<std::string> Lines() const;
+  // A position in the log, for LinesSince.
+  std::size_t Mark() const { return Lines().size(); }
+  // The requests after `mark` that the program made.
+  std::vector<std::string> LinesSince(std::size_t mark) const;
+  // Waits until the program made `count` requests after `mark`; then returns
+  // them (all of them, also when more came).
+  std::vector<std::string> WaitForLines(std::size_t mark, std::size_t count) const;
+
+  // Adds (or replaces) a port of the demo DTU, RTU, as the program's port
+  // editor does: `type` is one of the editor's labels ("QX71" for any
+  // inverter); a `name` that names a model ("VT17-Z") puts that model's
+  // simulated drive behind the port (tools/cloudsim/README.md).
+  void AddPort(int number, const std::string& name, const std::string& type);
+  // Registers of the drive behind a port, read and written with function 3
+  // and 6 (and 6 register by register for SetRegisters). A drive that does
+  // not answer as asked is a Failure.
+  uint16_t Register(int port, uint16_t address);
+  void SetRegister(int port, uint16_t address, uint16_t value);
+  void SetRegisters(int port, uint16_t first, const std::vector<uint16_t>& values);
+
+ private:
+  std::string Get(const std::string& pathAndQuery);
+
+  Child process_{QStringLiteral("cloudsim")};
+  QString url_;
+  QString logPath_;
+  std::unique_ptr<platform::HttpClient> http_;
+  std::set<std::size_t> own_;  // log lines of the test's own requests
+};
+
+}  // namespace e2e

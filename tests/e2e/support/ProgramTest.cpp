@@ -1,0 +1,96 @@
+#include "e2e/support/ProgramTest.h"
+
+#include "e2e/support/Projects.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <iostream>
+
+namespace e2e {
+
+void ProgramTest::SetUp() {
+  for (const char* tool : {"Xvfb", "xdotool"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+      GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+  }
+  QString error;
+  ASSERT_TRUE(display_.Start(workDir(), &error)) << error.toStdString();
+  ASSERT_TRUE(cloud_.Start(workDir(), &error)) << error.toStdString();
+}
+
+void ProgramTest::TearDown() {
+  if (HasFailure()) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const QString folder = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    const QString shot =
+        folder + QStringLiteral("/e2e-%1-%2-failure.png")
+                     .arg(QString::fromLatin1(info->test_suite_name()), QString::fromLatin1(info->name()));
+    try {
+      if (user_ && user_->SaveScreen(shot)) std::cerr << "screen at the failure: " << shot.toStdString() << "\n";
+    } catch (const Failure& f) {
+      std::cerr << "no picture of the screen: " << f.what() << "\n";
+    }
+    std::cerr << "Velmora's error output (end):\n" << program_.ErrorTail().toStdString() << "\n";
+    const std::vector<std::string> lines = cloud_.Lines();
+    std::cerr << "last requests:\n";
+    for (std::size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
+      std::cerr << "  " << lines[i] << "\n";
+  }
+  user_.reset();
+  program_.Stop();
+  cloud_.Stop();
+  display_.Stop();
+}
+
+User& ProgramTest::user() {
+  if (!user_) throw Failure("the program was not started");
+  return *user_;
+}
+
+QString ProgramTest::Pick(const char* zh, const char* en) const {
+  return QString::fromUtf8(language_ == kEnglish ? en : zh);
+}
+
+void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName) {
+  language_ = language;
+  const QString project = workDir() + QStringLiteral("/project.vpj");
+  if (!WriteNewInverterProject(project, model, deviceName)) throw Failure("cannot write the project file");
+  ProgramOptions o;
+  o.language = language;
+  o.project = project;
+  o.cloudUrl = cloud_.url();
+  o.display = display_.name();
+  QString error;
+  if (!program_.Start(workDir(), o, &error)) throw Failure(error);
+  user_ = std::make_unique<User>(program_, display_.name());
+  // Maximised, as the program asks: there is no window manager to do it.
+  user_->PlaceWindow(QStringLiteral("CMainFrame"), QRect(QPoint(0, 0), display_.size()));
+}
+
+void ProgramTest::ConnectThroughCloud(const QString& portName) {
+  User& u = user();
+  u.Click(QStringLiteral("33036"));  // the login tool
+  u.WaitWindow(QStringLiteral("CUserSetDlg"));
+  u.Type(QStringLiteral("1772"), QStringLiteral("13800138000"));
+  u.Type(QStringLiteral("1773"), QStringLiteral("velmora"));
+  u.Click(QStringLiteral("2494"));
+  EXPECT_EQ(u.Answer(), Pick("登录成功！", "Login successful!"));
+  // The DTU list opens after a login; the demo DTU with its operation
+  // password, then the drive's port.
+  u.WaitWindow(QStringLiteral("CDtuInfoDlg"));
+  u.DoubleClickEntry(QStringLiteral("2497"), QStringLiteral("20240001"));
+  u.WaitWindow(QStringLiteral("CUserPwdDlg"));
+  u.Type(QStringLiteral("2550"), QStringLiteral("123456"));
+  u.Click(QStringLiteral("1"));
+  u.WaitWindow(QStringLiteral("CDevInfoDlg"));
+  u.DoubleClickEntry(QStringLiteral("2501"), portName);
+  EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
+  u.WaitWindowGone(QStringLiteral("CUserSetDlg"));
+  u.Click(QStringLiteral("33004"));  // Device Connect
+  EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
+}
+
+}  // namespace e2e

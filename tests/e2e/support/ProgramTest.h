@@ -1,0 +1,73 @@
+#pragma once
+// The fixture of whole-program tests: an X server, the cloud stand-in with
+// its demo account and simulated drives, and the real Velmora, each a
+// process of its own in a temporary folder, all stopped when the test ends
+// (also after a failure, when a picture of the screen, the end of the
+// program's error output and the last requests are kept for the report).
+// The test then acts as a user through user() and checks what the stand-in
+// received through cloud().
+//
+//   TEST_F(MyPageEndToEnd, UploadsInChinese) {
+//     StartProgram(kChinese, 100, "QX71");
+//     ConnectThroughCloud(kDemoInverterPort);
+//     cloud().SetRegister(1, 0x080D, 40);
+//     user().OpenTreePage({"参数设置", "速度环配置"});
+//     const std::size_t mark = cloud().Mark();
+//     user().Click("1512");
+//     EXPECT_EQ(user().Answer(), "参数上载成功！");
+//     EXPECT_EQ(cloud().LinesSince(mark).size(), 6u);
+//   }
+//
+// Skipped where Xvfb or xdotool is not installed.
+
+#include "e2e/support/CloudSim.h"
+#include "e2e/support/Display.h"
+#include "e2e/support/Program.h"
+#include "e2e/support/User.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Texts in test failures as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace e2e {
+
+inline constexpr int kChinese = 0;
+inline constexpr int kEnglish = 1;
+// The name the demo DTU's port 1 (the simulated QX71, model 100) has in
+// the DTU's port list.
+inline const QString kDemoInverterPort = QStringLiteral("变频器 QX71");
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts Velmora in a language with a new project of `model` opened.
+  void StartProgram(int language, uint16_t model, const QString& deviceName);
+  // What a user does to reach the drive behind a port of the demo DTU: log
+  // in with the demo account, open the DTU with its operation password,
+  // double-click the port, then Device Connect; every message on the way is
+  // answered and checked.
+  void ConnectThroughCloud(const QString& portName);
+  // The text of the program's language.
+  QString Pick(const char* zh, const char* en) const;
+
+  CloudSim& cloud() { return cloud_; }
+  User& user();
+  QString workDir() const { return QString::fromStdString(dir_.path()); }
+
+ private:
+  testsupport::TempDir dir_;
+  Display display_;
+  CloudSim cloud_;
+  Program program_;
+  std::unique_ptr<User> user_;
+  int language_ = kChinese;
+};
+
+}  // namespace e2e

@@ -1,0 +1,260 @@
+#include "e2e/support/User.h"
+
+#include "e2e/support/Program.h"
+
+#include <QThread>
+
+namespace e2e {
+
+namespace {
+
+QRect RectAt(const QStringList& f, int first) {
+  return QRect(f.value(first).toInt(), f.value(first + 1).toInt(), f.value(first + 2).toInt(),
+               f.value(first + 3).toInt());
+}
+
+}  // namespace
+
+User::User(Program& program, const QString& display) : program_(program), env_(LoopbackEnvironment(display)) {}
+
+void User::Fail(const QString& what) { throw Failure(what + QStringLiteral("\n") + Describe()); }
+
+void User::Did(const QString& step) {
+  steps_ << step;
+  if (steps_.size() > 8) steps_.removeFirst();
+}
+
+QString User::Describe() {
+  QString out = QStringLiteral("last steps: ") + steps_.join(QStringLiteral("; ")) + u'\n';
+  if (!program_.Running()) return out + QStringLiteral("Velmora has ended; it said: ") + program_.ErrorTail();
+  out += QStringLiteral("windows (active first): ") + Windows().join(QStringLiteral(", "));
+  if (const std::optional<Message> m = MessageShown()) out += QStringLiteral("\nmessage box: ") + m->text;
+  return out;
+}
+
+void User::WaitUntil(const QString& what, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) Fail(QStringLiteral("no ") + what + QStringLiteral(" in time"));
+    QThread::msleep(20);
+  }
+}
+
+// --- looking ---
+
+QRect User::Control(const QString& name) {
+  QRect at;
+  WaitUntil(QStringLiteral("shown, enabled control ") + name, [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), name});
+    if (!a.ok || a.Int(4) != 1 || a.Int(5) != 1) return false;
+    at = RectAt(a.fields, 0);
+    return true;
+  });
+  return at;
+}
+
+bool User::Shown(const QString& name) {
+  const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), name});
+  return a.ok && a.Int(4) == 1;
+}
+
+QString User::Text(const QString& name) {
+  WaitUntil(QStringLiteral("shown control ") + name, [&] { return Shown(name); });
+  const ProbeAnswer a = program_.Ask({QStringLiteral("text"), name});
+  if (!a.ok) Fail(QStringLiteral("no text of ") + name + QStringLiteral(": ") + a.error);
+  return a.fields.value(0);
+}
+
+QString User::WaitText(const QString& name, const QString& text) {
+  QString now;
+  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  for (;;) {
+    now = Text(name);
+    if (now == text || std::chrono::steady_clock::now() > deadline) return now;
+    QThread::msleep(20);
+  }
+}
+
+QStringList User::Windows() {
+  const ProbeAnswer a = program_.Ask({QStringLiteral("windows")});
+  return a.fields;
+}
+
+void User::WaitWindow(const QString& name) {
+  Did(QStringLiteral("wait for window ") + name);
+  WaitUntil(QStringLiteral("window ") + name, [&] { return Windows().mid(1).contains(name); });
+}
+
+void User::WaitWindowGone(const QString& name) {
+  WaitUntil(QStringLiteral("end of window ") + name, [&] { return !Windows().mid(1).contains(name); });
+}
+
+// --- acting ---
+
+void User::Xdo(const QStringList& args) {
+  QString error;
+  if (!RunToEnd(QStringLiteral("xdotool"), args, env_, &error)) Fail(error);
+}
+
+void User::Pointer(const QPoint& at, int clicks, int button) {
+  Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+       QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"), QStringLiteral("60"),
+       QString::number(button)});
+}
+
+void User::PlaceWindow(const QString& name, const QRect& place) {
+  Did(QStringLiteral("place window ") + name);
+  QString window;
+  WaitUntil(QStringLiteral("shown window ") + name, [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), name});
+    window = a.fields.value(6);
+    return a.ok && a.Int(4) == 1 && window != u"0";
+  });
+  Xdo({QStringLiteral("windowmove"), window, QString::number(place.x()), QString::number(place.y()),
+       QStringLiteral("windowsize"), window, QString::number(place.width()), QString::number(place.height())});
+  WaitUntil(QStringLiteral("window ") + name + QStringLiteral(" in its place"), [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), name});
+    return a.ok && RectAt(a.fields, 0) == place;
+  });
+}
+
+void User::Click(const QString& name) {
+  Did(QStringLiteral("click ") + name);
+  Pointer(Control(name).center(), 1);
+}
+
+void User::DoubleClick(const QString& name) {
+  Did(QStringLiteral("double-click ") + name);
+  Pointer(Control(name).center(), 2);
+}
+
+std::optional<User::Entry> User::FindEntry(const QString& view, const QString& text) {
+  const ProbeAnswer a = program_.Ask({QStringLiteral("item"), view, text});
+  if (!a.ok) return std::nullopt;
+  Entry e;
+  e.rect = RectAt(a.fields, 0);
+  e.area = RectAt(a.fields, 4);
+  e.open = a.Int(8) == 1;
+  return e;
+}
+
+User::Entry User::WaitEntry(const QString& view, const QString& text) {
+  Entry e;
+  WaitUntil(QStringLiteral("entry \"") + text + QStringLiteral("\" in ") + view, [&] {
+    const std::optional<Entry> found = FindEntry(view, text);
+    if (found) e = *found;
+    return found.has_value();
+  });
+  return e;
+}
+
+User::Entry User::EntryInView(const QString& view, const QString& text) {
+  Entry e;
+  // Scrolled into view with the wheel, as a user would.
+  WaitUntil(QStringLiteral("entry \"") + text + QStringLiteral("\" in view"), [&] {
+    e = WaitEntry(view, text);
+    if (!e.open) Fail(QStringLiteral("entry \"") + text + QStringLiteral("\" is in a closed folder"));
+    if (e.area.contains(e.rect.center())) return true;
+    Pointer(e.area.center(), 1, e.rect.center().y() < e.area.top() ? 4 : 5);
+    return false;
+  });
+  return e;
+}
+
+void User::ClickEntry(const QString& view, const QString& text) {
+  Did(QStringLiteral("click \"%1\" in %2").arg(text, view));
+  Pointer(EntryInView(view, text).rect.center(), 1);
+}
+
+void User::DoubleClickEntry(const QString& view, const QString& text) {
+  Did(QStringLiteral("double-click \"%1\" in %2").arg(text, view));
+  Pointer(EntryInView(view, text).rect.center(), 2);
+}
+
+void User::Type(const QString& name, const QString& text) {
+  Click(name);
+  Did(QStringLiteral("type \"%1\" into %2").arg(text, name));
+  Press(QStringLiteral("ctrl+a"));
+  Press(QStringLiteral("BackSpace"));
+  if (!text.isEmpty()) {
+    Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
+  }
+  const QString shown = WaitText(name, text);
+  if (shown != text) Fail(QStringLiteral("typed \"%1\" into %2, it shows \"%3\"").arg(text, name, shown));
+}
+
+void User::Press(const QString& keys) {
+  Did(QStringLiteral("press ") + keys);
+  Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void User::Choose(const QString& list, const QString& entry) {
+  Click(list);
+  Did(QStringLiteral("choose \"%1\" in %2").arg(entry, list));
+  // Where the drop-down list has come to rest (it may open with an effect).
+  Entry e = WaitEntry(list, entry);
+  WaitUntil(QStringLiteral("drop-down list of ") + list + QStringLiteral(" at rest"), [&] {
+    const Entry before = e;
+    e = WaitEntry(list, entry);
+    return e.rect == before.rect && e.area == before.area;
+  });
+  if (!e.area.contains(e.rect.center())) Fail(QStringLiteral("entry \"") + entry + QStringLiteral("\" is not in view"));
+  Pointer(e.rect.center(), 1);
+  const QString shown = WaitText(list, entry);
+  if (shown != entry) Fail(QStringLiteral("chose \"%1\" in %2, it shows \"%3\"").arg(entry, list, shown));
+}
+
+void User::WaitFolders(const QString& view, const QString& entry, bool open) {
+  WaitUntil(QStringLiteral("%1 folders above \"%2\"").arg(open ? u"open" : u"closed", entry),
+            [&] { return WaitEntry(view, entry).open == open; });
+}
+
+void User::OpenTreePage(const QStringList& path) {
+  const QString tree = QStringLiteral("CProjTreeView");
+  for (qsizetype i = 1; i < path.size(); ++i) {
+    if (WaitEntry(tree, path[i]).open) continue;
+    DoubleClickEntry(tree, path[i - 1]);
+    WaitFolders(tree, path[i], true);
+  }
+  DoubleClickEntry(tree, path.last());
+}
+
+// --- message boxes ---
+
+std::optional<Message> User::MessageShown(const QString& button) {
+  QStringList q{QStringLiteral("message")};
+  if (!button.isEmpty()) q << button;
+  const ProbeAnswer a = program_.Ask(q);
+  if (!a.ok || a.fields.value(0) != u"1") return std::nullopt;
+  return Message{a.Int(1), a.fields.value(2), RectAt(a.fields, 3)};
+}
+
+Message User::WaitMessage(const QString& button) {
+  Message m;
+  WaitUntil(QStringLiteral("message box"), [&] {
+    const std::optional<Message> shown = MessageShown(button);
+    if (!shown || shown->serial == answered_) return false;
+    m = *shown;
+    return true;
+  });
+  return m;
+}
+
+QString User::Answer(const QString& button) {
+  Did(QStringLiteral("answer a message box"));
+  const Message m = WaitMessage(button);
+  Did(QStringLiteral("answer \"%1\"").arg(m.text));
+  Pointer(m.button.center(), 1);
+  WaitUntil(QStringLiteral("end of message box \"") + m.text + u'"', [&] {
+    const std::optional<Message> shown = MessageShown();
+    return !shown || shown->serial != m.serial;
+  });
+  answered_ = m.serial;
+  return m.text;
+}
+
+bool User::SaveScreen(const QString& path) {
+  return program_.Running() && program_.Ask({QStringLiteral("grab"), path}).ok;
+}
+
+}  // namespace e2e

@@ -1,0 +1,109 @@
+#pragma once
+// What a user does at the screen of a running Velmora: real pointer and key
+// events through xdotool (XTEST), aimed at controls the program's test probe
+// locates by name (a control's id, a window's class, a tool bar command's
+// number); and what the user reads: control texts, windows, message boxes.
+// Every step waits for its effect (a control shown and enabled, a text, a
+// window, a message box) with a long bound; a step whose effect never
+// comes is a Failure naming the windows and the message box then shown.
+
+#include "e2e/support/Child.h"
+
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace e2e {
+
+class Program;
+
+// A message box as the user sees it.
+struct Message {
+  int serial = 0;  // the probe's number of the box
+  QString text;
+  QRect button;  // the button asked for (the default button)
+};
+
+class User {
+ public:
+  User(Program& program, const QString& display);
+
+  // --- looking ---
+  // Screen rectangle of a control once it is shown and enabled.
+  QRect Control(const QString& name);
+  bool Shown(const QString& name);
+  // What a control shows once it is shown.
+  QString Text(const QString& name);
+  // Waits until the control shows `text`; returns what it shows then (the
+  // caller compares, so a wrong text is a plain test failure).
+  QString WaitText(const QString& name, const QString& text);
+  // The active modal window, else the active window, then every shown one.
+  QStringList Windows();
+  void WaitWindow(const QString& name);
+  void WaitWindowGone(const QString& name);
+
+  // --- acting ---
+  // Moves and sizes a shown window (there is no window manager to do it),
+  // e.g. the main window to the whole screen; waits until it has that place.
+  void PlaceWindow(const QString& name, const QRect& place);
+  void Click(const QString& name);
+  void DoubleClick(const QString& name);
+  // An entry of a list, tree, tab row or open drop-down list, by its text.
+  void ClickEntry(const QString& view, const QString& text);
+  void DoubleClickEntry(const QString& view, const QString& text);
+  // Replaces an edit's text by typing: click into it, select all, type.
+  // Waits until the edit shows the text.
+  void Type(const QString& name, const QString& text);
+  // Keys by their X names, e.g. "Tab", "Return", "ctrl+a".
+  void Press(const QString& keys);
+  // Opens a drop-down list and clicks its entry; waits until it shows it.
+  void Choose(const QString& list, const QString& entry);
+  // Waits until every folder above a tree's entry is open (or, with
+  // `open` false, until one of them is closed).
+  void WaitFolders(const QString& view, const QString& entry, bool open);
+  // Opens a page from the project tree: each folder of `path` is opened
+  // where it is closed, the tree scrolled to the page's node, and the node
+  // double-clicked.
+  void OpenTreePage(const QStringList& path);
+
+  // --- message boxes ---
+  // Waits for a message box other than the last one answered; its text.
+  Message WaitMessage(const QString& button = {});
+  // Clicks the button (default: the box's default button) and waits until
+  // the box is gone; returns its text.
+  QString Answer(const QString& button = {});
+  // A message box shown now, if any.
+  std::optional<Message> MessageShown(const QString& button = {});
+
+  // Saves a picture of the screen (failure reports).
+  bool SaveScreen(const QString& path);
+  // What is on the screen, for failure texts.
+  QString Describe();
+
+ private:
+  struct Entry {
+    QRect rect, area;
+    bool open = false;
+  };
+  std::optional<Entry> FindEntry(const QString& view, const QString& text);
+  Entry WaitEntry(const QString& view, const QString& text);
+  // The entry, scrolled into its view with the wheel as a user would.
+  Entry EntryInView(const QString& view, const QString& text);
+  void Pointer(const QPoint& at, int clicks, int button = 1);
+  void Xdo(const QStringList& args);
+  [[noreturn]] void Fail(const QString& what);
+  void WaitUntil(const QString& what, const std::function<bool()>& done);
+
+  void Did(const QString& step);
+
+  Program& program_;
+  QProcessEnvironment env_;
+  QStringList steps_;  // the last steps, for failure texts
+  int answered_ = 0;   // serial of the last box answered
+};
+
+}  // namespace e2e
