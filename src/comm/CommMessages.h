@@ -10,11 +10,7 @@
 namespace commtext {
 
 inline msg::Bilingual B(const char* zh, const char* en, const char* zhCaption = "提示") {
-  msg::Bilingual b;
-  b.zh = QString::fromUtf8(zh);
-  b.en = QString::fromUtf8(en);
-  b.zhCaption = QString::fromUtf8(zhCaption);
-  return b;
+  return msg::MakeBilingual(QString::fromUtf8(zh), QString::fromUtf8(en), zhCaption);
 }
 
 // Guards and exchange failures of the register operations.

@@ -72,6 +72,19 @@ struct Bilingual {
   QString enCaption = QStringLiteral("Remind");
 };
 
+// A message in both languages with the Chinese box's caption; both boxes
+// take `flags` and the English one reads "Remind".
+inline Bilingual MakeBilingual(const QString& zh, const QString& en, const char* zhCaption = "提示",
+                               uint32_t flags = kDefaultFlags) {
+  Bilingual b;
+  b.zh = zh;
+  b.en = en;
+  b.zhCaption = QString::fromUtf8(zhCaption);
+  b.zhFlags = flags;
+  b.enFlags = flags;
+  return b;
+}
+
 // Shows `b` in `language` (0 Chinese, 1 English). Any other language value
 // shows nothing and returns kNone.
 int Say(uint8_t language, const Bilingual& b);

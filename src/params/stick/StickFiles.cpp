@@ -28,13 +28,7 @@ FileContent Status(FileStatus s, QString detail = {}) {
 
 msg::Bilingual Text(const QString& zh, const QString& en, const char* zhCaption = "提示",
                     uint32_t flags = msg::kDefaultFlags) {
-  msg::Bilingual b;
-  b.zh = zh;
-  b.en = en;
-  b.zhCaption = QString::fromUtf8(zhCaption);
-  b.zhFlags = flags;
-  b.enFlags = flags;
-  return b;
+  return msg::MakeBilingual(zh, en, zhCaption, flags);
 }
 
 QString Extension(const QString& path) {

@@ -7,11 +7,7 @@
 namespace scope {
 
 inline msg::Bilingual ScopeText(const char* zh, const char* en, const char* zhCaption = "提示") {
-  msg::Bilingual b;
-  b.zh = QString::fromUtf8(zh);
-  b.en = QString::fromUtf8(en);
-  b.zhCaption = QString::fromUtf8(zhCaption);
-  return b;
+  return msg::MakeBilingual(QString::fromUtf8(zh), QString::fromUtf8(en), zhCaption);
 }
 
 inline msg::Bilingual StoreFullText() {
