@@ -9,6 +9,7 @@
 #include "nobra/DbInterface.h"
 #include "project/CORVANProject.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace params::servo {
@@ -44,6 +45,12 @@ constexpr list::ListProfile kProfile{true, true};
 
 bool ReadOnlyMode(const QString& mode) { return mode == u"只读" || mode == u"read only"; }
 
+void Say(const char* zh, const char* en) { msg::Say(g_LanguageType.load(), commtext::B(zh, en)); }
+
+QString Pick(const char* zh, const char* en) {
+  return g_LanguageType.load() == 1 ? QString::fromUtf8(en) : QString::fromUtf8(zh);
+}
+
 }  // namespace
 
 std::span<const GroupEntry> Groups() { return kGroups; }
@@ -56,7 +63,7 @@ QString GroupKey(int filter) {
 
 std::span<const list::LockRow> TransferLocks() { return kTransferLocks; }
 
-ServoListPage::ServoListPage() = default;
+ServoListPage::ServoListPage(comm::IRegisterLink* link) : link_(link) {}
 ServoListPage::~ServoListPage() = default;
 
 bool ServoListPage::Open(CDbInterface& db) {
@@ -165,6 +172,167 @@ bool ServoListPage::WriteListToImage() {
   const uint8_t lang = g_LanguageType.load();
   msg::Say(lang, InvalidValueMessage(refused.front().code, 0), InvalidValueMessage(refused.front().code, 1));
   return false;
+}
+
+// ---- transfers ------------------------------------------------------------------
+
+QString VerdictText(const CompareRow& row, uint8_t language) {
+  if (row.readFailed) return language == 1 ? QStringLiteral("Read failed") : QStringLiteral("读取失败");
+  if (row.same) return language == 1 ? QStringLiteral("Same") : QStringLiteral("一致");
+  return language == 1 ? QStringLiteral("Different") : QStringLiteral("不一致");
+}
+
+std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& facts, bool compare) {
+  if (list::CheckLocks(TransferLocks(), facts)) return std::nullopt;
+  ServoBatch batch;
+  batch.compare = compare;
+  TransferPlan plan;
+  plan.compare = compare;
+  if (list_) {
+    for (int row : list_->CheckedRows()) {
+      const QString code = list_->Code(row);
+      const int record = list_->RecordOfCode(code);
+      if (record < 0) continue;
+      const SPARA& r = table_->Record(record);
+      ServoEntry e;
+      e.code = code;
+      e.slot = r.slot;
+      e.reg = r.reg;
+      e.wide = r.size == 4;
+      if (r.slot >= 0 && r.slot < static_cast<int>(g_TransferSlots.size()))
+        g_TransferSlots[static_cast<std::size_t>(r.slot)] = list_->Value(row).text;
+      batch.entries.push_back(e);
+      plan.rows.push_back(row);
+    }
+  }
+  if (batch.entries.empty()) {
+    if (compare) {
+      Say("请选中需比较参数！", "Please select the parameters to be compared!");
+    } else {
+      Say("请选中需上载参数！", "Please select upload parameters!");
+    }
+    return std::nullopt;
+  }
+  g_ParamDownloadMode = 0;
+  plan.title = compare ? Pick("参数比较", "Parameter Compare") : Pick("参数上载", "Parameter Upload");
+  comm::IRegisterLink& link = link_ ? *link_ : comm::ActiveRegisterLink();
+  plan.job = std::make_shared<ServoBatchJob>(std::move(batch), link);
+  return plan;
+}
+
+void ServoListPage::FinishUpload(const TransferPlan& plan, const list::RunResult& result) {
+  g_ParamTransferDlgOpen = 0;
+  if (!list_ || !result.refreshList || plan.compare) return;
+  g_ProjectModified = 1;
+  list_->RewriteFromImage(plan.rows, result.failed);
+}
+
+std::vector<CompareRow> ServoListPage::CompareRows(const TransferPlan& plan, const list::RunResult& result) const {
+  std::vector<CompareRow> out;
+  if (!list_ || !plan.job || !plan.compare || !result.refreshList) return out;
+  const auto& read = plan.job->ReadValues();
+  for (const ServoEntry& e : plan.job->batch().entries) {
+    const int record = list_->RecordOfCode(e.code);
+    if (record < 0) continue;
+    CompareRow c;
+    c.code = e.code;
+    c.listText = list_->RecordValue(record).text;
+    const auto it = std::find_if(read.begin(), read.end(), [&](const auto& p) { return p.first == e.code; });
+    if (it == read.end()) {
+      c.readFailed = true;
+    } else {
+      c.driveText = table_->Show(record, it->second, list_->context()).text;
+      c.same = c.driveText == c.listText;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::optional<TransferPlan> ServoListPage::PrepareDownload(const list::ListFacts& facts) {
+  if (list::CheckLocks(TransferLocks(), facts)) return std::nullopt;
+  ServoBatch batch;
+  batch.download = true;
+  TransferPlan plan;
+  plan.download = true;
+  int checked = 0;
+  std::vector<std::pair<int, uint32_t>> marked;  // (record, value)
+  if (list_) {
+    for (int row : list_->CheckedRows()) {
+      ++checked;
+      plan.rows.push_back(row);
+      const QString code = list_->Code(row);
+      g_CurParamCode.set(code);
+      g_CurParamValue = list_->Value(row).text;
+      const list::ReadResult read = list_->ReadRow(row);
+      if (code == u"Po505" && read.status == list::ReadStatus::Ok)
+        batch.po505 = static_cast<uint16_t>(read.value);
+      if (code == u"So-48") batch.so48Selected = true;
+      if (ReadOnlyMode(list_->Cell(row, 9))) continue;
+      const int record = list_->RecordOfCode(code);
+      if (record < 0) continue;
+      if (read.status == list::ReadStatus::NoValue) {
+        msg::Say(g_LanguageType.load(), code + QStringLiteral(" 设定值无效！"), code + QStringLiteral(" value is invalid!"));
+        return std::nullopt;
+      }
+      if (read.status == list::ReadStatus::Invalid) {
+        msg::Say(g_LanguageType.load(), InvalidValueMessage(code, 0), InvalidValueMessage(code, 1));
+        return std::nullopt;
+      }
+      marked.emplace_back(record, read.value);
+    }
+  }
+  if (marked.empty()) {
+    if (checked > 0) {
+      Say("只读参数不允许下载！", "The read-only parameters do not allow download!");
+    } else {
+      Say("请选中需下载参数！", "Please select download parameters!");
+    }
+    return std::nullopt;
+  }
+  // Every row was read: the values go into the image, and what is written
+  // is what the image holds.
+  std::sort(marked.begin(), marked.end());
+  for (auto& m : g_RowMarks) m = 0;
+  {
+    std::lock_guard lock(ParamImageMutex());
+    paramimage::ParamImage image = paramimage::CaptureParamImage();
+    for (const auto& [record, value] : marked) table_->StoreValue(image, record, value);
+    paramimage::CommitParamImage(image);
+    for (const auto& [record, value] : marked) {
+      const SPARA& r = table_->Record(record);
+      if (!batch.entries.empty() && batch.entries.back().code == r.code) continue;
+      ServoEntry e;
+      e.code = r.code;
+      e.slot = r.slot;
+      e.reg = r.reg;
+      e.wide = r.size == 4;
+      e.value = table_->SlotValue(image, r.slot).value_or(value);
+      if (table_->ValidSlot(record)) {
+        g_RowMarks[static_cast<std::size_t>(r.slot)] = 1;
+        g_TransferSlots[static_cast<std::size_t>(r.slot)] = list_->RecordValue(record).text;
+      }
+      batch.entries.push_back(e);
+    }
+  }
+  g_TransferCount = static_cast<int>(batch.entries.size());
+  plan.title = Pick("参数下载", "Parameter Download");
+  comm::IRegisterLink& link = link_ ? *link_ : comm::ActiveRegisterLink();
+  plan.job = std::make_shared<ServoBatchJob>(std::move(batch), link);
+  g_ParamDownloadMode = 1;
+  return plan;
+}
+
+void ServoListPage::FinishDownload(const TransferPlan& plan, const list::RunResult& result) {
+  g_ParamTransferDlgOpen = 0;
+  g_ParamDownloadMode = 0;
+  if (!list_) return;
+  for (int row : plan.rows) {
+    if (!list_->ValidRow(row)) continue;
+    if (result.refreshList) list_->SetValueColour(row, list::kCellWhite);
+    if (list_->Code(row) == u"So-49") list_->SetChecked(row, false);
+    if (result.failed.contains(list_->Code(row))) list_->SetValueColour(row, list::kCellYellow);
+  }
 }
 
 }  // namespace params::servo

@@ -12,6 +12,7 @@
 
 #include "params/list/ListLocks.h"
 #include "params/list/ParamList.h"
+#include "params/servo/ServoBatch.h"
 #include "params/servo/ServoTable.h"
 
 #include <QString>
@@ -23,6 +24,10 @@
 #include <vector>
 
 class CDbInterface;
+
+namespace comm {
+class IRegisterLink;
+}
 
 namespace params::servo {
 
@@ -58,9 +63,30 @@ struct EditRequest {
   std::optional<uint32_t> value;  // the value the row holds (nullopt: none)
 };
 
+// A transfer ready for the batch dialog.
+struct TransferPlan {
+  bool download = false;
+  bool compare = false;
+  QString title;          // "参数上载" / "参数比较" / "参数下载" ...
+  std::vector<int> rows;  // the checked rows, in row order
+  std::shared_ptr<ServoBatchJob> job;
+};
+
+// One line of the comparison listing (CSParaCompare).
+struct CompareRow {
+  QString code;
+  QString listText;   // the list's value text before the read
+  QString driveText;  // the drive's value as the list would show it; empty when its read failed
+  bool readFailed = false;
+  bool same = false;
+};
+// "一致"/"Same", "不一致"/"Different" or "读取失败"/"Read failed".
+QString VerdictText(const CompareRow& row, uint8_t language);
+
 class ServoListPage {
  public:
-  ServoListPage();
+  // `link` nullptr: the active register link of the process.
+  explicit ServoListPage(comm::IRegisterLink* link = nullptr);
   ~ServoListPage();
 
   // Set-up: the page texts, then the table the getter rule picks for the
@@ -102,9 +128,31 @@ class ServoListPage {
   // was. True when every row was read.
   bool WriteListToImage();
 
+  // ---- transfers -------------------------------------------------------------
+  // Upload and Compare: the interlocks in order, then the checked rows with a
+  // record ("请选中需上载参数！" / "请选中需比较参数！" when none).
+  std::optional<TransferPlan> PrepareUpload(const list::ListFacts& facts, bool compare = false);
+  // An upload that ended by itself rewrites its rows from the image: green
+  // for a changed value, white for the same, yellow for a failed read.
+  // A comparison changes neither the list nor the image.
+  void FinishUpload(const TransferPlan& plan, const list::RunResult& result);
+  // The listing of a comparison that ended by itself (empty otherwise).
+  std::vector<CompareRow> CompareRows(const TransferPlan& plan, const list::RunResult& result) const;
+  // Download: the interlocks, then every checked row is read before the
+  // image changes: a row without value abandons it with its code +
+  // " 设定值无效！", a text malformed for its kind with its code +
+  // "输入值无效！"; read-only rows are not written. The values go into the
+  // image, the marked records into the job in table order; sets
+  // g_ParamDownloadMode for the dialog.
+  std::optional<TransferPlan> PrepareDownload(const list::ListFacts& facts);
+  // White for every checked row of a run that ended by itself, So-49
+  // unchecked whatever the end, yellow for the failed ones.
+  void FinishDownload(const TransferPlan& plan, const list::RunResult& result);
+
  private:
   list::ValueContext Context() const;
 
+  comm::IRegisterLink* link_;
   uint16_t model_ = 0;
   int filter_ = kAllGroups;
   QStringList texts_;
