@@ -1,0 +1,151 @@
+// The servo list page offscreen over the fake drive: its controls and
+// headings, the group menu, Upload and Compare through CSParaUpDlg and the
+// comparison listing, Download, and Enter in the transfer dialog.
+#include "params/servo/ServoTestSupport.h"
+
+#include "params/ui/CSParaFormView.h"
+#include "params/ui/CSParaUpDlg.h"
+#include "platform/ui/DialogRunner.h"
+#include "support/FormDriver.h"
+
+#include <QAbstractItemModel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+using namespace servotest;
+using paramsui::BatchTransferDialog;
+using paramsui::CSParaFormView;
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class ServoListViewTest : public ServoListTest {
+ protected:
+  void SetUp() override {
+    ServoListTest::SetUp();
+    BatchTransferDialog::SetReachabilityProbe([] { return true; });
+    dialogs_ = std::make_unique<dlg::ScriptedDialogs>();
+  }
+  void TearDown() override {
+    dialogs_.reset();
+    BatchTransferDialog::SetReachabilityProbe(nullptr);
+    ServoListTest::TearDown();
+  }
+  std::unique_ptr<CSParaFormView> View(std::vector<std::optional<uint32_t>> values = {}) {
+    SetImage(Table(), values);
+    auto v = std::make_unique<CSParaFormView>(nullptr, &drive_);
+    v->Open(Table());
+    v->resize(1180, 520);
+    return v;
+  }
+  int Row(CSParaFormView& v, const char* code) { return v.page().list().RowOfCode(U(code)); }
+  // The next transfer dialog: `start` presses Start (or Enter), then waits
+  // for the run's end.
+  void StartNextTransfer(bool enter = false) {
+    dialogs_->OnNextDialog([enter](QDialog& d) {
+      auto& up = static_cast<BatchTransferDialog&>(d);
+      EXPECT_EQ(d.objectName(), U("CSParaUpDlg"));
+      QSignalSpy ended(&up, &BatchTransferDialog::runEnded);
+      if (enter) {
+        QTest::keyClick(&d, Qt::Key_Return);
+      } else {
+        form::Click(up, 1954);
+      }
+      EXPECT_TRUE(ended.wait(60000));
+      EXPECT_TRUE(up.closed());
+      return d.result();
+    });
+  }
+  std::unique_ptr<dlg::ScriptedDialogs> dialogs_;
+};
+
+TEST_F(ServoListViewTest, ControlsHeadingsAndGroupMenu) {
+  auto v = View();
+  for (int id : {1078, 1083, 1905, 1081, 1080}) EXPECT_TRUE(form::Find(*v, id)->isEnabled()) << id;
+  auto* list = form::Find<QTableView>(*v, 1112);
+  ASSERT_NE(list, nullptr);
+  QAbstractItemModel* m = list->model();
+  ASSERT_EQ(m->columnCount(), 10);
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("SPARA:%1").arg(11 + c));
+  EXPECT_EQ(m->rowCount(), 11);
+  EXPECT_EQ(m->index(5, 3).data().toString(), U("d 0 0"));
+
+  std::unique_ptr<QMenu> menu(v->MakeContextMenu());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 10);
+  EXPECT_EQ(menu->actions().front()->text(), U("全部参数"));
+  menu->actions()[4]->trigger();  // 32952: "Pos"
+  EXPECT_EQ(m->rowCount(), 2);
+  g_LanguageType = 1;
+  std::unique_ptr<QMenu> en(v->MakeContextMenu());
+  EXPECT_EQ(en->actions()[4]->text(), U("Position parameters"));
+  EXPECT_TRUE(en->actions()[4]->isChecked());
+  g_LanguageType = 2;
+  EXPECT_EQ(v->MakeContextMenu(), nullptr);
+}
+
+TEST_F(ServoListViewTest, UploadThroughTheDialogColoursTheRows) {
+  auto v = View({5, 1});
+  v->page().list().SetChecked(Row(*v, "Po001"), true);
+  v->page().list().SetChecked(Row(*v, "Po100"), true);
+  drive_.SetRegister(0x0001, 6);
+  drive_.SetRegister(0x0064, 1);
+  StartNextTransfer(true);  // Enter starts the run
+  form::Click(*v, 1081);
+  EXPECT_EQ(dialogs_->ran(), QStringList{U("CSParaUpDlg")});
+  EXPECT_EQ(v->page().list().Cell(Row(*v, "Po001"), 3), U("6"));
+  EXPECT_EQ(v->page().list().ValueColour(Row(*v, "Po001")), params::list::kCellGreen);
+  EXPECT_EQ(v->page().list().ValueColour(Row(*v, "Po100")), params::list::kCellWhite);
+  EXPECT_EQ(ImageValue(1), 6u);
+  EXPECT_EQ(Texts(), QStringList{U("参数上载成功！")});
+  EXPECT_EQ(g_ParamTransferDlgOpen.load(), 0);
+}
+
+TEST_F(ServoListViewTest, CompareShowsTheListingAndKeepsTheList) {
+  auto v = View({5, 1});
+  v->page().list().SetChecked(Row(*v, "Po001"), true);
+  v->page().list().SetChecked(Row(*v, "Po100"), true);
+  drive_.SetRegister(0x0001, 6);
+  drive_.SetRegister(0x0064, 1);
+  StartNextTransfer();
+  QStringList verdicts;
+  QColor different;
+  dialogs_->OnNextDialog([&](QDialog& d) {
+    auto* t = d.findChild<QTableWidget*>(U("SPARACP"));
+    EXPECT_NE(t, nullptr);
+    if (!t) return 0;
+    for (int r = 0; r < t->rowCount(); ++r) verdicts << t->item(r, 0)->text() + u'|' + t->item(r, 2)->text() + u'|' + t->item(r, 3)->text() + u'|' + t->item(r, 4)->text();
+    different = t->item(0, 4)->foreground().color();
+    QSignalSpy finished(&d, &QDialog::finished);
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_EQ(finished.count(), 0);  // Enter does not close it
+    return 0;
+  });
+  form::Click(*v, 1905);
+  EXPECT_EQ(verdicts, (QStringList{U("   0|5|6|不一致"), U("   1|1|1|一致")}));
+  EXPECT_EQ(different, QColor(255, 0, 0));
+  EXPECT_EQ(ImageValue(1), 5u);
+  EXPECT_EQ(v->page().list().Cell(Row(*v, "Po001"), 3), U("5"));
+  EXPECT_TRUE(Texts().isEmpty());
+}
+
+TEST_F(ServoListViewTest, DownloadUnchecksSo49AndPaintsFailuresYellow) {
+  auto v = View({5, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  drive_.SetUnknownReadsAsZero(true);
+  drive_.RefuseWrites(0x0001, 4);
+  v->page().list().SetChecked(Row(*v, "Po001"), true);
+  v->page().list().SetChecked(Row(*v, "So-49"), true);
+  StartNextTransfer();
+  form::Click(*v, 1080);
+  EXPECT_FALSE(v->page().list().Checked(Row(*v, "So-49")));
+  EXPECT_EQ(v->page().list().ValueColour(Row(*v, "Po001")), params::list::kCellYellow);
+  EXPECT_EQ(v->page().list().ValueColour(Row(*v, "So-49")), params::list::kCellWhite);
+  EXPECT_EQ(Texts(), QStringList{U("部分功能码下载失败,底色已修改为黄色,请查看！")});
+  EXPECT_EQ(g_ParamDownloadMode.load(), 0);
+}
+
+}  // namespace
