@@ -4,9 +4,11 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
+#include "params/ui/CSParaSet1.h"
 #include "params/ui/CSParaUpDlg.h"
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamTableModel.h"
@@ -213,9 +215,14 @@ void CSParaFormView::OnDownload() {
 }
 
 void CSParaFormView::OnListDblClk(int row) {
-  // The row is ticked and the working texts set; the value editors open
-  // from here once they exist.
-  page_.BeginEdit(row);
+  const std::optional<params::servo::EditRequest> req = page_.BeginEdit(row);
+  // The two- and four-parameter editors are not built yet: their rows are
+  // only ticked.
+  if (!req || req->kind != 1) return;
+  CSParaSet1 editor(page_.table().Record(req->record), req->valueText, page_.model(),
+                    g_DriveSoftwareVersion.load(), this);
+  editor.DoModal();
+  if (editor.value() && editor.changed()) page_.FinishEdit(*req, *editor.value());
 }
 
 void CSParaFormView::OnGroupCommand(int command) {

@@ -3,12 +3,17 @@
 // comparison listing, Download, and Enter in the transfer dialog.
 #include "params/servo/ServoTestSupport.h"
 
+#include "core/LanguageTexts.h"
+#include "core/RuntimeFlags.h"
+#include "params/core/ServoEditors.h"
 #include "params/ui/CSParaFormView.h"
+#include "params/ui/CSParaSet1.h"
 #include "params/ui/CSParaUpDlg.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
@@ -27,6 +32,14 @@ class ServoListViewTest : public ServoListTest {
  protected:
   void SetUp() override {
     ServoListTest::SetUp();
+    std::vector<LCINFO> rows = langtext::AppLanguageList().rows();
+    for (int i = 0; i < 286; ++i) {
+      LCINFO r;
+      r.key = QStringLiteral("SPARASET1");
+      r.text = QStringLiteral("SPARASET1:%1").arg(i);
+      rows.push_back(r);
+    }
+    langtext::AppLanguageList().Set(rows);
     BatchTransferDialog::SetReachabilityProbe([] { return true; });
     dialogs_ = std::make_unique<dlg::ScriptedDialogs>();
   }
@@ -146,6 +159,87 @@ TEST_F(ServoListViewTest, DownloadUnchecksSo49AndPaintsFailuresYellow) {
   EXPECT_EQ(v->page().list().ValueColour(Row(*v, "So-49")), params::list::kCellWhite);
   EXPECT_EQ(Texts(), QStringList{U("部分功能码下载失败,底色已修改为黄色,请查看！")});
   EXPECT_EQ(g_ParamDownloadMode.load(), 0);
+}
+
+// One OK of the numeric editor: the typed text, then what it kept or said.
+struct NumberCase {
+  const char* min;
+  const char* max;
+  int size;
+  int signedFlag;
+  const char* typed;
+  std::optional<uint32_t> value;  // nullopt: refused with `message`
+  const char* message;
+};
+
+TEST_F(ServoListViewTest, NumericEditorChecksTheRangeByKind) {
+  const char* range = "请按设定范围输入正确的数值！";
+  const NumberCase cases[] = {
+      {"-500", "500", 2, 1, "-500", 0xFE0Cu, ""},
+      {"-500", "500", 2, 1, "600", std::nullopt, range},
+      {"65036", "500", 2, 1, "100", 100u, ""},
+      {"65036", "500", 2, 1, "65036", 0xFE0Cu, ""},
+      {"65036", "500", 2, 1, "-500", 0xFE0Cu, ""},  // the shown form of the same minimum
+      {"65036", "500", 2, 1, "600", std::nullopt, range},
+      {"-100000", "100000", 4, 0, "-1", 0xFFFFFFFFu, ""},
+      {"0", "10", 2, 0, "", std::nullopt, range},
+      {"0", "10", 2, 0, "—", std::nullopt, "请输入有效数值！"},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SPARA r = Record("Po777", "FC", 1, 1, c.min, c.max, c.size, c.signedFlag);
+    g_OpeningPageKind = 3;
+    paramsui::CSParaSet1 dlg(r, U("0"), 0, 120);
+    EXPECT_EQ(g_OpeningPageKind.load(), 257);
+    ASSERT_FALSE(dlg.optionMode());
+    form::SetText(dlg, 1135, U(c.typed));
+    const int before = static_cast<int>(Texts().size());
+    form::Click(dlg, 1);
+    EXPECT_EQ(dlg.value(), c.value);
+    if (c.value) {
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+      EXPECT_TRUE(dlg.changed());
+      EXPECT_EQ(static_cast<int>(Texts().size()), before);
+    } else {
+      EXPECT_EQ(Texts().mid(before), QStringList{U(c.message)});
+    }
+  }
+  EXPECT_EQ(g_OpeningPageKind.load(), 3);  // restored when each editor went
+}
+
+TEST_F(ServoListViewTest, OptionEditorListsTheNamedValues) {
+  const std::optional<int> first = params::servo::OptionFirstRow(U("So-49"), 0, 120);
+  ASSERT_TRUE(first);
+  SPARA r = Record("So-49", "Ass", 19, 0x0351, "0", "1");
+  paramsui::CSParaSet1 dlg(r, U("1"), 0, 120);
+  ASSERT_TRUE(dlg.optionMode());
+  auto* combo = form::Find<QComboBox>(dlg, 1866);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("SPARASET1:%1").arg(*first));
+  EXPECT_EQ(combo->currentIndex(), 1);
+  form::Click(dlg, 1);  // unchanged
+  EXPECT_EQ(dlg.value(), std::optional<uint32_t>(1u));
+  EXPECT_FALSE(dlg.changed());
+}
+
+TEST_F(ServoListViewTest, DoubleClickEditsTheRowThroughTheNumericEditor) {
+  auto v = View({0x00120005});
+  dialogs_->OnNextDialog([](QDialog& d) {
+    EXPECT_EQ(d.objectName(), U("CSParaSet1"));
+    EXPECT_EQ(form::Text(d, 1133), U("Po001 名称Po001"));
+    form::SetText(d, 1135, U("9"));
+    form::Click(d, 1);
+    return d.result();
+  });
+  v->OnListDblClk(Row(*v, "Po001"));
+  EXPECT_EQ(ImageValue(1), 0x00120009u);
+  EXPECT_EQ(v->page().list().Cell(Row(*v, "Po001"), 3), U("9"));
+  EXPECT_EQ(v->page().list().ValueColour(Row(*v, "Po001")), params::list::kCellGreen);
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+  // A read-only row opens nothing.
+  v->OnListDblClk(Row(*v, "Po900"));
+  EXPECT_EQ(dialogs_->ran(), QStringList{U("CSParaSet1")});
 }
 
 }  // namespace
