@@ -9,6 +9,7 @@
 #include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
 #include "params/ui/CSParaSet1.h"
+#include "params/ui/CSParaSet2.h"
 #include "params/ui/CSParaUpDlg.h"
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamTableModel.h"
@@ -216,13 +217,29 @@ void CSParaFormView::OnDownload() {
 
 void CSParaFormView::OnListDblClk(int row) {
   const std::optional<params::servo::EditRequest> req = page_.BeginEdit(row);
-  // The two- and four-parameter editors are not built yet: their rows are
-  // only ticked.
-  if (!req || req->kind != 1) return;
-  CSParaSet1 editor(page_.table().Record(req->record), req->valueText, page_.model(),
-                    g_DriveSoftwareVersion.load(), this);
-  editor.DoModal();
-  if (editor.value() && editor.changed()) page_.FinishEdit(*req, *editor.value());
+  if (!req) return;
+  const SPARA& record = page_.table().Record(req->record);
+  if (req->kind == 1) {
+    CSParaSet1 editor(record, req->valueText, page_.model(), g_DriveSoftwareVersion.load(), this);
+    editor.DoModal();
+    if (editor.value() && editor.changed()) page_.FinishEdit(*req, *editor.value());
+    return;
+  }
+  std::optional<params::servo::Bytes> bytes;
+  if (req->kind == 2) {
+    CSParaSet2 editor(record.code, record.name, req->valueText, page_.model(), this);
+    editor.DoModal();
+    bytes = editor.result();
+  } else {
+    CSParaSet3 editor(record.code, record.name, req->valueText, page_.model(), this);
+    editor.DoModal();
+    bytes = editor.result();
+  }
+  if (!bytes) return;
+  const uint32_t word = uint32_t{bytes->high} << 8 | bytes->low;
+  // A parameter without value takes the chosen one; otherwise only a
+  // changed value counts as an edit.
+  if (!req->value || (*req->value & 0xFFFFu) != word) page_.FinishEdit(*req, word);
 }
 
 void CSParaFormView::OnGroupCommand(int command) {
@@ -293,6 +310,7 @@ void CSParaCompare::keyPressEvent(QKeyEvent* e) {
 }
 
 void RegisterServoListPage(CDbInterface* db) {
+  InstallServoStickEditors();
   pageview::RegisterForm(QStringLiteral("CSParaFormView"), [db](QWidget* parent) -> QWidget* {
     if (g_ProductLine.load() != 0) return nullptr;
     auto* view = new CSParaFormView(parent);

@@ -8,6 +8,8 @@
 #include "params/core/ServoEditors.h"
 #include "params/ui/CSParaFormView.h"
 #include "params/ui/CSParaSet1.h"
+#include "params/ui/CSParaSet2.h"
+#include "controls/core/TypedListHooks.h"
 #include "params/ui/CSParaUpDlg.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
@@ -33,11 +35,13 @@ class ServoListViewTest : public ServoListTest {
   void SetUp() override {
     ServoListTest::SetUp();
     std::vector<LCINFO> rows = langtext::AppLanguageList().rows();
-    for (int i = 0; i < 286; ++i) {
-      LCINFO r;
-      r.key = QStringLiteral("SPARASET1");
-      r.text = QStringLiteral("SPARASET1:%1").arg(i);
-      rows.push_back(r);
+    for (const auto& [key, n] : {std::pair{"SPARASET1", 286}, std::pair{"SPARASET2", 231}, std::pair{"SPARASET3", 163}}) {
+      for (int i = 0; i < n; ++i) {
+        LCINFO r;
+        r.key = QString::fromLatin1(key);
+        r.text = QStringLiteral("%1:%2").arg(r.key).arg(i);
+        rows.push_back(r);
+      }
     }
     langtext::AppLanguageList().Set(rows);
     BatchTransferDialog::SetReachabilityProbe([] { return true; });
@@ -240,6 +244,90 @@ TEST_F(ServoListViewTest, DoubleClickEditsTheRowThroughTheNumericEditor) {
   // A read-only row opens nothing.
   v->OnListDblClk(Row(*v, "Po900"));
   EXPECT_EQ(dialogs_->ran(), QStringList{U("CSParaSet1")});
+}
+
+TEST_F(ServoListViewTest, TwoParameterEditorPreselectsAndHandsBackTheBytes) {
+  // Po348: high value 2..8 (offset 2), low value 0..1.
+  paramsui::CSParaSet2 dlg(U("Po348"), U("名称"), U("d 3 1"), 0);
+  auto* high = form::Find<QComboBox>(dlg, 2074);
+  auto* low = form::Find<QComboBox>(dlg, 1786);
+  ASSERT_NE(high, nullptr);
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(form::Text(dlg, 1138), U("Po348 名称"));
+  EXPECT_EQ(high->count(), 7);
+  EXPECT_EQ(high->itemText(0), U("SPARASET2:30"));
+  EXPECT_EQ(high->currentIndex(), 1);
+  EXPECT_EQ(low->currentIndex(), 1);
+  high->setCurrentIndex(4);
+  low->setCurrentIndex(0);
+  form::Click(dlg, 1);
+  ASSERT_TRUE(dlg.result());
+  EXPECT_EQ(dlg.result()->high, 6);
+  EXPECT_EQ(dlg.result()->low, 0);
+}
+
+TEST_F(ServoListViewTest, FourParameterEditorReadsNibblesOrDecimalDigitsByModel) {
+  struct Case {
+    uint16_t model;
+    uint8_t high, low;
+  };
+  for (const Case c : {Case{0, 0x03, 0x21}, Case{2, 321 / 256, 321 % 256}}) {
+    SCOPED_TRACE(c.model);
+    paramsui::CSParaSet3 dlg(U("Po119"), U("名称"), U("b0121"), c.model);
+    const int ids[] = {2075, 1865, 1788, 1868};
+    const int expected[] = {0, 1, 2, 1};
+    for (int d = 0; d < 4; ++d) EXPECT_EQ(form::Find<QComboBox>(dlg, ids[d])->currentIndex(), expected[d]) << d;
+    form::Find<QComboBox>(dlg, 1865)->setCurrentIndex(3);
+    form::Click(dlg, 1);
+    ASSERT_TRUE(dlg.result());
+    EXPECT_EQ(dlg.result()->high, c.high);
+    EXPECT_EQ(dlg.result()->low, c.low);
+  }
+}
+
+TEST_F(ServoListViewTest, CompositeEditorOnARowWithoutValueChangesNothingWhenCancelled) {
+  auto v = View({0, 0, 0, 0, 0, 0, std::nullopt});  // Po505 without value
+  dialogs_->OnNextDialog([](QDialog& d) {
+    EXPECT_EQ(d.objectName(), U("CSParaSet2"));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  v->OnListDblClk(Row(*v, "Po505"));
+  EXPECT_EQ(ImageValue(13), 0x80000000u);
+  EXPECT_EQ(v->page().list().Cell(Row(*v, "Po505"), 3), U("—"));
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+
+  dialogs_->OnNextDialog([](QDialog& d) {
+    form::Click(d, 1);  // the preselected entries
+    return d.result();
+  });
+  v->OnListDblClk(Row(*v, "Po505"));
+  EXPECT_EQ(ImageValue(13), 0u);
+  EXPECT_EQ(v->page().list().Cell(Row(*v, "Po505"), 3), U("d 0 0"));
+  EXPECT_EQ(v->page().list().ValueColour(Row(*v, "Po505")), params::list::kCellGreen);
+}
+
+TEST_F(ServoListViewTest, TheCopyStickListOpensTheCompositeEditors) {
+  paramsui::InstallServoStickEditors();
+  g_CurParamCode.set(U("Po348"));
+  g_CurParamName = U("名称");
+  g_CurParamValue = U("d 3 1");
+  dialogs_->OnNextDialog([](QDialog& d) {
+    form::Find<QComboBox>(d, 2074)->setCurrentIndex(0);
+    form::Click(d, 1);
+    return d.result();
+  });
+  int x = -1, y = -1;
+  EXPECT_TRUE(ListCtrlEx::SharedHooks().twoParamDialog(x, y));
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 1);
+  dialogs_->OnNextDialog([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+  g_CurParamCode.set(U("Po119"));
+  g_CurParamValue = U("b0121");
+  int h = -1, l = -1;
+  EXPECT_FALSE(ListCtrlEx::SharedHooks().fourParamDialog(h, l));
+  EXPECT_EQ(dialogs_->ran(), (QStringList{U("CSParaSet2"), U("CSParaSet3")}));
+  ListCtrlEx::SharedHooks().twoParamDialog = nullptr;
+  ListCtrlEx::SharedHooks().fourParamDialog = nullptr;
 }
 
 }  // namespace
