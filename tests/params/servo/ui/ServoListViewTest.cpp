@@ -22,6 +22,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 using namespace servotest;
@@ -35,7 +38,7 @@ class ServoListViewTest : public ServoListTest {
   void SetUp() override {
     ServoListTest::SetUp();
     std::vector<LCINFO> rows = langtext::AppLanguageList().rows();
-    for (const auto& [key, n] : {std::pair{"SPARASET1", 286}, std::pair{"SPARASET2", 231}, std::pair{"SPARASET3", 163}}) {
+    for (const auto& [key, n] : {std::pair{"SPARASET1", 286}, std::pair{"SPARASET2", 231}, std::pair{"SPARASET3", 163}, std::pair{"SPARAUP", 2}}) {
       for (int i = 0; i < n; ++i) {
         LCINFO r;
         r.key = QString::fromLatin1(key);
@@ -328,6 +331,56 @@ TEST_F(ServoListViewTest, TheCopyStickListOpensTheCompositeEditors) {
   EXPECT_EQ(dialogs_->ran(), (QStringList{U("CSParaSet2"), U("CSParaSet3")}));
   ListCtrlEx::SharedHooks().twoParamDialog = nullptr;
   ListCtrlEx::SharedHooks().fourParamDialog = nullptr;
+}
+
+// A run that waits at its start until the test lets it go.
+class GateJob : public params::list::BatchJob {
+ public:
+  params::list::RunResult Run(params::list::IBatchView& view, const std::atomic<bool>& stop) override {
+    ++started;
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return open_; });
+    if (stop.load()) return {params::list::RunEnd::Stopped, false, {}};
+    view.SetProgress(100);
+    return {params::list::RunEnd::Completed, true, {}};
+  }
+  void Open() {
+    std::lock_guard lock(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  std::atomic<int> started{0};
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+TEST_F(ServoListViewTest, TransferDialogTakesEnterAsStartAndStopAndRefusesEscapeWhileRunning) {
+  auto job = std::make_shared<GateJob>();
+  paramsui::CSParaUpDlg d(job, U("参数上载"));
+  QSignalSpy ended(&d, &BatchTransferDialog::runEnded);
+  EXPECT_EQ(g_ParamTransferDlgOpen.load(), 1);
+  EXPECT_EQ(form::Text(d, 1114), U("SPARAUP:1"));
+  EXPECT_EQ(d.windowTitle(), U("参数上载"));
+  QTest::keyClick(&d, Qt::Key_Return);  // Start
+  QTRY_VERIFY_WITH_TIMEOUT(job->started.load() == 1, 60000);
+  EXPECT_TRUE(d.running());
+  EXPECT_EQ(form::Text(d, 1954), U("停止"));
+  QTest::keyClick(&d, Qt::Key_Escape);
+  EXPECT_FALSE(d.closed());
+  QTest::keyClick(&d, Qt::Key_Return);  // Stop
+  EXPECT_FALSE(d.running());
+  EXPECT_EQ(form::Text(d, 1954), U("开始"));
+  EXPECT_FALSE(d.closed());
+  job->Open();
+  ASSERT_TRUE(ended.wait(60000));
+  EXPECT_EQ(d.result().end, params::list::RunEnd::Stopped);
+  EXPECT_FALSE(d.closed());  // a stopped run leaves the dialog open
+  d.OnCancel();
+  EXPECT_TRUE(d.closed());
+  EXPECT_EQ(g_ParamTransferDlgOpen.load(), 0);
 }
 
 }  // namespace
