@@ -15,6 +15,15 @@ int BatchProgress::Step() {
   return static_cast<int>(position_);
 }
 
+namespace {
+
+// An entry of EndTexts left empty in both languages shows no message.
+void SayUnlessEmpty(uint8_t lang, const msg::Bilingual& b) {
+  if (!b.zh.isEmpty() || !b.en.isEmpty()) msg::Say(lang, b);
+}
+
+}  // namespace
+
 RunResult EndRun(IBatchView& view, const EndTexts& texts, QStringList failed, int count,
                  const std::function<void(int ms)>& pause) {
   view.SetProgress(100);
@@ -23,13 +32,13 @@ RunResult EndRun(IBatchView& view, const EndTexts& texts, QStringList failed, in
   r.end = RunEnd::Completed;
   const uint8_t lang = g_LanguageType.load();
   if (failed.isEmpty()) {
-    msg::Say(lang, texts.none);
+    SayUnlessEmpty(lang, texts.none);
     r.refreshList = true;
   } else if (failed.size() >= count) {
-    msg::Say(lang, texts.all);
+    SayUnlessEmpty(lang, texts.all);
     r.refreshList = false;
   } else {
-    msg::Say(lang, texts.some);
+    SayUnlessEmpty(lang, texts.some);
     r.refreshList = true;
   }
   r.failed = std::move(failed);

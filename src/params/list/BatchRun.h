@@ -63,6 +63,7 @@ class BatchJob {
 };
 
 // The three result messages of a direction: none, every entry, some failed.
+// An entry empty in both languages shows no message (a comparison's read).
 struct EndTexts {
   msg::Bilingual none;
   msg::Bilingual all;

@@ -8,6 +8,7 @@
 #include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
 #include "params/ui/CIParaUpDlg.h"
+#include "params/ui/CSParaFormView.h"
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamEditorDialogs.h"
 #include "params/ui/ParamTableModel.h"
@@ -430,6 +431,7 @@ void RegisterParamPages(CDbInterface* db) {
     if (db) view->Open(*db);
     return view;
   });
+  RegisterServoListPage(db);
 }
 
 }  // namespace paramsui

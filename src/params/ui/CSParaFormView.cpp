@@ -1,0 +1,322 @@
+#include "params/ui/CSParaFormView.h"
+
+#include "app/pageview/FormRegistry.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/FormKit.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
+#include "core/RuntimeFlags.h"
+#include "core/SystemSettings.h"
+#include "params/ui/CSParaSet1.h"
+#include "params/ui/CSParaSet2.h"
+#include "params/ui/CSParaUpDlg.h"
+#include "params/ui/ParamArt.h"
+#include "params/ui/ParamTableModel.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace paramsui {
+
+namespace {
+
+// The command buttons in their row: id, picture, tooltip row of "SPARA",
+// and whether the page runs it here (the others belong to the list files
+// and printing).
+struct ButtonSpec {
+  int id;
+  ListGlyph glyph;
+  int tipRow;
+  bool wired;
+};
+constexpr ButtonSpec kButtons[] = {
+    {1078, ListGlyph::CheckAll, 0, true}, {1083, ListGlyph::Invert, 1, true},  {1082, ListGlyph::Save, 2, false},
+    {1084, ListGlyph::Import, 3, false},  {1074, ListGlyph::Export, 4, false}, {1905, ListGlyph::Compare, 5, true},
+    {1081, ListGlyph::Upload, 6, true},   {1080, ListGlyph::Download, 7, true},
+};
+
+// Headings are rows 11..20 of "SPARA"; widths not maximised, and the share
+// (percent) of the page's width when the main window is maximised.
+struct ColumnSpec {
+  int alignment;
+  int width;
+  int share;
+};
+constexpr ColumnSpec kColumns[] = {
+    {Qt::AlignHCenter, 50, 6}, {Qt::AlignHCenter, 65, 9}, {Qt::AlignLeft, 250, 25}, {Qt::AlignLeft, 100, 10},
+    {Qt::AlignLeft, 50, 10},   {Qt::AlignLeft, 100, 8},   {Qt::AlignLeft, 100, 12}, {Qt::AlignLeft, 100, 12},
+    {Qt::AlignLeft, 100, 10},  {Qt::AlignLeft, 100, 14},
+};
+constexpr int kFirstHeadingRow = 11;
+
+QStringList PageTexts() {
+  return langtext::PageTexts(QString::fromLatin1(params::servo::kPageTextKey), params::servo::kPageTextRows);
+}
+
+}  // namespace
+
+CSParaFormView::CSParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWidget(parent), page_(link) {
+  setObjectName(QStringLiteral("CSParaFormView"));
+  setFont(kit::FormFont());
+  kit::PaintWhite(this);
+  g_ParamDownloadMode = 0;
+  Build();
+}
+
+CSParaFormView::~CSParaFormView() {
+  list_->setModel(nullptr);
+  model_.reset();
+  g_PageOpenParaList = 0;
+  g_ParamDownloadMode = 0;
+}
+
+void CSParaFormView::Build() {
+  const QStringList texts = PageTexts();
+  int x = 4;
+  for (const ButtonSpec& s : kButtons) {
+    const QImage art = ListButtonBitmap(s.glyph, 22);
+    CButtonST* b = kit::MakeButton(this, s.id, QString(), art, art, kit::ImagePlace::Above);
+    if (!texts.value(s.tipRow).isEmpty()) b->AttachTipText(texts.value(s.tipRow));
+    b->setGeometry(x, 1, 28, 28);
+    b->setEnabled(s.wired);
+    x += 32;
+    buttons_[s.id] = b;
+  }
+  connect(buttons_[1078], &QPushButton::clicked, this, &CSParaFormView::OnCheckAll);
+  connect(buttons_[1083], &QPushButton::clicked, this, &CSParaFormView::OnInvertChecks);
+  connect(buttons_[1905], &QPushButton::clicked, this, &CSParaFormView::OnCompare);
+  connect(buttons_[1081], &QPushButton::clicked, this, &CSParaFormView::OnUpload);
+  connect(buttons_[1080], &QPushButton::clicked, this, &CSParaFormView::OnDownload);
+
+  list_ = new QTableView(this);
+  list_->setObjectName(kit::IdName(1112));
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setShowGrid(true);
+  list_->setWordWrap(false);
+  list_->verticalHeader()->hide();
+  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
+  list_->horizontalHeader()->setHighlightSections(false);
+  list_->setItemDelegate(new ParamCellDelegate(list_));
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OnListDblClk(i.row()); });
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
+    std::unique_ptr<QMenu> menu(MakeContextMenu());
+    if (menu) menu->exec(QCursor::pos());
+  });
+  AttachModel();
+}
+
+bool CSParaFormView::Open(CDbInterface& db) {
+  const bool ok = page_.Open(db);
+  AttachModel();
+  return ok;
+}
+
+bool CSParaFormView::Open(std::vector<SPARA> records) {
+  const bool ok = page_.Open(std::move(records));
+  AttachModel();
+  return ok;
+}
+
+void CSParaFormView::AttachModel() {
+  const QStringList texts = PageTexts();
+  QStringList headings;
+  std::vector<int> aligns;
+  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+    headings << texts.value(kFirstHeadingRow + c);
+    aligns.push_back(kColumns[c].alignment);
+  }
+  list_->setModel(nullptr);
+  if (page_.loaded()) {
+    model_ = std::make_unique<ParamTableModel>(page_.list(), headings, aligns);
+  } else {
+    auto empty = std::make_unique<QStandardItemModel>(0, static_cast<int>(headings.size()));
+    empty->setHorizontalHeaderLabels(headings);
+    model_ = std::move(empty);
+  }
+  list_->setModel(model_.get());
+  const bool maximised = window() && window()->isMaximized();
+  const int w = parentWidget() ? parentWidget()->width() : width();
+  QHeaderView* header = list_->horizontalHeader();
+  const QFontMetrics fm(header->font());
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
+    const ColumnSpec& s = kColumns[c];
+    const int need = fm.horizontalAdvance(headings.value(c)) + 2 * margin;
+    header->resizeSection(c, std::max(need, maximised ? w * s.share / 100 : s.width));
+  }
+  LayoutList();
+}
+
+void CSParaFormView::LayoutList() {
+  int top = 31;
+  if (g_ScreenDpi.load() > 120) {
+    top = 51;
+  } else if (g_ScreenDpi.load() > 96) {
+    top = 41;
+  }
+  const QRect r = rect();
+  list_->setGeometry(r.left(), top, std::max(0, r.width() - 9), std::max(0, r.height() - 2 - top));
+}
+
+void CSParaFormView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (list_) LayoutList();
+}
+
+void CSParaFormView::OnCheckAll() {
+  list_->setFocus();
+  page_.CheckAll();
+}
+
+void CSParaFormView::OnInvertChecks() {
+  list_->setFocus();
+  page_.InvertChecks();
+}
+
+void CSParaFormView::Upload(bool compare) {
+  list_->setFocus();
+  const auto plan = page_.PrepareUpload(params::list::CurrentListFacts(), compare);
+  if (!plan) return;
+  CSParaUpDlg dlg(plan->job, plan->title, this);
+  dlg.DoModal();
+  page_.FinishUpload(*plan, dlg.result());
+  if (compare) {
+    const auto rows = page_.CompareRows(*plan, dlg.result());
+    if (!rows.empty()) {
+      CSParaCompare listing(rows, this);
+      dlg::Exec(listing);
+    }
+  }
+}
+
+void CSParaFormView::OnUpload() { Upload(false); }
+void CSParaFormView::OnCompare() { Upload(true); }
+
+void CSParaFormView::OnDownload() {
+  list_->setFocus();
+  const auto plan = page_.PrepareDownload(params::list::CurrentListFacts());
+  if (!plan) return;
+  CSParaUpDlg dlg(plan->job, plan->title, this);
+  dlg.DoModal();
+  page_.FinishDownload(*plan, dlg.result());
+}
+
+void CSParaFormView::OnListDblClk(int row) {
+  const std::optional<params::servo::EditRequest> req = page_.BeginEdit(row);
+  if (!req) return;
+  const SPARA& record = page_.table().Record(req->record);
+  if (req->kind == 1) {
+    CSParaSet1 editor(record, req->valueText, page_.model(), g_DriveSoftwareVersion.load(), this);
+    editor.DoModal();
+    if (editor.value() && editor.changed()) page_.FinishEdit(*req, *editor.value());
+    return;
+  }
+  std::optional<params::servo::Bytes> bytes;
+  if (req->kind == 2) {
+    CSParaSet2 editor(record.code, record.name, req->valueText, page_.model(), this);
+    editor.DoModal();
+    bytes = editor.result();
+  } else {
+    CSParaSet3 editor(record.code, record.name, req->valueText, page_.model(), this);
+    editor.DoModal();
+    bytes = editor.result();
+  }
+  if (!bytes) return;
+  const uint32_t word = uint32_t{bytes->high} << 8 | bytes->low;
+  // A parameter without value takes the chosen one; otherwise only a
+  // changed value counts as an edit.
+  if (!req->value || (*req->value & 0xFFFFu) != word) page_.FinishEdit(*req, word);
+}
+
+void CSParaFormView::OnGroupCommand(int command) {
+  for (const params::servo::GroupEntry& g : params::servo::Groups()) {
+    if (g.command == command) {
+      page_.ShowGroup(g.filter);
+      return;
+    }
+  }
+}
+
+QMenu* CSParaFormView::MakeContextMenu() {
+  const uint8_t lang = g_LanguageType.load();
+  if (lang > 1) return nullptr;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("表右键操作"));
+  for (const params::servo::GroupEntry& g : params::servo::Groups()) {
+    QAction* a = menu->addAction(langtext::Pick(QString::fromUtf16(g.zh), QString::fromUtf16(g.en)));
+    a->setObjectName(QString::number(g.command));
+    a->setCheckable(true);
+    a->setChecked(g.filter == page_.groupFilter());
+    const int command = g.command;
+    connect(a, &QAction::triggered, this, [this, command] { OnGroupCommand(command); });
+  }
+  return menu;
+}
+
+void CSParaFormView::contextMenuEvent(QContextMenuEvent* e) {
+  std::unique_ptr<QMenu> menu(MakeContextMenu());
+  if (menu) menu->exec(QCursor::pos());
+  e->accept();
+}
+
+// ---- comparison listing ----------------------------------------------------------
+
+CSParaCompare::CSParaCompare(const std::vector<params::servo::CompareRow>& rows, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("CSParaCompare"));
+  setWindowTitle(langtext::Pick(QStringLiteral("参数比较"), QStringLiteral("Parameter Compare")));
+  const uint8_t lang = g_LanguageType.load();
+  table_ = new QTableWidget(static_cast<int>(rows.size()), 5, this);
+  table_->setObjectName(QStringLiteral("SPARACP"));
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->hide();
+  const QStringList texts = langtext::PageTexts(QStringLiteral("SPARACP"), 5);
+  table_->setHorizontalHeaderLabels(texts.size() == 5 ? texts
+                                                      : QStringList{QString(), langtext::Pick(QStringLiteral("功能码"), QStringLiteral("Code")),
+                                                                    langtext::Pick(QStringLiteral("列表值"), QStringLiteral("List")),
+                                                                    langtext::Pick(QStringLiteral("驱动器值"), QStringLiteral("Drive")),
+                                                                    QString()});
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const params::servo::CompareRow& c = rows[static_cast<std::size_t>(r)];
+    const QString cells[] = {QString::asprintf("%4d", r), c.code, c.listText, c.driveText,
+                             params::servo::VerdictText(c, lang)};
+    for (int k = 0; k < 5; ++k) table_->setItem(r, k, new QTableWidgetItem(cells[k]));
+    if (!c.same) table_->item(r, 4)->setForeground(QColor(255, 0, 0));
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(table_);
+  resize(520, 360);
+}
+
+void CSParaCompare::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void RegisterServoListPage(CDbInterface* db) {
+  InstallServoStickEditors();
+  pageview::RegisterForm(QStringLiteral("CSParaFormView"), [db](QWidget* parent) -> QWidget* {
+    if (g_ProductLine.load() != 0) return nullptr;
+    auto* view = new CSParaFormView(parent);
+    if (db) view->Open(*db);
+    return view;
+  });
+}
+
+}  // namespace paramsui
