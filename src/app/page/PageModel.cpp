@@ -119,6 +119,10 @@ bool PageModel::InRange(int i, double v) const {
 }
 
 void PageModel::SayRange(int i) const {
+  if (Field(i).rangeMessage) {
+    Field(i).rangeMessage();
+    return;
+  }
   const auto [low, high] = Bounds(i);
   const QString lo = Format(i, low), hi = Format(i, high);
   SayPage(RangeMessageZh(Field(i).code, lo, hi), RangeMessageEn(Field(i).code, lo, hi));

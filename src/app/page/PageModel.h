@@ -56,6 +56,9 @@ struct FieldSpec {
   std::function<double()> get;
   std::function<void(double)> set;
   QString unit;        // for the tooltip: "0.1ms"
+  // The field's own refusal message, shown instead of the range message
+  // (empty: the range message).
+  std::function<void()> rangeMessage;
 };
 
 // Interlock families and directions.
