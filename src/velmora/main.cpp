@@ -13,6 +13,7 @@
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "platform/MessageService.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "scope/ui/ScopeForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,6 +60,7 @@ double MillisecondsSinceProcessStart() {
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
   pagesui::RegisterSettingPages();
+  scope::RegisterScopeForms();
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;
   shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
   options.arguments = args;
   options.beforeMainFrame = InstallSubsystemCommands;
   ui::CZamrelApp theApp(options);
+  // The oscilloscope's file dialogs remember their folder in the program's profile.
+  scope::CIOSCFormView::SetProfileSource([&theApp] { return &theApp.profile(); });
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     msg::SetPresenter(nullptr);
