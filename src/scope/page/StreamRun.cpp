@@ -2,6 +2,7 @@
 
 #include "comm/CommMessages.h"
 #include "comm/RegisterOps.h"
+#include "comm/SerialLink.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "project/ProjectNames.h"
@@ -212,7 +213,10 @@ RunEnd StreamRun::Poll(const RunPlan& plan, std::optional<msg::Bilingual>& messa
 
     const comm::LinkReply r = stream_->Exchange(q);
     polls_.fetch_add(1, std::memory_order_relaxed);
-    if (r.status == comm::LinkStatus::PortClosed) {
+    // A serial link whose port was closed (released by the user) says only
+    // that it could not send.
+    const auto* serial = dynamic_cast<const comm::CDriveLink*>(stream_);
+    if (r.status == comm::LinkStatus::PortClosed || (r.status != comm::LinkStatus::Ok && serial && !serial->IsOpen())) {
       g_DriveConnected.store(0);
       message = commtext::SerialClosed();
       return RunEnd::PortClosed;
