@@ -95,6 +95,7 @@ class StreamSerial : public ::testing::Test {
     link.SetReplyWaitAdjust([](comm::ReplyWait w) {
       w.firstByteMs = kLongMs;
       w.totalMs = 2 * kLongMs;
+      w.gapMs = kLongMs;  // a reply stalled by a busy machine is still waited for
       return w;
     });
   }
@@ -227,6 +228,34 @@ TEST_F(StreamSerial, SilentDriveEndsTheRun) {
   EXPECT_EQ(run.PollCount(), 3 + 201);
   EXPECT_EQ(store.Count(), 3);
   EXPECT_EQ(messages.texts().last(), QStringLiteral("通讯超时！请检查！"));
+}
+
+// Replies that fail their check store nothing and count as failed polls;
+// the next good reply goes on where the drive is.
+TEST_F(StreamSerial, RepliesWithABadCheckAreNotStored) {
+  Line(0);
+  SampleStore store(1000);
+  StreamRun run(store, &clock);
+  int failedBeforeGood = -1;
+  clock.onTick = [&](int n) {
+    if (n == 3) drive->SetFault({drivesim::FaultMode::BadCheck, 0, 3, 5});
+    if (n == 8) failedBeforeGood = run.FailedPolls();
+    if (n == 11) run.RequestStop(StreamStop::Button);
+  };
+  store.Reset({}, kPlotLeft);
+  ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, 20), link, link, {}));
+  run.Join();
+  EXPECT_EQ(run.PollCount(), 10);
+  EXPECT_EQ(store.Count(), 5);
+  EXPECT_EQ(failedBeforeGood, 5);
+  EXPECT_EQ(run.FailedPolls(), 0);
+  // The good samples are those of polls 1, 2, 8, 9, 10.
+  for (int i = 1; i <= 5; ++i) {
+    const int poll = i <= 2 ? i : i + 5;
+    EXPECT_FLOAT_EQ(store.Values(0)[i], static_cast<float>(drivesim::WaveValue(drivesim::ObjectWave(0, 0), 20.0 * poll) * 0.1))
+        << i;
+  }
+  EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 // The port released while streaming: the run ends at once with its message
