@@ -591,6 +591,8 @@ void OscPage::AfterRunEnded(RunEnd end) {
 }
 
 void OscPage::Close() {
+  // The view that asked to hear of the run's end is going away.
+  ended_ = nullptr;
   if (!run_->Running()) return;
   run_->RequestStop(StreamStop::PageClose);
   run_->Join();

@@ -137,7 +137,8 @@ class OscPage : public page::PageModel {
   // `ended` runs on the UI thread when a started run ended. True when a
   // run was started or a stop asked for.
   bool RunButton(std::function<void()> ended = {});
-  // The page closes: a running run stops as at page close and is waited for.
+  // The page closes: a running run stops as at page close and is waited
+  // for; the callback given to RunButton is not called any more.
   void Close();
   // The sample period of the run: measured while and after it, the period
   // before its second sample.

@@ -7,7 +7,10 @@
 
 #include "scope/core/ScopeView.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,14 @@ TEST(ScopePlot, FrameComposition) {
   EXPECT_EQ(plot.readouts().timeBase, QStringLiteral("M: 2.000s/div"));
   EXPECT_EQ(plot.readouts().scaleTexts[0], QStringLiteral("CH1: 0.10/div"));
   EXPECT_EQ(plot.presentCount(), 1);
+
+  // The last frame, saved as a bitmap and printed on a page.
+  QTemporaryDir out;
+  ASSERT_TRUE(plot.SaveBitmap(out.filePath(QStringLiteral("f.bmp"))));
+  EXPECT_EQ(QImage(out.filePath(QStringLiteral("f.bmp"))).convertToFormat(QImage::Format_RGB32), plot.LastFrame());
+  QPdfWriter pdf(out.filePath(QStringLiteral("f.pdf")));
+  ASSERT_TRUE(plot.PrintLastFrame(pdf));
+  EXPECT_GT(QFile(out.filePath(QStringLiteral("f.pdf"))).size(), 1000);
 }
 
 // The cursor readouts: a value cursor exactly 2 pixels above the selected
