@@ -741,7 +741,8 @@ bool OscPage::ImportWaveform(const QString& path) {
   ResetZoom();
   shift_ = ShiftState{};
   shiftShown_ = false;
-  if (captureMode()) shown_[3] = false;
+  // The controls follow the recording's mode: a capture leaves channel 4 out.
+  shown_[3] = !captureMode();
   SayText(LoadSuccessText());
   g_ProjectModified.store(1);
   return true;

@@ -329,6 +329,23 @@ TEST_P(ScopeForm, FileCommands) {
   EXPECT_EQ(messages.count(), 1u);
   EXPECT_EQ(store.Count(), 120);
   EXPECT_EQ(static_cast<uint32_t>(g_ScopeCh3Object), 2u);
+
+  // A capture recording: the page's controls follow its mode.
+  SampleStore capture(101);
+  capture.Assign(100, [](int i, std::array<float, 4>& v, std::array<float, 4>& x) {
+    v = {1.0f * i, 0, 0, 0};
+    x.fill(kPlotLeft);
+  });
+  WaveformSettings s;
+  s.captureMode = 1;
+  const QString captured = QString::fromStdString(dir.file("capture.vog"));
+  ASSERT_EQ(SaveWaveformFile(captured, s, capture), SaveStatus::Ok);
+  dialogs.AnswerFile(captured);
+  form::Click(form, 1049);
+  EXPECT_TRUE(form::Find<QRadioButton>(form, 1085)->isChecked());
+  EXPECT_FALSE(form::Find<QCheckBox>(form, 1917)->isChecked());
+  EXPECT_TRUE(form::Find<QWidget>(form, 1171)->isHidden()) << "no real-time run in capture mode";
+  EXPECT_EQ(store.Count(), 100);
 }
 
 // The run button's refusals come from the page in their order; a refused
