@@ -56,9 +56,6 @@ struct FieldSpec {
   std::function<double()> get;
   std::function<void(double)> set;
   QString unit;        // for the tooltip: "0.1ms"
-  // The field's own refusal message, shown instead of the range message
-  // (empty: the range message).
-  std::function<void()> rangeMessage;
 };
 
 // Interlock families and directions.
@@ -83,6 +80,9 @@ class PageModel {
 
   // Fields, in the page's validation order.
   int AddField(FieldSpec spec);
+  // Gives field `i` a refusal message of its own, shown instead of the
+  // range message (empty: the range message again).
+  void SetRangeMessage(int i, std::function<void()> say);
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   const FieldSpec& Field(int i) const { return fields_.at(static_cast<std::size_t>(i)).spec; }
   int FieldIndex(const QString& controlId) const;  // -1 when none
@@ -139,6 +139,7 @@ class PageModel {
     FieldSpec spec;
     QString text;
     double committed = 0;
+    std::function<void()> rangeMessage;
   };
   QString pageKey_;
   int captionRows_;

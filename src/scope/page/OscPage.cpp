@@ -128,10 +128,9 @@ OscPage::OscPage(uint16_t model, SampleStore& store, comm::IRegisterLink* ops, c
   period.get = [] { return static_cast<double>(static_cast<uint16_t>(g_ScopePollPeriodMs)); };
   period.set = [](double v) { g_ScopePollPeriodMs = static_cast<uint16_t>(v); };
   period.unit = QStringLiteral("ms");
-  period.rangeMessage = [] {
+  SetRangeMessage(AddField(std::move(period)), [] {
     SayText(ScopeText("输入值超限，请输入20～500的数据！", "The Value is out of range,Data Range is :20～500!"));
-  };
-  AddField(std::move(period));
+  });
 }
 
 OscPage::~OscPage() { Close(); }
