@@ -50,7 +50,4 @@ void ResetCommSettings() {
   g_ManualFramDlgOpen = 0;
   g_ManualFrameText.set({});
   g_ScopeFastStream = 0;
-  g_ScopeSampleIndex = 0;
-  g_ScopePollFailCount = 0;
-  g_ScopeStreamFailed = 0;
 }

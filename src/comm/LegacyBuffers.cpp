@@ -33,15 +33,4 @@ void StoreTxBuffer(uint8_t protocol, std::span<const uint8_t> bytes) { Store(Act
 std::vector<uint8_t> RxBufferSnapshot(uint8_t protocol, std::size_t count) { return Snapshot(ActiveRxBuffer(protocol), count); }
 std::vector<uint8_t> TxBufferSnapshot(uint8_t protocol, std::size_t count) { return Snapshot(ActiveTxBuffer(protocol), count); }
 
-void AppendScopeStream(std::span<const uint8_t> bytes) {
-  std::lock_guard<std::mutex> lock(LegacyBufferMutex());
-  int index = g_ScopeSampleIndex.load();
-  if (index < 0 || index >= static_cast<int>(kFrameBufferSize)) index = 0;
-  for (uint8_t b : bytes) {
-    g_ScopeStreamBuffer[index] = b;
-    index = (index + 1) % static_cast<int>(kFrameBufferSize);
-  }
-  g_ScopeSampleIndex = index;
-}
-
 }  // namespace comm

@@ -21,8 +21,5 @@ void StoreTxBuffer(uint8_t protocol, std::span<const uint8_t> bytes);
 // The first `count` bytes of the receive buffer of `protocol`.
 std::vector<uint8_t> RxBufferSnapshot(uint8_t protocol, std::size_t count);
 std::vector<uint8_t> TxBufferSnapshot(uint8_t protocol, std::size_t count);
-// Copies `bytes` into the oscilloscope ring at g_ScopeSampleIndex, which
-// advances by one per byte modulo the ring size.
-void AppendScopeStream(std::span<const uint8_t> bytes);
 
 }  // namespace comm

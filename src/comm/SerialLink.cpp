@@ -166,11 +166,6 @@ int CDriveLink::ReadIntervalMs() const {
   return readIntervalMs_;
 }
 
-uint16_t CDriveLink::StreamFrameLength() const {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
-  return streamFrameLen_;
-}
-
 bool CDriveLink::Purge() {
   std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   return port_.IsOpen() && port_.Purge(true, true);
@@ -307,77 +302,6 @@ BlockReply CDriveLink::WriteBlock(uint16_t start, const std::vector<uint16_t>& v
     }
   }
   return out;
-}
-
-// --- oscilloscope stream -----------------------------------------------------
-
-int CDriveLink::CountStreamFailure(int limit) {
-  if (++g_ScopePollFailCount > limit) {
-    g_ScopePollFailCount = 0;
-    commtext::Say(commtext::StreamTimeout());
-    g_ScopeStreamFailed = 1;
-    return rc::kFailed;
-  }
-  return rc::kOk;
-}
-
-int CDriveLink::ReceiveAsciiScopeStream(int pollWaitMs) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
-  if (!port_.IsOpen()) {
-    commtext::Say(commtext::SerialClosed());
-    g_ScopeStreamFailed = 1;
-    g_DriveConnected = 0;
-    return rc::kFailed;
-  }
-  switch (port_.WaitReadable(pollWaitMs)) {
-    case platform::WaitResult::TimedOut: return CountStreamFailure(100);
-    case platform::WaitResult::Failed: return rc::kFailed;
-    case platform::WaitResult::Ready: break;
-  }
-  g_ScopePollFailCount = 0;
-  const uint16_t model = g_DeviceModelCode.load();
-  const bool known = model <= 2 || model == 200;
-  if (model <= 2) streamFrameLen_ = 27;
-  else if (model == 200) streamFrameLen_ = g_ScopeFastStream.load() ? 27 : 155;
-  const std::size_t expected = streamFrameLen_;
-  const std::size_t limit = expected ? expected : kFrameBufferSize;
-  const auto status = port_.ReadUntil(rx_, limit, 0, std::max(readIntervalMs_, 20),
-                                      [&](std::span<const uint8_t> r) { return AsciiComplete(r); });
-  if (status == platform::ReadStatus::Failed) return rc::kFailed;
-  if (rx_.size() != expected) return rc::kOk;  // not a frame of this stream: dropped
-  const CheckedFrame frame = CheckFrame(rx_, kProtocolAscii);
-  if (!frame.ok()) return rc::kOk;
-  if (known) AppendScopeStream(frame.bytes);
-  return rc::kOk;
-}
-
-int CDriveLink::ReceiveRtuScopeStream(int pollWaitMs) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
-  if (!port_.IsOpen()) {
-    commtext::Say(commtext::SerialClosed());
-    g_ScopeStreamFailed = 1;
-    g_DriveConnected = 0;
-    return rc::kFailed;
-  }
-  switch (port_.WaitReadable(pollWaitMs)) {
-    case platform::WaitResult::TimedOut: return CountStreamFailure(200);
-    case platform::WaitResult::Failed: return rc::kFailed;
-    case platform::WaitResult::Ready: break;
-  }
-  const uint16_t model = g_DeviceModelCode.load();
-  const bool known = model <= 2 || model == 100 || model == 106 || model == 200;
-  if (model == 200) streamFrameLen_ = g_ScopeFastStream.load() ? 13 : 77;
-  else if (known) streamFrameLen_ = 13;
-  const std::size_t expected = streamFrameLen_;
-  const std::size_t limit = expected ? expected : kFrameBufferSize;
-  const auto status = port_.ReadUntil(rx_, limit, 0, std::max(readIntervalMs_, 20),
-                                      [&](std::span<const uint8_t> r) { return expected && r.size() >= expected; });
-  if (status == platform::ReadStatus::Failed) return rc::kFailed;
-  if (rx_.size() != expected) return CountStreamFailure(200);
-  g_ScopePollFailCount = 0;
-  if (ModbusCrc16(static_cast<uint16_t>(rx_.size()), rx_.data()) != 0) return rc::kOk;
-  if (known) AppendScopeStream(std::span<const uint8_t>(rx_.data(), rx_.size() - 2));
-  return rc::kOk;
 }
 
 }  // namespace comm

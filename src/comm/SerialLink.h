@@ -1,8 +1,8 @@
 #pragma once
 // The serial link: the one object through which the program owns a local
 // COM port (g_DriveLink). It opens the port with the project's settings,
-// sends one Modbus RTU or ASCII request and receives its reply, polls the
-// oscilloscope's real-time stream, and serves as a register link.
+// sends one Modbus RTU or ASCII request and receives its reply, and serves
+// as a register link (the oscilloscope's real-time run polls through it).
 //
 // Every exchange holds the link's mutex from the purge to the checked
 // reply, so threads never mix frames; a caller that needs several exchanges
@@ -100,26 +100,17 @@ class CDriveLink : public IRegisterLink {
   // Writes the values one by one with function 6; the first failure ends it.
   BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override;
 
-  // One poll of the oscilloscope's real-time stream; 0 or 2 (the stream
-  // stopped: g_ScopeStreamFailed is set). An empty poll waits up to
-  // `pollWaitMs` for data before it counts as a failed poll.
-  int ReceiveRtuScopeStream(int pollWaitMs = 10);
-  int ReceiveAsciiScopeStream(int pollWaitMs = 10);
-  uint16_t StreamFrameLength() const;
-
   // The link's mutex (taken by every exchange; recursive).
   std::recursive_timed_mutex& Mutex() { return mutex_; }
 
  private:
   bool OpenPort(bool applySettings);
   SerialReply Receive(uint8_t protocol, const ReplyWait& wait);
-  int CountStreamFailure(int limit);
 
   mutable std::recursive_timed_mutex mutex_;
   platform::SerialPort port_;
   char parity_ = 'N';
   int readIntervalMs_ = 20;
-  uint16_t streamFrameLen_ = 0;
   std::vector<uint8_t> rx_;  // reused receive buffer
   std::function<ReplyWait(ReplyWait)> adjust_;
 };

@@ -46,9 +46,6 @@
   X(g_DownloadDlgType)                \
   X(g_ManualFramDlgOpen)              \
   X(g_ScopeFastStream)                \
-  X(g_ScopeSampleIndex)               \
-  X(g_ScopePollFailCount)             \
-  X(g_ScopeStreamFailed)              \
   X(g_CurParamSlot)                   \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \

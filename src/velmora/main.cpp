@@ -18,6 +18,7 @@
 #include "platform/MessageService.h"
 #include "plc/ui/PlcPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "scope/ui/ScopeForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,6 +69,7 @@ void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   monitorui::RegisterMonitorPages();
   paramsui::RegisterParamPages(db);
   stickui::RegisterCopyStick(db);
+  scope::RegisterScopeForms();
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;
   shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
   ui::CZamrelApp theApp(options);
   // The built-in PLC page keeps its folders in the application's profile.
   plcui::RegisterPlcPages(&theApp.profile());
+  // The oscilloscope's file dialogs remember their folder in the program's profile.
+  scope::CIOSCFormView::SetProfileSource([&theApp] { return &theApp.profile(); });
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     msg::SetPresenter(nullptr);

@@ -370,16 +370,11 @@ TEST_F(SerialLinkTest, OpenFailuresAreReported) {
   holder.Close();
   EXPECT_EQ(link_.OpenAndReport(), 0);
 
-  // A closed port: sends fail with 5, stream polls stop the stream.
+  // A closed port: sends fail with 5 (the oscilloscope's run on a closed
+  // port: tests/scope/StreamSerialTest).
   link_.Close();
   g_LanguageType = 0;
   EXPECT_EQ(ops_.ReadRegistersQuiet(0x06, 0x27, 1).code, 5);
-  ClearMessages();
-  g_DriveConnected = 1;
-  EXPECT_EQ(link_.ReceiveRtuScopeStream(), 2);
-  EXPECT_EQ(g_ScopeStreamFailed.load(), 1);
-  EXPECT_EQ(g_DriveConnected.load(), 0);
-  EXPECT_EQ(Texts(), QStringList{QStringLiteral("串口已关闭！请检查！")});
 }
 
 TEST_F(SerialLinkTest, PortSettings) {
@@ -403,43 +398,6 @@ TEST_F(SerialLinkTest, PortSettings) {
   EXPECT_FALSE(link_.ApplyPortSettings());
   EXPECT_TRUE(link_.IsOpen());
   EXPECT_TRUE(link_.OpenRaw());
-}
-
-TEST_F(SerialLinkTest, StreamPolls) {
-  testsupport::PtyPair pty;
-  OpenOn(pty.slavePath());
-  g_DeviceModelCode = 0;
-  g_ScopeSampleIndex = 4090;
-  std::vector<uint8_t> sample{1, 0x44, 8, 1, 2, 3, 4, 5, 6, 7, 8};
-  const auto rtu = AppendRtuCrc(sample.data(), sample.size());
-  ASSERT_TRUE(pty.WriteMaster(rtu));
-  EXPECT_EQ(link_.ReceiveRtuScopeStream(200), 0);
-  EXPECT_EQ(g_ScopeSampleIndex.load(), (4090 + 11) % 4096) << "the ring wraps";
-  // A frame with a bad CRC is dropped without counting.
-  auto bad = rtu;
-  bad.back() ^= 1;
-  ASSERT_TRUE(pty.WriteMaster(bad));
-  EXPECT_EQ(link_.ReceiveRtuScopeStream(200), 0);
-  EXPECT_EQ(g_ScopeSampleIndex.load(), 5);
-  EXPECT_EQ(g_ScopePollFailCount.load(), 0);
-  // ASCII frames of 27 characters.
-  const auto ascii = EncodeAsciiFrame(sample.data(), sample.size());
-  ASSERT_EQ(ascii.size(), 27u);
-  ASSERT_TRUE(pty.WriteMaster(std::vector<uint8_t>(ascii.begin(), ascii.end())));
-  EXPECT_EQ(link_.ReceiveAsciiScopeStream(200), 0);
-  EXPECT_EQ(g_ScopeSampleIndex.load(), 16);
-  // Empty polls: the RTU poll gives up after 200, the message once.
-  int result = 0, polls = 0;
-  while ((result = link_.ReceiveRtuScopeStream(1)) == 0) ASSERT_LT(++polls, 500);
-  EXPECT_EQ(polls, 200);
-  EXPECT_EQ(result, 2);
-  EXPECT_EQ(g_ScopeStreamFailed.load(), 1);
-  EXPECT_EQ(g_ScopePollFailCount.load(), 0);
-  EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯超时！请检查！")});
-  // The ASCII poll gives up after 100.
-  polls = 0;
-  while (link_.ReceiveAsciiScopeStream(1) == 0) ASSERT_LT(++polls, 500);
-  EXPECT_EQ(polls, 100);
 }
 
 TEST(SerialWaits, TableAndBounds) {

@@ -373,6 +373,30 @@ TEST_F(Program, StdinCommandsDriveTheScenario) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
+// The stream's generators from stdin: a constant of 32768 on channel 1 of
+// a servo's stream reaches the line as 0x8000; "off" gives the object's
+// wave back; a bad command is refused.
+TEST_F(Program, WaveCommandSetsAStreamGenerator) {
+  SimProcess sim({"--model", "0", "--baud", "57600"});
+  const std::string path = sim.PtyPath();
+  ASSERT_FALSE(path.empty());
+  LineEnd line(path, B57600);
+  EXPECT_EQ(sim.Command("set 0x005E 3"), "ok");
+  EXPECT_EQ(sim.Command("wave 1 constant 0 32768 100"), "ok");
+  const auto poll = Rtu(Bytes({1, 3, 0x2A, 0xF8, 0, 4}));
+  auto r = line.Transact(poll);
+  ASSERT_EQ(r.size(), 13u);
+  EXPECT_EQ(r[3], 0x80);
+  EXPECT_EQ(r[4], 0x00);
+  EXPECT_EQ(sim.Command("wave 1 off"), "ok");
+  r = line.Transact(poll);
+  ASSERT_EQ(r.size(), 13u);
+  EXPECT_NE(r[3] << 8 | r[4], 0x8000);
+  EXPECT_EQ(sim.Command("wave 5 sine 1 0 10"), "error wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off");
+  EXPECT_EQ(sim.Command("wave 1 zigzag 1 0 10"), "error wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off");
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
 TEST_F(Program, PacedRepliesTakeTheirWireTime) {
   SimProcess sim({"--model", "100", "--baud", "1200", "--pace"});
   const std::string path = sim.PtyPath();

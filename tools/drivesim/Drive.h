@@ -3,8 +3,11 @@
 // answering Modbus RTU or ASCII request frames. Used in-process by the cloud
 // stand-in and on a pseudo-terminal by the drivesim program. Thread-safe.
 
+#include "drivesim/Waves.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +111,14 @@ class Drive {
   virtual void SetBit(uint16_t address, bool value) {}
   virtual uint16_t InputRegister(uint16_t address) const { return 0; }
   virtual void SetInputRegister(uint16_t address, uint16_t value) {}
+
+  // The oscilloscope stream: channel 1..4 streams `wave` (nullopt: the wave
+  // of its channel object again). Family 200 has no channel objects on the
+  // drive: its generators replace the words of its short frame in order.
+  virtual void SetStreamWave(unsigned channel, std::optional<WaveSpec> wave) {}
+  // The clock of the stream's waves in milliseconds (nullptr: the steady
+  // clock since the drive was made).
+  virtual void SetWaveClock(std::function<double()> nowMs) {}
 
   // Request frames that reached the drive intact (any station).
   virtual uint64_t RequestCount() const { return 0; }

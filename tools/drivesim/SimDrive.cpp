@@ -4,8 +4,10 @@
 #include "drivesim/AlarmRecords.h"
 #include "drivesim/Defaults.h"
 #include "drivesim/ProgramMemory.h"
+#include "drivesim/Waves.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -37,6 +39,7 @@ constexpr uint16_t kSrvInertiaType = 0x0008;   // Po008
 constexpr uint16_t kSrvInertiaRatio = 0x000D;  // Po013, %
 constexpr uint16_t kSrvScopeObjects = 0x0051;  // 0x0051-0x0054: object + 1
 constexpr uint16_t kSrvCaptureState = 0x005D;  // write 0 arm, 1 stop; reads 1 when complete
+constexpr uint16_t kSrvSpeedPrecision = 0x005A;  // stream speed objects: 0 = 0.1 rpm, 1 = 1 rpm
 constexpr uint16_t kSrvScopeEnable = 0x005E;   // 3 stream, 1 capture, 0 off
 constexpr uint16_t kSrvCommand = 0x0063;
 constexpr uint16_t kSrvEnable = 0x0064;        // Po100
@@ -284,6 +287,15 @@ class SimDrive final : public Drive {
   uint64_t RequestCount() const override {
     std::lock_guard lock(mu_);
     return requests_;
+  }
+
+  void SetStreamWave(unsigned channel, std::optional<WaveSpec> wave) override {
+    std::lock_guard lock(mu_);
+    if (channel >= 1 && channel <= 4) waves_[channel - 1] = wave;
+  }
+  void SetWaveClock(std::function<double()> nowMs) override {
+    std::lock_guard lock(mu_);
+    waveClock_.SetSource(std::move(nowMs));
   }
 
   std::vector<uint16_t> ParameterList() const override {
@@ -926,13 +938,45 @@ class SimDrive final : public Drive {
     else hold_[kInvCaptureArm] = 0;
   }
 
+  // The stream's word of channel `ch` (0..3) at `t`: its own generator, or
+  // the wave of its object; a servo's speed objects stream 0.1 rpm while
+  // 0x005A (the speed precision) is 0.
+  uint16_t StreamWord(unsigned ch, unsigned object, double t, bool servoObjects) const {
+    if (waves_[ch]) return WaveWord(*waves_[ch], t);
+    int32_t v = WaveValue(ObjectWave(object, ch), t);
+    if (servoObjects && (object == 3 || object == 4) && hold_[kSrvSpeedPrecision] == 0)
+      v = std::clamp(v * 10, -32000, 32000);
+    return static_cast<uint16_t>(v & 0xFFFF);
+  }
+
   void NextStreamSample(uint16_t objectBase, bool servoObjects) {
-    ++streamPhase_;
+    const double t = waveClock_.NextSampleMs();
     for (unsigned ch = 0; ch < 4; ++ch) {
       unsigned object = hold_[objectBase + ch];
       if (servoObjects) object = object > 0 ? object - 1 : 0;
-      stream_[ch] = Word(Wave(object, streamPhase_, ch));
+      stream_[ch] = StreamWord(ch, object, t, servoObjects);
     }
+  }
+
+  // Model 200's scope objects: pressures (0.1 bar, unsigned) and speeds at
+  // 0x1020-0x1023; the long frame's bus voltage (0x1004), pump speed
+  // (0x1017) and output current (0x101A-0x101B, 0.01 A, high word first)
+  // move too when the stream reads the long frame.
+  void NextDrive200Sample(bool longFrame) {
+    const double t = waveClock_.NextSampleMs();
+    const auto word = [&](unsigned k, const WaveSpec& w) {
+      return waves_[k] ? WaveWord(*waves_[k], t) : WaveWord(w, t);
+    };
+    hold_[0x1020] = word(0, {WaveShape::Sine, 100, 500, 900});
+    hold_[0x1021] = word(1, {WaveShape::Sine, 80, 450, 1300});
+    hold_[0x1022] = word(2, {WaveShape::Sine, 1000, 0, 1100});
+    hold_[0x1023] = word(3, {WaveShape::Square, 800, 200, 2000});
+    if (!longFrame) return;
+    hold_[0x1004] = WaveWord({WaveShape::Sine, 15, 540, 400}, t);
+    hold_[0x1017] = WaveWord({WaveShape::Ramp, 1500, 0, 3000}, t);
+    const int32_t current = static_cast<int32_t>(std::lround(2000 + 1500 * std::sin(t / 250.0)));
+    hold_[0x101A] = static_cast<uint16_t>(static_cast<uint32_t>(current) >> 16);
+    hold_[0x101B] = static_cast<uint16_t>(current & 0xFFFF);
   }
 
   bool ServoStreaming() const { return IsServo() && hold_[kSrvScopeEnable] == 3; }
@@ -951,14 +995,7 @@ class SimDrive final : public Drive {
       if (covers(kInvIdentMethod)) AdvanceParamIdent();
       if (HasInverterScope() && covers(kInvCaptureArm)) AdvanceCapture();
       if (InverterStreaming() && covers(kInvStreamBase)) NextStreamSample(kInvScopeObjects, false);
-      if (Is200() && (covers(0x1020) || covers(0x1023))) {
-        // Pressures (0.1 bar) and speeds (rpm) of the model's scope objects.
-        ++streamPhase_;
-        hold_[0x1020] = static_cast<uint16_t>(500 + Wave(0, streamPhase_, 0) / 4);
-        hold_[0x1021] = static_cast<uint16_t>(500 + Wave(0, streamPhase_, 1) / 4);
-        hold_[0x1022] = Word(Wave(3, streamPhase_, 2));
-        hold_[0x1023] = Word(Wave(3, streamPhase_, 3));
-      }
+      if (Is200() && (covers(0x1020) || covers(0x1023))) NextDrive200Sample(first == 0x1000 && count == 36);
     }
   }
 
@@ -997,8 +1034,9 @@ class SimDrive final : public Drive {
   // Polls left until a running process completes (0: not running).
   unsigned homingLeft_ = 0, angleLeft_ = 0, identLeft_ = 0, captureLeft_ = 0;
   uint32_t captureSeq_ = 0;
-  uint32_t streamPhase_ = 0;
   uint16_t stream_[4] = {};
+  WaveClock waveClock_;
+  std::array<std::optional<WaveSpec>, 4> waves_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 //   get ADDR | set ADDR VALUE | bit ADDR [0|1] | input ADDR [VALUE]
 //   fault MODE [ARG [COUNT]] | exception FIRST LAST CODE [read|write] | alarm CODE | tick [N]
 //   record CODE [V1 [V2 [V3]]] (a fault recorded whole, the fault state left as it is)
+//   wave CH sine|square|ramp|constant AMPLITUDE OFFSET PERIOD_MS | wave CH off
 //   frames (answers "ok ANSWERED DROPPED": the frames answered and dropped so far)
 // Numbers are decimal or 0x-hexadecimal. ARG is the delay in ms (delay,
 // split) or the exception code (exception).
@@ -147,6 +148,21 @@ std::string RunCommand(drivesim::Drive& drive, const std::string& line) {
     auto c = num(1, 0, 0xFFFF);
     if (!c) return "error alarm CODE";
     drive.SetAlarm(static_cast<uint16_t>(*c));
+    return "ok";
+  }
+  if (cmd == "wave") {
+    // wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off
+    auto ch = num(1, 1, 4);
+    if (!ch || w.size() < 3) return "error wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off";
+    if (w.size() == 3 && w[2] == "off") {
+      drive.SetStreamWave(static_cast<unsigned>(*ch), std::nullopt);
+      return "ok";
+    }
+    std::string spec;
+    for (std::size_t i = 2; i < w.size(); ++i) spec += w[i] + " ";
+    const auto wave = drivesim::ParseWaveSpec(spec);
+    if (!wave) return "error wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off";
+    drive.SetStreamWave(static_cast<unsigned>(*ch), wave);
     return "ok";
   }
   if (cmd == "tick") {

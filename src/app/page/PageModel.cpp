@@ -52,8 +52,12 @@ void PageModel::LoadCaptions() {
 }
 
 int PageModel::AddField(FieldSpec spec) {
-  fields_.push_back(FieldState{std::move(spec), QString(), 0});
+  fields_.push_back(FieldState{std::move(spec), QString(), 0, {}});
   return static_cast<int>(fields_.size()) - 1;
+}
+
+void PageModel::SetRangeMessage(int i, std::function<void()> say) {
+  fields_.at(static_cast<std::size_t>(i)).rangeMessage = std::move(say);
 }
 
 int PageModel::FieldIndex(const QString& controlId) const {
@@ -119,6 +123,10 @@ bool PageModel::InRange(int i, double v) const {
 }
 
 void PageModel::SayRange(int i) const {
+  if (const auto& say = fields_.at(static_cast<std::size_t>(i)).rangeMessage) {
+    say();
+    return;
+  }
   const auto [low, high] = Bounds(i);
   const QString lo = Format(i, low), hi = Format(i, high);
   SayPage(RangeMessageZh(Field(i).code, lo, hi), RangeMessageEn(Field(i).code, lo, hi));

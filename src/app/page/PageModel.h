@@ -80,6 +80,9 @@ class PageModel {
 
   // Fields, in the page's validation order.
   int AddField(FieldSpec spec);
+  // Gives field `i` a refusal message of its own, shown instead of the
+  // range message (empty: the range message again).
+  void SetRangeMessage(int i, std::function<void()> say);
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   const FieldSpec& Field(int i) const { return fields_.at(static_cast<std::size_t>(i)).spec; }
   int FieldIndex(const QString& controlId) const;  // -1 when none
@@ -136,6 +139,7 @@ class PageModel {
     FieldSpec spec;
     QString text;
     double committed = 0;
+    std::function<void()> rangeMessage;
   };
   QString pageKey_;
   int captionRows_;

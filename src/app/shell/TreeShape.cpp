@@ -30,6 +30,8 @@ std::vector<TreeItemSpec> ServoTree(uint16_t code, bool runMode) {
   device.push_back(N(3, 19, 4, Shortcut::ParameterList));
   device.push_back(N(4, 21, 31, Shortcut::GainAdjustment));
   if (runMode) device.push_back(N(29, 22, 4, Shortcut::CopyStick));
+  // Servo 0 and 1 reach the oscilloscope too, at the end of the group.
+  if (code == 0 || code == 1) device.push_back(N(1, 17, 2, Shortcut::Oscilloscope));
 
   std::vector<TreeItemSpec> items;
   items.push_back(F(0, 1, 1, std::move(device)));
@@ -47,19 +49,23 @@ std::vector<TreeItemSpec> ServoTree(uint16_t code, bool runMode) {
   return items;
 }
 
-TreeItemSpec InverterDeviceFolder(bool runMode, bool withScope) {
+enum class ScopeNode { None, First, Last };
+
+TreeItemSpec InverterDeviceFolder(bool runMode, ScopeNode scope) {
   std::vector<TreeItemSpec> device;
-  if (withScope) device.push_back(N(1, 17, 2, Shortcut::Oscilloscope));
+  if (scope == ScopeNode::First) device.push_back(N(1, 17, 2, Shortcut::Oscilloscope));
   device.push_back(N(3, 19, 4, Shortcut::ParameterList));
   device.push_back(N(4, 20, 32, Shortcut::UserDefined));
   if (runMode) device.push_back(N(40, 22, 4, Shortcut::CopyStick));
+  if (scope == ScopeNode::Last) device.push_back(N(1, 17, 2, Shortcut::Oscilloscope));
   return F(0, 1, 1, std::move(device));
 }
 
 // Models 100 to 104 and 107, and other inverter codes of the shared path.
 std::vector<TreeItemSpec> InverterTree(uint16_t code, bool runMode) {
   std::vector<TreeItemSpec> items;
-  items.push_back(InverterDeviceFolder(runMode, false));
+  // Model 100 reaches the oscilloscope too, at the end of the group.
+  items.push_back(InverterDeviceFolder(runMode, code == 100 ? ScopeNode::Last : ScopeNode::None));
   items.push_back(F(5, 2, 5, {N(36, 128, 24, Shortcut::StatusMonitor), N(37, 34, 7)}));
 
   std::vector<TreeItemSpec> motor;
@@ -84,11 +90,11 @@ std::vector<TreeItemSpec> InverterTree(uint16_t code, bool runMode) {
   return items;
 }
 
-std::vector<TreeItemSpec> Model105Tree(bool runMode) { return {InverterDeviceFolder(runMode, false)}; }
+std::vector<TreeItemSpec> Model105Tree(bool runMode) { return {InverterDeviceFolder(runMode, ScopeNode::None)}; }
 
 std::vector<TreeItemSpec> Model106Tree(bool runMode) {
   std::vector<TreeItemSpec> items;
-  items.push_back(InverterDeviceFolder(runMode, true));
+  items.push_back(InverterDeviceFolder(runMode, ScopeNode::First));
   items.push_back(F(5, 2, 5, {N(6, 33, 6), N(37, 34, 7)}));
   items.push_back(F(8, 7, 16, {N(38, 125, 36), N(39, 124, 3), N(kControlModeRow, 49, 9)}));
   return items;

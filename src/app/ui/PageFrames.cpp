@@ -51,9 +51,9 @@ CChildFrame::~CChildFrame() { Release(); }
 void CChildFrame::Release() {
   if (released_) return;
   released_ = true;
+  // Only this page's own flag: closing the oscilloscope leaves an open IO
+  // trace page open.
   if (std::atomic<int>* flag = runtime::PageOpenFlag(kind_)) flag->store(0);
-  // The oscilloscope's form also ends the IO trace's flag.
-  if (kind_ == 17) g_PageOpenIOSCIO.store(0);
   std::function<void()> f = std::move(onDestroyed_);
   onDestroyed_ = nullptr;
   if (f) f();

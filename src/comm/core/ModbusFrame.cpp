@@ -6,14 +6,12 @@ uint8_t g_RtuTxBuffer[kFrameBufferSize];
 uint8_t g_RtuRxBuffer[kFrameBufferSize];
 uint8_t g_AsciiTxBuffer[kFrameBufferSize];
 uint8_t g_AsciiRxBuffer[kFrameBufferSize];
-uint8_t g_ScopeStreamBuffer[kFrameBufferSize];
 
 void ClearFrameBuffers() {
   std::memset(g_RtuTxBuffer, 0, kFrameBufferSize);
   std::memset(g_RtuRxBuffer, 0, kFrameBufferSize);
   std::memset(g_AsciiTxBuffer, 0, kFrameBufferSize);
   std::memset(g_AsciiRxBuffer, 0, kFrameBufferSize);
-  std::memset(g_ScopeStreamBuffer, 0, kFrameBufferSize);
 }
 
 uint8_t* ActiveRxBuffer(uint8_t protocolMode) {

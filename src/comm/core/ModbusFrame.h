@@ -18,9 +18,8 @@ extern uint8_t g_RtuTxBuffer[kFrameBufferSize];
 extern uint8_t g_RtuRxBuffer[kFrameBufferSize];
 extern uint8_t g_AsciiTxBuffer[kFrameBufferSize];
 extern uint8_t g_AsciiRxBuffer[kFrameBufferSize];
-extern uint8_t g_ScopeStreamBuffer[kFrameBufferSize];
 
-// Clears the five buffers (start-up).
+// Clears the four buffers (start-up).
 void ClearFrameBuffers();
 
 // g_ProtocolMode values.

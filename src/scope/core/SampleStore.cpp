@@ -4,10 +4,11 @@
 
 namespace scope {
 
-SampleStore::SampleStore() {
+SampleStore::SampleStore(int capacity) : maxCount_(std::clamp(capacity, 2, kStoreCapacity) - 1) {
+  const auto n = static_cast<std::size_t>(maxCount_) + 1;
   for (int k = 0; k < kChannels; ++k) {
-    values_[k] = std::make_unique<float[]>(kStoreCapacity);
-    xs_[k] = std::make_unique<float[]>(kStoreCapacity);
+    values_[k] = std::make_unique<float[]>(n);
+    xs_[k] = std::make_unique<float[]>(n);
   }
 }
 
@@ -33,7 +34,7 @@ void SampleStore::SetStart(const std::array<float, kChannels>& values, float x) 
 
 AppendResult SampleStore::Append(const std::array<float, kChannels>& values, float x, uint8_t mask) {
   const int n = count_.load(std::memory_order_relaxed);
-  if (n >= kMaxSampleCount) return AppendResult::Full;
+  if (n >= maxCount_) return AppendResult::Full;
   const auto at = static_cast<std::size_t>(n) + 1;
   for (int k = 0; k < kChannels; ++k) {
     const bool on = (mask >> k) & 1;
@@ -41,17 +42,17 @@ AppendResult SampleStore::Append(const std::array<float, kChannels>& values, flo
     xs_[k][at] = x;
   }
   count_.store(n + 1, std::memory_order_release);
-  return n + 1 >= kMaxSampleCount ? AppendResult::StoredLast : AppendResult::Stored;
+  return n + 1 >= maxCount_ ? AppendResult::StoredLast : AppendResult::Stored;
 }
 
 AppendResult SampleStore::AppendBatch(const std::array<std::span<const float>, kChannels>& values,
                                       std::span<const float> xs, uint8_t mask) {
   const int n = count_.load(std::memory_order_relaxed);
-  if (n >= kMaxSampleCount) return AppendResult::Full;
+  if (n >= maxCount_) return AppendResult::Full;
   std::size_t len = xs.size();
   for (int k = 0; k < kChannels; ++k)
     if ((mask >> k) & 1) len = std::min(len, values[static_cast<std::size_t>(k)].size());
-  const std::size_t room = static_cast<std::size_t>(kMaxSampleCount - n);
+  const std::size_t room = static_cast<std::size_t>(maxCount_ - n);
   const std::size_t take = std::min(len, room);
   for (std::size_t i = 0; i < take; ++i) {
     const std::size_t at = static_cast<std::size_t>(n) + 1 + i;
@@ -63,7 +64,7 @@ AppendResult SampleStore::AppendBatch(const std::array<std::span<const float>, k
   }
   const int now = n + static_cast<int>(take);
   count_.store(now, std::memory_order_release);
-  return now >= kMaxSampleCount ? AppendResult::StoredLast : AppendResult::Stored;
+  return now >= maxCount_ ? AppendResult::StoredLast : AppendResult::Stored;
 }
 
 void SampleStore::ClearChannel(int channel) {

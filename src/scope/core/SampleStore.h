@@ -1,7 +1,7 @@
 #pragma once
 // The oscilloscope's sample store: per channel one array of values and one
-// of x pixels, 1,000,000 entries each, allocated once when the store is made
-// and never again. Index 0 is the start slot (the run's start point); sample
+// of x pixels, 1,000,000 entries each (a smaller capacity may be asked for),
+// allocated once when the store is made and never again. Index 0 is the start slot (the run's start point); sample
 // n of a run sits at index n of all eight arrays, so Count() is also the
 // highest index written.
 //
@@ -36,13 +36,17 @@ enum class AppendResult {
 
 class SampleStore {
  public:
-  SampleStore();
+  // `capacity` entries per array (2 .. kStoreCapacity; the program's store
+  // has kStoreCapacity).
+  explicit SampleStore(int capacity = kStoreCapacity);
   SampleStore(const SampleStore&) = delete;
   SampleStore& operator=(const SampleStore&) = delete;
 
   // Reader side.
   int Count() const { return count_.load(std::memory_order_acquire); }
-  bool IsFull() const { return Count() >= kMaxSampleCount; }
+  // The highest index the store can hold (capacity - 1).
+  int MaxCount() const { return maxCount_; }
+  bool IsFull() const { return Count() >= maxCount_; }
   // Entries 0 .. Count() of a channel (0..3).
   std::span<const float> Values(int channel) const;
   std::span<const float> Xs(int channel) const;
@@ -67,9 +71,11 @@ class SampleStore {
   // sweep (the number of completed sweeps).
   int Relayout(int samplesPerSweep, float left, float right);
   // Writer: fills the store from records (a loaded file): count n (0 ..
-  // kMaxSampleCount), then `fill(i, values, xs)` for i = 0 .. n.
+  // MaxCount(), a larger n is cut to it), then `fill(i, values, xs)` for
+  // i = 0 .. n.
   template <typename Fill>
   void Assign(int n, Fill&& fill) {
+    if (n > maxCount_) n = maxCount_;
     count_.store(0, std::memory_order_release);
     for (int i = 0; i <= n; ++i) {
       std::array<float, kChannels> v{}, x{};
@@ -85,6 +91,7 @@ class SampleStore {
  private:
   std::array<std::unique_ptr<float[]>, kChannels> values_;
   std::array<std::unique_ptr<float[]>, kChannels> xs_;
+  int maxCount_ = kMaxSampleCount;
   std::atomic<int> count_{0};
 };
 

@@ -15,6 +15,29 @@ constexpr std::array<uint8_t, 7> kDefaultScale200 = {10, 10, 8, 8, 9, 10, 6};
 
 }  // namespace
 
+const std::array<const char*, 13> g_ScopeUnitsServo = {"A", "A", "A", "rpm", "rpm", "V", "%",
+                                                       "%", "V", "V", "CU",  "CU",  "CU"};
+const std::array<const char*, 23> g_ScopeUnitsInv100 = {"Hz", "A", "V",   "V",    "N/A", "N/A", "N/A", "%",
+                                                        "%",  "%", "kW",  "rpm",  "°C",  "%",   "%",   "%",
+                                                        "A",  "A", "A",   "N/A",  "N/A", "N/A", "N/A"};
+const std::array<const char*, 23> g_ScopeUnitsInv106 = {"Hz", "A",   "V",   "V",    "N/A", "N/A", "N/A", "%",
+                                                        "%",  "%",   "kW",  "rpm",  "°C",  "°C",  "km/h", "N/A",
+                                                        "A",  "A",   "A",   "A",    "A",   "A",   "A"};
+const std::array<const char*, 7> g_ScopeUnits200 = {"RPM", "RPM", "Bar", "Bar", "V", "RPM", "A"};
+
+const char* UnitOf(Family f, int object) {
+  if (!IsObjectOf(f, object)) return "";
+  const auto i = static_cast<std::size_t>(object);
+  switch (f) {
+    case Family::Servo: return g_ScopeUnitsServo[i];
+    case Family::Inverter100: return g_ScopeUnitsInv100[i];
+    case Family::Inverter106: return g_ScopeUnitsInv106[i];
+    case Family::Drive200: return g_ScopeUnits200[i];
+    case Family::None: break;
+  }
+  return "";
+}
+
 Family FamilyOfModel(int modelCode) {
   switch (modelCode) {
     case 0:

@@ -35,6 +35,15 @@ int CaptureTimeUnitUs(Family f);
 // outside the family.
 int DefaultScaleIndex(Family f, int object);
 
+// The unit texts of the channel objects, by family.
+extern const std::array<const char*, 13> g_ScopeUnitsServo;
+extern const std::array<const char*, 23> g_ScopeUnitsInv100;
+extern const std::array<const char*, 23> g_ScopeUnitsInv106;
+extern const std::array<const char*, 7> g_ScopeUnits200;
+// The unit of an object ("A", "rpm", "°C" ...); empty for an object outside
+// the family.
+const char* UnitOf(Family f, int object);
+
 // Value of one vertical division, by scale index.
 inline constexpr int kScaleCount = 14;
 inline constexpr std::array<float, kScaleCount> kScaleTable = {0.1f, 0.2f, 0.5f, 1.0f,   2.0f,   5.0f,    10.0f,

@@ -101,7 +101,7 @@ LoadStatus LoadWaveform(std::span<const uint8_t> bytes, Family f, WaveformSettin
   int32_t n = 0;
   WaveformSettings s;
   if (!ReadSettings(r, n, s)) return LoadStatus::Truncated;
-  if (n < 0 || n > kMaxSampleCount) return LoadStatus::CountOutOfRange;
+  if (n < 0 || n > kMaxSampleCount || n > store.MaxCount()) return LoadStatus::CountOutOfRange;
   for (uint32_t o : s.objects)
     if (!IsObjectOf(f, o)) return LoadStatus::ObjectNotInFamily;
   for (int32_t i : s.scaleIndex)

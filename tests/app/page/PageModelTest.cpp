@@ -35,6 +35,30 @@ TEST(PageModel, RangeMessagesAreExact) {
   EXPECT_EQ(page::RangeMessageEn("a", "b", "c").count(QChar(0xFF5E)), 1);
 }
 
+// A field with a refusal message of its own shows that one instead of the
+// range message, also in the download check; the others keep theirs.
+TEST(PageModel, AFieldsOwnRefusalMessage) {
+  msg::MessageRecorder rec;
+  g_LanguageType.store(1);
+  TestPage p;
+  p.model.SetRangeMessage(0, [] { msg::Say(1, QStringLiteral("zh"), QStringLiteral("own message")); });
+  p.model.SetText(0, QStringLiteral("30001"));
+  EXPECT_EQ(p.model.Validate(), 0);
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("own message")});
+  EXPECT_EQ(p.model.Text(0), QStringLiteral("100"));
+  p.model.SetText(0, QStringLiteral("-1"));
+  EXPECT_FALSE(p.model.CheckAllTexts());
+  EXPECT_EQ(rec.last().text, QStringLiteral("own message"));
+  p.model.SetText(0, QStringLiteral("5"));
+  p.model.SetText(1, QStringLiteral("191"));
+  EXPECT_EQ(p.model.Validate(), 0);
+  EXPECT_EQ(rec.last().text, QStringLiteral("The Value of F801 is out of range,Data Range is :120～190!"));
+  p.model.SetRangeMessage(0, nullptr);
+  p.model.SetText(0, QStringLiteral("30001"));
+  EXPECT_EQ(p.model.Validate(), 0);
+  EXPECT_EQ(rec.last().text, QStringLiteral("The Value of Po213 is out of range,Data Range is :0～30000!"));
+}
+
 TEST(PageModel, ValidationCommitsInOrder) {
   struct Case {
     const char* name;

@@ -1,0 +1,492 @@
+#include "scope/ui/ScopeForm.h"
+
+#include "app/pageview/FormRegistry.h"
+#include "app/pageview/PageBinder.h"
+#include "controls/base/CButtonST.h"
+#include "controls/base/CDrawEdit.h"
+#include "controls/base/CWEComboBox.h"
+#include "controls/base/FormKit.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
+#include "platform/MessageService.h"
+#include "platform/ui/DialogRunner.h"
+#include "scope/ui/ScopePlot.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+
+namespace scope {
+
+namespace {
+
+std::function<platform::Profile*()>& ProfileSource() {
+  static std::function<platform::Profile*()> source;
+  return source;
+}
+
+constexpr int kPlotX = 10, kPlotY = 40;
+constexpr int kPanelX = kPlotX + kPlotWidth + 12;
+
+// The held buttons and the three of the channel, scale and cursor commands.
+constexpr int kHeldButtons[] = {1892, 1893, 1900, 1897, 1912, 1913};
+
+enum class Art { Save, Import, Export, Picture, ZoomIn, ZoomOut, Up, Down, Left, Right, Switch, Plus, Minus, Cursor };
+
+// The toolbar's pictures, drawn here (pure green is the transparent colour
+// of the button pictures).
+QImage ToolArt(Art a) {
+  QImage img(24, 24, QImage::Format_RGB32);
+  img.fill(QColor(0, 255, 0));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QColor ink(40, 60, 110);
+  p.setPen(QPen(ink, 2));
+  auto triangle = [&p, &ink](QPointF a1, QPointF a2, QPointF a3) {
+    QPainterPath path(a1);
+    path.lineTo(a2);
+    path.lineTo(a3);
+    path.closeSubpath();
+    p.fillPath(path, ink);
+  };
+  auto lens = [&p](bool plus) {
+    p.drawEllipse(QRectF(3, 3, 13, 13));
+    p.drawLine(QPointF(14, 14), QPointF(21, 21));
+    p.drawLine(QPointF(6, 9.5), QPointF(13, 9.5));
+    if (plus) p.drawLine(QPointF(9.5, 6), QPointF(9.5, 13));
+  };
+  switch (a) {
+    case Art::Save:
+      p.drawRect(QRectF(4, 4, 16, 16));
+      p.fillRect(QRectF(8, 4, 8, 6), ink);
+      break;
+    case Art::Import:
+      p.drawRect(QRectF(4, 12, 16, 8));
+      p.drawLine(QPointF(12, 2), QPointF(12, 12));
+      triangle({8, 9}, {16, 9}, {12, 14});
+      break;
+    case Art::Export:
+      p.drawRect(QRectF(4, 12, 16, 8));
+      p.drawLine(QPointF(12, 14), QPointF(12, 5));
+      triangle({8, 7}, {16, 7}, {12, 2});
+      break;
+    case Art::Picture:
+      p.drawRect(QRectF(3, 7, 18, 13));
+      p.drawEllipse(QRectF(8, 9, 8, 8));
+      p.fillRect(QRectF(7, 4, 6, 3), ink);
+      break;
+    case Art::ZoomIn: lens(true); break;
+    case Art::ZoomOut: lens(false); break;
+    case Art::Up: triangle({12, 4}, {20, 18}, {4, 18}); break;
+    case Art::Down: triangle({4, 6}, {20, 6}, {12, 20}); break;
+    case Art::Left: triangle({4, 12}, {18, 4}, {18, 20}); break;
+    case Art::Right: triangle({20, 12}, {6, 4}, {6, 20}); break;
+    case Art::Switch:
+      p.drawEllipse(QRectF(4, 4, 16, 16));
+      triangle({15, 2}, {21, 6}, {15, 9});
+      break;
+    case Art::Plus:
+      p.drawLine(QPointF(12, 4), QPointF(12, 20));
+      p.drawLine(QPointF(4, 12), QPointF(20, 12));
+      break;
+    case Art::Minus: p.drawLine(QPointF(4, 12), QPointF(20, 12)); break;
+    case Art::Cursor:
+      p.setPen(QPen(ink, 1, Qt::DotLine));
+      p.drawLine(QPointF(8, 2), QPointF(8, 22));
+      p.drawLine(QPointF(2, 15), QPointF(22, 15));
+      break;
+  }
+  return img;
+}
+
+QString Pick(const char* zh, const char* en) { return langtext::Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }
+
+}  // namespace
+
+void CIOSCFormView::SetProfileSource(std::function<platform::Profile*()> source) { ProfileSource() = std::move(source); }
+
+CIOSCFormView::CIOSCFormView(uint16_t model, QWidget* parent, comm::IRegisterLink* ops, comm::IRegisterLink* stream,
+                             PollClock* clock)
+    : QWidget(parent), page_(model, TheSampleStore(), ops, stream, clock) {
+  setObjectName(QStringLiteral("CIOSCFormView"));
+  setFont(kit::FormFont());
+  if (ProfileSource()) page_.SetProfile(ProfileSource()());
+  page_.Open();
+  Build();
+  live_.setInterval(40);
+  connect(&live_, &QTimer::timeout, this, [this] {
+    plot_->SetDisplay(page_.Display());
+    plot_->DrawNew();
+  });
+  held_.setInterval(300);
+  connect(&held_, &QTimer::timeout, this, [this] {
+    if (heldButton_ != 0) Apply(page_.HeldRepeat(heldButton_));
+  });
+  Refresh();
+  plot_->SetDisplay(page_.Display());
+  plot_->Redraw();
+}
+
+CIOSCFormView::~CIOSCFormView() {
+  live_.stop();
+  held_.stop();
+  page_.Close();
+}
+
+void CIOSCFormView::Build() {
+  resize(kPanelX + 300, kPlotY + kPlotHeight + 110);
+  plot_ = new ScopePlot(this);
+  plot_->move(kPlotX, kPlotY);
+  plot_->SetStore(&TheSampleStore());
+
+  // The toolbar above the plot.
+  struct Tool {
+    int id;
+    Art art;
+  };
+  const Tool tools[] = {{1048, Art::Save},    {1049, Art::Import}, {1050, Art::Export}, {1895, Art::Picture},
+                        {1892, Art::ZoomIn},  {1893, Art::ZoomOut}, {1900, Art::Up},    {1897, Art::Down},
+                        {1912, Art::Left},    {1913, Art::Right},  {2308, Art::Switch}, {1908, Art::Plus},
+                        {1909, Art::Minus},   {1889, Art::Cursor}};
+  int x = kPlotX;
+  for (const Tool& t : tools) {
+    const QImage art = ToolArt(t.art);
+    CButtonST* b = kit::MakeButton(this, t.id, QString(), art, art, kit::ImagePlace::Above);
+    kit::Place(b, QRect(x, 6, 32, 30));
+    controls_[t.id] = b;
+    x += t.id == 1895 || t.id == 1913 ? 44 : 34;
+  }
+  // Tooltips: rows 0..9, and four fixed texts.
+  const int tipIds[] = {1048, 1049, 1892, 1893, 1900, 1897, 1889, 1895, 1908, 1909};
+  for (int i = 0; i < 10; ++i) static_cast<CButtonST*>(controls_[tipIds[i]])->AttachTipText(page_.CaptionRow(i));
+  static_cast<CButtonST*>(controls_[1912])->AttachTipText(Pick("左移", "Shift Left"));
+  static_cast<CButtonST*>(controls_[1913])->AttachTipText(Pick("右移", "Shift Right"));
+  static_cast<CButtonST*>(controls_[2308])->AttachTipText(Pick("通道选中切换", "Channel select switch"));
+  static_cast<CButtonST*>(controls_[1050])->AttachTipText(Pick("波形数据导出", "Waveform data export"));
+
+  connect(static_cast<CButtonST*>(controls_[1048]), &QAbstractButton::clicked, this, [this] { SaveWaveform(); });
+  connect(static_cast<CButtonST*>(controls_[1049]), &QAbstractButton::clicked, this, [this] { ImportWaveform(); });
+  connect(static_cast<CButtonST*>(controls_[1050]), &QAbstractButton::clicked, this, [this] { ExportData(); });
+  connect(static_cast<CButtonST*>(controls_[1895]), &QAbstractButton::clicked, this, [this] { Screenshot(); });
+  connect(static_cast<CButtonST*>(controls_[2308]), &QAbstractButton::clicked, this, [this] { Apply(page_.ChannelSwitch()); });
+  connect(static_cast<CButtonST*>(controls_[1908]), &QAbstractButton::clicked, this, [this] { Apply(page_.ScaleStep(1)); });
+  connect(static_cast<CButtonST*>(controls_[1909]), &QAbstractButton::clicked, this, [this] { Apply(page_.ScaleStep(-1)); });
+  connect(static_cast<CButtonST*>(controls_[1889]), &QAbstractButton::clicked, this, [this] { Apply(page_.ToggleCursors()); });
+  for (int id : kHeldButtons) {
+    auto* b = static_cast<CButtonST*>(controls_[id]);
+    connect(b, &QAbstractButton::pressed, this, [this, id] { HeldDown(id); });
+    connect(b, &QAbstractButton::released, this, [this] { HeldUp(); });
+  }
+
+  // The plot's mouse.
+  connect(plot_, &RasterPlot::pressed, this, [this](QPoint at, Qt::MouseButton b) {
+    if (b == Qt::LeftButton) Apply(page_.LeftPress(at.x(), at.y()));
+    if (b == Qt::MiddleButton) page_.MiddlePress();
+  });
+  connect(plot_, &RasterPlot::moved, this, [this](QPoint at, Qt::MouseButtons) { Apply(page_.MouseMove(at.x(), at.y())); });
+  connect(plot_, &RasterPlot::released, this, [this](QPoint, Qt::MouseButton b) {
+    if (b == Qt::LeftButton) page_.LeftRelease();
+    if (b == Qt::MiddleButton) page_.MiddleRelease();
+    if (runButton_) runButton_->setFocus(Qt::OtherFocusReason);
+  });
+  connect(plot_, &RasterPlot::wheeled, this, [this](QPoint, int delta) {
+    Repaint r = Repaint::None;
+    page_.Wheel(delta, r);
+    Apply(r);
+  });
+
+  // Below the plot: the sweep bar, the time gain and the start time.
+  const int below = kPlotY + kPlotHeight;
+  sweeps_ = new QScrollBar(Qt::Horizontal, this);
+  sweeps_->setObjectName(kit::IdName(1173));
+  kit::Place(sweeps_, QRect(kPlotX, below + 4, kPlotWidth, 16));
+  connect(sweeps_, &QScrollBar::actionTriggered, this, [this](int action) {
+    if (refreshing_) return;
+    SweepBarAction a = SweepBarAction::End;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepAdd: a = SweepBarAction::LineRight; break;
+      case QAbstractSlider::SliderSingleStepSub: a = SweepBarAction::LineLeft; break;
+      case QAbstractSlider::SliderPageStepAdd: a = SweepBarAction::PageRight; break;
+      case QAbstractSlider::SliderPageStepSub: a = SweepBarAction::PageLeft; break;
+      case QAbstractSlider::SliderToMinimum: a = SweepBarAction::Left; break;
+      case QAbstractSlider::SliderToMaximum: a = SweepBarAction::Right; break;
+      case QAbstractSlider::SliderMove: a = SweepBarAction::Thumb; break;
+      default: return;
+    }
+    const int thumb = sweeps_->sliderPosition();
+    QTimer::singleShot(0, this, [this, a, thumb] {
+      Apply(page_.SweepBar(a, thumb));
+      Refresh();
+    });
+  });
+
+  QLabel* gainLabel = kit::MakeLabel(this, 1119, QString());
+  kit::Place(gainLabel, QRect(kPlotX, below + 30, 70, 20));
+  gain_ = new QSlider(Qt::Horizontal, this);
+  gain_->setObjectName(kit::IdName(1174));
+  gain_->setRange(0, kTimeGainCount - 1);
+  gain_->setTickPosition(QSlider::TicksBelow);
+  gain_->setTickInterval(1);
+  gain_->setPageStep(1);
+  gain_->installEventFilter(this);  // the slider never moves by the wheel
+  kit::Place(gain_, QRect(kPlotX + 90, below + 26, 240, 26));
+  const char* gainTexts[] = {"10", "25", "50", "100", "250", "500", "1000"};
+  for (int i = 0; i < kTimeGainCount; ++i) {
+    QLabel* t = kit::MakeLabel(this, 0, QString::fromLatin1(gainTexts[i]));
+    t->setAlignment(Qt::AlignHCenter);
+    kit::Place(t, QRect(kPlotX + 90 + 4 + i * 37 - 12, below + 50, 32, 20));
+  }
+  connect(gain_, &QSlider::valueChanged, this, [this](int v) {
+    if (refreshing_) return;
+    Apply(page_.SetTimeGain(v));
+    Refresh();
+  });
+  QLabel* startLabel = kit::MakeLabel(this, 1120, QString());
+  kit::Place(startLabel, QRect(kPlotX + 370, below + 30, 70, 20));
+  startEdit_ = kit::MakeEdit(this, 1172);
+  startEdit_->setReadOnly(true);
+  kit::Place(startEdit_, QRect(kPlotX + 450, below + 28, 180, 22));
+
+  // The channel panel at the right.
+  const QColor channelColours[] = {QColor(255, 0, 0), QColor(237, 193, 18), QColor(0, 0, 255), QColor(255, 0, 255)};
+  const int checkIds[] = {1907, 1911, 1915, 1917};
+  for (int k = 1; k <= kChannels; ++k) {
+    const int y = kPlotY + 4 + 34 * (k - 1);
+    QCheckBox* c = kit::MakeCheck(this, checkIds[k - 1]);
+    kit::Place(c, QRect(kPanelX, y + 2, 18, 18));
+    checks_[static_cast<std::size_t>(k - 1)] = c;
+    connect(c, &QCheckBox::toggled, this, [this, k](bool on) {
+      if (!refreshing_) Apply(page_.ShowChannel(k, on));
+    });
+    QLabel* name = kit::MakeLabel(this, 1114 + k - 1, QString(), channelColours[k - 1]);
+    kit::Place(name, QRect(kPanelX + 22, y + 2, 60, 20));
+    CWEComboBox* combo = kit::MakeCombo(this, 1162 + k - 1);
+    kit::Place(combo, QRect(kPanelX + 86, y, 200, 24));
+    objectCombos_[static_cast<std::size_t>(k - 1)] = combo;
+    connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, k](int i) {
+      Apply(page_.ChannelObject(k, i));
+      Refresh();
+      if (runButton_) runButton_->setFocus(Qt::OtherFocusReason);
+    });
+  }
+  const int speedY = kPlotY + 4 + 34 * 4;
+  speedLabel_ = kit::MakeLabel(this, 1129, page_.SpeedUnitLabel());
+  kit::Place(speedLabel_, QRect(kPanelX, speedY + 2, 170, 20));
+  speedCombo_ = kit::MakeCombo(this, 1170, page_.SpeedUnitItems(), 0);
+  kit::Place(speedCombo_, QRect(kPanelX + 186, speedY, 100, 24));
+  connect(speedCombo_, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { page_.SetSpeedUnit(i); });
+
+  const int modeY = speedY + 36;
+  captureRadio_ = kit::MakeRadio(this, 1085, page_.ModeText(true));
+  kit::Place(captureRadio_, QRect(kPanelX, modeY, 140, 22));
+  realTimeRadio_ = kit::MakeRadio(this, 1086, page_.ModeText(false));
+  kit::Place(realTimeRadio_, QRect(kPanelX + 146, modeY, 140, 22));
+  connect(captureRadio_, &QRadioButton::toggled, this, [this](bool on) {
+    if (refreshing_ || !on) return;
+    page_.SetCaptureMode(true);
+    Refresh();
+    Apply(Repaint::Present);
+  });
+  connect(realTimeRadio_, &QRadioButton::toggled, this, [this](bool on) {
+    if (refreshing_ || !on) return;
+    page_.SetCaptureMode(false);
+    Refresh();
+    Apply(Repaint::Present);
+  });
+
+  const int periodY = modeY + 36;
+  QLabel* periodLabel = kit::MakeLabel(this, 1118, QString());
+  kit::Place(periodLabel, QRect(kPanelX, periodY + 2, 100, 20));
+  periodEdit_ = kit::MakeEdit(this, 1169, kit::WithShortcuts(kit::Chars::Digits), 3);
+  kit::Place(periodEdit_, QRect(kPanelX + 106, periodY, 60, 24));
+  QLabel* ms = kit::MakeLabel(this, 1130, QStringLiteral("ms"));
+  kit::Place(ms, QRect(kPanelX + 172, periodY + 2, 30, 20));
+
+  runButton_ = kit::MakeButton(this, 1171, Pick("运行", "Run"));
+  kit::Place(runButton_, QRect(kPanelX, periodY + 40, 100, 34));
+  connect(runButton_, &QAbstractButton::clicked, this, [this] { RunPressed(); });
+
+  binder_ = new pageview::PageBinder(this, page_);
+  for (int k = 0; k < kChannels; ++k) binder_->BindCaption(kit::IdName(1114 + k), 10 + k);
+  binder_->BindCaption(kit::IdName(1118), 14);
+  binder_->BindCaption(kit::IdName(1119), 16);
+  binder_->BindCaption(kit::IdName(1120), 17);
+  binder_->Initialise();
+  for (int k = 0; k < kChannels; ++k)
+    kit::SetTextColour(static_cast<QLabel*>(kit::FindControl(this, 1114 + k)), channelColours[k]);
+  periodEdit_->setToolTip(page_.CaptionRow(15));
+  for (int id : {1114, 1115, 1116, 1117, 1118, 1119, 1120, 1129, 1130})
+    if (auto* l = kit::FindAs<QLabel>(this, id)) kit::FitCaption(l);
+  for (QWidget* w : {static_cast<QWidget*>(captureRadio_), static_cast<QWidget*>(realTimeRadio_),
+                     static_cast<QWidget*>(runButton_)})
+    kit::FitCaption(w);
+}
+
+void CIOSCFormView::Refresh() {
+  refreshing_ = true;
+  const bool running = page_.running();
+  const bool capture = page_.captureMode();
+  const QStringList items = page_.ObjectItems();
+  for (int k = 1; k <= kChannels; ++k) {
+    CWEComboBox* c = objectCombos_[static_cast<std::size_t>(k - 1)];
+    kit::FillCombo(c, items, page_.Object(k));
+    c->setEnabled(!running);
+    QCheckBox* check = checks_[static_cast<std::size_t>(k - 1)];
+    check->setChecked(page_.Shown(k));
+    check->setVisible(!running);
+  }
+  // Capture mode hides channel 4 and the real-time controls.
+  for (QWidget* w : {kit::FindControl(this, 1117), static_cast<QWidget*>(objectCombos_[3]),
+                     static_cast<QWidget*>(checks_[3])})
+    if (w) w->setVisible(!capture && (w != checks_[3] || !running));
+  for (int id : {1118, 1169, 1130, 1171})
+    if (QWidget* w = kit::FindControl(this, id)) w->setVisible(!capture);
+  speedLabel_->setVisible(page_.SpeedUnitVisible() && !running);
+  speedCombo_->setVisible(page_.SpeedUnitVisible() && !running);
+  speedCombo_->setCurrentIndex(page_.speedUnit());
+  captureRadio_->setVisible(page_.hasModeChoice());
+  realTimeRadio_->setVisible(page_.hasModeChoice());
+  captureRadio_->setChecked(capture);
+  realTimeRadio_->setChecked(!capture);
+  captureRadio_->setEnabled(!running);
+  realTimeRadio_->setEnabled(!running);
+  // Family 200 streams at a fixed period.
+  periodEdit_->setEnabled(!running && page_.family() != Family::Drive200);
+  periodEdit_->setText(page_.PeriodText());
+  startEdit_->setText(page_.StartTimeText());
+  runButton_->setText(running ? Pick("停止", "Stop") : Pick("运行", "Run"));
+  runButton_->setEnabled(page_.CanRun());
+  kit::FitCaption(runButton_);
+  for (int id : {1892, 1893, 1912, 1913})
+    if (QWidget* w = kit::FindControl(this, id)) w->setVisible(!running);
+  gain_->setValue(page_.timeGainIndex());
+  gain_->setEnabled(!running);
+  sweeps_->setRange(0, page_.sweepBarEnabled() ? page_.lastSweep() : 100);
+  sweeps_->setPageStep(1);
+  sweeps_->setValue(page_.sweepBarEnabled() ? page_.page() : 0);
+  sweeps_->setEnabled(page_.sweepBarEnabled() && !running);
+  for (int id : {1048, 1049, 1050})
+    if (QWidget* w = kit::FindControl(this, id)) w->setEnabled(!running);
+  refreshing_ = false;
+}
+
+void CIOSCFormView::Apply(Repaint r) {
+  if (r == Repaint::None) return;
+  plot_->SetDisplay(page_.Display());
+  if (r == Repaint::Redraw && !page_.running()) plot_->Redraw();
+  else plot_->Present();
+}
+
+void CIOSCFormView::RunPressed() {
+  // The edit's text goes to the model first (the start checks it).
+  binder_->ReadTexts();
+  const bool wasRunning = page_.running();
+  if (!page_.RunButton([this] { RunEnded(); })) return;
+  if (!wasRunning) {
+    plot_->SetDisplay(page_.Display());
+    plot_->BeginLive();
+    plot_->Present();
+    live_.start();
+  }
+  Refresh();
+}
+
+void CIOSCFormView::RunEnded() {
+  live_.stop();
+  Refresh();
+  // The last sweep from the store.
+  plot_->SetDisplay(page_.Display());
+  plot_->Redraw();
+}
+
+void CIOSCFormView::WaitForRun() { page_.run().Join(); }
+
+void CIOSCFormView::HeldDown(int button) {
+  Repaint r = Repaint::None;
+  if (!page_.HeldPress(button, r)) {
+    // The message box took the press: the button is not held any more.
+    if (auto* b = qobject_cast<QAbstractButton*>(kit::FindControl(this, button))) b->setDown(false);
+    return;
+  }
+  Apply(r);
+  heldButton_ = button;
+  held_.start();
+}
+
+void CIOSCFormView::HeldUp() {
+  held_.stop();
+  heldButton_ = 0;
+}
+
+bool CIOSCFormView::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == gain_ && e->type() == QEvent::Wheel) return true;
+  return QWidget::eventFilter(watched, e);
+}
+
+QString CIOSCFormView::ChosenPath(FileKind kind, bool save) {
+  const QString folder = page_.StartFolder();
+  const QString start = save ? QDir(folder).filePath(page_.DefaultFileName(kind, folder)) : folder;
+  const QString title = page_.FileTitle(kind, save);
+  const QString filter = page_.FileFilter(kind, save);
+  QString path = save ? dlg::GetSaveFileName(this, title, start, filter) : dlg::GetOpenFileName(this, title, start, filter);
+  if (path.isEmpty()) return path;
+  page_.RememberFolder(path);
+  return path;
+}
+
+void CIOSCFormView::SaveWaveform() {
+  if (!page_.saveAllowed()) return;
+  QString path = ChosenPath(FileKind::Waveform, true);
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QStringLiteral(".vog"), Qt::CaseInsensitive)) path += QStringLiteral(".vog");
+  page_.SaveWaveform(path);
+}
+
+void CIOSCFormView::ImportWaveform() {
+  if (page_.running()) return;
+  const QString path = ChosenPath(FileKind::Waveform, false);
+  if (path.isEmpty() || !page_.ImportWaveform(path)) return;
+  Refresh();
+  plot_->SetDisplay(page_.Display());
+  plot_->Redraw();
+}
+
+void CIOSCFormView::ExportData() {
+  if (!page_.saveAllowed()) return;
+  QString path = ChosenPath(FileKind::Sheet, true);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
+  page_.ExportSheet(path);
+}
+
+void CIOSCFormView::Screenshot() {
+  QString path = ChosenPath(FileKind::Picture, true);
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) path += QStringLiteral(".bmp");
+  const bool existed = QFileInfo::exists(path);
+  if (existed && !QFile::remove(path)) {
+    msg::Say(g_LanguageType.load(), QStringLiteral("覆盖文件时出错！"), QStringLiteral("Overlay file failure!"));
+    return;
+  }
+  if (plot_->SaveBitmap(path))
+    msg::Say(g_LanguageType.load(), QStringLiteral("保存成功！"), QStringLiteral("Save success!"));
+}
+
+void RegisterScopeForms() {
+  pageview::RegisterForm(QStringLiteral("CIOSCFormView"), [](QWidget* parent) -> QWidget* {
+    const uint16_t model = g_DeviceModelCode.load();
+    // A model without oscilloscope gets the shell's empty form.
+    if (FamilyOfModel(model) == Family::None) return nullptr;
+    return new CIOSCFormView(model, parent);
+  });
+}
+
+}  // namespace scope

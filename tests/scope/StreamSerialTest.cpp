@@ -1,0 +1,281 @@
+// The real-time run against simulated drives on a pseudo-terminal paced at
+// 57600 baud RTU, through the serial link: the configuration takes effect
+// in the drive, every decoded sample equals what the drive sent (the
+// drive's waves on a clock of the test), and the run ends when the drive
+// stops answering or the port is released.
+#include "scope/page/StreamRun.h"
+
+#include "scope/core/ScopeView.h"
+
+#include "comm/CommSettings.h"
+#include "comm/RegisterOps.h"
+#include "comm/SerialLink.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
+#include "platform/MessageService.h"
+#include "project/ProjectNames.h"
+#include "project/ProjectStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace scope;
+using drivesim::WaveShape;
+using drivesim::WaveSpec;
+
+constexpr int kLongMs = 30000;
+
+// Polls one after another: the waits return at once; `onTick` sees the
+// number of each tick before its poll.
+class JumpClock : public PollClock {
+ public:
+  std::function<void(int)> onTick;
+  TimePoint Now() override { return now_; }
+  void SleepUntil(TimePoint t) override {
+    now_ = std::max(now_, t);
+    if (onTick) onTick(++ticks_);
+  }
+
+ private:
+  TimePoint now_{};
+  int ticks_ = 0;
+};
+
+class StreamSerial : public ::testing::Test {
+ protected:
+  msg::MessageRecorder messages;
+  std::unique_ptr<drivesim::Drive> drive;
+  std::unique_ptr<drivesim::PtyServer> server;
+  comm::CDriveLink link;
+  JumpClock clock;
+  std::atomic<int> samples{0};  // samples the drive generated
+
+  void SetUp() override { comm::SetPauseFunction([](int) {}); }
+  void TearDown() override {
+    link.Close();
+    comm::SetPauseFunction(nullptr);
+  }
+
+  void Line(int model) {
+    g_LanguageType = 0;
+    g_DeviceModelCode = static_cast<uint16_t>(model);
+    g_ConnectedModelCode = static_cast<uint16_t>(model);
+    g_ProductLine = model >= 100 ? 1 : 0;
+    g_DriveConnected = 1;
+    g_ProtocolMode = 1;
+    g_BaudRate = 57600;
+    g_ParityIndex = 0;
+    g_DataBits = 8;
+    g_StopBits = 1;
+    g_StationAddress = 1;
+    drive = drivesim::MakeDrive(model, 1);
+    // The drive's clock: 20 ms further at each sample it makes.
+    drive->SetWaveClock([this] { return 20.0 * ++samples; });
+    drivesim::LineSettings s;
+    s.framing = drivesim::Framing::Rtu;
+    s.baud = 57600;
+    s.pace = true;
+    server = std::make_unique<drivesim::PtyServer>(*drive, s);
+    std::string error;
+    ASSERT_TRUE(server->Open(&error)) << error;
+    server->Start();
+    g_ComPortName.set(QString::fromStdString(server->slavePath()));
+    ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
+    // Replies that must come get long waits: a busy machine cannot turn
+    // them into time-outs.
+    link.SetReplyWaitAdjust([](comm::ReplyWait w) {
+      w.firstByteMs = kLongMs;
+      w.totalMs = 2 * kLongMs;
+      w.gapMs = kLongMs;  // a reply stalled by a busy machine is still waited for
+      return w;
+    });
+  }
+
+  RunPlan Plan(Family f, std::array<uint32_t, 4> objects, int period) {
+    RunPlan p;
+    p.settings.family = f;
+    p.settings.productLine = f == Family::Servo ? 0 : 1;
+    p.settings.objects = objects;
+    p.settings.periodMs = static_cast<uint16_t>(period);
+    std::array<int, 4> o{};
+    for (int k = 0; k < 4; ++k) o[static_cast<std::size_t>(k)] = static_cast<int>(objects[static_cast<std::size_t>(k)]);
+    p.timing = PollTimingOf(f, period, o, p.settings.shown, true);
+    p.station = 1;
+    p.layout = SweepLayout{200, kPlotLeft, kPlotRight};
+    return p;
+  }
+
+  RunEnd Run(SampleStore& store, const RunPlan& plan, int polls) {
+    JumpClock ticks;
+    StreamRun run(store, &ticks);
+    ticks.onTick = [&run, polls](int n) {
+      if (n > polls) run.RequestStop(StreamStop::Button);
+    };
+    store.Reset({}, kPlotLeft);
+    RunEnd end = RunEnd::NotStarted;
+    EXPECT_TRUE(run.Start(plan, link, link, [&](RunEnd e) { end = e; }));
+    run.Join();
+    return end;
+  }
+};
+
+// 150 polls (three seconds of the drive's clock at 20 ms): the drive streams
+// what the page asked for, and every stored sample is the drive's word at
+// its time decoded for its object.
+TEST_F(StreamSerial, DecodedSamplesEqualWhatTheDriveSent) {
+  struct Case {
+    int model;
+    Family family;
+    std::array<uint32_t, 4> objects;
+    int period;
+  } cases[] = {
+      {0, Family::Servo, {0, 3, 5, 12}, 20},
+      {100, Family::Inverter100, {0, 1, 11, 17}, 20},
+      {106, Family::Inverter106, {0, 2, 11, 20}, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    link.Close();
+    server.reset();
+    samples = 0;
+    Line(c.model);
+    SampleStore store(1000);
+    const RunPlan plan = Plan(c.family, c.objects, c.period);
+    ASSERT_EQ(Run(store, plan, 150), RunEnd::Stopped);
+    ASSERT_EQ(store.Count(), 150);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(' ').toStdString();
+    DecodeContext ctx;
+    ctx.motorRatedCurrent = drive->Register(0x0803) * 0.1;
+    for (int n = 1; n <= 150; ++n) {
+      for (int k = 0; k < 4; ++k) {
+        const unsigned object = c.objects[static_cast<std::size_t>(k)];
+        int32_t raw = drivesim::WaveValue(drivesim::ObjectWave(object, static_cast<unsigned>(k)), 20.0 * n);
+        if (c.family == Family::Servo && (object == 3 || object == 4)) raw *= 10;  // 0x005A = 0: 0.1 rpm
+        const float want = DecodeWord(c.family, static_cast<int>(object), static_cast<uint16_t>(raw), ctx);
+        ASSERT_FLOAT_EQ(store.Values(k)[static_cast<std::size_t>(n)], want) << "sample " << n << " channel " << k;
+      }
+    }
+    // The run told the drive to stop streaming.
+    if (c.family == Family::Servo) EXPECT_EQ(drive->Register(0x005E), 0);
+    else EXPECT_EQ(drive->Register(0x2100), 0);
+  }
+}
+
+// Model 200 streams without configuration: the short frame at 20 ms, the
+// long frame with a channel on object 6 (a 32-bit current); the words come
+// from generators set on the drive.
+TEST_F(StreamSerial, Model200Frames) {
+  Line(200);
+  const std::array<WaveSpec, 4> waves = {WaveSpec{WaveShape::Sine, 100, 500, 900},
+                                         WaveSpec{WaveShape::Ramp, 200, 300, 500},
+                                         WaveSpec{WaveShape::Square, 3000, 0, 400},
+                                         WaveSpec{WaveShape::Constant, 0, 65535, 100}};
+  for (unsigned k = 0; k < 4; ++k) drive->SetStreamWave(k + 1, waves[k]);
+  SampleStore store(1000);
+  const RunPlan shortPlan = Plan(Family::Drive200, {2, 3, 0, 1}, 100);
+  ASSERT_TRUE(shortPlan.timing.shortFrame);
+  ASSERT_EQ(shortPlan.timing.tickMs, 20);
+  ASSERT_EQ(Run(store, shortPlan, 60), RunEnd::Stopped);
+  ASSERT_EQ(store.Count(), 60);
+  for (int n = 1; n <= 60; ++n) {
+    const double t = 20.0 * n;
+    ASSERT_FLOAT_EQ(store.Values(0)[n], static_cast<float>(drivesim::WaveWord(waves[0], t) * 0.1)) << n;
+    ASSERT_FLOAT_EQ(store.Values(1)[n], static_cast<float>(drivesim::WaveWord(waves[1], t) * 0.1)) << n;
+    ASSERT_FLOAT_EQ(store.Values(2)[n], static_cast<float>(static_cast<int16_t>(drivesim::WaveWord(waves[2], t))));
+    ASSERT_FLOAT_EQ(store.Values(3)[n], -1.0f) << "65535 is -1 in signed 16 bits";
+  }
+  const RunPlan longPlan = Plan(Family::Drive200, {6, 2, 4, 5}, 100);
+  ASSERT_FALSE(longPlan.timing.shortFrame);
+  ASSERT_EQ(Run(store, longPlan, 20), RunEnd::Stopped);
+  ASSERT_EQ(store.Count(), 20);
+  const uint32_t hi = drive->Register(0x101A), lo = drive->Register(0x101B);
+  EXPECT_FLOAT_EQ(store.Values(0)[20], static_cast<float>(static_cast<int32_t>(hi << 16 | lo) * 0.01));
+  EXPECT_FLOAT_EQ(store.Values(2)[20], static_cast<float>(static_cast<int16_t>(drive->Register(0x1004))));
+  EXPECT_FLOAT_EQ(store.Values(3)[20], static_cast<float>(static_cast<int16_t>(drive->Register(0x1017))));
+}
+
+// A drive that stops answering: after more than 200 polls without a reply
+// the run ends with the time-out message. The polls' own wait is the
+// subject here, so it stays short.
+TEST_F(StreamSerial, SilentDriveEndsTheRun) {
+  Line(0);
+  SampleStore store(1000);
+  StreamRun run(store, &clock);
+  // From the fourth poll on the drive is silent, and the polls wait briefly.
+  clock.onTick = [this](int n) {
+    if (n != 4) return;
+    drive->SetFault({drivesim::FaultMode::NoAnswer});
+    link.SetReplyWaitAdjust([](comm::ReplyWait w) {
+      w.firstByteMs = 5;
+      w.totalMs = 10;
+      return w;
+    });
+  };
+  store.Reset({}, kPlotLeft);
+  RunEnd end = RunEnd::Stopped;
+  ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, 20), link, link, [&](RunEnd e) { end = e; }));
+  run.Join();
+  EXPECT_EQ(end, RunEnd::Timeout);
+  EXPECT_EQ(run.PollCount(), 3 + 201);
+  EXPECT_EQ(store.Count(), 3);
+  EXPECT_EQ(messages.texts().last(), QStringLiteral("通讯超时！请检查！"));
+}
+
+// Replies that fail their check store nothing and count as failed polls;
+// the next good reply goes on where the drive is.
+TEST_F(StreamSerial, RepliesWithABadCheckAreNotStored) {
+  Line(0);
+  SampleStore store(1000);
+  StreamRun run(store, &clock);
+  int failedBeforeGood = -1;
+  clock.onTick = [&](int n) {
+    if (n == 3) drive->SetFault({drivesim::FaultMode::BadCheck, 0, 3, 5});
+    if (n == 8) failedBeforeGood = run.FailedPolls();
+    if (n == 11) run.RequestStop(StreamStop::Button);
+  };
+  store.Reset({}, kPlotLeft);
+  ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, 20), link, link, {}));
+  run.Join();
+  EXPECT_EQ(run.PollCount(), 10);
+  EXPECT_EQ(store.Count(), 5);
+  EXPECT_EQ(failedBeforeGood, 5);
+  EXPECT_EQ(run.FailedPolls(), 0);
+  // The good samples are those of polls 1, 2, 8, 9, 10.
+  for (int i = 1; i <= 5; ++i) {
+    const int poll = i <= 2 ? i : i + 5;
+    EXPECT_FLOAT_EQ(store.Values(0)[i], static_cast<float>(drivesim::WaveValue(drivesim::ObjectWave(0, 0), 20.0 * poll) * 0.1))
+        << i;
+  }
+  EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// The port released while streaming: the run ends at once with its message
+// and the drive counts as disconnected.
+TEST_F(StreamSerial, ReleasedPortEndsTheRun) {
+  Line(0);
+  SampleStore store(1000);
+  StreamRun run(store, &clock);
+  clock.onTick = [this](int n) {
+    if (n == 6) link.Close();
+  };
+  store.Reset({}, kPlotLeft);
+  RunEnd end = RunEnd::Stopped;
+  ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, 20), link, link, [&](RunEnd e) { end = e; }));
+  run.Join();
+  EXPECT_EQ(end, RunEnd::PortClosed);
+  EXPECT_EQ(store.Count(), 5);
+  EXPECT_EQ(run.PollCount(), 6);
+  EXPECT_EQ(g_DriveConnected.load(), 0);
+  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("串口已关闭！请检查！")});
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The oscilloscope's plot offscreen: a redraw of any sweep (zoomed, shifted,
+// samples beyond the pixel columns) has exactly the pixels of drawing every
+// segment between consecutive samples, drawn here on a path of its own; a
+// live run drawn piece by piece ends with the picture of a redraw of its
+// last sweep; the frame holds the wave layer inside the grid band only.
+#include "scope/ui/ScopePlot.h"
+
+#include "scope/core/ScopeView.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+namespace {
+
+using namespace scope;
+
+// Fills the store with n samples of four channels: random walks pulled back
+// to 0 that now and then leave the grid, with x laid out for `perSweep`
+// samples a sweep.
+void Fill(SampleStore& store, int n, int perSweep, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> step(0.0f, 6.0f);
+  std::array<float, 4> v = {0, 10, -20, 40};
+  std::vector<std::array<float, 4>> values(static_cast<std::size_t>(n) + 1);
+  for (auto& row : values) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      v[k] = 0.995f * v[k] + step(rng);
+      row[k] = v[k];
+    }
+  }
+  const SweepLayout layout{perSweep, kPlotLeft, kPlotRight};
+  store.Assign(n, [&](int i, std::array<float, 4>& out, std::array<float, 4>& x) {
+    out = values[static_cast<std::size_t>(i)];
+    x.fill(layout.XOf(i));
+  });
+}
+
+ScopeDisplay Display(int perSweep, int page) {
+  ScopeDisplay d;
+  const int scales[] = {5, 6, 7, 4};
+  for (int k = 0; k < 4; ++k) {
+    ChannelDisplay& c = d.channels[static_cast<std::size_t>(k)];
+    c.drawn = c.everDrawn = true;
+    c.zeroY = kDefaultZeroRows[static_cast<std::size_t>(k)];
+    c.scaleIndex = scales[k];
+  }
+  d.layout = SweepLayout{perSweep, kPlotLeft, kPlotRight};
+  d.page = page;
+  d.msPerSample = 30;
+  return d;
+}
+
+// Every segment of the shown sweep drawn one by one, each channel in the
+// drawing order, onto a copy of the grid.
+QImage EverySegment(const QImage& grid, const SampleStore& store, const ScopeDisplay& d) {
+  QImage img = grid.copy();
+  int first = 0, last = 0;
+  if (!d.layout.Range(d.page, store.Count(), first, last)) return img;
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (int k : DrawingOrder(d.selected)) {
+    const ChannelDisplay& c = d.channels[static_cast<std::size_t>(k - 1)];
+    if (!c.everDrawn) continue;
+    p.setPen(QPen(ScopePlot::ChannelColour(k), 1));
+    const TraceMapping m = MappingFor(k, c.zeroY, c.scaleIndex, d.zoom);
+    const int shift = d.shiftShown && k == d.selected ? d.shift.back : 0;
+    const auto xs = store.Xs(k - 1);
+    const auto vs = store.Values(k - 1);
+    for (int i = first; i < last; ++i) {
+      if (i - shift < 0 || i + 1 - shift > store.Count()) continue;
+      const PlotPoint a = MapPoint(xs[static_cast<std::size_t>(i)], vs[static_cast<std::size_t>(i - shift)], m);
+      const PlotPoint b =
+          MapPoint(xs[static_cast<std::size_t>(i + 1)], vs[static_cast<std::size_t>(i + 1 - shift)], m);
+      p.drawLine(a.x, a.y, b.x, b.y);
+    }
+  }
+  return img;
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+TEST(ScopePlot, RedrawHasThePixelsOfEverySegment) {
+  SampleStore store(40'001);
+  struct Case {
+    const char* what;
+    int perSweep;
+    int page;
+    int samples;
+    int zoomChannel;  // 0: no zoom
+    int shift;        // of the selected channel (2)
+  } cases[] = {
+      {"fewer samples than columns", 200, 1, 1000, 0, 0},
+      {"ten thousand samples into 752 columns", 10'000, 2, 40'000, 0, 0},
+      {"the last sweep, part filled", 2'000, 19, 39'000, 0, 0},
+      {"zoomed channel 3", 1'000, 4, 20'000, 3, 0},
+      {"channel 2 shifted back", 500, 3, 5'000, 0, 50},
+      {"channel 2 shifted ahead", 500, 3, 5'000, 0, -50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(store, c.samples, c.perSweep, static_cast<uint32_t>(c.samples + c.page));
+    ScopeDisplay d = Display(c.perSweep, c.page);
+    d.selected = 2;
+    if (c.zoomChannel) {
+      for (int i = 0; i < 12; ++i) ZoomStep(d.zoom, c.zoomChannel, d.channels[2].scaleIndex, ZoomDirection::In);
+      d.zoom.offset = 37.0;
+    }
+    if (c.shift) {
+      d.shift.channel = 2;
+      d.shift.back = c.shift;
+      d.shiftShown = true;
+    }
+    ScopePlot plot;
+    plot.SetStore(&store);
+    plot.SetDisplay(d);
+    plot.Redraw();
+    const QImage reference = EverySegment(plot.Grid(), store, d);
+    EXPECT_EQ(DifferentPixels(plot.WaveLayer(), reference), 0);
+    EXPECT_GT(DifferentPixels(plot.WaveLayer(), plot.Grid()), 500) << "the traces were drawn";
+  }
+}
+
+// A sweep beyond the store shows the empty grid; a channel that never drew
+// is not drawn.
+TEST(ScopePlot, NothingToDraw) {
+  SampleStore store(2'001);
+  Fill(store, 2'000, 500, 7);
+  ScopePlot plot;
+  plot.SetStore(&store);
+  ScopeDisplay d = Display(500, 5);
+  plot.SetDisplay(d);
+  plot.Redraw();
+  EXPECT_EQ(DifferentPixels(plot.WaveLayer(), plot.Grid()), 0);
+  for (auto& c : d.channels) c.everDrawn = false;
+  d.page = 1;
+  plot.SetDisplay(d);
+  plot.Redraw();
+  EXPECT_EQ(DifferentPixels(plot.WaveLayer(), plot.Grid()), 0);
+}
+
+// A live run drawn in pieces as samples arrive: when the run has passed into
+// its third sweep, the wave layer holds that sweep alone, pixel for pixel as
+// a redraw of it.
+TEST(ScopePlot, LiveDrawingEqualsARedrawOfTheLastSweep) {
+  constexpr int kPerSweep = 400, kTotal = 1'000;
+  SampleStore source(kTotal + 1), live(kTotal + 1);
+  Fill(source, kTotal, kPerSweep, 11);
+  ScopeDisplay d = Display(kPerSweep, 0);
+  ScopePlot plot;
+  plot.SetStore(&live);
+  plot.SetDisplay(d);
+  plot.BeginLive();
+  live.Reset({source.Values(0)[0], source.Values(1)[0], source.Values(2)[0], source.Values(3)[0]}, kPlotLeft);
+  int n = 0;
+  for (int chunk : {1, 5, 37, 120, 300, 2, 90, 200, 245}) {
+    for (int i = 0; i < chunk; ++i) {
+      ++n;
+      live.Append({source.Values(0)[n], source.Values(1)[n], source.Values(2)[n], source.Values(3)[n]},
+                  source.Xs(0)[static_cast<std::size_t>(n)]);
+    }
+    plot.DrawNew();
+  }
+  ASSERT_EQ(n, kTotal);
+  ScopeDisplay last = d;
+  last.page = 2;
+  ScopePlot whole;
+  whole.SetStore(&live);
+  whole.SetDisplay(last);
+  whole.Redraw();
+  EXPECT_EQ(DifferentPixels(plot.WaveLayer(), whole.WaveLayer()), 0);
+  EXPECT_EQ(DifferentPixels(plot.WaveLayer(), EverySegment(plot.Grid(), live, last)), 0);
+}
+
+// The frame: the wave layer's band (rows 32..432) inside the grid's frame,
+// the grid elsewhere; markers at their zero rows; the time base text.
+TEST(ScopePlot, FrameComposition) {
+  SampleStore store(1'001);
+  store.Assign(1'000, [](int i, std::array<float, 4>& v, std::array<float, 4>& x) {
+    v = {1000.0f, -1000.0f, 0.0f, 0.0f};  // CH1 far above, CH2 far below the grid
+    x.fill(SweepLayout{1'000, kPlotLeft, kPlotRight}.XOf(i));
+  });
+  ScopeDisplay d = Display(1'000, 0);
+  d.channels[0].scaleIndex = 0;  // 0.1 a division: the trace leaves the band
+  d.channels[1].scaleIndex = 0;
+  d.active = 3;
+  ScopePlot plot;
+  plot.SetStore(&store);
+  plot.SetDisplay(d);
+  plot.Redraw();
+  const QImage& f = plot.LastFrame();
+  // Rows outside the band hold the grid, whatever the wave layer holds.
+  for (int y : {0, 31, 433, 467})
+    for (int x = 62; x < 814; x += 50) EXPECT_EQ(f.pixel(x, y), plot.Grid().pixel(x, y)) << x << "," << y;
+  // CH3's trace lies on its zero row, 244, in blue.
+  EXPECT_EQ(f.pixel(400, 244), ScopePlot::ChannelColour(3).rgb());
+  // Markers left of the plot at the zero rows, CH1 in red.
+  EXPECT_EQ(f.pixel(47, 214), ScopePlot::ChannelColour(1).rgb());
+  EXPECT_EQ(plot.readouts().timeBase, QStringLiteral("M: 2.000s/div"));
+  EXPECT_EQ(plot.readouts().scaleTexts[0], QStringLiteral("CH1: 0.10/div"));
+  EXPECT_EQ(plot.presentCount(), 1);
+
+  // The last frame, saved as a bitmap and printed on a page.
+  QTemporaryDir out;
+  ASSERT_TRUE(plot.SaveBitmap(out.filePath(QStringLiteral("f.bmp"))));
+  EXPECT_EQ(QImage(out.filePath(QStringLiteral("f.bmp"))).convertToFormat(QImage::Format_RGB32), plot.LastFrame());
+  QPdfWriter pdf(out.filePath(QStringLiteral("f.pdf")));
+  ASSERT_TRUE(plot.PrintLastFrame(pdf));
+  EXPECT_GT(QFile(out.filePath(QStringLiteral("f.pdf"))).size(), 1000);
+}
+
+// The cursor readouts: a value cursor exactly 2 pixels above the selected
+// channel's zero row reads 0; 25 pixels further one division.
+TEST(ScopePlot, CursorReadouts) {
+  SampleStore store(11);
+  ScopePlot plot;
+  plot.SetStore(&store);
+  ScopeDisplay d = Display(10, 0);
+  d.selected = 1;
+  d.channels[0].unit = QStringLiteral("A");
+  d.channels[0].scaleIndex = 7;  // 20 A a division
+  d.cursors = ToggleCursors(d.cursors);
+  d.cursors.value1Y = 212.0f;
+  d.cursors.value2Y = 187.0f;
+  d.cursors.time1X = 63.0f;
+  d.cursors.time2X = 63.0f + 751.0f / 15.0f;  // one division later
+  plot.SetDisplay(d);
+  plot.Present();
+  EXPECT_FLOAT_EQ(plot.readouts().value1, 0.0f);
+  EXPECT_FLOAT_EQ(plot.readouts().value2, 20.0f);
+  EXPECT_FLOAT_EQ(plot.readouts().valueDelta, 20.0f);
+  // 10 samples a sweep of 30 ms: 20 ms a division.
+  EXPECT_NEAR(plot.readouts().time1, 0.0, 1e-9);
+  EXPECT_NEAR(plot.readouts().timeDelta, 0.020, 1e-6);
+  // A zoomed channel reads on its zoomed scale and offset.
+  ZoomStep(d.zoom, 1, 7, ZoomDirection::In);
+  d.zoom.offset = 5.0;
+  plot.SetDisplay(d);
+  plot.Present();
+  EXPECT_NEAR(plot.readouts().value1, 5.0 * 18.0 / 25.0, 1e-4);
+  // A channel that does not draw reads 0.
+  d.channels[0].drawn = false;
+  plot.SetDisplay(d);
+  plot.Present();
+  EXPECT_FLOAT_EQ(plot.readouts().value2, 0.0f);
+}
+
+}  // namespace
