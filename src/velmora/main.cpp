@@ -10,6 +10,7 @@
 #include "comm/ui/CommDialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
+#include "monitor/plcdm/ui/PlcDMForm.h"
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "params/stick/ui/CopyStickRegistry.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
   ui::CZamrelApp theApp(options);
   // The built-in PLC page keeps its folders in the application's profile.
   plcui::RegisterPlcPages(&theApp.profile());
+  monitorui::RegisterPlcMonitorPage(&theApp.profile());
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     msg::SetPresenter(nullptr);
