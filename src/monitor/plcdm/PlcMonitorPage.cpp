@@ -1,10 +1,14 @@
 #include "monitor/plcdm/PlcMonitorPage.h"
 
+#include "cloud/CloudSession.h"
+#include "cloud/ConfigModels.h"
+#include "cloud/DialogRequest.h"
 #include "comm/CommSettings.h"
 #include "comm/PlcTransfer.h"
 #include "core/AppGlobals.h"
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
+#include "monitor/plc/PlcConfigText.h"
 #include "monitor/plc/PlcText.h"
 #include "monitor/plc/PlcValue.h"
 #include "project/ProjectStore.h"
@@ -522,6 +526,93 @@ bool PlcMonitorPage::Export(const QString& path, const QStringList& sheetColumns
   if (r.status == PlcFileStatus::UnknownExtension) return false;
   Say(PlcExportMessage(r));
   return r.ok();
+}
+
+bool PlcMonitorPage::CloudRefusal(bool loggedIn, const QString& projectPath) {
+  if (!loggedIn) {
+    Say(NotLoggedIn());
+    return true;
+  }
+  if (scan_.Running() || g_StatusMonitorRunning.load() != 0) {
+    Say(Scanning());
+    return true;
+  }
+  if (g_ParamDownloadMode.load() != 0) {
+    Say(Downloading());
+    return true;
+  }
+  // The configuration file is named after the project file.
+  if (projectPath.trimmed().isEmpty() || cloud::ConfigFileName(projectPath) == QStringLiteral(".csv")) {
+    Say(PlcText("请先保存工程！", "Please save the project first!"));
+    return true;
+  }
+  return false;
+}
+
+bool PlcMonitorPage::UploadConfig(bool loggedIn, const QString& projectPath, cloud::IRequestRunner& runner) {
+  if (CloudRefusal(loggedIn, projectPath)) return false;
+  std::vector<F> points;
+  {
+    std::lock_guard lock(PlcItemsMutex());
+    points = g_PlcItems;
+  }
+  const PlcConfigBuild text = BuildPlcConfigText(points, model_);
+  if (!text.ok) {
+    Say(text.Message());
+    return false;
+  }
+  const QString name = cloud::ConfigFileName(projectPath);
+  const cloud::CloudRequest request = cloud::SetConfigInfoRequest(g_UserName.get(), name, text.text);
+  const QString failedZh = QStringLiteral("参数配置上传失败！");
+  const QString failedEn = QStringLiteral("Parameter configuration upload failed!");
+  // The first answer's refusal is shown here: a file of the same name is a
+  // question, not a failure.
+  cloud::RequestResult r = cloud::RunRequest(runner, request, cloud::FormStyle(QString(), QString()));
+  if (r.outcome == cloud::RequestOutcome::Refused) {
+    if (!r.reply.msg.contains(QStringLiteral("同名的文件"))) {
+      msg::Say(Lang(), failedZh + r.reply.msg, failedEn + r.reply.msg);
+      return false;
+    }
+    msg::Bilingual q = PlcText("云端服务器已存在同名文件，是否覆盖?",
+                               "A file with the same name already exists on the cloud server. Do you want to "
+                               "overwrite it?",
+                               "提示", msg::kYesNo | msg::kIconWarning | msg::kTaskModal);
+    q.enFlags = msg::kYesNo | msg::kTaskModal;
+    if (msg::Say(Lang(), q) != msg::kIdYes) return false;
+    if (cloud::CloudDeleteConfigFile(name, runner) != 0) return false;
+    r = cloud::RunRequest(runner, request, cloud::FormStyle(failedZh, failedEn));
+  }
+  if (!r.accepted()) return false;
+  Say(PlcText("参数配置上传成功！", "Parameter configuration uploaded successfully!"));
+  return true;
+}
+
+bool PlcMonitorPage::DownloadConfig(bool loggedIn, const QString& projectPath, cloud::IRequestRunner& runner) {
+  if (CloudRefusal(loggedIn, projectPath)) return false;
+  const cloud::RequestResult r = cloud::RunRequest(
+      runner, cloud::GetConfigInfoRequest(g_UserName.get(), cloud::ConfigFileName(projectPath)),
+      cloud::FormStyle(QStringLiteral("下载配置信息失败！"), QStringLiteral("Failed to download configuration information!")));
+  if (!r.accepted()) return false;
+  msg::Bilingual q = PlcText("配置下载成功，是否覆盖当前配置?",
+                             "Configuration downloaded successfully. Do you want to overwrite the current "
+                             "configuration?",
+                             "提示", msg::kYesNo | msg::kIconWarning | msg::kTaskModal);
+  q.enFlags = msg::kYesNo | msg::kTaskModal;
+  if (msg::Say(Lang(), q) != msg::kIdYes) return false;
+  // The whole text is read before the list changes.
+  PlcConfigParse parsed = ParsePlcConfigText(r.reply.msg);
+  if (!parsed.ok()) {
+    Say(parsed.Message());
+    return false;
+  }
+  {
+    std::lock_guard lock(PlcItemsMutex());
+    g_PlcItems = std::move(parsed.points);
+    RebuildLocked(false);
+  }
+  g_ProjectModified = 1;
+  Notify();
+  return true;
 }
 
 }  // namespace monitor

@@ -15,6 +15,7 @@
 // While a scan runs, every command that changes the list or talks to the
 // PLC is refused with "请先停止监控扫描！".
 
+#include "cloud/CloudTransport.h"
 #include "core/Interlocks.h"
 #include "core/PlcItems.h"
 #include "comm/RegisterOps.h"
@@ -126,12 +127,23 @@ class PlcMonitorPage {
   bool Import(const QString& path);
   bool Export(const QString& path, const QStringList& sheetColumns);
 
+  // Cloud. `projectPath` is the open project's file (empty: never saved);
+  // the configuration file is named after it. Upload asks before it replaces
+  // a file of the same name (deleting it, then sending again); Download asks
+  // before it replaces the list, and replaces it only when the whole text
+  // was read. Both show their messages; true when the list went up or came
+  // down.
+  bool UploadConfig(bool loggedIn, const QString& projectPath, cloud::IRequestRunner& runner = cloud::DirectRunner());
+  bool DownloadConfig(bool loggedIn, const QString& projectPath,
+                      cloud::IRequestRunner& runner = cloud::DirectRunner());
+
  private:
   struct Row {
     QString shown;  // column 2
     PlcCellColour colour = PlcCellColour::Plain;
   };
   bool RefuseWhileScanning();
+  bool CloudRefusal(bool loggedIn, const QString& projectPath);
   void RebuildLocked(bool keepRowState);  // PlcItemsMutex() held
   TickResult Tick(const ScanTick& tick);  // scan worker
   void Notify();

@@ -114,14 +114,18 @@ TEST_F(PlcDMFormTest, RefusalsSpeakTheLanguage) {
     messages_.Clear();
     form::Click(*form, 2583);  // read, not connected
     form::Click(*form, 2591);  // start, not connected
+    form::Click(*form, 2099);  // upload, not logged in
+    form::Click(*form, 2598);  // download, not logged in
     g_DriveConnected = 1;
     g_LoggedIn = 1;
     form::Click(*form, 2584);  // write, nothing checked
     g_DriveConnected = 0;
     g_LoggedIn = 0;
-    const QStringList want = lang == 0 ? QStringList{U("请连接PLC！"), U("请连接PLC！"), U("请选中数据！")}
-                                       : QStringList{U("Please Connect With PLC!"), U("Please Connect With PLC!"),
-                                                     U("Please select the data!")};
+    const QStringList want =
+        lang == 0 ? QStringList{U("请连接PLC！"), U("请连接PLC！"), U("请先登录！"), U("请先登录！"), U("请选中数据！")}
+                  : QStringList{U("Please Connect With PLC!"), U("Please Connect With PLC!"), U("Please log in first!"),
+                                U("Please log in first!"), U("Please select the data!")};
+    EXPECT_EQ(form::Find(*form, 2099)->toolTip(), lang == 0 ? U("上传配置数据到云端") : U("Upload to Cloud"));
     EXPECT_EQ(messages_.texts(), want);
   }
 }

@@ -17,6 +17,7 @@
 #include "params/ui/ParamEditorDialogs.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
+#include "project/CORVANProject.h"
 #include "project/ProjectStore.h"
 
 #include <QDir>
@@ -97,6 +98,24 @@ CPlcDMFormView::CPlcDMFormView(uint16_t model, QWidget* parent, monitor::PlcPoin
   for (const Command& c : commands) {
     CButtonST* b = kit::MakeButton(this, c.id, Row(c.tipRow));
     b->setToolTip(Row(c.tipRow));
+    connect(b, &QAbstractButton::clicked, this, [this, h = c.handler] { (this->*h)(); });
+    bar->addWidget(b);
+  }
+  struct CloudCommand {
+    int id;
+    const char* zh;
+    const char* en;
+    void (CPlcDMFormView::*handler)();
+  };
+  const CloudCommand cloudCommands[] = {
+      {2099, "上传配置数据到云端", "Upload to Cloud", &CPlcDMFormView::OnUpload},
+      {2598, "云端配置数据下载到本地", "Download cloud configuration data to local", &CPlcDMFormView::OnDownload},
+  };
+  for (const CloudCommand& c : cloudCommands) {
+    const QString tip = langtext::Pick(QString::fromUtf8(c.zh), QString::fromUtf8(c.en));
+    CButtonST* b = kit::MakeButton(this, c.id, c.id == 2099 ? langtext::Pick(QStringLiteral("上传"), QStringLiteral("Upload"))
+                                                            : langtext::Pick(QStringLiteral("下载"), QStringLiteral("Download")));
+    b->setToolTip(tip);
     connect(b, &QAbstractButton::clicked, this, [this, h = c.handler] { (this->*h)(); });
     bar->addWidget(b);
   }
@@ -313,6 +332,16 @@ void CPlcDMFormView::OnExport() {
   for (int c = 0; c < 10; ++c) columns.append(Row(10 + c));
   if (columns.contains(QString())) columns = monitor::PlcSheetColumns(g_LanguageType.load());
   page_->Export(path, columns);
+}
+
+void CPlcDMFormView::OnUpload() {
+  list_->setFocus();
+  page_->UploadConfig(LoggedIn(), g_pProject->m_strPath);
+}
+
+void CPlcDMFormView::OnDownload() {
+  list_->setFocus();
+  page_->DownloadConfig(LoggedIn(), g_pProject->m_strPath);
 }
 
 void CPlcDMFormView::OnStartStop() { page_->StartStop(runtime::TakeInterlocks(), LoggedIn()); }

@@ -47,6 +47,8 @@ class CPlcDMFormView : public QWidget {
   void OnImport();
   void OnExport();
   void OnStartStop();
+  void OnUpload();    // the list to the cloud server
+  void OnDownload();  // the list from the cloud server
   void OnPeriodLeft();
   // A double-click on a row: the value editor.
   void EditValue(int row);
