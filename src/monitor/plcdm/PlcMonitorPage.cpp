@@ -110,6 +110,20 @@ void PlcMonitorPage::Reload() {
   Notify();
 }
 
+bool PlcMonitorPage::Resync() {
+  {
+    std::lock_guard lock(PlcItemsMutex());
+    bool same = g_PlcItems.size() == points_.size();
+    for (std::size_t i = 0; same && i < points_.size(); ++i) {
+      for (int f = 0; same && f < F::kCurrentValue; ++f) same = g_PlcItems[i][f] == points_[i][f];
+    }
+    if (same) return false;
+    RebuildLocked(false);
+  }
+  Notify();
+  return true;
+}
+
 void PlcMonitorPage::CheckAll() {
   {
     std::lock_guard lock(checksMutex_);

@@ -70,6 +70,10 @@ class PlcMonitorPage {
   std::vector<int> CheckedRows() const;
   // Takes g_PlcItems again (rows, values; checks and colours cleared).
   void Reload();
+  // Reloads when someone else changed the points (their count or any field
+  // but the current value), as a project load or the cloud data-point
+  // dialog does; true when it did.
+  bool Resync();
 
   void CheckAll();      // all, or none when all are checked
   void InvertChecks();

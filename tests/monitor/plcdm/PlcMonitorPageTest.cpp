@@ -168,6 +168,32 @@ TEST_F(PlcMonitorPageTest, RowsShowTheTenColumnsOfTheirPoints) {
   EXPECT_EQ(page->RowTexts(0), QStringList({"1", "speed", "3", "16位有符号整数", "V100", "读写", "N/A", "-5", "5", ""}));
 }
 
+TEST_F(PlcMonitorPageTest, ResyncTakesAListChangedElsewhereButNotNewValues) {
+  SetItems(Five());
+  auto page = Page();
+  page->SetChecked(2, true);
+  {
+    std::lock_guard lock(PlcItemsMutex());
+    g_PlcItems[1][F::kCurrentValue] = QStringLiteral("9");  // a value: not a change of the list
+  }
+  EXPECT_FALSE(page->Resync());
+  EXPECT_EQ(page->CheckedRows(), std::vector<int>({2}));
+  {
+    std::lock_guard lock(PlcItemsMutex());
+    g_PlcItems[4][F::kRemark] = QStringLiteral("r");
+  }
+  EXPECT_TRUE(page->Resync());
+  EXPECT_EQ(page->RowTexts(4).at(9), "r");
+  {
+    std::lock_guard lock(PlcItemsMutex());
+    g_PlcItems.push_back(Point("added", "BOOL", "M", "9"));
+  }
+  EXPECT_TRUE(page->Resync());
+  EXPECT_EQ(page->RowCount(), 6);
+  EXPECT_EQ(page->RowTexts(5).at(1), "added");
+  EXPECT_FALSE(page->Resync());
+}
+
 TEST_F(PlcMonitorPageTest, CheckAllUnchecksWhenAllAreCheckedAndInvertFlips) {
   SetItems(Five());
   auto page = Page();

@@ -356,6 +356,16 @@ void CPlcDMFormView::mousePressEvent(QMouseEvent* e) {
   QWidget::mousePressEvent(e);
 }
 
+void CPlcDMFormView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  page_->Resync();
+}
+
+void CPlcDMFormView::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) page_->Resync();
+}
+
 void RegisterPlcMonitorPage(platform::Profile* profile) {
   pageview::RegisterForm(QStringLiteral("CPlcDMFormView"), [profile](QWidget* parent) -> QWidget* {
     return new CPlcDMFormView(g_DeviceModelCode.load(), parent, {}, monitor::SteadyScanClock(), profile);

@@ -57,6 +57,10 @@ class CPlcDMFormView : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
+  // Showing the page or activating its window takes a list that changed
+  // meanwhile.
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   QString Row(int row) const { return rows_.value(row); }
