@@ -125,6 +125,10 @@ CloudRequest SetConfigInfoRequest(const QString& user, const QString& configName
   return Post("users/SetConfigInfo", {{"UserName", user}, {"ConfigName", configName}, {"ConfigInfo", text}});
 }
 
+CloudRequest GetConfigInfoRequest(const QString& user, const QString& configName) {
+  return Post("users/GetConfigInfo", {{"UserName", user}, {"ConfigName", configName}});
+}
+
 CloudRequest ListBackupFilesRequest(const QString& user) { return Get("users/listBackupFile", {{"name", user}}); }
 
 CloudRequest DeleteBackupFileRequest(const QString& user, const QString& fileName) {

@@ -49,6 +49,7 @@ CloudRequest ScanModelRegisterRequest(const QString& dtuId, const QString& portN
 CloudRequest ListConfigFilesRequest(const QString& user);
 CloudRequest DeleteConfigFileRequest(const QString& user, const QString& fileName);
 CloudRequest SetConfigInfoRequest(const QString& user, const QString& configName, const QString& text);
+CloudRequest GetConfigInfoRequest(const QString& user, const QString& configName);
 
 // Parameter backups kept by the server (the copy stick's cloud backup list).
 CloudRequest ListBackupFilesRequest(const QString& user);

@@ -11,6 +11,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TestProbe.h"
+#include "monitor/plcdm/ui/PlcDMForm.h"
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "params/stick/ui/CopyStickRegistry.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   plcui::RegisterPlcPages(&theApp.profile());
   // The oscilloscope's file dialogs remember their folder in the program's profile.
   scope::CIOSCFormView::SetProfileSource([&theApp] { return &theApp.profile(); });
+  monitorui::RegisterPlcMonitorPage(&theApp.profile());
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     msg::SetPresenter(nullptr);

@@ -44,7 +44,7 @@ inline void LoadLanguageRows(char list, uint8_t language) {
   };
   std::vector<Row> rows;
   const QString dir = qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/data/src/lcinfo/");
-  for (const char* name : {"inverter.tsv", "servo.tsv", "alarms.tsv"}) {
+  for (const char* name : {"inverter.tsv", "servo.tsv", "alarms.tsv", "plc.tsv"}) {
     QFile f(dir + QString::fromLatin1(name));
     if (!f.open(QIODevice::ReadOnly)) continue;
     QTextStream in(&f);
