@@ -1,5 +1,7 @@
 #include "params/inverter/InverterListPage.h"
 
+#include "project/ProjectCommands.h"
+
 #include "comm/CommMessages.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
@@ -11,6 +13,7 @@
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterRanges.h"
 #include "project/CORVANProject.h"
+#include "project/ProjectCommands.h"
 
 #include <mutex>
 
@@ -142,6 +145,34 @@ void InverterListPage::CheckAll() {
 
 void InverterListPage::InvertChecks() {
   if (list_) list_->InvertChecks();
+}
+
+// ---- save and list files --------------------------------------------------------
+
+bool InverterListPage::Save() {
+  if (!list_) return false;
+  list_->WriteListToImage();
+  if (!project::OnSaveProject()) return false;
+  Say("数据保存成功！", "Data save successfully!");
+  return true;
+}
+
+std::vector<uint8_t> InverterListPage::ListFileBytes(list::ParMode mode) const {
+  const QString tag = QString::fromUtf16(list::kInverterListTag);
+  if (!list_) return list::ParBytes(tag, mode, {});
+  return list::ParBytes(tag, mode, list::ParEntries(*list_, mode));
+}
+
+bool InverterListPage::ImportListFile(std::span<const uint8_t> bytes) {
+  const list::ParContent file = list::ReadPar(bytes, QString::fromUtf16(list::kInverterListTag));
+  if (!file.ok() || !list_) {
+    list::SayParFormatError();
+    return false;
+  }
+  list::ApplyParEntries(*list_, file.entries);
+  Say("导入成功！", "Import success!");
+  list_->WriteListToImage();
+  return true;
 }
 
 // ---- editing ------------------------------------------------------------------

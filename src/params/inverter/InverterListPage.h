@@ -19,6 +19,7 @@
 #include "params/inverter/IoPanel.h"
 #include "params/inverter/ParamEditors.h"
 #include "params/list/ListLocks.h"
+#include "params/list/ParFile.h"
 #include "params/list/ParamList.h"
 
 #include <QString>
@@ -107,6 +108,18 @@ class InverterListPage {
   void Refill();  // by g_ParamGroupFilter
   void CheckAll();
   void InvertChecks();
+
+  // ---- save and list files ----------------------------------------------------
+  // The Save command: the rows into the image, then the project saved to its
+  // path. "数据保存成功！" and the modified flag cleared only when the save
+  // succeeded (a failed save shows the project's own message).
+  bool Save();
+  // The list file of a mode (tag "InverterList").
+  std::vector<uint8_t> ListFileBytes(list::ParMode mode) const;
+  // A list file read whole: a refused one shows "文件格式错误，打开失败！" and
+  // changes nothing (false). Otherwise its values go into the rows
+  // (list::ApplyParEntries), "导入成功！", and the rows into the image.
+  bool ImportListFile(std::span<const uint8_t> bytes);
 
   // The non-default listing runs (the double-click only ticks, the download
   // refuses).
