@@ -1,7 +1,5 @@
 #include "params/inverter/InverterListPage.h"
 
-#include "project/ProjectCommands.h"
-
 #include "comm/CommMessages.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
@@ -9,11 +7,20 @@
 #include "core/ParamImage.h"
 #include "core/ParameterGetter.h"
 #include "core/RuntimeFlags.h"
+#include "core/SharedTables.h"
+#include "core/SystemSettings.h"
 #include "nobra/DbInterface.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterRanges.h"
+#include "params/list/ListFiles.h"
+#include "platform/FileIo.h"
+#include "platform/Sheet.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectCommands.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QSet>
 
 #include <mutex>
 
@@ -170,6 +177,167 @@ bool InverterListPage::ImportListFile(std::span<const uint8_t> bytes) {
     return false;
   }
   list::ApplyParEntries(*list_, file.entries);
+  Say("导入成功！", "Import success!");
+  list_->WriteListToImage();
+  return true;
+}
+
+namespace {
+
+constexpr uint32_t kErrorBox = msg::kTaskModal | msg::kIconError;  // 0x2010
+constexpr uint32_t kSheetBox = 0x42030;                             // warning, topmost
+constexpr int kHeadingRows[] = {10, 11, 12, 13, 14, 15, 17, 18};    // "IPARA" rows of the list's columns
+
+void SayBox(const QString& zh, const QString& en, const char* zhCaption, uint32_t flags, bool enSame) {
+  msg::Bilingual b;
+  b.zh = zh;
+  b.en = en;
+  b.zhCaption = QString::fromUtf8(zhCaption);
+  b.zhFlags = flags;
+  if (enSame) b.enFlags = flags;
+  msg::Say(g_LanguageType.load(), b);
+}
+
+// The model prefix of a proposed file name: the inverter models only.
+QString NamePrefix(uint16_t model) {
+  switch (model) {
+    case 0: case 1: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 200:
+      return ModelDisplayName(model);
+    default: return {};
+  }
+}
+
+bool English() { return g_LanguageType.load() == 1; }
+
+}  // namespace
+
+bool InverterListPage::ExportAllowed(list::ParMode mode) const {
+  if (!list_) return false;
+  if (mode == list::ParMode::Modified && list_->ModifiedCodes().isEmpty()) {
+    Say("未发现已修改参数！注：已修改参数底色为绿色",
+        "No modified parameters found! Note: the green background parameter has been modified");
+    return false;
+  }
+  if (mode == list::ParMode::Checked && list_->CheckedRows().empty()) {
+    Say("请选中需导出参数！", "Please select the required export parameters!");
+    return false;
+  }
+  return true;
+}
+
+QString InverterListPage::ExportFilter() const {
+  const bool run = g_RunMode.load() != 0;
+  const QString xls = English() ? QStringLiteral("Parameter File (*.xls)|*.xls|") : QString::fromUtf8("参数文件 (*.xls)|*.xls|");
+  const QString par = English() ? QStringLiteral("Parameter File (*.par)|*.par|") : QString::fromUtf8("参数文件 (*.par)|*.par|");
+  return (run ? par + xls : xls + par) + u'|';
+}
+
+QString InverterListPage::ProposedExportName(const QString& folder) const {
+  return list::ProposedListName(folder, NamePrefix(static_cast<uint16_t>(g_DeviceModelCode.load())),
+                                English() ? QStringLiteral(" Parameter List") : QString::fromUtf8("参数表"),
+                                g_RunMode.load() != 0 ? QStringLiteral("par") : QStringLiteral("xls"));
+}
+
+QStringList InverterListPage::SheetColumns() const {
+  if (English())
+    return {QStringLiteral("SN"),        QStringLiteral("Parameters"), QStringLiteral("Function_Definition"),
+            QStringLiteral("Current_Value"), QStringLiteral("Min_Value"), QStringLiteral("Max_Value"),
+            QStringLiteral("Unit"),      QStringLiteral("Effective_Mode")};
+  QStringList names;
+  for (int row : kHeadingRows) names << texts_.value(row);
+  return names;
+}
+
+bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
+  if (!list_) return false;
+  const QString ext = list::LowerExtension(path);
+  if (ext != u"par" && ext != u"xls") {
+    Say("不支持的文件类型，未导出数据！", "Unsupported file type; nothing was exported!");
+    return false;
+  }
+  list::CreatePathDirectories(path);
+  if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+    SayBox(QString::fromUtf8("文件路径错误！"), QStringLiteral("Wrong file path!"), "错误", kErrorBox, false);
+    return false;
+  }
+  bool written = false;
+  if (ext == u"par") {
+    const std::vector<uint8_t> bytes = ListFileBytes(mode);
+    written = platform::WriteFileAtomically(
+        path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  } else {
+    if (list_->RowCount() == 0) {
+      Say("导出数据为空!", "Export data is null!");
+      return false;
+    }
+    QSet<QString> modified;
+    for (const QString& c : list_->ModifiedCodes()) modified.insert(c);
+    std::vector<QStringList> rows;
+    for (int row = 0; row < list_->RowCount(); ++row) {
+      const bool take = mode == list::ParMode::All || (mode == list::ParMode::Checked && list_->Checked(row)) ||
+                        (mode == list::ParMode::Modified && modified.contains(list_->Code(row)));
+      if (!take) continue;
+      QStringList cells;
+      for (int c = 0; c < 8; ++c) cells << list_->Cell(row, c);
+      rows.push_back(cells);
+    }
+    written = platform::WriteXls(path, {platform::SheetContent::FromTexts(QStringLiteral("Parameters"),
+                                                                          SheetColumns(), rows)})
+                  .ok();
+  }
+  if (!written) {
+    SayBox(QString::fromUtf8("生成文件失败！"), QStringLiteral("Generated files failed!"), "系统错误", kErrorBox, false);
+    return false;
+  }
+  Say("导出成功！", "Export success!");
+  return true;
+}
+
+bool InverterListPage::ImportList(const QString& path) {
+  if (!list_) return false;
+  const QString ext = list::LowerExtension(path);
+  if (ext == u"par") {
+    QByteArray data;
+    const platform::FileReadStatus st = platform::ReadWholeFile(path, data, list::kMaxParBytes);
+    if (st == platform::FileReadStatus::NotFound) {
+      SayBox(QString::fromUtf8("目标文件不存在！\r\n请重新导入！"),
+             QStringLiteral("The target file does not exist! \r\n Please import again!"), "错误", kErrorBox, true);
+      return false;
+    }
+    if (st != platform::FileReadStatus::Ok) {
+      SayBox(QString::fromUtf8("无法访问目标文件！"), QStringLiteral("Unable to access the target file!"), "系统错误",
+             kErrorBox, true);
+      return false;
+    }
+    return ImportListFile(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()),
+                                                   static_cast<std::size_t>(data.size())));
+  }
+  if (ext != u"xls" && ext != u"xlsx") {
+    Say("不支持的文件类型，未导入数据！", "Unsupported file type; nothing was imported!");
+    return false;
+  }
+  platform::SheetBook book;
+  if (!platform::SheetBook::Load(path, book)) {
+    SayBox(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", kSheetBox, false);
+    return false;
+  }
+  platform::SheetTable table;
+  platform::SheetStatus st = book.Table(QStringLiteral("Parameters"), table);
+  std::vector<QStringList> cells;
+  if (st) st = table.Select(SheetColumns(), cells);
+  if (!st) {
+    SayBox(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示", kSheetBox,
+           false);
+    return false;
+  }
+  // The sheet replaces the list's values: every row is plain again, then a
+  // sheet value other than the row's turns it green.
+  for (const QString& code : list_->ModifiedCodes()) list_->RemoveModified(code);
+  for (int row = 0; row < list_->RowCount(); ++row) list_->SetValueColour(row, list::kCellWhite);
+  std::vector<list::ParEntry> entries;
+  entries.reserve(cells.size());
+  for (const QStringList& r : cells) entries.push_back({r.value(1), r.value(3)});
+  list::ApplyParEntries(*list_, entries);
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();
   return true;

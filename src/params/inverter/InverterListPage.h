@@ -121,6 +121,28 @@ class InverterListPage {
   // (list::ApplyParEntries), "导入成功！", and the rows into the image.
   bool ImportListFile(std::span<const uint8_t> bytes);
 
+  // The export command around its dialogs. Before the file dialog: the
+  // modified mode without modified codes and the checked mode without a
+  // checked row end with their messages (false).
+  bool ExportAllowed(list::ParMode mode) const;
+  // The save dialog's filter ("参数文件 (*.xls)|*.xls|..."), first entry the
+  // preselected format: .xls in the project mode, .par in a run mode.
+  QString ExportFilter() const;
+  // The proposed file name without extension: the model's prefix, then
+  // "参数表" / " Parameter List" numbered past the files in the folder.
+  QString ProposedExportName(const QString& folder) const;
+  // Writes the rows of the mode to `path`: .par (the list file) or .xls
+  // (sheet "Parameters", the list's columns), by the extension in any case;
+  // the folders are created, the file is replaced whole and stays writable.
+  // "导出成功！" or the failure's message.
+  bool ExportList(const QString& path, list::ParMode mode);
+  // Reads `path` whole, by its extension: a list file (.par) or a sheet of
+  // the export's layout (.xls, .xlsx), then as ImportListFile. A file that
+  // cannot be read or is refused shows its message and changes nothing.
+  bool ImportList(const QString& path);
+  // The sheet's column names in the language in use.
+  QStringList SheetColumns() const;
+
   // The non-default listing runs (the double-click only ticks, the download
   // refuses).
   bool comparing = false;

@@ -4,12 +4,19 @@
 // success only after the project was saved.
 #include "params/inverter/ListTestSupport.h"
 
+#include "core/SystemSettings.h"
 #include "params/inverter/InverterListPage.h"
+#include "params/list/ListFiles.h"
 #include "params/list/ParFile.h"
+#include "platform/Profile.h"
+#include "platform/Sheet.h"
 #include "project/CORVANProject.h"
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <string>
 
 namespace {
 
@@ -114,6 +121,188 @@ TEST_F(ListFilesTest, SaveReportsSuccessOnlyAfterTheProjectWasSaved) {
               lang == 0 ? U("数据保存成功！") : QStringLiteral("Data save successfully!"));
     EXPECT_TRUE(QFile::exists(g_pProject->m_strPath));
   }
+}
+
+class ListExportTest : public ListFilesTest {
+ protected:
+  QString Path(const char* name) const { return QString::fromStdString(dir_.file(name)); }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(ListExportTest, ExportedFilesOfEveryModeReadBackWithWhiteCells) {
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    for (const char* ext : {"par", "xls", "PAR", "XLS"}) {
+      for (ParMode mode : {ParMode::Modified, ParMode::All, ParMode::Checked}) {
+        auto page = Page();
+        auto& l = page->list();
+        l.SetValueText(Row(*page, "F111"), QStringLiteral("12.34"));
+        l.SetValueColour(Row(*page, "F111"), kCellGreen);
+        l.AddModified(QStringLiteral("F111"));
+        l.SetChecked(Row(*page, "F111"), true);
+        const QString path = Path((std::string("sub/x") + std::to_string(static_cast<int>(mode)) + "." + ext).c_str());
+        recorder_->Clear();
+        ASSERT_TRUE(page->ExportList(path, mode)) << ext;
+        EXPECT_EQ(recorder_->last().text, lang == 0 ? U("导出成功！") : QStringLiteral("Export success!"));
+        EXPECT_TRUE(QFileInfo(path).isWritable());
+
+        // Into a fresh page (F111 50.00): the exported value comes back
+        // green, then the same file again leaves it white.
+        auto other = Page();
+        recorder_->Clear();
+        ASSERT_TRUE(other->ImportList(path)) << ext << " " << static_cast<int>(mode);
+        EXPECT_EQ(recorder_->last().text, lang == 0 ? U("导入成功！") : QStringLiteral("Import success!"));
+        EXPECT_EQ(other->list().Cell(Row(*other, "F111"), 3), "12.34");
+        EXPECT_EQ(other->list().ValueColour(Row(*other, "F111")), kCellGreen);
+        EXPECT_EQ(ImageWord(2), 1234);
+        ASSERT_TRUE(other->ImportList(path));
+        for (int row = 0; row < other->list().RowCount(); ++row)
+          EXPECT_EQ(other->list().ValueColour(row), kCellWhite) << ext << " row " << row;
+        EXPECT_TRUE(other->list().ModifiedCodes().isEmpty());
+      }
+    }
+  }
+}
+
+TEST_F(ListExportTest, TheSheetHoldsTheListColumnsInTheLanguage) {
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    auto page = Page();
+    const QString path = Path(lang == 0 ? "zh.xls" : "en.xls");
+    ASSERT_TRUE(page->ExportList(path, ParMode::All));
+    platform::SheetBook book;
+    ASSERT_TRUE(platform::SheetBook::Load(path, book));
+    platform::SheetTable t;
+    ASSERT_TRUE(book.Table(QStringLiteral("Parameters"), t));
+    ASSERT_EQ(t.DataRowCount(), 16);
+    EXPECT_EQ(t.rows[0], page->SheetColumns());
+    EXPECT_EQ(t.rows[0][1], lang == 0 ? QStringLiteral("IPARA:11") : QStringLiteral("Parameters"));
+    QStringList first;
+    for (int c = 0; c < 8; ++c) first << page->list().Cell(0, c);
+    EXPECT_EQ(t.rows[1], first);
+  }
+  // A sheet written in English does not read in Chinese: nothing changes.
+  g_LanguageType = 0;
+  auto page = Page();
+  recorder_->Clear();
+  EXPECT_FALSE(page->ImportList(Path("en.xls")));
+  EXPECT_TRUE(recorder_->last().text.startsWith(U("数据库错误!")));
+  EXPECT_EQ(page->list().Cell(Row(*page, "F111"), 3), "50.00");
+}
+
+TEST_F(ListExportTest, RefusedExportsAndImportsShowTheirMessageAndChangeNothing) {
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file("garbage.xls"), "not a workbook at all"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file("short.par"), "\xFF\xFE\xFF\x0C"));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file("x.txt"), "F100"));
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    struct Case {
+      const char* file;
+      const char* zh;
+      const char* en;
+    } imports[] = {
+        {"missing.par", "目标文件不存在！\r\n请重新导入！", "The target file does not exist! \r\n Please import again!"},
+        {"short.par", "文件格式错误，打开失败！", "Failed to open file format error!"},
+        {"garbage.xls", "无法打开数据库!", "Cannot open database!"},
+        {"missing.xlsx", "无法打开数据库!", "Cannot open database!"},
+        {"x.txt", "不支持的文件类型，未导入数据！", "Unsupported file type; nothing was imported!"},
+    };
+    for (const Case& c : imports) {
+      auto page = Page();
+      recorder_->Clear();
+      EXPECT_FALSE(page->ImportList(Path(c.file))) << c.file;
+      ASSERT_EQ(recorder_->count(), 1u) << c.file;
+      EXPECT_EQ(recorder_->last().text, lang == 0 ? U(c.zh) : U(c.en)) << c.file;
+      EXPECT_EQ(page->list().Cell(Row(*page, "F111"), 3), "50.00");
+      EXPECT_EQ(ImageWord(2), 5000);
+    }
+
+    auto page = Page();
+    const struct {
+      ParMode mode;
+      const char* file;
+      const char* zh;
+      const char* en;
+    } exports[] = {
+        {ParMode::Modified, "m.par", "未发现已修改参数！注：已修改参数底色为绿色",
+         "No modified parameters found! Note: the green background parameter has been modified"},
+        {ParMode::Checked, "c.xls", "请选中需导出参数！", "Please select the required export parameters!"},
+    };
+    for (const auto& c : exports) {
+      recorder_->Clear();
+      EXPECT_FALSE(page->ExportAllowed(c.mode));
+      EXPECT_EQ(recorder_->last().text, lang == 0 ? U(c.zh) : U(c.en));
+    }
+    EXPECT_TRUE(page->ExportAllowed(ParMode::All));
+    recorder_->Clear();
+    EXPECT_FALSE(page->ExportList(Path("x.csv"), ParMode::All));
+    EXPECT_EQ(recorder_->last().text, lang == 0 ? U("不支持的文件类型，未导出数据！")
+                                                : QStringLiteral("Unsupported file type; nothing was exported!"));
+    EXPECT_FALSE(QFile::exists(Path("x.csv")));
+    recorder_->Clear();
+    // A folder where the file's folder should be.
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file("plain"), "x"));
+    EXPECT_FALSE(page->ExportList(Path("plain/y.par"), ParMode::All));
+    EXPECT_EQ(recorder_->last().text, lang == 0 ? U("文件路径错误！") : QStringLiteral("Wrong file path!"));
+  }
+}
+
+TEST_F(ListExportTest, AnEmptyListExportsAParFileButNoSheet) {
+  g_LanguageType = 0;
+  InverterListPage page(&drive_);
+  std::vector<IPARA> none;
+  page.Open(none);
+  ASSERT_TRUE(page.loaded());
+  recorder_->Clear();
+  EXPECT_FALSE(page.ExportList(Path("e.xls"), ParMode::All));
+  EXPECT_EQ(recorder_->last().text, U("导出数据为空!"));
+  EXPECT_TRUE(page.ExportList(Path("e.par"), ParMode::All));
+  const params::list::ParContent back = params::list::LoadParFile(Path("e.par"), kTag);
+  ASSERT_TRUE(back.ok());
+  EXPECT_TRUE(back.entries.empty());
+}
+
+TEST_F(ListExportTest, TheProposedNameSkipsFilesThereAndFollowsModelLanguageAndMode) {
+  for (const char* f : {"QX71参数表1.xls", "QX71参数表2.xls", "QX71参数表1.par"})
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file(f), "x"));
+  const QString folder = QString::fromStdString(dir_.path());
+  auto page = Page();
+  struct Case {
+    uint16_t model;
+    uint8_t lang, run;
+    const char* name;
+    const char* filterStart;
+  } cases[] = {
+      {100, 0, 0, "QX71参数表3", "参数文件 (*.xls)|*.xls|参数文件 (*.par)"},
+      {100, 0, 1, "QX71参数表2", "参数文件 (*.par)|*.par|参数文件 (*.xls)"},
+      {100, 1, 0, "QX71 Parameter List1", "Parameter File (*.xls)|*.xls|Parameter File (*.par)"},
+      {104, 0, 0, "RM44参数表1", "参数文件 (*.xls)"},
+      {2, 1, 1, " Parameter List1", "Parameter File (*.par)"},
+  };
+  for (const Case& c : cases) {
+    g_DeviceModelCode = c.model;
+    g_LanguageType = c.lang;
+    g_RunMode = c.run;
+    EXPECT_EQ(page->ProposedExportName(folder), U(c.name)) << c.model << " " << int(c.lang) << int(c.run);
+    EXPECT_TRUE(page->ExportFilter().startsWith(U(c.filterStart))) << page->ExportFilter().toStdString();
+    EXPECT_TRUE(page->ExportFilter().endsWith(QStringLiteral("||")));
+  }
+  g_RunMode = 0;
+}
+
+TEST_F(ListExportTest, TheFolderIsRememberedAndTheFoldersOfAPathAreMade) {
+  platform::Profile profile(QStringLiteral("Velmora"), Path("profile.ini"));
+  const QString entry = QStringLiteral("PARA_ProjectPath");
+  EXPECT_TRUE(params::list::ListFolder(profile, entry).endsWith(QStringLiteral("/Velmora")));
+  ASSERT_TRUE(params::list::RememberListFolder(profile, entry, Path("lists/a.par")));
+  EXPECT_EQ(params::list::ListFolder(profile, entry), Path("lists"));
+  EXPECT_EQ(profile.GetProfileString(QStringLiteral("Vek_DefaultPath"), entry), Path("lists"));
+
+  EXPECT_FALSE(params::list::CreatePathDirectories(Path("a/b/c.par")));
+  EXPECT_TRUE(QFileInfo(Path("a/b")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(Path("a/b/c.par")));
+  ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file("a/b/c.par"), "x"));
+  EXPECT_TRUE(params::list::CreatePathDirectories(Path("a/b/c.par")));
 }
 
 }  // namespace
