@@ -8,6 +8,7 @@
 #include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
 #include "params/ui/CIParaUpDlg.h"
+#include "params/ui/ListFileCommands.h"
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamEditorDialogs.h"
 #include "params/ui/ParamTableModel.h"
@@ -87,6 +88,8 @@ void SetParamListHooks(ParamListHooks hooks) {
   std::lock_guard lock(g_hooksMutex);
   g_hooks = std::move(hooks);
 }
+
+ParamListHooks CurrentParamListHooks() { return Hooks(); }
 
 CIParaFormView::CIParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWidget(parent), page_(link) {
   setObjectName(QStringLiteral("CIParaFormView"));
@@ -297,6 +300,11 @@ void CIParaFormView::resizeEvent(QResizeEvent* e) {
 
 // ---- commands ----------------------------------------------------------------
 
+void CIParaFormView::OnSaveData() {
+  list_->setFocus();
+  page_.Save();
+}
+
 void CIParaFormView::OnCheckAll() {
   list_->setFocus();
   page_.CheckAll();
@@ -423,6 +431,7 @@ void CIParaFormView::ShowPanel(const params::inverter::IoPanelState& s) {
 // ---- registration ----------------------------------------------------------------
 
 void RegisterParamPages(CDbInterface* db) {
+  InstallListFileCommands();
   pageview::RegisterForm(QStringLiteral("CIParaFormView"), [db](QWidget* parent) -> QWidget* {
     // Inverter projects only; other lines get the shell's empty form.
     if (g_ProductLine.load() != 1) return nullptr;
