@@ -15,6 +15,7 @@
 #include "params/list/ListFiles.h"
 #include "platform/FileIo.h"
 #include "platform/Sheet.h"
+#include "platform/SpreadSheet.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectCommands.h"
 
@@ -341,6 +342,38 @@ bool InverterListPage::ImportList(const QString& path) {
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();
   return true;
+}
+
+int InverterListPage::CompareWithSheet(const QString& path) {
+  if (!list_) return 0;
+  platform::CSpreadSheet sheet(false, path, QStringLiteral("Parameters"));
+  const int n = sheet.GetTotalRows();
+  int compared = 0;
+  constexpr int kSheetColumn = 6;  // the unit column shows the sheet's value
+  for (int r = 0; r + 1 < n; ++r) {
+    if (static_cast<std::size_t>(r) < g_RowMarks.size()) g_RowMarks[static_cast<std::size_t>(r)] = 0;
+    QStringList cells;
+    if (!sheet.FetchRow(r + 2, cells) || cells.size() < 2) {
+      list::SayParFormatError();
+      break;
+    }
+    const QString listCode = list_->ValidRow(r) ? list_->Code(r) : QString();
+    if (cells[1] != listCode) {
+      Say(QString::fromUtf8("导入的功能码%1与功能码%2不相符").arg(cells[1], listCode),
+          QStringLiteral("Export Function Name%1 Not Match %2").arg(cells[1], listCode));
+      break;
+    }
+    if (cells.size() < 4) {
+      list::SayParFormatError();
+      break;
+    }
+    list_->SetShownText(r, kSheetColumn, cells[3]);
+    if (cells[3] != list_->Cell(r, list_->table().ValueColumn()) &&
+        static_cast<std::size_t>(r) < g_RowMarks.size())
+      g_RowMarks[static_cast<std::size_t>(r)] = 5;
+    ++compared;
+  }
+  return compared;
 }
 
 // ---- editing ------------------------------------------------------------------

@@ -140,6 +140,16 @@ class InverterListPage {
   // the export's layout (.xls, .xlsx), then as ImportListFile. A file that
   // cannot be read or is refused shows its message and changes nothing.
   bool ImportList(const QString& path);
+  // Compares the list with the sheet "Parameters" of a workbook, row by row
+  // in order (cell 1 the code, cell 3 the value): each compared row shows
+  // the sheet's value in the unit column and gets row mark 0, or 5 when the
+  // texts differ. A code other than the row's ends it with
+  // "导入的功能码<sheet>与功能码<list>不相符"; a sheet of fewer than four
+  // columns with the format message (the rows before keep their results);
+  // a workbook that cannot be read shows nothing. The image is not touched.
+  // Returns the rows compared.
+  int CompareWithSheet(const QString& path);
+
   // The sheet's column names in the language in use.
   QStringList SheetColumns() const;
 

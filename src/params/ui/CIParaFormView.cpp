@@ -12,6 +12,7 @@
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamEditorDialogs.h"
 #include "params/ui/ParamTableModel.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -303,6 +304,12 @@ void CIParaFormView::resizeEvent(QResizeEvent* e) {
 void CIParaFormView::OnSaveData() {
   list_->setFocus();
   page_.Save();
+}
+
+void CIParaFormView::OnCompareSheet() {
+  list_->setFocus();
+  const QString path = dlg::GetOpenFileName(this, QString::fromUtf8("导入"), QString(), QStringLiteral("Excel(*.xls)"));
+  if (!path.isEmpty()) page_.CompareWithSheet(path);
 }
 
 void CIParaFormView::OnCheckAll() {

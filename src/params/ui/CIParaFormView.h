@@ -62,8 +62,9 @@ class CIParaFormView : public QWidget {
 
   // The commands, as the buttons and the menu run them.
   void OnCheckAll();
-  // The Save command (its button is never shown).
+  // The Save and Compare commands (their buttons are never shown).
   void OnSaveData();
+  void OnCompareSheet();
   void OnInvertChecks();
   void OnUpload();
   void OnDownload();

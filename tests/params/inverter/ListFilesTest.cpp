@@ -4,6 +4,7 @@
 // success only after the project was saved.
 #include "params/inverter/ListTestSupport.h"
 
+#include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
 #include "params/inverter/InverterListPage.h"
 #include "params/list/ListFiles.h"
@@ -15,6 +16,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <string>
 
@@ -303,6 +306,99 @@ TEST_F(ListExportTest, TheFolderIsRememberedAndTheFoldersOfAPathAreMade) {
   EXPECT_FALSE(QFileInfo::exists(Path("a/b/c.par")));
   ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file("a/b/c.par"), "x"));
   EXPECT_TRUE(params::list::CreatePathDirectories(Path("a/b/c.par")));
+}
+
+}  // namespace
+
+namespace {
+
+class CompareTest : public ListFilesTest {
+ protected:
+  // A sheet "Parameters" of the list's rows with their values, changed as given.
+  QString Sheet(const char* name, const std::function<void(std::vector<QStringList>&)>& change, int columns = 8) {
+    auto page = Page();
+    std::vector<QStringList> rows;
+    for (int r = 0; r < page->list().RowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < columns; ++c) cells << page->list().Cell(r, c);
+      rows.push_back(cells);
+    }
+    change(rows);
+    QStringList header;
+    for (int c = 0; c < columns; ++c) header << QStringLiteral("C%1").arg(c);
+    const QString path = QString::fromStdString(dir_.file(name));
+    EXPECT_TRUE(platform::WriteXls(path, {platform::SheetContent::FromTexts(QStringLiteral("Parameters"), header, rows)}));
+    return path;
+  }
+  std::vector<int> Marks(int n) const {
+    std::vector<int> m;
+    for (int r = 0; r < n; ++r) m.push_back(g_RowMarks[static_cast<std::size_t>(r)].load());
+    return m;
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(CompareTest, SheetValuesShowBesideTheListsAndDifferentRowsAreMarked) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<QStringList>&)> change;
+    int compared;
+    std::vector<int> fives;  // rows marked 5
+  } cases[] = {
+      {"same", [](auto&) {}, 16, {}},
+      {"one changed", [](auto& rows) { rows[2][3] = QStringLiteral("50.0"); }, 16, {2}},
+      {"two changed", [](auto& rows) { rows[0][3] = QStringLiteral("1"); rows[15][3] = QStringLiteral("x"); }, 16,
+       {0, 15}},
+  };
+  for (const Case& c : cases) {
+    const QString path = Sheet("s.xls", c.change);
+    auto page = Page();
+    for (auto& m : g_RowMarks) m = 9;
+    recorder_->Clear();
+    EXPECT_EQ(page->CompareWithSheet(path), c.compared) << c.what;
+    EXPECT_EQ(recorder_->count(), 0u) << c.what;
+    std::vector<int> expected(16, 0);
+    for (int r : c.fives) expected[static_cast<std::size_t>(r)] = 5;
+    EXPECT_EQ(Marks(16), expected) << c.what;
+    EXPECT_EQ(g_RowMarks[16].load(), 9) << c.what;
+    EXPECT_EQ(page->list().Cell(2, 6), c.what == std::string("one changed") ? "50.0" : "50.00") << c.what;
+    EXPECT_EQ(page->list().Cell(2, 3), "50.00");
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(page->list().ValueColour(r), kCellWhite);
+    EXPECT_EQ(ImageWord(2), 5000);
+    // The next fill shows the units again.
+    page->Refill();
+    EXPECT_EQ(page->list().Cell(2, 6), "Hz");
+  }
+}
+
+TEST_F(CompareTest, TheFirstRowOutOfPlaceOrTooShortEndsIt) {
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    auto page = Page();
+    recorder_->Clear();
+    const QString swapped = Sheet("swapped.xls", [](auto& rows) { std::swap(rows[3], rows[4]); });
+    EXPECT_EQ(page->CompareWithSheet(swapped), 3);
+    EXPECT_EQ(recorder_->last().text, lang == 0 ? U("导入的功能码F113与功能码F112不相符")
+                                                : QStringLiteral("Export Function NameF113 Not Match F112"));
+    EXPECT_EQ(page->list().Cell(2, 6), "50.00");   // compared before
+    EXPECT_EQ(page->list().Cell(4, 6), "Hz");      // after: as it was
+
+    const QString longer = Sheet("longer.xls", [](auto& rows) { rows.push_back(rows.back()); });
+    recorder_->Clear();
+    EXPECT_EQ(page->CompareWithSheet(longer), 16);
+    EXPECT_EQ(recorder_->last().text,
+              lang == 0 ? U("导入的功能码H005与功能码不相符") : QStringLiteral("Export Function NameH005 Not Match "));
+
+    const QString narrow = Sheet("narrow.xls", [](auto&) {}, 3);
+    recorder_->Clear();
+    EXPECT_EQ(page->CompareWithSheet(narrow), 0);
+    EXPECT_EQ(recorder_->last().text,
+              lang == 0 ? U("文件格式错误，打开失败！") : QStringLiteral("Failed to open file format error!"));
+
+    recorder_->Clear();
+    EXPECT_EQ(page->CompareWithSheet(QString::fromStdString(dir_.file("missing.xls"))), 0);
+    EXPECT_EQ(recorder_->count(), 0u);
+  }
 }
 
 }  // namespace

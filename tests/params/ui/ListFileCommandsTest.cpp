@@ -4,6 +4,7 @@
 // hidden Save, in both languages.
 #include "params/inverter/ListTestSupport.h"
 
+#include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
 #include "params/list/ParFile.h"
 #include "params/ui/CIParaFormView.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace {
 
@@ -154,6 +156,26 @@ TEST_F(ListFileCommandsTest, TheHiddenSaveWritesTheProject) {
   EXPECT_EQ(g_ProjectModified.load(), 0);
   EXPECT_EQ(ImageWord(2), 2000);
   EXPECT_TRUE(QFile::exists(Path("p.vpj")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListFileCommandsTest, TheHiddenCompareShowsTheSheetsValues) {
+  auto v = View();
+  const QString path = Path("cmp.xls");
+  ASSERT_TRUE(v->page().ExportList(path, params::list::ParMode::All));
+  v->page().list().SetValueText(Row(*v, "F111"), QStringLiteral("12.34"));
+  dialogs_->AnswerFile(path);
+  v->OnCompareSheet();
+  EXPECT_EQ(dialogs_->fileCaptions().last(), U("导入"));
+  EXPECT_EQ(dialogs_->fileFilters().last(), QStringLiteral("Excel(*.xls)"));
+  EXPECT_EQ(v->page().list().Cell(Row(*v, "F111"), 6), "50.00");
+  EXPECT_EQ(g_RowMarks[static_cast<std::size_t>(Row(*v, "F111"))].load(), 5);
+  EXPECT_EQ(g_RowMarks[static_cast<std::size_t>(Row(*v, "F100"))].load(), 0);
+  const int f111 = Row(*v, "F111");
+  EXPECT_EQ(v->listView()->model()->index(f111, 6).data().toString(), "50.00");
 }
 
 }  // namespace
