@@ -13,6 +13,7 @@
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterRanges.h"
 #include "params/list/ListFiles.h"
+#include "params/stick/StickFiles.h"
 #include "platform/FileIo.h"
 #include "platform/Sheet.h"
 #include "platform/SpreadSheet.h"
@@ -326,6 +327,7 @@ bool InverterListPage::ImportList(const QString& path) {
   platform::SheetStatus st = book.Table(QStringLiteral("Parameters"), table);
   std::vector<QStringList> cells;
   if (st) st = table.Select(SheetColumns(), cells);
+  if (!st && g_RunMode.load() != 0) return ImportStickSheet(book);
   if (!st) {
     SayBox(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示", kSheetBox,
            false);
@@ -338,6 +340,33 @@ bool InverterListPage::ImportList(const QString& path) {
   std::vector<list::ParEntry> entries;
   entries.reserve(cells.size());
   for (const QStringList& r : cells) entries.push_back({r.value(1), r.value(3)});
+  list::ApplyParEntries(*list_, entries);
+  Say("导入成功！", "Import success!");
+  list_->WriteListToImage();
+  return true;
+}
+
+bool InverterListPage::ImportStickSheet(const platform::SheetBook& book) {
+  const ::stick::FileContent sheet = ::stick::ReadStickSheet(book, g_LanguageType.load());
+  if (!sheet.ok()) {
+    msg::Say(g_LanguageType.load(), ::stick::ImportMessage(sheet));
+    return false;
+  }
+  // The model field of the second data row; no number, or none, is model 100.
+  const uint16_t model = sheet.header && sheet.header->size() > 1
+                             ? devmodel::ModelCodeOfIdValue((*sheet.header)[1]).value_or(100)
+                             : uint16_t{100};
+  if (model != g_DeviceModelCode.load()) {
+    const QString name = ModelDisplayName(model);
+    Say(QString::fromUtf8("数据和工程类型不匹配！导入表格数据属于%1,请选择相应工程进行匹配！").arg(name),
+        QStringLiteral("Data and project types do not match! Imported table data belongs to %1, please choose the "
+                       "project to match!")
+            .arg(name));
+    return false;
+  }
+  std::vector<list::ParEntry> entries;
+  entries.reserve(sheet.rows.size());
+  for (const ::stick::FileRow& r : sheet.rows) entries.push_back({r.code, r.value});
   list::ApplyParEntries(*list_, entries);
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();

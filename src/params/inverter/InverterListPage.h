@@ -32,6 +32,10 @@
 
 class CDbInterface;
 
+namespace platform {
+class SheetBook;
+}
+
 namespace comm {
 class IRegisterLink;
 }
@@ -150,6 +154,11 @@ class InverterListPage {
   // Returns the rows compared.
   int CompareWithSheet(const QString& path);
 
+  // In a run mode a workbook without the export's sheet is read as a copy
+  // stick's sheet: when the model its second row names is the project's,
+  // its values go into the rows of their codes as a list file's do;
+  // another model shows "数据和工程类型不匹配！..." and changes nothing.
+
   // The sheet's column names in the language in use.
   QStringList SheetColumns() const;
 
@@ -193,6 +202,7 @@ class InverterListPage {
 
  private:
   list::ValueContext ContextFromImage() const;
+  bool ImportStickSheet(const platform::SheetBook& book);
   void ShowPressureUnit(std::optional<int> unit);
 
   comm::IRegisterLink* link_;

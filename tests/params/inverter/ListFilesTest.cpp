@@ -9,6 +9,7 @@
 #include "params/inverter/InverterListPage.h"
 #include "params/list/ListFiles.h"
 #include "params/list/ParFile.h"
+#include "params/stick/StickFiles.h"
 #include "platform/Profile.h"
 #include "platform/Sheet.h"
 #include "project/CORVANProject.h"
@@ -399,6 +400,69 @@ TEST_F(CompareTest, TheFirstRowOutOfPlaceOrTooShortEndsIt) {
     EXPECT_EQ(page->CompareWithSheet(QString::fromStdString(dir_.file("missing.xls"))), 0);
     EXPECT_EQ(recorder_->count(), 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class StickSheetImportTest : public ListFilesTest {
+ protected:
+  void TearDown() override {
+    g_RunMode = 0;
+    ListFilesTest::TearDown();
+  }
+  // A copy stick's sheet of the rows, its second header word the model value.
+  QString StickSheet(const char* name, uint16_t modelValue, uint8_t language) {
+    const std::vector<stick::FileRow> rows = {{"F111", "12.34"}, {"F100", "0"}, {"FB99", "3"}};
+    std::vector<uint16_t> header(10, 0);
+    header[1] = modelValue;
+    const QString path = QString::fromStdString(dir_.file(name));
+    EXPECT_TRUE(stick::SaveStickSheet(path, rows, header, stick::SheetColumns(language).mid(0, 3), language).ok());
+    return path;
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(StickSheetImportTest, ARunModeImportTakesACopyStickSheetOfItsModel) {
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    g_RunMode = 1;
+    auto page = Page();  // model 100
+    recorder_->Clear();
+    ASSERT_TRUE(page->ImportList(StickSheet("stick.xls", 2500, lang)));
+    EXPECT_EQ(recorder_->last().text, lang == 0 ? U("导入成功！") : QStringLiteral("Import success!"));
+    EXPECT_EQ(page->list().Cell(Row(*page, "F111"), 3), "12.34");
+    EXPECT_EQ(page->list().ValueColour(Row(*page, "F111")), kCellGreen);
+    EXPECT_EQ(page->list().ValueColour(Row(*page, "F100")), kCellWhite);
+    EXPECT_EQ(ImageWord(2), 1234);
+  }
+}
+
+TEST_F(StickSheetImportTest, AnotherModelsSheetOnlyNamesItsModel) {
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    g_RunMode = 1;
+    auto page = Page();
+    recorder_->Clear();
+    EXPECT_FALSE(page->ImportList(StickSheet("rm44.xls", 3600, lang)));
+    ASSERT_EQ(recorder_->count(), 1u);
+    EXPECT_EQ(recorder_->last().text,
+              lang == 0 ? U("数据和工程类型不匹配！导入表格数据属于RM44,请选择相应工程进行匹配！")
+                        : QStringLiteral("Data and project types do not match! Imported table data belongs to RM44, "
+                                         "please choose the project to match!"));
+    EXPECT_EQ(page->list().Cell(Row(*page, "F111"), 3), "50.00");
+    EXPECT_EQ(ImageWord(2), 5000);
+    EXPECT_EQ(g_DeviceModelCode.load(), 100);
+  }
+  // In the project mode a copy stick's sheet is not read at all.
+  g_LanguageType = 0;
+  g_RunMode = 0;
+  auto page = Page();
+  recorder_->Clear();
+  EXPECT_FALSE(page->ImportList(StickSheet("stick0.xls", 2500, 0)));
+  EXPECT_TRUE(recorder_->last().text.startsWith(U("数据库错误!")));
+  EXPECT_EQ(page->list().Cell(Row(*page, "F111"), 3), "50.00");
 }
 
 }  // namespace
