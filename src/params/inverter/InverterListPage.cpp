@@ -7,10 +7,22 @@
 #include "core/ParamImage.h"
 #include "core/ParameterGetter.h"
 #include "core/RuntimeFlags.h"
+#include "core/SharedTables.h"
+#include "core/SystemSettings.h"
 #include "nobra/DbInterface.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterRanges.h"
+#include "params/list/ListFiles.h"
+#include "params/stick/StickFiles.h"
+#include "platform/FileIo.h"
+#include "platform/Sheet.h"
+#include "platform/SpreadSheet.h"
 #include "project/CORVANProject.h"
+#include "project/ProjectCommands.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QSet>
 
 #include <mutex>
 
@@ -142,6 +154,255 @@ void InverterListPage::CheckAll() {
 
 void InverterListPage::InvertChecks() {
   if (list_) list_->InvertChecks();
+}
+
+// ---- save and list files --------------------------------------------------------
+
+bool InverterListPage::Save() {
+  if (!list_) return false;
+  list_->WriteListToImage();
+  if (!project::OnSaveProject()) return false;
+  Say("数据保存成功！", "Data save successfully!");
+  return true;
+}
+
+std::vector<uint8_t> InverterListPage::ListFileBytes(list::ParMode mode) const {
+  const QString tag = QString::fromUtf16(list::kInverterListTag);
+  if (!list_) return list::ParBytes(tag, mode, {});
+  return list::ParBytes(tag, mode, list::ParEntries(*list_, mode));
+}
+
+bool InverterListPage::ImportListFile(std::span<const uint8_t> bytes) {
+  const list::ParContent file = list::ReadPar(bytes, QString::fromUtf16(list::kInverterListTag));
+  if (!file.ok() || !list_) {
+    list::SayParFormatError();
+    return false;
+  }
+  list::ApplyParEntries(*list_, file.entries);
+  Say("导入成功！", "Import success!");
+  list_->WriteListToImage();
+  return true;
+}
+
+namespace {
+
+constexpr uint32_t kErrorBox = msg::kTaskModal | msg::kIconError;  // 0x2010
+constexpr uint32_t kSheetBox = 0x42030;                             // warning, topmost
+constexpr int kHeadingRows[] = {10, 11, 12, 13, 14, 15, 17, 18};    // "IPARA" rows of the list's columns
+
+void SayBox(const QString& zh, const QString& en, const char* zhCaption, uint32_t flags, bool enSame) {
+  msg::Bilingual b;
+  b.zh = zh;
+  b.en = en;
+  b.zhCaption = QString::fromUtf8(zhCaption);
+  b.zhFlags = flags;
+  if (enSame) b.enFlags = flags;
+  msg::Say(g_LanguageType.load(), b);
+}
+
+// The model prefix of a proposed file name: the inverter models only.
+QString NamePrefix(uint16_t model) {
+  switch (model) {
+    case 0: case 1: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 200:
+      return ModelDisplayName(model);
+    default: return {};
+  }
+}
+
+bool English() { return g_LanguageType.load() == 1; }
+
+}  // namespace
+
+bool InverterListPage::ExportAllowed(list::ParMode mode) const {
+  if (!list_) return false;
+  if (mode == list::ParMode::Modified && list_->ModifiedCodes().isEmpty()) {
+    Say("未发现已修改参数！注：已修改参数底色为绿色",
+        "No modified parameters found! Note: the green background parameter has been modified");
+    return false;
+  }
+  if (mode == list::ParMode::Checked && list_->CheckedRows().empty()) {
+    Say("请选中需导出参数！", "Please select the required export parameters!");
+    return false;
+  }
+  return true;
+}
+
+QString InverterListPage::ExportFilter() const {
+  const bool run = g_RunMode.load() != 0;
+  const QString xls = English() ? QStringLiteral("Parameter File (*.xls)|*.xls|") : QString::fromUtf8("参数文件 (*.xls)|*.xls|");
+  const QString par = English() ? QStringLiteral("Parameter File (*.par)|*.par|") : QString::fromUtf8("参数文件 (*.par)|*.par|");
+  return (run ? par + xls : xls + par) + u'|';
+}
+
+QString InverterListPage::ProposedExportName(const QString& folder) const {
+  return list::ProposedListName(folder, NamePrefix(static_cast<uint16_t>(g_DeviceModelCode.load())),
+                                English() ? QStringLiteral(" Parameter List") : QString::fromUtf8("参数表"),
+                                g_RunMode.load() != 0 ? QStringLiteral("par") : QStringLiteral("xls"));
+}
+
+QStringList InverterListPage::SheetColumns() const {
+  if (English())
+    return {QStringLiteral("SN"),        QStringLiteral("Parameters"), QStringLiteral("Function_Definition"),
+            QStringLiteral("Current_Value"), QStringLiteral("Min_Value"), QStringLiteral("Max_Value"),
+            QStringLiteral("Unit"),      QStringLiteral("Effective_Mode")};
+  QStringList names;
+  for (int row : kHeadingRows) names << texts_.value(row);
+  return names;
+}
+
+bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
+  if (!list_) return false;
+  const QString ext = list::LowerExtension(path);
+  if (ext != u"par" && ext != u"xls") {
+    Say("不支持的文件类型，未导出数据！", "Unsupported file type; nothing was exported!");
+    return false;
+  }
+  list::CreatePathDirectories(path);
+  if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+    SayBox(QString::fromUtf8("文件路径错误！"), QStringLiteral("Wrong file path!"), "错误", kErrorBox, false);
+    return false;
+  }
+  bool written = false;
+  if (ext == u"par") {
+    const std::vector<uint8_t> bytes = ListFileBytes(mode);
+    written = platform::WriteFileAtomically(
+        path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  } else {
+    if (list_->RowCount() == 0) {
+      Say("导出数据为空!", "Export data is null!");
+      return false;
+    }
+    QSet<QString> modified;
+    for (const QString& c : list_->ModifiedCodes()) modified.insert(c);
+    std::vector<QStringList> rows;
+    for (int row = 0; row < list_->RowCount(); ++row) {
+      const bool take = mode == list::ParMode::All || (mode == list::ParMode::Checked && list_->Checked(row)) ||
+                        (mode == list::ParMode::Modified && modified.contains(list_->Code(row)));
+      if (!take) continue;
+      QStringList cells;
+      for (int c = 0; c < 8; ++c) cells << list_->Cell(row, c);
+      rows.push_back(cells);
+    }
+    written = platform::WriteXls(path, {platform::SheetContent::FromTexts(QStringLiteral("Parameters"),
+                                                                          SheetColumns(), rows)})
+                  .ok();
+  }
+  if (!written) {
+    SayBox(QString::fromUtf8("生成文件失败！"), QStringLiteral("Generated files failed!"), "系统错误", kErrorBox, false);
+    return false;
+  }
+  Say("导出成功！", "Export success!");
+  return true;
+}
+
+bool InverterListPage::ImportList(const QString& path) {
+  if (!list_) return false;
+  const QString ext = list::LowerExtension(path);
+  if (ext == u"par") {
+    QByteArray data;
+    const platform::FileReadStatus st = platform::ReadWholeFile(path, data, list::kMaxParBytes);
+    if (st == platform::FileReadStatus::NotFound) {
+      SayBox(QString::fromUtf8("目标文件不存在！\r\n请重新导入！"),
+             QStringLiteral("The target file does not exist! \r\n Please import again!"), "错误", kErrorBox, true);
+      return false;
+    }
+    if (st != platform::FileReadStatus::Ok) {
+      SayBox(QString::fromUtf8("无法访问目标文件！"), QStringLiteral("Unable to access the target file!"), "系统错误",
+             kErrorBox, true);
+      return false;
+    }
+    return ImportListFile(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()),
+                                                   static_cast<std::size_t>(data.size())));
+  }
+  if (ext != u"xls" && ext != u"xlsx") {
+    Say("不支持的文件类型，未导入数据！", "Unsupported file type; nothing was imported!");
+    return false;
+  }
+  platform::SheetBook book;
+  if (!platform::SheetBook::Load(path, book)) {
+    SayBox(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", kSheetBox, false);
+    return false;
+  }
+  platform::SheetTable table;
+  platform::SheetStatus st = book.Table(QStringLiteral("Parameters"), table);
+  std::vector<QStringList> cells;
+  if (st) st = table.Select(SheetColumns(), cells);
+  if (!st && g_RunMode.load() != 0) return ImportStickSheet(book);
+  if (!st) {
+    SayBox(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示", kSheetBox,
+           false);
+    return false;
+  }
+  // The sheet replaces the list's values: every row is plain again, then a
+  // sheet value other than the row's turns it green.
+  for (const QString& code : list_->ModifiedCodes()) list_->RemoveModified(code);
+  for (int row = 0; row < list_->RowCount(); ++row) list_->SetValueColour(row, list::kCellWhite);
+  std::vector<list::ParEntry> entries;
+  entries.reserve(cells.size());
+  for (const QStringList& r : cells) entries.push_back({r.value(1), r.value(3)});
+  list::ApplyParEntries(*list_, entries);
+  Say("导入成功！", "Import success!");
+  list_->WriteListToImage();
+  return true;
+}
+
+bool InverterListPage::ImportStickSheet(const platform::SheetBook& book) {
+  const ::stick::FileContent sheet = ::stick::ReadStickSheet(book, g_LanguageType.load());
+  if (!sheet.ok()) {
+    msg::Say(g_LanguageType.load(), ::stick::ImportMessage(sheet));
+    return false;
+  }
+  // The model field of the second data row; no number, or none, is model 100.
+  const uint16_t model = sheet.header && sheet.header->size() > 1
+                             ? devmodel::ModelCodeOfIdValue((*sheet.header)[1]).value_or(100)
+                             : uint16_t{100};
+  if (model != g_DeviceModelCode.load()) {
+    const QString name = ModelDisplayName(model);
+    Say(QString::fromUtf8("数据和工程类型不匹配！导入表格数据属于%1,请选择相应工程进行匹配！").arg(name),
+        QStringLiteral("Data and project types do not match! Imported table data belongs to %1, please choose the "
+                       "project to match!")
+            .arg(name));
+    return false;
+  }
+  std::vector<list::ParEntry> entries;
+  entries.reserve(sheet.rows.size());
+  for (const ::stick::FileRow& r : sheet.rows) entries.push_back({r.code, r.value});
+  list::ApplyParEntries(*list_, entries);
+  Say("导入成功！", "Import success!");
+  list_->WriteListToImage();
+  return true;
+}
+
+int InverterListPage::CompareWithSheet(const QString& path) {
+  if (!list_) return 0;
+  platform::CSpreadSheet sheet(false, path, QStringLiteral("Parameters"));
+  const int n = sheet.GetTotalRows();
+  int compared = 0;
+  constexpr int kSheetColumn = 6;  // the unit column shows the sheet's value
+  for (int r = 0; r + 1 < n; ++r) {
+    if (static_cast<std::size_t>(r) < g_RowMarks.size()) g_RowMarks[static_cast<std::size_t>(r)] = 0;
+    QStringList cells;
+    if (!sheet.FetchRow(r + 2, cells) || cells.size() < 2) {
+      list::SayParFormatError();
+      break;
+    }
+    const QString listCode = list_->ValidRow(r) ? list_->Code(r) : QString();
+    if (cells[1] != listCode) {
+      Say(QString::fromUtf8("导入的功能码%1与功能码%2不相符").arg(cells[1], listCode),
+          QStringLiteral("Export Function Name%1 Not Match %2").arg(cells[1], listCode));
+      break;
+    }
+    if (cells.size() < 4) {
+      list::SayParFormatError();
+      break;
+    }
+    list_->SetShownText(r, kSheetColumn, cells[3]);
+    if (cells[3] != list_->Cell(r, list_->table().ValueColumn()) &&
+        static_cast<std::size_t>(r) < g_RowMarks.size())
+      g_RowMarks[static_cast<std::size_t>(r)] = 5;
+    ++compared;
+  }
+  return compared;
 }
 
 // ---- editing ------------------------------------------------------------------

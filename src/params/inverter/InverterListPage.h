@@ -19,6 +19,7 @@
 #include "params/inverter/IoPanel.h"
 #include "params/inverter/ParamEditors.h"
 #include "params/list/ListLocks.h"
+#include "params/list/ParFile.h"
 #include "params/list/ParamList.h"
 
 #include <QString>
@@ -30,6 +31,10 @@
 #include <vector>
 
 class CDbInterface;
+
+namespace platform {
+class SheetBook;
+}
 
 namespace comm {
 class IRegisterLink;
@@ -108,6 +113,55 @@ class InverterListPage {
   void CheckAll();
   void InvertChecks();
 
+  // ---- save and list files ----------------------------------------------------
+  // The Save command: the rows into the image, then the project saved to its
+  // path. "数据保存成功！" and the modified flag cleared only when the save
+  // succeeded (a failed save shows the project's own message).
+  bool Save();
+  // The list file of a mode (tag "InverterList").
+  std::vector<uint8_t> ListFileBytes(list::ParMode mode) const;
+  // A list file read whole: a refused one shows "文件格式错误，打开失败！" and
+  // changes nothing (false). Otherwise its values go into the rows
+  // (list::ApplyParEntries), "导入成功！", and the rows into the image.
+  bool ImportListFile(std::span<const uint8_t> bytes);
+
+  // The export command around its dialogs. Before the file dialog: the
+  // modified mode without modified codes and the checked mode without a
+  // checked row end with their messages (false).
+  bool ExportAllowed(list::ParMode mode) const;
+  // The save dialog's filter ("参数文件 (*.xls)|*.xls|..."), first entry the
+  // preselected format: .xls in the project mode, .par in a run mode.
+  QString ExportFilter() const;
+  // The proposed file name without extension: the model's prefix, then
+  // "参数表" / " Parameter List" numbered past the files in the folder.
+  QString ProposedExportName(const QString& folder) const;
+  // Writes the rows of the mode to `path`: .par (the list file) or .xls
+  // (sheet "Parameters", the list's columns), by the extension in any case;
+  // the folders are created, the file is replaced whole and stays writable.
+  // "导出成功！" or the failure's message.
+  bool ExportList(const QString& path, list::ParMode mode);
+  // Reads `path` whole, by its extension: a list file (.par) or a sheet of
+  // the export's layout (.xls, .xlsx), then as ImportListFile. A file that
+  // cannot be read or is refused shows its message and changes nothing.
+  bool ImportList(const QString& path);
+  // Compares the list with the sheet "Parameters" of a workbook, row by row
+  // in order (cell 1 the code, cell 3 the value): each compared row shows
+  // the sheet's value in the unit column and gets row mark 0, or 5 when the
+  // texts differ. A code other than the row's ends it with
+  // "导入的功能码<sheet>与功能码<list>不相符"; a sheet of fewer than four
+  // columns with the format message (the rows before keep their results);
+  // a workbook that cannot be read shows nothing. The image is not touched.
+  // Returns the rows compared.
+  int CompareWithSheet(const QString& path);
+
+  // In a run mode a workbook without the export's sheet is read as a copy
+  // stick's sheet: when the model its second row names is the project's,
+  // its values go into the rows of their codes as a list file's do;
+  // another model shows "数据和工程类型不匹配！..." and changes nothing.
+
+  // The sheet's column names in the language in use.
+  QStringList SheetColumns() const;
+
   // The non-default listing runs (the double-click only ticks, the download
   // refuses).
   bool comparing = false;
@@ -148,6 +202,7 @@ class InverterListPage {
 
  private:
   list::ValueContext ContextFromImage() const;
+  bool ImportStickSheet(const platform::SheetBook& book);
   void ShowPressureUnit(std::optional<int> unit);
 
   comm::IRegisterLink* link_;

@@ -82,6 +82,7 @@ void ParamList::ShowFromImage(const paramimage::ParamImage& image, int record) {
 void ParamList::Fill(const QString& group) {
   if (onAboutToReset) onAboutToReset();
   group_ = group;
+  shownTexts_.clear();
   const paramimage::ParamImage image = paramimage::CaptureParamImage();
   const int n = table_.RecordCount();
   if (!profile_.checksSurviveFilter) std::fill(checked_.begin(), checked_.end(), 0);
@@ -108,7 +109,17 @@ QString ParamList::Cell(int row, int column) const {
   if (!ValidRow(row)) return {};
   if (column == 0) return QString::number(row);
   if (column == table_.ValueColumn()) return Value(row).text;
+  if (!shownTexts_.isEmpty()) {
+    const auto it = shownTexts_.constFind(static_cast<qint64>(row) << 32 | static_cast<uint32_t>(column));
+    if (it != shownTexts_.cend()) return *it;
+  }
   return table_.Text(Record(row), column, ctx_);
+}
+
+void ParamList::SetShownText(int row, int column, const QString& text) {
+  if (!ValidRow(row) || column <= 0 || column == table_.ValueColumn()) return;
+  shownTexts_.insert(static_cast<qint64>(row) << 32 | static_cast<uint32_t>(column), text);
+  Changed(row, row);
 }
 
 bool ParamList::Checked(int row) const {

@@ -90,6 +90,10 @@ class ParamList {
   QString Cell(int row, int column) const;
   const RowValue& Value(int row) const { return values_.at(static_cast<std::size_t>(Record(row))); }
 
+  // Shows `text` in a column other than the number and the value until the
+  // next fill (a comparison's sheet value beside the list's).
+  void SetShownText(int row, int column, const QString& text);
+
   bool Checked(int row) const;
   void SetChecked(int row, bool checked);
   // Check all / none: every row checked unless all already are (then none);
@@ -167,6 +171,7 @@ class ParamList {
   std::vector<QString> modifiedOrder_;
   QHash<QString, std::size_t> modifiedAt_;
   std::vector<std::pair<QString, int>> codeIndex_;  // sorted (code, first record)
+  QHash<qint64, QString> shownTexts_;  // (row << 32 | column) -> text, until the next fill
 };
 
 }  // namespace params::list

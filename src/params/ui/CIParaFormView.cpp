@@ -9,9 +9,11 @@
 #include "core/SystemSettings.h"
 #include "params/ui/CIParaUpDlg.h"
 #include "params/ui/CSParaFormView.h"
+#include "params/ui/ListFileCommands.h"
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamEditorDialogs.h"
 #include "params/ui/ParamTableModel.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -88,6 +90,8 @@ void SetParamListHooks(ParamListHooks hooks) {
   std::lock_guard lock(g_hooksMutex);
   g_hooks = std::move(hooks);
 }
+
+ParamListHooks CurrentParamListHooks() { return Hooks(); }
 
 CIParaFormView::CIParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWidget(parent), page_(link) {
   setObjectName(QStringLiteral("CIParaFormView"));
@@ -298,6 +302,17 @@ void CIParaFormView::resizeEvent(QResizeEvent* e) {
 
 // ---- commands ----------------------------------------------------------------
 
+void CIParaFormView::OnSaveData() {
+  list_->setFocus();
+  page_.Save();
+}
+
+void CIParaFormView::OnCompareSheet() {
+  list_->setFocus();
+  const QString path = dlg::GetOpenFileName(this, QString::fromUtf8("导入"), QString(), QStringLiteral("Excel(*.xls)"));
+  if (!path.isEmpty()) page_.CompareWithSheet(path);
+}
+
 void CIParaFormView::OnCheckAll() {
   list_->setFocus();
   page_.CheckAll();
@@ -424,6 +439,7 @@ void CIParaFormView::ShowPanel(const params::inverter::IoPanelState& s) {
 // ---- registration ----------------------------------------------------------------
 
 void RegisterParamPages(CDbInterface* db) {
+  InstallListFileCommands();
   pageview::RegisterForm(QStringLiteral("CIParaFormView"), [db](QWidget* parent) -> QWidget* {
     // Inverter projects only; other lines get the shell's empty form.
     if (g_ProductLine.load() != 1) return nullptr;

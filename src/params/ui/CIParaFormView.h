@@ -42,6 +42,7 @@ struct ParamListHooks {
   std::function<void(QWidget* page)> addToUserDefined;
 };
 void SetParamListHooks(ParamListHooks hooks);
+ParamListHooks CurrentParamListHooks();
 
 class CIParaFormView : public QWidget {
   Q_OBJECT
@@ -61,6 +62,9 @@ class CIParaFormView : public QWidget {
 
   // The commands, as the buttons and the menu run them.
   void OnCheckAll();
+  // The Save and Compare commands (their buttons are never shown).
+  void OnSaveData();
+  void OnCompareSheet();
   void OnInvertChecks();
   void OnUpload();
   void OnDownload();

@@ -22,6 +22,13 @@ QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& 
   return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
+QString ChooserFilter(const QString& filter) {
+  const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
+  QStringList names;
+  for (qsizetype i = 0; i < parts.size(); i += 2) names << parts[i];
+  return names.join(QStringLiteral(";;"));
+}
+
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
   if (g_handler) return g_handler->ExistingDirectory(parent, caption, dir);
   return QFileDialog::getExistingDirectory(parent, caption, dir);

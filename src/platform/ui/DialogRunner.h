@@ -32,6 +32,9 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 
+// "text|pattern|text|pattern||" as a chooser's filter ("text;;text").
+QString ChooserFilter(const QString& filter);
+
 // The tests' handler. Dialog answers are taken in order: each is a function
 // that may work the dialog's controls and returns the result. With no answer
 // queued a dialog is rejected. File choosers take queued paths ("" = Cancel).

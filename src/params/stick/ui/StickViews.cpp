@@ -80,23 +80,16 @@ void StickListBinding::Fill() {
   }
 }
 
-QString ChooserFilter(const QString& filter) {
-  const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
-  QStringList names;
-  for (qsizetype i = 0; i < parts.size(); i += 2) names << parts[i];
-  return names.join(QStringLiteral(";;"));
-}
-
 bool ImportWithChooser(QWidget* owner, stick::StickModel& model) {
   const stick::FileChoice c = model.ImportChoice();
-  const QString path = dlg::GetOpenFileName(owner, c.caption, c.folder, ChooserFilter(c.filter));
+  const QString path = dlg::GetOpenFileName(owner, c.caption, c.folder, dlg::ChooserFilter(c.filter));
   return model.Import(path);
 }
 
 bool ExportWithChooser(QWidget* owner, stick::StickModel& model) {
   const stick::FileChoice c = model.ExportChoice();
   const QString path =
-      dlg::GetSaveFileName(owner, c.caption, QDir(c.folder).filePath(c.proposedName), ChooserFilter(c.filter));
+      dlg::GetSaveFileName(owner, c.caption, QDir(c.folder).filePath(c.proposedName), dlg::ChooserFilter(c.filter));
   return model.Export(path);
 }
 

@@ -63,9 +63,6 @@ class StickListBinding : public QObject {
   std::function<ListCtrlEx::ServoLookupResult(const QString&)> previousLookup_;
 };
 
-// "text|pattern|text|pattern||" as a chooser's filter ("text;;text").
-QString ChooserFilter(const QString& filter);
-
 // Import and export through the file choosers; true when the rows changed
 // (import) or a file was written (export).
 bool ImportWithChooser(QWidget* owner, stick::StickModel& model);
