@@ -5,14 +5,13 @@
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
 #include "core/ParamImage.h"
-#include "core/ParameterGetter.h"
 #include "core/RuntimeFlags.h"
 #include "core/SharedTables.h"
 #include "core/SystemSettings.h"
-#include "nobra/DbInterface.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterRanges.h"
 #include "params/list/ListFiles.h"
+#include "params/list/TableRead.h"
 #include "params/stick/StickFiles.h"
 #include "platform/FileIo.h"
 #include "platform/Sheet.h"
@@ -89,32 +88,22 @@ QString GroupKey(int filter) {
 std::span<const list::LockRow> UploadLocks() { return kUploadLocks; }
 std::span<const list::LockRow> DownloadLocks() { return kDownloadLocks; }
 
-InverterListPage::InverterListPage(comm::IRegisterLink* link) : link_(link) {}
+InverterListPage::InverterListPage(comm::IRegisterLink* link) : ListPageBase(link) {}
 InverterListPage::~InverterListPage() = default;
 
 bool InverterListPage::Open(CDbInterface& db) {
   texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
   g_ParamEditAccepted = 0;
   model_ = g_DeviceModelCode.load();
-  const std::optional<ParameterGetter> getter = SelectParameterGetter();
-  if (!getter || getter->kind != nobra::RecordKind::Ipara) return false;
   std::vector<IPARA> records;
-  if (!db.GetParameterTable(getter->name, records)) {
-    db.FreeMemory(records, kFreeIpara);
-    msg::Bilingual b = commtext::B("读取功能码信息失败!", "Read function code information failed!");
-    b.zhFlags = msg::kIconError;
-    msg::Say(g_LanguageType.load(), b);
-    return false;
-  }
+  if (!list::ReadListTable(db, nobra::RecordKind::Ipara, kFreeIpara, records)) return false;
   return Open(std::move(records));
 }
 
 bool InverterListPage::Open(std::vector<IPARA> records) {
   if (texts_.isEmpty()) texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
   model_ = g_DeviceModelCode.load();
-  list_.reset();
-  table_ = std::make_unique<InverterTable>(std::move(records));
-  list_ = std::make_unique<list::ParamList>(*table_, kProfile);
+  Load(std::make_unique<InverterTable>(std::move(records)), kProfile);
   list_->PrepareImage(g_pProject ? g_pProject->m_nVersion : 0);
   Refill();
   return true;
@@ -146,14 +135,6 @@ void InverterListPage::Refill() {
 void InverterListPage::ShowGroup(int filter) {
   g_ParamGroupFilter = filter;
   Refill();
-}
-
-void InverterListPage::CheckAll() {
-  if (list_) list_->ToggleAll();
-}
-
-void InverterListPage::InvertChecks() {
-  if (list_) list_->InvertChecks();
 }
 
 // ---- save and list files --------------------------------------------------------

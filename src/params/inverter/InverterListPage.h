@@ -19,6 +19,7 @@
 #include "params/inverter/IoPanel.h"
 #include "params/inverter/ParamEditors.h"
 #include "params/list/ListLocks.h"
+#include "params/list/ListPage.h"
 #include "params/list/ParFile.h"
 #include "params/list/ParamList.h"
 
@@ -81,7 +82,7 @@ struct TransferPlan {
   std::shared_ptr<list::BatchJob> job;
 };
 
-class InverterListPage {
+class InverterListPage : public list::ListPageBase<InverterTable> {
  public:
   // `link` nullptr: the active register link of the process.
   explicit InverterListPage(comm::IRegisterLink* link = nullptr);
@@ -97,21 +98,11 @@ class InverterListPage {
   // The same with the records given.
   bool Open(std::vector<IPARA> records);
 
-  bool loaded() const { return list_ != nullptr; }
-  const QStringList& texts() const { return texts_; }
-  QString Text(int row) const { return texts_.value(row); }
-  uint16_t model() const { return model_; }
-  list::ParamList& list() { return *list_; }
-  const list::ParamList& list() const { return *list_; }
-  const InverterTable& table() const { return *table_; }
-
-  // ---- group filter and checks ----------------------------------------------
+  // ---- group filter -----------------------------------------------------------
   // Sets g_ParamGroupFilter and fills the rows again (checks and colours go
   // with the old rows).
   void ShowGroup(int filter);
   void Refill();  // by g_ParamGroupFilter
-  void CheckAll();
-  void InvertChecks();
 
   // ---- save and list files ----------------------------------------------------
   // The Save command: the rows into the image, then the project saved to its
@@ -204,12 +195,6 @@ class InverterListPage {
   list::ValueContext ContextFromImage() const;
   bool ImportStickSheet(const platform::SheetBook& book);
   void ShowPressureUnit(std::optional<int> unit);
-
-  comm::IRegisterLink* link_;
-  uint16_t model_ = 0;
-  QStringList texts_;
-  std::unique_ptr<InverterTable> table_;
-  std::unique_ptr<list::ParamList> list_;
 };
 
 }  // namespace params::inverter

@@ -21,7 +21,7 @@ int PressureUnitOf(std::optional<uint32_t> fa34Word) {
   return static_cast<int>(*fa34Word & 0xFFFFu);
 }
 
-InverterTable::InverterTable(std::vector<IPARA> records) : records_(std::move(records)) {}
+InverterTable::InverterTable(std::vector<IPARA> records) : RecordTable(std::move(records)) {}
 
 QString InverterTable::Text(int record, int column, const list::ValueContext& ctx) const {
   const IPARA& r = Record(record);
@@ -69,7 +69,7 @@ void InverterTable::StoreValue(paramimage::ParamImage& image, int record, std::o
   image.byte0[s] = static_cast<uint8_t>(*value);
 }
 
-void InverterTable::FillDefaults(paramimage::ParamImage& image) const { paramimage::FillImage(records_, image); }
+void InverterTable::FillDefaults(paramimage::ParamImage& image) const { paramimage::FillImage(records(), image); }
 
 list::RowValue InverterTable::Show(int record, std::optional<uint32_t> value, const list::ValueContext& ctx) const {
   const IPARA& r = Record(record);

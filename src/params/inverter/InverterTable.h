@@ -20,17 +20,10 @@ namespace params::inverter {
 // The pressure unit a context carries for an FA34 slot without a value.
 inline constexpr int kNoPressureUnit = -1;
 
-class InverterTable : public list::ListTable {
+class InverterTable : public list::RecordTable<IPARA> {
  public:
   explicit InverterTable(std::vector<IPARA> records = {});
 
-  const std::vector<IPARA>& records() const { return records_; }
-  const IPARA& Record(int record) const { return records_.at(static_cast<std::size_t>(record)); }
-
-  int RecordCount() const override { return static_cast<int>(records_.size()); }
-  const QString& Code(int record) const override { return Record(record).code; }
-  int Slot(int record) const override { return Record(record).slot; }
-  const QString& Group(int record) const override { return Record(record).group; }
   int EditorKind(int record) const override { return Record(record).editor; }
 
   int ColumnCount() const override { return 8; }
@@ -46,8 +39,6 @@ class InverterTable : public list::ListTable {
   int TextFormat(int record, const QString& text, const list::RowValue& current,
                  const list::ValueContext& ctx) const override;
 
- private:
-  std::vector<IPARA> records_;
 };
 
 // The pressure unit of a context from the FA34 word (nullopt: no value).

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace params::list {
 
@@ -88,6 +90,25 @@ class ListTable {
     const int s = Slot(record);
     return s >= 0 && s < kParamSlotCount;
   }
+};
+
+// A table over one product line's records (IPARA, SPARA): the records in
+// table order and what the engine reads of each straight from its fields.
+template <class Rec>
+class RecordTable : public ListTable {
+ public:
+  explicit RecordTable(std::vector<Rec> records) : records_(std::move(records)) {}
+
+  const std::vector<Rec>& records() const { return records_; }
+  const Rec& Record(int record) const { return records_.at(static_cast<std::size_t>(record)); }
+
+  int RecordCount() const override { return static_cast<int>(records_.size()); }
+  const QString& Code(int record) const override { return Record(record).code; }
+  int Slot(int record) const override { return Record(record).slot; }
+  const QString& Group(int record) const override { return Record(record).group; }
+
+ private:
+  std::vector<Rec> records_;
 };
 
 }  // namespace params::list

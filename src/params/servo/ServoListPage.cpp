@@ -4,9 +4,8 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/ParamImage.h"
-#include "core/ParameterGetter.h"
 #include "core/RuntimeFlags.h"
-#include "nobra/DbInterface.h"
+#include "params/list/TableRead.h"
 #include "project/CORVANProject.h"
 
 #include <algorithm>
@@ -63,22 +62,14 @@ QString GroupKey(int filter) {
 
 std::span<const list::LockRow> TransferLocks() { return kTransferLocks; }
 
-ServoListPage::ServoListPage(comm::IRegisterLink* link) : link_(link) {}
+ServoListPage::ServoListPage(comm::IRegisterLink* link) : ListPageBase(link) {}
 ServoListPage::~ServoListPage() = default;
 
 bool ServoListPage::Open(CDbInterface& db) {
   texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
   model_ = g_DeviceModelCode.load();
-  const std::optional<ParameterGetter> getter = SelectParameterGetter();
-  if (!getter || getter->kind != nobra::RecordKind::Spara) return false;
   std::vector<SPARA> records;
-  if (!db.GetParameterTable(getter->name, records)) {
-    db.FreeMemory(records, kFreeSpara);
-    msg::Bilingual b = commtext::B("读取功能码信息失败!", "Read function code information failed!");
-    b.zhFlags = msg::kIconError;
-    msg::Say(g_LanguageType.load(), b);
-    return false;
-  }
+  if (!list::ReadListTable(db, nobra::RecordKind::Spara, kFreeSpara, records)) return false;
   return Open(std::move(records));
 }
 
@@ -86,9 +77,7 @@ bool ServoListPage::Open(std::vector<SPARA> records) {
   if (texts_.isEmpty()) texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
   model_ = g_DeviceModelCode.load();
   filter_ = kAllGroups;
-  list_.reset();
-  table_ = std::make_unique<ServoTable>(std::move(records), model_);
-  list_ = std::make_unique<list::ParamList>(*table_, kProfile);
+  Load(std::make_unique<ServoTable>(std::move(records), model_), kProfile);
   list_->SetContext(Context());
   list_->PrepareImage(g_pProject ? g_pProject->m_nVersion : 0);
   list_->Fill(GroupKey(filter_));
@@ -108,14 +97,6 @@ void ServoListPage::ShowGroup(int filter) {
   if (!list_) return;
   list_->SetContext(Context());
   list_->Fill(GroupKey(filter_));
-}
-
-void ServoListPage::CheckAll() {
-  if (list_) list_->ToggleAll();
-}
-
-void ServoListPage::InvertChecks() {
-  if (list_) list_->InvertChecks();
 }
 
 std::optional<EditRequest> ServoListPage::BeginEdit(int row) {

@@ -11,6 +11,7 @@
 //   if (auto edit = page.BeginEdit(row)) { ...editor...; page.FinishEdit(*edit, value); }
 
 #include "params/list/ListLocks.h"
+#include "params/list/ListPage.h"
 #include "params/list/ParamList.h"
 #include "params/servo/ServoBatch.h"
 #include "params/servo/ServoTable.h"
@@ -83,7 +84,7 @@ struct CompareRow {
 // "一致"/"Same", "不一致"/"Different" or "读取失败"/"Read failed".
 QString VerdictText(const CompareRow& row, uint8_t language);
 
-class ServoListPage {
+class ServoListPage : public list::ListPageBase<ServoTable> {
  public:
   // `link` nullptr: the active register link of the process.
   explicit ServoListPage(comm::IRegisterLink* link = nullptr);
@@ -98,20 +99,11 @@ class ServoListPage {
   // The same with the records given.
   bool Open(std::vector<SPARA> records);
 
-  bool loaded() const { return list_ != nullptr; }
-  const QStringList& texts() const { return texts_; }
-  QString Text(int row) const { return texts_.value(row); }
-  uint16_t model() const { return model_; }
   int groupFilter() const { return filter_; }
-  list::ParamList& list() { return *list_; }
-  const list::ParamList& list() const { return *list_; }
-  const ServoTable& table() const { return *table_; }
 
-  // ---- group filter and checks --------------------------------------------
+  // ---- group filter ---------------------------------------------------------
   // The rows of another group; checks and green marks follow their codes.
   void ShowGroup(int filter);
-  void CheckAll();
-  void InvertChecks();
 
   // ---- editing --------------------------------------------------------------
   // A double-click on a row: nullopt for a read-only row ("只读" / "read
@@ -152,12 +144,7 @@ class ServoListPage {
  private:
   list::ValueContext Context() const;
 
-  comm::IRegisterLink* link_;
-  uint16_t model_ = 0;
   int filter_ = kAllGroups;
-  QStringList texts_;
-  std::unique_ptr<ServoTable> table_;
-  std::unique_ptr<list::ParamList> list_;
 };
 
 }  // namespace params::servo

@@ -3,7 +3,7 @@
 namespace params::servo {
 
 ServoTable::ServoTable(std::vector<SPARA> records, uint16_t modelCode)
-    : records_(std::move(records)), model_(modelCode) {}
+    : RecordTable(std::move(records)), model_(modelCode) {}
 
 int ServoTable::EditorKind(int record) const {
   const QString& min = Record(record).minimum;
@@ -53,7 +53,7 @@ void ServoTable::StoreValue(paramimage::ParamImage& image, int record, std::opti
 }
 
 void ServoTable::FillDefaults(paramimage::ParamImage& image) const {
-  paramimage::FillImage(records_, model_, image);
+  paramimage::FillImage(records(), model_, image);
 }
 
 list::RowValue ServoTable::Show(int record, std::optional<uint32_t> value, const list::ValueContext& ctx) const {

@@ -15,19 +15,13 @@
 
 namespace params::servo {
 
-class ServoTable : public list::ListTable {
+class ServoTable : public list::RecordTable<SPARA> {
  public:
   ServoTable(std::vector<SPARA> records, uint16_t modelCode);
 
-  const std::vector<SPARA>& records() const { return records_; }
-  const SPARA& Record(int record) const { return records_.at(static_cast<std::size_t>(record)); }
   uint16_t modelCode() const { return model_; }
   Type TypeOfRecord(int record) const { return TypeOf(Record(record), model_); }
 
-  int RecordCount() const override { return static_cast<int>(records_.size()); }
-  const QString& Code(int record) const override { return Record(record).code; }
-  int Slot(int record) const override { return Record(record).slot; }
-  const QString& Group(int record) const override { return Record(record).group; }
   // The editor a record opens: 2 two-parameter (CSParaSet2), 3
   // four-parameter (CSParaSet3), otherwise 1 (CSParaSet1).
   int EditorKind(int record) const override;
@@ -46,7 +40,6 @@ class ServoTable : public list::ListTable {
                  const list::ValueContext& ctx) const override;
 
  private:
-  std::vector<SPARA> records_;
   uint16_t model_;
 };
 

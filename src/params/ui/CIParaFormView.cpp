@@ -12,17 +12,15 @@
 #include "params/ui/ListFileCommands.h"
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamEditorDialogs.h"
+#include "params/ui/ParamListView.h"
 #include "params/ui/ParamTableModel.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QStandardItemModel>
-#include <QStyle>
 #include <QTableView>
 
 #include <mutex>
@@ -194,19 +192,7 @@ void CIParaFormView::Build() {
     panel_[id] = lamp;
   }
 
-  list_ = new QTableView(this);
-  list_->setObjectName(kit::IdName(1922));
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setShowGrid(true);
-  list_->setWordWrap(false);
-  list_->verticalHeader()->hide();
-  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
-  list_->horizontalHeader()->setHighlightSections(false);
-  list_->setItemDelegate(new ParamCellDelegate(list_));
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_ = MakeParamListView(this, 1922);
   connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OnDblclkParamList(i.row()); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
     std::unique_ptr<QMenu> menu(MakeContextMenu());
@@ -256,44 +242,19 @@ void CIParaFormView::AttachModel() {
                     .value(c.headingRow);
     aligns.push_back(c.alignment);
   }
-  list_->setModel(nullptr);
-  if (page_.loaded()) {
-    model_ = std::make_unique<ParamTableModel>(page_.list(), headings, aligns);
-  } else {
-    // Columns without rows.
-    auto empty = std::make_unique<QStandardItemModel>(0, static_cast<int>(headings.size()));
-    empty->setHorizontalHeaderLabels(headings);
-    model_ = std::move(empty);
-  }
-  list_->setModel(model_.get());
-  // Widths by the main window's state when the page is set up.
+  AttachListModel(list_, model_, page_.loaded() ? &page_.list() : nullptr, headings, aligns);
+  // Widths by the main window's state when the page is set up; a column
+  // never cuts its heading.
   const bool maximised = window() && window()->isMaximized();
   const int w = parentWidget() ? parentWidget()->width() : width();
   const bool english = g_LanguageType.load() == 1;
-  QHeaderView* header = list_->horizontalHeader();
-  const QFontMetrics fm(header->font());
-  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-    const ColumnSpec& s = kColumns[c];
-    // A column never cuts its heading.
-    const int need = fm.horizontalAdvance(headings.value(c)) + 2 * margin;
-    header->resizeSection(c, std::max(need, maximised ? w / s.divisor : english ? s.widthEn : s.widthZh));
-  }
+  std::vector<int> widths;
+  for (const ColumnSpec& s : kColumns) widths.push_back(maximised ? w / s.divisor : english ? s.widthEn : s.widthZh);
+  SizeListColumns(list_, headings, widths);
   LayoutList();
 }
 
-void CIParaFormView::LayoutList() {
-  int top = 31;
-  if (runMode_) {
-    top = 92;
-  } else if (g_ScreenDpi.load() > 120) {
-    top = 51;
-  } else if (g_ScreenDpi.load() > 96) {
-    top = 41;
-  }
-  const QRect r = rect();
-  list_->setGeometry(r.left(), top, std::max(0, r.width() - 9), std::max(0, r.height() - 2 - top));
-}
+void CIParaFormView::LayoutList() { LayoutListByDpi(this, list_, runMode_); }
 
 void CIParaFormView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

@@ -12,6 +12,7 @@
 #include "params/ui/CSParaSet2.h"
 #include "params/ui/CSParaUpDlg.h"
 #include "params/ui/ParamArt.h"
+#include "params/ui/ParamListView.h"
 #include "params/ui/ParamTableModel.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -20,8 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QStandardItemModel>
-#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -98,19 +97,7 @@ void CSParaFormView::Build() {
   connect(buttons_[1081], &QPushButton::clicked, this, &CSParaFormView::OnUpload);
   connect(buttons_[1080], &QPushButton::clicked, this, &CSParaFormView::OnDownload);
 
-  list_ = new QTableView(this);
-  list_->setObjectName(kit::IdName(1112));
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setShowGrid(true);
-  list_->setWordWrap(false);
-  list_->verticalHeader()->hide();
-  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
-  list_->horizontalHeader()->setHighlightSections(false);
-  list_->setItemDelegate(new ParamCellDelegate(list_));
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  list_ = MakeParamListView(this, 1112);
   connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OnListDblClk(i.row()); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
     std::unique_ptr<QMenu> menu(MakeContextMenu());
@@ -139,38 +126,16 @@ void CSParaFormView::AttachModel() {
     headings << texts.value(kFirstHeadingRow + c);
     aligns.push_back(kColumns[c].alignment);
   }
-  list_->setModel(nullptr);
-  if (page_.loaded()) {
-    model_ = std::make_unique<ParamTableModel>(page_.list(), headings, aligns);
-  } else {
-    auto empty = std::make_unique<QStandardItemModel>(0, static_cast<int>(headings.size()));
-    empty->setHorizontalHeaderLabels(headings);
-    model_ = std::move(empty);
-  }
-  list_->setModel(model_.get());
+  AttachListModel(list_, model_, page_.loaded() ? &page_.list() : nullptr, headings, aligns);
   const bool maximised = window() && window()->isMaximized();
   const int w = parentWidget() ? parentWidget()->width() : width();
-  QHeaderView* header = list_->horizontalHeader();
-  const QFontMetrics fm(header->font());
-  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-    const ColumnSpec& s = kColumns[c];
-    const int need = fm.horizontalAdvance(headings.value(c)) + 2 * margin;
-    header->resizeSection(c, std::max(need, maximised ? w * s.share / 100 : s.width));
-  }
+  std::vector<int> widths;
+  for (const ColumnSpec& s : kColumns) widths.push_back(maximised ? w * s.share / 100 : s.width);
+  SizeListColumns(list_, headings, widths);
   LayoutList();
 }
 
-void CSParaFormView::LayoutList() {
-  int top = 31;
-  if (g_ScreenDpi.load() > 120) {
-    top = 51;
-  } else if (g_ScreenDpi.load() > 96) {
-    top = 41;
-  }
-  const QRect r = rect();
-  list_->setGeometry(r.left(), top, std::max(0, r.width() - 9), std::max(0, r.height() - 2 - top));
-}
+void CSParaFormView::LayoutList() { LayoutListByDpi(this, list_, false); }
 
 void CSParaFormView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
