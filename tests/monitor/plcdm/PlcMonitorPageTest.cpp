@@ -95,8 +95,14 @@ class FakePlc {
     const auto it = data_.find(index);
     if (it == data_.end()) return r;  // code 2
     r.code = 0;
-    r.reply = {1, it->second.first, static_cast<uint8_t>(it->second.second.size())};
-    r.reply.insert(r.reply.end(), it->second.second.begin(), it->second.second.end());
+    // Built byte by byte: g++ -O2 warns falsely on an initializer list
+    // followed by an insert.
+    const std::vector<uint8_t>& payload = it->second.second;
+    r.reply.reserve(3 + payload.size());
+    r.reply.push_back(1);
+    r.reply.push_back(it->second.first);
+    r.reply.push_back(static_cast<uint8_t>(payload.size()));
+    for (uint8_t b : payload) r.reply.push_back(b);
     r.payloadLen = r.reply.size();
     return r;
   }
