@@ -220,7 +220,8 @@ class LineEnd {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (BinaryPath().empty() || !std::filesystem::exists(BinaryPath())) GTEST_SKIP() << "no drivesim program at " << BinaryPath();
+    if (BinaryPath().empty() || !std::filesystem::exists(BinaryPath()))
+      GTEST_SKIP() << "no drivesim program at " << BinaryPath();
   }
 };
 
@@ -315,9 +316,12 @@ TEST_F(Program, LateAnswerComesAfterItsDelay) {
   const std::string path = sim.PtyPath();
   ASSERT_FALSE(path.empty());
   LineEnd line(path, B57600);
+  // Only a lower bound on the time: a stalled test thread must not make
+  // the answer look early.
+  const auto t0 = std::chrono::steady_clock::now();
   line.Send(kRead627);
-  EXPECT_TRUE(line.Receive(150).empty()) << "nothing early";
   EXPECT_EQ(Hex(line.Receive()), "01 03 02 09 C4 BF 87");
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250)) << "nothing early";
   EXPECT_EQ(sim.Stop(), 0);
 }
 
@@ -437,7 +441,8 @@ TEST_F(Program, StrictLineAnswersOnlyAtItsOwnBaudRate) {
 TEST_F(Program, DefaultsComeFromTheSourceDirectoryOrTheArgument) {
   testsupport::TempDir dir;
   std::filesystem::create_directories(dir.path() + "/data");
-  ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("data/drive-defaults.tsv"), "model\tregister\tvalue\n100\t0x010D\t3900\n"));
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(dir.file("data/drive-defaults.tsv"), "model\tregister\tvalue\n100\t0x010D\t3900\n"));
   {
     SimProcess sim({"--model", "100"}, {"VELMORA_SOURCE_DIR=" + dir.path()});
     ASSERT_FALSE(sim.PtyPath().empty());

@@ -43,6 +43,10 @@ TEST(Waves, ShapesAndLimits) {
   EXPECT_EQ(WaveWord({WaveShape::Constant, 0, 32768, 100}, 0), 0x8000);
   EXPECT_EQ(WaveWord({WaveShape::Constant, 0, -1, 100}, 0), 0xFFFF);
   EXPECT_EQ(WaveWord({WaveShape::Constant, 0, 32000, 100}, 0), 32000);
+  // A period so short that the time over it overflows gives a defined
+  // value (the start of a period), not a NaN cast to an integer.
+  EXPECT_EQ(WaveValue({WaveShape::Sine, 1000, 7, 1e-320}, 1e10), 7);
+  EXPECT_EQ(WaveValue({WaveShape::Ramp, 1000, 7, 1e-320}, 1e10), -993);
 }
 
 TEST(Waves, CommandText) {
@@ -50,7 +54,7 @@ TEST(Waves, CommandText) {
   ASSERT_TRUE(w.has_value());
   EXPECT_EQ(*w, (WaveSpec{WaveShape::Square, 1200, -50, 400}));
   for (const char* bad : {"", "square", "triangle 1 2 3", "sine 1 2", "sine 1 2 0", "sine 1 2 -5", "sine a 2 3",
-                          "sine 1 2 3 4", "sine nan 0 10"})
+                          "sine 1 2 3 4", "sine nan 0 10", "sine 1 2 0.5", "sine 1 2 1e-320"})
     EXPECT_FALSE(ParseWaveSpec(bad).has_value()) << bad;
 }
 

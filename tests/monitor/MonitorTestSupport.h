@@ -29,15 +29,7 @@
 namespace monitortest {
 
 using Request = comm::FakeDriveLink::Request;
-
-inline Request Read(uint16_t address, uint16_t count, uint8_t protocol = 1) {
-  Request r;
-  r.kind = Request::Kind::Read;
-  r.address = address;
-  r.countOrValue = count;
-  r.protocol = protocol;
-  return r;
-}
+using comm::requests::Read;
 
 // The fake drive, with chosen exchanges (counted from 1) failing with a
 // link status before they reach it.

@@ -26,48 +26,12 @@
 namespace pagetest {
 
 using Request = comm::FakeDriveLink::Request;
+using comm::requests::Block;
+using comm::requests::Describe;
+using comm::requests::Read;
+using comm::requests::Write;
 
 inline QString U(const char* s) { return QString::fromUtf8(s); }
-
-inline Request Read(uint16_t address, uint16_t count = 1) {
-  Request r;
-  r.kind = Request::Kind::Read;
-  r.address = address;
-  r.countOrValue = count;
-  return r;
-}
-inline Request Write(uint16_t address, uint16_t value) {
-  Request r;
-  r.kind = Request::Kind::Write;
-  r.address = address;
-  r.countOrValue = value;
-  return r;
-}
-inline Request Block(uint16_t address, std::vector<uint16_t> values) {
-  Request r;
-  r.kind = Request::Kind::Block;
-  r.address = address;
-  r.values = std::move(values);
-  return r;
-}
-
-inline std::string Describe(const std::vector<Request>& rs) {
-  std::string s;
-  for (const Request& r : rs) {
-    char b[64];
-    if (r.kind == Request::Kind::Block) {
-      std::snprintf(b, sizeof b, "block %04X [", r.address);
-      s += b;
-      for (uint16_t v : r.values) s += std::to_string(v) + " ";
-      s += "] ";
-    } else {
-      std::snprintf(b, sizeof b, "%s %04X %u  ", r.kind == Request::Kind::Read ? "read" : "write", r.address,
-                    static_cast<unsigned>(r.countOrValue));
-      s += b;
-    }
-  }
-  return s;
-}
 
 // The fake drive; the operation number `n` (reads, writes and block writes
 // counted together from 1) fails with a link status before it reaches it.

@@ -26,30 +26,10 @@ using comm::FakeDriveLink;
 using comm::LinkStatus;
 using Request = FakeDriveLink::Request;
 using namespace scope;
-
-Request Read(uint16_t address, uint16_t count) { return {Request::Kind::Read, address, count, {}, 1, {}}; }
-Request Write(uint16_t address, uint16_t value) { return {Request::Kind::Write, address, value, {}, 1, {}}; }
-Request Block(uint16_t address, std::vector<uint16_t> values) {
-  return {Request::Kind::Block, address, 0, std::move(values), 1, {}};
-}
-
-std::string Describe(const std::vector<Request>& rs) {
-  std::string s;
-  char b[64];
-  for (const Request& r : rs) {
-    if (r.kind == Request::Kind::Block) {
-      std::snprintf(b, sizeof b, "block %04X [", r.address);
-      s += b;
-      for (uint16_t v : r.values) s += std::to_string(v) + " ";
-      s += "] ";
-    } else {
-      std::snprintf(b, sizeof b, "%s %04X %u, ", r.kind == Request::Kind::Read ? "read" : "write", r.address,
-                    static_cast<unsigned>(r.countOrValue));
-      s += b;
-    }
-  }
-  return s;
-}
+using comm::requests::Block;
+using comm::requests::Describe;
+using comm::requests::Read;
+using comm::requests::Write;
 
 // A clock whose waits return at once: the time jumps to the tick asked for.
 class JumpClock : public PollClock {
@@ -141,7 +121,8 @@ class StreamRunTest : public ::testing::Test {
     int seen = 0;
     link.before = [&, prev = link.before](int n, const comm::LinkRequest& q) {
       if (prev) prev(n, q);
-      if (q.function == 3 && q.address == plan.timing.poll.address && ++seen == polls) run.RequestStop(StreamStop::Button);
+      if (q.function == 3 && q.address == plan.timing.poll.address && ++seen == polls)
+        run.RequestStop(StreamStop::Button);
     };
     EXPECT_TRUE(run.Start(plan, link, link, [&](RunEnd e) {
       end = e;
@@ -173,9 +154,9 @@ TEST_F(StreamRunTest, ServoRunWritesPollsAndStops) {
   store.Reset({}, 62.0f);
   EXPECT_EQ(RunFor(run, plan, 3), RunEnd::Stopped);
 
-  const std::vector<Request> expected = {Write(0x0051, 4),     Write(0x0052, 2),     Write(0x0053, 6),
-                                         Write(0x005E, 3),     Write(0x005A, 1),     Read(0x2AF8, 4),
-                                         Read(0x2AF8, 4),      Read(0x2AF8, 4),      Write(0x005E, 0)};
+  const std::vector<Request> expected = {Write(0x0051, 4), Write(0x0052, 2), Write(0x0053, 6),
+                                         Write(0x005E, 3), Write(0x005A, 1), Read(0x2AF8, 4),
+                                         Read(0x2AF8, 4),  Read(0x2AF8, 4),  Write(0x005E, 0)};
   EXPECT_EQ(drive.Requests(), expected) << Describe(drive.Requests());
   // g_ScopeRunning is 1 from the first configuration write to the last stop write.
   for (int seen : link.scopeRunningSeen) EXPECT_EQ(seen, 1);
@@ -230,8 +211,8 @@ TEST_F(StreamRunTest, FamiliesConfigurePollAndStop) {
        {0, 17, 2, 3},
        {true, true, true, true},
        40,
-       {Read(0x0803, 1), Write(0x2100, 2), Block(0x2102, {40, 0, 17, 2, 3, 7, 0, 0}), Write(0x2101, 1),
-        Read(0x1300, 4), Read(0x1300, 4), Write(0x2100, 0)}},
+       {Read(0x0803, 1), Write(0x2100, 2), Block(0x2102, {40, 0, 17, 2, 3, 7, 0, 0}), Write(0x2101, 1), Read(0x1300, 4),
+        Read(0x1300, 4), Write(0x2100, 0)}},
       {"model 106",
        106,
        Family::Inverter106,
@@ -301,9 +282,17 @@ TEST_F(StreamRunTest, FailedConfigurationEndsTheStart) {
     QStringList texts;
     std::vector<Request> expected;
   } cases[] = {
-      {"servo 0x005E refused", 0, Family::Servo, 0x005E, {QStringLiteral("通讯失败,请重新连接!")},
+      {"servo 0x005E refused",
+       0,
+       Family::Servo,
+       0x005E,
+       {QStringLiteral("通讯失败,请重新连接!")},
        {Write(0x0051, 1), Write(0x0052, 2), Write(0x0053, 3), Write(0x0054, 4), Write(0x005E, 3)}},
-      {"model 106 block refused", 106, Family::Inverter106, 0x2105, {QStringLiteral("通讯失败！"), QStringLiteral("通讯错误！")},
+      {"model 106 block refused",
+       106,
+       Family::Inverter106,
+       0x2105,
+       {QStringLiteral("通讯失败！"), QStringLiteral("通讯错误！")},
        {Block(0x2100, {2, 1, 30, 0, 1, 2, 3, 0, 0, 0})}},
       {"model 106 0x2101: three quiet tries and one that reports",
        106,
@@ -329,8 +318,8 @@ TEST_F(StreamRunTest, FailedConfigurationEndsTheStart) {
     StreamRun run(store, &clock);
     store.Reset({}, 62.0f);
     RunEnd end = RunEnd::Stopped;
-    ASSERT_TRUE(run.Start(Plan(c.family, {0, 1, 2, 3}, {true, true, true, true}), link, link,
-                          [&](RunEnd e) { end = e; }));
+    ASSERT_TRUE(
+        run.Start(Plan(c.family, {0, 1, 2, 3}, {true, true, true, true}), link, link, [&](RunEnd e) { end = e; }));
     run.Join();
     drive.RefuseWrites(c.refused, 0);
     EXPECT_EQ(end, RunEnd::NotStarted);
@@ -356,8 +345,8 @@ TEST_F(StreamRunTest, StopDuringConfiguration) {
   };
   store.Reset({}, 62.0f);
   RunEnd end = RunEnd::NotStarted;
-  ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link,
-                        [&](RunEnd e) { end = e; }));
+  ASSERT_TRUE(
+      run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link, [&](RunEnd e) { end = e; }));
   run.Join();
   EXPECT_EQ(end, RunEnd::Stopped);
   EXPECT_EQ(drive.Requests(), (std::vector<Request>{Write(0x0051, 1), Write(0x0052, 2), Write(0x005E, 0)}))
@@ -423,13 +412,15 @@ TEST_F(StreamRunTest, FailedPollsEndTheRun) {
       ++polls;
       const bool fail = (polls >= 2 && polls <= 201) || polls >= 203;
       if (!fail) return;
-      if (c.exception) drive.ExceptionNext(2);
-      else drive.FailNext(c.status);
+      if (c.exception)
+        drive.ExceptionNext(2);
+      else
+        drive.FailNext(c.status);
     };
     store.Reset({}, 62.0f);
     RunEnd end = RunEnd::Stopped;
-    ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link,
-                          [&](RunEnd e) { end = e; }));
+    ASSERT_TRUE(
+        run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link, [&](RunEnd e) { end = e; }));
     run.Join();
     EXPECT_EQ(end, RunEnd::Timeout);
     EXPECT_EQ(polls, 403);
@@ -450,8 +441,8 @@ TEST_F(StreamRunTest, ClosedPortEndsTheRun) {
   g_LanguageType = 1;
   store.Reset({}, 62.0f);
   RunEnd end = RunEnd::Stopped;
-  ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link,
-                        [&](RunEnd e) { end = e; }));
+  ASSERT_TRUE(
+      run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link, [&](RunEnd e) { end = e; }));
   run.Join();
   EXPECT_EQ(end, RunEnd::PortClosed);
   EXPECT_EQ(store.Count(), 2);
@@ -467,8 +458,8 @@ TEST_F(StreamRunTest, FullStoreEndsTheRun) {
   StreamRun run(small, &clock);
   small.Reset({}, 62.0f);
   RunEnd end = RunEnd::Stopped;
-  ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link,
-                        [&](RunEnd e) { end = e; }));
+  ASSERT_TRUE(
+      run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link, [&](RunEnd e) { end = e; }));
   run.Join();
   EXPECT_EQ(end, RunEnd::StoreFull);
   EXPECT_EQ(small.Count(), 5);
@@ -487,11 +478,11 @@ TEST(StreamTiming, TickPeriods) {
     bool rtu57600;
     int tick;
     int periodAfter;
-  } cases[] = {{Family::Servo, 35, true, 35, 35},        {Family::Inverter100, 20, true, 35, 20},
-               {Family::Inverter100, 30, true, 35, 30},  {Family::Inverter106, 31, true, 46, 31},
-               {Family::Inverter106, 50, true, 65, 50},  {Family::Inverter100, 150, true, 175, 150},
+  } cases[] = {{Family::Servo, 35, true, 35, 35},          {Family::Inverter100, 20, true, 35, 20},
+               {Family::Inverter100, 30, true, 35, 30},    {Family::Inverter106, 31, true, 46, 31},
+               {Family::Inverter106, 50, true, 65, 50},    {Family::Inverter100, 150, true, 175, 150},
                {Family::Inverter100, 200, true, 225, 200}, {Family::Inverter100, 300, true, 330, 300},
-               {Family::Drive200, 100, true, 20, 20},    {Family::Drive200, 100, false, 100, 100}};
+               {Family::Drive200, 100, true, 20, 20},      {Family::Drive200, 100, false, 100, 100}};
   for (const Case& c : cases) {
     const PollTiming t = PollTimingOf(c.f, c.period, objects, all, c.rtu57600);
     EXPECT_EQ(t.tickMs, c.tick) << c.period;
@@ -513,16 +504,47 @@ TEST(StreamRules, RunButtonRefusalsInOrder) {
     std::function<void(RunButtonState&)> set;
     const char* zh;
   } cases[] = {
-      {[](RunButtonState& s) { s.statusMonitor = true; s.ioMonitor = true; }, "请先停止系统状态监控扫描！"},
-      {[](RunButtonState& s) { s.ioMonitor = true; s.ioForce = true; }, "请先停止监控扫描！"},
-      {[](RunButtonState& s) { s.ioForce = true; s.driveConnected = false; }, "请先退出IO强制模式！"},
-      {[](RunButtonState& s) { s.driveConnected = false; s.driveFault = true; }, "请连接驱动器！"},
-      {[](RunButtonState& s) { s.driveFault = true; s.jogOrHoming = true; }, "驱动器故障！"},
-      {[](RunButtonState& s) { s.jogOrHoming = true; s.baud = 9600; }, "请先停止其他操作！"},
-      {[](RunButtonState& s) { s.baud = 38400; s.anyChannelShown = false; },
+      {[](RunButtonState& s) {
+         s.statusMonitor = true;
+         s.ioMonitor = true;
+       },
+       "请先停止系统状态监控扫描！"},
+      {[](RunButtonState& s) {
+         s.ioMonitor = true;
+         s.ioForce = true;
+       },
+       "请先停止监控扫描！"},
+      {[](RunButtonState& s) {
+         s.ioForce = true;
+         s.driveConnected = false;
+       },
+       "请先退出IO强制模式！"},
+      {[](RunButtonState& s) {
+         s.driveConnected = false;
+         s.driveFault = true;
+       },
+       "请连接驱动器！"},
+      {[](RunButtonState& s) {
+         s.driveFault = true;
+         s.jogOrHoming = true;
+       },
+       "驱动器故障！"},
+      {[](RunButtonState& s) {
+         s.jogOrHoming = true;
+         s.baud = 9600;
+       },
+       "请先停止其他操作！"},
+      {[](RunButtonState& s) {
+         s.baud = 38400;
+         s.anyChannelShown = false;
+       },
        "当前通讯设置无法满足示波器采样要求，请调到RTU模式、波特率57600！"},
       {[](RunButtonState& s) { s.protocol = 0; }, "当前通讯设置无法满足示波器采样要求，请调到RTU模式、波特率57600！"},
-      {[](RunButtonState& s) { s.anyChannelShown = false; s.periodText = "600"; }, "请设置各通道的通道对象！"},
+      {[](RunButtonState& s) {
+         s.anyChannelShown = false;
+         s.periodText = "600";
+       },
+       "请设置各通道的通道对象！"},
       {[](RunButtonState& s) { s.periodText = "600"; }, "采样时间范围为20～500!"},
       {[](RunButtonState& s) { s.periodText = "abc"; }, "采样时间范围为20～500!"},
       {[](RunButtonState& s) { s.periodText = "19"; }, "采样时间范围为20～500!"},

@@ -2,6 +2,8 @@
 
 #include "comm/core/ModbusFrame.h"
 
+#include <cstdio>
+
 namespace comm {
 
 void FakeDriveLink::SetRegister(uint16_t address, uint16_t value) {
@@ -32,8 +34,10 @@ void FakeDriveLink::SetUnknownReadsAsZero(bool zero) {
 
 void FakeDriveLink::RefuseWrites(uint16_t address, uint8_t code) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (code) refused_[address] = code;
-  else refused_.erase(address);
+  if (code)
+    refused_[address] = code;
+  else
+    refused_.erase(address);
 }
 
 void FakeDriveLink::SetLongExceptions(bool on) {
@@ -181,5 +185,52 @@ BlockReply FakeDriveLink::WriteBlock(uint16_t start, const std::vector<uint16_t>
   out.serverMsg = serverMsg_;
   return out;
 }
+
+namespace requests {
+
+Request Read(uint16_t address, uint16_t count, uint8_t protocol) {
+  Request r;
+  r.kind = Request::Kind::Read;
+  r.address = address;
+  r.countOrValue = count;
+  r.protocol = protocol;
+  return r;
+}
+
+Request Write(uint16_t address, uint16_t value) {
+  Request r;
+  r.kind = Request::Kind::Write;
+  r.address = address;
+  r.countOrValue = value;
+  return r;
+}
+
+Request Block(uint16_t address, std::vector<uint16_t> values) {
+  Request r;
+  r.kind = Request::Kind::Block;
+  r.address = address;
+  r.values = std::move(values);
+  return r;
+}
+
+std::string Describe(const std::vector<Request>& rs) {
+  std::string s;
+  for (const Request& r : rs) {
+    char b[64];
+    if (r.kind == Request::Kind::Block) {
+      std::snprintf(b, sizeof b, "block %04X [", r.address);
+      s += b;
+      for (uint16_t v : r.values) s += std::to_string(v) + " ";
+      s += "] ";
+    } else {
+      std::snprintf(b, sizeof b, "%s %04X %u  ", r.kind == Request::Kind::Read ? "read" : "write", r.address,
+                    static_cast<unsigned>(r.countOrValue));
+      s += b;
+    }
+  }
+  return s;
+}
+
+}  // namespace requests
 
 }  // namespace comm

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace comm {
@@ -88,5 +89,19 @@ class FakeDriveLink : public IRegisterLink {
   QString serverMsg_;
   std::vector<Request> requests_;
 };
+
+// The requests a test expects the fake drive to have seen, and a text of a
+// list of them for failure messages ("read 0064 2  write 0100 7  block
+// 0500 [1 2 ] ").
+namespace requests {
+
+using Request = FakeDriveLink::Request;
+
+Request Read(uint16_t address, uint16_t count = 1, uint8_t protocol = 1);
+Request Write(uint16_t address, uint16_t value);
+Request Block(uint16_t address, std::vector<uint16_t> values);
+std::string Describe(const std::vector<Request>& rs);
+
+}  // namespace requests
 
 }  // namespace comm

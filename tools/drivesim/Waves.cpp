@@ -28,6 +28,9 @@ const char* WaveShapeName(WaveShape shape) {
 int32_t WaveValue(const WaveSpec& w, double tMs) {
   const double period = w.periodMs > 0 ? w.periodMs : 1.0;
   double phase = std::fmod(tMs / period, 1.0);
+  // A time so far past a short period that the quotient overflows has no
+  // phase left: start the period again rather than carry a NaN on.
+  if (!std::isfinite(phase)) phase = 0.0;
   if (phase < 0) phase += 1.0;
   double unit = 0;
   switch (w.shape) {
@@ -58,7 +61,7 @@ std::optional<WaveSpec> ParseWaveSpec(std::string_view text) {
   std::string rest;
   if (in >> rest) return std::nullopt;
   const auto s = ParseWaveShape(shape);
-  if (!s || !std::isfinite(w.amplitude) || !std::isfinite(w.offset) || !(w.periodMs > 0) ||
+  if (!s || !std::isfinite(w.amplitude) || !std::isfinite(w.offset) || !(w.periodMs >= kMinWavePeriodMs) ||
       !std::isfinite(w.periodMs))
     return std::nullopt;
   w.shape = *s;

@@ -14,11 +14,15 @@ namespace drivesim {
 
 enum class WaveShape { Sine, Square, Ramp, Constant };
 
+// The shortest period the `wave` command takes: a drive's samples are
+// milliseconds apart, so a shorter wave cannot be seen.
+inline constexpr double kMinWavePeriodMs = 1.0;
+
 struct WaveSpec {
   WaveShape shape = WaveShape::Sine;
   double amplitude = 1000.0;  // in raw words
   double offset = 0.0;        // in raw words
-  double periodMs = 1000.0;   // > 0
+  double periodMs = 1000.0;   // >= kMinWavePeriodMs for a command
   bool operator==(const WaveSpec&) const = default;
 };
 

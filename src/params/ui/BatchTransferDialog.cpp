@@ -85,7 +85,11 @@ BatchTransferDialog::BatchTransferDialog(std::shared_ptr<params::list::BatchJob>
 }
 
 BatchTransferDialog::~BatchTransferDialog() {
-  // A run still going when the dialog goes is stopped and waited for.
+  // A run still going when the dialog goes is stopped and waited for. While
+  // the join serves events, nothing starts again and nothing closes or asks
+  // the derived dialog (already destroyed) anything.
+  closed_ = true;
+  startPending_ = false;
   stop_ = true;
   watchdog_.stop();
   worker_.Join();
@@ -136,10 +140,15 @@ void BatchTransferDialog::OnStartStop() {
 void BatchTransferDialog::Launch() {
   auto out = std::make_shared<params::list::RunResult>();
   auto job = job_;
-  worker_.Start([this, job, out] { *out = job->Run(*this, stop_); }, [this, out] { Finished(*out); });
+  worker_.Start([this, job, out] { *out = job->Run(view_, stop_); }, [this, out] { Finished(*out); });
 }
 
 void BatchTransferDialog::Finished(const params::list::RunResult& r) {
+  if (closed_) {
+    // The dialog is closed or going away: the run's end changes nothing.
+    result_ = r;
+    return;
+  }
   if (startPending_ && !closePending_) {
     startPending_ = false;
     stop_ = false;
@@ -203,11 +212,11 @@ void BatchTransferDialog::Unreachable() {
   CloseNow();
 }
 
-void BatchTransferDialog::SetProgress(int percent) {
+void BatchTransferDialog::ShowProgress(int percent) {
   worker_.Post([this, percent] { bar_->setValue(percent); });
 }
 
-void BatchTransferDialog::SetPaused() {
+void BatchTransferDialog::ShowPaused() {
   worker_.Post([this] {
     paused_ = true;
     bar_->setProperty("paused", true);

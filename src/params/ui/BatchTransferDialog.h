@@ -34,7 +34,7 @@ struct BatchDialogSpec {
   bool enterStartsAndStops = false;  // Enter presses the start / stop button
 };
 
-class BatchTransferDialog : public kit::FormDialog, private params::list::IBatchView {
+class BatchTransferDialog : public kit::FormDialog {
   Q_OBJECT
  public:
   BatchTransferDialog(std::shared_ptr<params::list::BatchJob> job, const QString& title, BatchDialogSpec spec,
@@ -85,8 +85,21 @@ class BatchTransferDialog : public kit::FormDialog, private params::list::IBatch
   CButtonST* cancelButton() const { return cancel_; }
 
  private:
-  void SetProgress(int percent) override;
-  void SetPaused() override;
+  // What the run reports through: a plain member that forwards to the
+  // dialog, so the run's thread never makes a virtual call on a dialog whose
+  // derived part is already being destroyed.
+  class RunView : public params::list::IBatchView {
+   public:
+    explicit RunView(BatchTransferDialog& d) : d_(d) {}
+    void SetProgress(int percent) override { d_.ShowProgress(percent); }
+    void SetPaused() override { d_.ShowPaused(); }
+
+   private:
+    BatchTransferDialog& d_;
+  };
+
+  void ShowProgress(int percent);
+  void ShowPaused();
   void ShowFaces(bool running);
   void Launch();
   void Finished(const params::list::RunResult& r);
@@ -96,6 +109,7 @@ class BatchTransferDialog : public kit::FormDialog, private params::list::IBatch
   std::shared_ptr<params::list::BatchJob> job_;
   BatchDialogSpec spec_;
   params::list::RunResult result_;
+  RunView view_{*this};
   platform::WorkerRunner worker_;
   platform::WorkerRunner probe_;
   std::atomic<bool> stop_{false};

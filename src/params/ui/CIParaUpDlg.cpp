@@ -18,6 +18,8 @@ CIParaUpDlg::CIParaUpDlg(std::shared_ptr<params::list::BatchJob> job, const QStr
   g_ParamTransferDlgOpen = 1;
 }
 
+CIParaUpDlg::~CIParaUpDlg() { g_ParamTransferDlgOpen = 0; }
+
 void CIParaUpDlg::Closing() { g_ParamTransferDlgOpen = 0; }
 
 }  // namespace paramsui

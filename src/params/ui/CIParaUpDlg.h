@@ -14,6 +14,9 @@ class CIParaUpDlg : public BatchTransferDialog {
  public:
   CIParaUpDlg(std::shared_ptr<params::list::BatchJob> job, const QString& title, QWidget* parent = nullptr);
 
+  // A dialog destroyed without closing (its owner went) is closed too.
+  ~CIParaUpDlg() override;
+
  protected:
   void Closing() override;
 };

@@ -15,9 +15,12 @@ CSParaUpDlg::CSParaUpDlg(std::shared_ptr<params::list::BatchJob> job, const QStr
     : BatchTransferDialog(std::move(job), title, kSpec, parent) {
   setObjectName(QStringLiteral("CSParaUpDlg"));
   const QStringList texts = langtext::PageTexts(QStringLiteral("SPARAUP"), 2);
-  label()->setText(texts.size() > 1 ? texts[1] : langtext::Pick(QStringLiteral("上载进度："), QStringLiteral("Progress:")));
+  label()->setText(texts.size() > 1 ? texts[1]
+                                    : langtext::Pick(QStringLiteral("上载进度："), QStringLiteral("Progress:")));
   g_ParamTransferDlgOpen = 1;
 }
+
+CSParaUpDlg::~CSParaUpDlg() { g_ParamTransferDlgOpen = 0; }
 
 void CSParaUpDlg::Closing() { g_ParamTransferDlgOpen = 0; }
 

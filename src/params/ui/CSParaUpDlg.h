@@ -14,6 +14,9 @@ class CSParaUpDlg : public BatchTransferDialog {
  public:
   CSParaUpDlg(std::shared_ptr<params::list::BatchJob> job, const QString& title, QWidget* parent = nullptr);
 
+  // A dialog destroyed without closing (its owner went) is closed too.
+  ~CSParaUpDlg() override;
+
  protected:
   void Closing() override;
 };

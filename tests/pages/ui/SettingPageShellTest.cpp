@@ -17,7 +17,7 @@
 #include "platform/Profile.h"
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
-#include "support/TempDir.h"
+#include "support/MainWindowTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,60 +29,11 @@
 
 namespace {
 
-QString BuiltDb() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
-
-void CollectItems(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& out) {
-  out << item;
-  for (int i = 0; i < item->childCount(); ++i) CollectItems(item->child(i), out);
-}
-
-class SettingPageShell : public ::testing::Test {
+class SettingPageShell : public testsupport::MainWindowTest {
  protected:
-  testsupport::TempDir dir;
-  msg::MessageRecorder rec;
-  QString appDir;
-  std::unique_ptr<ui::CZamrelApp> app;
-
   void SetUp() override {
-    appDir = QString::fromStdString(dir.path());
-    QDir().mkpath(appDir + QStringLiteral("/Data"));
-    QDir().mkpath(appDir + QStringLiteral("/projects"));
-    ASSERT_TRUE(QFile::exists(BuiltDb())) << BuiltDb().toStdString();
-    ASSERT_TRUE(QFile::copy(BuiltDb(), appDir + QStringLiteral("/Data/Data.db")));
-    platform::Profile p(QStringLiteral("Velmora"), ProfilePath());
-    p.WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("Vek_ProjectPath"),
-                         appDir + QStringLiteral("/projects"));
+    MainWindowTest::SetUp();
     pagesui::RegisterSettingPages();
-  }
-  void TearDown() override {
-    if (app && app->mainFrame()) {
-      rec.SetDefaultAnswer(msg::kIdNo);
-      app->mainFrame()->close();
-    }
-    app.reset();
-  }
-  QString ProfilePath() const { return appDir + QStringLiteral("/profile/Velmora.ini"); }
-  bool Start(int language) {
-    QFile f(appDir + QStringLiteral("/config.ini"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(QStringLiteral("[System]\nRunMode=0\nLanguageType=%1\n").arg(language).toUtf8());
-    f.close();
-    ui::StartOptions o;
-    o.appDir = appDir;
-    o.profilePath = ProfilePath();
-    o.showMaximized = false;
-    app = std::make_unique<ui::CZamrelApp>(o);
-    return app->InitInstance();
-  }
-  ui::CMainFrame& frame() { return *app->mainFrame(); }
-  QTreeWidgetItem* ItemOfKind(int kind) {
-    QList<QTreeWidgetItem*> items;
-    CollectItems(frame().tree()->topLevelItem(0), items);
-    for (QTreeWidgetItem* it : items) {
-      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
-      if (n && n->m_nKind == kind) return it;
-    }
-    return nullptr;
   }
 };
 
@@ -110,7 +61,8 @@ TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
     int kind;
     QStringList forms;  // single form or tabs, in order
   } cases[] = {
-      {100, 53,
+      {100,
+       53,
        {"CIMSPTOLFormView", "CIMSPTPLFormView", "CIMSPTOHFormView", "CIMSPTSWFormView", "CIMSPTZCDFormView",
         "CIMSPTOPFormView"}},
       {107, 53, {"CIMSPTOLFormView", "CIMSPTOHFormView", "CIMSPTSWFormView", "CIMSPTZCDFormView", "CIMSPTOPFormView"}},
@@ -150,8 +102,9 @@ TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
           QApplication::processEvents();
           QWidget* w = page->tabs()->widget(t);
           forms << w->objectName();
-          CheckForm(w, c.model,
-                    QStringLiteral("velmora-page-%1-%2%3").arg(w->objectName()).arg(c.model).arg(QLatin1String(suffix)));
+          CheckForm(
+              w, c.model,
+              QStringLiteral("velmora-page-%1-%2%3").arg(w->objectName()).arg(c.model).arg(QLatin1String(suffix)));
         }
       } else {
         QWidget* w = page->activeForm();

@@ -8,19 +8,8 @@
 
 namespace listtest {
 
-std::string Describe(const std::vector<Request>& rs) {
-  std::string s;
-  for (const Request& r : rs) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%s %04X %u  ", r.kind == Request::Kind::Read ? "read" : "write", r.address,
-                  static_cast<unsigned>(r.countOrValue));
-    s += b;
-  }
-  return s;
-}
-
-IPARA Record(const char* code, const char* group, const char* decimals, const char* min, const char* max,
-             int editor, const char* mode, const char* name, const char* def, const char* unit) {
+IPARA Record(const char* code, const char* group, const char* decimals, const char* min, const char* max, int editor,
+             const char* mode, const char* name, const char* def, const char* unit) {
   IPARA r;
   r.code = QString::fromUtf8(code);
   r.group = QString::fromUtf8(group);
@@ -59,9 +48,9 @@ std::vector<IPARA> Table() {
 }
 
 std::vector<LCINFO> LanguageRows() {
-  const std::pair<const char*, int> keys[] = {{"IPARA", 46},         {"IPARASET", 2},  {"IPARASET2_QX71", 1113},
-                                              {"IPARASET2_VT17Z", 171}, {"IPARASET3", 42}, {"IPARASET4", 59},
-                                              {"IPARASET5", 9},       {"IPARASET6", 17}};
+  const std::pair<const char*, int> keys[] = {
+      {"IPARA", 46},     {"IPARASET", 2},   {"IPARASET2_QX71", 1113}, {"IPARASET2_VT17Z", 171},
+      {"IPARASET3", 42}, {"IPARASET4", 59}, {"IPARASET5", 9},         {"IPARASET6", 17}};
   std::vector<LCINFO> rows;
   for (const auto& [key, n] : keys) {
     for (int i = 0; i < n; ++i) {

@@ -28,30 +28,17 @@
 namespace listtest {
 
 using Request = comm::FakeDriveLink::Request;
+using comm::requests::Block;
+using comm::requests::Describe;
+using comm::requests::Read;
+using comm::requests::Write;
 
 inline QString U(const char* s) { return QString::fromUtf8(s); }
 
-inline Request Read(uint16_t address, uint16_t count = 1) {
-  Request r;
-  r.kind = Request::Kind::Read;
-  r.address = address;
-  r.countOrValue = count;
-  return r;
-}
-inline Request Write(uint16_t address, uint16_t value) {
-  Request r;
-  r.kind = Request::Kind::Write;
-  r.address = address;
-  r.countOrValue = value;
-  return r;
-}
-std::string Describe(const std::vector<Request>& rs);
-
 // One record: code, group, decimals, minimum, maximum, editor kind, mode,
 // name, default, unit. The slot is the record's index.
-IPARA Record(const char* code, const char* group, const char* decimals, const char* min, const char* max,
-             int editor, const char* mode = "随时修改", const char* name = "参数", const char* def = "0",
-             const char* unit = "");
+IPARA Record(const char* code, const char* group, const char* decimals, const char* min, const char* max, int editor,
+             const char* mode = "随时修改", const char* name = "参数", const char* def = "0", const char* unit = "");
 
 // The fixture table, 16 records in slot order:
 //  0 F100 "1" d0 0..9999 k1        8 F806 "8" d3 0.001..65.53 k1

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -37,11 +38,11 @@
 namespace {
 
 using namespace listtest;
+using params::list::RunEnd;
+using params::list::RunResult;
 using paramsui::BatchTransferDialog;
 using paramsui::CIParaFormView;
 using paramsui::CIParaUpDlg;
-using params::list::RunEnd;
-using params::list::RunResult;
 
 class ParamListViewTest : public ListTest {
  protected:
@@ -152,8 +153,9 @@ TEST_F(ParamListViewTest, ADoubleClickOpensTheRowsEditorAndAnAcceptedValueTurnsG
   EXPECT_EQ(seen, QStringList{"CIParaSet1"});
   EXPECT_EQ(Texts(), QStringList{U("输入数据超限!")});
   EXPECT_EQ(v->listView()->model()->data(v->listView()->model()->index(row, 3)).toString(), "1234");
-  EXPECT_EQ(v->listView()->model()->data(v->listView()->model()->index(row, 3), Qt::BackgroundRole).value<QBrush>().color(),
-            QColor(45, 249, 165));
+  EXPECT_EQ(
+      v->listView()->model()->data(v->listView()->model()->index(row, 3), Qt::BackgroundRole).value<QBrush>().color(),
+      QColor(45, 249, 165));
   EXPECT_EQ(v->listView()->model()->data(v->listView()->model()->index(row, 0), Qt::CheckStateRole).toInt(),
             Qt::Checked);
   EXPECT_EQ(ImageWord(0), uint16_t{1234});
@@ -284,6 +286,25 @@ TEST_F(ParamListViewTest, TheDialogRefusesCancelAndEscapeWhileRunningAndStartsAg
   EXPECT_EQ(job->started.load(), 2);
   EXPECT_TRUE(d.closed());
   EXPECT_EQ(d.result().end, RunEnd::Completed);
+  EXPECT_EQ(g_ParamTransferDlgOpen.load(), 0);
+}
+
+// A dialog that goes away while a stopped run is still ending, with a new
+// start waiting behind it: it waits for that run, starts none and closes
+// nothing on the way.
+TEST_F(ParamListViewTest, ADialogDestroyedDuringARunWaitsForItAndStartsNoOther) {
+  auto job = std::make_shared<GateJob>();
+  auto d = std::make_unique<CIParaUpDlg>(job, QStringLiteral("t"));
+  form::Click(*d, 1227);
+  QTRY_VERIFY_WITH_TIMEOUT(job->started.load() == 1, 60000);
+  form::Click(*d, 1227);  // Stop
+  form::Click(*d, 1227);  // Start again: waits for the stopped run
+  // The run is let go once the destructor waits for it (its join serves
+  // events, so this timer fires then).
+  QTimer::singleShot(0, [job] { job->Open(); });
+  d.reset();
+  EXPECT_EQ(job->started.load(), 1);
+  EXPECT_TRUE(Texts().isEmpty());
   EXPECT_EQ(g_ParamTransferDlgOpen.load(), 0);
 }
 
@@ -481,8 +502,8 @@ TEST_F(ParamListViewTest, TheBuiltDatabasesTableOpensWithItsTextsInBothLanguages
               lang == 0 ? U("当前值") : QStringLiteral("Current value"));
     const auto cuts = form::CutCaptions(v);
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
-    EXPECT_TRUE(form::SaveScreenshot(v, lang == 0 ? QStringLiteral("CIParaFormView_QX71_zh.png")
-                                                  : QStringLiteral("CIParaFormView_QX71_en.png")));
+    EXPECT_TRUE(form::SaveScreenshot(
+        v, lang == 0 ? QStringLiteral("CIParaFormView_QX71_zh.png") : QStringLiteral("CIParaFormView_QX71_en.png")));
     // A row of each editor kind opens its editor; their captions fit too.
     for (int row = 0; row < v.page().list().RowCount(); ++row) {
       const auto req = v.page().BeginEdit(row);

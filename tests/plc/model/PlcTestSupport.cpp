@@ -4,22 +4,6 @@
 
 namespace plctest {
 
-std::string Describe(const std::vector<Request>& rs) {
-  std::string s;
-  for (const Request& r : rs) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%s %04X", r.kind == Request::Kind::Read ? "read" : "block", r.address);
-    s += b;
-    if (r.kind == Request::Kind::Read) s += " n" + std::to_string(r.countOrValue);
-    for (uint16_t v : r.values) {
-      std::snprintf(b, sizeof b, " %04X", v);
-      s += b;
-    }
-    s += "\n";
-  }
-  return s;
-}
-
 int RunTransfer(int type, comm::IRegisterLink& drive) {
   comm::TransferInput in;
   in.type = type;

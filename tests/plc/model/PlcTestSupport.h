@@ -31,27 +31,12 @@
 namespace plctest {
 
 using Request = comm::FakeDriveLink::Request;
+using comm::requests::Block;
+using comm::requests::Describe;
+using comm::requests::Read;
+using comm::requests::Write;
 
 inline QString U(const char* s) { return QString::fromUtf8(s); }
-
-inline Request Read(uint16_t address, uint16_t count = 1) {
-  Request r;
-  r.kind = Request::Kind::Read;
-  r.address = address;
-  r.countOrValue = count;
-  return r;
-}
-
-inline Request Block(uint16_t address, std::vector<uint16_t> values) {
-  Request r;
-  r.kind = Request::Kind::Block;
-  r.address = address;
-  r.values = std::move(values);
-  return r;
-}
-
-// One request a line: "read 0064 n1", "block 0BB8 0000 0001".
-std::string Describe(const std::vector<Request>& rs);
 
 // File choosers answered in order ("" = Cancel; none queued = Cancel).
 class QueuedChooser : public plc::IFileChooser {

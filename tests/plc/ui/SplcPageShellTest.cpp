@@ -15,7 +15,7 @@
 #include "plc/ui/PlcPagesRegistry.h"
 #include "project/CORVANProject.h"
 #include "support/FormDriver.h"
-#include "support/TempDir.h"
+#include "support/MainWindowTest.h"
 #include "support/WidgetTestUtil.h"
 
 #include <QApplication>
@@ -28,65 +28,27 @@
 
 namespace {
 
-QString BuiltDb() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
-
-void CollectItems(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& out) {
-  out << item;
-  for (int i = 0; i < item->childCount(); ++i) CollectItems(item->child(i), out);
-}
-
-class SplcPageShell : public ::testing::Test {
+class SplcPageShell : public testsupport::MainWindowTest {
  protected:
-  testsupport::TempDir dir;
-  msg::MessageRecorder rec;
-  QString appDir;
-  std::unique_ptr<ui::CZamrelApp> app;
-
-  void SetUp() override {
-    appDir = QString::fromStdString(dir.path());
-    QDir().mkpath(appDir + QStringLiteral("/Data"));
-    ASSERT_TRUE(QFile::exists(BuiltDb())) << BuiltDb().toStdString();
-    ASSERT_TRUE(QFile::copy(BuiltDb(), appDir + QStringLiteral("/Data/Data.db")));
-  }
   void TearDown() override {
-    if (app && app->mainFrame()) {
-      rec.SetDefaultAnswer(msg::kIdNo);
-      app->mainFrame()->close();
-    }
-    app.reset();
+    MainWindowTest::TearDown();
     g_ProjectBlock.m_bProjectOpen = 0;
     g_ProjectModified = 0;
   }
   bool Start(int language) {
-    QFile f(appDir + QStringLiteral("/config.ini"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(QStringLiteral("[System]\nRunMode=0\nLanguageType=%1\n").arg(language).toUtf8());
-    f.close();
-    ui::StartOptions o;
-    o.appDir = appDir;
-    o.profilePath = appDir + QStringLiteral("/profile/Velmora.ini");
-    o.showMaximized = false;
-    app = std::make_unique<ui::CZamrelApp>(o);
-    plcui::RegisterPlcPages(&app->profile());
-    return app->InitInstance();
+    return MainWindowTest::Start(language,
+                                 [this](CDbInterface*, const QString&) { plcui::RegisterPlcPages(&app->profile()); });
   }
-  ui::CMainFrame& frame() { return *app->mainFrame(); }
   // The page of the servo tree's built-in PLC node, opened.
   ui::CChildFrame* OpenPage() {
     g_ProductLine.store(0);
     g_DeviceModelCode.store(0);
     g_DeviceName = QStringLiteral("dev");
     frame().BuildProjectTree();
-    QList<QTreeWidgetItem*> items;
-    CollectItems(frame().tree()->topLevelItem(0), items);
-    for (QTreeWidgetItem* it : items) {
-      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
-      if (n && n->m_nKind == 88) {
-        frame().tree()->OpenItemPage(it);
-        return frame().ActivePage();
-      }
-    }
-    return nullptr;
+    QTreeWidgetItem* it = ItemOfKind(88);
+    if (!it) return nullptr;
+    frame().tree()->OpenItemPage(it);
+    return frame().ActivePage();
   }
 };
 
@@ -109,7 +71,7 @@ TEST_F(SplcPageShell, OpensFromTheServoTreeAndAsksBeforeItGoes) {
     }
     EXPECT_TRUE(form::CutCaptions(*form).empty()) << form::Describe(form::CutCaptions(*form));
     EXPECT_TRUE(form::SaveScreenshot(frame(), language == 0 ? QStringLiteral("velmora-splc-page-zh.png")
-                                                             : QStringLiteral("velmora-splc-page-en.png")));
+                                                            : QStringLiteral("velmora-splc-page-en.png")));
 
     // Unsaved work: closing the page asks, Cancel keeps it.
     wtest::Type(form->editor(), QStringLiteral("LD B1"));
@@ -121,7 +83,7 @@ TEST_F(SplcPageShell, OpensFromTheServoTreeAndAsksBeforeItGoes) {
     EXPECT_EQ(frame().ActivePage(), page.data());
     EXPECT_EQ(g_PageOpenSPLC.load(), 1);
     EXPECT_EQ(rec.texts(), QStringList{language == 0 ? QString::fromUtf8("是否保存当前程序?")
-                                                      : QStringLiteral("Save current program or not?")});
+                                                     : QStringLiteral("Save current program or not?")});
 
     // The project closing asks the page first: Cancel keeps page and project.
     g_ProjectBlock.m_bProjectOpen = 1;

@@ -14,7 +14,7 @@
 #include "project/ProjectStore.h"
 #include "scope/ui/ScopeForm.h"
 #include "support/FormDriver.h"
-#include "support/TempDir.h"
+#include "support/MainWindowTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,55 +26,11 @@
 
 namespace {
 
-QString BuiltDb() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
-
-void CollectItems(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& out) {
-  out << item;
-  for (int i = 0; i < item->childCount(); ++i) CollectItems(item->child(i), out);
-}
-
-class ScopeShell : public ::testing::Test {
+class ScopeShell : public testsupport::MainWindowTest {
  protected:
-  testsupport::TempDir dir;
-  msg::MessageRecorder rec;
-  QString appDir;
-  std::unique_ptr<ui::CZamrelApp> app;
-
   void SetUp() override {
-    appDir = QString::fromStdString(dir.path());
-    QDir().mkpath(appDir + QStringLiteral("/Data"));
-    ASSERT_TRUE(QFile::exists(BuiltDb())) << BuiltDb().toStdString();
-    ASSERT_TRUE(QFile::copy(BuiltDb(), appDir + QStringLiteral("/Data/Data.db")));
+    MainWindowTest::SetUp();
     scope::RegisterScopeForms();
-  }
-  void TearDown() override {
-    if (app && app->mainFrame()) {
-      rec.SetDefaultAnswer(msg::kIdNo);
-      app->mainFrame()->close();
-    }
-    app.reset();
-  }
-  bool Start(int language) {
-    QFile f(appDir + QStringLiteral("/config.ini"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(QStringLiteral("[System]\nRunMode=0\nLanguageType=%1\n").arg(language).toUtf8());
-    f.close();
-    ui::StartOptions o;
-    o.appDir = appDir;
-    o.profilePath = appDir + QStringLiteral("/profile/Velmora.ini");
-    o.showMaximized = false;
-    app = std::make_unique<ui::CZamrelApp>(o);
-    return app->InitInstance();
-  }
-  ui::CMainFrame& frame() { return *app->mainFrame(); }
-  QTreeWidgetItem* ItemOfKind(int kind) {
-    QList<QTreeWidgetItem*> items;
-    CollectItems(frame().tree()->topLevelItem(0), items);
-    for (QTreeWidgetItem* it : items) {
-      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
-      if (n && n->m_nKind == kind) return it;
-    }
-    return nullptr;
   }
 };
 
@@ -85,10 +41,8 @@ TEST_F(ScopeShell, PageOpensFromTheTreeOfEveryFamily) {
     int objects;
     const char* firstObject[2];  // Chinese, English
   } cases[] = {
-      {0, 0, 13, {"0:U相电流", "0:U-phase current"}},
-      {2, 0, 13, {"0:U相电流", "0:U-phase current"}},
-      {100, 1, 23, {"0:输出频率", "0:Output frequency"}},
-      {106, 1, 23, {"0:输出频率", "0:Output frequency"}},
+      {0, 0, 13, {"0:U相电流", "0:U-phase current"}},     {2, 0, 13, {"0:U相电流", "0:U-phase current"}},
+      {100, 1, 23, {"0:输出频率", "0:Output frequency"}}, {106, 1, 23, {"0:输出频率", "0:Output frequency"}},
       {200, 1, 7, {"0:电机转速", "0:Motor speed"}},
   };
   for (int language : {0, 1}) {

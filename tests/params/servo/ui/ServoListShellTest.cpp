@@ -15,7 +15,7 @@
 #include "platform/Profile.h"
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
-#include "support/TempDir.h"
+#include "support/MainWindowTest.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -28,61 +28,13 @@
 
 namespace {
 
-QString BuiltDb() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
-
-void CollectItems(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& out) {
-  out << item;
-  for (int i = 0; i < item->childCount(); ++i) CollectItems(item->child(i), out);
-}
-
-class ServoListShell : public ::testing::Test {
+class ServoListShell : public testsupport::MainWindowTest {
  protected:
-  testsupport::TempDir dir;
-  msg::MessageRecorder rec;
-  QString appDir;
-  std::unique_ptr<ui::CZamrelApp> app;
-
-  void SetUp() override {
-    appDir = QString::fromStdString(dir.path());
-    QDir().mkpath(appDir + QStringLiteral("/Data"));
-    QDir().mkpath(appDir + QStringLiteral("/projects"));
-    ASSERT_TRUE(QFile::exists(BuiltDb())) << BuiltDb().toStdString();
-    ASSERT_TRUE(QFile::copy(BuiltDb(), appDir + QStringLiteral("/Data/Data.db")));
-    platform::Profile p(QStringLiteral("Velmora"), appDir + QStringLiteral("/profile/Velmora.ini"));
-    p.WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("Vek_ProjectPath"),
-                         appDir + QStringLiteral("/projects"));
-  }
-  void TearDown() override {
-    if (app && app->mainFrame()) {
-      rec.SetDefaultAnswer(msg::kIdNo);
-      app->mainFrame()->close();
-    }
-    app.reset();
-  }
   bool Start(int language) {
-    QFile f(appDir + QStringLiteral("/config.ini"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(QStringLiteral("[System]\nRunMode=0\nLanguageType=%1\n").arg(language).toUtf8());
-    f.close();
-    ui::StartOptions o;
-    o.appDir = appDir;
-    o.profilePath = appDir + QStringLiteral("/profile/Velmora.ini");
-    o.showMaximized = false;
-    o.beforeMainFrame = [](CDbInterface* db, const QString&) { paramsui::RegisterParamPages(db); };
-    app = std::make_unique<ui::CZamrelApp>(o);
-    return app->InitInstance();
+    return MainWindowTest::Start(language, [](CDbInterface* db, const QString&) { paramsui::RegisterParamPages(db); });
   }
-  ui::CMainFrame& frame() { return *app->mainFrame(); }
   // The parameter-list items of the tree (kind 19), in tree order.
-  QList<QTreeWidgetItem*> ListItems() {
-    QList<QTreeWidgetItem*> items, out;
-    CollectItems(frame().tree()->topLevelItem(0), items);
-    for (QTreeWidgetItem* it : items) {
-      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(it);
-      if (n && n->m_nKind == 19) out << it;
-    }
-    return out;
-  }
+  QList<QTreeWidgetItem*> ListItems() { return ItemsOfKind(19); }
 };
 
 TEST_F(ServoListShell, TheServoListOpensFromTheTreeForEachModel) {

@@ -1,0 +1,66 @@
+#include "support/MainWindowTest.h"
+
+#include "app/ui/MainFrame.h"
+#include "app/ui/ProjTreeView.h"
+#include "platform/Profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace testsupport {
+
+QString BuiltDatabasePath() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
+
+void MainWindowTest::SetUp() {
+  appDir = QString::fromStdString(dir.path());
+  QDir().mkpath(appDir + QStringLiteral("/Data"));
+  QDir().mkpath(ProjectsPath());
+  const QString db = BuiltDatabasePath();
+  ASSERT_TRUE(QFile::exists(db)) << db.toStdString();
+  ASSERT_TRUE(QFile::copy(db, appDir + QStringLiteral("/Data/Data.db")));
+  platform::Profile p(QStringLiteral("Velmora"), ProfilePath());
+  p.WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("Vek_ProjectPath"), ProjectsPath());
+}
+
+void MainWindowTest::TearDown() {
+  if (app && app->mainFrame()) {
+    rec.SetDefaultAnswer(msg::kIdNo);
+    app->mainFrame()->close();
+  }
+  app.reset();
+}
+
+bool MainWindowTest::Start(int language, BeforeMainFrame beforeMainFrame) {
+  QFile f(appDir + QStringLiteral("/config.ini"));
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(QStringLiteral("[System]\nRunMode=0\nLanguageType=%1\n").arg(language).toUtf8());
+  f.close();
+  ui::StartOptions o;
+  o.appDir = appDir;
+  o.profilePath = ProfilePath();
+  o.showMaximized = false;
+  o.beforeMainFrame = std::move(beforeMainFrame);
+  app = std::make_unique<ui::CZamrelApp>(o);
+  return app->InitInstance();
+}
+
+ui::CMainFrame& MainWindowTest::frame() { return *app->mainFrame(); }
+
+QString MainWindowTest::ProfilePath() const { return appDir + QStringLiteral("/profile/Velmora.ini"); }
+
+QString MainWindowTest::ProjectsPath() const { return appDir + QStringLiteral("/projects"); }
+
+QList<QTreeWidgetItem*> MainWindowTest::ItemsOfKind(int kind) {
+  QList<QTreeWidgetItem*> out;
+  for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) {
+    const CProjTreeNode* n = ui::CProjTreeView::NodeOf(*it);
+    if (n && n->m_nKind == kind) out << *it;
+  }
+  return out;
+}
+
+QTreeWidgetItem* MainWindowTest::ItemOfKind(int kind) { return frame().tree()->ItemOfKind(kind); }
+
+}  // namespace testsupport
