@@ -201,8 +201,8 @@ void InverterListEndToEnd::ListRun() {
   cloud().SetRegister(kPort, 0x0107, 0);    // F107 option 0
   cloud().SetRegister(kPort, 0x010E, 300);  // F114 30.0 s
   cloud().SetRegister(kPort, 0x0110, 600);  // F116 60.0 s
-  cloud().SetRegister(kPort, 0x0183, 15);   // F131 bits 0-3
-  cloud().SetRegister(kPort, 0x0184, 6);    // F132 bits 1-2
+  cloud().SetRegister(kPort, 0x011F, 15);   // F131 bits 0-3
+  cloud().SetRegister(kPort, 0x0120, 6);    // F132 bits 1-2
   cloud().DriveCommand(kPort, "exception 0x0110 0x0110 2 read");
 
   OpenList();
@@ -218,7 +218,7 @@ void InverterListEndToEnd::ListRun() {
   EXPECT_EQ(Colour(QStringLiteral("F116")), kYellow);
 
   // Again with the drive answering: unchanged values white, F116 green.
-  cloud().DriveCommand(kPort, "exception 0x0110 0x0110 0");
+  cloud().DriveCommand(kPort, "exception 0x0110 0x0110 0 read");
   mark = cloud().Mark();
   EXPECT_EQ(Transfer(QStringLiteral("1930"), group1), Uploaded());
   EXPECT_EQ(cloud().LinesSince(mark), UploadLines(kPort, group1));
@@ -248,12 +248,12 @@ void InverterListEndToEnd::ListRun() {
   // Download with F115's write refused: every written row white, F115
   // yellow; read-only rows are passed over.
   cloud().DriveCommand(kPort, "exception 0x010F 0x010F 4 write");
-  const std::map<uint16_t, uint16_t> edited{{0x0107, 1}, {0x010E, 255}, {0x0183, 14}, {0x0184, 7}};
+  const std::map<uint16_t, uint16_t> edited{{0x0107, 1}, {0x010E, 255}, {0x011F, 14}, {0x0120, 7}};
   const Lines writes = DownloadLines(kPort, group1, edited);
   mark = cloud().Mark();
   EXPECT_EQ(Transfer(QStringLiteral("1929"), group1), SomeNotDownloaded());
   EXPECT_EQ(cloud().LinesSince(mark), writes);
-  cloud().DriveCommand(kPort, "exception 0x010F 0x010F 0");
+  cloud().DriveCommand(kPort, "exception 0x010F 0x010F 0 write");
   EXPECT_EQ(WaitColour(QStringLiteral("F114"), kWhite), kWhite);
   EXPECT_EQ(Colour(QStringLiteral("F131")), kWhite);
   EXPECT_EQ(Colour(QStringLiteral("F115")), kYellow);
@@ -271,18 +271,19 @@ void InverterListEndToEnd::ListRun() {
   const QString f914 = Value(QStringLiteral("F914"));
   EXPECT_NE(f914, f914Before);
 
-  // Saved, then opened again through the open dialog: the same texts.
+  // Saved, then opened again through the open dialog (tool bar buttons):
+  // the same texts.
   const QString project = workDir() + QStringLiteral("/project.vpj");
   const auto bytes = [&project] {
     QFile f(project);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   };
   const QByteArray before = bytes();
-  u.Press(QStringLiteral("ctrl+s"));
+  u.Click(QStringLiteral("32774"));  // Save Project
   const auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
   while (bytes() == before && std::chrono::steady_clock::now() < deadline) QThread::msleep(50);
   ASSERT_NE(bytes(), before) << "the project was not saved";
-  u.Press(QStringLiteral("ctrl+o"));
+  u.Click(QStringLiteral("32772"));  // Open Project
   u.WaitWindow(QStringLiteral("QFileDialog"));
   u.Type(QStringLiteral("fileNameEdit"), project);
   u.Press(QStringLiteral("Return"));
