@@ -156,9 +156,13 @@ class InverterListEndToEnd : public e2e::ProgramTest {
     e2e::User& u = user();
     const QString before = u.Text(combo);
     u.Click(combo);
+    // The keys go to the open list only once it is open.
+    auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
+    while (!u.HasEntry(combo, before) && std::chrono::steady_clock::now() < deadline) QThread::msleep(20);
+    if (!u.HasEntry(combo, before)) throw e2e::Failure("the drop-down list " + combo.toStdString() + " did not open");
     u.Press(QStringLiteral("Down"));
     u.Press(QStringLiteral("Return"));
-    const auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
+    deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
     QString now = u.Text(combo);
     while (now == before && std::chrono::steady_clock::now() < deadline) {
       QThread::msleep(20);
