@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Started in the background of a terminal, a read of stdin would stop the
+  // whole server; ignored, it fails instead and only the commands end.
+  std::signal(SIGTTIN, SIG_IGN);
 
   try {
     cloudsim::CloudServer server(options);
