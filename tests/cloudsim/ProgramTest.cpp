@@ -33,17 +33,26 @@ std::string ProgramPath() {
   return path.substr(0, path.rfind('/')) + "/cloudsim";
 }
 
-// A started cloudsim with its stdout on a pipe; killed on destruction.
+// A started cloudsim with its stdin and stdout on pipes; killed on
+// destruction.
 class Program {
  public:
   explicit Program(const std::vector<std::string>& args) {
-    int fds[2];
+    int fds[2], in[2];
     if (pipe(fds) != 0) return;
+    if (pipe(in) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addclose(&actions, in[0]);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
     std::vector<std::string> all = {ProgramPath()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -52,7 +61,9 @@ class Program {
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    close(in[0]);
     out_ = fds[0];
+    in_ = in[1];
   }
   ~Program() {
     if (pid_ > 0 && !exited_) {
@@ -60,9 +71,17 @@ class Program {
       waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) close(out_);
+    if (in_ >= 0) close(in_);
   }
 
-  // The first stdout line (without "\n"); empty after `timeoutMs`.
+  // Writes a command line on stdin; the answer line (empty after the bound).
+  std::string Command(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+    return FirstLine(60000);
+  }
+
+  // The next stdout line (without "\n"); empty after `timeoutMs`.
   std::string FirstLine(int timeoutMs) {
     std::string line;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -95,6 +114,7 @@ class Program {
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;
   bool exited_ = false;
 };
 
@@ -157,4 +177,31 @@ TEST(CloudSimProgram, TakesTheDrivesTableFromDefaults) {
   Program missing({"--port", "0", "--defaults", dir.file("missing.tsv")});
   ASSERT_GT(missing.pid(), 0);
   EXPECT_EQ(missing.Wait(60000), 1);
+}
+
+// Commands for the drive behind a port on stdin: each answered on stdout,
+// what they set read back through the relay; the program still ends on
+// SIGTERM with its stdin open.
+TEST(CloudSimProgram, TakesDriveCommandsOnStdin) {
+  testsupport::TempDir dir;
+  Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log")});
+  ASSERT_GT(prog.pid(), 0);
+  std::smatch m;
+  const std::string line = prog.FirstLine(60000);
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
+  EXPECT_EQ(prog.Command("port 1 set 0x100B 0x2A"), "ok");
+  EXPECT_EQ(prog.Command("port " + std::string(cloudsim::kDemoDtu) + " 1 get 0x100B"), "ok 42");
+  EXPECT_EQ(prog.Command("port 1 nonsense"), "error unknown command nonsense");
+  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  cli.set_read_timeout(60, 0);
+  auto r = cli.Get("/orvan/scanPort?dtuId=" + std::string(cloudsim::kDemoDtu) +
+                   "&portId=1&isRead=true&dataType=10&isRtu=true&address=100B&length=1");
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->body.find("Recv> 010302002A"), std::string::npos) << r->body;
+  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
+  EXPECT_EQ(prog.Wait(60000), 0);
+  // The commands are noted in the log, apart from the requests.
+  const std::string log = testsupport::ReadFileBytes(dir.file("requests.log"));
+  EXPECT_NE(log.find("# drive " + std::string(cloudsim::kDemoDtu) + " port 1: set 0x100B 0x2A -> ok"), std::string::npos)
+      << log;
 }

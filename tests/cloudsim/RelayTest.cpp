@@ -298,3 +298,59 @@ TEST_F(CloudSimTest, RealSimulatedDrivesIdentifyThroughScanPort) {
     EXPECT_TRUE(r.json["result"].asBool()) << r.body;
   }
 }
+
+// The simulated drive's own commands for the drive behind a port: what they
+// set is what the relayed requests then read, on the port named and no other.
+TEST_F(CloudSimTest, DriveCommandsReachTheDriveBehindTheNamedPort) {
+  cloudsim::ServerOptions options;
+  options.demo = true;
+  options.driveFactory = [](int model, uint8_t station) { return drivesim::MakeDrive(model, station); };
+  StartServer(options);
+  cloudsim::Service& service = server_->service();
+  ASSERT_TRUE(Get("users/setPortInfo?dtu=" + std::string(kDemoDtu) +
+                  "&portNum=4&portName=RM44&portType=QX71&isRTU=true").json["result"].asBool());
+
+  // Status registers a write request could not change.
+  EXPECT_EQ(service.DriveCommand("port 1 set 0x100B 5"), "ok");
+  EXPECT_EQ(service.DriveCommand("port " + std::string(kDemoDtu) + " 4 set 0x100B 0x1234"), "ok");
+  EXPECT_EQ(service.DriveCommand("port 1 get 0x100B"), "ok 5");
+  EXPECT_EQ(service.DriveCommand("port 4 get 4107"), "ok 4660");
+  const auto read = [&](int port, const char* address) {
+    const JsonAnswer a = Get(Scan(port, true, "true", address, "1"));
+    const std::vector<uint8_t> frame = FrameAfterRecv(a.json["msg"].asString());
+    return frame.size() == 7 ? ReplyValue(frame.data(), 0) : -1;
+  };
+  EXPECT_EQ(read(1, "100B"), 5);
+  EXPECT_EQ(read(4, "100B"), 0x1234);
+  // The model the port's name names: an RM44 (0x0627 = 3700).
+  EXPECT_EQ(read(4, "627"), 3700);
+
+  // An alarm puts the drive into its fault state; "alarm 0" clears it.
+  EXPECT_EQ(service.DriveCommand("port 1 alarm 7"), "ok");
+  EXPECT_EQ(read(1, "1005"), 3);
+  EXPECT_EQ(service.DriveCommand("port 1 alarm 0"), "ok");
+  EXPECT_NE(read(1, "1005"), 3);
+  // A fault mode with a count: the next request goes unanswered, then the
+  // drive answers again.
+  EXPECT_EQ(service.DriveCommand("port 1 fault noanswer 0 1"), "ok");
+  EXPECT_FALSE(Get(Scan(1, true, "true", "627", "1")).json["result"].asBool());
+  EXPECT_EQ(read(1, "627"), 2500);
+
+  struct Case {
+    const char* line;
+    const char* answer;
+  };
+  const Case refused[] = {
+      {"", "error port [DTU] PORT COMMAND [ARGS...]"},
+      {"port", "error port [DTU] PORT COMMAND [ARGS...]"},
+      {"port 1", "error port [DTU] PORT COMMAND [ARGS...]"},
+      {"port 20240001 1", "error port [DTU] PORT COMMAND [ARGS...]"},
+      {"drive 1 get 0", "error port [DTU] PORT COMMAND [ARGS...]"},
+      {"port 9 get 0", "error 端口不存在 (unknown port)"},
+      {"port 99999999 1 get 0", "error DTU不存在 (unknown DTU)"},
+      {"port 1 frobnicate", "error unknown command frobnicate"},
+      {"port 1 set 0x10000 1", "error set ADDR VALUE"},
+  };
+  for (const Case& c : refused) EXPECT_EQ(service.DriveCommand(c.line), c.answer) << c.line;
+  EXPECT_EQ(service.DriveCommand("port 1 get 0x100B"), "ok 5") << "a refused command changes nothing";
+}

@@ -1,6 +1,7 @@
 // deps: app_ui
 // The test probe's queries: any line gives an "ok" or an "error" answer on
-// one line, over a window with the kinds of controls the probe looks into.
+// one line, over a window with the kinds of controls the probe looks into
+// (a table's cells and a menu's entries among them).
 // ("grab" writes a file and is left out.)
 #include "app/ui/TestProbe.h"
 
@@ -8,7 +9,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,7 +46,20 @@ QWidget* Window() {
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("100"));
     tabs->addTab(new QLabel(QStringLiteral("x")), QStringLiteral("tab"));
-    for (QWidget* c : std::initializer_list<QWidget*>{edit, combo, tree, tabs}) layout->addWidget(c);
+    auto* model = new QStandardItemModel(2, 3, w);
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 3; ++c) model->setItem(r, c, new QStandardItem(QStringLiteral("F10%1").arg(r * 3 + c)));
+    }
+    model->item(0, 0)->setCheckable(true);
+    model->item(1, 2)->setBackground(QColor(0, 255, 0));
+    auto* table = new QTableView;
+    table->setObjectName(QStringLiteral("1922"));
+    table->setModel(model);
+    auto* menu = new QMenu(w);
+    menu->setObjectName(QStringLiteral("menu"));
+    menu->addAction(QStringLiteral("1区参数"));
+    menu->addSeparator();
+    for (QWidget* c : std::initializer_list<QWidget*>{edit, combo, tree, tabs, table}) layout->addWidget(c);
     w->show();
     return w;
   }();

@@ -2,12 +2,14 @@
 
 #include "cloudsim/Models.h"
 #include "cloudsim/ParamImage.h"
+#include "drivesim/Commands.h"
 
 #include <json/json.h>
 
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <sstream>
 #include <string_view>
 
 namespace cloudsim {
@@ -552,6 +554,32 @@ std::optional<DriveSlot> Service::Slot(const std::string& dtuId, const std::stri
     return std::nullopt;
   }
   return DriveSlot{dtuId, port->number, *code};
+}
+
+std::string Service::DriveCommand(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string t; in >> t;) w.push_back(t);
+  const char* usage = "error port [DTU] PORT COMMAND [ARGS...]";
+  if (w.size() < 3 || w[0] != "port") return usage;
+  auto numeric = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  // A command word is never a number, so a second number names the port.
+  const bool dtuGiven = numeric(w[1]) && numeric(w[2]);
+  const std::string dtuId = dtuGiven ? w[1] : std::string(kDemoDtu);
+  const std::size_t at = dtuGiven ? 2 : 1;
+  if (w.size() <= at + 1) return usage;
+  Json::Value fail;
+  const std::optional<DriveSlot> slot = Slot(dtuId, w[at], fail);
+  if (!slot) return "error " + fail["msg"].asString();
+  const std::shared_ptr<drivesim::Drive> drive = relay_.DriveOf(*slot);
+  if (!drive) return "error " + std::string(msg::kNoAnswer);
+  std::string command;
+  for (std::size_t i = at + 1; i < w.size(); ++i) command += (i > at + 1 ? " " : "") + w[i];
+  const std::string answer = drivesim::RunCommand(*drive, command);
+  log_.Notice("drive " + dtuId + " port " + std::to_string(slot->port) + ": " + command + " -> " + answer);
+  return answer;
 }
 
 // "msg" = "Send> " + the request frame + " Recv> " + the drive's frame, both

@@ -39,6 +39,13 @@ class Service {
   // Adds the demo user, DTUs and ports (kept when they exist already).
   void SeedDemo();
 
+  // A command for the drive behind a DTU port, "port [DTU] PORT COMMAND
+  // [ARGS...]" (DTU omitted: the demo DTU), where COMMAND is one of the
+  // simulated drive's text commands (drivesim/Commands.h), e.g.
+  // "port 1 set 0x100B 5". Returns the answer line, "ok [value]" or
+  // "error ..."; the command is noted in the request log.
+  std::string DriveCommand(const std::string& line);
+
  private:
   using Handler = Json::Value (Service::*)(const FormFields&);
   struct Route {

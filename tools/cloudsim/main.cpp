@@ -2,19 +2,27 @@
 //   cloudsim --port 0 [--db path] [--demo] [--log path] [--sms-code 1234]
 //            [--hang-bound ms] [--fault kind[,key=value...]]... [--defaults path]
 // Prints "listening http://127.0.0.1:PORT" as its first line and serves until
-// SIGTERM or SIGINT.
+// SIGTERM or SIGINT. Reads commands for the simulated drives on stdin, one
+// per line, "port [DTU] PORT COMMAND [ARGS...]" (Service::DriveCommand),
+// each answered with one line on stdout.
 
 #include "cloudsim/CloudServer.h"
 #include "cloudsim/FormCodec.h"
+#include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
 #include "drivesim/Drive.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <poll.h>
 #include <pthread.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +34,35 @@ void Usage() {
                "  --port 0 picks a free port; the request log goes to stderr unless --log is given.\n"
                "  --defaults: the simulated drives' parameter table (data/drive-defaults.tsv).\n"
                "  fault kinds: slow, hang, http500, nonjson, refuse, truncate\n");
+}
+
+// Answers the drive commands on stdin until stdin ends or `wake` becomes
+// readable (the program ends).
+void ServeDriveCommands(cloudsim::Service& service, int wake) {
+  std::string pending;
+  for (;;) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if (fds[0].revents == 0) continue;
+    char buf[512];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // stdin closed: no more commands
+    pending.append(buf, static_cast<std::size_t>(n));
+    if (pending.size() > 65536) pending.clear();  // no line that long is a command
+    for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+      std::string line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string answer = service.DriveCommand(line) + "\n";
+      std::fwrite(answer.data(), 1, answer.size(), stdout);
+      std::fflush(stdout);
+    }
+  }
 }
 
 }  // namespace
@@ -100,6 +137,9 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Started in the background of a terminal, a read of stdin would stop the
+  // whole server; ignored, it fails instead and only the commands end.
+  std::signal(SIGTTIN, SIG_IGN);
 
   try {
     cloudsim::CloudServer server(options);
@@ -110,8 +150,19 @@ int main(int argc, char** argv) {
     }
     std::printf("listening %s\n", server.url().c_str());
     std::fflush(stdout);
+    int wake[2];
+    if (pipe(wake) != 0) {
+      std::fprintf(stderr, "cloudsim: no pipe\n");
+      return 1;
+    }
+    std::thread commands(ServeDriveCommands, std::ref(server.service()), wake[0]);
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    const char end = 'x';
+    if (write(wake[1], &end, 1) != 1) std::fprintf(stderr, "cloudsim: cannot end the command reader\n");
+    commands.join();
+    close(wake[0]);
+    close(wake[1]);
     server.Stop();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cloudsim: %s\n", e.what());

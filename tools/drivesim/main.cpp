@@ -16,7 +16,7 @@
 // Numbers are decimal or 0x-hexadecimal. ARG is the delay in ms (delay,
 // split) or the exception code (exception).
 
-#include "drivesim/AlarmRecords.h"
+#include "drivesim/Commands.h"
 #include "drivesim/Drive.h"
 #include "drivesim/PtyServer.h"
 
@@ -37,143 +37,12 @@
 
 namespace {
 
-std::optional<long> ParseNumber(const std::string& s, long min, long max) {
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(s.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0' || v < min || v > max) return std::nullopt;
-  return v;
-}
-
-// "MODE[:ARG]": ARG is the delay (delay, split) or the exception code.
-bool ParseFault(const std::string& text, drivesim::Fault& fault) {
-  const std::size_t colon = text.find(':');
-  auto mode = drivesim::ParseFaultMode(text.substr(0, colon));
-  if (!mode) return false;
-  fault.mode = *mode;
-  if (colon == std::string::npos) return true;
-  auto arg = ParseNumber(text.substr(colon + 1), 0, 600000);
-  if (!arg) return false;
-  if (*mode == drivesim::FaultMode::Exception) {
-    if (*arg > 255) return false;
-    fault.exceptionCode = static_cast<uint8_t>(*arg);
-  } else {
-    fault.delayMs = static_cast<int>(*arg);
-  }
-  return true;
-}
-
 void Usage() {
   std::cerr << "usage: drivesim --model CODE [--protocol rtu|ascii] [--baud N] [--station N]\n"
                "                [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2] [--pace]\n"
                "                [--strict-line] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n";
 }
 
-// One command line from stdin; returns the answer line.
-std::string RunCommand(drivesim::Drive& drive, const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> w;
-  for (std::string t; in >> t;) w.push_back(t);
-  if (w.empty()) return "error empty command";
-  auto num = [&](std::size_t i, long min, long max) -> std::optional<long> {
-    return i < w.size() ? ParseNumber(w[i], min, max) : std::nullopt;
-  };
-  const std::string& cmd = w[0];
-  if (cmd == "get") {
-    auto a = num(1, 0, 0xFFFF);
-    if (!a) return "error get ADDR";
-    return "ok " + std::to_string(drive.Register(static_cast<uint16_t>(*a)));
-  }
-  if (cmd == "set") {
-    auto a = num(1, 0, 0xFFFF);
-    auto v = num(2, -32768, 0xFFFF);
-    if (!a || !v) return "error set ADDR VALUE";
-    drive.SetRegister(static_cast<uint16_t>(*a), static_cast<uint16_t>(*v & 0xFFFF));
-    return "ok";
-  }
-  if (cmd == "bit") {
-    auto a = num(1, 0, 0xFFFF);
-    if (!a) return "error bit ADDR [0|1]";
-    if (w.size() > 2) {
-      auto v = num(2, 0, 1);
-      if (!v) return "error bit ADDR [0|1]";
-      drive.SetBit(static_cast<uint16_t>(*a), *v != 0);
-      return "ok";
-    }
-    return std::string("ok ") + (drive.Bit(static_cast<uint16_t>(*a)) ? "1" : "0");
-  }
-  if (cmd == "input") {
-    auto a = num(1, 0, 0xFFFF);
-    if (!a) return "error input ADDR [VALUE]";
-    if (w.size() > 2) {
-      auto v = num(2, -32768, 0xFFFF);
-      if (!v) return "error input ADDR [VALUE]";
-      drive.SetInputRegister(static_cast<uint16_t>(*a), static_cast<uint16_t>(*v & 0xFFFF));
-      return "ok";
-    }
-    return "ok " + std::to_string(drive.InputRegister(static_cast<uint16_t>(*a)));
-  }
-  if (cmd == "fault") {
-    drivesim::Fault f;
-    if (w.size() < 2 || !ParseFault(w[1], f)) return "error fault MODE [ARG [COUNT]]";
-    if (w.size() > 2) {
-      auto arg = num(2, 0, 600000);
-      if (!arg) return "error fault MODE [ARG [COUNT]]";
-      if (f.mode == drivesim::FaultMode::Exception) f.exceptionCode = static_cast<uint8_t>(*arg & 0xFF);
-      else f.delayMs = static_cast<int>(*arg);
-    }
-    if (w.size() > 3) {
-      auto count = num(3, -1, 1000000);
-      if (!count) return "error fault MODE [ARG [COUNT]]";
-      f.count = static_cast<int>(*count);
-    }
-    drive.SetFault(f);
-    return "ok";
-  }
-  if (cmd == "exception") {
-    auto a = num(1, 0, 0xFFFF), b = num(2, 0, 0xFFFF), c = num(3, 0, 255);
-    using Kind = drivesim::Drive::RequestKind;
-    Kind on = Kind::Any;
-    bool kindOk = true;
-    if (w.size() > 4) {
-      kindOk = w[4] == "read" || w[4] == "write";
-      on = w[4] == "read" ? Kind::Read : Kind::Write;
-    }
-    if (!a || !b || !c || !kindOk) return "error exception FIRST LAST CODE [read|write]";
-    drive.SetRegisterException(static_cast<uint16_t>(*a), static_cast<uint16_t>(*b), static_cast<uint8_t>(*c), on);
-    return "ok";
-  }
-  if (cmd == "alarm") {
-    auto c = num(1, 0, 0xFFFF);
-    if (!c) return "error alarm CODE";
-    drive.SetAlarm(static_cast<uint16_t>(*c));
-    return "ok";
-  }
-  if (cmd == "wave") {
-    // wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off
-    auto ch = num(1, 1, 4);
-    if (!ch || w.size() < 3) return "error wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off";
-    if (w.size() == 3 && w[2] == "off") {
-      drive.SetStreamWave(static_cast<unsigned>(*ch), std::nullopt);
-      return "ok";
-    }
-    std::string spec;
-    for (std::size_t i = 2; i < w.size(); ++i) spec += w[i] + " ";
-    const auto wave = drivesim::ParseWaveSpec(spec);
-    if (!wave) return "error wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off";
-    drive.SetStreamWave(static_cast<unsigned>(*ch), wave);
-    return "ok";
-  }
-  if (cmd == "tick") {
-    auto n = w.size() > 1 ? num(1, 1, 100000) : std::optional<long>(1);
-    if (!n) return "error tick [N]";
-    drive.Tick(static_cast<unsigned>(*n));
-    return "ok";
-  }
-  if (auto answer = drivesim::AlarmRecordCommand(drive, w)) return *answer;
-  return "error unknown command " + cmd;
-}
 
 }  // namespace
 
@@ -203,18 +72,18 @@ int main(int argc, char** argv) {
     } else if (!(v = value())) {
       ok = false;
     } else if (a == "--model") {
-      auto n = ParseNumber(*v, 0, 100000);
+      auto n = drivesim::ParseNumber(*v, 0, 100000);
       ok = n.has_value();
       if (ok) model = static_cast<int>(*n);
     } else if (a == "--protocol") {
       ok = *v == "rtu" || *v == "ascii";
       line.framing = *v == "ascii" ? drivesim::Framing::Ascii : drivesim::Framing::Rtu;
     } else if (a == "--baud") {
-      auto n = ParseNumber(*v, 1, 10000000);
+      auto n = drivesim::ParseNumber(*v, 1, 10000000);
       ok = n && drivesim::IsSupportedBaud(static_cast<int>(*n));
       if (ok) line.baud = static_cast<int>(*n);
     } else if (a == "--station") {
-      auto n = ParseNumber(*v, 1, 255);
+      auto n = drivesim::ParseNumber(*v, 1, 255);
       ok = n.has_value();
       if (ok) station = static_cast<int>(*n);
     } else if (a == "--parity") {
@@ -227,9 +96,9 @@ int main(int argc, char** argv) {
       ok = *v == "1" || *v == "2";
       if (ok) line.stopBits = *v == "2" ? 2 : 1;
     } else if (a == "--fault") {
-      ok = ParseFault(*v, fault);
+      ok = drivesim::ParseFaultArg(*v, fault);
     } else if (a == "--fault-count") {
-      auto n = ParseNumber(*v, -1, 1000000);
+      auto n = drivesim::ParseNumber(*v, -1, 1000000);
       ok = n.has_value();
       if (ok) faultCount = static_cast<int>(*n);
     } else if (a == "--defaults") {
@@ -299,7 +168,7 @@ int main(int argc, char** argv) {
       if (cmd == "frames")
         std::cout << "ok " << server.AnsweredFrames() << ' ' << server.DroppedFrames() << std::endl;
       else
-        std::cout << RunCommand(*drive, cmd) << std::endl;
+        std::cout << drivesim::RunCommand(*drive, cmd) << std::endl;
     }
     return drivesim::PtyServer::WatchResult::Keep;
   });

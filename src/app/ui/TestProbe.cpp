@@ -3,6 +3,7 @@
 #include "controls/ListViewBase.h"
 
 #include <QAbstractButton>
+#include <QBrush>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -23,6 +26,7 @@
 #include <QTreeView>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -156,7 +160,25 @@ QModelIndex FindIndex(const QAbstractItemModel* model, const QModelIndex& parent
   return {};
 }
 
+// An action of a menu or menu bar by its text (without "&").
+QString AnswerMenuEntry(QWidget* w, const QList<QAction*>& actions, const QRect& area,
+                        const std::function<QRect(QAction*)>& place, const QString& text) {
+  for (QAction* a : actions) {
+    if (a->isSeparator() || !a->isVisible() || a->text().remove(u'&') != text) continue;
+    return Ok(ScreenRect(w, place(a)) + ScreenRect(w, area) << QStringLiteral("1"));
+  }
+  return Error(QStringLiteral("no entry ") + text);
+}
+
 QString AnswerItem(QWidget* w, const QString& text) {
+  if (auto* menu = qobject_cast<QMenu*>(w)) {
+    return AnswerMenuEntry(menu, menu->actions(), menu->rect(), [menu](QAction* a) { return menu->actionGeometry(a); },
+                           text);
+  }
+  if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+    return AnswerMenuEntry(bar, bar->actions(), bar->rect(), [bar](QAction* a) { return bar->actionGeometry(a); },
+                           text);
+  }
   if (auto* tabs = qobject_cast<QTabWidget*>(w)) w = tabs->tabBar();
   if (auto* bar = qobject_cast<QTabBar*>(w)) {
     for (int i = 0; i < bar->count(); ++i) {
@@ -190,6 +212,32 @@ QString AnswerItem(QWidget* w, const QString& text) {
   QWidget* port = view->viewport();
   return Ok(ScreenRect(port, view->visualRect(index)) + ScreenRect(port, port->rect())
             << QString::number(open ? 1 : 0));
+}
+
+// The row of a list or table whose first cell showing `text` is found
+// (searched row by row), column `column` of it: its text, its background
+// colour ("#rrggbb", empty without one of its own) and its check state
+// ("1", "0", empty without a check box).
+QString AnswerCell(QWidget* w, const QString& text, const QString& columnText) {
+  bool numeric = false;
+  const int column = columnText.toInt(&numeric);
+  if (!numeric || column < 0) return Error(QStringLiteral("bad column ") + columnText);
+  auto* view = qobject_cast<QAbstractItemView*>(w);
+  if (!view || !view->model()) return Error(QStringLiteral("not a list: ") + w->objectName());
+  const QModelIndex found = FindIndex(view->model(), QModelIndex(), text);
+  if (!found.isValid()) return Error(QStringLiteral("no entry ") + text);
+  if (column >= view->model()->columnCount(found.parent())) return Error(QStringLiteral("no column ") + columnText);
+  const QModelIndex cell = found.siblingAtColumn(column);
+  const QVariant bg = cell.data(Qt::BackgroundRole);
+  QString colour;
+  if (bg.canConvert<QBrush>() && bg.value<QBrush>().style() != Qt::NoBrush)
+    colour = bg.value<QBrush>().color().name();
+  else if (bg.canConvert<QColor>())
+    colour = bg.value<QColor>().name();
+  const QVariant check = cell.data(Qt::CheckStateRole);
+  const QString checked =
+      check.isValid() ? QString::number(check.toInt() == Qt::Checked ? 1 : 0) : QString();
+  return Ok({cell.data(Qt::DisplayRole).toString(), colour, checked});
 }
 
 QString AnswerMessage(const QString& buttonName) {
@@ -248,12 +296,14 @@ QString AnswerProbeQuery(const QString& line) {
   }
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
-  if (what != u"widget" && what != u"text" && what != u"item") return Error(QStringLiteral("unknown query ") + what);
-  if (f.size() < (what == u"item" ? 3 : 2)) return Error(QStringLiteral("missing name"));
+  if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell")
+    return Error(QStringLiteral("unknown query ") + what);
+  if (f.size() < (what == u"item" ? 3 : what == u"cell" ? 4 : 2)) return Error(QStringLiteral("missing name"));
   QWidget* w = FindNamed(f.value(1));
   if (!w) return Error(QStringLiteral("no control ") + f.value(1));
   if (what == u"text") return Ok({Shown(w)});
   if (what == u"item") return AnswerItem(w, f.value(2));
+  if (what == u"cell") return AnswerCell(w, f.value(2), f.value(3));
   // The X window of a shown window (a hidden one gets none made for it).
   const QString window = w->window()->isVisible() ? QString::number(w->window()->winId()) : QStringLiteral("0");
   return Ok(ScreenRect(w, w->rect()) << QString::number(w->isVisible() ? 1 : 0)

@@ -18,9 +18,14 @@
 //   text NAME               what the control shows (edit, list's current
 //                           entry, label, button, window title)
 //   item NAME TEXT          x y w h of an entry showing TEXT in the list,
-//                           tree, tab row or open drop-down list NAME, then
-//                           x y w h of the area showing entries and 1 when
-//                           every folder above the entry is open
+//                           tree, tab row, open drop-down list, menu or menu
+//                           bar NAME, then x y w h of the area showing
+//                           entries and 1 when every folder above the entry
+//                           is open
+//   cell NAME TEXT COLUMN   in the item view NAME, the row of the first cell
+//                           showing TEXT: column COLUMN's text, background
+//                           colour (#rrggbb, empty without one) and check
+//                           state (1, 0, empty without a check box)
 //   message [BUTTON]        0 without a shown message box; else 1, the
 //                           box's number (counted from the first box the
 //                           probe saw), its text and x y w h of its default

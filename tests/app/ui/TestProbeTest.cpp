@@ -10,9 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -185,3 +189,74 @@ TEST_F(TestProbe, WindowsListsTheShownTopLevels) {
 }
 
 }  // namespace
+
+// Cells of a table by the text of another cell of their row: text, own
+// background colour and check state; nothing is changed by asking.
+TEST_F(TestProbe, CellsOfATableWithTheirColourAndCheck) {
+  QStandardItemModel model(3, 3);
+  const char* codes[] = {"F100", "F101", "F102"};
+  for (int r = 0; r < 3; ++r) {
+    auto* code = new QStandardItem(QString::fromLatin1(codes[r]));
+    code->setCheckable(true);
+    code->setCheckState(r == 1 ? Qt::Checked : Qt::Unchecked);
+    model.setItem(r, 0, code);
+    model.setItem(r, 1, new QStandardItem(QStringLiteral("名称%1").arg(r)));
+    model.setItem(r, 2, new QStandardItem(QString::number(r * 10)));
+  }
+  model.item(1, 2)->setBackground(QBrush(QColor(0, 255, 0)));
+  model.item(2, 2)->setBackground(QColor(255, 255, 0));
+  auto* table = new QTableView(&window_);
+  table->setObjectName(QStringLiteral("1922"));
+  table->setModel(&model);
+  window_.layout()->addWidget(table);
+
+  struct Case {
+    const char* query;
+    QStringList answer;
+  };
+  const Case cases[] = {
+      {"cell\t1922\tF101\t2", {"ok", "10", "#00ff00", ""}},
+      {"cell\t1922\tF101\t0", {"ok", "F101", "", "1"}},
+      {"cell\t1922\t名称2\t2", {"ok", "20", "#ffff00", ""}},
+      {"cell\t1922\tF100\t2", {"ok", "0", "", ""}},
+      {"cell\t1922\tF100\t0", {"ok", "F100", "", "0"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ask(QString::fromUtf8(c.query)), c.answer) << c.query;
+  for (const char* bad : {"cell\t1922\tF999\t0", "cell\t1922\tF100\t3", "cell\t1922\tF100\t-1",
+                          "cell\t1922\tF100\tx", "cell\t1922\tF100", "cell\t1510\tF100\t0"}) {
+    EXPECT_EQ(Ask(QString::fromUtf8(bad)).value(0), "error") << bad;
+  }
+  EXPECT_EQ(model.item(1, 0)->checkState(), Qt::Checked);
+  window_.layout()->removeWidget(table);
+  table->setModel(nullptr);
+  delete table;
+}
+
+// Entries of a shown menu and of a menu bar by their text, "&" left out.
+TEST_F(TestProbe, EntriesOfMenusAndMenuBars) {
+  QMainWindow main;
+  QMenu* file = main.menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("fileMenu"));
+  main.menuBar()->setObjectName(QStringLiteral("bar"));
+  file->addAction(QStringLiteral("&Open"));
+  file->addSeparator();
+  QAction* recent = file->addAction(QStringLiteral("1 project.vpj"));
+  QAction* hidden = file->addAction(QStringLiteral("Hidden"));
+  hidden->setVisible(false);
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, 30000));
+  QStringList a = Ask(QStringLiteral("item\tbar\tFile"));
+  ASSERT_EQ(a.value(0), "ok") << a.join(u'|').toStdString();
+  EXPECT_EQ(a.mid(1, 4), RectOf(main.menuBar(), main.menuBar()->actionGeometry(file->menuAction())));
+  file->popup(main.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 30000));
+  a = Ask(QStringLiteral("item\tfileMenu\t1 project.vpj"));
+  ASSERT_EQ(a.size(), 10) << a.join(u'|').toStdString();
+  EXPECT_EQ(a.mid(1, 4), RectOf(file, file->actionGeometry(recent)));
+  EXPECT_EQ(a.mid(5, 4), RectOf(file, file->rect()));
+  EXPECT_EQ(a.value(9), "1");
+  EXPECT_EQ(Ask(QStringLiteral("item\tfileMenu\tOpen")).value(0), "ok");
+  EXPECT_EQ(Ask(QStringLiteral("item\tfileMenu\tHidden")).value(0), "error");
+  EXPECT_EQ(Ask(QStringLiteral("item\tfileMenu\tClose")).value(0), "error");
+  file->hide();
+}

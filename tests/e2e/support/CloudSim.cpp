@@ -161,4 +161,14 @@ void CloudSim::SetRegisters(int port, uint16_t first, const std::vector<uint16_t
                            {{"dtu", kDtu}, {"port", std::to_string(port)}, {"address", start}, {"value", list}}));
 }
 
+std::string CloudSim::DriveCommand(int port, const std::string& command) {
+  const std::string line = "port " + std::to_string(port) + " " + command;
+  if (!process_.Write(QByteArray::fromStdString(line + "\n"))) throw Failure("cloudsim took no command: " + line);
+  const std::optional<QString> answer = process_.ReadLine(kLongWait);
+  if (!answer) throw Failure("cloudsim did not answer " + line + ": " + process_.ErrorTail().toStdString());
+  if (*answer == QStringLiteral("ok")) return {};
+  if (!answer->startsWith(QStringLiteral("ok "))) throw Failure("cloudsim refused " + line + ": " + answer->toStdString());
+  return answer->mid(3).toStdString();
+}
+
 }  // namespace e2e

@@ -54,6 +54,12 @@ class CloudSim {
   uint16_t Register(int port, uint16_t address);
   void SetRegister(int port, uint16_t address, uint16_t value);
   void SetRegisters(int port, uint16_t first, const std::vector<uint16_t>& values);
+  // One of the simulated drive's own commands for the drive behind a port
+  // of the demo DTU ("set 0x100B 5", "input 0x1010 3", "alarm 7"; see
+  // tools/cloudsim/README.md), given on the stand-in's stdin: reaches what
+  // requests cannot (status registers, faults). Returns the answer after
+  // "ok"; an "error" answer is a Failure.
+  std::string DriveCommand(int port, const std::string& command);
 
  private:
   std::string Get(const std::string& pathAndQuery);

@@ -65,6 +65,13 @@ QString User::Text(const QString& name) {
   return a.fields.value(0);
 }
 
+User::Cell User::CellOf(const QString& view, const QString& rowText, int column) {
+  WaitUntil(QStringLiteral("shown control ") + view, [&] { return Shown(view); });
+  const ProbeAnswer a = program_.Ask({QStringLiteral("cell"), view, rowText, QString::number(column)});
+  if (!a.ok) Fail(QStringLiteral("no cell %1 of \"%2\" in %3: %4").arg(column).arg(rowText, view, a.error));
+  return Cell{a.fields.value(0), a.fields.value(1), a.fields.value(2)};
+}
+
 QString User::WaitText(const QString& name, const QString& text) {
   QString now;
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
@@ -126,6 +133,11 @@ void User::Click(const QString& name) {
 void User::DoubleClick(const QString& name) {
   Did(QStringLiteral("double-click ") + name);
   Pointer(Control(name).center(), 2);
+}
+
+void User::RightClick(const QString& name) {
+  Did(QStringLiteral("right-click ") + name);
+  Pointer(Control(name).center(), 1, 3);
 }
 
 std::optional<User::Entry> User::FindEntry(const QString& view, const QString& text) {

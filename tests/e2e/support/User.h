@@ -36,8 +36,17 @@ class User {
   // Screen rectangle of a control once it is shown and enabled.
   QRect Control(const QString& name);
   bool Shown(const QString& name);
+  // Whether a list, tree, tab row, menu or table shows an entry `text` now.
+  bool HasEntry(const QString& view, const QString& text) { return FindEntry(view, text).has_value(); }
   // What a control shows once it is shown.
   QString Text(const QString& name);
+  // A cell of an item view: in the row of the first cell showing `rowText`,
+  // column `column`'s text, background colour ("#rrggbb", empty without
+  // one) and check state ("1", "0", empty without a check box).
+  struct Cell {
+    QString text, colour, checked;
+  };
+  Cell CellOf(const QString& view, const QString& rowText, int column);
   // Waits until the control shows `text`; returns what it shows then (the
   // caller compares, so a wrong text is a plain test failure).
   QString WaitText(const QString& name, const QString& text);
@@ -52,6 +61,8 @@ class User {
   void PlaceWindow(const QString& name, const QRect& place);
   void Click(const QString& name);
   void DoubleClick(const QString& name);
+  // The right button on a control's centre (a context menu).
+  void RightClick(const QString& name);
   // An entry of a list, tree, tab row or open drop-down list, by its text.
   void ClickEntry(const QString& view, const QString& text);
   void DoubleClickEntry(const QString& view, const QString& text);

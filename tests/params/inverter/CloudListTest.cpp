@@ -7,9 +7,13 @@
 #include "support/CommDlgTestSupport.h"
 
 #include "core/LanguageTexts.h"
+#include "cloudsim/Service.h"
 #include "params/inverter/InverterBatch.h"
+#include "params/inverter/IoPanel.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -154,6 +158,47 @@ TEST_F(CloudListTest, AServerStoppedInTheMiddleFailsTheRestAndCommitsOnlyWhatWas
   EXPECT_EQ(listtest::ImageWord(0), uint16_t{8});
   EXPECT_EQ(listtest::ImageWord(2), uint16_t{0});
   EXPECT_TRUE(Texts().contains(U("部分功能码上载失败,底色已修改为黄色,请查看！")));
+}
+
+// The run-mode panel follows what happens at the drive: inputs, outputs and
+// analog values set at the drive behind the port (the stand-in's drive
+// commands, as a test or a demo drives them) show on the next read, one
+// request of twelve registers each time; model 200 wires its outputs in
+// its own order.
+TEST_F(CloudListTest, ThePanelFollowsTheDriveBehindThePort) {
+  AddPort(4, "VT17-Z");
+  cloudsim::Service& service = server_->service();
+  comm::RegisterOps ops(*tunnel_);
+  struct Case {
+    int port;
+    uint16_t model;
+    const char* commands[4];
+    std::array<bool, params::inverter::kLampCount> lamps;
+    const char *ai1, *ao1, *ao2;
+  };
+  const Case cases[] = {
+      {1, 100, {"set 0x100B 0x81", "set 0x100C 1", "set 0x100D 512", "set 0x1015 1000"},
+       {true, false, false, false, false, false, false, true, true, false, false}, "512", "100.0", "0.0"},
+      {1, 100, {"set 0x100B 0x06", "set 0x100C 4", "set 0x100D 7", "set 0x1016 255"},
+       {false, true, true, false, false, false, false, false, false, false, true}, "7", "100.0", "25.5"},
+      {4, 200, {"set 0x100B 0", "set 0x100C 6", "set 0x100D 0", "set 0x1015 0"},
+       {false, false, false, false, false, false, false, false, true, true, false}, "0", "0.0", "0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands[0]);
+    Project(c.model, c.port);
+    for (const char* command : c.commands)
+      ASSERT_EQ(service.DriveCommand("port " + std::to_string(c.port) + " " + command), "ok");
+    ClearLines();
+    const std::optional<params::inverter::IoPanelState> panel = params::inverter::ReadIoPanel(ops, c.model);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(c.port) +
+                                                "&isRead=true&dataType=10&isRtu=true&address=100B&length=12"});
+    EXPECT_EQ(panel->lamps, c.lamps);
+    EXPECT_EQ(panel->ai1, c.ai1);
+    EXPECT_EQ(panel->ao1, c.ao1);
+    EXPECT_EQ(panel->ao2, c.ao2);
+  }
 }
 
 }  // namespace

@@ -311,6 +311,44 @@ TEST_F(InverterListPageTest, AnAcceptedEditGoesIntoRowAndSlotOnceAndACancelledOn
   EXPECT_EQ(g_CurParamValue, "12.35");
 }
 
+// The option, bit and digit editors opened on a row without value and
+// cancelled: the row, its slot and the project stay as they were (opening
+// an editor writes nothing).
+TEST_F(InverterListPageTest, CancelledEditorsOfEveryKindOnARowWithoutValueChangeNothing) {
+  struct Case {
+    const char* code;
+    int slot;
+    int kind;
+  };
+  const Case cases[] = {{"F106", 5, 2}, {"F131", 6, 4}, {"FE00", 14, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<std::optional<uint16_t>> words(16, uint16_t{0});
+    words[static_cast<std::size_t>(c.slot)] = std::nullopt;
+    g_ProjectModified = 0;
+    auto page = Page(words);
+    const int row = Row(*page, c.code);
+    auto req = page->BeginEdit(row);
+    ASSERT_TRUE(req);
+    EXPECT_EQ(req->kind, c.kind);
+    EXPECT_FALSE(req->input.hasValue);
+    // What the dialogs build when they open.
+    if (c.kind == 2) {
+      [[maybe_unused]] const params::inverter::OptionEditor option(req->input);
+    } else if (c.kind == 4) {
+      [[maybe_unused]] const params::inverter::BitEditor bits(c.kind, req->input);
+    } else {
+      [[maybe_unused]] const params::inverter::DigitEditor digits(req->input);
+    }
+    page->FinishEdit(*req, EditOutcome{});
+    EXPECT_EQ(page->list().Cell(row, 3), "-");
+    EXPECT_EQ(ImageWord(c.slot), std::nullopt);
+    EXPECT_EQ(page->list().ValueColour(row), kCellWhite);
+    EXPECT_TRUE(page->list().ModifiedCodes().isEmpty());
+    EXPECT_EQ(g_ProjectModified.load(), 0);
+  }
+}
+
 TEST_F(InverterListPageTest, Model104ShowsPressuresInTheUnitFa34HoldsAndAgainAfterItChanges) {
   NewProject(104);
   std::vector<std::optional<uint16_t>> words(16, uint16_t{0});
