@@ -19,6 +19,7 @@
 #include "platform/MessageService.h"
 #include "plc/ui/PlcPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "scope/ui/IoTraceForm.h"
 #include "scope/ui/ScopeForm.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   paramsui::RegisterParamPages(db);
   stickui::RegisterCopyStick(db);
   scope::RegisterScopeForms();
+  scope::RegisterIoTraceForms();
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
   namespace cmd = shell::cmd;
   shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {

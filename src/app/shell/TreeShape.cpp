@@ -8,6 +8,8 @@ namespace {
 
 // The inverter control-mode page, added at the end of each settings group.
 constexpr int kControlModeRow = 41;
+// The IO trace, at the end of each inverter device folder.
+constexpr int kIoTraceRow = 2;
 
 TreeItemSpec N(int row, int kind, int image, Shortcut s = Shortcut::None) {
   TreeItemSpec t;
@@ -58,6 +60,7 @@ TreeItemSpec InverterDeviceFolder(bool runMode, ScopeNode scope) {
   device.push_back(N(4, 20, 32, Shortcut::UserDefined));
   if (runMode) device.push_back(N(40, 22, 4, Shortcut::CopyStick));
   if (scope == ScopeNode::Last) device.push_back(N(1, 17, 2, Shortcut::Oscilloscope));
+  device.push_back(N(kIoTraceRow, 18, 2));
   return F(0, 1, 1, std::move(device));
 }
 
@@ -111,6 +114,7 @@ std::vector<TreeItemSpec> Model200Tree(bool runMode) {
   device.push_back(N(1, 17, 2, Shortcut::Oscilloscope));
   device.push_back(F(3, -1, 4, std::move(listFolder), Shortcut::ParameterList));
   if (runMode) device.push_back(N(40, 22, 4, Shortcut::CopyStick));
+  device.push_back(N(kIoTraceRow, 18, 2));
 
   std::vector<TreeItemSpec> items;
   items.push_back(F(0, 1, 1, std::move(device)));

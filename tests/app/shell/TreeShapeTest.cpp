@@ -42,7 +42,8 @@ TEST(TreeShape, TreesByModel) {
     bool runMode;
     const char* shape;
   } cases[] = {
-      // Servo 0 and 1 and model 100 have the oscilloscope at the end of the device folder.
+      // Servo 0 and 1 and model 100 have the oscilloscope at the end of the device folder,
+      // inverters the IO trace.
       {0, 0, false,
        "0:1[3:19 4:21 1:17] 5:2[6:33 7:34] 8:3[10:50 11:51 12:52 13:53] 14:4[15:65] "
        "16:5[17:81 18:82 19:83 20:84 21:85 22:86 23:87 24:88 25:91] 26:6[27:97 28:98]"},
@@ -52,18 +53,18 @@ TEST(TreeShape, TreesByModel) {
        "0:1[1:17 3:19 4:21 29:22] 5:2[6:33 7:34] 8:3[10:50 11:51 12:52 13:53] 14:4[15:65] 16:5[17:81 19:83] "
        "26:6[27:97 28:98]"},
       {100, 1, false,
-       "0:1[3:19 4:20 1:17] 5:2[36:128 37:34] 8:7[9:112[10:113 11:114 12:115] 13:116 14:117 15:118 16:65 17:121 "
+       "0:1[3:19 4:20 1:17 2:18] 5:2[36:128 37:34] 8:7[9:112[10:113 11:114 12:115] 13:116 14:117 15:118 16:65 17:121 "
        "18:53 19:51 20:50 21:119 41:49]"},
       {101, 1, true,
-       "0:1[3:19 4:20 40:22] 5:2[36:128 37:34] 8:7[9:112[11:114] 13:116 14:117 15:118 16:65 17:121 18:53 19:51 "
+       "0:1[3:19 4:20 40:22 2:18] 5:2[36:128 37:34] 8:7[9:112[11:114] 13:116 14:117 15:118 16:65 17:121 18:53 19:51 "
        "20:50 21:119 41:49]"},
       {107, 1, false,
-       "0:1[3:19 4:20] 5:2[36:128 37:34] 8:7[9:112[11:114] 13:116 14:117 15:118 16:65 17:121 18:53 21:119 41:49]"},
-      {105, 1, false, "0:1[3:19 4:20]"},
-      {105, 1, true, "0:1[3:19 4:20 40:22]"},
-      {106, 1, false, "0:1[1:17 3:19 4:20] 5:2[6:33 37:34] 8:7[38:125 39:124 41:49]"},
+       "0:1[3:19 4:20 2:18] 5:2[36:128 37:34] 8:7[9:112[11:114] 13:116 14:117 15:118 16:65 17:121 18:53 21:119 41:49]"},
+      {105, 1, false, "0:1[3:19 4:20 2:18]"},
+      {105, 1, true, "0:1[3:19 4:20 40:22 2:18]"},
+      {106, 1, false, "0:1[1:17 3:19 4:20 2:18] 5:2[6:33 37:34] 8:7[38:125 39:124 41:49]"},
       {200, 1, false,
-       "0:1[1:17 3:-1[23:19 24:-1[25:19 26:19 27:19 28:19 29:19 30:19 31:19 32:19 33:19]]] "
+       "0:1[1:17 3:-1[23:19 24:-1[25:19 26:19 27:19 28:19 29:19 30:19 31:19 32:19 33:19]] 2:18] "
        "34:8[35:129 36:128 37:34] 8:7[19:51 20:50 22:90 41:49]"},
       // PLC: root's folder and the monitor, no copy stick even in a run mode.
       {300, 2, true, "0:1[30:23]"},
@@ -102,11 +103,13 @@ TEST(TreeShape, EveryPageNodeReachesATemplateOfItsKind) {
       kindsSeen.insert(p.kind);
     }
   }
-  // Kind 18 has a template but no node; 120, 122, 123 neither. The inverter
-  // control-mode page (49) has its node at the end of the settings groups.
-  for (int kind : {18, 120, 122, 123}) EXPECT_EQ(kindsSeen.count(kind), 0u) << kind;
+  // Kinds 120, 122, 123 have a template but no node. The inverter
+  // control-mode page (49) has its node at the end of the settings groups,
+  // the IO trace (18) at the end of the inverter device folders.
+  for (int kind : {120, 122, 123}) EXPECT_EQ(kindsSeen.count(kind), 0u) << kind;
   EXPECT_EQ(kindsSeen.count(49), 1u);
-  EXPECT_EQ(kindsSeen.size(), 38u);
+  EXPECT_EQ(kindsSeen.count(18), 1u);
+  EXPECT_EQ(kindsSeen.size(), 39u);
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+#pragma once
+// The IO trace page, free of widgets: eleven digital terminals of the drive
+// polled every 50..1000 ms while the trace runs, each good poll one sample
+// of the process-wide trace store; Start and Stop with their control states,
+// the poll failure rule, the store limit, save and import of .iovog files,
+// the auto-save timers and the scroll range of a stopped or imported trace.
+//
+// The polls run off the UI thread: the poll timer's tick starts one read of
+// the two terminal registers on a worker, and its result comes back to the
+// page's thread; a tick that comes while a read is still out is skipped.
+// The reader and the clock are injected, so tests drive a page without a
+// drive or a timer.
+
+#include "platform/MessageService.h"
+#include "platform/WorkerRunner.h"
+#include "scope/core/IoTrace.h"
+#include "scope/core/IoTraceFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace comm {
+class IRegisterLink;
+}
+namespace platform {
+class Profile;
+}
+
+namespace scope {
+
+// The trace store of the process: it outlives the page (a page opened
+// again shows an empty display over the same store) and the project reset
+// empties it.
+IoTraceStore& TheIoTraceStore();
+// The file the auto-save writes (empty until the auto-save dialog chose one).
+QString& IoTraceAutoSavePath();
+
+// One read of the terminal registers: the low bytes of 0x100B and 0x100C.
+struct IoReading {
+  bool ok = false;
+  uint8_t inputs = 0;
+  uint8_t outputs = 0;
+};
+// Reads 0x100B, then 0x100C (a failed first read skips the second). Runs on
+// the worker thread.
+using IoTerminalReader = std::function<IoReading()>;
+// The program's reader: over the local serial port when the project names
+// one (three tries each), else through the process's register link.
+IoReading ReadIoTerminals();
+
+class IoTracePage {
+ public:
+  // `reader` empty: ReadIoTerminals. `idCheck` empty: the identification
+  // read of register 0x0627 on the process's register link (it shows its
+  // own messages). `now` empty: the system clock in seconds since 1970.
+  // Without `pollTimer` nothing ticks by itself: the owner calls PollTick
+  // (tests).
+  explicit IoTracePage(uint16_t model, IoTerminalReader reader = {}, std::function<bool()> idCheck = {},
+                       std::function<int64_t()> now = {}, bool pollTimer = true);
+  ~IoTracePage();
+  IoTracePage(const IoTracePage&) = delete;
+  IoTracePage& operator=(const IoTracePage&) = delete;
+
+  // What changed, for the view: the trace (redraw), the controls' states.
+  std::function<void()> traceChanged;
+  std::function<void()> stateChanged;
+
+  // ---- set-up ----
+  // Row `i` of the "IOSCIO" texts: 0..4 the tooltips of save, import,
+  // auto-save on, auto-save off and print; 5..7 the labels.
+  QString Caption(int i) const { return captions_.value(i); }
+  void SetProfile(platform::Profile* profile) { profile_ = profile; }
+  IoTraceStore& store() { return store_; }
+  const IoTraceStore& store() const { return store_; }
+  uint16_t model() const { return model_; }
+
+  // ---- channels ----
+  bool channelChecked(int c) const { return checked_[static_cast<std::size_t>(c)]; }
+  void SetChannelChecked(int c, bool on) { checked_[static_cast<std::size_t>(c)] = on; }
+
+  // ---- period ----
+  uint32_t period() const { return period_; }
+  QString periodText() const { return QString::number(period_); }
+  // The period edit lost the focus (and at Start): a text that is no number
+  // keeps the period, one outside 50..1000 is clamped; both say so. False
+  // when the text was refused or changed.
+  bool CommitPeriod(const QString& text);
+
+  // ---- run ----
+  bool running() const { return running_; }
+  bool polling() const { return pollActive_; }
+  int pollInterval() const { return poll_.interval(); }
+  // Start (not running) or Stop (running).
+  void StartStop();
+  bool Start();
+  void Stop();
+  // One tick of the poll timer: starts a read unless one is still out.
+  void PollTick();
+  // Waits until a read that is out came back and was taken.
+  void WaitForPoll();
+  int failCount() const { return failures_.count(); }
+  const QString& startTimeText() const { return startTime_; }
+  // The bits of the last good poll.
+  IoBits lastBits() const { return last_; }
+
+  // Control states.
+  bool settingsEnabled() const { return !running_; }  // check boxes, period edit
+  bool fileButtonsEnabled() const { return !running_; }  // import, print, auto-save on and off
+  bool saveEnabled() const { return !running_ && stoppedOnce_; }
+  QString autoSaveButtonText() const;
+
+  // ---- stored view ----
+  // The scroll bar of a stopped or imported trace and its page.
+  IoScrollRange scrollRange() const { return scroll_; }
+  int scrollPage() const { return scrollPage_; }
+  void SetScrollPage(int page);
+  // 1 after an import: the display shows the stored trace.
+  bool staticView() const;
+
+  // ---- files ----
+  // The name Save offers in `folder` and the folder the file dialogs open
+  // (the profile's "IOSC_ProjectPath", else documents/Velmora).
+  QString StartFolder() const;
+  QString SaveName(const QString& folder) const;
+  QString AutoSaveName(const QString& folder) const;
+  void RememberFolder(const QString& chosenPath);
+  // Writes the trace; false after its message.
+  bool Save(const QString& path);
+  // Reads a trace; the store and the view change only when the whole file
+  // was read. False after its message (none when the file vanished).
+  bool Import(const QString& path);
+
+  // ---- auto-save ----
+  // The dialog ended with OK: the timer of g_AutoSaveInterval is set
+  // (earlier ones stay set).
+  void ArmAutoSave();
+  void DisarmAutoSave();  // with its message
+  bool autoSaveArmed() const { return autoSaveArmed_; }
+  bool autoSaveTimerActive(int timerId) const;  // 29..32
+  // A tick of an auto-save timer: the trace written to the auto-save path.
+  bool AutoSaveTick();
+
+  // The page closes: polling ends, the running flag goes down.
+  void Close();
+
+ private:
+  void TakeReading(const IoReading& r, uint64_t generation);
+  void ClearAutoSave();
+  void SetPolling(bool on);
+  void Changed();
+  void StateChanged();
+
+  uint16_t model_;
+  IoTraceStore& store_;
+  IoTerminalReader reader_;
+  std::function<bool()> idCheck_;
+  std::function<int64_t()> now_;
+  platform::Profile* profile_ = nullptr;
+  QStringList captions_;
+
+  std::array<bool, kIoChannels> checked_{};
+  uint32_t period_ = 100;
+  bool running_ = false;
+  bool stoppedOnce_ = false;
+  bool autoSaveArmed_ = false;
+  QString startTime_;
+  IoBits last_ = 0;
+  IoPollFailures failures_;
+  IoScrollRange scroll_;
+  int scrollPage_ = 0;
+
+  bool pollTimer_;
+  bool pollActive_ = false;
+  QTimer poll_;
+  std::array<QTimer, 4> autoSave_;
+  platform::WorkerRunner worker_;
+  uint64_t generation_ = 0;  // bumped by Start and Stop: late readings are dropped
+};
+
+}  // namespace scope

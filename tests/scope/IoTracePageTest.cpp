@@ -1,0 +1,376 @@
+// The IO trace page's model: Start and its refusals, polls through an
+// injected reader on the worker, the failure rule, Stop with its scroll
+// range, the period edit, save and import, the auto-save timers and a
+// reading that comes back after Stop.
+#include "scope/page/IoTracePage.h"
+
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "platform/MessageService.h"
+#include "project/ProjectNames.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+using namespace scope;
+
+// Readings handed out in order; an empty script reads as a failure.
+struct ScriptedReader {
+  std::mutex mutex;
+  std::deque<IoReading> script;
+  int calls = 0;
+  IoReading operator()() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++calls;
+    if (script.empty()) return {};
+    IoReading r = script.front();
+    script.pop_front();
+    return r;
+  }
+};
+
+IoReading Good(uint8_t inputs, uint8_t outputs) { return {true, inputs, outputs}; }
+
+class IoTracePageTest : public ::testing::Test {
+ protected:
+  msg::MessageRecorder messages;
+  testsupport::TempDir dir;
+  std::shared_ptr<ScriptedReader> reader = std::make_shared<ScriptedReader>();
+  int idChecks = 0;
+  bool idOk = true;
+  int64_t clock = 1700000000;
+
+  void SetUp() override {
+    g_LanguageType = 0;
+    g_ProtocolMode = 1;
+    g_AutoSaveInterval = 1;
+    TheIoTraceStore().Reset();
+  }
+
+  std::unique_ptr<IoTracePage> Page(uint16_t model = 100) {
+    auto r = reader;
+    return std::make_unique<IoTracePage>(
+        model, [r] { return (*r)(); },
+        [this] {
+          ++idChecks;
+          return idOk;
+        },
+        [this] { return clock; }, false);
+  }
+
+  // One poll, waited for.
+  static void Poll(IoTracePage& page) {
+    page.PollTick();
+    page.WaitForPoll();
+  }
+};
+
+// Only RLY checked: the flags say so, every sample keeps all eleven
+// states, and a saved run of three samples is 217 bytes with the flags
+// 0 ... 0, 1.
+TEST_F(IoTracePageTest, StartWithOneChannelStoresEveryState) {
+  auto page = Page();
+  for (int c = 0; c < kIoChannels - 1; ++c) page->SetChannelChecked(c, false);
+  ASSERT_TRUE(page->Start());
+  EXPECT_EQ(idChecks, 1);
+  EXPECT_EQ(g_IoTraceRunning.load(), 1);
+  EXPECT_TRUE(page->polling());
+  EXPECT_FALSE(page->settingsEnabled());
+  EXPECT_FALSE(page->fileButtonsEnabled());
+  reader->script = {Good(0x81, 0x04), Good(0x01, 0x00), Good(0x00, 0x03)};
+  for (int i = 0; i < 3; ++i) Poll(*page);
+  const IoTraceStore& s = page->store();
+  ASSERT_EQ(s.Count(), 3u);
+  EXPECT_EQ(s.Bits(0), IoBits(0x81 | 1 << 10)) << "OP1, OP8 and the relay";
+  EXPECT_EQ(s.Bits(1), IoBits(0x01));
+  EXPECT_EQ(s.Bits(2), IoBits(1 << 8 | 1 << 9)) << "DO1 and DO2";
+  EXPECT_EQ(s.Time(0), clock);
+  EXPECT_EQ(g_IoTraceSampleCount.load(), 3);
+  page->Stop();
+  EXPECT_TRUE(page->saveEnabled());
+
+  const QString path = QDir(QString::fromStdString(dir.path())).filePath(QStringLiteral("run.iovog"));
+  ASSERT_TRUE(page->Save(path));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  ASSERT_EQ(bytes.size(), 217);
+  for (int c = 0; c < kIoChannels; ++c) {
+    int32_t flag = 0;
+    std::memcpy(&flag, bytes.constData() + 4 + 4 * c, 4);
+    EXPECT_EQ(flag, c == kIoChannels - 1 ? 1 : 0) << c;
+  }
+  // Sample 0's DO1..RLY states: 0.0, 0.0, 1.0.
+  float relay = 0;
+  std::memcpy(&relay, bytes.constData() + 49 + 4 * 10, 4);
+  EXPECT_EQ(relay, 1.0f);
+}
+
+// Model 200 keeps its relay in bit 0 of 0x100C.
+TEST_F(IoTracePageTest, Model200RelayBit) {
+  auto page = Page(200);
+  ASSERT_TRUE(page->Start());
+  reader->script = {Good(0x00, 0x01)};
+  Poll(*page);
+  ASSERT_EQ(page->store().Count(), 1u);
+  EXPECT_EQ(page->store().Bits(0), IoBits(1 << 10));
+}
+
+// The refusals of Start, in their order: TCP first (no identification
+// read), then the identification read, then the channels.
+TEST_F(IoTracePageTest, StartRefusals) {
+  {
+    g_ProtocolMode = 2;
+    auto page = Page();
+    EXPECT_FALSE(page->Start());
+    EXPECT_EQ(idChecks, 0);
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_EQ(messages.last().text, IoTcpRefusedText().zh);
+    g_ProtocolMode = 1;
+  }
+  messages.Clear();
+  {
+    idOk = false;
+    auto page = Page();
+    EXPECT_FALSE(page->Start());
+    EXPECT_EQ(messages.count(), 0u) << "the identification read says its own";
+    EXPECT_FALSE(page->running());
+    idOk = true;
+  }
+  {
+    auto page = Page();
+    for (int c = 0; c < kIoChannels; ++c) page->SetChannelChecked(c, false);
+    EXPECT_FALSE(page->Start());
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_EQ(messages.last().text, QStringLiteral("请选择通道!"));
+    EXPECT_FALSE(page->running());
+    EXPECT_EQ(g_IoTraceRunning.load(), 0);
+    EXPECT_EQ(page->store().Count(), 0u);
+  }
+}
+
+// Two failures and a good poll reset the count; the third failure in a row
+// shows the time-out once and ends polling with the page still running.
+TEST_F(IoTracePageTest, ThirdFailureInARowEndsPolling) {
+  auto page = Page();
+  ASSERT_TRUE(page->Start());
+  reader->script = {IoReading{}, IoReading{}, Good(1, 0), IoReading{}, IoReading{}, IoReading{}};
+  for (int i = 0; i < 5; ++i) Poll(*page);
+  EXPECT_EQ(messages.count(), 0u);
+  EXPECT_EQ(page->failCount(), 2);
+  Poll(*page);
+  ASSERT_EQ(messages.count(), 1u);
+  EXPECT_EQ(messages.last().text, QStringLiteral("通讯超时，请检查"));
+  EXPECT_FALSE(page->polling());
+  EXPECT_TRUE(page->running());
+  EXPECT_EQ(g_IoTraceRunning.load(), 1);
+  EXPECT_EQ(page->store().Count(), 1u);
+  // Further ticks read nothing.
+  Poll(*page);
+  EXPECT_EQ(reader->calls, 6);
+}
+
+// Stop's scroll range: pages of 100 samples, enabled when there is one.
+TEST_F(IoTracePageTest, StopScrollRange) {
+  struct Case {
+    int polls;
+    int maximum;
+    bool enabled;
+  };
+  for (const Case& c : {Case{250, 2, true}, Case{99, 0, false}, Case{100, 1, true}}) {
+    auto page = Page();
+    ASSERT_TRUE(page->Start());
+    for (int i = 0; i < c.polls; ++i) reader->script.push_back(Good(static_cast<uint8_t>(i), 0));
+    for (int i = 0; i < c.polls; ++i) Poll(*page);
+    page->Stop();
+    EXPECT_EQ(page->scrollRange().maximum, c.maximum) << c.polls;
+    EXPECT_EQ(page->scrollRange().enabled, c.enabled) << c.polls;
+    EXPECT_EQ(page->scrollPage(), c.maximum) << c.polls;
+    EXPECT_FALSE(page->staticView()) << "the live view stays until the bar moves";
+    if (c.enabled) {
+      page->SetScrollPage(0);
+      EXPECT_TRUE(page->staticView());
+    }
+  }
+}
+
+// The period edit: clamped with the range message, a non-number keeps the
+// period with its own message.
+TEST_F(IoTracePageTest, PeriodEdit) {
+  struct Case {
+    const char* text;
+    uint32_t period;
+    const char* message;  // nullptr: none
+  };
+  const Case cases[] = {{"20", 50, "请输入一个 50 至 1000 之间的整数。"},
+                        {"5000", 1000, "请输入一个 50 至 1000 之间的整数。"},
+                        {"250", 250, nullptr},
+                        {"abc", 250, "请输入一个正整数。"},
+                        {"", 250, "请输入一个正整数。"}};
+  auto page = Page();
+  for (const Case& c : cases) {
+    messages.Clear();
+    EXPECT_EQ(page->CommitPeriod(QString::fromLatin1(c.text)), c.message == nullptr) << c.text;
+    EXPECT_EQ(page->period(), c.period) << c.text;
+    if (c.message) {
+      ASSERT_EQ(messages.count(), 1u) << c.text;
+      EXPECT_EQ(messages.last().text, QString::fromUtf8(c.message));
+    } else {
+      EXPECT_EQ(messages.count(), 0u) << c.text;
+    }
+  }
+}
+
+// A reading that comes back after Stop (and a new Start) is not stored.
+TEST_F(IoTracePageTest, ReadingAfterStopIsDropped) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  auto page = std::make_unique<IoTracePage>(
+      100,
+      [&] {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return release; });
+        return Good(0xFF, 0x07);
+      },
+      [] { return true; }, [this] { return clock; }, false);
+  ASSERT_TRUE(page->Start());
+  page->PollTick();
+  page->Stop();
+  ASSERT_TRUE(page->Start());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  page->WaitForPoll();
+  EXPECT_EQ(page->store().Count(), 0u);
+  // The next tick reads again and is taken.
+  Poll(*page);
+  EXPECT_EQ(page->store().Count(), 1u);
+}
+
+// A full store ends polling with its message; nothing past the limit.
+TEST_F(IoTracePageTest, FullStoreEndsPolling) {
+  auto page = Page();
+  ASSERT_TRUE(page->Start());
+  std::vector<IoBits> bits(kIoTraceCapacity - 1, 0);
+  std::vector<int64_t> times(kIoTraceCapacity - 1, clock);
+  page->store().Assign(std::move(bits), std::move(times));
+  reader->script = {Good(1, 0), Good(2, 0)};
+  Poll(*page);
+  EXPECT_EQ(page->store().Count(), kIoTraceCapacity);
+  EXPECT_EQ(messages.count(), 0u);
+  Poll(*page);
+  EXPECT_EQ(page->store().Count(), kIoTraceCapacity);
+  ASSERT_EQ(messages.count(), 1u);
+  EXPECT_EQ(messages.last().text, IoStoreFullText().zh);
+  EXPECT_FALSE(page->polling());
+}
+
+// Import: count, flags, interval and the start time back; the bar pages
+// the trace; an empty file changes nothing but says so.
+TEST_F(IoTracePageTest, SaveAndImport) {
+  const QString path = QDir(QString::fromStdString(dir.path())).filePath(QStringLiteral("t.iovog"));
+  {
+    auto page = Page();
+    page->SetChannelChecked(3, false);
+    ASSERT_TRUE(page->Start());
+    for (int i = 0; i < 150; ++i) reader->script.push_back(Good(static_cast<uint8_t>(i), 0));
+    for (int i = 0; i < 150; ++i) {
+      Poll(*page);
+      ++clock;
+    }
+    page->Stop();
+    g_AutoSaveInterval = 3;
+    ASSERT_TRUE(page->Save(path));
+  }
+  TheIoTraceStore().Reset();
+  g_AutoSaveInterval = 1;
+  auto page = Page();
+  ASSERT_TRUE(page->Import(path));
+  EXPECT_EQ(page->store().Count(), 150u);
+  EXPECT_EQ(g_IoTraceSampleCount.load(), 150);
+  EXPECT_EQ(page->store().channelOn[3], 0);
+  EXPECT_EQ(page->store().channelOn[4], 1);
+  EXPECT_EQ(g_AutoSaveInterval.load(), 3);
+  EXPECT_EQ(page->startTimeText(), IoTimeText(1700000000));
+  EXPECT_TRUE(page->staticView());
+  EXPECT_TRUE(page->scrollRange().enabled);
+  EXPECT_EQ(page->scrollRange().maximum, 1);
+  EXPECT_EQ(page->store().Bits(149), IoBits(149));
+
+  const QString empty = QDir(QString::fromStdString(dir.path())).filePath(QStringLiteral("e.iovog"));
+  QFile e(empty);
+  ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+  e.close();
+  messages.Clear();
+  EXPECT_FALSE(page->Import(empty));
+  ASSERT_EQ(messages.count(), 1u);
+  EXPECT_EQ(messages.last().text, QStringLiteral("文件为空"));
+  EXPECT_EQ(page->store().Count(), 150u);
+}
+
+// Auto-save: arming twice leaves both timers; a tick writes the chosen
+// file; Start shows "Saving..." in English, Stop disarms every timer.
+TEST_F(IoTracePageTest, AutoSave) {
+  g_LanguageType = 1;
+  auto page = Page();
+  g_AutoSaveInterval = 1;
+  page->ArmAutoSave();
+  g_AutoSaveInterval = 3;
+  page->ArmAutoSave();
+  EXPECT_TRUE(page->autoSaveTimerActive(29));
+  EXPECT_TRUE(page->autoSaveTimerActive(31));
+  EXPECT_FALSE(page->autoSaveTimerActive(30));
+  EXPECT_EQ(page->autoSaveButtonText(), QStringLiteral("Auto Save"));
+  ASSERT_TRUE(page->Start());
+  EXPECT_EQ(page->autoSaveButtonText(), QStringLiteral("Saving..."));
+  reader->script = {Good(1, 1), Good(2, 2)};
+  Poll(*page);
+  Poll(*page);
+
+  IoTraceAutoSavePath() = QDir(QString::fromStdString(dir.path())).filePath(QStringLiteral("auto.iovog"));
+  ASSERT_TRUE(page->AutoSaveTick());
+  EXPECT_EQ(QFileInfo(IoTraceAutoSavePath()).size(), 49 + 2 * 56);
+  page->Stop();
+  EXPECT_FALSE(page->autoSaveArmed());
+  EXPECT_FALSE(page->autoSaveTimerActive(29));
+  EXPECT_FALSE(page->autoSaveTimerActive(31));
+  EXPECT_EQ(page->autoSaveButtonText(), QStringLiteral("Auto Save"));
+
+  // A path in a missing folder: the message, the timer stays for the next tick.
+  page->ArmAutoSave();
+  IoTraceAutoSavePath() = QDir(QString::fromStdString(dir.path())).filePath(QStringLiteral("no/such/a.iovog"));
+  messages.Clear();
+  EXPECT_FALSE(page->AutoSaveTick());
+  ASSERT_EQ(messages.count(), 1u);
+  EXPECT_EQ(messages.last().text, QStringLiteral("The path of the real time picture file is error!"));
+  EXPECT_TRUE(page->autoSaveTimerActive(31));
+  messages.Clear();
+  page->DisarmAutoSave();
+  EXPECT_EQ(messages.last().text, QStringLiteral("Turn Off AutoSave!"));
+  EXPECT_FALSE(page->autoSaveTimerActive(31));
+  IoTraceAutoSavePath().clear();
+}
+
+// Closing the page while it polls lets the other pages go on.
+TEST_F(IoTracePageTest, CloseWhilePolling) {
+  auto page = Page();
+  ASSERT_TRUE(page->Start());
+  EXPECT_EQ(g_IoTraceRunning.load(), 1);
+  page.reset();
+  EXPECT_EQ(g_IoTraceRunning.load(), 0);
+}
+
+}  // namespace
