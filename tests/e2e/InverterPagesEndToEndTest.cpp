@@ -203,6 +203,14 @@ void InverterPagesEndToEnd::MultiStepPage() {
   u.OpenTreePage({Settings(), Pick("段速设置", "Multi-step speed")});
   // The frequency limits are read when the page opens on a connected drive.
   EXPECT_EQ(cloud().WaitForLines(mark, 1), Lines{ScanRead(kPort, "10B", 2)});
+  // A new project has no stage times yet: fifteen stages need them all.
+  u.Click("1699");
+  EXPECT_EQ(u.WaitText("1693", "-"), "-");
+  mark = cloud().Mark();
+  u.Click("1697");
+  EXPECT_EQ(u.Answer(), NoDash());
+  EXPECT_EQ(cloud().LinesSince(mark), Lines{});
+  u.Click("1698");
   mark = cloud().Mark();
   u.Click("1696");
   EXPECT_EQ(u.Answer(), Uploaded());
@@ -369,13 +377,14 @@ void InverterPagesEndToEnd::DigitalInputTab() {
   EXPECT_EQ(u.Answer(), Uploaded());
   EXPECT_EQ(cloud().LinesSince(mark),
             (Lines{ScanRead(kPort, "310", 8), ScanRead(kPort, "100B"), ScanRead(kPort, "F05", 4)}));
-  EXPECT_EQ(u.WaitText("1550", Pick("11:频率递增(UP)", "11:Frequency up")), Pick("11:频率递增(UP)", "11:Frequency up"));
-  EXPECT_EQ(u.Text("1551"), Pick("9:反转点动", "9:Reverse jog"));
-  // The demo drive's input states: DI1 and DI3 active.
-  EXPECT_EQ(u.Text("1542"), Pick("有效", "Active"));
+  // The demo drive's input states: DI1 and DI3 active (a new project's
+  // lamps are all off).
+  EXPECT_EQ(u.WaitText("1542", Pick("有效", "Active")), Pick("有效", "Active"));
   EXPECT_EQ(u.Text("1543"), Pick("无效", "Inactive"));
   EXPECT_EQ(u.Text("1544"), Pick("有效", "Active"));
   EXPECT_EQ(u.Text("1545"), Pick("无效", "Inactive"));
+  EXPECT_EQ(u.Text("1550"), Pick("11:频率递增(UP)", "11:Frequency up"));
+  EXPECT_EQ(u.Text("1551"), Pick("9:反转点动", "9:Reverse jog"));
 
   u.Choose("1550", Pick("17:外部停机", "17:External stop"));
   mark = cloud().Mark();
@@ -399,9 +408,10 @@ void InverterPagesEndToEnd::DigitalOutputTab() {
   u.Click("1556");
   EXPECT_EQ(u.Answer(), Uploaded());
   EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "300", 3), ScanRead(kPort, "F00", 2)}));
-  EXPECT_EQ(u.WaitText("1555", Pick("14:运行准备就绪", "14:Ready to run")), Pick("14:运行准备就绪", "14:Ready to run"));
+  // RLY and RLYA differ from a new project's.
+  EXPECT_EQ(u.WaitText("2281", Pick("1:变频器运行中", "1:Running")), Pick("1:变频器运行中", "1:Running"));
+  EXPECT_EQ(u.Text("1555"), Pick("14:运行准备就绪", "14:Ready to run"));
   EXPECT_EQ(u.Text("1625"), Pick("5:频率水平检测FDT1", "5:Frequency level FDT1"));
-  EXPECT_EQ(u.Text("2281"), Pick("1:变频器运行中", "1:Running"));
   EXPECT_EQ(u.Text("2282"), Pick("2:频率到达", "2:Frequency reached"));
   EXPECT_EQ(u.Text("1117"), "DO2");
 
