@@ -68,6 +68,22 @@ TEST_F(Defaults, TheSampleTableRefusesStopToChangeParametersWhileRunning) {
   EXPECT_EQ(Write(*z, 0x0809, 3050), 0) << "F809 on model 200";
 }
 
+// The sample table gives the monitor parameters F331-F333 a default of 0;
+// the terminals still read their sample values, so the analog-input
+// monitors and the input lamps show something.
+TEST_F(Defaults, TerminalReadingsSurviveTheSampleTable) {
+  const char* source = std::getenv("VELMORA_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string error;
+  ASSERT_TRUE(drivesim::LoadDefaults(std::string(source) + "/data/drive-defaults.tsv", &error)) << error;
+  for (int model : {100, 104, 107, 200}) {
+    auto d = Make(model);
+    EXPECT_EQ(ReadMany(*d, 0x031F, 3), (std::vector<uint16_t>{512, 256, 128})) << model;
+    EXPECT_EQ(Read(*d, 0x100B), 0x05) << model;
+    EXPECT_EQ(Read(*d, 0x0310), 11) << model << ": the table's DI1 function applies";
+  }
+}
+
 TEST_F(Defaults, CodesAndDecimalsGiveRegistersAndRawValues) {
   std::string error;
   ASSERT_TRUE(drivesim::LoadDefaultsText("model\tcode\tvalue\tdecimals\n"

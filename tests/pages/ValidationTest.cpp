@@ -6,6 +6,8 @@
 #include "project/ProjectStore.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -338,6 +340,61 @@ TEST_F(PagesEditTest, StopAndFrequencySourceCheckTheirGroupsOnlyWhenShown) {
   source->Select(1655, 0);
   EXPECT_FALSE(source->Visible(1691));
   EXPECT_EQ(g_ProjectModified.load(), 1);
+}
+
+// The lists of the basic-parameter, multi-step and source pages on every
+// inverter model: how many entries, and which entries a model reserves.
+TEST_F(PagesEditTest, ListEntriesOfEveryModel) {
+  struct Entry {
+    int position;
+    const char* text;
+  };
+  struct Case {
+    const char* form;
+    int id;
+    std::vector<uint16_t> models;
+    int count;
+    std::vector<Entry> entries;
+  };
+  const std::vector<uint16_t> all = {100, 101, 102, 103, 104, 105, 106, 107, 200};
+  const Case cases[] = {
+      {"CIBPDTFormView", 1632, {100, 101, 102, 103, 104, 105, 106, 200}, 2, {}},  // F119
+      {"CIBPDTFormView", 1632, {107}, 3, {{2, "2:0～目标频率"}}},
+      {"CIBPSPFormView", 1483, {100, 101, 102, 103, 104, 105, 106, 200}, 5, {}},  // F137
+      {"CIBPSPFormView", 1483, {107}, 3, {{2, "IBPSP:49"}}},
+      {"CIBPSDPFormView", 1675, {100, 103, 104, 105, 106, 107, 200}, 3, {{2, "IBPSDP:10"}}},  // F209
+      {"CIBPSDPFormView", 1675, {101, 102}, 2, {{1, "IBPSDP:9"}}},
+      {"CIBPSDPFormView", 1676, all, 4, {{3, "IBPSDP:14"}}},  // F600
+      {"CICSFormView", 1677, {100, 103, 104, 107}, 5, {{4, "ICS:26"}}},  // F202
+      {"CICSFormView", 1677, {101, 102, 105, 106, 200}, 3, {{2, "ICS:24"}}},
+      {"CIFSFormView", 1655, {100, 103, 105, 106, 107, 200}, 9, {{7, "IFS:16"}, {8, "8:Y*(F111+X)/F111"}}},  // F207
+      {"CIFSFormView", 1655, {101, 102, 104}, 7, {{6, "IFS:15"}}},
+      // F203: 2 reserved on 107, 3 on 101, 102, 107, 6 on 103, 104, 107.
+      {"CIFSFormView", 1688, {100, 105, 106, 200}, 11, {{2, "IFS:19"}, {3, "IFS:20"}, {6, "IFS:23"}}},
+      {"CIFSFormView", 1688, {101, 102}, 11, {{2, "IFS:19"}, {3, "3:保留"}, {6, "IFS:23"}}},
+      {"CIFSFormView", 1688, {103, 104}, 11, {{2, "IFS:19"}, {3, "IFS:20"}, {6, "6:保留"}}},
+      {"CIFSFormView", 1688, {107}, 11, {{2, "2:保留"}, {3, "3:保留"}, {6, "6:保留"}}},
+      // F204: 2 and 6 reserved on 107, 3 on 101, 102, 107.
+      {"CIFSFormView", 1689, {100, 103, 104, 105, 106, 200}, 7, {{2, "IFS:30"}, {3, "IFS:31"}, {6, "IFS:34"}}},
+      {"CIFSFormView", 1689, {101, 102}, 7, {{2, "IFS:30"}, {3, "3:保留"}, {6, "IFS:34"}}},
+      {"CIFSFormView", 1689, {107}, 7, {{2, "2:保留"}, {3, "3:保留"}, {6, "6:保留"}}},
+      // The multi-step page's F203 reserves as the frequency source's.
+      {"CIMSFormView", 1701, {100, 105, 106, 200}, 11, {{2, "IMS:25"}, {3, "IMS:26"}, {6, "IMS:29"}}},
+      {"CIMSFormView", 1701, {101, 102}, 11, {{3, "3:保留"}, {6, "IMS:29"}}},
+      {"CIMSFormView", 1701, {103, 104}, 11, {{3, "IMS:26"}, {6, "6:保留"}}},
+      {"CIMSFormView", 1701, {107}, 11, {{2, "2:保留"}, {3, "3:保留"}, {6, "6:保留"}}},
+  };
+  for (const Case& c : cases) {
+    for (uint16_t model : c.models) {
+      SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.id) + " model " + std::to_string(model));
+      NewProject(model);
+      auto page = Open(c.form);
+      const QStringList items = page->Items(c.id);
+      ASSERT_EQ(items.size(), c.count);
+      for (const Entry& e : c.entries) EXPECT_EQ(items.at(e.position), U(e.text)) << e.position;
+    }
+  }
+  EXPECT_TRUE(Texts().isEmpty());
 }
 
 // The multi-step page: stages shown by the stage type and the quantity,

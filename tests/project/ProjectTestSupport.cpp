@@ -273,6 +273,7 @@ double ExpectedNumber(const LayoutField& f, const Golden& g) {
   if (f.key == "C3") return g.modelCode;
   if (f.key == "C5") return g.productLine;
   if (Gated(f, g)) return GatedNumber(f.key, g);
+  if (const auto it = g.numbers.find(f.key); it != g.numbers.end()) return it->second;
   if (f.kind == 'F') return PatternDouble(f.key);
   return PatternInt(f.key, f.kind);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct Golden {
   int plcItems = 2;           // PLC part: number of data points
   bool gatedAsDefault = false;  // fields newer than `version` written with
                                 // the values a load of an older file gives
+  std::map<std::string, double> numbers = {};  // numbers written instead of the
+                                               // pattern, by key ("V54")
 };
 
 // Position number of a key ("S57" -> 57) and its part letter.

@@ -116,15 +116,19 @@ constexpr std::array kInverterDefaults{
     RegValue{0x021D, 0},     // F229
     RegValue{0x0310, 1}, RegValue{0x0311, 2}, RegValue{0x0312, 3}, RegValue{0x0313, 4},
     RegValue{0x0314, 5}, RegValue{0x0315, 6}, RegValue{0x0316, 7}, RegValue{0x0317, 8},
-    RegValue{0x031F, 512}, RegValue{0x0320, 256}, RegValue{0x0321, 128},  // F331-F333 analog-input monitors
     RegValue{0x0800, 0},     // F800: no identification
     RegValue{0x0803, 125},   // F803 motor rated current 12.5 A
     RegValue{0x0902, 2},     // F902 stop bits
     RegValue{0x1004, 540},   // DC bus voltage
     RegValue{0x1007, 35},    // drive temperature
-    RegValue{0x100B, 0x05},  // input terminals: DI1 and DI3 active
     RegValue{0x100D, 2048}, RegValue{0x100E, 1024}, RegValue{0x100F, 0},  // AI1-AI3 raw
     RegValue{0x1310, 40},    // motor temperature
+};
+
+// What the terminals read: analog-input monitors F331-F333 and the input
+// terminal states (DI1 and DI3 active).
+constexpr std::array kInverterSamples{
+    RegValue{0x031F, 512}, RegValue{0x0320, 256}, RegValue{0x0321, 128}, RegValue{0x100B, 0x05},
 };
 
 // Motor parameters and the identification results are not changed while
@@ -216,11 +220,11 @@ const std::array kModels{
     ModelSpec{500, "DVP", Family::PlcDelta, 0, kNone, kNone, kNoRanges},
 };
 
-const FamilySpec kServoFamily{kServoRanges, kServoDefaults, kServoStop, {1, 2, 3, 4}};
-const FamilySpec kInverterFamily{kInverterRanges, kInverterDefaults, kInverterStop, {5, 3, 6, 4}};
-const FamilySpec kInverter200Family{kInverterRanges, kInverterDefaults, kInverterStop, {3, 3, 5, 4}};
-const FamilySpec kPlcOrvanFamily{kNoRanges, kNone, kNoStop, {2, 3, 0, 0}};
-const FamilySpec kPlcDeltaFamily{kDeltaRanges, kNone, kNoStop, {2, 3, 0, 0}};
+const FamilySpec kServoFamily{kServoRanges, kServoDefaults, kServoStop, {1, 2, 3, 4}, {}};
+const FamilySpec kInverterFamily{kInverterRanges, kInverterDefaults, kInverterStop, {5, 3, 6, 4}, kInverterSamples};
+const FamilySpec kInverter200Family{kInverterRanges, kInverterDefaults, kInverterStop, {3, 3, 5, 4}, kInverterSamples};
+const FamilySpec kPlcOrvanFamily{kNoRanges, kNone, kNoStop, {2, 3, 0, 0}, {}};
+const FamilySpec kPlcDeltaFamily{kDeltaRanges, kNone, kNoStop, {2, 3, 0, 0}, {}};
 
 }  // namespace
 

@@ -75,6 +75,9 @@ struct FamilySpec {
   std::span<const RegValue> defaults;
   std::span<const StopRange> stopToChange;
   ExceptionCodes codes;
+  // Readings of the drive's terminals, set after the defaults table (whose
+  // rows give the read-only monitor parameters a default of 0).
+  std::span<const RegValue> samples = {};
 };
 
 const ModelSpec* FindModel(int code);

@@ -129,6 +129,7 @@ class SimDrive final : public Drive {
     for (const auto& v : family_.defaults) SetDefault(v.address, v.value);
     for (const auto& v : spec_.presets) SetDefault(v.address, v.value);
     if (defaults) ApplyDefaults(*defaults);
+    for (const auto& v : family_.samples) hold_[v.address] = v.value;
     for (const auto& v : spec_.identity) {
       hold_[v.address] = v.value;
       kind_[v.address] = static_cast<uint8_t>(Kind::ReadOnly);

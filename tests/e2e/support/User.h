@@ -52,6 +52,9 @@ class User {
   QString WaitText(const QString& name, const QString& text);
   // The active modal window, else the active window, then every shown one.
   QStringList Windows();
+  // Whether a list, tree or tab row holds an entry now (also one inside a
+  // closed folder); no wait.
+  bool HasEntry(const QString& view, const QString& text) { return FindEntry(view, text).has_value(); }
   void WaitWindow(const QString& name);
   void WaitWindowGone(const QString& name);
 
