@@ -11,6 +11,7 @@
 #include "params/servo/ServoFiles.h"
 #include "params/ui/CSParaFormView.h"
 #include "params/ui/CSParaPrePrintDlg.h"
+#include "params/ui/CSParaSel.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 #include "project/CORVANProject.h"
@@ -105,6 +106,31 @@ TEST_F(ServoListFilesViewTest, EveryCommandButtonIsThereAndEnabled) {
     auto* b = form::Find<QPushButton>(*v, id);
     ASSERT_NE(b, nullptr) << id;
     EXPECT_TRUE(b->isEnabled()) << id;
+  }
+}
+
+TEST_F(ServoListFilesViewTest, TheExportChoiceAnswersAndKeepsItsOwnTexts) {
+  struct Case {
+    int radio;  // 0: none
+    int button; // 1 OK, 2 Cancel
+    uint8_t result;
+  } cases[] = {{0, 1, 2}, {2466, 1, 3}, {2465, 1, 1}, {2464, 1, 2}, {2466, 2, 0}, {0, 2, 0}};
+  for (uint8_t lang : {0, 1, 2}) {
+    g_LanguageType = lang;
+    for (const Case& c : cases) {
+      dialogs_->OnNextDialog([c](QDialog& d) {
+        if (c.radio) form::Click(d, c.radio);
+        form::Click(d, c.button);
+        return d.result();
+      });
+      EXPECT_EQ(paramsui::ChooseExportRows(nullptr), c.result) << c.radio << " " << c.button;
+    }
+    paramsui::CSParaSel sel;
+    EXPECT_FALSE(sel.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(form::Find<QRadioButton>(sel, 2464)->isChecked());
+    // Any language but English keeps the dialog's own texts.
+    EXPECT_EQ(sel.windowTitle(), lang == 1 ? U("Export Settings") : U("导出设置"));
+    EXPECT_EQ(form::Find<QRadioButton>(sel, 2466)->text(), lang == 1 ? U("Export has been checked") : U("导出已勾选"));
   }
 }
 
