@@ -21,25 +21,12 @@ namespace params::servo {
 
 namespace {
 
-constexpr uint32_t kErrorBox = msg::kTaskModal | msg::kIconError;  // 0x2010
 constexpr uint32_t kSheetBox = 0x42030;                             // warning, topmost
 
 uint8_t Lang() { return g_LanguageType.load(); }
 bool English() { return Lang() == 1; }
 
 void Say(const char* zh, const char* en) { msg::Say(Lang(), QString::fromUtf8(zh), QString::fromUtf8(en)); }
-
-// A box with its own caption and style; `enSame`: the English box takes the
-// style too (its caption stays "Remind").
-void SayBox(const char* zh, const char* en, const char* zhCaption, uint32_t flags, bool enSame) {
-  msg::Bilingual b;
-  b.zh = QString::fromUtf8(zh);
-  b.en = QString::fromUtf8(en);
-  b.zhCaption = QString::fromUtf8(zhCaption);
-  b.zhFlags = flags;
-  if (enSame) b.enFlags = flags;
-  msg::Say(Lang(), b);
-}
 
 void SaySheetBox(const QString& zh, const QString& en) {
   msg::Bilingual b;
@@ -200,18 +187,13 @@ bool ImportList(ServoListPage& page, const QString& path) {
   if (ext != u"par") return false;
   QByteArray data;
   const platform::FileReadStatus st = platform::ReadWholeFile(path, data, list::kMaxParBytes);
-  if (st == platform::FileReadStatus::NotFound) {
-    SayBox("目标文件不存在！\r\n请重新导入！", "The target file does not exist! \r\n Please import again!", "错误", kErrorBox,
-           true);
-    return false;
-  }
   if (st != platform::FileReadStatus::Ok) {
     // A file over the size limit is no list file.
     if (QFileInfo(path).isFile() && QFileInfo(path).size() > static_cast<qint64>(list::kMaxParBytes)) {
       list::SayParFormatError();
-      return false;
+    } else {
+      list::SayListFileUnreadable(st);
     }
-    SayBox("无法访问目标文件！", "Unable to access the target file!", "系统错误", kErrorBox, true);
     return false;
   }
   return ImportListFile(page, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()),
@@ -221,16 +203,7 @@ bool ImportList(ServoListPage& page, const QString& path) {
 // ---- export ---------------------------------------------------------------------
 
 bool ExportAllowed(const ServoListPage& page, list::ParMode mode) {
-  if (mode == list::ParMode::Modified && (!page.loaded() || page.list().ModifiedCodes().isEmpty())) {
-    Say("未发现已修改参数！注：已修改参数底色为绿色",
-        "No modified parameters found! Note: the green background parameter has been modified");
-    return false;
-  }
-  if (mode == list::ParMode::Checked && (!page.loaded() || page.list().CheckedRows().empty())) {
-    Say("请选中需导出参数！", "Please select the required export parameters!");
-    return false;
-  }
-  return true;
+  return page.loaded() && list::ExportRowsAllowed(page.list(), mode);
 }
 
 QString ProposedExportName(const QString& folder) {
@@ -259,11 +232,7 @@ bool SheetAllowed(const ServoListPage& page, list::ParMode mode) {
     Say("导出数据为空!", "Export data is null!");
     return false;
   }
-  if (mode == list::ParMode::Modified && l.ModifiedCodes().isEmpty()) {
-    Say("未发现已修改参数！注：已修改参数底色为绿色",
-        "No modified parameters found! Note: the green background parameter has been modified");
-    return false;
-  }
+  if (mode == list::ParMode::Modified && !list::ExportRowsAllowed(l, mode)) return false;
   if (platform::GetExcelDriverName().isEmpty()) {
     Say("没有安装Excel!\n请先安装Excel软件才能使用导出功能!", "No Excel software!\nPlease install Excel software firstly!");
     return false;
@@ -297,13 +266,13 @@ bool ExportList(ServoListPage& page, const QString& path, list::ParMode mode) {
   // What refuses the file is known before a file already there is removed.
   if (ext == u"xls" && !SheetAllowed(page, mode)) return false;
   if (ext != u"xls" && (ext != u"par" || mode != list::ParMode::All)) {
-    SayBox("生成文件失败！", "Generated files failed!", "系统错误", kErrorBox, false);
+    list::SayListFileNotWritten();
     return false;
   }
   list::CreatePathDirectories(path);
   const QFileInfo info(path);
   if (!QFileInfo(info.absolutePath()).isDir()) {
-    SayBox("文件路径错误！", "Wrong file path!", "错误", kErrorBox, false);
+    list::SayListFileWrongPath();
     return false;
   }
   // Only a file is replaced, and only by a new file written whole (the old
@@ -322,7 +291,7 @@ bool ExportList(ServoListPage& page, const QString& path, list::ParMode mode) {
         path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
   }
   if (!written) {
-    SayBox("生成文件失败！", "Generated files failed!", "系统错误", kErrorBox, false);
+    list::SayListFileNotWritten();
     return false;
   }
   Say("导出成功！", "Export success!");
