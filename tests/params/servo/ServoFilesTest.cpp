@@ -305,6 +305,21 @@ TEST_F(ServoFilesTest, AFileIsReplacedButAFolderAtItsPathIsNot) {
   }
 }
 
+TEST_F(ServoFilesTest, ASheetThatCannotBeWrittenIsNoSuccess) {
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    auto page = Page();
+    // Longer than a sheet cell holds.
+    page->list().SetValueText(0, QString(9000, u'9'));
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir_.file("kept.xls"), "old"));
+    recorder_->Clear();
+    EXPECT_FALSE(params::servo::ExportList(*page, Path("kept.xls"), ParMode::All));
+    ASSERT_EQ(recorder_->count(), 1u);
+    EXPECT_EQ(recorder_->last().text, Said(lang, "生成文件失败！", "Generated files failed!"));
+    EXPECT_EQ(testsupport::ReadFileBytes(dir_.file("kept.xls")), "old");
+  }
+}
+
 TEST_F(ServoFilesTest, ModeChecksAndEmptyListsShowTheirMessages) {
   for (uint8_t lang : {0, 1}) {
     g_LanguageType = lang;
