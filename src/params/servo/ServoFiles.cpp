@@ -156,27 +156,31 @@ bool ImportSheet(ServoListPage& page, const QString& path) {
     return false;
   }
   if (!page.loaded()) return false;
-  // Every row is checked before the list changes: codes the table lacks
-  // are passed over; a value unreadable for its code's kind refuses the
-  // sheet.
+  // Every row is checked before the list changes: a code the table lacks
+  // cannot be a row and is passed over; a value unreadable for its code's
+  // kind refuses the sheet.
   list::ParamList& l = page.list();
-  std::vector<list::ParEntry> entries;
   std::vector<int> records;
   QStringList texts;
   for (const QStringList& r : cells) {
     const int record = l.RecordOfCode(r.value(1));
     if (record < 0) continue;
-    entries.push_back({r.value(1), r.value(3)});
     records.push_back(record);
     texts << r.value(3);
   }
   if (const int bad = FirstUnreadable(l.table(), records, texts); bad >= 0) {
-    SayInvalid(entries[static_cast<std::size_t>(bad)].code);
+    SayInvalid(l.table().Code(records[static_cast<std::size_t>(bad)]));
     return false;
   }
-  // The sheet's rows stand for the whole table, whatever group was shown.
-  page.ShowGroup(kAllGroups);
-  list::ApplyParEntries(l, entries);
+  // The sheet's rows replace the list, in sheet order, whatever group was
+  // shown. A row takes the sheet's value; its name, unit, range and mode
+  // stay the table's, which the editors and the download's read-only rule
+  // go by. A code given twice keeps its first row and its last value.
+  l.ShowRecords(records);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const int row = l.RowOfRecord(records[i]);
+    if (row >= 0) l.SetValueText(row, texts[static_cast<qsizetype>(i)]);
+  }
   FinishImport(page);
   return true;
 }

@@ -46,10 +46,11 @@ std::vector<uint8_t> ListFileBytes(const ServoListPage& page);
 // emptied (the cell colours stay).
 bool ImportListFile(ServoListPage& page, std::span<const uint8_t> bytes);
 // The sheet read whole: table "Servo Parameters", the language's column
-// names (SheetImportColumns), every row's code known and its value readable
-// for its kind. Refused: its message, nothing changes. Otherwise every group
-// is shown, the sheet's values go into the rows of their codes, "导入成功！",
-// the rows into the image and the modified codes are emptied.
+// names (SheetImportColumns), each value readable for its code's kind (a
+// code the table lacks is passed over). Refused: its message, nothing
+// changes. Otherwise the sheet's rows replace the list in sheet order
+// (whatever group was shown) with the sheet's values, "导入成功！", the rows
+// go into the image and the modified codes are emptied.
 bool ImportSheet(ServoListPage& page, const QString& path);
 // By the extension, in any case: .par or .xls; a .par that cannot be read
 // shows "目标文件不存在！..." or "无法访问目标文件！". Other extensions read

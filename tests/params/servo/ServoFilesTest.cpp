@@ -252,14 +252,28 @@ TEST_F(ServoFilesTest, ASheetWithAValueItsRowCannotTakeChangesNothing) {
   EXPECT_EQ(Values(*page)[0], U("7"));
   EXPECT_EQ(Image(), image);
 
-  // Without the bad row the unknown code is passed over.
+  // Without the bad row the unknown code is passed over, and the sheet's
+  // rows replace the list in sheet order.
   rows.pop_back();
+  rows.insert(rows.begin(), QStringList{"9", "Po300", "n", "-70000", "", "", "", "", "", ""});
   ASSERT_TRUE(platform::WriteXls(Path("ok.xls"), {platform::SheetContent::FromTexts(
                                                       QStringLiteral("Servo Parameters"),
                                                       params::servo::SheetImportColumns(1), rows)}));
+  page->list().AddModified(QStringLiteral("Po100"));
   EXPECT_TRUE(params::servo::ImportList(*page, Path("ok.xls")));
-  EXPECT_EQ(Values(*page)[0], U("5"));
+  ASSERT_EQ(page->list().RowCount(), 2);
+  EXPECT_EQ(page->list().Code(0), U("Po300"));
+  EXPECT_EQ(page->list().Code(1), U("Po001"));
+  EXPECT_EQ(page->list().Cell(1, 2), U("名称Po001"));  // the table's name, not the sheet's
+  EXPECT_EQ(Values(*page), (QStringList{"-70000", "5"}));
+  EXPECT_EQ(ImageValue(7), static_cast<uint32_t>(-70000));
   EXPECT_EQ(ImageValue(1), 5u);
+  EXPECT_EQ(ImageValue(3), 1u);  // Po100, not in the sheet, keeps its value
+  EXPECT_TRUE(page->list().ModifiedCodes().isEmpty());
+  // The next fill shows the group again.
+  page->ShowGroup(params::servo::kAllGroups);
+  EXPECT_EQ(page->list().RowCount(), 11);
+  EXPECT_EQ(Values(*page)[0], U("5"));
 }
 
 TEST_F(ServoFilesTest, RepeatedExportsProposeNumberedNames) {
