@@ -167,7 +167,6 @@ bool InverterListPage::ImportListFile(std::span<const uint8_t> bytes) {
 
 namespace {
 
-constexpr uint32_t kErrorBox = msg::kTaskModal | msg::kIconError;  // 0x2010
 constexpr uint32_t kSheetBox = 0x42030;                             // warning, topmost
 constexpr int kHeadingRows[] = {10, 11, 12, 13, 14, 15, 17, 18};    // "IPARA" rows of the list's columns
 
@@ -195,17 +194,7 @@ bool English() { return g_LanguageType.load() == 1; }
 }  // namespace
 
 bool InverterListPage::ExportAllowed(list::ParMode mode) const {
-  if (!list_) return false;
-  if (mode == list::ParMode::Modified && list_->ModifiedCodes().isEmpty()) {
-    Say("未发现已修改参数！注：已修改参数底色为绿色",
-        "No modified parameters found! Note: the green background parameter has been modified");
-    return false;
-  }
-  if (mode == list::ParMode::Checked && list_->CheckedRows().empty()) {
-    Say("请选中需导出参数！", "Please select the required export parameters!");
-    return false;
-  }
-  return true;
+  return list_ && list::ExportRowsAllowed(*list_, mode);
 }
 
 QString InverterListPage::ExportFilter() const {
@@ -240,7 +229,7 @@ bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
   }
   list::CreatePathDirectories(path);
   if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
-    SayBox(QString::fromUtf8("文件路径错误！"), QStringLiteral("Wrong file path!"), "错误", kErrorBox, false);
+    list::SayListFileWrongPath();
     return false;
   }
   bool written = false;
@@ -269,7 +258,7 @@ bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
                   .ok();
   }
   if (!written) {
-    SayBox(QString::fromUtf8("生成文件失败！"), QStringLiteral("Generated files failed!"), "系统错误", kErrorBox, false);
+    list::SayListFileNotWritten();
     return false;
   }
   Say("导出成功！", "Export success!");
@@ -282,14 +271,8 @@ bool InverterListPage::ImportList(const QString& path) {
   if (ext == u"par") {
     QByteArray data;
     const platform::FileReadStatus st = platform::ReadWholeFile(path, data, list::kMaxParBytes);
-    if (st == platform::FileReadStatus::NotFound) {
-      SayBox(QString::fromUtf8("目标文件不存在！\r\n请重新导入！"),
-             QStringLiteral("The target file does not exist! \r\n Please import again!"), "错误", kErrorBox, true);
-      return false;
-    }
     if (st != platform::FileReadStatus::Ok) {
-      SayBox(QString::fromUtf8("无法访问目标文件！"), QStringLiteral("Unable to access the target file!"), "系统错误",
-             kErrorBox, true);
+      list::SayListFileUnreadable(st);
       return false;
     }
     return ImportListFile(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()),

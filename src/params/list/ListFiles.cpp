@@ -1,5 +1,8 @@
 #include "params/list/ListFiles.h"
 
+#include "core/AppGlobals.h"
+#include "params/list/ParamList.h"
+#include "platform/MessageService.h"
 #include "platform/Profile.h"
 
 #include <QDir>
@@ -39,5 +42,53 @@ QString LowerExtension(const QString& path) {
   const qsizetype dot = name.lastIndexOf(u'.');
   return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
+
+// ---- messages -------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kErrorBox = msg::kTaskModal | msg::kIconError;  // 0x2010
+
+void Say(const char* zh, const char* en) {
+  msg::Say(g_LanguageType.load(), QString::fromUtf8(zh), QString::fromUtf8(en));
+}
+
+// `enSame`: the English box takes the style too (its caption stays "Remind").
+void SayBox(const char* zh, const char* en, const char* zhCaption, bool enSame) {
+  msg::Bilingual b;
+  b.zh = QString::fromUtf8(zh);
+  b.en = QString::fromUtf8(en);
+  b.zhCaption = QString::fromUtf8(zhCaption);
+  b.zhFlags = kErrorBox;
+  if (enSame) b.enFlags = kErrorBox;
+  msg::Say(g_LanguageType.load(), b);
+}
+
+}  // namespace
+
+bool ExportRowsAllowed(const ParamList& list, ParMode mode) {
+  if (mode == ParMode::Modified && list.ModifiedCodes().isEmpty()) {
+    Say("未发现已修改参数！注：已修改参数底色为绿色",
+        "No modified parameters found! Note: the green background parameter has been modified");
+    return false;
+  }
+  if (mode == ParMode::Checked && list.CheckedRows().empty()) {
+    Say("请选中需导出参数！", "Please select the required export parameters!");
+    return false;
+  }
+  return true;
+}
+
+void SayListFileUnreadable(platform::FileReadStatus status) {
+  if (status == platform::FileReadStatus::NotFound) {
+    SayBox("目标文件不存在！\r\n请重新导入！", "The target file does not exist! \r\n Please import again!", "错误", true);
+  } else {
+    SayBox("无法访问目标文件！", "Unable to access the target file!", "系统错误", true);
+  }
+}
+
+void SayListFileNotWritten() { SayBox("生成文件失败！", "Generated files failed!", "系统错误", false); }
+
+void SayListFileWrongPath() { SayBox("文件路径错误！", "Wrong file path!", "错误", false); }
 
 }  // namespace params::list

@@ -9,6 +9,9 @@
 //   QString name = params::list::ProposedListName(folder, u"QX71", u"参数表", u"xls");   // "QX71参数表3"
 //   ...dialog...; params::list::RememberListFolder(profile, u"PARA_ProjectPath", path);
 
+#include "params/list/ParFile.h"
+#include "platform/FileIo.h"
+
 #include <QString>
 
 namespace platform {
@@ -16,6 +19,8 @@ class Profile;
 }
 
 namespace params::list {
+
+class ParamList;
 
 // The profile section of the remembered folders.
 inline constexpr char16_t kListFolderSection[] = u"Vek_DefaultPath";
@@ -38,5 +43,20 @@ bool CreatePathDirectories(const QString& path);
 // The extension of a path in lower case, without the dot; empty when the
 // file name has none.
 QString LowerExtension(const QString& path);
+
+// ---- the messages of the list files' commands --------------------------------
+
+// The export's checks before any file chooser: the modified rows without a
+// modified code ("未发现已修改参数！..."), the checked rows without a checked
+// row ("请选中需导出参数！") show their message (false).
+bool ExportRowsAllowed(const ParamList& list, ParMode mode);
+// A list file that could not be read: "目标文件不存在！\r\n请重新导入！" (caption
+// "错误") for a missing file, otherwise "无法访问目标文件！" ("系统错误"), both
+// with an error icon.
+void SayListFileUnreadable(platform::FileReadStatus status);
+// "生成文件失败！" ("系统错误") and "文件路径错误！" ("错误"), in the Chinese box
+// with an error icon.
+void SayListFileNotWritten();
+void SayListFileWrongPath();
 
 }  // namespace params::list

@@ -133,4 +133,49 @@ int ApplyParEntries(ParamList& list, const std::vector<ParEntry>& entries) {
   return placed;
 }
 
+// ---- value lists ----------------------------------------------------------------
+
+std::vector<uint8_t> ValueListBytes(const QString& tag, const QStringList& texts) {
+  platform::ArchiveWriter w;
+  w.WriteText(tag);
+  for (const QString& t : texts) w.WriteText(t);
+  return w.bytes();
+}
+
+ValueListContent ReadValueList(std::span<const uint8_t> bytes, const QString& tag, int rows) {
+  ValueListContent out;
+  if (bytes.size() > kMaxParBytes) {
+    out.status = ValueListStatus::TooLarge;
+    return out;
+  }
+  platform::ArchiveReader r(bytes);
+  QString fileTag;
+  if (!r.ReadText(fileTag) || fileTag != tag) {
+    out.status = ValueListStatus::WrongTag;
+    return out;
+  }
+  // Every text takes at least one byte: more rows than bytes left cannot
+  // be filled, whatever follows.
+  if (rows < 0 || static_cast<std::size_t>(rows) > r.remaining()) {
+    out.status = ValueListStatus::TooFew;
+    return out;
+  }
+  QStringList texts;
+  texts.reserve(rows);
+  for (int i = 0; i < rows; ++i) {
+    QString t;
+    if (!r.ReadText(t)) {
+      out.status = ValueListStatus::TooFew;
+      return out;
+    }
+    texts.push_back(std::move(t));
+  }
+  if (!r.atEnd()) {
+    out.status = ValueListStatus::TooMany;
+    return out;
+  }
+  out.texts = std::move(texts);
+  return out;
+}
+
 }  // namespace params::list

@@ -16,6 +16,7 @@
 //   if (file.ok()) ApplyParEntries(list, file.entries);
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -78,5 +79,34 @@ void SayParFormatError();
 // code. A code given twice ends with its last entry's text, judged against
 // the text before the file. Returns the entries placed.
 int ApplyParEntries(ParamList& list, const std::vector<ParEntry>& entries);
+
+// ---- value lists ------------------------------------------------------------
+// The servo list's file: only the value texts of the rows as the list shows
+// them, in row order, after the tag ("ServoList"), with no count and no
+// codes. The texts fit the rows that were shown when it was written, so a
+// reader takes exactly one text per row shown: a file of fewer or more
+// texts was written for other rows and is refused whole.
+//
+// Layout (platform archive): tag text, then one text per row.
+
+inline constexpr char16_t kServoListTag[] = u"ServoList";
+
+enum class ValueListStatus {
+  Ok,
+  WrongTag,  // no text first, or a text other than the tag (letter case included)
+  TooFew,    // ends before every row got its text
+  TooMany,   // bytes left after the last row's text
+  TooLarge,  // larger than kMaxParBytes
+};
+
+struct ValueListContent {
+  ValueListStatus status = ValueListStatus::Ok;
+  QStringList texts;  // one per row; empty unless ok()
+  bool ok() const { return status == ValueListStatus::Ok; }
+};
+
+std::vector<uint8_t> ValueListBytes(const QString& tag, const QStringList& texts);
+// Reads the whole file for a list of `rows` rows.
+ValueListContent ReadValueList(std::span<const uint8_t> bytes, const QString& tag, int rows);
 
 }  // namespace params::list

@@ -103,6 +103,25 @@ void ParamList::Fill(const QString& group) {
   if (onReset) onReset();
 }
 
+void ParamList::ShowRecords(const std::vector<int>& records) {
+  if (onAboutToReset) onAboutToReset();
+  group_.clear();
+  shownTexts_.clear();
+  const paramimage::ParamImage image = paramimage::CaptureParamImage();
+  const int n = table_.RecordCount();
+  if (!profile_.checksSurviveFilter) std::fill(checked_.begin(), checked_.end(), 0);
+  std::fill(colours_.begin(), colours_.end(), kCellWhite);
+  std::fill(rowOfRecord_.begin(), rowOfRecord_.end(), -1);
+  rows_.clear();
+  for (int r = 0; r < n; ++r) ShowFromImage(image, r);
+  for (int r : records) {
+    if (r < 0 || r >= n || rowOfRecord_[static_cast<std::size_t>(r)] >= 0) continue;
+    rowOfRecord_[static_cast<std::size_t>(r)] = static_cast<int>(rows_.size());
+    rows_.push_back(r);
+  }
+  if (onReset) onReset();
+}
+
 // ---- rows -------------------------------------------------------------------
 
 QString ParamList::Cell(int row, int column) const {

@@ -79,6 +79,10 @@ class ParamList {
   // text; the others are shown anew. Checks and colours follow the profile.
   void Fill(const QString& group);
   const QString& group() const { return group_; }
+  // Rebuilds the rows as the records given, in that order (a record out of
+  // range or given again is passed over), shown from the image as Fill
+  // does; no group. Checks follow the profile, every value cell is white.
+  void ShowRecords(const std::vector<int>& records);
 
   // ---- rows ---------------------------------------------------------------
 

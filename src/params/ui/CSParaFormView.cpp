@@ -8,19 +8,28 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
+#include "params/servo/ServoFiles.h"
+#include "params/list/ListFiles.h"
+#include "params/ui/CSParaPrePrintDlg.h"
+#include "params/ui/CSParaSel.h"
 #include "params/ui/CSParaSet1.h"
+#include "params/ui/ServoListPrinting.h"
 #include "params/ui/CSParaSet2.h"
 #include "params/ui/CSParaUpDlg.h"
 #include "params/ui/ParamArt.h"
 #include "params/ui/ParamListView.h"
 #include "params/ui/ParamTableModel.h"
+#include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -29,19 +38,17 @@ namespace paramsui {
 
 namespace {
 
-// The command buttons in their row: id, picture, tooltip row of "SPARA",
-// and whether the page runs it here (the others belong to the list files
-// and printing).
+// The command buttons in their row: id, picture, tooltip row of "SPARA".
 struct ButtonSpec {
   int id;
   ListGlyph glyph;
   int tipRow;
-  bool wired;
 };
 constexpr ButtonSpec kButtons[] = {
-    {1078, ListGlyph::CheckAll, 0, true}, {1083, ListGlyph::Invert, 1, true},  {1082, ListGlyph::Save, 2, false},
-    {1084, ListGlyph::Import, 3, false},  {1074, ListGlyph::Export, 4, false}, {1905, ListGlyph::Compare, 5, true},
-    {1081, ListGlyph::Upload, 6, true},   {1080, ListGlyph::Download, 7, true},
+    {1078, ListGlyph::CheckAll, 0}, {1083, ListGlyph::Invert, 1},  {1082, ListGlyph::Save, 2},
+    {1084, ListGlyph::Import, 3},   {1074, ListGlyph::Export, 4},  {1905, ListGlyph::Compare, 5},
+    {1081, ListGlyph::Upload, 6},   {1080, ListGlyph::Download, 7}, {1075, ListGlyph::Refresh, 8},
+    {1076, ListGlyph::Print, 9},    {1077, ListGlyph::Preview, 10},
 };
 
 // Headings are rows 11..20 of "SPARA"; widths not maximised, and the share
@@ -73,6 +80,7 @@ CSParaFormView::CSParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWi
 }
 
 CSParaFormView::~CSParaFormView() {
+  preview_.reset();
   list_->setModel(nullptr);
   model_.reset();
   g_PageOpenParaList = 0;
@@ -87,7 +95,6 @@ void CSParaFormView::Build() {
     CButtonST* b = kit::MakeButton(this, s.id, QString(), art, art, kit::ImagePlace::Above);
     if (!texts.value(s.tipRow).isEmpty()) b->AttachTipText(texts.value(s.tipRow));
     b->setGeometry(x, 1, 28, 28);
-    b->setEnabled(s.wired);
     x += 32;
     buttons_[s.id] = b;
   }
@@ -96,6 +103,11 @@ void CSParaFormView::Build() {
   connect(buttons_[1905], &QPushButton::clicked, this, &CSParaFormView::OnCompare);
   connect(buttons_[1081], &QPushButton::clicked, this, &CSParaFormView::OnUpload);
   connect(buttons_[1080], &QPushButton::clicked, this, &CSParaFormView::OnDownload);
+  connect(buttons_[1082], &QPushButton::clicked, this, &CSParaFormView::OnSave);
+  connect(buttons_[1084], &QPushButton::clicked, this, &CSParaFormView::OnImport);
+  connect(buttons_[1074], &QPushButton::clicked, this, &CSParaFormView::OnExport);
+  connect(buttons_[1076], &QPushButton::clicked, this, &CSParaFormView::OnPrint);
+  connect(buttons_[1077], &QPushButton::clicked, this, &CSParaFormView::OnPrintPreview);
 
   list_ = MakeParamListView(this, 1112);
   connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OnListDblClk(i.row()); });
@@ -104,6 +116,9 @@ void CSParaFormView::Build() {
     if (menu) menu->exec(QCursor::pos());
   });
   AttachModel();
+  preview_ = std::make_unique<CSParaPrePrintDlg>(this);
+  preview_->m_pList = list_;
+  preview_->m_bUseLogFont = 0;
 }
 
 bool CSParaFormView::Open(CDbInterface& db) {
@@ -150,6 +165,65 @@ void CSParaFormView::OnCheckAll() {
 void CSParaFormView::OnInvertChecks() {
   list_->setFocus();
   page_.InvertChecks();
+}
+
+// ---- list files and printing ------------------------------------------------------
+
+namespace {
+
+QString FolderEntry() { return QStringLiteral("PARA_ProjectPath"); }
+
+}  // namespace
+
+void CSParaFormView::OnSave() {
+  list_->setFocus();
+  params::servo::SaveList(page_);
+}
+
+void CSParaFormView::OnImport() {
+  list_->setFocus();
+  platform::Profile profile;
+  const QString folder = params::list::ListFolder(profile, FolderEntry());
+  const QString path = dlg::GetOpenFileName(this, langtext::Pick(QStringLiteral("打开文件"), QStringLiteral("Open File")),
+                                            folder, dlg::ChooserFilter(params::servo::ImportFilter()));
+  if (path.isEmpty()) return;
+  params::list::RememberListFolder(profile, FolderEntry(), path);
+  params::servo::ImportList(page_, path);
+}
+
+void CSParaFormView::OnExport() {
+  const uint8_t choice = ChooseExportRows(this);
+  if (choice < 1 || choice > 3) return;
+  const auto mode = static_cast<params::list::ParMode>(choice);
+  if (!params::servo::ExportAllowed(page_, mode)) return;
+  list_->setFocus();
+  platform::Profile profile;
+  const QString folder = params::list::ListFolder(profile, FolderEntry());
+  QString path = dlg::GetSaveFileName(this, langtext::Pick(QStringLiteral("参数表保存"), QStringLiteral("Parameter List saves as")),
+                                      QDir(folder).filePath(params::servo::ProposedExportName(folder)),
+                                      dlg::ChooserFilter(params::servo::ExportFilter(mode)));
+  if (path.isEmpty()) return;
+  if (params::list::LowerExtension(path).isEmpty()) path += QStringLiteral(".xls");
+  params::list::RememberListFolder(profile, FolderEntry(), path);
+  params::servo::ExportList(page_, path, mode);
+}
+
+void CSParaFormView::OnPrint() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setResolution(kPrintResolution);
+  printer.setDocName(params::servo::PrintTitle());
+  printer.setCopyCount(1);
+  printer.setFromTo(1, 1);
+  QPrintDialog dialog(&printer, this);
+  dialog.setMinMax(1, 1);
+  if (dlg::Exec(dialog) != QDialog::Accepted) return;
+  printer.setResolution(kPrintResolution);
+  PrintList(printer, PrintInputOf(*list_));
+}
+
+void CSParaFormView::OnPrintPreview() {
+  preview_->m_nPenWidth = 1;
+  preview_->DoModal();
 }
 
 void CSParaFormView::Upload(bool compare) {

@@ -28,6 +28,8 @@ class IRegisterLink;
 
 namespace paramsui {
 
+class CSParaPrePrintDlg;
+
 class CSParaFormView : public QWidget {
   Q_OBJECT
  public:
@@ -43,6 +45,13 @@ class CSParaFormView : public QWidget {
 
   void OnCheckAll();
   void OnInvertChecks();
+  // The list files and printing.
+  void OnSave();
+  void OnImport();
+  void OnExport();
+  void OnPrint();
+  void OnPrintPreview();
+  CSParaPrePrintDlg& previewDialog() { return *preview_; }
   void OnUpload();
   void OnCompare();
   void OnDownload();
@@ -66,6 +75,7 @@ class CSParaFormView : public QWidget {
   QTableView* list_ = nullptr;
   std::unique_ptr<QAbstractItemModel> model_;
   std::map<int, CButtonST*> buttons_;
+  std::unique_ptr<CSParaPrePrintDlg> preview_;
 };
 
 // The comparison listing of a Compare: "%4d", code, the list's text, the

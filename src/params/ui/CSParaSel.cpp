@@ -2,7 +2,7 @@
 
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormStyle.h"
-#include "core/LanguageTexts.h"
+#include "core/AppGlobals.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QButtonGroup>
@@ -11,7 +11,11 @@
 namespace paramsui {
 
 namespace {
-QString T(const char* zh, const char* en) { return langtext::Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }
+// English in English; every other language keeps the dialog's own
+// (Chinese) texts.
+QString T(const char* zh, const char* en) {
+  return QString::fromUtf8(g_LanguageType.load() == 1 ? en : zh);
+}
 }  // namespace
 
 CSParaSel::CSParaSel(QWidget* parent) : kit::FormDialog(parent) {
@@ -20,6 +24,9 @@ CSParaSel::CSParaSel(QWidget* parent) : kit::FormDialog(parent) {
   setFont(kit::FormFont());
   kit::PaintWhite(this);
   setFixedSize(250, 176);
+  // A caption without system menu: the dialog ends through its buttons,
+  // Enter (OK) and Escape (Cancel).
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   auto* group = new QButtonGroup(this);
   struct Choice {
     int id;

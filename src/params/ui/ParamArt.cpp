@@ -75,6 +75,19 @@ QImage ListButtonBitmap(ListGlyph glyph, int size) {
       break;
     case ListGlyph::Upload: Arrow(p, {c, c + a}, {c, c - a}, s * 0.18); break;
     case ListGlyph::Download: Arrow(p, {c, c - a}, {c, c + a}, s * 0.18); break;
+    case ListGlyph::Refresh:
+      p.drawArc(QRectF(c - a, c - a, 2 * a, 2 * a), 60 * 16, 270 * 16);
+      Arrow(p, {c + a * 0.2, c - a}, {c + a * 0.6, c - a * 0.8}, s * 0.12);
+      break;
+    case ListGlyph::Print:
+      p.drawRect(QRectF(c - a, c - a * 0.2, 2 * a, a));
+      p.drawRect(QRectF(c - a * 0.6, c - a, a * 1.2, a * 0.8));
+      p.drawLine(QPointF(c - a * 0.5, c + a), QPointF(c + a * 0.5, c + a));
+      break;
+    case ListGlyph::Preview:
+      p.drawEllipse(QRectF(c - a, c - a, a * 1.3, a * 1.3));
+      p.drawLine(QPointF(c + a * 0.2, c + a * 0.2), QPointF(c + a, c + a));
+      break;
   }
   return img;
 }

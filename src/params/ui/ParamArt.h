@@ -7,7 +7,7 @@
 
 namespace paramsui {
 
-enum class ListGlyph { CheckAll, Invert, Save, Import, Export, Compare, NonDefault, Upload, Download };
+enum class ListGlyph { CheckAll, Invert, Save, Import, Export, Compare, NonDefault, Upload, Download, Refresh, Print, Preview };
 QImage ListButtonBitmap(ListGlyph glyph, int size);
 QImage LampBitmap(bool on);
 

@@ -87,6 +87,30 @@ TEST_F(ParamListTest, GroupViewShowsItsGroupNumberedFromZero) {
   EXPECT_EQ(l->RowCount(), 0);
 }
 
+TEST_F(ParamListTest, ShownRecordsStandInTheirOrderEachOnceAndWhite) {
+  SetImage(Table(), std::vector<std::optional<uint16_t>>(16, uint16_t{1}));
+  auto l = Make({true, true});
+  l->Fill({});
+  l->SetValueColour(2, params::list::kCellGreen);
+  l->AddModified(l->Code(2));
+  l->SetShownText(0, 6, QStringLiteral("x"));
+  int resets = 0;
+  l->onReset = [&] { ++resets; };
+  l->ShowRecords({5, 2, -1, 5, 16, 0});
+  EXPECT_EQ(resets, 1);
+  ASSERT_EQ(l->RowCount(), 3);
+  EXPECT_EQ(l->Record(0), 5);
+  EXPECT_EQ(l->Record(1), 2);
+  EXPECT_EQ(l->Record(2), 0);
+  EXPECT_EQ(l->RowOfRecord(2), 1);
+  EXPECT_EQ(l->RowOfRecord(3), -1);
+  EXPECT_EQ(l->Cell(1, 0), "1");
+  EXPECT_EQ(l->Cell(2, 6), table_->Text(0, 6, l->context()));  // shown texts went with the old rows
+  EXPECT_NE(l->Cell(2, 6), "x");
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(l->ValueColour(row), params::list::kCellWhite);
+  EXPECT_TRUE(l->group().isEmpty());
+}
+
 TEST_F(ParamListTest, ChecksAndColoursAcrossAFilterChangeFollowTheProfile) {
   SetImage(Table(), std::vector<std::optional<uint16_t>>(16, uint16_t{1}));
   for (bool survive : {false, true}) {
