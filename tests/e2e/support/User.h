@@ -36,7 +36,8 @@ class User {
   // Screen rectangle of a control once it is shown and enabled.
   QRect Control(const QString& name);
   bool Shown(const QString& name);
-  // Whether a list, tree, tab row, menu or table shows an entry `text` now.
+  // Whether a list, tree, tab row, menu or table holds an entry `text` now
+  // (also one inside a closed folder); no wait.
   bool HasEntry(const QString& view, const QString& text) { return FindEntry(view, text).has_value(); }
   // What a control shows once it is shown.
   QString Text(const QString& name);
@@ -52,9 +53,6 @@ class User {
   QString WaitText(const QString& name, const QString& text);
   // The active modal window, else the active window, then every shown one.
   QStringList Windows();
-  // Whether a list, tree or tab row holds an entry now (also one inside a
-  // closed folder); no wait.
-  bool HasEntry(const QString& view, const QString& text) { return FindEntry(view, text).has_value(); }
   void WaitWindow(const QString& name);
   void WaitWindowGone(const QString& name);
 
