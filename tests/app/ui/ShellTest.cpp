@@ -394,7 +394,7 @@ TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
   struct Case {
     const char* node;
     int items;  // root included
-  } cases[] = {{"QX71/QX73", 23}, {"RM44", 20}, {"VT31-G", 28}, {"PK21", 3}};  // QX71, VT31-G: with the oscilloscope
+  } cases[] = {{"QX71/QX73", 24}, {"RM44", 21}, {"VT31-G", 28}, {"PK21", 3}};  // QX71, VT31-G: with the oscilloscope; inverters with the IO trace
   for (const Case& c : cases) {
     NewProject(QStringLiteral("t%1").arg(c.items), QString::fromLatin1(c.node));
     ASSERT_EQ(frame().tree()->topLevelItemCount(), 1) << c.node;
