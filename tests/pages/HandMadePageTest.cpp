@@ -104,6 +104,7 @@ TEST_F(PagesHandMadeTest, AValuesOwnRefusalMessage) {
   p.page->SetText(1887, QStringLiteral("-1"));
   EXPECT_EQ(p.page->Download(Facts(), kServoDownload), Outcome::Refused);
   EXPECT_EQ(Last(), QStringLiteral("own message"));
+  EXPECT_EQ(p.page->focus(), 0);
   p.page->SetText(1887, QStringLiteral("5"));
   p.page->SetText(1888, QStringLiteral("191"));
   EXPECT_EQ(p.page->FocusLost(), Pass::Refused);
@@ -281,6 +282,7 @@ TEST_F(PagesHandMadeTest, DownloadChecksTexts) {
     p.page->SetText(1888, QString());
     EXPECT_EQ(p.page->Download(Facts(), kServoDownload), Outcome::Refused);
     EXPECT_EQ(Last(), QStringLiteral("The input value is null!"));
+    EXPECT_EQ(p.page->focus(), 0);  // the focus stays where it is
     EXPECT_TRUE(Requests().empty());
   }
   {

@@ -101,7 +101,8 @@ class SettingPage {
   // An edit lost the focus: the validation pass under the re-entry guard;
   // nullopt when the page does not validate on focus loss or a pass runs.
   std::optional<Pass> FocusLost();
-  // The control to focus after a refused pass (0 none).
+  // The control to focus after a refused pass (0 none; a download refused
+  // for an entry keeps the focus where it is).
   int focus() const { return focus_; }
 
   // Runs the upload or download plan started by button `button` (0: the

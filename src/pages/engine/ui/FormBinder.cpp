@@ -125,12 +125,11 @@ std::optional<pages::Pass> FormBinder::Commit() {
 
 bool FormBinder::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
-    case QEvent::KeyPress:
-      if (watched != form_) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
-      }
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
       break;
+    }
     case QEvent::FocusOut:
       if (watched != form_) {
         // Popup menus and window switches take the focus without the user
