@@ -1,8 +1,9 @@
 // The inverter setting pages in the real Velmora under an X server, driven
 // as a user drives them: log in, open the demo DTU's port, Device Connect,
 // open a page from the project tree, Upload, choose and type, Download,
-// answer the message boxes. Checks the exact requests the cloud stand-in
-// received, the texts the page shows and the simulated drive's registers.
+// answer the message boxes, save the project and open it again. Checks the
+// exact requests the cloud stand-in received, the texts the page shows and
+// the simulated drive's registers.
 // One program run per language holds the checks of every page on the demo
 // drive (model 100), since each run costs seconds; one compact run per
 // model whose pages differ (101, 104, 107 and 200) checks that model's
@@ -72,6 +73,7 @@ class InverterPagesEndToEnd : public e2e::ProgramTest {
   void StartTab();
   void StopTab();
   void FrequencySourcePage();
+  void ReopenedProjectKeepsSpeedLoop();
 };
 
 // Speed loop, general layout: six single reads; a refused KP1; one block of
@@ -650,6 +652,33 @@ void InverterPagesEndToEnd::FrequencySourcePage() {
   EXPECT_EQ(cloud().Register(kPort, 0x0207), 0);
 }
 
+// What the speed loop's Download stored, saved with the project, is what
+// the page shows once the project is opened again: the project is saved
+// from the tool bar, a value is changed on the page without saving, and the
+// project is opened again from the Project menu's recent files, declining
+// to save; the page then shows the saved values, not the changed one.
+void InverterPagesEndToEnd::ReopenedProjectKeepsSpeedLoop() {
+  SCOPED_TRACE("reopened project");
+  e2e::User& u = user();
+  u.Click("32774");  // Save Project
+  u.OpenTreePage({Settings(), Pick("速度环配置", "Speed loop")});
+  EXPECT_EQ(u.WaitText("1510", "55"), "55");
+  u.Type("1510", "66");
+  u.Press("Tab");
+  EXPECT_EQ(u.WaitText("1510", "66"), "66");
+  // Project menu, first recent file (the project itself).
+  u.Press("alt+p");
+  u.Press("1");
+  EXPECT_EQ(u.Answer("No"), Pick("是否保存当前工程?", "Do you want to save the current project?"));
+  u.OpenTreePage({Settings(), Pick("速度环配置", "Speed loop")});
+  EXPECT_EQ(u.WaitText("1510", "55"), "55");
+  EXPECT_EQ(u.Text("2036"), "0.57");
+  EXPECT_EQ(u.Text("2025"), "33");
+  EXPECT_EQ(u.Text("2023"), "2.50");
+  EXPECT_EQ(u.Text("2027"), "7.00");
+  EXPECT_EQ(u.Text("1487"), "15.00");
+}
+
 TEST_F(InverterPagesEndToEnd, Model100InChinese) {
   StartProgram(kChinese, 100, U("QX71"));
   ConnectThroughCloud(e2e::kDemoInverterPort);
@@ -664,6 +693,7 @@ TEST_F(InverterPagesEndToEnd, Model100InChinese) {
   StartTab();
   StopTab();
   FrequencySourcePage();
+  ReopenedProjectKeepsSpeedLoop();
 }
 
 TEST_F(InverterPagesEndToEnd, Model100InEnglish) {
@@ -680,6 +710,7 @@ TEST_F(InverterPagesEndToEnd, Model100InEnglish) {
   StartTab();
   StopTab();
   FrequencySourcePage();
+  ReopenedProjectKeepsSpeedLoop();
 }
 
 // A model-200 port: the speed loop's own layout, written register by

@@ -7,7 +7,6 @@
 #include "app/shell/LanguageChoice.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/Startup.h"
-#include "app/page/PageModel.h"
 #include "app/shell/CommandHooks.h"
 #include "app/ui/CommDriveCommands.h"
 #include "app/ui/Dialogs.h"

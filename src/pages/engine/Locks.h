@@ -1,11 +1,14 @@
 #pragma once
-// The facts the interlocks of the setting pages test, and the one place
-// that says which fact holds a lock and what a lock's message is. The page
-// model takes the facts as a value, so a page runs its plans against any
-// state (tests, a worker with a snapshot taken on the UI thread).
+// The interlocks of the setting pages over the program's lock table
+// (core/LockTable.h): which fact holds a lock and its common message come
+// from there; a page may give a lock a text of its own. The page model
+// takes the facts as a value, so a page runs its plans against any state
+// (tests, a worker with a snapshot taken on the UI thread).
 
 #include "core/Interlocks.h"
 #include "pages/engine/PageDescriptor.h"
+
+#include <optional>
 
 namespace pages {
 
@@ -16,6 +19,13 @@ using LockFacts = runtime::Interlocks;
 // connection state).
 LockFacts CurrentLockFacts();
 
+// The lock orders of the setting-page families: the servo pages test the
+// fault, either oscilloscope, monitoring and IO forcing; the inverter pages
+// the fault. The connection is a plan step of its own (Op::Connected), after
+// the entries were checked.
+inline constexpr Lock kServoPageLocks[] = {Lock::Fault, Lock::Scope, Lock::Monitoring, Lock::IoForce};
+inline constexpr Lock kInverterPageLocks[] = {Lock::Fault};
+
 // True when `lock` refuses the operation under `facts`.
 bool LockHolds(Lock lock, const LockFacts& facts);
 
@@ -25,5 +35,10 @@ Text2 LockMessage(Lock lock);
 
 // The page's own text where it has one, else the common one.
 Text2 LockMessage(Lock lock, std::span<const LockText> pageTexts);
+
+// The first lock of `family` that holds, after showing its message (the
+// page's own text where it has one); nullopt when none holds.
+std::optional<Lock> CheckLocks(std::span<const Lock> family, const LockFacts& facts,
+                               std::span<const LockText> pageTexts = {});
 
 }  // namespace pages

@@ -11,10 +11,12 @@
 // set (Models); rows whose sets do not hold the project's model are not on
 // the page for that model.
 
+#include "core/LockTable.h"
 #include "project/ProjectFields.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace comm {
@@ -86,10 +88,18 @@ enum class Parse : uint8_t {
 
 // Where the value lives: a number field of the project; the edit text of a
 // saved-text value is also kept in g_SavedPageTexts[savedText] ("-": no
-// value read yet).
+// value read yet). A hand-made page model whose values are not project
+// fields binds a value to an entry of its descriptor's `access` table.
 struct Binding {
   project::FieldId field{};
   int8_t savedText = -1;
+  int8_t access = -1;  // PageDescriptor::access index; -1: the field
+};
+
+// How a hand-made model reads and stores a value (its own members).
+struct Access {
+  std::function<double()> get;
+  std::function<void(double)> set;
 };
 
 // Where the value goes in the drive. An integer field holds the value times
@@ -211,7 +221,7 @@ struct ValueSpec {
   Reg reg{};
   Bound low{}, high{};        // inclusive
   Text2 hint{};               // tooltip of an edit; "{low}" and "{high}" show the bounds
-  Text2 message{};            // range message, verbatim
+  Text2 message{};            // range message, verbatim; none: RangeMessage() of the code and bounds
   ListSpec list{};
   Models models = kAnyModel;  // the models whose page has the value
   Models shownFor = kAnyModel;
@@ -238,6 +248,7 @@ struct ValueSpec {
   constexpr ValueSpec ShownFor(Models m) const { ValueSpec v = *this; v.shownFor = m; return v; }
   constexpr ValueSpec Hidden() const { ValueSpec v = *this; v.hidden = true; return v; }
   constexpr ValueSpec Saved(int index) const { ValueSpec v = *this; v.bind.savedText = static_cast<int8_t>(index); return v; }
+  constexpr ValueSpec Accessed(int index) const { ValueSpec v = *this; v.bind.access = static_cast<int8_t>(index); return v; }
   constexpr ValueSpec Group(int g) const { ValueSpec v = *this; v.changeGroup = static_cast<uint8_t>(g); return v; }
   constexpr ValueSpec Shows(Format f, Parse p) const { ValueSpec v = *this; v.format = f; v.parse = p; return v; }
   constexpr ValueSpec When(ShowWhen w) const { ValueSpec v = *this; v.showWhen = w; return v; }
@@ -320,18 +331,9 @@ constexpr LabelSpec HiddenLabel(int id, int row, Models m = kAnyModel) {
   return LabelSpec{id, static_cast<int16_t>(row), {}, m, false, true};
 }
 
-// Named interlocks, tested in the order a plan lists them.
-enum class Lock : uint8_t {
-  Fault,         // drive fault
-  Scope,         // oscilloscope (either one)
-  ScopeOrTrace,  // oscilloscope or IO trace
-  Monitoring,    // IO monitor or status scan
-  IoForce,       // IO forcing mode
-  Connected,     // no drive connected
-  Transferring,  // a long transfer runs
-  Motion,        // jog, tuning or homing runs
-};
-inline constexpr int kLockCount = 8;
+// Named interlocks (the program's one lock table), tested in the order a
+// plan lists them.
+using Lock = runtime::Lock;
 // A page's own text for one lock.
 struct LockText {
   Lock lock;
@@ -486,6 +488,9 @@ struct PageDescriptor {
   // connected drive.
   std::span<const Step> openSteps{};
   const PageHooks* hooks = nullptr;
+  // The get/set pairs of values bound by Binding::access (hand-made models
+  // only; the catalogue's pages bind project fields).
+  std::span<const Access> access{};
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

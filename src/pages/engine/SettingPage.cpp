@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
+#include "pages/engine/PageCommon.h"
 #include "platform/MessageService.h"
 #include "project/ProjectStore.h"
 
@@ -148,6 +149,15 @@ QString SettingPage::Pick(const Text2& t) const {
   return s ? QString::fromUtf8(s) : QString();
 }
 
+void SettingPage::SayRange(const ValueSpec& v) const {
+  if (!v.message.empty()) {
+    Say(v.message);
+    return;
+  }
+  const QString code = QString::fromUtf8(v.code), low = Format(v, BoundValue(v.low)), high = Format(v, BoundValue(v.high));
+  msg::Say(g_LanguageType.load(), RangeMessageZh(code, low, high), RangeMessageEn(code, low, high));
+}
+
 bool SettingPage::Say(const Text2& t) const {
   msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
   return false;
@@ -155,7 +165,17 @@ bool SettingPage::Say(const Text2& t) const {
 
 // --- values ---
 
+const Access* SettingPage::AccessOf(const ValueSpec& v) const {
+  if (v.bind.access < 0) return nullptr;
+  const auto k = static_cast<std::size_t>(v.bind.access);
+  return k < spec_.access.size() ? &spec_.access[k] : nullptr;
+}
+
 double SettingPage::Get(const ValueSpec& v) const {
+  if (v.bind.access >= 0) {
+    const Access* a = AccessOf(v);
+    return a && a->get ? a->get() : 0;
+  }
   const project::FieldDef& d = project::Def(v.bind.field);
   if (d.type == project::FieldType::Double) return project::GetDouble(v.bind.field);
   const uint32_t raw = project::GetInteger(v.bind.field);
@@ -165,6 +185,10 @@ double SettingPage::Get(const ValueSpec& v) const {
 }
 
 void SettingPage::Set(const ValueSpec& v, double value) {
+  if (v.bind.access >= 0) {
+    if (const Access* a = AccessOf(v); a && a->set) a->set(value);
+    return;
+  }
   const project::FieldDef& d = project::Def(v.bind.field);
   if (d.type == project::FieldType::Double) {
     project::SetDouble(v.bind.field, value);
@@ -290,6 +314,10 @@ void SettingPage::Open() {
     captions_ = rows;
   }
   view_ = 1;
+  ShowValues();
+}
+
+void SettingPage::ShowValues() {
   for (std::size_t i = 0; i < spec_.values.size(); ++i) {
     const ValueSpec& v = spec_.values[i];
     if (!Active(v)) continue;
@@ -485,7 +513,7 @@ Pass SettingPage::ValidatePass() {
       s.text = RestoreText(i);
       focus_ = v.id;
       SyncSavedTexts();
-      Say(v.message);
+      SayRange(v);
       return Pass::Refused;
     }
     Set(v, *value);
@@ -560,7 +588,8 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
       const auto& e = v.list.entries;
       n = static_cast<int64_t>(value);
       if (v.list.storesIndex && n >= 0 && static_cast<std::size_t>(n) < e.size()) n = e[static_cast<std::size_t>(n)].value;
-    } else if (project::Def(v.bind.field).type != project::FieldType::Double && RegisterDecimals(v) == v.decimals) {
+    } else if (v.bind.access < 0 && project::Def(v.bind.field).type != project::FieldType::Double &&
+               RegisterDecimals(v) == v.decimals) {
       n = static_cast<int64_t>(std::llround(value * Pow10(v.decimals)));
     } else {
       n = std::llround(value * Pow10(RegisterDecimals(v)));
@@ -599,19 +628,13 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
     if (!step.models.Has(model_) || !Holds(step.when)) continue;
     switch (step.op) {
       case Op::Locks:
-        for (Lock lock : step.locks) {
-          if (LockHolds(lock, facts)) {
-            Say(LockMessage(lock, spec_.lockTexts));
-            return Outcome::Locked;
-          }
-        }
+        if (CheckLocks(step.locks, facts, spec_.lockTexts)) return Outcome::Locked;
         break;
-      case Op::Connected:
-        if (LockHolds(Lock::Connected, facts)) {
-          Say(LockMessage(Lock::Connected, spec_.lockTexts));
-          return Outcome::NotConnected;
-        }
+      case Op::Connected: {
+        static constexpr Lock kConnected[] = {Lock::Connected};
+        if (CheckLocks(kConnected, facts, spec_.lockTexts)) return Outcome::NotConnected;
         break;
+      }
       case Op::DashCheck:
         for (std::size_t i : written) {
           const ValueSpec& v = spec_.values[i];
@@ -648,7 +671,7 @@ Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts&
           if (!value || !InRange(v, *value)) {
             states_[i].text = RestoreText(i);
             SyncSavedTexts();
-            Say(v.message);
+            SayRange(v);
             return Outcome::Refused;
           }
           values.push_back(*value);

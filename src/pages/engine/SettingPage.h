@@ -59,6 +59,9 @@ class SettingPage {
   // Set-up: captions from the page key, texts and selections from the
   // values (a saved text "-" stays), the last-seen copies.
   void Open();
+  // Texts and selections from the values again (values changed outside the
+  // page), the last-seen copies taken.
+  void ShowValues();
   // The page's steps at opening (PageDescriptor::openSteps), run after Open() and
   // off the UI thread like a transfer; what they read is shown. Done when
   // the page has none, or when Op::IfConnected finds no drive connected.
@@ -69,6 +72,11 @@ class SettingPage {
   // of the view shown are formatted from their values again.
   int view() const { return view_; }
   void SetView(int view);
+
+  // The page key's language rows Open() took, up to the page's row limit;
+  // a row the list did not deliver reads as an empty text.
+  QString Caption(int row) const { return captions_.value(row); }
+  const QStringList& captions() const { return captions_; }
 
   // --- controls, by control id ---
   bool Has(int id) const;         // a value or label of the page for this model
@@ -93,7 +101,8 @@ class SettingPage {
   // An edit lost the focus: the validation pass under the re-entry guard;
   // nullopt when the page does not validate on focus loss or a pass runs.
   std::optional<Pass> FocusLost();
-  // The control to focus after a refused pass (0 none).
+  // The control to focus after a refused pass (0 none; a download refused
+  // for an entry keeps the focus where it is).
   int focus() const { return focus_; }
 
   // Runs the upload or download plan started by button `button` (0: the
@@ -136,6 +145,7 @@ class SettingPage {
   int RegisterDecimals(const ValueSpec& v) const;
   QString Pick(const Text2& t) const;
 
+  const Access* AccessOf(const ValueSpec& v) const;
   double Get(const ValueSpec& v) const;
   void Set(const ValueSpec& v, double value);
   QString Format(const ValueSpec& v, double value) const;
@@ -156,6 +166,8 @@ class SettingPage {
   std::vector<std::size_t> WrittenBy(const Plan& plan) const;
   bool Covers(const ValueSpec& v, uint16_t address, int count) const;
   bool Say(const Text2& t) const;
+  // The value's range message (its own, else the one of its code and bounds).
+  void SayRange(const ValueSpec& v) const;
 
   const PageDescriptor& spec_;
   uint16_t model_;

@@ -49,15 +49,13 @@ constexpr GroupEntry kGroups[] = {
     {16, u"H", 33026, u"H区参数", u"H area parameters"},
 };
 
-constexpr list::LockRow kScopeOrTrace{list::ListLock::ScopeOrTrace, u"请先停止示波器！",
-                                      u"Please stop the oscilloscope first!"};
-constexpr list::LockRow kUploadLocks[] = {
-    list::kStatusMonitoringLock, kScopeOrTrace, list::kFaultLock, list::kNotConnectedLock,
-    {list::ListLock::Downloading, u"正在下载参数！", u"Downloading parameters!"},
+constexpr list::ListLock kUploadLocks[] = {
+    list::ListLock::StatusScan, list::ListLock::ScopeOrTrace, list::ListLock::Fault, list::ListLock::Connected,
+    list::ListLock::Downloading,
 };
-constexpr list::LockRow kDownloadLocks[] = {
-    list::kStatusMonitoringLock, kScopeOrTrace, list::kFaultLock, list::kNotConnectedLock,
-    {list::ListLock::Comparing, u"正在参数对比，请稍后再试！", u"Parameters contrasting..., please try later!"},
+constexpr list::ListLock kDownloadLocks[] = {
+    list::ListLock::StatusScan, list::ListLock::ScopeOrTrace, list::ListLock::Fault, list::ListLock::Connected,
+    list::ListLock::Comparing,
 };
 
 // The list profile of the inverter: a filter change starts with every
@@ -85,8 +83,8 @@ QString GroupKey(int filter) {
   return QString::fromUtf16(kGroups[filter].key);
 }
 
-std::span<const list::LockRow> UploadLocks() { return kUploadLocks; }
-std::span<const list::LockRow> DownloadLocks() { return kDownloadLocks; }
+std::span<const list::ListLock> UploadLocks() { return kUploadLocks; }
+std::span<const list::ListLock> DownloadLocks() { return kDownloadLocks; }
 
 InverterListPage::InverterListPage(comm::IRegisterLink* link) : ListPageBase(link) {}
 InverterListPage::~InverterListPage() = default;

@@ -63,8 +63,8 @@ QString GroupKey(int filter);
 inline constexpr int kAddToUserDefinedCommand = 33027;
 
 // The interlock orders of the list's transfers.
-std::span<const list::LockRow> UploadLocks();
-std::span<const list::LockRow> DownloadLocks();
+std::span<const list::ListLock> UploadLocks();
+std::span<const list::ListLock> DownloadLocks();
 
 // A row opened for editing.
 struct EditRequest {

@@ -14,29 +14,13 @@ ListFacts CurrentListFacts(bool comparing) {
   return f;
 }
 
-bool LockHolds(ListLock lock, const ListFacts& f) {
-  switch (lock) {
-    case ListLock::NotConnected: return !f.flags.driveConnected;
-    case ListLock::Oscilloscope: return f.flags.Oscilloscope();
-    case ListLock::ScopeOrTrace: return f.flags.scopeRunning || f.flags.ioTraceRunning;
-    case ListLock::Fault: return f.flags.driveFault;
-    case ListLock::IoMonitoring: return f.flags.ioMonitorRunning;
-    case ListLock::StatusMonitoring: return f.flags.statusMonitorRunning;
-    case ListLock::IoForce: return f.flags.ioForceMode;
-    case ListLock::OtherOperation: return f.flags.OtherOperation();
-    case ListLock::Downloading: return f.downloading;
-    case ListLock::Comparing: return f.comparing;
+std::optional<ListLock> CheckLocks(std::span<const ListLock> order, const ListFacts& facts) {
+  const std::optional<ListLock> held = runtime::FirstHeld(order, facts);
+  if (held) {
+    const runtime::LockText t = runtime::TextOfLock(*held);
+    msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh), QString::fromUtf8(t.en));
   }
-  return false;
-}
-
-std::optional<ListLock> CheckLocks(std::span<const LockRow> order, const ListFacts& facts) {
-  for (const LockRow& row : order) {
-    if (!LockHolds(row.lock, facts)) continue;
-    msg::Say(g_LanguageType.load(), QString::fromUtf16(row.zh), QString::fromUtf16(row.en));
-    return row.lock;
-  }
-  return std::nullopt;
+  return held;
 }
 
 }  // namespace params::list

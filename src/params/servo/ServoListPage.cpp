@@ -28,14 +28,9 @@ constexpr GroupEntry kGroups[] = {
     {8, u"HSC", 33022, u"高速计数器参数", u"High-speed counter parameters"},
 };
 
-constexpr list::LockRow kTransferLocks[] = {
-    list::kNotConnectedLock,
-    {list::ListLock::Oscilloscope, u"请先停止示波器！", u"Please stop the oscilloscope first!"},
-    list::kFaultLock,
-    {list::ListLock::IoMonitoring, u"请先停止IO监控扫描！", u"Please stop IO status monitoring!"},
-    list::kStatusMonitoringLock,
-    {list::ListLock::IoForce, u"请先退出IO强制模式！", u"Please exit the IO enforcement mode!"},
-    {list::ListLock::OtherOperation, u"请先停止其他操作！", u"Please stop other operation!"},
+constexpr list::ListLock kTransferLocks[] = {
+    list::ListLock::Connected,  list::ListLock::Scope,   list::ListLock::Fault,          list::ListLock::IoScan,
+    list::ListLock::StatusScan, list::ListLock::IoForce, list::ListLock::OtherOperation,
 };
 
 // A filter change keeps the checks by code and paints the modified codes
@@ -60,7 +55,7 @@ QString GroupKey(int filter) {
   return {};
 }
 
-std::span<const list::LockRow> TransferLocks() { return kTransferLocks; }
+std::span<const list::ListLock> TransferLocks() { return kTransferLocks; }
 
 ServoListPage::ServoListPage(comm::IRegisterLink* link) : ListPageBase(link) {}
 ServoListPage::~ServoListPage() = default;

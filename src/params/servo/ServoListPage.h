@@ -52,7 +52,7 @@ std::span<const GroupEntry> Groups();
 QString GroupKey(int filter);
 
 // The interlock order of Upload, Compare and Download alike.
-std::span<const list::LockRow> TransferLocks();
+std::span<const list::ListLock> TransferLocks();
 
 // A row opened for editing.
 struct EditRequest {

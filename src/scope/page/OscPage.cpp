@@ -26,7 +26,22 @@ namespace scope {
 
 namespace {
 
-constexpr int kPeriodField = 0;
+// The captions and the period edit, run by the setting-page engine.
+constexpr int kPeriodEdit = 1169;
+constexpr pages::LabelSpec kLabels[] = {
+    pages::Label(1114, 10), pages::Label(1115, 11), pages::Label(1116, 12), pages::Label(1117, 13),
+    pages::Label(1118, 14), pages::Label(1119, 16), pages::Label(1120, 17),
+};
+constexpr pages::ValueSpec kValues[] = {
+    pages::Edit(kPeriodEdit, "", project::FieldId::C16, 0, kMinPollPeriodMs, kMaxPollPeriodMs, {},
+                {"输入值超限，请输入20～500的数据！", "The Value is out of range,Data Range is :20～500!"})
+        .Shows(pages::Format::Fixed, pages::Parse::Integer),
+};
+// The language rows of the servo line and of the others.
+constexpr pages::PageDescriptor kServoLineForm{.formClass = "CIOSCFormView", .textKey = "OSC", .rows = 88,
+                                               .labels = kLabels, .values = kValues};
+constexpr pages::PageDescriptor kOtherLineForm{.formClass = "CIOSCFormView", .textKey = "OSC", .rows = 67,
+                                               .labels = kLabels, .values = kValues};
 
 std::atomic<int>& ScaleFlag(int k) {
   switch (k) {
@@ -113,25 +128,13 @@ SampleStore& TheSampleStore() {
 
 OscPage::OscPage(uint16_t model, SampleStore& store, comm::IRegisterLink* ops, comm::IRegisterLink* stream,
                  PollClock* clock)
-    : page::PageModel(QStringLiteral("OSC"), g_ProductLine.load() == 1 ? 88 : 67),
-      model_(model),
+    : model_(model),
+      form_(g_ProductLine.load() == 1 ? kServoLineForm : kOtherLineForm, model, ops),
       family_(FamilyOfModel(model)),
       store_(store),
       ops_(ops),
       stream_(stream),
-      run_(std::make_unique<StreamRun>(store, clock)) {
-  page::FieldSpec period;
-  period.controlId = QStringLiteral("1169");
-  period.parse = page::Parse::Integer;
-  period.low = kMinPollPeriodMs;
-  period.high = kMaxPollPeriodMs;
-  period.get = [] { return static_cast<double>(static_cast<uint16_t>(g_ScopePollPeriodMs)); };
-  period.set = [](double v) { g_ScopePollPeriodMs = static_cast<uint16_t>(v); };
-  period.unit = QStringLiteral("ms");
-  SetRangeMessage(AddField(std::move(period)), [] {
-    SayText(ScopeText("输入值超限，请输入20～500的数据！", "The Value is out of range,Data Range is :20～500!"));
-  });
-}
+      run_(std::make_unique<StreamRun>(store, clock)) {}
 
 OscPage::~OscPage() { Close(); }
 
@@ -155,7 +158,7 @@ int OscPage::timeGainIndex() const {
 
 SweepLayout OscPage::Layout() const { return LayoutFor(timeGainIndex(), captureMode(), kPlotLeft, kPlotRight); }
 
-QString OscPage::PeriodText() const { return Text(kPeriodField); }
+QString OscPage::PeriodText() const { return form_.Text(kPeriodEdit); }
 
 QString OscPage::ObjectText(int row) const { return CaptionRow(row); }
 
@@ -207,7 +210,7 @@ bool OscPage::SpeedUnitVisible() const {
 }
 
 void OscPage::Open() {
-  LoadCaptions();
+  form_.Open();
   FillObjects();
   const int n = objectCount();
   for (int k = 1; k <= kChannels; ++k)
@@ -238,7 +241,6 @@ void OscPage::Open() {
   showStamp_ = false;
   measuredMs_ = 0.0;
   if (!run_->Running()) store_.Reset({}, kPlotLeft);
-  Refresh();
 }
 
 double OscPage::MsPerSample() const {
@@ -523,7 +525,7 @@ bool OscPage::RunButton(std::function<void()> ended) {
   plan.timing = PollTimingOf(family_, static_cast<uint16_t>(g_ScopePollPeriodMs), objects, shown_, rtu57600);
   if (plan.timing.periodMs != static_cast<uint16_t>(g_ScopePollPeriodMs)) {
     g_ScopePollPeriodMs = static_cast<uint16_t>(plan.timing.periodMs);
-    Refresh();
+    form_.ShowValues();
   }
   plan.settings.periodMs = static_cast<uint16_t>(g_ScopePollPeriodMs);
   g_ScopeFastStream = family_ == Family::Drive200 && plan.timing.shortFrame ? 1 : 0;
@@ -729,7 +731,7 @@ bool OscPage::ImportWaveform(const QString& path) {
     return false;
   }
   ApplySettings(s);
-  Refresh();
+  form_.ShowValues();
   // The recording's x positions follow this plot and its time gain.
   const SweepLayout layout = Layout();
   lastSweep_ = store_.Relayout(layout.samplesPerSweep, layout.left, layout.right);

@@ -11,8 +11,8 @@
 // objects, period, time gain, mode, trigger values) and in the run-time
 // flags (scale indexes); the samples in the process-wide sample store.
 
-#include "app/page/PageModel.h"
 #include "comm/RegisterLink.h"
+#include "pages/engine/SettingPage.h"
 #include "scope/core/SampleStore.h"
 #include "scope/core/ScopeDisplay.h"
 #include "scope/core/StreamPlan.h"
@@ -50,14 +50,16 @@ enum class RunState { NeverRun, Running, Stopped };
 // File kinds of the page's commands.
 enum class FileKind { Waveform, Sheet, Picture };
 
-class OscPage : public page::PageModel {
+class OscPage {
  public:
   // `ops`: the link of the configuration writes (nullptr: the process's
   // register link); `stream`: the link of the polls (nullptr: the serial
   // link when a port is named, else the process's register link).
   OscPage(uint16_t model, SampleStore& store, comm::IRegisterLink* ops = nullptr,
           comm::IRegisterLink* stream = nullptr, PollClock* clock = nullptr);
-  ~OscPage() override;
+  ~OscPage();
+  OscPage(const OscPage&) = delete;
+  OscPage& operator=(const OscPage&) = delete;
 
   // The initial update: captions, object lists, settings put in range, the
   // store cleared, the view state reset.
@@ -73,7 +75,10 @@ class OscPage : public page::PageModel {
   QStringList ObjectItems() const { return objectItems_; }  // "0:U-phase current" ...
   QString ObjectName(int object) const;                     // the text after the first ":"
   QString Unit(int object) const;
-  QString CaptionRow(int row) const { return Caption(row); }
+  QString CaptionRow(int row) const { return form_.Caption(row); }
+  // The page model of the form's captions and the period edit (1169), for
+  // the form's binder.
+  pages::SettingPage& form() { return form_; }
   QStringList SpeedUnitItems() const;
   QString SpeedUnitLabel() const;
   QString ModeText(bool capture) const;  // the radios' texts
@@ -173,6 +178,7 @@ class OscPage : public page::PageModel {
   void ApplySettings(const WaveformSettings& s);
 
   uint16_t model_;
+  pages::SettingPage form_;
   Family family_;
   SampleStore& store_;
   comm::IRegisterLink* ops_;

@@ -1,7 +1,7 @@
 #include "scope/ui/ScopeForm.h"
 
 #include "app/pageview/FormRegistry.h"
-#include "app/pageview/PageBinder.h"
+#include "pages/engine/ui/FormBinder.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
@@ -314,12 +314,10 @@ void CIOSCFormView::Build() {
   kit::Place(runButton_, QRect(kPanelX, periodY + 40, 100, 34));
   connect(runButton_, &QAbstractButton::clicked, this, [this] { RunPressed(); });
 
-  binder_ = new pageview::PageBinder(this, page_);
-  for (int k = 0; k < kChannels; ++k) binder_->BindCaption(kit::IdName(1114 + k), 10 + k);
-  binder_->BindCaption(kit::IdName(1118), 14);
-  binder_->BindCaption(kit::IdName(1119), 16);
-  binder_->BindCaption(kit::IdName(1120), 17);
-  binder_->Initialise();
+  // Captions and the period edit come from the page model's form part.
+  binder_ = new pagesui::FormBinder(this, page_.form());
+  binder_->BindFound();
+  binder_->Refresh();
   for (int k = 0; k < kChannels; ++k)
     kit::SetTextColour(static_cast<QLabel*>(kit::FindControl(this, 1114 + k)), channelColours[k]);
   periodEdit_->setToolTip(page_.CaptionRow(15));

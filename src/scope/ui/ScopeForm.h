@@ -24,8 +24,8 @@ class QRadioButton;
 class QScrollBar;
 class QSlider;
 
-namespace pageview {
-class PageBinder;
+namespace pagesui {
+class FormBinder;
 }
 
 namespace scope {
@@ -71,7 +71,7 @@ class CIOSCFormView : public QWidget {
   QString ChosenPath(FileKind kind, bool save);
 
   OscPage page_;
-  pageview::PageBinder* binder_ = nullptr;
+  pagesui::FormBinder* binder_ = nullptr;
   ScopePlot* plot_ = nullptr;
   std::map<int, QWidget*> controls_;
   std::array<CWEComboBox*, kChannels> objectCombos_{};

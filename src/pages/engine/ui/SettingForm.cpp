@@ -5,6 +5,7 @@
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "pages/engine/ui/FormBinder.h"
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/TransferJob.h"
 
@@ -62,7 +63,8 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
     : QWidget(parent), page_(spec, model, link), job_(std::make_unique<TransferJob>(this)) {
   setObjectName(QString::fromUtf8(spec.formClass));
   setFont(kit::FormFont());
-  kit::PaintWhite(this);
+  binder_ = new FormBinder(this, page_, FormBinder::Scope::States);
+  binder_->SetBusy([this] { return transferring_; });
   page_.Open();
   Build();
   Refresh();
@@ -78,7 +80,8 @@ SettingForm::~SettingForm() {
   // The job reaches the page model: it ends before the model goes.
   closePending_ = false;
   // Controls losing the focus while the form goes away commit nothing.
-  for (const auto& [id, w] : controls_) disconnect(w, nullptr, this, nullptr);
+  for (const auto& [id, w] : binder_->controls()) w->removeEventFilter(binder_);
+  binder_->SetBusy([] { return true; });
   if (guarded_) guarded_->removeEventFilter(this);
   guarded_ = nullptr;
   job_->Wait();
@@ -99,6 +102,7 @@ void SettingForm::Build() {
     if (!l.models.Has(model) || controls_.count(l.id)) continue;
     QLabel* label = kit::MakeLabel(this, l.id, page_.Text(l.id));
     controls_[l.id] = label;
+    binder_->Bind(l.id, label);
     if (l.title) {
       label->setFont(kit::TitleFont());
       top->addWidget(label);
@@ -138,28 +142,15 @@ void SettingForm::Build() {
     if (v.kind == Kind::List) {
       CWEComboBox* box = kit::MakeCombo(this, v.id, page_.Items(v.id), page_.Selection(v.id));
       box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-      const int id = v.id;
-      connect(box, &QComboBox::activated, this, [this, id](int index) {
-        if (refreshing_ || transferring_) return;
-        PushTexts();
-        page_.Select(id, index);
-        Refresh();
-      });
       w = box;
     } else {
       CDrawEdit* edit = kit::MakeEdit(this, v.id, FilterOf(v), 12);
       edit->setMinimumWidth(110);
       if (v.kind == Kind::ReadOnly) edit->setReadOnly(true);
-      const QString hint = page_.Hint(v.id);
-      if (!hint.isEmpty()) edit->AttachTipText(hint);
-      const int id = v.id;
-      connect(edit, &QLineEdit::textChanged, this, [this, id](const QString& t) {
-        if (!refreshing_) page_.SetText(id, t);
-      });
-      connect(edit, &CDrawEdit::focusOut, this, [this] { Commit(); });
       w = edit;
     }
     controls_[v.id] = w;
+    binder_->Bind(v.id, w);
     if (v.place.w > 0 && v.place.h > 0) {
       w->setGeometry(FromDialogUnits(v.place, font()));
     } else {
@@ -173,8 +164,8 @@ void SettingForm::Build() {
     label->setAutoFillBackground(true);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumWidth(60);
-    lamps_[lamp.id] = &lamp;
     controls_[lamp.id] = label;
+    binder_->Bind(lamp.id, label);
     rowValues.push_back(label);
   }
   const std::size_t rows = std::max(rowLabels.size(), rowValues.size());
@@ -194,14 +185,6 @@ void SettingForm::Build() {
     outer->addWidget(label, 0, Qt::AlignLeft);
   }
   outer->addStretch(1);
-
-  // A click on the background commits the edit being typed in: the focus
-  // goes to the first label (the title), else to the form.
-  // The label takes no focus on the press, so the edit keeps it until the
-  // release hands it over.
-  sink_ = this;
-  if (auto it = controls_.find(1114); it != controls_.end()) sink_ = it->second;
-  sink_->setFocusPolicy(Qt::ClickFocus);
 }
 
 // One button per view, its caption drawn in the active language; a view
@@ -254,7 +237,7 @@ void SettingForm::ShowViewLooks() {
 }
 
 bool SettingForm::ShowView(int view) {
-  if (refreshing_ || transferring_) return false;
+  if (transferring_) return false;
   if (Commit() == pages::Pass::Refused) return false;
   page_.SetView(view);
   Refresh();
@@ -262,55 +245,9 @@ bool SettingForm::ShowView(int view) {
   return true;
 }
 
-void SettingForm::PushTexts() {
-  for (const auto& [id, w] : controls_) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) page_.SetText(id, e->text());
-  }
-}
+void SettingForm::Refresh() { binder_->Refresh(); }
 
-void SettingForm::Refresh() {
-  refreshing_ = true;
-  for (const auto& [id, w] : controls_) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-      const QString t = page_.Text(id);
-      if (e->text() != t) e->setText(t);
-    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
-      kit::FillCombo(box, page_.Items(id), page_.Selection(id));
-    } else if (auto* l = qobject_cast<QLabel*>(w)) {
-      l->setText(page_.Text(id));
-      if (auto lamp = lamps_.find(id); lamp != lamps_.end()) {
-        const std::optional<bool> on = page_.LampOn(id);
-        QPalette pal = l->palette();
-        const uint32_t rgb = on.value_or(false) ? lamp->second->onColor : lamp->second->offColor;
-        pal.setColor(QPalette::Window, QColor::fromRgb(rgb));
-        l->setPalette(pal);
-      }
-    }
-    w->setVisible(page_.Visible(id));
-    w->setEnabled(page_.Enabled(id));
-  }
-  refreshing_ = false;
-}
-
-std::optional<pages::Pass> SettingForm::Commit() {
-  // A refusal's message box takes the focus from the edit the user moved
-  // to: that focus loss comes while this pass waits for the box and is
-  // passed over, before its stale edit texts could overwrite the restored one.
-  if (refreshing_ || transferring_ || committing_) return std::nullopt;
-  committing_ = true;
-  PushTexts();
-  const std::optional<pages::Pass> pass = page_.FocusLost();
-  committing_ = false;
-  if (!pass) return pass;
-  Refresh();
-  if (*pass == pages::Pass::Refused && page_.focus() != 0) {
-    if (auto it = controls_.find(page_.focus()); it != controls_.end()) {
-      it->second->setFocus(Qt::OtherFocusReason);
-      if (auto* e = qobject_cast<QLineEdit*>(it->second)) e->selectAll();
-    }
-  }
-  return pass;
-}
+std::optional<pages::Pass> SettingForm::Commit() { return binder_->Commit(); }
 
 bool SettingForm::StartTransfer(int button) {
   if (transferring_ || job_->running()) return false;
@@ -318,7 +255,7 @@ bool SettingForm::StartTransfer(int button) {
   bool planned = upload;
   for (const pages::Plan& p : page_.spec().downloads) planned = planned || p.button == button;
   if (!planned) return false;
-  PushTexts();
+  binder_->ReadTexts();
   // The facts are taken here, on the UI thread; the worker gets a copy.
   const pages::LockFacts facts = pages::CurrentLockFacts();
   return RunJob([this, facts, upload, button] {
@@ -354,11 +291,6 @@ bool SettingForm::RunJob(std::function<pages::Outcome()> work) {
 bool SettingForm::transferring() const { return transferring_; }
 
 void SettingForm::WaitForTransfer() { job_->Wait(); }
-
-void SettingForm::mouseReleaseEvent(QMouseEvent* e) {
-  QWidget::mouseReleaseEvent(e);
-  if (e->button() == Qt::LeftButton && sink_ && isEnabled()) sink_->setFocus(Qt::MouseFocusReason);
-}
 
 void SettingForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);

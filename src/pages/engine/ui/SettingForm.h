@@ -40,6 +40,7 @@ class QBoxLayout;
 
 namespace pagesui {
 
+class FormBinder;
 class TransferJob;
 
 class SettingForm : public QWidget {
@@ -71,14 +72,12 @@ class SettingForm : public QWidget {
   void transferEnded();
 
  protected:
-  void mouseReleaseEvent(QMouseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Build();
   std::optional<pages::Pass> Commit();
-  void PushTexts();
   void BuildViewButtons(QBoxLayout* into);
   void ShowViewLooks();
   void GuardFrame();
@@ -88,21 +87,18 @@ class SettingForm : public QWidget {
 
   pages::SettingPage page_;
   std::unique_ptr<TransferJob> job_;
-  std::map<int, QWidget*> controls_;  // values and labels by control id
-  std::map<int, const pages::LampSpec*> lamps_;  // the lamps among them
+  std::map<int, QWidget*> controls_;  // values, labels and lamps by control id
+  FormBinder* binder_ = nullptr;      // binds them to the page model
   struct ViewButton {
     CButtonST* button = nullptr;
     QImage normal, hover, selected;
   };
   std::vector<ViewButton> viewButtons_;  // view k at k - 1
   int lookView_ = 0;                      // the view whose button has the selected look (0: none yet)
-  QWidget* sink_ = nullptr;           // takes the focus on a background click
   QObject* guarded_ = nullptr;        // the frame whose close waits for a transfer
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
   bool transferring_ = false;
   bool closePending_ = false;
-  bool refreshing_ = false;
-  bool committing_ = false;  // a validation pass runs (its message box may be up)
 };
 
 }  // namespace pagesui

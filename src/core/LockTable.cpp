@@ -1,0 +1,77 @@
+#include "core/LockTable.h"
+
+#include <iterator>
+
+namespace runtime {
+
+namespace {
+
+struct Row {
+  Lock lock;
+  bool (*holds)(const LockInput&);
+  LockText text;
+};
+
+constexpr LockText kScopeText{"请先停止示波器！", "Please stop the oscilloscope first!"};
+constexpr LockText kMonitoringText{"请先停止监控扫描！", "Please stop status monitoring!"};
+
+// In the order of Lock.
+constexpr Row kTable[] = {
+    {Lock::Fault, [](const LockInput& i) { return i.flags.driveFault; }, {"驱动器故障！", "Mechanical malfunction!"}},
+    {Lock::Scope, [](const LockInput& i) { return i.flags.Oscilloscope(); }, kScopeText},
+    {Lock::ScopeOrTrace, [](const LockInput& i) { return i.flags.scopeRunning || i.flags.ioTraceRunning; },
+     kScopeText},
+    {Lock::Monitoring, [](const LockInput& i) { return i.flags.Monitoring(); }, kMonitoringText},
+    {Lock::IoForce, [](const LockInput& i) { return i.flags.ioForceMode; },
+     {"请先退出IO强制模式！", "Please exit the IO enforcement mode!"}},
+    {Lock::Connected, [](const LockInput& i) { return !i.flags.driveConnected; },
+     {"请连接驱动器！", "Please Connect With drive!"}},
+    {Lock::Transferring, [](const LockInput& i) { return i.flags.paramTransferOpen; }, {}},
+    {Lock::Motion, [](const LockInput& i) { return i.flags.OtherOperation(); }, {}},
+    {Lock::StatusScan, [](const LockInput& i) { return i.flags.statusMonitorRunning; },
+     {"请先停止系统状态监控扫描！", "Please stop system status monitoring!"}},
+    {Lock::IoMonitor, [](const LockInput& i) { return i.flags.ioMonitorRunning; }, kMonitoringText},
+    {Lock::IoScan, [](const LockInput& i) { return i.flags.ioMonitorRunning; },
+     {"请先停止IO监控扫描！", "Please stop IO status monitoring!"}},
+    {Lock::OtherOperation, [](const LockInput& i) { return i.flags.OtherOperation(); },
+     {"请先停止其他操作！", "Please stop other operation!"}},
+    {Lock::Downloading, [](const LockInput& i) { return i.downloading; }, {"正在下载参数！", "Downloading parameters!"}},
+    {Lock::Comparing, [](const LockInput& i) { return i.comparing; },
+     {"正在参数对比，请稍后再试！", "Parameters contrasting..., please try later!"}},
+    {Lock::OtherOwnerScans, [](const LockInput& i) { return i.otherOwnerScans; }, kMonitoringText},
+};
+static_assert(std::size(kTable) == kLockKinds);
+
+constexpr bool InLockOrder() {
+  for (std::size_t k = 0; k < std::size(kTable); ++k) {
+    if (static_cast<std::size_t>(kTable[k].lock) != k) return false;
+  }
+  return true;
+}
+static_assert(InLockOrder(), "the table is indexed by Lock");
+
+const Row* RowOf(Lock lock) {
+  const auto k = static_cast<std::size_t>(lock);
+  return k < std::size(kTable) ? &kTable[k] : nullptr;
+}
+
+}  // namespace
+
+bool IsLocked(Lock lock, const LockInput& input) {
+  const Row* r = RowOf(lock);
+  return r != nullptr && r->holds(input);
+}
+
+LockText TextOfLock(Lock lock) {
+  const Row* r = RowOf(lock);
+  return r != nullptr ? r->text : LockText{};
+}
+
+std::optional<Lock> FirstHeld(std::span<const Lock> family, const LockInput& input) {
+  for (Lock lock : family) {
+    if (IsLocked(lock, input)) return lock;
+  }
+  return std::nullopt;
+}
+
+}  // namespace runtime
