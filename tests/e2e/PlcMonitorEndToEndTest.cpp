@@ -4,8 +4,8 @@
 // datum dialog (BOOL, 16-bit, 32-bit, float), 1.5 typed into the value
 // editor, written and read back, a 1 s scan showing changed values in
 // green, the list exported to a .par file and imported again, uploaded to
-// the cloud, deleted, downloaded back and saved. One program run per
-// language.
+// the cloud, deleted, downloaded back and saved. The program's PLC pages
+// are Chinese only: in English a PLC project is refused.
 #include "e2e/support/ProgramTest.h"
 
 #include <QDeadlineTimer>
@@ -179,6 +179,12 @@ void PlcMonitorEndToEnd::Run(int language) {
 }
 
 TEST_F(PlcMonitorEndToEnd, Model301InChinese) { Run(kChinese); }
-TEST_F(PlcMonitorEndToEnd, Model301InEnglish) { Run(kEnglish); }
+
+// The program has no English PLC pages: a PLC project in English says so
+// when it opens.
+TEST_F(PlcMonitorEndToEnd, Model301InEnglishIsRefused) {
+  StartProgram(kEnglish, 301, U("PK23"));
+  EXPECT_EQ(user().Answer(), U("PLC does not support English, please switch to Chinese mode!"));
+}
 
 }  // namespace
