@@ -5,7 +5,8 @@
 // editor, written and read back, a 1 s scan showing changed values in
 // green, the list exported to a .par file and imported again, uploaded to
 // the cloud, deleted, downloaded back and saved. The program's PLC pages
-// are Chinese only: in English a PLC project is refused.
+// are Chinese only: in English a PLC project is refused. The same run then
+// takes a model-500 project on the DVP port through Write, Read and a scan.
 #include "e2e/support/ProgramTest.h"
 
 #include <QDeadlineTimer>
@@ -106,6 +107,7 @@ class PlcMonitorEndToEnd : public e2e::ProgramTest {
   }
 
   void Run(int language);
+  void Model500();
 };
 
 void PlcMonitorEndToEnd::Run(int language) {
@@ -178,7 +180,45 @@ void PlcMonitorEndToEnd::Run(int language) {
   if (u.MessageShown()) u.Answer();
 }
 
-TEST_F(PlcMonitorEndToEnd, Model301InChinese) { Run(kChinese); }
+// Model 500 on the DVP port: its float is one register holding the value
+// times 10^decimals; its counting D word turns green in a scan.
+void PlcMonitorEndToEnd::Model500() {
+  SCOPED_TRACE("model 500");
+  constexpr int kDvpPort = 6;
+  StartProgram(kChinese, 500, U("DVP"));
+  ConnectThroughCloud(U("DVP"));
+  e2e::User& u = user();
+  u.OpenTreePage({U("设备"), U("PLC监控")});
+  const NewPoint points[] = {
+      {"16位有符号", "", "D", "200", "count", "0", "30000", false, false},
+      {"浮点数", "", "D", "230", "flow", "-100.00", "100.00", false, true},
+  };
+  for (const NewPoint& p : points) AddPoint(p);
+  u.Click("2581");
+  u.Click("2583");
+  EXPECT_EQ(RunTransfer(), U("数据读取成功！"));
+  u.DoubleClickEntry("2580", U("flow"));
+  u.WaitWindow("CIParaSet1");
+  u.Type("1932", U("1.5"));
+  u.Click("1");
+  u.WaitWindowGone("CIParaSet1");
+  u.Click("2584");
+  EXPECT_EQ(RunTransfer(), U("数据设置完成!"));
+  EXPECT_EQ(cloud().Register(kDvpPort, 0x10E6), 150);
+  u.Click("2583");
+  EXPECT_EQ(RunTransfer(), U("数据读取成功！"));
+  u.EntryRect("2580", U("1.50"));
+  u.Type("2592", U("1"));
+  u.Press("Tab");
+  u.Click("2591");
+  EXPECT_TRUE(WaitGreenValue(U("count")));
+  u.Click("2591");
+}
+
+TEST_F(PlcMonitorEndToEnd, Model301AndModel500InChinese) {
+  Run(kChinese);
+  Model500();
+}
 
 // The program has no English PLC pages: a PLC project in English says so
 // when it opens.
