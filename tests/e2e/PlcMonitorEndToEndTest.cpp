@@ -3,7 +3,7 @@
 // demo memory counts, swings and toggles per read): points added through the
 // datum dialog (BOOL, 16-bit, 32-bit, float), 1.5 typed into the value
 // editor, written and read back, a 1 s scan showing changed values in
-// green, the list exported to a .par file and imported again, uploaded to
+// green, the list exported to .par and .xls files and imported again, uploaded to
 // the cloud, deleted, downloaded back and saved. The program's PLC pages
 // are Chinese only: in English a PLC project is refused. The same run then
 // takes a model-500 project on the DVP port through Write, Read and a scan.
@@ -153,17 +153,21 @@ void PlcMonitorEndToEnd::Run(int language) {
   EXPECT_TRUE(WaitGreenValue(U("lamp")));
   u.Click("2591");
 
-  // Export to .par, delete, import again.
-  const QString par = workDir() + QStringLiteral("/points.par");
-  u.Click("2586");
-  ChooseFile(par);
-  u.Answer();
-  EXPECT_TRUE(QFile::exists(par));
-  DeleteAll();
-  u.Click("2585");
-  ChooseFile(par);
-  u.Answer();
-  for (const NewPoint& p : points) u.EntryRect("2580", U(p.name));
+  // Export to .par and to .xls; each deleted and imported again.
+  for (const char* file : {"/points.par", "/points.xls"}) {
+    SCOPED_TRACE(file);
+    const QString path = workDir() + QString::fromLatin1(file);
+    u.Click("2586");
+    ChooseFile(path);
+    u.Answer();
+    EXPECT_TRUE(QFile::exists(path));
+    DeleteAll();
+    u.Click("2585");
+    ChooseFile(path);
+    u.Answer();
+    for (const NewPoint& p : points) u.EntryRect("2580", U(p.name));
+    u.EntryRect("2580", U("1.50"));
+  }
 
   // Upload, delete, download back, save.
   mark = cloud().Mark();
