@@ -202,3 +202,39 @@ TEST_F(CloudSimTest, PortsAreAddedReplacedAndDeleted) {
   EXPECT_TRUE(a.json["datas"].isArray());
   EXPECT_EQ(a.json["datas"].size(), 0u);
 }
+
+// The program's --demo: ports 5 and 6 with an RV90 and a DVP behind them,
+// whose drives have live values (the demo PLC counter counts per read).
+TEST_F(CloudSimTest, ShowcaseDemoAddsTheRv90AndDvpPortsWithLiveDrives) {
+  cloudsim::ServerOptions options;
+  options.demo = true;
+  options.showcasePorts = true;
+  options.liveDrives = true;
+  options.driveFactory = [](int model, uint8_t station) { return drivesim::MakeDrive(model, station); };
+  StartServer(options);
+  const JsonAnswer a = Get("users/getPortList?dtuId=" + std::string(kDemoDtu));
+  ASSERT_TRUE(a.json["result"].asBool());
+  const std::vector<std::vector<std::string>> ports = Ports(a.json);
+  ASSERT_EQ(ports.size(), 5u);
+  EXPECT_EQ(ports[3], (std::vector<std::string>{"RV90", "QX71", "5", "1"}));
+  EXPECT_EQ(ports[4], (std::vector<std::string>{"DVP", "DVP", "6", "1"}));
+  struct Case {
+    int port, model;
+  };
+  for (const Case c : {Case{5, 106}, Case{6, 500}, Case{1, 100}}) {
+    auto drive = server_->relay().DriveOf({kDemoDtu, c.port, c.model});
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(drive->modelCode(), c.model);
+    EXPECT_TRUE(drive->LiveValues()) << c.port;
+  }
+  // D200 of the DVP counts per read, through the relay.
+  const auto counter = [&] {
+    const JsonAnswer r = Get("orvan/plcData?dtuId=" + std::string(kDemoDtu) +
+                             "&portId=6&isRead=true&dataType=10&isRtu=true&address=10C8&length=1&lcom=3");
+    EXPECT_TRUE(r.json["result"].asBool()) << r.body;
+    const auto frame = FrameAfterRecv(r.json["msg"].asString());
+    return frame.size() >= 5 ? (frame[3] << 8 | frame[4]) : -1;
+  };
+  const int first = counter();
+  EXPECT_EQ(counter(), first + 1);
+}

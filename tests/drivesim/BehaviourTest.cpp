@@ -355,3 +355,89 @@ TEST(Concurrency, OneDriveServesManyThreads) {
 }
 
 }  // namespace
+
+// --- live values ---
+
+TEST(LiveValues, InverterRampsToTargetAndBackWhileTemperaturesAndInputsMove) {
+  for (int model : {100, 106}) {
+    SCOPED_TRACE(model);
+    auto d = Make(model);
+    d->SetLiveValues(true);
+    ASSERT_EQ(Write(*d, 0x010D, 4000), 0);  // F113 40.00 Hz
+    ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+    std::vector<uint16_t> freqs;
+    std::set<uint16_t> temps, ai1, bus;
+    for (int i = 0; i < 12; ++i) {
+      const auto block = ReadMany(*d, 0x1000, 24);
+      ASSERT_EQ(block.size(), 24u);
+      freqs.push_back(block[0]);
+      temps.insert(block[7]);
+      ai1.insert(block[0x0D]);
+      bus.insert(block[4]);
+      EXPECT_EQ(block[5] & 0xFF, 1) << "the run state stays";
+    }
+    EXPECT_GT(freqs.front(), 0);
+    EXPECT_LT(freqs.front(), 4000) << "the output starts below the target";
+    for (std::size_t i = 1; i < freqs.size(); ++i) EXPECT_GE(freqs[i], freqs[i - 1]) << "rising at read " << i;
+    EXPECT_EQ(freqs.back(), 4000) << "the ramp ends at F113";
+    EXPECT_GT(temps.size(), 1u);
+    EXPECT_GT(ai1.size(), 1u);
+    EXPECT_GT(bus.size(), 1u);
+    ASSERT_EQ(Write(*d, 0x2000, 3), 0);
+    uint16_t f = 4000;
+    for (int i = 0; i < 12 && f > 0; ++i) {
+      const uint16_t now = ReadMany(*d, 0x1000, 24)[0];
+      EXPECT_LE(now, f);
+      f = now;
+    }
+    EXPECT_EQ(f, 0) << "stopped, the output ramps back to 0";
+  }
+}
+
+TEST(LiveValues, EnabledServoTurnsAndItsCountersMove) {
+  for (int model : {0, 2}) {
+    SCOPED_TRACE(model);
+    auto d = Make(model);
+    d->SetLiveValues(true);
+    auto first = ReadMany(*d, 0x0384, 26);
+    EXPECT_EQ(Pair(first[4], first[5], model == 2), 0) << "a disabled servo stands still";
+    ASSERT_EQ(Write(*d, 0x0064, 1), 0);  // Po100: enabled
+    std::set<int32_t> currents, positions;
+    std::set<uint16_t> inputs;
+    for (int i = 0; i < 8; ++i) {
+      const auto b = ReadMany(*d, 0x0384, 26);
+      currents.insert(Pair(b[0], b[1], model == 2));
+      EXPECT_GE(Pair(b[4], b[5], model == 2), 10000) << "about 1000 r/min in 0.1 r/min";
+      positions.insert(Pair(b[6], b[7], model == 2));
+      inputs.insert(b[0x039B - 0x0384] & 0xFF);
+      EXPECT_TRUE(Read(*d, 0x03B0) & 0x02) << "enabled bit";
+    }
+    EXPECT_GT(currents.size(), 1u);
+    EXPECT_EQ(positions.size(), 8u) << "the position moves every read";
+    EXPECT_GT(inputs.size(), 1u);
+    d->SetAlarm(5);
+    const auto b = ReadMany(*d, 0x0384, 26);
+    EXPECT_EQ(Pair(b[4], b[5], model == 2), 0) << "a fault stops it";
+  }
+}
+
+TEST(LiveValues, TickMovesTheValuesAsReadsDo) {
+  auto d = Make(100);
+  d->SetLiveValues(true);
+  ASSERT_EQ(Write(*d, 0x010D, 5000), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  const uint16_t before = d->Register(0x1000);
+  d->Tick(20);
+  EXPECT_NE(before, 5000);
+  EXPECT_EQ(d->Register(0x1000), 5000);
+}
+
+TEST(LiveValues, StayStillWhenOff) {
+  auto d = Make(0);
+  ASSERT_EQ(Write(*d, 0x0064, 1), 0);
+  const auto a = ReadMany(*d, 0x0384, 26);
+  EXPECT_EQ(ReadMany(*d, 0x0384, 26), a);
+  auto inv = Make(106);
+  const auto s = ReadMany(*inv, 0x1000, 24);
+  EXPECT_EQ(ReadMany(*inv, 0x1000, 24), s);
+}

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <set>
+
 namespace {
 
 using namespace dstest;
@@ -107,3 +111,42 @@ TEST(Plc, BitReadsPackLowBitFirst) {
 }
 
 }  // namespace
+
+// The demo memory of a PLC with live values: a counter, a float pair (low
+// word first) and a bit, each changing on every read of it.
+TEST(PlcDemoMemory, CountsSwingsAndTogglesPerRead) {
+  struct Case {
+    int model;
+    uint16_t counter, floatLow, bit;
+  };
+  for (const Case& c : {Case{301, 300, 310, 0x0148}, Case{300, 300, 310, 0x0148}, Case{500, 0x10C8, 0x10D2, 0x08C8}}) {
+    SCOPED_TRACE(c.model);
+    auto d = Make(c.model);
+    d->SetLiveValues(true);
+    const uint16_t n0 = Read(*d, c.counter);
+    EXPECT_EQ(Read(*d, c.counter), static_cast<uint16_t>(n0 + 1));
+    EXPECT_EQ(ReadMany(*d, c.counter, 2)[0], static_cast<uint16_t>(n0 + 2));
+    std::set<uint32_t> patterns;
+    for (int i = 0; i < 5; ++i) {
+      const auto w = ReadMany(*d, c.floatLow, 2);
+      const uint32_t u = uint32_t(w[1]) << 16 | w[0];
+      float f;
+      std::memcpy(&f, &u, sizeof f);
+      EXPECT_TRUE(std::isfinite(f));
+      EXPECT_LE(std::fabs(f), 100.0f);
+      patterns.insert(u);
+    }
+    EXPECT_EQ(patterns.size(), 5u);
+    const auto bit = [&] {
+      const auto r = Exchange(*d, Bytes({1, 1, c.bit >> 8, c.bit & 0xFF, 0, 1}));
+      EXPECT_TRUE(r && r->size() == 4);
+      return r && r->size() == 4 ? (*r)[3] & 1 : -1;
+    };
+    const int b0 = bit();
+    EXPECT_EQ(bit(), 1 - b0);
+    EXPECT_EQ(bit(), b0);
+    // Another word stays as written.
+    ASSERT_EQ(Write(*d, static_cast<uint16_t>(c.counter + 1), 77), 0);
+    EXPECT_EQ(Read(*d, static_cast<uint16_t>(c.counter + 1)), 77);
+  }
+}

@@ -46,14 +46,26 @@ void CutAnswer(httplib::Response& res, std::string body, std::size_t keep, std::
 }
 }  // namespace
 
+// The options' drive factory, turning live values on when asked.
+static DriveFactory LiveFactory(const ServerOptions& o) {
+  if (!o.liveDrives) return o.driveFactory;
+  DriveFactory make = o.driveFactory;
+  if (!make) make = [](int model, uint8_t station) { return drivesim::MakeDrive(model, station); };
+  return [make](int model, uint8_t station) {
+    auto drive = make(model, station);
+    if (drive) drive->SetLiveValues(true);
+    return drive;
+  };
+}
+
 struct CloudServer::Impl {
   explicit Impl(ServerOptions o)
-      : options(std::move(o)), store(options.dbPath), relay(options.driveFactory), service(store, relay, log, options.smsCode) {
+      : options(std::move(o)), store(options.dbPath), relay(LiveFactory(options)), service(store, relay, log, options.smsCode) {
     if (!options.logPath.empty() && !log.OpenFile(options.logPath))
       throw StoreError("cannot open the log file " + options.logPath);
     if (options.logToStderr) log.UseStderr();
     faults = options.faults;
-    if (options.demo) service.SeedDemo();
+    if (options.demo) service.SeedDemo(options.showcasePorts);
   }
 
   // Waits `ms`, until the server stops or until ReleaseHeld; false when it

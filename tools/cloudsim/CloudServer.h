@@ -23,6 +23,8 @@ struct ServerOptions {
   std::string smsCode;        // fixed SMS code; empty: random, logged
   int hangBoundMs = 30000;    // how long a "hang" fault without ms holds a request
   DriveFactory driveFactory;  // empty: drivesim::MakeDrive
+  bool liveDrives = false;    // drives made with live values (drivesim SetLiveValues)
+  bool showcasePorts = false; // with demo: the demo DTU's ports 5 (RV90) and 6 (DVP) too
   std::vector<Fault> faults;
 };
 

@@ -180,7 +180,7 @@ std::string Service::NewSmsCode() {
   return code;
 }
 
-void Service::SeedDemo() {
+void Service::SeedDemo(bool showcase) {
   store_.AddUser({kDemoUser, kDemoPassword, kDemoUser, "ADMIN"});
   store_.AddDtu(kDemoDtu, kDemoDtuPassword);
   store_.AddDtu(kSpareDtu, kSpareDtuPassword);
@@ -188,6 +188,12 @@ void Service::SeedDemo() {
   const PortRow ports[] = {{1, "变频器 QX71", "QX71", "true"}, {2, "伺服 VT31", "VT31", "true"}, {3, "PLC PK23", "PK23", "true"}};
   for (const PortRow& p : ports)
     if (!store_.FindPort(kDemoDtu, p.number)) store_.PutPort(kDemoDtu, p);
+  // Named after their models, so the relay puts those drives behind them
+  // (the port editor has no RV90 label: it is one of the inverters).
+  const PortRow showcasePorts[] = {{5, "RV90", "QX71", "true"}, {6, "DVP", "DVP", "true"}};
+  if (showcase)
+    for (const PortRow& p : showcasePorts)
+      if (!store_.FindPort(kDemoDtu, p.number)) store_.PutPort(kDemoDtu, p);
 }
 
 // ---- accounts -------------------------------------------------------------

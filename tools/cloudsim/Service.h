@@ -37,7 +37,9 @@ class Service {
   bool HasEndpoint(const std::string& method, const std::string& path) const;
 
   // Adds the demo user, DTUs and ports (kept when they exist already).
-  void SeedDemo();
+  // `showcase`: also the ports of the program's --demo (5 "RV90", model
+  // 106; 6 "DVP", model 500).
+  void SeedDemo(bool showcase = false);
 
   // A command for the drive behind a DTU port, "port [DTU] PORT COMMAND
   // [ARGS...]" (DTU omitted: the demo DTU), where COMMAND is one of the

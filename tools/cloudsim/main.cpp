@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
       options.dbPath = value("--db");
     } else if (arg == "--demo") {
       options.demo = true;
+      options.liveDrives = true;
+      options.showcasePorts = true;
     } else if (arg == "--log") {
       options.logPath = value("--log");
     } else if (arg == "--sms-code") {

@@ -120,6 +120,16 @@ class Drive {
   // clock since the drive was made).
   virtual void SetWaveClock(std::function<double()> nowMs) {}
 
+  // Live values (off when made): each read of a drive's status words, and
+  // each Tick step, moves them as a working machine would (the inverter's
+  // output frequency ramps toward F113 while running and back to 0 when
+  // stopped, temperatures, bus voltage and analog inputs wander; an enabled
+  // servo turns, so current, speed and position counters move, DI bits
+  // rotate); a PLC's demo memory counts, swings and toggles per read
+  // (tools/drivesim/README.md, "Live values").
+  virtual void SetLiveValues(bool on) {}
+  virtual bool LiveValues() const { return false; }
+
   // Request frames that reached the drive intact (any station).
   virtual uint64_t RequestCount() const { return 0; }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -85,6 +87,16 @@ constexpr uint16_t kCaptureMemory = 11000;
 constexpr unsigned kCapturePoints = 1000;
 
 constexpr uint16_t kPlcVFirst = 100;  // V area of the maker's PLCs
+
+// Demo memory of a PLC with live values: a word counting up by one per read,
+// a single-precision float in two registers (low word first) swinging per
+// read, and a bit toggling per read. Maker's PLCs (300-303): V200, V210-V211,
+// M10 (bit 0x148); model 500: D200, D210-D211, M200.
+struct PlcDemoAddresses {
+  uint16_t counter, floatLow, bit;
+};
+constexpr PlcDemoAddresses kPlcDemoMaker = {kPlcVFirst + 200, kPlcVFirst + 210, 0x0148};
+constexpr PlcDemoAddresses kPlcDemo500 = {0x1000 + 200, 0x1000 + 210, 0x0800 + 200};
 
 constexpr uint8_t kFlagListed = 1u << 2;  // in the parameter list (beside the DefaultFlag bits)
 
@@ -265,7 +277,17 @@ class SimDrive final : public Drive {
       AdvanceAngleIdent();
       AdvanceParamIdent();
       AdvanceCapture();
+      if (live_) LiveStep();
     }
+  }
+
+  void SetLiveValues(bool on) override {
+    std::lock_guard lock(mu_);
+    live_ = on;
+  }
+  bool LiveValues() const override {
+    std::lock_guard lock(mu_);
+    return live_;
   }
 
   bool Bit(uint16_t address) const override {
@@ -506,6 +528,7 @@ class SimDrive final : public Drive {
       if (kinds[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
     if (uint8_t code = RuleFor(first, count, RequestKind::Read)) return {{}, code};
     if (fn == kFnReadHolding) OnRead(first, count);
+    if (fn == kFnReadInput && live_ && IsPlc()) PlcDemoRead(first, count, false);
     Outcome o;
     o.payload = {station_, fn, static_cast<uint8_t>(2 * count)};
     for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
@@ -522,6 +545,7 @@ class SimDrive final : public Drive {
     for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
       if (bitKind_[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
     if (uint8_t code = RuleFor(first, count, RequestKind::Read)) return {{}, code};
+    if (live_) PlcDemoRead(first, count, true);
     Outcome o;
     const std::size_t bytes = (count + 7u) / 8u;
     o.payload = {station_, fn, static_cast<uint8_t>(bytes)};
@@ -770,6 +794,12 @@ class SimDrive final : public Drive {
   }
 
   void UpdateServoState() {
+    UpdateServoStatusBits();
+    Put32(kSrvMotorSpeed, motion_ * static_cast<int32_t>(hold_[kSrvJogSpeed]));
+    hold_[kSrvDoLevels] = static_cast<uint16_t>((hold_[kSrvDoLevels] & 0xFF00) | (hold_[kSrvDoForce] & 0x1F));
+  }
+
+  void UpdateServoStatusBits() {
     uint16_t w = static_cast<uint16_t>(hold_[kSrvStatus] & (kStatusFault | kStatusHomed));
     const bool fault = (w & kStatusFault) != 0;
     if (!fault) w |= kStatusReady;
@@ -777,8 +807,6 @@ class SimDrive final : public Drive {
     if (motion_ != 0) w |= kStatusRotating | kStatusSpeedReached;
     else if (ServoEnabled()) w |= kStatusInPosition;
     hold_[kSrvStatus] = w;
-    Put32(kSrvMotorSpeed, motion_ * static_cast<int32_t>(hold_[kSrvJogSpeed]));
-    hold_[kSrvDoLevels] = static_cast<uint16_t>((hold_[kSrvDoLevels] & 0xFF00) | (hold_[kSrvDoForce] & 0x1F));
   }
 
   // --- inverter behaviour ---
@@ -844,9 +872,15 @@ class SimDrive final : public Drive {
     UpdateInverterMonitors();
   }
 
+  // With live values the output frequency keeps its value here and ramps
+  // toward the target on the next reads (LiveStep).
   void UpdateInverterMonitors() {
     const bool running = InverterRunning();
-    const uint16_t f = running ? hold_[kInvTargetFreq] : 0;
+    const uint16_t f = live_ ? hold_[0x1000] : running ? hold_[kInvTargetFreq] : 0;
+    SetInverterOutput(f, running);
+  }
+
+  void SetInverterOutput(uint16_t f, bool running) {
     hold_[0x1000] = f;                                          // output frequency, 0.01 Hz
     hold_[0x1001] = static_cast<uint16_t>(running ? 380u * f / 5000u : 0);  // output voltage
     hold_[0x1002] = running ? 5 : 0;                            // output current, A
@@ -860,6 +894,77 @@ class SimDrive final : public Drive {
     if (Is200()) {
       hold_[0x101A] = 0;
       hold_[0x101B] = running ? 500 : 0;
+    }
+  }
+
+  // --- live values ---
+
+  // One step of the live values (a read of the status words, or a Tick).
+  void LiveStep() {
+    ++liveStep_;
+    const uint32_t k = liveStep_;
+    if (IsInverter() && !Is200()) {
+      const bool running = InverterRunning();
+      const int target = running ? hold_[kInvTargetFreq] : 0;
+      int f = hold_[0x1000];
+      // A third of the way, at least 2.50 Hz a step.
+      const int step = std::max(250, std::abs(target - f) / 3);
+      f = f < target ? std::min(target, f + step) : std::max(target, f - step);
+      SetInverterOutput(static_cast<uint16_t>(f), running);
+      if (running) {
+        hold_[0x1002] = static_cast<uint16_t>(4 + k % 3);                  // A
+        hold_[0x1019] = static_cast<uint16_t>(450 + 10 * (k % 11));        // 0.01 A
+      }
+      hold_[0x1004] = static_cast<uint16_t>(535 + k % 11);                // bus voltage, V
+      hold_[0x1007] = static_cast<uint16_t>(35 + (k / 2) % 6);            // module temperature
+      hold_[0x100D] = static_cast<uint16_t>(200 + (37 * k) % 600);        // AI1
+      hold_[0x100E] = static_cast<uint16_t>(100 + (53 * k) % 400);        // AI2
+      hold_[0x100F] = static_cast<uint16_t>((29 * k) % 1000);             // AI3 / pulse input
+      hold_[0x1310] = static_cast<uint16_t>(30 + (k / 3) % 5);            // motor temperature
+    } else if (IsServo()) {
+      const bool turning = ServoEnabled() && !ServoFault();
+      int32_t speed = motion_ * static_cast<int32_t>(hold_[kSrvJogSpeed]);  // 0.1 r/min
+      if (turning && motion_ == 0) speed = 10000 + 25 * static_cast<int32_t>(k % 9);
+      Put32(kSrvMotorSpeed, speed);
+      Put32(0x0384, turning ? 20 + static_cast<int32_t>(k % 7) : 0);     // current, 0.1 A
+      Put32(kSrvBusVoltage, 308 + static_cast<int32_t>(k % 5));
+      // Position counters: pulses at 10000 a turn, the step taken as 0.1 s.
+      const int32_t pulses = speed * 10000 / 600 / 10;
+      for (uint16_t a : {kSrvRelPosition, uint16_t(0x038C), uint16_t(0x038E), uint16_t(0x0390)})
+        Put32(a, Get32(a) + pulses);
+      // DI1 (servo on) stays, one of DI2-DI5 lit in turn; DO1 (ready) while
+      // turning, beside the forced outputs.
+      hold_[0x039B] = static_cast<uint16_t>((hold_[0x039B] & 0xFF00) | 0x01 | (1u << (1 + k % 4)));
+      hold_[kSrvDoLevels] = static_cast<uint16_t>((hold_[kSrvDoLevels] & 0xFF00) | (hold_[kSrvDoForce] & 0x1F) |
+                                                  (turning ? 0x01 : 0x00));
+      UpdateServoStatusBits();
+    }
+  }
+
+  int32_t Get32(uint16_t address) const {
+    const uint32_t a = hold_[address], b = hold_[address + 1];
+    return static_cast<int32_t>(spec_.code == 2 ? (a << 16 | b) : (b << 16 | a));
+  }
+
+  const PlcDemoAddresses& PlcDemo() const { return spec_.code == 500 ? kPlcDemo500 : kPlcDemoMaker; }
+
+  // A read of the PLC demo memory: the counter counts, the float swings
+  // (a sine of amplitude 100, 0.01 resolution), the bit toggles.
+  void PlcDemoRead(uint32_t first, uint32_t count, bool bits) {
+    const PlcDemoAddresses& d = PlcDemo();
+    const auto covers = [&](uint32_t a) { return a >= first && a < first + count; };
+    if (bits) {
+      if (covers(d.bit)) bits_[d.bit] = bits_[d.bit] ? 0 : 1;
+      return;
+    }
+    if (covers(d.counter)) ++hold_[d.counter];
+    if (covers(d.floatLow) || covers(d.floatLow + 1u)) {
+      ++plcFloatStep_;
+      const float v = static_cast<float>(std::round(10000.0 * std::sin(plcFloatStep_ * 0.7)) / 100.0);
+      uint32_t u = 0;
+      std::memcpy(&u, &v, sizeof u);
+      hold_[d.floatLow] = static_cast<uint16_t>(u & 0xFFFF);
+      hold_[d.floatLow + 1u] = static_cast<uint16_t>(u >> 16);
     }
   }
 
@@ -987,6 +1092,8 @@ class SimDrive final : public Drive {
   // reads take the next sample.
   void OnRead(uint16_t first, uint16_t count) {
     auto covers = [&](uint16_t r) { return r >= first && r < first + static_cast<uint32_t>(count); };
+    if (live_ && !IsPlc() && (covers(IsServo() ? 0x0384 : 0x1000))) LiveStep();
+    if (live_ && IsPlc()) PlcDemoRead(first, count, false);
     if (IsServo()) {
       if (covers(kSrvStatus)) AdvanceHoming();
       if (covers(kSrvTestMode)) AdvanceAngleIdent();
@@ -1038,6 +1145,9 @@ class SimDrive final : public Drive {
   uint16_t stream_[4] = {};
   WaveClock waveClock_;
   std::array<std::optional<WaveSpec>, 4> waves_;
+  bool live_ = false;         // SetLiveValues
+  uint32_t liveStep_ = 0;     // live steps taken
+  uint32_t plcFloatStep_ = 0; // reads of the PLC demo float
 };
 
 }  // namespace

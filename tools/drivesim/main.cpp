@@ -2,7 +2,7 @@
 //
 //   drivesim --model 100 [--protocol rtu|ascii] [--baud 57600] [--station 1]
 //            [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2]
-//            [--pace] [--strict-line] [--fault MODE[:ARG]] [--fault-count N]
+//            [--pace] [--strict-line] [--live] [--fault MODE[:ARG]] [--fault-count N]
 //            [--defaults PATH]
 //
 // The first line on stdout is "pty <path of the line's end>". The program
@@ -40,7 +40,7 @@ namespace {
 void Usage() {
   std::cerr << "usage: drivesim --model CODE [--protocol rtu|ascii] [--baud N] [--station N]\n"
                "                [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2] [--pace]\n"
-               "                [--strict-line] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n";
+               "                [--strict-line] [--live] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n";
 }
 
 
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   std::optional<int> model;
   int station = 1;
   std::string defaultsPath;
+  bool live = false;
   drivesim::LineSettings line;
   drivesim::Fault fault;
   int faultCount = -1;
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
       line.pace = true;
     } else if (a == "--strict-line") {
       line.strictLine = true;
+    } else if (a == "--live") {
+      live = true;
     } else if (!(v = value())) {
       ok = false;
     } else if (a == "--model") {
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
     }
   }
   auto drive = drivesim::MakeDrive(*model, static_cast<uint8_t>(station));
+  if (drive) drive->SetLiveValues(live);
   if (!drive) {
     std::cerr << "drivesim: unknown model code " << *model << "\n";
     return 2;

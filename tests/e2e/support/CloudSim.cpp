@@ -1,5 +1,8 @@
 #include "e2e/support/CloudSim.h"
 
+#include "cloudsim/CloudServer.h"
+#include "cloudsim/Service.h"
+#include "drivesim/Drive.h"
 #include "platform/HttpClient.h"
 
 #include <QFile>
@@ -61,6 +64,39 @@ bool CloudSim::Start(const QString& workDir, QString* error) {
   url_ = line->mid(prefix.size()).trimmed();
   http_ = std::make_unique<platform::HttpClient>(url_.toStdString());
   return true;
+}
+
+bool CloudSim::StartInProcess(const QString& workDir, QString* error) {
+  logPath_ = workDir + QStringLiteral("/requests.log");
+  cloudsim::ServerOptions o;
+  o.demo = true;
+  o.showcasePorts = true;
+  o.liveDrives = true;
+  o.logPath = logPath_.toStdString();
+  std::string why;
+  try {
+    server_ = std::make_unique<cloudsim::CloudServer>(o);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!server_ || !server_->Start(0, &why)) {
+    if (error) *error = QStringLiteral("the in-process cloud stand-in did not start: ") + QString::fromStdString(why);
+    server_.reset();
+    return false;
+  }
+  url_ = QString::fromStdString(server_->url());
+  http_ = std::make_unique<platform::HttpClient>(url_.toStdString());
+  return true;
+}
+
+void CloudSim::Stop() {
+  process_.Stop();
+  if (server_) server_->Stop();
+}
+
+std::shared_ptr<drivesim::Drive> CloudSim::Drive(int port, int model) {
+  if (!server_) return nullptr;
+  return server_->relay().DriveOf({cloudsim::kDemoDtu, port, model});
 }
 
 std::vector<std::string> CloudSim::Lines() const {

@@ -18,6 +18,12 @@
 namespace platform {
 class HttpClient;
 }
+namespace cloudsim {
+class CloudServer;
+}
+namespace drivesim {
+class Drive;
+}
 
 namespace e2e {
 
@@ -28,7 +34,13 @@ class CloudSim {
 
   // Starts `cloudsim --port 0 --demo --log <workDir>/requests.log`.
   bool Start(const QString& workDir, QString* error);
-  void Stop() { process_.Stop(); }
+  // The same server in the test's own process (as the program's --demo:
+  // the showcase ports, drives with live values), so that the test reaches
+  // the simulated drives' own calls (alarms, records) through Drive().
+  bool StartInProcess(const QString& workDir, QString* error);
+  void Stop();
+  // The drive behind a demo-DTU port (in-process only; nullptr otherwise).
+  std::shared_ptr<drivesim::Drive> Drive(int port, int model);
   // "http://127.0.0.1:PORT".
   const QString& url() const { return url_; }
 
@@ -65,6 +77,7 @@ class CloudSim {
   std::string Get(const std::string& pathAndQuery);
 
   Child process_{QStringLiteral("cloudsim")};
+  std::unique_ptr<cloudsim::CloudServer> server_;  // in-process
   QString url_;
   QString logPath_;
   std::unique_ptr<platform::HttpClient> http_;

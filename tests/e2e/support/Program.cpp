@@ -44,6 +44,9 @@ bool MakeProgramFolder(const QString& folder, int language, QString* error) {
   }
   QDir().mkpath(folder + QStringLiteral("/Data"));
   const QString target = folder + QStringLiteral("/Velmora");
+  // A second start in the same folder (a restart) places them again.
+  QFile::remove(target);
+  QFile::remove(folder + QStringLiteral("/Data/Data.db"));
   if (::link(QFile::encodeName(program).constData(), QFile::encodeName(target).constData()) != 0 &&
       !QFile::copy(program, target)) {
     if (error) *error = QStringLiteral("cannot place the program in ") + folder;

@@ -17,7 +17,8 @@ void ProgramTest::SetUp() {
   }
   QString error;
   ASSERT_TRUE(display_.Start(workDir(), &error)) << error.toStdString();
-  ASSERT_TRUE(cloud_.Start(workDir(), &error)) << error.toStdString();
+  const bool started = CloudInProcess() ? cloud_.StartInProcess(workDir(), &error) : cloud_.Start(workDir(), &error);
+  ASSERT_TRUE(started) << error.toStdString();
 }
 
 void ProgramTest::TearDown() {
@@ -56,11 +57,24 @@ QString ProgramTest::Pick(const char* zh, const char* en) const {
 
 void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName) {
   language_ = language;
-  const QString project = workDir() + QStringLiteral("/project.vpj");
+  // A program started before ends first (a test may run several projects).
+  user_.reset();
+  program_.Stop();
+  const QString project = projectPath();
   if (!WriteNewInverterProject(project, model, deviceName)) throw Failure("cannot write the project file");
+  Launch();
+}
+
+void ProgramTest::RestartProgram() {
+  user_.reset();
+  program_.Stop();
+  Launch();
+}
+
+void ProgramTest::Launch() {
   ProgramOptions o;
-  o.language = language;
-  o.project = project;
+  o.language = language_;
+  o.project = projectPath();
   o.cloudUrl = cloud_.url();
   o.display = display_.name();
   QString error;

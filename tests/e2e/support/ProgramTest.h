@@ -47,8 +47,17 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts Velmora in a language with a new project of `model` opened.
+  // Starts Velmora in a language with a new project of `model` opened (a
+  // program started before ends first).
   void StartProgram(int language, uint16_t model, const QString& deviceName);
+  // Ends the program and starts it again in the same language with the
+  // project file left as it is (a project saved before is opened again).
+  void RestartProgram();
+  // The project file StartProgram wrote.
+  QString projectPath() const { return workDir() + QStringLiteral("/project.vpj"); }
+  // A fixture that needs the simulated drives' own calls (CloudSim::Drive)
+  // returns true: the cloud stand-in then runs in the test's process.
+  virtual bool CloudInProcess() const { return false; }
   // What a user does to reach the drive behind a port of the demo DTU: log
   // in with the demo account, open the DTU with its operation password,
   // double-click the port, then Device Connect; every message on the way is
@@ -62,6 +71,8 @@ class ProgramTest : public ::testing::Test {
   QString workDir() const { return QString::fromStdString(dir_.path()); }
 
  private:
+  void Launch();
+
   testsupport::TempDir dir_;
   Display display_;
   CloudSim cloud_;

@@ -160,6 +160,8 @@ User::Entry User::WaitEntry(const QString& view, const QString& text) {
   return e;
 }
 
+QRect User::EntryRect(const QString& view, const QString& text) { return WaitEntry(view, text).rect; }
+
 User::Entry User::EntryInView(const QString& view, const QString& text) {
   Entry e;
   // Scrolled into view with the wheel, as a user would.

@@ -54,6 +54,9 @@ class User {
   // The active modal window, else the active window, then every shown one.
   QStringList Windows();
   void WaitWindow(const QString& name);
+  // Waits until a list, tree or tab row shows an entry with `text`; its
+  // screen rectangle.
+  QRect EntryRect(const QString& view, const QString& text);
   void WaitWindowGone(const QString& name);
 
   // --- acting ---

@@ -7,6 +7,8 @@
 
 #include "app/pageview/FormRegistry.h"
 #include "controls/CReportCtrl.h"
+#include "controls/base/CButtonST.h"
+#include "monitor/ui/MonitorArt.h"
 #include "monitor/plcdm/ui/PlcDMForm.h"
 #include "support/FormDriver.h"
 #include "support/ManualScanClock.h"
@@ -176,6 +178,46 @@ TEST_F(PlcDMFormTest, TheScanButtonStartsAndStopsAndReadValuesTurnGreen) {
     std::lock_guard lock(PlcItemsMutex());
     g_PlcItems[0][F::kCurrentValue] = U("1");
   }
+}
+
+// Every command button carries a picture of its own beside its caption; the
+// scan button swaps Start's picture for Stop's while it scans.
+TEST_F(PlcDMFormTest, CommandButtonsCarryTheirPicturesAndTheScanButtonSwapsItsOwn) {
+  Language(1);
+  g_DriveConnected = 1;
+  g_LoggedIn = 1;
+  auto form = Form([](int) {
+    comm::OpResult r;
+    r.code = 0;
+    r.reply = {1, 3, 2, 0, 5};
+    r.payloadLen = r.reply.size();
+    return r;
+  });
+  std::vector<QImage> seen;
+  for (int id : {2581, 2582, 2587, 2589, 2588, 2583, 2584, 2585, 2586, 2099, 2598, 2591}) {
+    auto* b = form::Find<CButtonST>(*form, id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_TRUE(b->hasHotImage() && b->hasNormalImage()) << id;
+    EXPECT_FALSE(b->text().isEmpty()) << id << " keeps its caption";
+    for (const QImage& other : seen) EXPECT_NE(b->normalImage(), other) << id;
+    seen.push_back(b->normalImage());
+  }
+  // Start is a green triangle, Stop a red square (the middle pixel).
+  auto* scan = form::Find<CButtonST>(*form, 2591);
+  const QImage start = scan->normalImage();
+  ASSERT_FALSE(start.isNull());
+  EXPECT_GT(start.pixelColor(10, 10).green(), 100);
+  EXPECT_LT(start.pixelColor(10, 10).red(), 100);
+  form::Click(*form, 2581);
+  form::Click(*form, 2591);
+  ASSERT_TRUE(form->page().scanning());
+  const QImage stop = scan->normalImage();
+  EXPECT_NE(stop, start);
+  EXPECT_GT(stop.pixelColor(10, 10).red(), 150);
+  EXPECT_LT(stop.pixelColor(10, 10).green(), 100);
+  EXPECT_FALSE(scan->hotImage().isNull());
+  form::Click(*form, 2591);
+  EXPECT_EQ(scan->normalImage(), start);
 }
 
 TEST_F(PlcDMFormTest, TheShellOpensThePageByItsFormClass) {

@@ -1,5 +1,7 @@
 #include "monitor/plcdm/ui/PlcDMForm.h"
 
+#include "monitor/ui/MonitorArt.h"
+
 #include "app/pageview/FormRegistry.h"
 #include "cloud/PlcDatum.h"
 #include "cloud/ui/CloudDialogs.h"
@@ -83,20 +85,27 @@ CPlcDMFormView::CPlcDMFormView(uint16_t model, QWidget* parent, monitor::PlcPoin
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(4, 4, 4, 0);
   bar->setSpacing(4);
+  using Icon = CommandIcon;
+  // A command button: its picture left of its caption.
+  const auto makeButton = [this](int id, const QString& caption, Icon icon) {
+    return kit::MakeButton(this, id, caption, CommandIconPicture(icon, true), CommandIconPicture(icon, false),
+                           kit::ImagePlace::Left);
+  };
   struct Command {
     int id;
     int tipRow;
+    Icon icon;
     void (CPlcDMFormView::*handler)();
   };
   const Command commands[] = {
-      {2581, 0, &CPlcDMFormView::OnCheckAll}, {2582, 1, &CPlcDMFormView::OnInvert},
-      {2587, 2, &CPlcDMFormView::OnAdd},      {2589, 3, &CPlcDMFormView::OnDelete},
-      {2588, 4, &CPlcDMFormView::OnEdit},     {2583, 5, &CPlcDMFormView::OnRead},
-      {2584, 6, &CPlcDMFormView::OnWrite},    {2585, 7, &CPlcDMFormView::OnImport},
-      {2586, 8, &CPlcDMFormView::OnExport},
+      {2581, 0, Icon::CheckAll, &CPlcDMFormView::OnCheckAll}, {2582, 1, Icon::Invert, &CPlcDMFormView::OnInvert},
+      {2587, 2, Icon::Add, &CPlcDMFormView::OnAdd},           {2589, 3, Icon::Delete, &CPlcDMFormView::OnDelete},
+      {2588, 4, Icon::Edit, &CPlcDMFormView::OnEdit},         {2583, 5, Icon::Read, &CPlcDMFormView::OnRead},
+      {2584, 6, Icon::Write, &CPlcDMFormView::OnWrite},       {2585, 7, Icon::Import, &CPlcDMFormView::OnImport},
+      {2586, 8, Icon::Export, &CPlcDMFormView::OnExport},
   };
   for (const Command& c : commands) {
-    CButtonST* b = kit::MakeButton(this, c.id, Row(c.tipRow));
+    CButtonST* b = makeButton(c.id, Row(c.tipRow), c.icon);
     b->setToolTip(Row(c.tipRow));
     connect(b, &QAbstractButton::clicked, this, [this, h = c.handler] { (this->*h)(); });
     bar->addWidget(b);
@@ -113,13 +122,15 @@ CPlcDMFormView::CPlcDMFormView(uint16_t model, QWidget* parent, monitor::PlcPoin
   };
   for (const CloudCommand& c : cloudCommands) {
     const QString tip = langtext::Pick(QString::fromUtf8(c.zh), QString::fromUtf8(c.en));
-    CButtonST* b = kit::MakeButton(this, c.id, c.id == 2099 ? langtext::Pick(QStringLiteral("上传"), QStringLiteral("Upload"))
-                                                            : langtext::Pick(QStringLiteral("下载"), QStringLiteral("Download")));
+    CButtonST* b = makeButton(c.id,
+                              c.id == 2099 ? langtext::Pick(QStringLiteral("上传"), QStringLiteral("Upload"))
+                                           : langtext::Pick(QStringLiteral("下载"), QStringLiteral("Download")),
+                              c.id == 2099 ? Icon::Upload : Icon::Download);
     b->setToolTip(tip);
     connect(b, &QAbstractButton::clicked, this, [this, h = c.handler] { (this->*h)(); });
     bar->addWidget(b);
   }
-  scan_ = kit::MakeButton(this, 2591, QString());
+  scan_ = makeButton(2591, QString(), Icon::Start);
   connect(scan_, &QAbstractButton::clicked, this, [this] { OnStartStop(); });
   bar->addWidget(scan_);
   bar->addSpacing(12);
@@ -165,6 +176,12 @@ CPlcDMFormView::~CPlcDMFormView() {
 
 void CPlcDMFormView::ShowScanButton() {
   const bool running = page_->scanning();
+  if (!scanPictured_ || running != scanShowsStop_) {
+    const CommandIcon icon = running ? CommandIcon::Stop : CommandIcon::Start;
+    scan_->AttachStateBitmaps(CommandIconPicture(icon, true), CommandIconPicture(icon, false));
+    scanPictured_ = true;
+    scanShowsStop_ = running;
+  }
   scan_->setText(running ? langtext::Pick(QStringLiteral("停止"), QStringLiteral("Stop"))
                          : langtext::Pick(QStringLiteral("开始"), QStringLiteral("Start")));
 }

@@ -2,7 +2,8 @@
 // The PLC data monitor page, CPlcDMFormView (page key "PLCDM"): the data
 // points of a PLC project in a report list (2580) with check boxes and a
 // coloured value column, the command buttons, and the scan period edit
-// (2592) on g_SavedPageTexts[104]. Everything it decides lives in the page
+// (2592) on g_SavedPageTexts[104]. The command buttons carry pictures of
+// ours (monitorui::CommandIconPicture) left of their captions. Everything it decides lives in the page
 // model monitor::PlcMonitorPage; the view runs the dialogs (datum dialog,
 // batch transfer dialog, value editor, file choosers) and shows the rows.
 
@@ -77,6 +78,8 @@ class CPlcDMFormView : public QWidget {
   CButtonST* scan_ = nullptr;
   QLabel* periodLabel_ = nullptr;
   bool showing_ = false;
+  bool scanPictured_ = false;  // the scan button has its picture
+  bool scanShowsStop_ = false;
 };
 
 // Registers CPlcDMFormView with the shell's form registry.
