@@ -10,6 +10,8 @@
 #include "core/SystemSettings.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterRanges.h"
+#include "params/core/PowerDefaults.h"
+#include "params/inverter/UserListPage.h"
 #include "params/list/ListFiles.h"
 #include "params/list/TableRead.h"
 #include "params/stick/StickFiles.h"
@@ -181,14 +183,6 @@ void SayBox(const QString& zh, const QString& en, const char* zhCaption, uint32_
   msg::Say(g_LanguageType.load(), b);
 }
 
-// The model prefix of a proposed file name: the inverter models only.
-QString NamePrefix(uint16_t model) {
-  switch (model) {
-    case 0: case 1: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 200:
-      return ModelDisplayName(model);
-    default: return {};
-  }
-}
 
 bool English() { return g_LanguageType.load() == 1; }
 
@@ -216,7 +210,7 @@ QString InverterListPage::ExportFilter() const {
 }
 
 QString InverterListPage::ProposedExportName(const QString& folder) const {
-  return list::ProposedListName(folder, NamePrefix(static_cast<uint16_t>(g_DeviceModelCode.load())),
+  return list::ProposedListName(folder, FileNamePrefix(static_cast<uint16_t>(g_DeviceModelCode.load())),
                                 English() ? QStringLiteral(" Parameter List") : QString::fromUtf8("参数表"),
                                 g_RunMode.load() != 0 ? QStringLiteral("par") : QStringLiteral("xls"));
 }
@@ -384,6 +378,46 @@ int InverterListPage::CompareWithSheet(const QString& path) {
     ++compared;
   }
   return compared;
+}
+
+// ---- the non-default listing -----------------------------------------------------
+
+QString InverterListPage::PowerKey() const {
+  if (!list_) return {};
+  const int f104 = list_->RecordOfCode(QStringLiteral("F104"));
+  if (f104 < 0 || !table_->ValidSlot(f104)) return {};
+  const std::optional<uint32_t> v = table_->SlotValue(paramimage::CaptureParamImage(), table_->Slot(f104));
+  if (!v) return {};
+  const QString key = FormatWord(static_cast<uint16_t>(*v), RecordDecimals(table_->Record(f104).decimals));
+  return IsPowerKey(key) ? key : QString();
+}
+
+int InverterListPage::ListNonDefault() {
+  if (!list_) return 0;
+  struct Comparing {
+    bool& flag;
+    explicit Comparing(bool& f) : flag(f) { flag = true; }
+    ~Comparing() { flag = false; }
+  } running(comparing);
+  const QString key = PowerKey();
+  const paramimage::ParamImage image = paramimage::CaptureParamImage();
+  const int n = table_->RecordCount();
+  std::vector<uint8_t> listed(static_cast<std::size_t>(n), 0);
+  for (int rec = 0; rec < n; ++rec) {
+    const IPARA& r = table_->Record(rec);
+    if (r.name == u"保留" || r.name == u"Reserved" || r.mode == u"只读" || r.mode == u"Read Only" ||
+        r.mode == u"Read-only" || r.code == u"F100" || r.code == u"F105")
+      continue;
+    const std::optional<uint32_t> v =
+        table_->ValidSlot(rec) ? table_->SlotValue(image, table_->Slot(rec)) : std::nullopt;
+    const QString current = v ? FormatWord(static_cast<uint16_t>(*v), RecordDecimals(r.decimals))
+                              : QString::fromUtf16(kNoValueText);
+    const QString def = LookupDefaultText(key, r.code).value_or(r.def);
+    listed[static_cast<std::size_t>(rec)] = current != def ? 1 : 0;
+  }
+  list_->SetContext(ContextFromImage());
+  list_->FillRecords([&listed](int rec) { return listed[static_cast<std::size_t>(rec)] != 0; });
+  return list_->RowCount();
 }
 
 // ---- editing ------------------------------------------------------------------

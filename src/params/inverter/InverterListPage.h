@@ -157,6 +157,19 @@ class InverterListPage : public list::ListPageBase<InverterTable> {
   // refuses).
   bool comparing = false;
 
+  // The non-default listing (the hidden button 1931): the rows become the
+  // records, of every group, whose value in the image, shown with the
+  // record's decimals ("-" for no value), differs as text from the default:
+  // the power-dependent default of its code under PowerKey() where the
+  // table has one, else the record's. Reserved records, read-only ones
+  // ("只读", "Read Only", "Read-only"), F100 and F105 are never listed.
+  // Reads no register and changes neither the image nor the modified codes.
+  // Returns the rows listed.
+  int ListNonDefault();
+  // The power-code key of the defaults: the text of F104's value in the
+  // image when it is a key of the table; empty otherwise.
+  QString PowerKey() const;
+
   // ---- editing ----------------------------------------------------------------
   // A double-click on a row: nullopt for a refused row (read-only, factory,
   // reserved, group "D": not even ticked), a row without editor, or while
