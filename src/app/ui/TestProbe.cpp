@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -164,6 +165,13 @@ QString AnswerItem(QWidget* w, const QString& text) {
       return Ok(ScreenRect(bar, bar->tabRect(i)) + ScreenRect(bar, bar->rect()) << QStringLiteral("1"));
     }
     return Error(QStringLiteral("no tab ") + text);
+  }
+  if (auto* menu = qobject_cast<QMenu*>(w)) {
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || a->text().remove(u'&') != text) continue;
+      return Ok(ScreenRect(menu, menu->actionGeometry(a)) + ScreenRect(menu, menu->rect()) << QStringLiteral("1"));
+    }
+    return Error(QStringLiteral("no entry ") + text);
   }
   if (auto* list = qobject_cast<ListViewBase*>(w)) {
     for (int r = 0; r < list->GetItemCount(); ++r) {
