@@ -8,6 +8,7 @@ namespace {
 
 std::mutex g_openerMutex;
 PageOpener g_opener;
+ModelSwitcher g_switcher;
 
 }  // namespace
 
@@ -23,6 +24,20 @@ QWidget* OpenPageOfKind(int kind) {
     opener = g_opener;
   }
   return opener ? opener(kind) : nullptr;
+}
+
+void SetModelSwitcher(ModelSwitcher switcher) {
+  std::lock_guard lock(g_openerMutex);
+  g_switcher = std::move(switcher);
+}
+
+QWidget* SwitchProjectModel(uint16_t model) {
+  ModelSwitcher switcher;
+  {
+    std::lock_guard lock(g_openerMutex);
+    switcher = g_switcher;
+  }
+  return switcher ? switcher(model) : nullptr;
 }
 
 }  // namespace pageview

@@ -145,6 +145,20 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
     const CProjTreeNode* node = CProjTreeView::NodeOf(item);
     return node ? node->m_pDoc.data() : nullptr;
   });
+  pageview::SetModelSwitcher([this](uint16_t model) -> QWidget* {
+    g_DeviceModelCode = model;
+    // The page that asked goes when control returns to the event loop.
+    CloseActivePage();
+    LoadParameterTable();
+    BuildProjectTree();
+    OnParameterManagement();
+    g_DriveConnected = 0;
+    const QString name = ModelDisplayName(model);
+    msg::Say(g_LanguageType.load(), QString::fromUtf8("工程类型已成功切换为%1！").arg(name),
+             QStringLiteral("The project type has been successfully switched to %1!").arg(name));
+    CChildFrame* page = ActivePage();
+    return page ? page->activeForm() : nullptr;
+  });
 
   if (!runMode) {
     // The command-bar layout the user left (toolbars and the tree pane).
@@ -187,7 +201,10 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   UpdateCommandUi();
 }
 
-CMainFrame::~CMainFrame() { pageview::SetPageOpener({}); }
+CMainFrame::~CMainFrame() {
+  pageview::SetPageOpener({});
+  pageview::SetModelSwitcher({});
+}
 
 // ------------------------------------------------------------------ actions
 

@@ -308,13 +308,18 @@ bool InverterListPage::ImportList(const QString& path) {
            false);
     return false;
   }
-  // The sheet replaces the list's values: every row is plain again, then a
-  // sheet value other than the row's turns it green.
-  for (const QString& code : list_->ModifiedCodes()) list_->RemoveModified(code);
-  for (int row = 0; row < list_->RowCount(); ++row) list_->SetValueColour(row, list::kCellWhite);
+  // The sheet replaces the list: the rows become the records of its codes,
+  // plain, then a sheet value other than the row's turns it green.
   std::vector<list::ParEntry> entries;
   entries.reserve(cells.size());
-  for (const QStringList& r : cells) entries.push_back({r.value(1), r.value(3)});
+  QSet<QString> codes;
+  for (const QStringList& r : cells) {
+    entries.push_back({r.value(1), r.value(3)});
+    codes.insert(r.value(1));
+  }
+  for (const QString& code : list_->ModifiedCodes()) list_->RemoveModified(code);
+  list_->SetContext(ContextFromImage());
+  list_->FillRecords([this, &codes](int record) { return codes.contains(table_->Code(record)); });
   list::ApplyParEntries(*list_, entries);
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();
@@ -331,21 +336,36 @@ bool InverterListPage::ImportStickSheet(const platform::SheetBook& book) {
   const uint16_t model = sheet.header && sheet.header->size() > 1
                              ? devmodel::ModelCodeOfIdValue((*sheet.header)[1]).value_or(100)
                              : uint16_t{100};
+  std::vector<list::ParEntry> entries;
+  entries.reserve(sheet.rows.size());
+  for (const ::stick::FileRow& r : sheet.rows) entries.push_back({r.code, r.value});
   if (model != g_DeviceModelCode.load()) {
     const QString name = ModelDisplayName(model);
     Say(QString::fromUtf8("数据和工程类型不匹配！导入表格数据属于%1,请选择相应工程进行匹配！").arg(name),
         QStringLiteral("Data and project types do not match! Imported table data belongs to %1, please choose the "
                        "project to match!")
             .arg(name));
+    // A model of another product line would load no table: the message only.
+    if (devmodel::ProductLineOf(model) != g_ProductLine.load()) return false;
+    msg::Bilingual q;
+    q.zh = QString::fromUtf8("工程类型自动切换到%1?").arg(name);
+    q.en = QStringLiteral("Project type auto switch to %1?").arg(name);
+    q.zhCaption = QString::fromUtf8("工程切换");
+    q.enCaption = QStringLiteral("Project Switch");
+    q.zhFlags = msg::kYesNo | msg::kIconWarning | msg::kTaskModal;
+    q.enFlags = msg::kYesNo | msg::kTaskModal;
+    if (msg::Say(g_LanguageType.load(), q) == msg::kIdYes) pendingSwitch_ = ModelSwitch{model, std::move(entries)};
     return false;
   }
-  std::vector<list::ParEntry> entries;
-  entries.reserve(sheet.rows.size());
-  for (const ::stick::FileRow& r : sheet.rows) entries.push_back({r.code, r.value});
+  ApplyStickEntries(entries);
+  return true;
+}
+
+void InverterListPage::ApplyStickEntries(const std::vector<list::ParEntry>& entries) {
+  if (!list_) return;
   list::ApplyParEntries(*list_, entries);
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();
-  return true;
 }
 
 int InverterListPage::CompareWithSheet(const QString& path) {

@@ -2,6 +2,7 @@
 // the page (not the empty form), the inverter list's add command opens it
 // through the tree and appends the checked rows, and its download and
 // upload run off the UI thread against the fake drive, row by row.
+#include "app/pageview/PageOpener.h"
 #include "app/ui/App.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <memory>
@@ -162,6 +164,39 @@ TEST_F(UserListShell, CheckedRowsGoToTheUserListWhichDownloadsAndUploads) {
     EXPECT_EQ(g_PageOpenParaUD.load(), 0);
     EXPECT_EQ(paramsui::UserDefinedListPage(), nullptr);
   }
+}
+
+// A copy stick's sheet of another model switches the project: the list page
+// that asked closes, the tree is built for the new model and its list opens,
+// the drive counts as disconnected; the values then go to the new list.
+TEST_F(UserListShell, AModelSwitchOpensTheNewModelsList) {
+  ASSERT_TRUE(Start(0));
+  frame().resize(1400, 900);
+  frame().show();
+  NewInverterProject();
+  g_DriveConnected = 1;
+  frame().tree()->OpenItemPage(ItemOfKind(19));
+  QPointer<ui::CChildFrame> old = frame().ActivePage();
+  ASSERT_TRUE(old);
+  rec.Clear();
+  auto* next = qobject_cast<paramsui::CIParaFormView*>(pageview::SwitchProjectModel(104));
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(g_DeviceModelCode.load(), 104);
+  EXPECT_EQ(next->page().model(), 104);
+  EXPECT_EQ(g_DriveConnected.load(), 0);
+  EXPECT_EQ(rec.texts(), QStringList{U("工程类型已成功切换为RM44！")});
+  CProjTreeNode* node = ui::CProjTreeView::NodeOf(ItemOfKind(19));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->m_pDoc.data(), frame().ActivePage()) << "the new tree's node holds the new page";
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull()) << "the page that asked is gone";
+  EXPECT_EQ(frame().Pages().size(), 1);
+  const int fa34 = next->page().list().RowOfCode(QStringLiteral("FA34"));
+  ASSERT_GE(fa34, 0) << "model 104's table";
+  next->page().ApplyStickEntries({{QStringLiteral("F111"), QStringLiteral("12.34")}});
+  EXPECT_EQ(next->page().list().Cell(next->page().list().RowOfCode(QStringLiteral("F111")), 3), "12.34");
+  Finish();
 }
 
 // The list page's Save, Compare and non-default buttons are never shown;
