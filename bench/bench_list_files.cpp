@@ -4,10 +4,17 @@
 //   ours through a code index built once per file, the baseline finding
 //   each entry's row by scanning the rows;
 // - .xls: writing all 2048 rows to a sheet and reading them back, against
-//   the same round trip through a .par file.
+//   the same round trip through a .par file;
+// - the non-default listing over 2048 records, ours with the default table's
+//   hashed lookup, the baseline comparing the table's keys and codes one
+//   after the other for every record.
 
 #include "BenchRatio.h"
+#include "core/ParamImage.h"
 #include "nobra/Records.h"
+#include "params/core/InverterCodec.h"
+#include "params/core/PowerDefaults.h"
+#include "params/inverter/InverterListPage.h"
 #include "params/inverter/InverterTable.h"
 #include "params/list/ParFile.h"
 #include "params/list/ParamList.h"
@@ -18,6 +25,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -129,15 +137,73 @@ void BM_ParRoundTrip(benchmark::State& state) {
   }
 }
 
+// The image holds the default of every other record, F104 a key.
+void FillImage(const std::vector<IPARA>& t) {
+  std::lock_guard lock(ParamImageMutex());
+  paramimage::ParamImage img = paramimage::CaptureParamImage();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    img.codes[i] = t[i].code;
+    img.SetValue(static_cast<int>(i), static_cast<uint32_t>(i % 2 ? 0 : i));
+  }
+  img.count = static_cast<int>(t.size());
+  paramimage::CommitParamImage(img);
+}
+
+std::vector<IPARA> ListingTable() {
+  std::vector<IPARA> t = Table();
+  t[1].code = QStringLiteral("F104");
+  for (std::size_t i = 0; i < t.size(); ++i) t[i].def = i % 2 ? QStringLiteral("0") : QStringLiteral("-");
+  return t;
+}
+
+void BM_NonDefaultListing(benchmark::State& state) {
+  const std::vector<IPARA> t = ListingTable();
+  FillImage(t);
+  params::inverter::InverterListPage page;
+  page.Open(t);
+  for (auto _ : state) benchmark::DoNotOptimize(page.ListNonDefault());
+}
+
+void BM_NonDefaultListingScan(benchmark::State& state) {
+  const std::vector<IPARA> t = ListingTable();
+  FillImage(t);
+  params::inverter::InverterTable table(t);
+  params::list::ParamList list(table);
+  const QStringList keys = params::inverter::PowerKeys();
+  const QStringList codes = params::inverter::PowerDefaultCodes();
+  for (auto _ : state) {
+    const paramimage::ParamImage image = paramimage::CaptureParamImage();
+    const QString key = QStringLiteral("%1").arg(image.Value(1) & 0xFFFF);
+    std::vector<uint8_t> listed(t.size(), 0);
+    for (std::size_t r = 0; r < t.size(); ++r) {
+      const uint16_t v = static_cast<uint16_t>(image.Value(static_cast<int>(r)));
+      const QString current = params::inverter::FormatWord(v, params::inverter::RecordDecimals(t[r].decimals));
+      QString def = t[r].def;
+      for (const QString& k : keys) {
+        if (k != key) continue;
+        for (const QString& c : codes)
+          if (c == t[r].code) def = params::inverter::LookupDefaultText(k, c).value_or(def);
+        break;
+      }
+      listed[r] = current != def;
+    }
+    list.FillRecords([&listed](int r) { return listed[static_cast<std::size_t>(r)] != 0; });
+    benchmark::DoNotOptimize(list.RowCount());
+  }
+}
+
 BENCHMARK(BM_ParImportIndexed)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ParImportScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_XlsRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ParRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_NonDefaultListing)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_NonDefaultListingScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return benchratio::RunPairs(argc, argv,
                               {{"BM_ParImportIndexed", "BM_ParImportScan", "2048-entry .par import"},
-                               {"BM_XlsRoundTrip", "BM_ParRoundTrip", "2048-row .xls export and re-import"}});
+                               {"BM_XlsRoundTrip", "BM_ParRoundTrip", "2048-row .xls export and re-import"},
+                               {"BM_NonDefaultListing", "BM_NonDefaultListingScan", "non-default listing of 2048 records"}});
 }

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -153,6 +155,24 @@ SheetStatus SheetBook::Load(const QString& path, SheetBook& out, const SheetLimi
   sheet::BiffBook plain;
   if (SheetStatus st = sheet::ParseXls(bytes, plain, limits); !st) return st;
   bytes.clear();
+  // Texts longer than freexl reads stand in the copy as markers that no
+  // other text of the workbook equals, and get their texts back after.
+  QHash<QString, QString> longTexts;
+  {
+    QSet<QString> shortTexts;
+    for (const QString& t : plain.strings)
+      if (t.size() <= sheet::kBiffMaxText) shortTexts.insert(t);
+    int serial = 0;
+    for (QString& t : plain.strings) {
+      if (t.size() <= sheet::kBiffMaxText) continue;
+      QString marker;
+      do {
+        marker = QStringLiteral("\uE000long text %1\uE000").arg(serial++);
+      } while (shortTexts.contains(marker));
+      longTexts.insert(marker, std::move(t));
+      t = marker;
+    }
+  }
   const QByteArray file = sheet::BuildXlsFile(sheet::BuildBiffStream(plain));
   if (file.isEmpty()) return SheetStatus::Fail(SheetError::TooLarge, QStringLiteral("%1 is too large to be read").arg(path));
   QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/velmora-sheet-XXXXXX.xls"));
@@ -164,6 +184,14 @@ SheetStatus SheetBook::Load(const QString& path, SheetBook& out, const SheetLimi
     // The copy is ours; name the user's file.
     st.message = QStringLiteral("%1: %2").arg(path, st.message);
     return st;
+  }
+  if (!longTexts.isEmpty()) {
+    for (sheet::RawSheet& rs : raw.sheets) {
+      for (sheet::RawCell& c : rs.cells) {
+        const auto it = longTexts.constFind(c.text);
+        if (it != longTexts.cend()) c.text = *it;
+      }
+    }
   }
   return SheetBookBuilder::Build(std::move(raw), Format::Xls, limits, out);
 }

@@ -183,9 +183,11 @@ struct SheetContent {
 // Limits of the .xls format and of the writer.
 inline constexpr int kXlsMaxRows = 65536;
 inline constexpr int kXlsMaxColumns = 256;
-// Longer texts (Excel allows 32767 characters) are not read back reliably
-// by freexl, so neither the writer nor the reader goes beyond this.
+// The writer's longest text: longer ones (Excel allows 32767 characters)
+// would span more records than freexl reads back.
 inline constexpr int kXlsMaxTextLength = 8192;
+// The reader takes texts up to Excel's own limit.
+inline constexpr int kXlsMaxReadTextLength = 32767;
 inline constexpr int kXlsMaxSheetNameLength = 31;
 
 // Checks a worksheet name: 1 to 31 characters, none of : \ / ? * [ ], not

@@ -40,7 +40,7 @@ struct BiffFormat {
 };
 
 struct BiffBook {
-  std::vector<QString> strings;     // the shared strings, each at most kBiffMaxText long
+  std::vector<QString> strings;     // the shared strings (at most kBiffMaxText long in a stream built)
   std::vector<BiffSheet> sheets;
   std::vector<BiffFormat> formats;  // number formats beyond the built-in ones
   std::vector<QByteArray> xfs;      // 20-byte cell format records; empty: the default set

@@ -389,9 +389,9 @@ class Parser {
         bc.kind = c.kind;
         bc.xf = c.xf < generalXf ? c.xf : generalXf;
         if (c.kind == BiffCell::Kind::Text) {
-          if (c.text.size() > kBiffMaxText) {
+          if (c.text.size() > kXlsMaxReadTextLength) {
             return SheetStatus::Fail(SheetError::TooLarge, QStringLiteral("a cell of sheet \"%1\" holds more than %2 characters")
-                                                               .arg(ref.name).arg(kBiffMaxText));
+                                                               .arg(ref.name).arg(kXlsMaxReadTextLength));
           }
           auto it = index.constFind(c.text);
           if (it == index.cend()) {

@@ -1,8 +1,9 @@
 // deps: platform
 // Reads arbitrary bytes as an .xls file. Checks: a failure carries a
 // message; a workbook that loads gives every sheet as a table whose rows
-// all have its column count; and its sheets, written again as texts by the
-// service's own writer, read back to the same cells.
+// all have its column count and no cell longer than the reader takes; and
+// its sheets, written again as texts by the service's own writer (when
+// their texts are short enough for it), read back to the same cells.
 
 #include "platform/Sheet.h"
 
@@ -59,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SheetBook::Grid& g : book.sheets()) {
     SheetTable t;
     Check(book.Table(g.name + u'$', t).ok());
-    for (const QStringList& row : t.rows) Check(row.size() == t.columnCount);
+    for (const QStringList& row : t.rows) {
+      Check(row.size() == t.columnCount);
+      for (const QString& cell : row) Check(cell.size() <= kXlsMaxReadTextLength);
+    }
     again.push_back(SheetContent::FromTexts(g.name, t.rows.empty() ? QStringList() : t.rows[0],
                                             t.rows.empty() ? std::vector<QStringList>() : std::vector<QStringList>(t.rows.begin() + 1, t.rows.end())));
   }

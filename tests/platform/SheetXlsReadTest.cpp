@@ -163,9 +163,6 @@ TEST(SheetXlsRead, DamagedRecordsAreRefused) {
       {"BIFF5 record in a Workbook stream", Compound({{QStringLiteral("Workbook"), Bof(0x0005, 0x0500) + Eof()}}),
        SheetError::NotWorkbook},
       {"no workbook stream", Compound({{QStringLiteral("Other"), QByteArray(100, 'x')}}), SheetError::NotWorkbook},
-      {"text longer than the reader takes",
-       book1({}, Rec(0x0204, U16(0) + U16(0) + U16(0) + Str16(QString(kXlsMaxTextLength + 1, u'x'), false))),
-       SheetError::TooLarge},
   };
   for (const auto& c : cases) {
     SheetBook book;
@@ -195,29 +192,50 @@ TEST(SheetXlsRead, LoneSurrogatesAreMended) {
   EXPECT_EQ(book.sheets()[0].rows[0], (QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("2")}));
 }
 
-// A text of the longest length that starts near the end of a record of
-// the file spans three records there; it is read, and read again from the
-// plain copy the reader gives to freexl.
-TEST(SheetXlsRead, LongTextAcrossThreeRecords) {
-  TempDir dir;
-  const QString text = QString(kXlsMaxTextLength, u'长');
-  // The SST record holds 50 characters of it, two CONTINUE records the rest.
-  QByteArray first = U32(2) + U32(2) + Str16(QStringLiteral("pad"), false);
+// A workbook whose shared strings are `first` and then `text`, the text
+// starting near the end of the SST record (50 characters there) and going
+// on in CONTINUE records; A1 shows the text, A2 `first`.
+QByteArray LongTextBook(const QString& first, const QString& text) {
+  QByteArray sst = U32(2) + U32(2) + Str16(first, true);
   const QByteArray chars = Chars(text, true);
-  first += U16(static_cast<unsigned>(text.size())) + U8(1) + chars.left(100);
+  sst += U16(static_cast<unsigned>(text.size())) + U8(1) + chars.left(100);
   QByteArray rest = chars.mid(100);
-  QByteArray records = Rec(0x00FC, first);
+  QByteArray records = Rec(0x00FC, sst);
   while (!rest.isEmpty()) {
     const QByteArray part = rest.left(8222);
     rest.remove(0, part.size());
     records += Rec(0x003C, U8(1) + part);
   }
-  const QByteArray file = Compound({{QStringLiteral("Workbook"),
-                                     Workbook(records, {{QStringLiteral("S"), LabelSst(0, 0, 1) + LabelSst(1, 0, 0)}}, {Xf(0)})}});
+  return Compound({{QStringLiteral("Workbook"),
+                    Workbook(records, {{QStringLiteral("S"), LabelSst(0, 0, 1) + LabelSst(1, 0, 0)}}, {Xf(0)})}});
+}
+
+// Texts up to Excel's own limit span up to five records; they are read
+// whole, also where freexl could not read them from the plain copy.
+TEST(SheetXlsRead, LongTextAcrossSeveralRecords) {
+  TempDir dir;
+  for (int length : {kXlsMaxTextLength, kXlsMaxTextLength + 1, 20000, kXlsMaxReadTextLength}) {
+    SCOPED_TRACE(length);
+    QString text(length, u'长');
+    text[length - 1] = u'x';
+    SheetBook book;
+    const SheetStatus st = LoadBytes(dir, LongTextBook(QStringLiteral("pad"), text), book);
+    ASSERT_TRUE(st) << st.message.toStdString();
+    EXPECT_EQ(book.sheets()[0].rows, (std::vector<QStringList>{{text}, {QStringLiteral("pad")}}));
+  }
+  // A short text that reads like the stand-in of a long one stays itself.
+  const QString text(kXlsMaxReadTextLength, u'q');
+  for (const QString& first : {QStringLiteral("\uE000long text 0\uE000"), QStringLiteral("\uE000long text 1\uE000")}) {
+    SheetBook book;
+    const SheetStatus st = LoadBytes(dir, LongTextBook(first, text), book);
+    ASSERT_TRUE(st) << st.message.toStdString();
+    EXPECT_EQ(book.sheets()[0].rows, (std::vector<QStringList>{{text}, {first}}));
+  }
+  // One character more is refused whole.
   SheetBook book;
-  const SheetStatus st = LoadBytes(dir, file, book);
-  ASSERT_TRUE(st) << st.message.toStdString();
-  EXPECT_EQ(book.sheets()[0].rows, (std::vector<QStringList>{{text}, {QStringLiteral("pad")}}));
+  const SheetStatus st = LoadBytes(dir, LongTextBook(QStringLiteral("pad"), QString(kXlsMaxReadTextLength + 1, u'x')), book);
+  EXPECT_EQ(st.code, SheetError::TooLarge) << st.message.toStdString();
+  EXPECT_TRUE(book.sheets().empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/shell/Startup.h"
 #include "app/shell/TreeShape.h"
 #include "app/pageview/FormRegistry.h"
+#include "app/pageview/PageOpener.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Icons.h"
 #include "app/ui/PageFrames.h"
@@ -136,6 +137,28 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
     return MakePage(t, kind, label);
   });
   tree_->SetPageActivator([this](CChildFrame* f) { ActivatePage(f); });
+  // Pages open other pages through the tree, as a double-click on its item.
+  pageview::SetPageOpener([this](int kind) -> QWidget* {
+    QTreeWidgetItem* item = tree_->ItemOfKind(kind);
+    if (!item) return nullptr;
+    tree_->OpenItemPage(item);
+    const CProjTreeNode* node = CProjTreeView::NodeOf(item);
+    return node ? node->m_pDoc.data() : nullptr;
+  });
+  pageview::SetModelSwitcher([this](uint16_t model) -> QWidget* {
+    g_DeviceModelCode = model;
+    // The page that asked goes when control returns to the event loop.
+    CloseActivePage();
+    LoadParameterTable();
+    BuildProjectTree();
+    OnParameterManagement();
+    g_DriveConnected = 0;
+    const QString name = ModelDisplayName(model);
+    msg::Say(g_LanguageType.load(), QString::fromUtf8("工程类型已成功切换为%1！").arg(name),
+             QStringLiteral("The project type has been successfully switched to %1!").arg(name));
+    CChildFrame* page = ActivePage();
+    return page ? page->activeForm() : nullptr;
+  });
 
   if (!runMode) {
     // The command-bar layout the user left (toolbars and the tree pane).
@@ -178,7 +201,10 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   UpdateCommandUi();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+  pageview::SetPageOpener({});
+  pageview::SetModelSwitcher({});
+}
 
 // ------------------------------------------------------------------ actions
 

@@ -10,6 +10,8 @@
 #include "core/SystemSettings.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterRanges.h"
+#include "params/core/PowerDefaults.h"
+#include "params/inverter/UserListPage.h"
 #include "params/list/ListFiles.h"
 #include "params/list/TableRead.h"
 #include "params/stick/StickFiles.h"
@@ -178,14 +180,6 @@ void SayBox(const QString& zh, const QString& en, const char* zhCaption, uint32_
   msg::Say(g_LanguageType.load(), b);
 }
 
-// The model prefix of a proposed file name: the inverter models only.
-QString NamePrefix(uint16_t model) {
-  switch (model) {
-    case 0: case 1: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 200:
-      return ModelDisplayName(model);
-    default: return {};
-  }
-}
 
 bool English() { return g_LanguageType.load() == 1; }
 
@@ -203,7 +197,7 @@ QString InverterListPage::ExportFilter() const {
 }
 
 QString InverterListPage::ProposedExportName(const QString& folder) const {
-  return list::ProposedListName(folder, NamePrefix(static_cast<uint16_t>(g_DeviceModelCode.load())),
+  return list::ProposedListName(folder, FileNamePrefix(static_cast<uint16_t>(g_DeviceModelCode.load())),
                                 English() ? QStringLiteral(" Parameter List") : QString::fromUtf8("参数表"),
                                 g_RunMode.load() != 0 ? QStringLiteral("par") : QStringLiteral("xls"));
 }
@@ -295,13 +289,18 @@ bool InverterListPage::ImportList(const QString& path) {
            false);
     return false;
   }
-  // The sheet replaces the list's values: every row is plain again, then a
-  // sheet value other than the row's turns it green.
-  for (const QString& code : list_->ModifiedCodes()) list_->RemoveModified(code);
-  for (int row = 0; row < list_->RowCount(); ++row) list_->SetValueColour(row, list::kCellWhite);
+  // The sheet replaces the list: the rows become the records of its codes,
+  // plain, then a sheet value other than the row's turns it green.
   std::vector<list::ParEntry> entries;
   entries.reserve(cells.size());
-  for (const QStringList& r : cells) entries.push_back({r.value(1), r.value(3)});
+  QSet<QString> codes;
+  for (const QStringList& r : cells) {
+    entries.push_back({r.value(1), r.value(3)});
+    codes.insert(r.value(1));
+  }
+  for (const QString& code : list_->ModifiedCodes()) list_->RemoveModified(code);
+  list_->SetContext(ContextFromImage());
+  list_->FillRecords([this, &codes](int record) { return codes.contains(table_->Code(record)); });
   list::ApplyParEntries(*list_, entries);
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();
@@ -318,21 +317,36 @@ bool InverterListPage::ImportStickSheet(const platform::SheetBook& book) {
   const uint16_t model = sheet.header && sheet.header->size() > 1
                              ? devmodel::ModelCodeOfIdValue((*sheet.header)[1]).value_or(100)
                              : uint16_t{100};
+  std::vector<list::ParEntry> entries;
+  entries.reserve(sheet.rows.size());
+  for (const ::stick::FileRow& r : sheet.rows) entries.push_back({r.code, r.value});
   if (model != g_DeviceModelCode.load()) {
     const QString name = ModelDisplayName(model);
     Say(QString::fromUtf8("数据和工程类型不匹配！导入表格数据属于%1,请选择相应工程进行匹配！").arg(name),
         QStringLiteral("Data and project types do not match! Imported table data belongs to %1, please choose the "
                        "project to match!")
             .arg(name));
+    // A model of another product line would load no table: the message only.
+    if (devmodel::ProductLineOf(model) != g_ProductLine.load()) return false;
+    msg::Bilingual q;
+    q.zh = QString::fromUtf8("工程类型自动切换到%1?").arg(name);
+    q.en = QStringLiteral("Project type auto switch to %1?").arg(name);
+    q.zhCaption = QString::fromUtf8("工程切换");
+    q.enCaption = QStringLiteral("Project Switch");
+    q.zhFlags = msg::kYesNo | msg::kIconWarning | msg::kTaskModal;
+    q.enFlags = msg::kYesNo | msg::kTaskModal;
+    if (msg::Say(g_LanguageType.load(), q) == msg::kIdYes) pendingSwitch_ = ModelSwitch{model, std::move(entries)};
     return false;
   }
-  std::vector<list::ParEntry> entries;
-  entries.reserve(sheet.rows.size());
-  for (const ::stick::FileRow& r : sheet.rows) entries.push_back({r.code, r.value});
+  ApplyStickEntries(entries);
+  return true;
+}
+
+void InverterListPage::ApplyStickEntries(const std::vector<list::ParEntry>& entries) {
+  if (!list_) return;
   list::ApplyParEntries(*list_, entries);
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();
-  return true;
 }
 
 int InverterListPage::CompareWithSheet(const QString& path) {
@@ -365,6 +379,46 @@ int InverterListPage::CompareWithSheet(const QString& path) {
     ++compared;
   }
   return compared;
+}
+
+// ---- the non-default listing -----------------------------------------------------
+
+QString InverterListPage::PowerKey() const {
+  if (!list_) return {};
+  const int f104 = list_->RecordOfCode(QStringLiteral("F104"));
+  if (f104 < 0 || !table_->ValidSlot(f104)) return {};
+  const std::optional<uint32_t> v = table_->SlotValue(paramimage::CaptureParamImage(), table_->Slot(f104));
+  if (!v) return {};
+  const QString key = FormatWord(static_cast<uint16_t>(*v), RecordDecimals(table_->Record(f104).decimals));
+  return IsPowerKey(key) ? key : QString();
+}
+
+int InverterListPage::ListNonDefault() {
+  if (!list_) return 0;
+  struct Comparing {
+    bool& flag;
+    explicit Comparing(bool& f) : flag(f) { flag = true; }
+    ~Comparing() { flag = false; }
+  } running(comparing);
+  const QString key = PowerKey();
+  const paramimage::ParamImage image = paramimage::CaptureParamImage();
+  const int n = table_->RecordCount();
+  std::vector<uint8_t> listed(static_cast<std::size_t>(n), 0);
+  for (int rec = 0; rec < n; ++rec) {
+    const IPARA& r = table_->Record(rec);
+    if (r.name == u"保留" || r.name == u"Reserved" || r.mode == u"只读" || r.mode == u"Read Only" ||
+        r.mode == u"Read-only" || r.code == u"F100" || r.code == u"F105")
+      continue;
+    const std::optional<uint32_t> v =
+        table_->ValidSlot(rec) ? table_->SlotValue(image, table_->Slot(rec)) : std::nullopt;
+    const QString current = v ? FormatWord(static_cast<uint16_t>(*v), RecordDecimals(r.decimals))
+                              : QString::fromUtf16(kNoValueText);
+    const QString def = LookupDefaultText(key, r.code).value_or(r.def);
+    listed[static_cast<std::size_t>(rec)] = current != def ? 1 : 0;
+  }
+  list_->SetContext(ContextFromImage());
+  list_->FillRecords([&listed](int rec) { return listed[static_cast<std::size_t>(rec)] != 0; });
+  return list_->RowCount();
 }
 
 // ---- editing ------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CDbInterface;
@@ -132,8 +133,9 @@ class InverterListPage : public list::ListPageBase<InverterTable> {
   // "导出成功！" or the failure's message.
   bool ExportList(const QString& path, list::ParMode mode);
   // Reads `path` whole, by its extension: a list file (.par) or a sheet of
-  // the export's layout (.xls, .xlsx), then as ImportListFile. A file that
-  // cannot be read or is refused shows its message and changes nothing.
+  // the export's layout (.xls, .xlsx), then as ImportListFile; a sheet
+  // replaces the rows by the records of its codes. A file that cannot be
+  // read or is refused shows its message and changes nothing.
   bool ImportList(const QString& path);
   // Compares the list with the sheet "Parameters" of a workbook, row by row
   // in order (cell 1 the code, cell 3 the value): each compared row shows
@@ -148,7 +150,19 @@ class InverterListPage : public list::ListPageBase<InverterTable> {
   // In a run mode a workbook without the export's sheet is read as a copy
   // stick's sheet: when the model its second row names is the project's,
   // its values go into the rows of their codes as a list file's do;
-  // another model shows "数据和工程类型不匹配！..." and changes nothing.
+  // another model shows "数据和工程类型不匹配！..." and changes nothing. For
+  // another model of the project's product line the question
+  // "工程类型自动切换到%s?" follows; Yes leaves the switch pending
+  // (TakeModelSwitch) for the caller, who switches the project and gives
+  // the values to the list page of the new model (ApplyStickEntries).
+  struct ModelSwitch {
+    uint16_t model = 0;
+    std::vector<list::ParEntry> entries;
+  };
+  std::optional<ModelSwitch> TakeModelSwitch() { return std::exchange(pendingSwitch_, std::nullopt); }
+  // A copy stick's values into the rows of their codes, "导入成功！", then
+  // the rows into the image.
+  void ApplyStickEntries(const std::vector<list::ParEntry>& entries);
 
   // The sheet's column names in the language in use.
   QStringList SheetColumns() const;
@@ -156,6 +170,19 @@ class InverterListPage : public list::ListPageBase<InverterTable> {
   // The non-default listing runs (the double-click only ticks, the download
   // refuses).
   bool comparing = false;
+
+  // The non-default listing (the hidden button 1931): the rows become the
+  // records, of every group, whose value in the image, shown with the
+  // record's decimals ("-" for no value), differs as text from the default:
+  // the power-dependent default of its code under PowerKey() where the
+  // table has one, else the record's. Reserved records, read-only ones
+  // ("只读", "Read Only", "Read-only"), F100 and F105 are never listed.
+  // Reads no register and changes neither the image nor the modified codes.
+  // Returns the rows listed.
+  int ListNonDefault();
+  // The power-code key of the defaults: the text of F104's value in the
+  // image when it is a key of the table; empty otherwise.
+  QString PowerKey() const;
 
   // ---- editing ----------------------------------------------------------------
   // A double-click on a row: nullopt for a refused row (read-only, factory,
@@ -195,6 +222,8 @@ class InverterListPage : public list::ListPageBase<InverterTable> {
   list::ValueContext ContextFromImage() const;
   bool ImportStickSheet(const platform::SheetBook& book);
   void ShowPressureUnit(std::optional<int> unit);
+
+  std::optional<ModelSwitch> pendingSwitch_;
 };
 
 }  // namespace params::inverter

@@ -80,6 +80,12 @@ void ParamList::ShowFromImage(const paramimage::ParamImage& image, int record) {
 }
 
 void ParamList::Fill(const QString& group) {
+  FillWhere(group, [this, &group](int r) { return group.isEmpty() || table_.Group(r) == group; });
+}
+
+void ParamList::FillRecords(const std::function<bool(int record)>& shown) { FillWhere(QString(), shown); }
+
+void ParamList::FillWhere(const QString& group, const std::function<bool(int record)>& shown) {
   if (onAboutToReset) onAboutToReset();
   group_ = group;
   shownTexts_.clear();
@@ -92,7 +98,7 @@ void ParamList::Fill(const QString& group) {
   rows_.reserve(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r) {
     ShowFromImage(image, r);
-    if (!group.isEmpty() && table_.Group(r) != group) continue;
+    if (!shown(r)) continue;
     rowOfRecord_[static_cast<std::size_t>(r)] = static_cast<int>(rows_.size());
     rows_.push_back(r);
   }

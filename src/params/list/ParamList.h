@@ -78,6 +78,9 @@ class ParamList {
   // A record whose slot still holds the value it was shown from keeps its
   // text; the others are shown anew. Checks and colours follow the profile.
   void Fill(const QString& group);
+  // The same for the records `shown` picks, in table order, whatever their
+  // group (a listing of the page's own; the group is then empty).
+  void FillRecords(const std::function<bool(int record)>& shown);
   const QString& group() const { return group_; }
   // Rebuilds the rows as the records given, in that order (a record out of
   // range or given again is passed over), shown from the image as Fill
@@ -157,6 +160,7 @@ class ParamList {
 
  private:
   void Changed(int first, int last) const;
+  void FillWhere(const QString& group, const std::function<bool(int record)>& shown);
   std::optional<uint32_t> ImageValue(const paramimage::ParamImage& image, int record) const;
   void ShowFromImage(const paramimage::ParamImage& image, int record);
 

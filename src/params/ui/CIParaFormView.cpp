@@ -7,6 +7,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "core/SystemSettings.h"
+#include "params/ui/CIParaUDFormView.h"
 #include "params/ui/CIParaUpDlg.h"
 #include "params/ui/CSParaFormView.h"
 #include "params/ui/ListFileCommands.h"
@@ -138,6 +139,9 @@ void CIParaFormView::Build() {
     CButtonST* b = Button(s.id, static_cast<int>(s.glyph), true, tip(s.tipRow));
     b->setGeometry(Du(f, s.x, 0, 0, 0).left(), 8, 76, 76);
   }
+  connect(buttons_[1196], &QPushButton::clicked, this, &CIParaFormView::OnSaveData);
+  connect(buttons_[1928], &QPushButton::clicked, this, &CIParaFormView::OnCompareSheet);
+  connect(buttons_[1931], &QPushButton::clicked, this, &CIParaFormView::OnListNonDefault);
   connect(buttons_[1924], &QPushButton::clicked, this, &CIParaFormView::OnCheckAll);
   connect(buttons_[2316], &QPushButton::clicked, this, &CIParaFormView::OnCheckAll);
   connect(buttons_[1926], &QPushButton::clicked, this, &CIParaFormView::OnInvertChecks);
@@ -272,6 +276,11 @@ void CIParaFormView::OnCompareSheet() {
   list_->setFocus();
   const QString path = dlg::GetOpenFileName(this, QString::fromUtf8("导入"), QString(), QStringLiteral("Excel(*.xls)"));
   if (!path.isEmpty()) page_.CompareWithSheet(path);
+}
+
+void CIParaFormView::OnListNonDefault() {
+  list_->setFocus();
+  page_.ListNonDefault();
 }
 
 void CIParaFormView::OnCheckAll() {
@@ -409,6 +418,7 @@ void RegisterParamPages(CDbInterface* db) {
     return view;
   });
   RegisterServoListPage(db);
+  RegisterUserListPage(db);
 }
 
 }  // namespace paramsui

@@ -65,6 +65,8 @@ class CIParaFormView : public QWidget {
   // The Save and Compare commands (their buttons are never shown).
   void OnSaveData();
   void OnCompareSheet();
+  // The non-default listing (its button is never shown either).
+  void OnListNonDefault();
   void OnInvertChecks();
   void OnUpload();
   void OnDownload();

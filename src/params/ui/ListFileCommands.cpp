@@ -1,5 +1,6 @@
 #include "params/ui/ListFileCommands.h"
 
+#include "app/pageview/PageOpener.h"
 #include "core/LanguageTexts.h"
 #include "core/SystemSettings.h"
 #include "params/list/ListFiles.h"
@@ -56,6 +57,13 @@ void ImportInverterList(CIParaFormView& view) {
   if (path.isEmpty()) return;
   params::list::RememberListFolder(profile, Entry(), path);
   page.ImportList(path);
+  // A copy stick's sheet of another model the user switched to: the
+  // project switches (this page closes) and the new model's list takes the
+  // values.
+  if (std::optional<params::inverter::InverterListPage::ModelSwitch> sw = page.TakeModelSwitch()) {
+    if (auto* next = qobject_cast<CIParaFormView*>(pageview::SwitchProjectModel(sw->model)))
+      next->page().ApplyStickEntries(sw->entries);
+  }
 }
 
 void InstallListFileCommands() {

@@ -185,6 +185,11 @@ void User::DoubleClickEntry(const QString& view, const QString& text) {
   Pointer(EntryInView(view, text).rect.center(), 2);
 }
 
+void User::RightClickEntry(const QString& view, const QString& text) {
+  Did(QStringLiteral("right-click \"%1\" in %2").arg(text, view));
+  Pointer(EntryInView(view, text).rect.center(), 1, 3);
+}
+
 void User::Type(const QString& name, const QString& text) {
   Click(name);
   Did(QStringLiteral("type \"%1\" into %2").arg(text, name));

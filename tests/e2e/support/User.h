@@ -70,6 +70,9 @@ class User {
   // An entry of a list, tree, tab row or open drop-down list, by its text.
   void ClickEntry(const QString& view, const QString& text);
   void DoubleClickEntry(const QString& view, const QString& text);
+  // The right button on an entry (a context menu); an open pop-up menu's
+  // entries are clicked with ClickEntry by the menu's name.
+  void RightClickEntry(const QString& view, const QString& text);
   // Replaces an edit's text by typing: click into it, select all, type.
   // Waits until the edit shows the text.
   void Type(const QString& name, const QString& text);

@@ -168,6 +168,34 @@ TEST_F(ListExportTest, ExportedFilesOfEveryModeReadBackWithWhiteCells) {
   }
 }
 
+// A sheet replaces the list by its rows: a three-row sheet leaves three
+// rows, green where its value differs, and only those codes modified.
+TEST_F(ListExportTest, ASheetReplacesTheListByItsRows) {
+  auto page = Page();
+  auto& l = page->list();
+  for (const char* code : {"F100", "F111", "F113"}) l.SetChecked(Row(*page, code), true);
+  l.SetValueText(Row(*page, "F111"), QStringLiteral("12.34"));
+  const QString path = Path("three.xls");
+  ASSERT_TRUE(page->ExportList(path, ParMode::Checked));
+  auto other = Page();
+  other->list().AddModified(QStringLiteral("F806"));
+  ASSERT_TRUE(other->ImportList(path));
+  const auto& o = other->list();
+  ASSERT_EQ(o.RowCount(), 3);
+  EXPECT_EQ(o.Code(0), "F100");
+  EXPECT_EQ(o.Code(1), "F111");
+  EXPECT_EQ(o.Code(2), "F113");
+  EXPECT_EQ(o.Cell(1, 0), "1");
+  EXPECT_EQ(o.ValueColour(0), kCellWhite);
+  EXPECT_EQ(o.ValueColour(1), kCellGreen);
+  EXPECT_EQ(o.ValueColour(2), kCellWhite);
+  EXPECT_EQ(o.ModifiedCodes(), QStringList{QStringLiteral("F111")});
+  EXPECT_EQ(ImageWord(2), 1234);
+  // The group filter brings every row back.
+  other->Refill();
+  EXPECT_EQ(other->list().RowCount(), 16);
+}
+
 TEST_F(ListExportTest, TheSheetHoldsTheListColumnsInTheLanguage) {
   for (uint8_t lang : {0, 1}) {
     g_LanguageType = lang;
@@ -439,21 +467,55 @@ TEST_F(StickSheetImportTest, ARunModeImportTakesACopyStickSheetOfItsModel) {
   }
 }
 
-TEST_F(StickSheetImportTest, AnotherModelsSheetOnlyNamesItsModel) {
+TEST_F(StickSheetImportTest, AnotherModelsSheetNamesItsModelAndOffersTheSwitch) {
   for (uint8_t lang : {0, 1}) {
     g_LanguageType = lang;
     g_RunMode = 1;
     auto page = Page();
     recorder_->Clear();
+    recorder_->Answer(msg::kIdOk);  // the mismatch
+    recorder_->Answer(msg::kIdNo);  // the question
     EXPECT_FALSE(page->ImportList(StickSheet("rm44.xls", 3600, lang)));
-    ASSERT_EQ(recorder_->count(), 1u);
-    EXPECT_EQ(recorder_->last().text,
+    ASSERT_EQ(recorder_->count(), 2u);
+    EXPECT_EQ(recorder_->messages()[0].text,
               lang == 0 ? U("数据和工程类型不匹配！导入表格数据属于RM44,请选择相应工程进行匹配！")
                         : QStringLiteral("Data and project types do not match! Imported table data belongs to RM44, "
                                          "please choose the project to match!"));
+    const msg::Message q = recorder_->last();
+    EXPECT_EQ(q.text, lang == 0 ? U("工程类型自动切换到RM44?") : QStringLiteral("Project type auto switch to RM44?"));
+    EXPECT_EQ(q.caption, lang == 0 ? U("工程切换") : QStringLiteral("Project Switch"));
+    EXPECT_EQ(q.flags & msg::kButtonMask, msg::kYesNo);
+    // No: nothing changes and nothing is pending.
+    EXPECT_FALSE(page->TakeModelSwitch());
     EXPECT_EQ(page->list().Cell(Row(*page, "F111"), 3), "50.00");
     EXPECT_EQ(ImageWord(2), 5000);
     EXPECT_EQ(g_DeviceModelCode.load(), 100);
+    // Yes: the switch and the sheet's values wait for the caller; this
+    // page's rows and the image stay as they were.
+    recorder_->Answer(msg::kIdOk);
+    recorder_->Answer(msg::kIdYes);
+    EXPECT_FALSE(page->ImportList(StickSheet("rm44b.xls", 3600, lang)));
+    const auto sw = page->TakeModelSwitch();
+    ASSERT_TRUE(sw);
+    EXPECT_EQ(sw->model, 104);
+    EXPECT_EQ(sw->entries, (std::vector<ParEntry>{{"F111", "12.34"}, {"F100", "0"}, {"FB99", "3"}}));
+    EXPECT_FALSE(page->TakeModelSwitch()) << "taken once";
+    EXPECT_EQ(ImageWord(2), 5000);
+    EXPECT_EQ(g_DeviceModelCode.load(), 100);
+    // The values then go to a list of the new model.
+    recorder_->Clear();
+    page->ApplyStickEntries(sw->entries);
+    EXPECT_EQ(recorder_->texts(), QStringList{lang == 0 ? U("导入成功！") : QStringLiteral("Import success!")});
+    EXPECT_EQ(ImageWord(2), 1234);
+  }
+  // A servo drive's sheet (11000: VT31-G) would load no table: the message only.
+  {
+    g_LanguageType = 0;
+    auto servo = Page();
+    recorder_->Clear();
+    EXPECT_FALSE(servo->ImportList(StickSheet("servo.xls", 11000, 0)));
+    EXPECT_EQ(recorder_->texts(), QStringList{U("数据和工程类型不匹配！导入表格数据属于VT31-G,请选择相应工程进行匹配！")});
+    EXPECT_FALSE(servo->TakeModelSwitch());
   }
   // In the project mode a copy stick's sheet is not read at all.
   g_LanguageType = 0;
