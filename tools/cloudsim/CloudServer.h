@@ -5,8 +5,11 @@
 
 #include "cloudsim/DriveRelay.h"
 #include "cloudsim/Faults.h"
+#include "drivesim/PtyServer.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,11 @@ struct ServerOptions {
   std::string smsCode;        // fixed SMS code; empty: random, logged
   int hangBoundMs = 30000;    // how long a "hang" fault without ms holds a request
   DriveFactory driveFactory;  // empty: drivesim::MakeDrive
+  // The words every simulated servo drive expects before factory values:
+  // the unlock word at 0x0350 and the marker at 0x157C; unset: the drives'
+  // own (drivesim::kFactoryUnlockWord, kFactoryMarkerWord).
+  std::optional<uint16_t> factoryUnlockWord;
+  std::optional<uint16_t> factoryMarkerWord;
   std::vector<Fault> faults;
 };
 
@@ -41,6 +49,15 @@ class CloudServer {
   void Stop();
   int port() const;
   std::string url() const;  // "http://127.0.0.1:PORT"
+
+  // Serves the drive behind a port of a DTU on a pseudo-terminal as well:
+  // the very drive object the relay hands that port's requests to, so what
+  // arrives on the line and through the cloud meets one drive. Returns the
+  // path of the line's end; nullopt with `error` when the port has no
+  // simulated drive or the pseudo-terminal cannot be made. The line serves
+  // until Stop(); a port changed later keeps this drive on the line.
+  std::optional<std::string> ServeSerial(const std::string& dtuId, int port, const drivesim::LineSettings& line,
+                                         std::string* error);
 
   void AddFault(const Fault& fault);
   void ClearFaults();

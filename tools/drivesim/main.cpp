@@ -3,7 +3,7 @@
 //   drivesim --model 100 [--protocol rtu|ascii] [--baud 57600] [--station 1]
 //            [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2]
 //            [--pace] [--strict-line] [--fault MODE[:ARG]] [--fault-count N]
-//            [--defaults PATH]
+//            [--defaults PATH] [--factory-unlock WORD] [--factory-marker WORD]
 //
 // The first line on stdout is "pty <path of the line's end>". The program
 // serves until SIGTERM or SIGINT. Commands on stdin, one per line, answered
@@ -18,6 +18,7 @@
 
 #include "drivesim/AlarmRecords.h"
 #include "drivesim/Drive.h"
+#include "drivesim/ProgramMemory.h"
 #include "drivesim/PtyServer.h"
 
 #include <signal.h>
@@ -67,7 +68,8 @@ bool ParseFault(const std::string& text, drivesim::Fault& fault) {
 void Usage() {
   std::cerr << "usage: drivesim --model CODE [--protocol rtu|ascii] [--baud N] [--station N]\n"
                "                [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2] [--pace]\n"
-               "                [--strict-line] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n";
+               "                [--strict-line] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n"
+               "                [--factory-unlock WORD] [--factory-marker WORD]\n";
 }
 
 // One command line from stdin; returns the answer line.
@@ -184,6 +186,8 @@ int main(int argc, char** argv) {
   drivesim::LineSettings line;
   drivesim::Fault fault;
   int faultCount = -1;
+  uint16_t unlockWord = drivesim::kFactoryUnlockWord;
+  uint16_t markerWord = drivesim::kFactoryMarkerWord;
 
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -234,6 +238,10 @@ int main(int argc, char** argv) {
       if (ok) faultCount = static_cast<int>(*n);
     } else if (a == "--defaults") {
       defaultsPath = *v;
+    } else if (a == "--factory-unlock" || a == "--factory-marker") {
+      auto n = ParseNumber(*v, 0, 0xFFFF);
+      ok = n.has_value();
+      if (ok) (a == "--factory-unlock" ? unlockWord : markerWord) = static_cast<uint16_t>(*n);
     } else {
       ok = false;
     }
@@ -262,6 +270,7 @@ int main(int argc, char** argv) {
   }
   fault.count = faultCount;
   drive->SetFault(fault);
+  drive->SetFactoryGuardWords(unlockWord, markerWord);
 
   // SIGTERM and SIGINT end the service: a thread waits for them and stops
   // the server, also in the middle of a delayed or paced reply.
