@@ -55,9 +55,23 @@ QString ProgramTest::Pick(const char* zh, const char* en) const {
 }
 
 void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName) {
-  language_ = language;
   const QString project = workDir() + QStringLiteral("/project.vpj");
   if (!WriteNewInverterProject(project, model, deviceName)) throw Failure("cannot write the project file");
+  StartWithProject(language, project);
+}
+
+void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName, int serialPort) {
+  ProjectLine line;
+  line.port = cloud_.SerialPath(serialPort);
+  line.station = serialPort;
+  if (line.port.isEmpty()) throw Failure("port " + std::to_string(serialPort) + " is not on a serial line");
+  const QString project = workDir() + QStringLiteral("/project.vpj");
+  if (!WriteNewProject(project, model, deviceName, line)) throw Failure("cannot write the project file");
+  StartWithProject(language, project);
+}
+
+void ProgramTest::StartWithProject(int language, const QString& project) {
+  language_ = language;
   ProgramOptions o;
   o.language = language;
   o.project = project;

@@ -30,6 +30,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Texts in test failures as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -49,6 +50,13 @@ class ProgramTest : public ::testing::Test {
 
   // Starts Velmora in a language with a new project of `model` opened.
   void StartProgram(int language, uint16_t model, const QString& deviceName);
+  // The same with the project's serial port on the pseudo-terminal of a
+  // demo port (its station the port number, RTU at 57600 baud); the port
+  // must have been asked for with ServeOnSerial.
+  void StartProgram(int language, uint16_t model, const QString& deviceName, int serialPort);
+  // In the test's constructor: the drives of these demo ports are also
+  // served on pseudo-terminals.
+  void ServeOnSerial(std::vector<int> ports) { cloud_.ServeOnSerial(std::move(ports)); }
   // What a user does to reach the drive behind a port of the demo DTU: log
   // in with the demo account, open the DTU with its operation password,
   // double-click the port, then Device Connect; every message on the way is
@@ -62,6 +70,8 @@ class ProgramTest : public ::testing::Test {
   QString workDir() const { return QString::fromStdString(dir_.path()); }
 
  private:
+  void StartWithProject(int language, const QString& project);
+
   testsupport::TempDir dir_;
   Display display_;
   CloudSim cloud_;

@@ -123,6 +123,11 @@ void User::Click(const QString& name) {
   Pointer(Control(name).center(), 1);
 }
 
+void User::RightClick(const QString& name) {
+  Did(QStringLiteral("right-click ") + name);
+  Pointer(Control(name).center(), 1, 3);
+}
+
 void User::DoubleClick(const QString& name) {
   Did(QStringLiteral("double-click ") + name);
   Pointer(Control(name).center(), 2);
@@ -171,6 +176,11 @@ void User::DoubleClickEntry(const QString& view, const QString& text) {
   Pointer(EntryInView(view, text).rect.center(), 2);
 }
 
+void User::RightClickEntry(const QString& view, const QString& text) {
+  Did(QStringLiteral("right-click \"%1\" in %2").arg(text, view));
+  Pointer(EntryInView(view, text).rect.center(), 1, 3);
+}
+
 void User::Type(const QString& name, const QString& text) {
   Click(name);
   Did(QStringLiteral("type \"%1\" into %2").arg(text, name));
@@ -181,6 +191,11 @@ void User::Type(const QString& name, const QString& text) {
   }
   const QString shown = WaitText(name, text);
   if (shown != text) Fail(QStringLiteral("typed \"%1\" into %2, it shows \"%3\"").arg(text, name, shown));
+}
+
+void User::TypeHere(const QString& text) {
+  Did(QStringLiteral("type \"%1\"").arg(text));
+  Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
 }
 
 void User::Press(const QString& keys) {

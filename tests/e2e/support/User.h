@@ -52,12 +52,17 @@ class User {
   void PlaceWindow(const QString& name, const QRect& place);
   void Click(const QString& name);
   void DoubleClick(const QString& name);
+  // A click with the right button (a context menu).
+  void RightClick(const QString& name);
   // An entry of a list, tree, tab row or open drop-down list, by its text.
   void ClickEntry(const QString& view, const QString& text);
   void DoubleClickEntry(const QString& view, const QString& text);
+  void RightClickEntry(const QString& view, const QString& text);
   // Replaces an edit's text by typing: click into it, select all, type.
   // Waits until the edit shows the text.
   void Type(const QString& name, const QString& text);
+  // Types text into the control that has the focus, as it is.
+  void TypeHere(const QString& text);
   // Keys by their X names, e.g. "Tab", "Return", "ctrl+a".
   void Press(const QString& keys);
   // Opens a drop-down list and clicks its entry; waits until it shows it.
