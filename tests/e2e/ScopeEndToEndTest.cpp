@@ -4,9 +4,10 @@
 // station 2; port 1, station 1) while the cloud reaches the same drive,
 // configures the stream and stops it; the page opened from the project tree,
 // four channels streamed over the line (the drive's wave generators), the
-// run stopped, the view zoomed, the recording saved as a .vog that imports
-// and saves again byte for byte, exported as .xls and as a .bmp of the
-// plot. One program run per language.
+// run stopped, the view zoomed and shifted, the cursors shown, the
+// recording saved as a .vog that imports and saves again byte for byte,
+// exported as .xls and as a .bmp of the plot. One program run per language
+// (and one for model 100).
 #include "e2e/support/ProgramTest.h"
 
 #include "scope/core/SampleStore.h"
@@ -92,6 +93,10 @@ void ScopeEndToEnd::StreamStopZoomAndFiles(const StreamDrive& drive) {
   // buttons are back once the run stopped).
   u.Click(QStringLiteral("2308"));
   u.Click(QStringLiteral("1892"));
+  // Shifted left, the cursors on to measure (a refusal would leave a
+  // message box in the way of the steps below).
+  u.Click(QStringLiteral("1912"));
+  u.Click(QStringLiteral("1889"));
 
   // The recording as a .vog, imported again and saved again: the same bytes.
   const QString vog = workDir() + QStringLiteral("/run.vog");
