@@ -2,8 +2,10 @@
 // of four channels (decimated per pixel column, then composed and
 // presented) against drawing every segment of the same samples and
 // presenting; a relayout of a full store with the redraw of one sweep; one
-// present alone; a live frame of one new sample. Offscreen, antialiasing
-// off, the same picture either way (see the plot tests).
+// present alone; a live frame of one new sample; a 10,000-sample sweep of
+// four channels. Each against a baseline: every segment drawn, a bare loop
+// over plain arrays, one frame copy. Offscreen, antialiasing off, the same
+// picture either way (see the plot tests).
 
 #include <benchmark/benchmark.h>
 
@@ -61,23 +63,29 @@ ScopeDisplay OneSweep(int perSweep) {
   return d;
 }
 
-void BM_PlotRedraw1M_Decimated(benchmark::State& state) {
+// A redraw of the first sweep of `perSweep` samples (1,000,000: the whole
+// store as one sweep; 10,000: a capture-sized sweep) of four channels.
+void PlotRedrawDecimated(benchmark::State& state, int perSweep) {
   ScopePlot plot;
-  plot.SetStore(&FullStore());
-  plot.SetDisplay(OneSweep(kSamples));
+  SampleStore& store = FullStore();
+  store.Relayout(perSweep, kPlotLeft, kPlotRight);
+  plot.SetStore(&store);
+  plot.SetDisplay(OneSweep(perSweep));
   for (auto _ : state) {
     plot.Redraw();
     benchmark::DoNotOptimize(plot.LastFrame().constBits());
   }
+  store.Relayout(kSamples, kPlotLeft, kPlotRight);
 }
 
 // The same sweep with a segment between every two samples, drawn onto a
 // copy of the grid, then the same present.
-void BM_PlotRedraw1M_EverySegment(benchmark::State& state) {
+void PlotRedrawEverySegment(benchmark::State& state, int perSweep) {
   ScopePlot plot;
-  const SampleStore& store = FullStore();
+  SampleStore& store = FullStore();
+  store.Relayout(perSweep, kPlotLeft, kPlotRight);
   plot.SetStore(&store);
-  const ScopeDisplay d = OneSweep(kSamples);
+  const ScopeDisplay d = OneSweep(perSweep);
   plot.SetDisplay(d);
   std::vector<PlotSegment> segs;
   for (auto _ : state) {
@@ -85,8 +93,8 @@ void BM_PlotRedraw1M_EverySegment(benchmark::State& state) {
     for (int k : DrawingOrder(d.selected)) {
       const ChannelDisplay& c = d.channels[static_cast<std::size_t>(k - 1)];
       const TraceMapping m = MappingFor(k, c.zeroY, c.scaleIndex, d.zoom);
-      const auto xs = store.Xs(k - 1);
-      const auto vs = store.Values(k - 1);
+      const auto xs = store.Xs(k - 1).first(static_cast<std::size_t>(perSweep));
+      const auto vs = store.Values(k - 1).first(static_cast<std::size_t>(perSweep));
       segs.clear();
       PlotPoint prev = MapPoint(xs[0], vs[0], m);
       for (std::size_t i = 1; i < xs.size(); ++i) {
@@ -99,7 +107,13 @@ void BM_PlotRedraw1M_EverySegment(benchmark::State& state) {
     plot.Present();
     benchmark::DoNotOptimize(wave.constBits());
   }
+  store.Relayout(kSamples, kPlotLeft, kPlotRight);
 }
+
+void BM_PlotRedraw1M_Decimated(benchmark::State& state) { PlotRedrawDecimated(state, kSamples); }
+void BM_PlotRedraw1M_EverySegment(benchmark::State& state) { PlotRedrawEverySegment(state, kSamples); }
+void BM_PlotRedraw10kx4_Decimated(benchmark::State& state) { PlotRedrawDecimated(state, 10'000); }
+void BM_PlotRedraw10kx4_EverySegment(benchmark::State& state) { PlotRedrawEverySegment(state, 10'000); }
 
 // A time gain change on a full store: every x laid out again, then the
 // first sweep (2,000 samples, real time at the highest gain) redrawn.
@@ -114,6 +128,57 @@ void BM_RelayoutAndRedrawFullStore(benchmark::State& state) {
     benchmark::DoNotOptimize(plot.LastFrame().constBits());
   }
   store.Relayout(kSamples, kPlotLeft, kPlotRight);
+}
+
+// The baseline of the relayout: the same x values written into four plain
+// arrays of the store's size in a bare loop, and the first sweep's segments
+// drawn onto a copy of the grid without the plot.
+void BM_RelayoutBareLoop(benchmark::State& state) {
+  ScopePlot plot;
+  SampleStore& store = FullStore();
+  plot.SetStore(&store);
+  const ScopeDisplay d = OneSweep(2000);
+  plot.SetDisplay(d);
+  const SweepLayout layout{2000, kPlotLeft, kPlotRight};
+  const int n = store.Count();
+  std::vector<std::vector<float>> xs(4, std::vector<float>(static_cast<std::size_t>(n) + 1));
+  std::vector<PlotSegment> segs;
+  for (auto _ : state) {
+    for (auto& column : xs)
+      for (int i = 0; i <= n; ++i) column[static_cast<std::size_t>(i)] = layout.XOf(i);
+    QImage wave = plot.Grid().copy();
+    for (int k : DrawingOrder(d.selected)) {
+      const ChannelDisplay& c = d.channels[static_cast<std::size_t>(k - 1)];
+      const TraceMapping m = MappingFor(k, c.zeroY, c.scaleIndex, d.zoom);
+      const auto vs = store.Values(k - 1);
+      const auto& x = xs[static_cast<std::size_t>(k - 1)];
+      segs.clear();
+      PlotPoint prev = MapPoint(x[0], vs[0], m);
+      for (std::size_t i = 1; i < 2000; ++i) {
+        const PlotPoint p = MapPoint(x[i], vs[i], m);
+        segs.push_back({prev, p});
+        prev = p;
+      }
+      RasterPlot::DrawSegments(wave, segs, ScopePlot::ChannelColour(k));
+    }
+    benchmark::DoNotOptimize(wave.constBits());
+    benchmark::DoNotOptimize(xs[3].data());
+  }
+}
+
+// The baseline of a present: one plain copy of a frame of the plot's size.
+void BM_FrameCopy(benchmark::State& state) {
+  ScopePlot plot;
+  plot.SetStore(&FullStore());
+  plot.SetDisplay(OneSweep(2000));
+  plot.Redraw();
+  QImage target(plot.LastFrame().size(), plot.LastFrame().format());
+  for (auto _ : state) {
+    QPainter p(&target);
+    p.drawImage(0, 0, plot.LastFrame());
+    p.end();
+    benchmark::DoNotOptimize(target.constBits());
+  }
 }
 
 // Composing and presenting one frame with cursors on.
@@ -155,8 +220,12 @@ void BM_LiveFrame(benchmark::State& state) {
 
 BENCHMARK(BM_PlotRedraw1M_Decimated)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PlotRedraw1M_EverySegment)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PlotRedraw10kx4_Decimated)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_PlotRedraw10kx4_EverySegment)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_RelayoutAndRedrawFullStore)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_RelayoutBareLoop)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_LiveFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 }  // namespace
@@ -166,5 +235,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   return benchratio::RunPairs(
       argc, argv,
-      {{"BM_PlotRedraw1M_Decimated", "BM_PlotRedraw1M_EverySegment", "plot redraw of 1,000,000 samples x 4"}});
+      {{"BM_PlotRedraw1M_Decimated", "BM_PlotRedraw1M_EverySegment", "plot redraw of 1,000,000 samples x 4"},
+       {"BM_PlotRedraw10kx4_Decimated", "BM_PlotRedraw10kx4_EverySegment", "plot redraw of a 10,000-sample sweep x 4"},
+       {"BM_RelayoutAndRedrawFullStore", "BM_RelayoutBareLoop", "relayout of a full store + redraw"},
+       {"BM_Present", "BM_FrameCopy", "present (compose + blit) vs one frame copy"},
+       {"BM_LiveFrame", "BM_Present", "live frame (new segments + present) vs present"}});
 }

@@ -1,6 +1,7 @@
 // The cloudsim program: port line, serving, stopping on SIGTERM.
 
 #include "cloudsim/Service.h"
+#include "comm/core/ModbusFrame.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -151,11 +154,100 @@ TEST(CloudSimProgram, PrintsItsPortServesAndStopsOnSigterm) {
 
 TEST(CloudSimProgram, RefusesBadArguments) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"--port"}, {"--port", "x"}, {"--port", "0", "--fault", "explode"}, {"--bogus"}}) {
+       {std::vector<std::string>{}, {"--port"}, {"--port", "x"}, {"--port", "0", "--fault", "explode"}, {"--bogus"},
+        {"--port", "0", "--serial", "0"}, {"--port", "0", "--serial", "2:1000"}, {"--port", "0", "--serial", "x"},
+        {"--port", "0", "--factory-unlock", "70000"}, {"--port", "0", "--factory-marker", "-1"}}) {
     Program prog(args);
     ASSERT_GT(prog.pid(), 0);
-    EXPECT_EQ(prog.Wait(60000), 2);
+    EXPECT_EQ(prog.Wait(60000), 2) << args.back();
   }
+  // A port without a simulated drive cannot be served on a line.
+  Program noPort({"--port", "0", "--demo", "--serial", "99"});
+  ASSERT_GT(noPort.pid(), 0);
+  EXPECT_EQ(noPort.Wait(60000), 1);
+}
+
+namespace {
+
+// The other end of a pseudo-terminal, raw at 57600 baud.
+class Line {
+ public:
+  explicit Line(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    termios tio{};
+    tcgetattr(fd_, &tio);
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    cfsetispeed(&tio, B57600);
+    cfsetospeed(&tio, B57600);
+    tcsetattr(fd_, TCSANOW, &tio);
+  }
+  ~Line() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  // Sends an RTU request (station, function, address, count or value) and
+  // reads a reply of `expected` bytes (or what came within the long bound).
+  std::vector<uint8_t> Transact(uint8_t station, uint8_t function, uint16_t address, uint16_t value,
+                                std::size_t expected) {
+    const auto frame = BuildRtuFrame(MakeRequestPayload(station, function, address, value));
+    if (write(fd_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return {};
+    std::vector<uint8_t> out;
+    while (out.size() < expected) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 60000) <= 0) break;
+      uint8_t buf[256];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// --serial puts the demo servo (port 2, station 2) on a pseudo-terminal as
+// well: a write on the line and writes through the cloud meet one drive,
+// which expects the factory guard words of the command line.
+TEST(CloudSimProgram, ServesADemoPortsDriveOnAPseudoTerminalToo) {
+  testsupport::TempDir dir;
+  Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log"), "--serial", "2", "--factory-unlock",
+                "0x5AA5", "--factory-marker", "4660"});
+  ASSERT_GT(prog.pid(), 0);
+  std::smatch m;
+  std::string line = prog.FirstLine(60000);
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
+  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  cli.set_read_timeout(60, 0);
+  line = prog.FirstLine(60000);
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("^serial 2 (/dev/pts/[0-9]+)$"))) << line;
+  Line pty(m[1]);
+  ASSERT_TRUE(pty.ok()) << m[1];
+
+  auto reply = pty.Transact(2, 3, 0x0296, 1, 7);
+  ASSERT_EQ(reply.size(), 7u);
+  ASSERT_TRUE(RtuFrameChecks(reply.data(), reply.size()));
+  EXPECT_EQ(ReplyValue(reply.data(), 0), 11000) << "model 0 at station 2";
+
+  // The unlock on the line, the marker and a value through the cloud.
+  EXPECT_EQ(pty.Transact(2, 6, 0x0350, 0x5AA5, 8).size(), 8u);
+  auto scanWrite = [&](const char* address, const char* value) {
+    auto r = cli.Get("/orvan/scanPort?dtuId=" + std::string(cloudsim::kDemoDtu) +
+                     "&portId=2&isRead=false&dataType=16&isRtu=true&address=" + address + "&length=" + value);
+    return r ? r->body : std::string("(no answer)");
+  };
+  EXPECT_NE(scanWrite("157C", "1234").find("Recv> 0206157C1234"), std::string::npos) << "the configured marker";
+  EXPECT_NE(scanWrite("157D", "BEEF").find("Recv> 0206157DBEEF"), std::string::npos) << "a factory value";
+  reply = pty.Transact(2, 3, 0x157D, 1, 7);
+  ASSERT_EQ(reply.size(), 7u);
+  EXPECT_EQ(ReplyValue(reply.data(), 0), 0xBEEF) << "the value written through the cloud, read on the line";
+
+  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
+  EXPECT_EQ(prog.Wait(60000), 0);
 }
 
 TEST(CloudSimProgram, TakesTheDrivesTableFromDefaults) {

@@ -401,6 +401,36 @@ TEST_F(Program, WaveCommandSetsAStreamGenerator) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
+// Factory values open only after the guard words the command line names:
+// the drive's own words (0x0001) are then refused, the given ones open the
+// value area and the value words are stored.
+TEST_F(Program, FactoryGuardWordsFromTheCommandLine) {
+  SimProcess sim({"--model", "0", "--baud", "57600", "--factory-unlock", "0x5AA5", "--factory-marker", "4660"});
+  const std::string path = sim.PtyPath();
+  ASSERT_FALSE(path.empty());
+  LineEnd line(path, B57600);
+  auto write = [&](uint16_t address, uint16_t value) {
+    return line.Transact(
+        Rtu(Bytes({1, 6, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF),
+                   static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)})));
+  };
+  // Function 6 echoes an accepted write; a refusal is 0x86 and its code.
+  auto accepted = [](const std::vector<uint8_t>& reply) { return reply.size() == 8 && reply[1] == 6; };
+  EXPECT_TRUE(accepted(write(0x0350, 0x0001)));  // the program's default word is an ordinary write here
+  EXPECT_FALSE(accepted(write(0x157C, 0x0001))) << "the default marker without the configured unlock";
+  EXPECT_TRUE(accepted(write(0x0350, 0x5AA5)));
+  const auto wrongMarker = write(0x157C, 0x0001);
+  ASSERT_EQ(wrongMarker.size(), 5u);
+  EXPECT_EQ(wrongMarker[1], 0x86);
+  EXPECT_EQ(wrongMarker[2], 2) << "a wrong marker word";
+  EXPECT_TRUE(accepted(write(0x0350, 0x5AA5)));
+  EXPECT_TRUE(accepted(write(0x157C, 0x1234)));
+  EXPECT_TRUE(accepted(write(5501, 0xBEEF)));
+  EXPECT_TRUE(accepted(write(5502, 0x0042)));
+  EXPECT_EQ(sim.Command("get 5502"), "ok 66");
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
 TEST_F(Program, PacedRepliesTakeTheirWireTime) {
   SimProcess sim({"--model", "100", "--baud", "1200", "--pace"});
   const std::string path = sim.PtyPath();
@@ -471,6 +501,8 @@ TEST_F(Program, BadArgumentsAreRefused) {
       {"--model", "100", "--fault", "slow"},
       {"--model"},
       {"--model", "100", "--bogus"},
+      {"--model", "0", "--factory-unlock", "0x10000"},
+      {"--model", "0", "--factory-marker", "word"},
   };
   for (const auto& args : cases) {
     SimProcess sim(args);

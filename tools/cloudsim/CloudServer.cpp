@@ -1,8 +1,10 @@
 #include "cloudsim/CloudServer.h"
 
+#include "cloudsim/Models.h"
 #include "cloudsim/RequestLog.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
+#include "drivesim/ProgramMemory.h"
 
 #include <httplib.h>
 #include <json/json.h>
@@ -44,12 +46,23 @@ void CutAnswer(httplib::Response& res, std::string body, std::size_t keep, std::
     return true;
   });
 }
+// The options' drive factory, with the factory guard words applied to
+// every drive it makes.
+DriveFactory GuardedFactory(const ServerOptions& o) {
+  if (!o.factoryUnlockWord && !o.factoryMarkerWord) return o.driveFactory;
+  const uint16_t unlock = o.factoryUnlockWord.value_or(drivesim::kFactoryUnlockWord);
+  const uint16_t marker = o.factoryMarkerWord.value_or(drivesim::kFactoryMarkerWord);
+  return [make = o.driveFactory, unlock, marker](int model, uint8_t station) {
+    auto drive = make ? make(model, station) : drivesim::MakeDrive(model, station);
+    if (drive) drive->SetFactoryGuardWords(unlock, marker);
+    return drive;
+  };
+}
 }  // namespace
 
-// The options' drive factory, turning live values on when asked.
-static DriveFactory LiveFactory(const ServerOptions& o) {
-  if (!o.liveDrives) return o.driveFactory;
-  DriveFactory make = o.driveFactory;
+// A drive factory turning live values on when the options ask for them.
+static DriveFactory LiveFactory(const ServerOptions& o, DriveFactory make) {
+  if (!o.liveDrives) return make;
   if (!make) make = [](int model, uint8_t station) { return drivesim::MakeDrive(model, station); };
   return [make](int model, uint8_t station) {
     auto drive = make(model, station);
@@ -60,7 +73,10 @@ static DriveFactory LiveFactory(const ServerOptions& o) {
 
 struct CloudServer::Impl {
   explicit Impl(ServerOptions o)
-      : options(std::move(o)), store(options.dbPath), relay(LiveFactory(options)), service(store, relay, log, options.smsCode) {
+      : options(std::move(o)),
+        store(options.dbPath),
+        relay(LiveFactory(options, GuardedFactory(options))),
+        service(store, relay, log, options.smsCode) {
     if (!options.logPath.empty() && !log.OpenFile(options.logPath))
       throw StoreError("cannot open the log file " + options.logPath);
     if (options.logToStderr) log.UseStderr();
@@ -151,6 +167,14 @@ struct CloudServer::Impl {
   bool stopping = false;
   unsigned releases = 0;  // ReleaseHeld calls, guarded by stopMutex
 
+  // Drives served on pseudo-terminals too; each server before its drive.
+  struct SerialLine {
+    std::shared_ptr<drivesim::Drive> drive;
+    std::unique_ptr<drivesim::PtyServer> server;
+  };
+  std::mutex serialMutex;
+  std::vector<SerialLine> serial;
+
   httplib::Server http;
   std::thread thread;
   bool started = false;
@@ -228,8 +252,39 @@ bool CloudServer::Start(int port, std::string* error) {
   return true;
 }
 
+std::optional<std::string> CloudServer::ServeSerial(const std::string& dtuId, int port,
+                                                    const drivesim::LineSettings& line, std::string* error) {
+  Impl& d = *impl_;
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  const auto row = d.store.FindPort(dtuId, port);
+  if (!row) return fail("no port " + std::to_string(port) + " on DTU " + dtuId);
+  const auto model = ModelCodeOfPort(row->name, row->type);
+  if (!model) return fail("port " + std::to_string(port) + " names no simulated drive");
+  auto drive = d.relay.DriveOf(DriveSlot{dtuId, port, *model});
+  if (!drive) return fail("port " + std::to_string(port) + " has no simulated drive");
+  auto server = std::make_unique<drivesim::PtyServer>(*drive, line);
+  std::string why;
+  if (!server->Open(&why)) return fail(why);
+  server->Start();
+  std::string path = server->slavePath();
+  std::lock_guard lock(d.serialMutex);
+  d.serial.push_back({std::move(drive), std::move(server)});
+  return path;
+}
+
 void CloudServer::Stop() {
   Impl& d = *impl_;
+  {
+    std::vector<Impl::SerialLine> lines;
+    {
+      std::lock_guard lock(d.serialMutex);
+      lines.swap(d.serial);
+    }
+    for (auto& l : lines) l.server.reset();  // stops and joins the line's thread
+  }
   if (!d.thread.joinable()) return;
   {
     std::lock_guard lock(d.stopMutex);

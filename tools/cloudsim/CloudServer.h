@@ -5,8 +5,11 @@
 
 #include "cloudsim/DriveRelay.h"
 #include "cloudsim/Faults.h"
+#include "drivesim/PtyServer.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,11 @@ struct ServerOptions {
   DriveFactory driveFactory;  // empty: drivesim::MakeDrive
   bool liveDrives = false;    // drives made with live values (drivesim SetLiveValues)
   bool showcasePorts = false; // with demo: the demo DTU's ports 5 (RV90) and 6 (DVP) too
+  // The words every simulated servo drive expects before factory values:
+  // the unlock word at 0x0350 and the marker at 0x157C; unset: the drives'
+  // own (drivesim::kFactoryUnlockWord, kFactoryMarkerWord).
+  std::optional<uint16_t> factoryUnlockWord;
+  std::optional<uint16_t> factoryMarkerWord;
   std::vector<Fault> faults;
 };
 
@@ -43,6 +51,15 @@ class CloudServer {
   void Stop();
   int port() const;
   std::string url() const;  // "http://127.0.0.1:PORT"
+
+  // Serves the drive behind a port of a DTU on a pseudo-terminal as well:
+  // the very drive object the relay hands that port's requests to, so what
+  // arrives on the line and through the cloud meets one drive. Returns the
+  // path of the line's end; nullopt with `error` when the port has no
+  // simulated drive or the pseudo-terminal cannot be made. The line serves
+  // until Stop(); a port changed later keeps this drive on the line.
+  std::optional<std::string> ServeSerial(const std::string& dtuId, int port, const drivesim::LineSettings& line,
+                                         std::string* error);
 
   void AddFault(const Fault& fault);
   void ClearFaults();

@@ -185,7 +185,11 @@ void Service::SeedDemo(bool showcase) {
   store_.AddDtu(kDemoDtu, kDemoDtuPassword);
   store_.AddDtu(kSpareDtu, kSpareDtuPassword);
   if (!store_.IsBound(kDemoUser, kDemoDtu)) store_.Bind(kDemoUser, kDemoDtu, "演示DTU");
-  const PortRow ports[] = {{1, "变频器 QX71", "QX71", "true"}, {2, "伺服 VT31", "VT31", "true"}, {3, "PLC PK23", "PK23", "true"}};
+  // Ports 30, 31 and 32 are named after their drives' models (the port
+  // editor's labels have no entry of their own for them).
+  const PortRow ports[] = {{1, "变频器 QX71", "QX71", "true"}, {2, "伺服 VT31", "VT31", "true"},
+                           {3, "PLC PK23", "PK23", "true"},    {30, "VT17-Z", "QX71", "true"},
+                           {31, "RV90", "QX71", "true"},        {32, "VN26", "VT31", "true"}};
   for (const PortRow& p : ports)
     if (!store_.FindPort(kDemoDtu, p.number)) store_.PutPort(kDemoDtu, p);
   // Named after their models, so the relay puts those drives behind them

@@ -1,39 +1,80 @@
 // cloudsim: the cloud server stand-in on 127.0.0.1.
 //   cloudsim --port 0 [--db path] [--demo] [--log path] [--sms-code 1234]
 //            [--hang-bound ms] [--fault kind[,key=value...]]... [--defaults path]
-// Prints "listening http://127.0.0.1:PORT" as its first line and serves until
-// SIGTERM or SIGINT. Reads commands for the simulated drives on stdin, one
-// per line, "port [DTU] PORT COMMAND [ARGS...]" (Service::DriveCommand),
-// each answered with one line on stdout.
+//            [--serial PORT[:BAUD]]... [--factory-unlock WORD] [--factory-marker WORD]
+// Prints "listening http://127.0.0.1:PORT" as its first line, then
+// "serial PORT /dev/pts/N" for each --serial, and serves until SIGTERM or
+// SIGINT. Reads commands for the simulated drives on stdin, one per line,
+// "port [DTU] PORT COMMAND [ARGS...]" (Service::DriveCommand), each answered
+// with one line on stdout.
 
 #include "cloudsim/CloudServer.h"
 #include "cloudsim/FormCodec.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
 #include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
+
+struct SerialArg {
+  int port = 0;
+  int baud = 57600;
+};
+
+// "PORT[:BAUD]": a port of the demo DTU (1-247) and a baud rate the
+// pseudo-terminal can be set to.
+std::optional<SerialArg> ParseSerial(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const auto port = cloudsim::ParseDecimal(text.substr(0, colon), 247);
+  if (!port || *port < 1) return std::nullopt;
+  SerialArg a;
+  a.port = static_cast<int>(*port);
+  if (colon != std::string::npos) {
+    const auto baud = cloudsim::ParseDecimal(text.substr(colon + 1), 4000000);
+    if (!baud || !drivesim::IsSupportedBaud(static_cast<int>(*baud))) return std::nullopt;
+    a.baud = static_cast<int>(*baud);
+  }
+  return a;
+}
+
+// A word in decimal or 0x-hexadecimal, 0-65535.
+std::optional<uint16_t> ParseWord(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || text[0] == '-' || v > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(v);
+}
 
 void Usage() {
   std::fprintf(stderr,
                "usage: cloudsim --port N [--db PATH] [--demo] [--log PATH] [--sms-code CODE]\n"
                "                [--hang-bound MS] [--fault KIND[,ms=N][,path=P][,count=N][,msg=TEXT]]...\n"
-               "                [--defaults PATH]\n"
+               "                [--defaults PATH] [--serial PORT[:BAUD]]...\n"
+               "                [--factory-unlock WORD] [--factory-marker WORD]\n"
                "  --port 0 picks a free port; the request log goes to stderr unless --log is given.\n"
                "  --defaults: the simulated drives' parameter table (data/drive-defaults.tsv).\n"
-               "  fault kinds: slow, hang, http500, nonjson, refuse, truncate\n");
+               "  fault kinds: slow, hang, http500, nonjson, refuse, truncate\n"
+               "  --serial: the drive of a demo DTU port on a pseudo-terminal too (RTU, default 57600 baud).\n"
+               "  --factory-unlock, --factory-marker: the servo drives' guard words at 0x0350 and 0x157C.\n");
 }
 
 // Answers the drive commands on stdin until stdin ends or `wake` becomes
@@ -70,6 +111,7 @@ void ServeDriveCommands(cloudsim::Service& service, int wake) {
 int main(int argc, char** argv) {
   cloudsim::ServerOptions options;
   int port = -1;
+  std::vector<SerialArg> serial;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -117,6 +159,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cloudsim: --defaults: %s\n", error.c_str());
         return 1;
       }
+    } else if (arg == "--serial") {
+      const auto a = ParseSerial(value("--serial"));
+      if (!a) {
+        std::fprintf(stderr, "cloudsim: bad --serial (PORT 1-247, optional :BAUD)\n");
+        return 2;
+      }
+      serial.push_back(*a);
+    } else if (arg == "--factory-unlock" || arg == "--factory-marker") {
+      const auto word = ParseWord(value(arg.c_str()));
+      if (!word) {
+        std::fprintf(stderr, "cloudsim: bad %s (a word, 0-65535 or 0x0000-0xFFFF)\n", arg.c_str());
+        return 2;
+      }
+      (arg == "--factory-unlock" ? options.factoryUnlockWord : options.factoryMarkerWord) = *word;
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
@@ -151,6 +207,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("listening %s\n", server.url().c_str());
+    for (const SerialArg& a : serial) {
+      drivesim::LineSettings line;
+      line.framing = drivesim::Framing::Rtu;
+      line.baud = a.baud;
+      line.pace = true;
+      const auto path = server.ServeSerial(cloudsim::kDemoDtu, a.port, line, &error);
+      if (!path) {
+        std::fprintf(stderr, "cloudsim: --serial %d: %s\n", a.port, error.c_str());
+        return 1;
+      }
+      std::printf("serial %d %s\n", a.port, path->c_str());
+    }
     std::fflush(stdout);
     int wake[2];
     if (pipe(wake) != 0) {

@@ -3,7 +3,7 @@
 //   drivesim --model 100 [--protocol rtu|ascii] [--baud 57600] [--station 1]
 //            [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2]
 //            [--pace] [--strict-line] [--live] [--fault MODE[:ARG]] [--fault-count N]
-//            [--defaults PATH]
+//            [--defaults PATH] [--factory-unlock WORD] [--factory-marker WORD]
 //
 // The first line on stdout is "pty <path of the line's end>". The program
 // serves until SIGTERM or SIGINT. Commands on stdin, one per line, answered
@@ -18,6 +18,7 @@
 
 #include "drivesim/Commands.h"
 #include "drivesim/Drive.h"
+#include "drivesim/ProgramMemory.h"
 #include "drivesim/PtyServer.h"
 
 #include <signal.h>
@@ -40,7 +41,8 @@ namespace {
 void Usage() {
   std::cerr << "usage: drivesim --model CODE [--protocol rtu|ascii] [--baud N] [--station N]\n"
                "                [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2] [--pace]\n"
-               "                [--strict-line] [--live] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n";
+               "                [--strict-line] [--live] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n"
+               "                [--factory-unlock WORD] [--factory-marker WORD]\n";
 }
 
 
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
   drivesim::LineSettings line;
   drivesim::Fault fault;
   int faultCount = -1;
+  uint16_t unlockWord = drivesim::kFactoryUnlockWord;
+  uint16_t markerWord = drivesim::kFactoryMarkerWord;
 
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -106,6 +110,10 @@ int main(int argc, char** argv) {
       if (ok) faultCount = static_cast<int>(*n);
     } else if (a == "--defaults") {
       defaultsPath = *v;
+    } else if (a == "--factory-unlock" || a == "--factory-marker") {
+      auto n = ParseNumber(*v, 0, 0xFFFF);
+      ok = n.has_value();
+      if (ok) (a == "--factory-unlock" ? unlockWord : markerWord) = static_cast<uint16_t>(*n);
     } else {
       ok = false;
     }
@@ -135,6 +143,7 @@ int main(int argc, char** argv) {
   }
   fault.count = faultCount;
   drive->SetFault(fault);
+  drive->SetFactoryGuardWords(unlockWord, markerWord);
 
   // SIGTERM and SIGINT end the service: a thread waits for them and stops
   // the server, also in the middle of a delayed or paced reply.

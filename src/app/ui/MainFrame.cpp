@@ -111,6 +111,7 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   mdi_->setBackground(QColor(0xE4, 0xE8, 0xEE));
   setCentralWidget(mdi_);
   if (auto* bar = mdi_->findChild<QTabBar*>()) {
+    bar->setObjectName(QStringLiteral("MdiTabs"));
     bar->setExpanding(false);
     bar->setElideMode(Qt::ElideNone);
   }

@@ -9,14 +9,25 @@
 #include "scope/core/TraceDecimation.h"
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 #include <span>
 #include <vector>
 
+class QDateTime;
 class QPagedPaintDevice;
+class QPainter;
 
 namespace scope {
+
+// The texts of a titled printout of a plot.
+struct PrintTitle {
+  QString title;      // top left
+  QString dateLabel;  // top right, followed by the date text
+  QString dateText;
+  QStringList footer; // labels under the frame, one a line, nothing after them
+};
 
 class RasterPlot : public QWidget {
   Q_OBJECT
@@ -33,6 +44,18 @@ class RasterPlot : public QWidget {
   // Paints the last frame onto one page of `device` (a printer, a PDF),
   // scaled to the page's width; false when painting cannot begin.
   bool PrintLastFrame(QPagedPaintDevice& device) const;
+  // The titled printout on one page of `device` at its resolution: the
+  // title at (100, 60) and the date at (sx·W − 1400, 60) in device dots, a
+  // rule from (100, 160) to (sx·W + 100, 160), the last frame (W × H)
+  // stretched to sx·W × sy·H at (100, 300), and the footer labels at
+  // x = sx·W − 1500 from y = sy·H + 500, 150 dots apart. sx is (dpi − 100)
+  // / 96 and sy dpi / 96 (whole numbers), each at least 1 so that a
+  // low-resolution device still gets the picture.
+  bool PrintTitledFrame(QPagedPaintDevice& device, const PrintTitle& texts) const;
+  // The same drawing with a painter on a device of that resolution.
+  void PaintTitledFrame(QPainter& p, int dpiX, int dpiY, const PrintTitle& texts) const;
+  // "2026年12月12日  14:05:09" (language 0) or "2026.12.12 14:05:09".
+  static QString PrintDateText(const QDateTime& when, int language);
   // Frames presented so far.
   long long presentCount() const { return presents_; }
 

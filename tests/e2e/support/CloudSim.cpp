@@ -48,8 +48,9 @@ CloudSim::~CloudSim() = default;
 bool CloudSim::Start(const QString& workDir, QString* error) {
   logPath_ = workDir + QStringLiteral("/requests.log");
   const QString program = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/cloudsim");
-  const QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"),
-                         QStringLiteral("--log"), logPath_};
+  QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"), QStringLiteral("--log"),
+                   logPath_};
+  for (int port : serialPorts_) args << QStringLiteral("--serial") << QString::number(port);
   if (!process_.Start(program, args, LoopbackEnvironment({}), workDir + QStringLiteral("/cloudsim.err"), SIGKILL,
                       error)) {
     return false;
@@ -62,6 +63,17 @@ bool CloudSim::Start(const QString& workDir, QString* error) {
     return false;
   }
   url_ = line->mid(prefix.size()).trimmed();
+  // "serial PORT PATH" for each port served on a line.
+  for (std::size_t i = 0; i < serialPorts_.size(); ++i) {
+    const std::optional<QString> serial = process_.ReadLine(kLongWait);
+    const QStringList words = serial ? serial->split(u' ') : QStringList();
+    if (words.size() != 3 || words[0] != QStringLiteral("serial")) {
+      if (error) *error = QStringLiteral("cloudsim did not name its serial lines: ") + process_.ErrorTail();
+      process_.Stop();
+      return false;
+    }
+    serialPaths_[words[1].toInt()] = words[2];
+  }
   http_ = std::make_unique<platform::HttpClient>(url_.toStdString());
   return true;
 }
@@ -97,6 +109,11 @@ void CloudSim::Stop() {
 std::shared_ptr<drivesim::Drive> CloudSim::Drive(int port, int model) {
   if (!server_) return nullptr;
   return server_->relay().DriveOf({cloudsim::kDemoDtu, port, model});
+}
+
+QString CloudSim::SerialPath(int port) const {
+  const auto it = serialPaths_.find(port);
+  return it == serialPaths_.end() ? QString() : it->second;
 }
 
 std::vector<std::string> CloudSim::Lines() const {

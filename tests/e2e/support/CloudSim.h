@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -32,7 +33,8 @@ class CloudSim {
   CloudSim();
   ~CloudSim();
 
-  // Starts `cloudsim --port 0 --demo --log <workDir>/requests.log`.
+  // Starts `cloudsim --port 0 --demo --log <workDir>/requests.log`, with
+  // `--serial N` for each port asked for by ServeOnSerial.
   bool Start(const QString& workDir, QString* error);
   // The same server in the test's own process (as the program's --demo:
   // the showcase ports, drives with live values), so that the test reaches
@@ -41,6 +43,11 @@ class CloudSim {
   void Stop();
   // The drive behind a demo-DTU port (in-process only; nullptr otherwise).
   std::shared_ptr<drivesim::Drive> Drive(int port, int model);
+  // Before Start: the drives of these demo ports are served on
+  // pseudo-terminals too (RTU, 57600 baud, station = port number).
+  void ServeOnSerial(std::vector<int> ports) { serialPorts_ = std::move(ports); }
+  // The pseudo-terminal of a port served on one; empty for another port.
+  QString SerialPath(int port) const;
   // "http://127.0.0.1:PORT".
   const QString& url() const { return url_; }
 
@@ -82,6 +89,8 @@ class CloudSim {
   QString logPath_;
   std::unique_ptr<platform::HttpClient> http_;
   std::set<std::size_t> own_;  // log lines of the test's own requests
+  std::vector<int> serialPorts_;
+  std::map<int, QString> serialPaths_;
 };
 
 }  // namespace e2e

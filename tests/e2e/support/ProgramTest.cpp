@@ -56,22 +56,28 @@ QString ProgramTest::Pick(const char* zh, const char* en) const {
 }
 
 void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName) {
+  const QString project = projectPath();
+  if (!WriteNewInverterProject(project, model, deviceName)) throw Failure("cannot write the project file");
+  StartWithProject(language);
+}
+
+void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName, int serialPort) {
+  ProjectLine line;
+  line.port = cloud_.SerialPath(serialPort);
+  line.station = serialPort;
+  if (line.port.isEmpty()) throw Failure("port " + std::to_string(serialPort) + " is not on a serial line");
+  const QString project = projectPath();
+  if (!WriteNewProject(project, model, deviceName, line)) throw Failure("cannot write the project file");
+  StartWithProject(language);
+}
+
+void ProgramTest::RestartProgram() { StartWithProject(language_); }
+
+void ProgramTest::StartWithProject(int language) {
   language_ = language;
   // A program started before ends first (a test may run several projects).
   user_.reset();
   program_.Stop();
-  const QString project = projectPath();
-  if (!WriteNewInverterProject(project, model, deviceName)) throw Failure("cannot write the project file");
-  Launch();
-}
-
-void ProgramTest::RestartProgram() {
-  user_.reset();
-  program_.Stop();
-  Launch();
-}
-
-void ProgramTest::Launch() {
   ProgramOptions o;
   o.language = language_;
   o.project = projectPath();

@@ -30,6 +30,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Texts in test failures as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -58,6 +59,13 @@ class ProgramTest : public ::testing::Test {
   // A fixture that needs the simulated drives' own calls (CloudSim::Drive)
   // returns true: the cloud stand-in then runs in the test's process.
   virtual bool CloudInProcess() const { return false; }
+  // The same with the project's serial port on the pseudo-terminal of a
+  // demo port (its station the port number, RTU at 57600 baud); the port
+  // must have been asked for with ServeOnSerial.
+  void StartProgram(int language, uint16_t model, const QString& deviceName, int serialPort);
+  // In the test's constructor: the drives of these demo ports are also
+  // served on pseudo-terminals.
+  void ServeOnSerial(std::vector<int> ports) { cloud_.ServeOnSerial(std::move(ports)); }
   // What a user does to reach the drive behind a port of the demo DTU: log
   // in with the demo account, open the DTU with its operation password,
   // double-click the port, then Device Connect; every message on the way is
@@ -71,7 +79,9 @@ class ProgramTest : public ::testing::Test {
   QString workDir() const { return QString::fromStdString(dir_.path()); }
 
  private:
-  void Launch();
+  // Starts the program with the project file at projectPath() (a program
+  // started before ends first).
+  void StartWithProject(int language);
 
   testsupport::TempDir dir_;
   Display display_;

@@ -13,4 +13,15 @@ namespace e2e {
 // written.
 bool WriteNewInverterProject(const QString& path, uint16_t model, const QString& deviceName);
 
+// The serial line a project names: its port, station and baud rate (RTU,
+// 8 data bits, no parity, 1 stop bit).
+struct ProjectLine {
+  QString port;
+  int station = 1;
+  int baud = 57600;
+};
+
+// A new project of any model (servo, inverter) with its serial line.
+bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceName, const ProjectLine& line);
+
 }  // namespace e2e

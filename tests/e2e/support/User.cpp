@@ -130,14 +130,14 @@ void User::Click(const QString& name) {
   Pointer(Control(name).center(), 1);
 }
 
-void User::DoubleClick(const QString& name) {
-  Did(QStringLiteral("double-click ") + name);
-  Pointer(Control(name).center(), 2);
-}
-
 void User::RightClick(const QString& name) {
   Did(QStringLiteral("right-click ") + name);
   Pointer(Control(name).center(), 1, 3);
+}
+
+void User::DoubleClick(const QString& name) {
+  Did(QStringLiteral("double-click ") + name);
+  Pointer(Control(name).center(), 2);
 }
 
 std::optional<User::Entry> User::FindEntry(const QString& view, const QString& text) {
@@ -200,6 +200,11 @@ void User::Type(const QString& name, const QString& text) {
   }
   const QString shown = WaitText(name, text);
   if (shown != text) Fail(QStringLiteral("typed \"%1\" into %2, it shows \"%3\"").arg(text, name, shown));
+}
+
+void User::TypeHere(const QString& text) {
+  Did(QStringLiteral("type \"%1\"").arg(text));
+  Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
 }
 
 void User::Press(const QString& keys) {

@@ -76,6 +76,8 @@ class User {
   // Replaces an edit's text by typing: click into it, select all, type.
   // Waits until the edit shows the text.
   void Type(const QString& name, const QString& text);
+  // Types text into the control that has the focus, as it is.
+  void TypeHere(const QString& text);
   // Keys by their X names, e.g. "Tab", "Return", "ctrl+a".
   void Press(const QString& keys);
   // Opens a drop-down list and clicks its entry; waits until it shows it.

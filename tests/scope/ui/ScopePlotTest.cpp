@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QDateTime>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,61 @@ TEST(ScopePlot, FrameComposition) {
   QPdfWriter pdf(out.filePath(QStringLiteral("f.pdf")));
   ASSERT_TRUE(plot.PrintLastFrame(pdf));
   EXPECT_GT(QFile(out.filePath(QStringLiteral("f.pdf"))).size(), 1000);
+}
+
+// The titled printout: the frame stretched by the device's resolution over
+// the screen's below a title, a date and a rule, the footer labels under
+// it; on a low-resolution device the frame keeps at least its own size.
+// Printed to PDF, the texts are on the page.
+TEST(ScopePlot, TitledPrintout) {
+  SampleStore store(20'000);
+  Fill(store, 1'000, 1'000, 9);
+  ScopeDisplay d = Display(1'000, 0);
+  d.channels[0].scaleIndex = 0;
+  d.channels[1].scaleIndex = 0;
+  d.active = 3;
+  ScopePlot plot;
+  plot.SetStore(&store);
+  plot.SetDisplay(d);
+  plot.Redraw();
+  const QImage& f = plot.LastFrame();
+  const PrintTitle texts{QStringLiteral("Real Time Trace"), QStringLiteral("Data:"),
+                         RasterPlot::PrintDateText(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), 1),
+                         {QStringLiteral("Name:"), QStringLiteral("Company:"), QStringLiteral("Department:")}};
+  struct Case {
+    int dpi, sx, sy;
+  } cases[] = {{600, 5, 6}, {120, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    QImage page(c.sx * f.width() + 1600, c.sy * f.height() + 1000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    plot.PaintTitledFrame(p, c.dpi, c.dpi, texts);
+    p.end();
+    for (const QPoint at : {QPoint(400, 244), QPoint(47, 214), QPoint(10, 10), QPoint(878, 467)})
+      EXPECT_EQ(page.pixel(100 + c.sx * at.x() + c.sx / 2, 300 + c.sy * at.y() + c.sy / 2), f.pixel(at)) << at.x();
+    EXPECT_EQ(page.pixel(100 + c.sx * f.width() / 2, 160), QColor(Qt::black).rgb()) << "the rule";
+    EXPECT_EQ(page.pixel(100 + c.sx * f.width() + 10, 300 + c.sy * f.height() / 2), QColor(Qt::white).rgb())
+        << "right of the frame";
+  }
+  EXPECT_EQ(RasterPlot::PrintDateText(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), 0),
+            QStringLiteral("2026年03月04日  05:06:07"));
+  EXPECT_EQ(texts.dateText, QStringLiteral("2026.03.04 05:06:07"));
+
+  QTemporaryDir out;
+  const QString path = out.filePath(QStringLiteral("titled.pdf"));
+  {
+    QPdfWriter pdf(path);
+    pdf.setResolution(600);
+    ASSERT_TRUE(plot.PrintTitledFrame(pdf, texts));
+  }
+  QProcess toText;
+  toText.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+  if (!toText.waitForStarted(60000)) GTEST_SKIP() << "no pdftotext to read the printout";
+  ASSERT_TRUE(toText.waitForFinished(60000));
+  const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+  for (const char* want : {"Real Time Trace", "Data:2026.03.04 05:06:07", "Name:", "Company:", "Department:"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << " in " << text.toStdString();
 }
 
 // The cursor readouts: a value cursor exactly 2 pixels above the selected

@@ -1,0 +1,276 @@
+// The oscilloscope's real-time run against a simulated servo on a
+// pseudo-terminal paced at 57600 baud RTU, polled every P = 20 ms for
+// VELMORA_BENCH_STREAM_SECONDS (default 10 s; the target is stated for
+// 60 s): samples per second (target 50 ± 2 %), samples lost (polls without
+// a stored sample, target 0) and the CPU share of the run (link, decoding,
+// store; the simulated drive's own thread is left out; target < 5 % of a
+// core). The baseline is a bare loop of the same poll on the same line
+// and clock, its replies only received: the time per sample of both is the
+// compared figure (ratio 1 = the run keeps the line's pace).
+//
+// Also the sample store: a million appends of four channels with no
+// allocation (counted by this program's operator new) against the same
+// samples pushed into eight growing vectors.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
+#include "comm/SerialLink.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
+#include "project/ProjectStore.h"
+#include "scope/core/ScopeView.h"
+#include "scope/page/StreamRun.h"
+
+// Allocations of this program, counted.
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace scope;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPeriodMs = 20;
+
+int Seconds() {
+  const char* s = std::getenv("VELMORA_BENCH_STREAM_SECONDS");
+  const int v = s ? std::atoi(s) : 0;
+  return v > 0 ? v : 10;
+}
+
+double ThreadCpuSeconds(pthread_t t) {
+  clockid_t id;
+  timespec ts{};
+  if (pthread_getcpuclockid(t, &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A servo (station 1) on a pseudo-terminal at 57600 baud, replies paced at
+// the line's speed, served on a thread whose CPU time is measured apart;
+// the serial link opened on it.
+struct PacedServo {
+  std::unique_ptr<drivesim::Drive> drive = drivesim::MakeDrive(0, 1);
+  std::unique_ptr<drivesim::PtyServer> server;
+  std::thread serving;
+  comm::CDriveLink link;
+  bool ok = false;
+
+  PacedServo() {
+    drivesim::LineSettings s;
+    s.framing = drivesim::Framing::Rtu;
+    s.baud = 57600;
+    s.pace = true;
+    server = std::make_unique<drivesim::PtyServer>(*drive, s);
+    if (!server->Open()) return;
+    serving = std::thread([this] { server->Serve(); });
+    g_LanguageType = 1;
+    g_DeviceModelCode = 0;
+    g_ConnectedModelCode = 0;
+    g_ProductLine = 0;
+    g_DriveConnected = 1;
+    g_ProtocolMode = 1;
+    g_BaudRate = 57600;
+    g_ParityIndex = 0;
+    g_DataBits = 8;
+    g_StopBits = 1;
+    g_StationAddress = 1;
+    g_ComPortName.set(QString::fromStdString(server->slavePath()));
+    ok = link.Open();
+  }
+  ~PacedServo() {
+    link.Close();
+    server->Stop();
+    if (serving.joinable()) serving.join();
+  }
+  double ServerCpu() { return ThreadCpuSeconds(serving.native_handle()); }
+};
+
+RunPlan ServoPlan() {
+  RunPlan p;
+  p.settings.family = Family::Servo;
+  p.settings.productLine = 0;
+  p.settings.objects = {0, 3, 5, 12};
+  p.settings.periodMs = kPeriodMs;
+  p.timing = PollTimingOf(Family::Servo, kPeriodMs, {0, 3, 5, 12}, p.settings.shown, true);
+  p.station = 1;
+  p.layout = SweepLayout{200, kPlotLeft, kPlotRight};
+  return p;
+}
+
+void BM_StreamRun_P20(benchmark::State& state) {
+  PacedServo line;
+  if (!line.ok) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  static SampleStore store;  // the program's store: allocated once
+  for (auto _ : state) {
+    StreamRun run(store);
+    store.Reset({}, kPlotLeft);
+    RunEnd end = RunEnd::NotStarted;
+    const double cpu0 = ProcessCpuSeconds(), server0 = line.ServerCpu();
+    const auto t0 = Clock::now();
+    if (!run.Start(ServoPlan(), line.link, line.link, [&](RunEnd e) { end = e; })) {
+      state.SkipWithError("the run did not start");
+      return;
+    }
+    std::thread stopper([&run] {
+      std::this_thread::sleep_for(std::chrono::seconds(Seconds()));
+      run.RequestStop(StreamStop::Button);
+    });
+    run.Join();
+    stopper.join();
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = (ProcessCpuSeconds() - cpu0) - (line.ServerCpu() - server0);
+    const double msPerSample = run.MeasuredMsPerSample();
+    state.SetIterationTime(msPerSample / 1000.0);
+    state.counters["samples"] = store.Count();
+    state.counters["polls"] = static_cast<double>(run.PollCount());
+    state.counters["lost"] = static_cast<double>(run.PollCount() - store.Count());
+    state.counters["samples_per_s"] = msPerSample > 0 ? 1000.0 / msPerSample : 0;
+    state.counters["cpu_pct_core"] = 100.0 * cpu / wall;
+    state.counters["stopped"] = end == RunEnd::Stopped ? 1 : 0;
+  }
+}
+
+// The same poll, every 20 ms on the steady clock, its replies received and
+// nothing else done with them.
+void BM_BarePollLoop_P20(benchmark::State& state) {
+  PacedServo line;
+  if (!line.ok) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  line.drive->SetRegister(0x005E, 3);  // streaming, as the run's configuration leaves it
+  const RunPlan plan = ServoPlan();
+  comm::LinkRequest q;
+  q.function = 3;
+  q.address = plan.timing.poll.address;
+  q.countOrValue = plan.timing.poll.count;
+  for (auto _ : state) {
+    const double cpu0 = ProcessCpuSeconds(), server0 = line.ServerCpu();
+    const auto t0 = Clock::now();
+    const auto end = t0 + std::chrono::seconds(Seconds());
+    auto next = t0;
+    long long polls = 0, good = 0;
+    Clock::time_point first{}, last{};
+    while (Clock::now() < end) {
+      std::this_thread::sleep_until(next);
+      const auto now = Clock::now();
+      next += std::chrono::milliseconds(kPeriodMs);
+      if (next < now) next = now;
+      ++polls;
+      if (line.link.Exchange(q).status == comm::LinkStatus::Ok) {
+        if (good++ == 0) first = now;
+        last = now;
+      }
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = (ProcessCpuSeconds() - cpu0) - (line.ServerCpu() - server0);
+    const double msPerSample =
+        good > 1 ? std::chrono::duration<double, std::milli>(last - first).count() / static_cast<double>(good - 1) : 0;
+    state.SetIterationTime(msPerSample / 1000.0);
+    state.counters["samples_per_s"] = msPerSample > 0 ? 1000.0 / msPerSample : 0;
+    state.counters["lost"] = static_cast<double>(polls - good);
+    state.counters["cpu_pct_core"] = 100.0 * cpu / wall;
+  }
+}
+
+constexpr int kAppends = 999'999;
+
+// A million samples of four channels into the store: the allocations made
+// meanwhile are counted (none expected), the store's size reported.
+void BM_StoreAppend1M(benchmark::State& state) {
+  static SampleStore store;
+  long long allocations = 0;
+  for (auto _ : state) {
+    store.Reset({}, kPlotLeft);
+    const SweepLayout layout{2000, kPlotLeft, kPlotRight};
+    const long long before = g_allocations.load();
+    for (int i = 1; i <= kAppends; ++i) {
+      const float v = static_cast<float>(i % 1000);
+      store.Append({v, -v, v * 0.5f, 1.0f}, layout.XOf(i));
+    }
+    allocations = g_allocations.load() - before;
+    benchmark::DoNotOptimize(store.Values(3).data());
+  }
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["store_MB"] = 8.0 * kStoreCapacity * sizeof(float) / 1e6;
+}
+
+// The same samples pushed into eight vectors that grow as they go.
+void BM_VectorsPushBack1M(benchmark::State& state) {
+  long long allocations = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load();
+    std::vector<std::vector<float>> columns(8);
+    const SweepLayout layout{2000, kPlotLeft, kPlotRight};
+    for (int i = 1; i <= kAppends; ++i) {
+      const float v = static_cast<float>(i % 1000);
+      const float x = layout.XOf(i);
+      columns[0].push_back(v);
+      columns[1].push_back(-v);
+      columns[2].push_back(v * 0.5f);
+      columns[3].push_back(1.0f);
+      for (std::size_t k = 4; k < 8; ++k) columns[k].push_back(x);
+    }
+    allocations = g_allocations.load() - before;
+    benchmark::DoNotOptimize(columns[7].data());
+  }
+  state.counters["allocations"] = static_cast<double>(allocations);
+}
+
+BENCHMARK(BM_StreamRun_P20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePollLoop_P20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreAppend1M)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_VectorsPushBack1M)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  return benchratio::RunPairs(
+      argc, argv,
+      {{"BM_StreamRun_P20", "BM_BarePollLoop_P20", "real-time run, P = 20 ms, paced pty: time per sample"},
+       {"BM_StoreAppend1M", "BM_VectorsPushBack1M", "1,000,000 samples x 4 channels into the store"}});
+}
