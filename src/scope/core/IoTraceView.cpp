@@ -79,12 +79,25 @@ IoPrintLayout IoPrintLayoutOf(int w, int h, int printerDpiX, int printerDpiY, in
   return p;
 }
 
-QString IoPrintDateText(uint8_t language, int year, int month, int day, int hour, int minute, int second) {
+QString IoPrintStamp(uint8_t language, int year, int month, int day, int hour, int minute, int second) {
   const bool zh = language != 1;
   char buf[96];
   std::snprintf(buf, sizeof buf, "%4d%s%02d%s%02d%s %02d:%02d:%02d", year, zh ? "年" : ".", month, zh ? "月" : ".",
                 day, zh ? "日 " : "", hour, minute, second);
-  return (zh ? QStringLiteral("打印日期：") : QStringLiteral("Data:")) + QString::fromUtf8(buf);
+  return QString::fromUtf8(buf);
+}
+
+QString IoPrintDateLabel(uint8_t language) {
+  return language == 1 ? QStringLiteral("Data:") : QStringLiteral("打印日期：");
+}
+
+QString IoPrintDateText(uint8_t language, int year, int month, int day, int hour, int minute, int second) {
+  return IoPrintDateLabel(language) + IoPrintStamp(language, year, month, day, hour, minute, second);
+}
+
+QStringList IoPrintFooter(uint8_t language) {
+  if (language == 1) return {QStringLiteral("Name:"), QStringLiteral("Company:"), QStringLiteral("Department:")};
+  return {QStringLiteral("姓名："), QStringLiteral("公司："), QStringLiteral("部门：")};
 }
 
 QString IoPrintTitle(uint8_t language) {

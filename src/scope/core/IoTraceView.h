@@ -7,6 +7,7 @@
 #include "scope/core/IoTrace.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -86,8 +87,13 @@ struct IoPrintLayout {
 };
 IoPrintLayout IoPrintLayoutOf(int imageWidth, int imageHeight, int printerDpiX, int printerDpiY, int screenDpiX,
                               int screenDpiY);
-// "打印日期：2024年05月06日  07:08:09" / "Data:2024.05.06 07:08:09".
+// "打印日期：2024年05月06日  07:08:09" / "Data:2024.05.06 07:08:09": the
+// label and the stamp.
 QString IoPrintDateText(uint8_t language, int year, int month, int day, int hour, int minute, int second);
+QString IoPrintDateLabel(uint8_t language);  // "打印日期：" / "Data:"
+QString IoPrintStamp(uint8_t language, int year, int month, int day, int hour, int minute, int second);
+// The labels under a printed picture: name, company, department.
+QStringList IoPrintFooter(uint8_t language);
 QString IoPrintTitle(uint8_t language);  // "IO示波器" / "Real Time Trace"
 
 }  // namespace scope

@@ -128,28 +128,14 @@ void CIOSCOPE::Compose(QImage& frame) {
   }
 }
 
-bool CIOSCOPE::PrintTo(QPagedPaintDevice& device, int screenDpiX, int screenDpiY, const QDateTime& when) const {
-  QPainter p;
-  if (!p.begin(&device)) return false;
-  const QImage& image = LastFrame();
-  const IoPrintLayout l = IoPrintLayoutOf(image.width(), image.height(), device.logicalDpiX(), device.logicalDpiY(),
-                                          screenDpiX, screenDpiY);
-  const uint8_t language = g_LanguageType.load();
+bool CIOSCOPE::PrintTo(QPagedPaintDevice& device, const QDateTime& when) const {
+  const uint8_t language = g_LanguageType.load() == 1 ? 1 : 0;
   const QDate d = when.date();
   const QTime t = when.time();
-  p.setPen(Qt::black);
-  p.drawText(l.titleX, l.titleY + p.fontMetrics().ascent(), IoPrintTitle(language));
-  p.drawText(l.dateX, l.dateY + p.fontMetrics().ascent(),
-             IoPrintDateText(language, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
-  p.drawLine(l.lineX1, l.lineY, l.lineX2, l.lineY);
-  p.drawImage(ToQRect(l.image), image);
-  const bool zh = language != 1;
-  const QString names[] = {zh ? QStringLiteral("姓名：") : QStringLiteral("Name:"),
-                           zh ? QStringLiteral("公司：") : QStringLiteral("Company:"),
-                           zh ? QStringLiteral("部门：") : QStringLiteral("Department:")};
-  for (int i = 0; i < 3; ++i)
-    p.drawText(l.signatureX, l.signatureY[static_cast<std::size_t>(i)] + p.fontMetrics().ascent(), names[i]);
-  return p.end();
+  const PrintTitle texts{IoPrintTitle(language), IoPrintDateLabel(language),
+                         IoPrintStamp(language, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()),
+                         IoPrintFooter(language)};
+  return PrintTitledFrame(device, texts);
 }
 
 }  // namespace scope

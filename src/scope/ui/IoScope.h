@@ -33,10 +33,9 @@ class CIOSCOPE : public RasterPlot {
   // Where the live view starts in the store.
   std::size_t liveFrom() const { return liveFrom_; }
 
-  // The printed page: the title, the date, a rule, the last frame scaled by
-  // the printer's resolution and the signature lines. `screenDpi` is the
-  // display's; `when` the print time. False when painting cannot begin.
-  bool PrintTo(QPagedPaintDevice& device, int screenDpiX, int screenDpiY, const QDateTime& when) const;
+  // The printed page (the raster plot's titled printout): the trace's title,
+  // the date `when`, the signature lines. False when painting cannot begin.
+  bool PrintTo(QPagedPaintDevice& device, const QDateTime& when) const;
 
  protected:
   void Compose(QImage& frame) override;

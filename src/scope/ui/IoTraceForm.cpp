@@ -350,7 +350,7 @@ void CIOSCIOFormView::AutoSaveOff() {
 }
 
 bool CIOSCIOFormView::PrintTo(QPagedPaintDevice& device, const QDateTime& when) {
-  return display_->PrintTo(device, display_->logicalDpiX(), display_->logicalDpiY(), when);
+  return display_->PrintTo(device, when);
 }
 
 void CIOSCIOFormView::Print() {

@@ -1,5 +1,7 @@
 #include "scope/ui/RasterPlot.h"
 
+#include "scope/core/IoTraceView.h"
+
 #include "scope/core/VectorState.h"
 
 #include <QDateTime>
@@ -45,20 +47,18 @@ bool RasterPlot::PrintLastFrame(QPagedPaintDevice& device) const {
 
 void RasterPlot::PaintTitledFrame(QPainter& p, int dpiX, int dpiY, const PrintTitle& texts) const {
   constexpr int kScreenDpi = 96;
-  const int sx = std::max(1, (dpiX - 100) / kScreenDpi);
-  const int sy = std::max(1, dpiY / kScreenDpi);
-  const int w = sx * back_.width(), h = sy * back_.height();
+  const IoPrintLayout l = IoPrintLayoutOf(back_.width(), back_.height(), dpiX, dpiY, kScreenDpi, kScreenDpi);
   // Texts hang from their y as a device context's text output does.
   auto text = [&p](int x, int y, const QString& s) { p.drawText(x, y + p.fontMetrics().ascent(), s); };
   p.setPen(Qt::black);
-  text(100, 60, texts.title);
-  text(w - 1400, 60, texts.dateLabel + texts.dateText);
-  p.drawLine(100, 160, w + 100, 160);
-  p.drawImage(QRect(100, 300, w, h), back_);
-  int y = h + 500;
+  text(l.titleX, l.titleY, texts.title);
+  text(l.dateX, l.dateY, texts.dateLabel + texts.dateText);
+  p.drawLine(l.lineX1, l.lineY, l.lineX2, l.lineY);
+  p.drawImage(QRect(QPoint(l.image.left, l.image.top), QPoint(l.image.right - 1, l.image.bottom - 1)), back_);
+  int y = l.signatureY[0];
   for (const QString& label : texts.footer) {
-    text(w - 1500, y, label);
-    y += 150;
+    text(l.signatureX, y, label);
+    y += l.signatureY[1] - l.signatureY[0];
   }
 }
 
@@ -72,9 +72,8 @@ bool RasterPlot::PrintTitledFrame(QPagedPaintDevice& device, const PrintTitle& t
 QString RasterPlot::PrintDateText(const QDateTime& when, int language) {
   const QDate d = when.date();
   const QTime t = when.time();
-  const bool zh = language == 0;
-  return QString::asprintf("%4d%s%02d%s%02d%s %02d:%02d:%02d", d.year(), zh ? "年" : ".", d.month(),
-                           zh ? "月" : ".", d.day(), zh ? "日 " : "", t.hour(), t.minute(), t.second());
+  return IoPrintStamp(static_cast<uint8_t>(language == 0 ? 0 : 1), d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                      t.second());
 }
 
 void RasterPlot::DrawSegments(QImage& target, std::span<const PlotSegment> segments, const QColor& colour) {
