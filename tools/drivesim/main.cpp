@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     } else if (a == "--defaults") {
       defaultsPath = *v;
     } else if (a == "--factory-unlock" || a == "--factory-marker") {
-      auto n = ParseNumber(*v, 0, 0xFFFF);
+      auto n = drivesim::ParseNumber(*v, 0, 0xFFFF);
       ok = n.has_value();
       if (ok) (a == "--factory-unlock" ? unlockWord : markerWord) = static_cast<uint16_t>(*n);
     } else {

@@ -21,11 +21,11 @@ namespace params::inverter {
 
 namespace {
 
-constexpr list::LockRow kUserLocks[] = {
-    list::kStatusMonitoringLock,
-    {list::ListLock::ScopeOrTrace, u"请先停止示波器！", u"Please stop the oscilloscope first!"},
-    list::kFaultLock,
-    list::kNotConnectedLock,
+constexpr list::ListLock kUserLocks[] = {
+    runtime::Lock::StatusScan,
+    runtime::Lock::ScopeOrTrace,
+    runtime::Lock::Fault,
+    runtime::Lock::Connected,
 };
 
 constexpr uint32_t kSheetBox = 0x42030;  // warning, topmost, task-modal
@@ -80,7 +80,7 @@ QString FileNamePrefix(uint16_t model) {
   }
 }
 
-std::span<const list::LockRow> UserListLocks() { return kUserLocks; }
+std::span<const list::ListLock> UserListLocks() { return kUserLocks; }
 
 UserListPage::UserListPage(comm::IRegisterLink* link) : link_(link) {}
 UserListPage::~UserListPage() = default;

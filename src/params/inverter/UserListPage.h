@@ -47,7 +47,7 @@ inline constexpr int kUserListStartRows = 20;
 QString FileNamePrefix(uint16_t model);
 
 // The interlocks of both transfers, in order.
-std::span<const list::LockRow> UserListLocks();
+std::span<const list::ListLock> UserListLocks();
 
 // One row: the cells of columns 0-3, the check box and the background of
 // the row (list::kCellWhite, kCellGreen after a write, kCellYellow after a

@@ -7,9 +7,11 @@
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "platform/MessageService.h"
 #include "platform/ui/DialogRunner.h"
+#include "scope/ui/CSOSCSetDlg.h"
 #include "scope/ui/ScopePlot.h"
 
 #include <QCheckBox>
@@ -115,7 +117,7 @@ void CIOSCFormView::SetProfileSource(std::function<platform::Profile*()> source)
 
 CIOSCFormView::CIOSCFormView(uint16_t model, QWidget* parent, comm::IRegisterLink* ops, comm::IRegisterLink* stream,
                              PollClock* clock)
-    : QWidget(parent), page_(model, TheSampleStore(), ops, stream, clock) {
+    : QWidget(parent), page_(model, TheSampleStore(), ops, stream, clock), ops_(ops) {
   setObjectName(QStringLiteral("CIOSCFormView"));
   setFont(kit::FormFont());
   if (ProfileSource()) page_.SetProfile(ProfileSource()());
@@ -314,6 +316,12 @@ void CIOSCFormView::Build() {
   kit::Place(runButton_, QRect(kPanelX, periodY + 40, 100, 34));
   connect(runButton_, &QAbstractButton::clicked, this, [this] { RunPressed(); });
 
+  // Capture mode: the trigger settings (the capture commands come with the
+  // triggered capture).
+  triggerButton_ = kit::MakeButton(this, 1045, Pick("触发设置", "Trigger Setting"));
+  kit::Place(triggerButton_, QRect(kPanelX, periodY, 120, 34));
+  connect(triggerButton_, &QAbstractButton::clicked, this, [this] { TriggerSettings(); });
+
   // Captions and the period edit come from the page model's form part.
   binder_ = new pagesui::FormBinder(this, page_.form());
   binder_->BindFound();
@@ -347,6 +355,8 @@ void CIOSCFormView::Refresh() {
     if (w) w->setVisible(!capture && (w != checks_[3] || !running));
   for (int id : {1118, 1169, 1130, 1171})
     if (QWidget* w = kit::FindControl(this, id)) w->setVisible(!capture);
+  triggerButton_->setVisible(capture && page_.hasModeChoice());
+  triggerButton_->setEnabled(!running);
   speedLabel_->setVisible(page_.SpeedUnitVisible() && !running);
   speedCombo_->setVisible(page_.SpeedUnitVisible() && !running);
   speedCombo_->setCurrentIndex(page_.speedUnit());
@@ -438,6 +448,18 @@ QString CIOSCFormView::ChosenPath(FileKind kind, bool save) {
   if (path.isEmpty()) return path;
   page_.RememberFolder(path);
   return path;
+}
+
+void CIOSCFormView::TriggerSettings() {
+  if (page_.running()) return;
+  // An inverter reads its F153 in the dialog: it needs the drive.
+  if (g_ProductLine.load() == 1 && g_DriveConnected.load() == 0) {
+    msg::Say(g_LanguageType.load(), QStringLiteral("请连接驱动器！"), QStringLiteral("Please Connect With drive!"));
+    return;
+  }
+  CSOSCSetDlg dialog(this, ops_);
+  dlg::Exec(dialog);
+  Refresh();
 }
 
 void CIOSCFormView::SaveWaveform() {

@@ -51,6 +51,8 @@ class CIOSCFormView : public QWidget {
   void ImportWaveform();
   void ExportData();
   void Screenshot();
+  // Button 1045: the trigger settings dialog.
+  void TriggerSettings();
   // Returns once a running run ended and the page took its end.
   void WaitForRun();
 
@@ -83,6 +85,8 @@ class CIOSCFormView : public QWidget {
   CDrawEdit* periodEdit_ = nullptr;
   CDrawEdit* startEdit_ = nullptr;
   CButtonST* runButton_ = nullptr;
+  CButtonST* triggerButton_ = nullptr;
+  comm::IRegisterLink* ops_ = nullptr;
   QSlider* gain_ = nullptr;
   QScrollBar* sweeps_ = nullptr;
   QTimer live_;

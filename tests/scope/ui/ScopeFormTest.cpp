@@ -348,6 +348,38 @@ TEST_P(ScopeForm, FileCommands) {
   EXPECT_EQ(store.Count(), 100);
 }
 
+// Capture mode shows the trigger settings button: an inverter without a
+// connected drive is told so, a connected one reads F153 in the dialog,
+// whose OK stores the settings.
+TEST_P(ScopeForm, TriggerSettingsButton) {
+  Project(100);
+  g_ScopeCaptureMode = 1;
+  g_ScopeTriggerSampleTime = 10;
+  drive.SetRegister(0x0135, 800);
+  CIOSCFormView form(100, nullptr, &link, &link, &clock);
+  form.show();
+  EXPECT_FALSE(form::Find<QWidget>(form, 1045)->isHidden());
+  EXPECT_EQ(form::Text(form, 1045), T("触发设置", "Trigger Setting"));
+  g_DriveConnected = 0;
+  messages.Clear();
+  form::Click(form, 1045);
+  ASSERT_EQ(messages.count(), 1u);
+  EXPECT_EQ(messages.last().text, T("请连接驱动器！", "Please Connect With drive!"));
+  EXPECT_TRUE(dialogs.ran().isEmpty());
+  g_DriveConnected = 1;
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.accept();
+    return d.result();
+  });
+  form::Click(form, 1045);
+  ASSERT_EQ(dialogs.ran().size(), 1);
+  EXPECT_EQ(dialogs.ran().first(), QStringLiteral("CSOSCSetDlg"));
+  EXPECT_EQ(static_cast<uint16_t>(g_ScopeTriggerSampleTime), 125) << "raised to F153's minimum";
+  // Real-time mode hides it.
+  form::Find<QRadioButton>(form, 1086)->click();
+  EXPECT_TRUE(form::Find<QWidget>(form, 1045)->isHidden());
+}
+
 // The run button's refusals come from the page in their order; a refused
 // period is restored with its own message.
 TEST_P(ScopeForm, RefusalsAndPeriod) {
