@@ -165,7 +165,7 @@ TEST_F(Dtu, SettingsReadParametersAndPortsAfterOpening) {
   EXPECT_EQ(m.title, QStringLiteral("演示DTU（设置成功）"));
   EXPECT_EQ(m.boxSelection, (std::array<int, 6>{2, 1, 3, 1, 0, 0}));  // the demo DTU works over 4G
   EXPECT_EQ(m.codes, kInitialDtuCodes);  // a read changes only the boxes
-  ASSERT_EQ(m.ports.size(), 3u);
+  ASSERT_EQ(m.ports.size(), 5u);
   EXPECT_EQ(m.ports[0], (QStringList{"1", QStringLiteral("变频器 QX71"), "QX71", "1", "RTU"}));
   EXPECT_EQ(m.ports[2], (QStringList{"3", QStringLiteral("PLC PK23"), "PK23", "3", "RTU"}));
   EXPECT_EQ(g_DtuId.get(), kDemoDtu);
@@ -242,7 +242,7 @@ TEST_F(Dtu, PortsAddModifyDelete) {
                          "GET", "users/setPortInfo",
                          "dtu=20240001&portNum=4&portName=%E6%B3%B5%204&portType=RM44&isRTU=false")}));
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备增加成功！"));
-  ASSERT_EQ(m.ports.size(), 4u);
+  ASSERT_EQ(m.ports.size(), 6u);
   EXPECT_EQ(m.ports[3], (QStringList{"4", QStringLiteral("泵 4"), "RM44", "4", "ASCII"}));
 
   // Modify: the editor starts from the row; the number cannot change.
@@ -267,14 +267,14 @@ TEST_F(Dtu, PortsAddModifyDelete) {
   // A refused port keeps the list.
   AddPort(m, "300", "x", kServoType, 0, 1);
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备增加失败！参数错误 (invalid value): portNum"));
-  EXPECT_EQ(m.ports.size(), 4u);
+  EXPECT_EQ(m.ports.size(), 6u);
 
   m.DeletePort(3);
   EXPECT_EQ(Lines().back(), Line("GET", "users/delPortInfo", "dtu=20240001&port=4"));
   EXPECT_EQ(g_CurParamCode.get(), "4");
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备删除成功！"));
-  EXPECT_EQ(m.ports.size(), 3u);
-  m.DeletePort(3);
+  EXPECT_EQ(m.ports.size(), 5u);
+  m.DeletePort(5);  // past the end
   m.DeletePort(-1);
   EXPECT_EQ(rec_->last().text, QStringLiteral("请先选中设备！"));
   m.RefreshPorts();
@@ -412,7 +412,7 @@ TEST_F(Dtu, SelectionFailuresLeaveTheSelection) {
   // A placeholder-like row: no model register for an empty model text.
   m.ports.push_back(QStringList{"9", "", "", "", ""});
   ClearLines();
-  EXPECT_FALSE(m.SelectPort(3));
+  EXPECT_FALSE(m.SelectPort(static_cast<int>(m.ports.size()) - 1));
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备类型未识别！"));
   EXPECT_FALSE(m.SelectPort(-1));
   EXPECT_FALSE(m.SelectPort(99));

@@ -24,6 +24,8 @@ struct ServerOptions {
   int hangBoundMs = 30000;    // how long a "hang" fault without ms holds a request
   DriveFactory driveFactory;  // empty: drivesim::MakeDrive
   std::vector<Fault> faults;
+  std::string backupFixture;  // image text backupConf answers; empty: the drive's
+  int demoBackups = 0;        // with demo: backups of the demo VT31 for the demo user
 };
 
 class CloudServer {

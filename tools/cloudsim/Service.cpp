@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string_view>
 
@@ -183,9 +184,29 @@ void Service::SeedDemo() {
   store_.AddDtu(kDemoDtu, kDemoDtuPassword);
   store_.AddDtu(kSpareDtu, kSpareDtuPassword);
   if (!store_.IsBound(kDemoUser, kDemoDtu)) store_.Bind(kDemoUser, kDemoDtu, "演示DTU");
-  const PortRow ports[] = {{1, "变频器 QX71", "QX71", "true"}, {2, "伺服 VT31", "VT31", "true"}, {3, "PLC PK23", "PK23", "true"}};
+  const PortRow ports[] = {{1, "变频器 QX71", "QX71", "true"},
+                           {2, "伺服 VT31", "VT31", "true"},
+                           {3, "PLC PK23", "PK23", "true"},
+                           {10, "伺服 VT31-E", "VT31-E", "true"},
+                           {11, "伺服 VN26", "VN26", "true"}};
   for (const PortRow& p : ports)
     if (!store_.FindPort(kDemoDtu, p.number)) store_.PutPort(kDemoDtu, p);
+}
+
+bool Service::SeedDemoBackups(int count) {
+  Json::Value fail;
+  const auto slot = Slot(kDemoDtu, "2", fail);
+  if (!slot) return false;
+  std::string error;
+  const auto image = relay_.Backup(*slot, &error);
+  if (!image) return false;
+  const std::string text = FormatParamImage(*image);
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "demo-backup-%03d", i);
+    store_.AddBackup(kDemoUser, name, text);  // an existing name is kept
+  }
+  return true;
 }
 
 // ---- accounts -------------------------------------------------------------
@@ -681,7 +702,7 @@ Json::Value Service::BackupConf(const FormFields& f) {
   const bool keep = !user.empty() && store_.FindUser(user).has_value();
   if (keep && !filename.empty() && store_.Backup(user, filename)) return Fail(msg::kSameName);
   std::string error;
-  const auto image = relay_.Backup(*slot, &error);
+  const auto image = backupFixture_.empty() ? relay_.Backup(*slot, &error) : ParseParamImage(backupFixture_, &error);
   if (!image) return Fail(error);
   const std::string text = FormatParamImage(*image);
   if (keep) {

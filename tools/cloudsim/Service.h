@@ -38,6 +38,12 @@ class Service {
 
   // Adds the demo user, DTUs and ports (kept when they exist already).
   void SeedDemo();
+  // Stores `count` backups of the demo VT31 (port 2) for the demo user,
+  // "demo-backup-001" ...; false when the drive gave no image.
+  bool SeedDemoBackups(int count);
+  // backupConf answers (and stores) this image text instead of reading the
+  // drive; empty: the drive's image.
+  void UseBackupFixture(std::string imageText) { backupFixture_ = std::move(imageText); }
 
  private:
   using Handler = Json::Value (Service::*)(const FormFields&);
@@ -92,6 +98,7 @@ class Service {
   std::string fixedSmsCode_;
   std::mutex rngMutex_;
   std::mt19937 rng_;
+  std::string backupFixture_;
 };
 
 }  // namespace cloudsim

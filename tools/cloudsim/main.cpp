@@ -1,19 +1,23 @@
 // cloudsim: the cloud server stand-in on 127.0.0.1.
 //   cloudsim --port 0 [--db path] [--demo] [--log path] [--sms-code 1234]
 //            [--hang-bound ms] [--fault kind[,key=value...]]... [--defaults path]
+//            [--backup-fixture path] [--demo-backups n]
 // Prints "listening http://127.0.0.1:PORT" as its first line and serves until
 // SIGTERM or SIGINT.
 
 #include "cloudsim/CloudServer.h"
 #include "cloudsim/FormCodec.h"
+#include "cloudsim/ParamImage.h"
 #include "cloudsim/Store.h"
 #include "drivesim/Drive.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <pthread.h>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -22,9 +26,11 @@ void Usage() {
   std::fprintf(stderr,
                "usage: cloudsim --port N [--db PATH] [--demo] [--log PATH] [--sms-code CODE]\n"
                "                [--hang-bound MS] [--fault KIND[,ms=N][,path=P][,count=N][,msg=TEXT]]...\n"
-               "                [--defaults PATH]\n"
+               "                [--defaults PATH] [--backup-fixture PATH] [--demo-backups N]\n"
                "  --port 0 picks a free port; the request log goes to stderr unless --log is given.\n"
                "  --defaults: the simulated drives' parameter table (data/drive-defaults.tsv).\n"
+               "  --backup-fixture: a parameter image text that backupConf answers instead of the drive's.\n"
+               "  --demo-backups: with --demo, that many backups of the demo VT31 for the demo user.\n"
                "  fault kinds: slow, hang, http500, nonjson, refuse, truncate\n");
 }
 
@@ -78,6 +84,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cloudsim: --defaults: %s\n", error.c_str());
         return 1;
       }
+    } else if (arg == "--backup-fixture") {
+      const char* path = value("--backup-fixture");
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string error;
+      if (!in || !cloudsim::ParseParamImage(text.str(), &error)) {
+        std::fprintf(stderr, "cloudsim: --backup-fixture %s: %s\n", path, in ? error.c_str() : "cannot be read");
+        return 1;
+      }
+      options.backupFixture = text.str();
+    } else if (arg == "--demo-backups") {
+      const auto n = cloudsim::ParseDecimal(value("--demo-backups"), 999);
+      if (!n) {
+        std::fprintf(stderr, "cloudsim: bad --demo-backups\n");
+        return 2;
+      }
+      options.demoBackups = static_cast<int>(*n);
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;
