@@ -18,9 +18,13 @@
 //   text NAME               what the control shows (edit, list's current
 //                           entry, label, button, window title)
 //   item NAME TEXT          x y w h of an entry showing TEXT in the list,
-//                           tree, tab row or open drop-down list NAME, then
-//                           x y w h of the area showing entries and 1 when
-//                           every folder above the entry is open
+//                           tree, tab row, open drop-down list or open menu
+//                           NAME, then x y w h of the area showing entries
+//                           and 1 when every folder above the entry is open
+//   row NAME TEXT           the row of table NAME holding an entry TEXT: n
+//                           (its cells), the n texts, the n background
+//                           colours (#rrggbb, empty for none) and the first
+//                           cell's check state (0, 2, empty: no check box)
 //   message [BUTTON]        0 without a shown message box; else 1, the
 //                           box's number (counted from the first box the
 //                           probe saw), its text and x y w h of its default

@@ -47,8 +47,10 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts Velmora in a language with a new project of `model` opened.
-  void StartProgram(int language, uint16_t model, const QString& deviceName);
+  // Starts Velmora in a language with a new project of `model` opened;
+  // with `tableDefaults` its value image holds the parameter table's
+  // defaults, as a project New saved.
+  void StartProgram(int language, uint16_t model, const QString& deviceName, bool tableDefaults = false);
   // What a user does to reach the drive behind a port of the demo DTU: log
   // in with the demo account, open the DTU with its operation password,
   // double-click the port, then Device Connect; every message on the way is

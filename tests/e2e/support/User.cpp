@@ -65,6 +65,20 @@ QString User::Text(const QString& name) {
   return a.fields.value(0);
 }
 
+RowShown User::Row(const QString& view, const QString& entry) {
+  RowShown row;
+  WaitUntil(QStringLiteral("row of \"") + entry + QStringLiteral("\" in ") + view, [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("row"), view, entry});
+    const int n = a.Int(0);
+    if (!a.ok || n <= 0 || a.fields.size() < 2 + 2 * n) return false;
+    row.texts = a.fields.mid(1, n);
+    row.colours = a.fields.mid(1 + n, n);
+    row.check = a.fields.value(1 + 2 * n);
+    return true;
+  });
+  return row;
+}
+
 QString User::WaitText(const QString& name, const QString& text) {
   QString now;
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
@@ -169,6 +183,12 @@ void User::ClickEntry(const QString& view, const QString& text) {
 void User::DoubleClickEntry(const QString& view, const QString& text) {
   Did(QStringLiteral("double-click \"%1\" in %2").arg(text, view));
   Pointer(EntryInView(view, text).rect.center(), 2);
+}
+
+void User::RightClick(const QString& name) {
+  const QRect r = Control(name);
+  Did(QStringLiteral("right-click ") + name);
+  Pointer(r.center(), 1, 3);
 }
 
 void User::Type(const QString& name, const QString& text) {
