@@ -82,6 +82,7 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   void UploadsAndCompares();
   void EditsEachKind();
   void Downloads();
+  void BackupAndRestoreDialog();
   void StoppedServerClosesTheDialog();
 };
 
@@ -210,6 +211,48 @@ void ServoListEndToEnd::Downloads() {
   EXPECT_EQ(Check("Po300", "2"), "2");
 }
 
+// Command 32985's dialog: a backup of the drive through the cloud, a value
+// edited in the list, a restore that gives the drive the edited value and
+// the backed-up one of a register changed since.
+void ServoListEndToEnd::BackupAndRestoreDialog() {
+  SCOPED_TRACE("backup and restore dialog");
+  e2e::User& u = user();
+  const QString list = QStringLiteral("1878");
+  const QString transfer = QStringLiteral("CDlgDownLoad");
+  cloud().SetRegister(kPort, 0x0009, 1357);  // Po009: a value no other row shows
+  u.Click(QStringLiteral("32985"));
+  u.WaitWindow(QStringLiteral("CUDCopyDlg"));
+  std::size_t mark = cloud().Mark();
+  u.Click(QStringLiteral("1593"));
+  u.WaitWindow(transfer);
+  u.Click(QStringLiteral("1005"));
+  EXPECT_EQ(u.Answer(), Pick("参数备份成功！", "Parameters backup successfully!"));
+  u.WaitWindowGone(transfer);
+  EXPECT_EQ(cloud().LinesSince(mark),
+            Lines{"POST /orvan/backupConf name=13800138000&dtuId=20240001&portId=2&filename="});
+  const auto value = [&](const char* code) { return u.Row(list, U(code)).texts.value(2); };
+  EXPECT_EQ(value("Po009"), "1357");
+  EXPECT_EQ(value("Po002"), "2");
+
+  u.DoubleClickEntry(list, QStringLiteral("1357"));
+  for (const char* key : {"ctrl+a", "3", "2", "1", "Return"}) u.Press(U(key));
+  EXPECT_EQ(Eventually([&] { return value("Po009"); }, QStringLiteral("321")), "321");
+  cloud().SetRegister(kPort, 0x0002, 1);  // changed at the drive since the backup
+  mark = cloud().Mark();
+  u.Click(QStringLiteral("1594"));
+  u.WaitWindow(transfer);
+  u.Click(QStringLiteral("1005"));
+  EXPECT_EQ(u.Answer(), Pick("参数还原成功!", "Parameters restore successfully!"));
+  u.WaitWindowGone(transfer);
+  const Lines restore = cloud().LinesSince(mark);
+  ASSERT_EQ(restore.size(), 1u);
+  EXPECT_EQ(restore[0].rfind("POST /orvan/restore1 name=13800138000&dtuId=20240001&portId=2&csv=", 0), 0u);
+  EXPECT_EQ(cloud().Register(kPort, 0x0009), 321);
+  EXPECT_EQ(cloud().Register(kPort, 0x0002), 2);
+  u.Press(QStringLiteral("Escape"));
+  u.WaitWindowGone(QStringLiteral("CUDCopyDlg"));
+}
+
 // The server goes away while the transfer dialog is open: the dialog
 // closes with the unreachable message; the list keeps its values.
 void ServoListEndToEnd::StoppedServerClosesTheDialog() {
@@ -249,6 +292,7 @@ void ServoListEndToEnd::Run(int language) {
   UploadsAndCompares();
   EditsEachKind();
   Downloads();
+  BackupAndRestoreDialog();
   StoppedServerClosesTheDialog();
 }
 

@@ -204,6 +204,16 @@ QString AnswerItem(QWidget* w, const QString& text) {
 // texts, the n background colours ("#rrggbb", empty for none) and the check
 // state of its first cell (0 unchecked, 2 checked, empty when not checkable).
 QString AnswerRow(QWidget* w, const QString& text) {
+  if (auto* list = qobject_cast<ListViewBase*>(w)) {
+    const int n = list->GetHeaderCount();
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      QStringList texts;
+      for (int c = 0; c < n; ++c) texts << list->GetItemText(r, c);
+      if (!texts.contains(text)) continue;
+      return Ok(QStringList{QString::number(n)} + texts + QStringList(n, QString()) << QString());
+    }
+    return Error(QStringLiteral("no entry ") + text);
+  }
   auto* view = qobject_cast<QAbstractItemView*>(w);
   if (!view || !view->model()) return Error(QStringLiteral("not a list: ") + w->objectName());
   const QAbstractItemModel* model = view->model();

@@ -168,8 +168,15 @@ User::Entry User::EntryInView(const QString& view, const QString& text) {
   WaitUntil(QStringLiteral("entry \"") + text + QStringLiteral("\" in view"), [&] {
     e = WaitEntry(view, text);
     if (!e.open) Fail(QStringLiteral("entry \"") + text + QStringLiteral("\" is in a closed folder"));
-    if (e.area.contains(e.rect.center())) return true;
-    Pointer(e.area.center(), 1, e.rect.center().y() < e.area.top() ? 4 : 5);
+    // In view when its middle row is; a cell wider than the view is hit in
+    // its shown part.
+    const QRect shown = e.rect.intersected(e.area);
+    const int y = e.rect.center().y();
+    if (!shown.isEmpty() && y >= e.area.top() && y <= e.area.bottom()) {
+      e.rect = shown;
+      return true;
+    }
+    Pointer(e.area.center(), 1, y < e.area.top() ? 4 : 5);
     return false;
   });
   return e;
