@@ -2,8 +2,9 @@
 // a user drives it against the cloud stand-in's simulated VT31 (model 0)
 // behind the demo DTU's port 2: the project's values, the group filter,
 // the editors of each kind, Upload, Compare and Download with their
-// requests, colours and messages, and a server that stops while the
-// transfer dialog is open. One program run per language.
+// requests, colours and messages, the backup-and-restore dialog, and a
+// server that stops while the transfer dialog is open. One program run per
+// language.
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
