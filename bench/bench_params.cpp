@@ -6,7 +6,9 @@
 //    index, against a walk of the table per row;
 //  - the whole QX71 table uploaded through the cloud stand-in on loopback
 //    (the 800 ms pause before the result left out): one kept connection,
-//    against a new connection per request.
+//    against a new connection per request;
+//  - the same for the servo list's batch job over the model-0 table (a
+//    32-bit parameter is two reads), items counted in reads.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include "params/core/InverterCodec.h"
 #include "params/inverter/InverterBatch.h"
 #include "params/inverter/InverterTable.h"
+#include "params/servo/ServoBatch.h"
 #include "params/list/ParamList.h"
 #include "params/ui/ParamTableModel.h"
 
@@ -249,12 +252,82 @@ void CloudUpload(benchmark::State& state, bool keepAlive) {
 void BM_CloudUploadKeepAlive(benchmark::State& s) { CloudUpload(s, true); }
 void BM_CloudUploadNewConnection(benchmark::State& s) { CloudUpload(s, false); }
 
+// ---- the model-0 servo table through the cloud stand-in ---------------------------
+
+std::vector<SPARA> Model0Table() {
+  const char* env = std::getenv("VELMORA_BENCH_DB");
+  const QString path = env ? QString::fromLocal8Bit(env) : QStringLiteral(VELMORA_DATA_DB);
+  CDbInterface db(path, QStringLiteral("kvtm7214"));
+  std::vector<SPARA> records;
+  if (db.InitDB()) db.GetSparaInfo(records);
+  return records;
+}
+
+void ServoCloudUpload(benchmark::State& state, bool keepAlive) {
+  const std::vector<SPARA> table = Model0Table();
+  if (table.empty()) {
+    state.SkipWithError("no model-0 servo table in the database");
+    return;
+  }
+  cloudsim::ServerOptions options;
+  options.demo = true;
+  cloudsim::CloudServer server(options);
+  std::string error;
+  if (!server.Start(0, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortId.set(QStringLiteral("2"));  // the demo DTU's VT31
+  g_ProtocolMode = 1;
+  g_ProductLine = 0;
+  g_DeviceModelCode = 0;
+  g_ConnectedModelCode = 0;
+  g_LanguageType = 2;  // no message boxes
+  g_DriveConnected = 1;
+  comm::CloudTunnel tunnel(QString::fromStdString(server.url()));
+  tunnel.SetKeepAlive(keepAlive);
+  params::servo::ServoBatch batch;
+  int64_t reads = 0;
+  for (const SPARA& r : table) {
+    params::servo::ServoEntry e;
+    e.code = r.code;
+    e.slot = r.slot;
+    e.reg = r.reg;
+    e.wide = r.size == 4;
+    batch.entries.push_back(e);
+    reads += e.wide ? 2 : 1;
+  }
+  int failed = 0;
+  for (auto _ : state) {
+    params::servo::ServoBatchJob job(batch, tunnel, [](int) {});
+    NoView view;
+    std::atomic<bool> stop{false};
+    const params::list::RunResult r = job.Run(view, stop);
+    failed = static_cast<int>(r.failed.size());
+  }
+  state.counters["failed"] = failed;
+  state.counters["reads"] = static_cast<double>(reads);
+  if (failed > 0) state.SkipWithError("reads failed");
+  state.SetItemsProcessed(state.iterations() * reads);
+  server.Stop();
+}
+
+void BM_ServoCloudUploadKeepAlive(benchmark::State& s) { ServoCloudUpload(s, true); }
+void BM_ServoCloudUploadNewConnection(benchmark::State& s) { ServoCloudUpload(s, false); }
+
 BENCHMARK(BM_ListFillTableView)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ListFillReportRowByRow)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_UploadRewriteCodeIndex)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_UploadRewriteLinearWalk)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_CloudUploadKeepAlive)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CloudUploadNewConnection)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ServoCloudUploadKeepAlive)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ServoCloudUploadNewConnection)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 
@@ -265,5 +338,7 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"BM_ListFillTableView", "BM_ListFillReportRowByRow", "list fill of 2048 records, shown"},
        {"BM_UploadRewriteCodeIndex", "BM_UploadRewriteLinearWalk", "upload rewrite of 2048 rows"},
-       {"BM_CloudUploadKeepAlive", "BM_CloudUploadNewConnection", "QX71 table upload through the cloud stand-in"}});
+       {"BM_CloudUploadKeepAlive", "BM_CloudUploadNewConnection", "QX71 table upload through the cloud stand-in"},
+       {"BM_ServoCloudUploadKeepAlive", "BM_ServoCloudUploadNewConnection",
+        "model-0 servo table upload through the cloud stand-in"}});
 }

@@ -165,10 +165,11 @@ TEST_F(Dtu, SettingsReadParametersAndPortsAfterOpening) {
   EXPECT_EQ(m.title, QStringLiteral("演示DTU（设置成功）"));
   EXPECT_EQ(m.boxSelection, (std::array<int, 6>{2, 1, 3, 1, 0, 0}));  // the demo DTU works over 4G
   EXPECT_EQ(m.codes, kInitialDtuCodes);  // a read changes only the boxes
-  ASSERT_EQ(m.ports.size(), 6u);
+  ASSERT_EQ(m.ports.size(), 7u);
   EXPECT_EQ(m.ports[0], (QStringList{"1", QStringLiteral("变频器 QX71"), "QX71", "1", "RTU"}));
   EXPECT_EQ(m.ports[2], (QStringList{"3", QStringLiteral("PLC PK23"), "PK23", "3", "RTU"}));
-  EXPECT_EQ(m.ports[5], (QStringList{"6", QStringLiteral("VN26"), "VT31", "32", "RTU"}));
+  EXPECT_EQ(m.ports[3], (QStringList{"4", QStringLiteral("伺服 VT31-E"), "VT31-E", "10", "RTU"}));
+  EXPECT_EQ(m.ports[6], (QStringList{"7", QStringLiteral("VN26"), "VT31", "32", "RTU"}));
   EXPECT_EQ(g_DtuId.get(), kDemoDtu);
   EXPECT_EQ(g_DtuName.get(), QStringLiteral("演示DTU"));
 }
@@ -243,7 +244,7 @@ TEST_F(Dtu, PortsAddModifyDelete) {
                          "GET", "users/setPortInfo",
                          "dtu=20240001&portNum=4&portName=%E6%B3%B5%204&portType=RM44&isRTU=false")}));
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备增加成功！"));
-  ASSERT_EQ(m.ports.size(), 7u);
+  ASSERT_EQ(m.ports.size(), 8u);
   EXPECT_EQ(m.ports[3], (QStringList{"4", QStringLiteral("泵 4"), "RM44", "4", "ASCII"}));
 
   // Modify: the editor starts from the row; the number cannot change.
@@ -268,14 +269,14 @@ TEST_F(Dtu, PortsAddModifyDelete) {
   // A refused port keeps the list.
   AddPort(m, "300", "x", kServoType, 0, 1);
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备增加失败！参数错误 (invalid value): portNum"));
-  EXPECT_EQ(m.ports.size(), 7u);
+  EXPECT_EQ(m.ports.size(), 8u);
 
   m.DeletePort(3);
   EXPECT_EQ(Lines().back(), Line("GET", "users/delPortInfo", "dtu=20240001&port=4"));
   EXPECT_EQ(g_CurParamCode.get(), "4");
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备删除成功！"));
-  EXPECT_EQ(m.ports.size(), 6u);
-  m.DeletePort(6);
+  EXPECT_EQ(m.ports.size(), 7u);
+  m.DeletePort(7);  // past the end
   m.DeletePort(-1);
   EXPECT_EQ(rec_->last().text, QStringLiteral("请先选中设备！"));
   m.RefreshPorts();

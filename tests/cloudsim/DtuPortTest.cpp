@@ -153,24 +153,25 @@ TEST_F(CloudSimTest, PortsAreAddedReplacedAndDeleted) {
   ASSERT_TRUE(a.json["result"].asBool());
   const std::vector<std::vector<std::string>> seeded = {
       {"变频器 QX71", "QX71", "1", "1"}, {"伺服 VT31", "VT31", "2", "1"}, {"PLC PK23", "PK23", "3", "1"},
-      {"VT17-Z", "QX71", "30", "1"},     {"RV90", "QX71", "31", "1"},     {"VN26", "VT31", "32", "1"}};
+      {"伺服 VT31-E", "VT31-E", "10", "1"}, {"VT17-Z", "QX71", "30", "1"}, {"RV90", "QX71", "31", "1"},
+      {"VN26", "VT31", "32", "1"}};
   EXPECT_EQ(Ports(a.json), seeded);
-  EXPECT_EQ(a.json["msg"].asString(), "1,1,1,1,1,1,");
+  EXPECT_EQ(a.json["msg"].asString(), "1,1,1,1,1,1,1,");
 
   a = Get(SetPort(dtu, "9", "泵 & 阀=1", "VN26", "tcp"));
   ASSERT_TRUE(a.json["result"].asBool()) << a.body;
   a = Get(SetPort(dtu, "5", "ascii drive", "RM44", "false"));
   ASSERT_TRUE(a.json["result"].asBool()) << a.body;
   auto ports = Ports(a.json);
-  ASSERT_EQ(ports.size(), 8u);
+  ASSERT_EQ(ports.size(), 9u);
   EXPECT_EQ(ports[3], (std::vector<std::string>{"ascii drive", "RM44", "5", "0"}));
   EXPECT_EQ(ports[4], (std::vector<std::string>{"泵 & 阀=1", "VN26", "9", "2"}));
-  EXPECT_EQ(a.json["msg"].asString(), "1,1,1,0,2,1,1,1,");
+  EXPECT_EQ(a.json["msg"].asString(), "1,1,1,0,2,1,1,1,1,");
 
   // Modify = the same request for an existing number.
   a = Get(SetPort(dtu, "5", "now rtu", "QB4H", "true"));
   ports = Ports(a.json);
-  ASSERT_EQ(ports.size(), 8u);
+  ASSERT_EQ(ports.size(), 9u);
   EXPECT_EQ(ports[3], (std::vector<std::string>{"now rtu", "QB4H", "5", "1"}));
 
   // Refusals leave the list alone.
@@ -195,7 +196,7 @@ TEST_F(CloudSimTest, PortsAreAddedReplacedAndDeleted) {
   a = Get("users/delPortInfo?dtu=" + dtu + "&port=5");
   ASSERT_TRUE(a.json["result"].asBool());
   ports = Ports(a.json);
-  ASSERT_EQ(ports.size(), 7u);
+  ASSERT_EQ(ports.size(), 8u);
   EXPECT_EQ(ports[3][2], "9");
   // A DTU without ports answers an empty list.
   a = Get("users/getPortList?dtuId=" + std::string(kSpareDtu));

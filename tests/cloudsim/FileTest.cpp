@@ -5,6 +5,8 @@
 #include "cloudsim/ParamImage.h"
 #include "support/TempDir.h"
 
+#include <cstdlib>
+
 using namespace cloudsimtest;
 using cloudsim::kDemoDtu;
 using cloudsim::kDemoUser;
@@ -162,6 +164,87 @@ TEST_F(CloudSimTest, RestoreWritesOnlyChangedRegistersAndRefusesBadImages) {
   EXPECT_TRUE(Get("users/delBackupFile?name=" + user + "&filename=before.bak").json["result"].asBool());
   EXPECT_FALSE(Get("users/delBackupFile?name=" + user + "&filename=before.bak").json["result"].asBool());
   EXPECT_EQ(Get("users/listBackupFile?name=" + user).json["data"].size(), 0u);
+}
+
+TEST_F(CloudSimTest, ServoBackupKeepsTheCamTableAndPlcProgramInUseAndRestoresTheProgramByItsLoad) {
+  FakeDrive& servo = DriveAt(2);
+  const std::pair<uint16_t, uint16_t> areas[] = {{1200, 100}, {1201, 0},      {1202, 300}, {3000, 0x1234},
+                                                 {3001, 0},   {3002, 0x5678}, {0x04AF, 0}};
+  for (const auto& [a, v] : areas) servo.SetRegister(a, v);
+  const std::string user = kDemoUser;
+  JsonAnswer a = Post("orvan/backupConf", "name=&dtuId=" + std::string(kDemoDtu) + "&portId=2&filename=");
+  ASSERT_TRUE(a.json["result"].asBool()) << a.body;
+  const std::string text = a.json["msg"].asString();
+  const auto image = cloudsim::ParseParamImage(text, nullptr);
+  ASSERT_TRUE(image);
+  // The words in use of both areas; not the zeros between them, not the
+  // program-load register.
+  std::vector<cloudsim::ParamPair> high;
+  for (const cloudsim::ParamPair& p : image->pairs)
+    if (p.address >= 1200 || p.address == 0x04AF) high.push_back(p);
+  EXPECT_EQ(high, (std::vector<cloudsim::ParamPair>{{1200, 100}, {1202, 300}, {3000, 0x1234}, {3002, 0x5678}}));
+
+  // A changed cam word is written; a changed program word loads the whole
+  // program of the image in order, the gap as 0.
+  servo.SetRegister(1202, 1);
+  servo.SetRegister(3002, 0x1111);
+  const std::size_t before = servo.Requests().size();
+  a = Post("orvan/restore1", "name=" + user + "&dtuId=" + kDemoDtu + "&portId=2&csv=" + Enc(text));
+  ASSERT_TRUE(a.json["result"].asBool()) << a.body;
+  std::vector<std::pair<uint16_t, uint16_t>> writes;
+  const auto requests = servo.Requests();
+  for (std::size_t i = before; i < requests.size(); ++i) {
+    const auto& q = requests[i];
+    if (q.size() == 6 && q[1] == 0x06)
+      writes.emplace_back(static_cast<uint16_t>(q[2] << 8 | q[3]), static_cast<uint16_t>(q[4] << 8 | q[5]));
+  }
+  EXPECT_EQ(writes,
+            (std::vector<std::pair<uint16_t, uint16_t>>{
+                {1202, 300}, {0x04AF, 1}, {3000, 0x1234}, {3001, 0}, {3002, 0x5678}, {0x0496, 1}, {0x0495, 3}}));
+  // The same image again: nothing differs, nothing is written.
+  const std::size_t writesBefore = servo.WriteCount();
+  ASSERT_TRUE(Post("orvan/restore1", "name=" + user + "&dtuId=" + kDemoDtu + "&portId=2&csv=" + Enc(text))
+                  .json["result"]
+                  .asBool());
+  EXPECT_EQ(servo.WriteCount(), writesBefore);
+}
+
+TEST_F(CloudSimTest, ABackupFixtureIsAnsweredAndStoredInsteadOfTheDrivesImage) {
+  const std::string path = std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tools/cloudsim/fixtures/servo-backup.txt";
+  const std::string fixture = testsupport::ReadFileBytes(path);
+  ASSERT_FALSE(fixture.empty()) << path;
+  cloudsim::ServerOptions options;
+  options.demo = true;
+  options.backupFixture = fixture;
+  StartServer(options);
+  FakeDrive& servo = DriveAt(2);
+  const std::string body = "name=" + Enc(kDemoUser) + "&dtuId=" + kDemoDtu + "&portId=2&filename=fixed";
+  const JsonAnswer a = Post("orvan/backupConf", body);
+  ASSERT_TRUE(a.json["result"].asBool()) << a.body;
+  EXPECT_EQ(a.json["msg"].asString(), fixture);
+  EXPECT_TRUE(servo.Requests().empty()) << "the drive is not read";
+  EXPECT_EQ(Names(Get("users/listBackupFile?name=" + std::string(kDemoUser)).json), std::vector<std::string>{"fixed"});
+  const auto image = cloudsim::ParseParamImage(fixture, nullptr);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->header[1], kServoType);
+  // Parameters, PL, cam and PLC words, and two addresses a copy stick drops.
+  std::vector<uint16_t> addresses;
+  for (const cloudsim::ParamPair& p : image->pairs) addresses.push_back(p.address);
+  EXPECT_EQ(addresses, (std::vector<uint16_t>{1, 2, 9, 15, 16, 849, 950, 1100, 1200, 1201, 3000, 3001, 5600}));
+}
+
+TEST_F(CloudSimTest, DemoBackupsMakeABackupListLongerThan1024Bytes) {
+  cloudsim::ServerOptions options;
+  options.demo = true;
+  options.demoBackups = 60;
+  StartServer(options);
+  const JsonAnswer a = Get("users/listBackupFile?name=" + std::string(kDemoUser));
+  ASSERT_TRUE(a.json["result"].asBool()) << a.body;
+  EXPECT_GT(a.body.size(), 1024u);
+  const std::vector<std::string> names = Names(a.json);
+  ASSERT_EQ(names.size(), 60u);
+  EXPECT_EQ(names.front(), "demo-backup-001");
+  EXPECT_EQ(names.back(), "demo-backup-060");
 }
 
 TEST(CloudSimStore, DataSurvivesARestartWithTheSameDatabaseFile) {

@@ -82,6 +82,9 @@ struct CloudServer::Impl {
     if (options.logToStderr) log.UseStderr();
     faults = options.faults;
     if (options.demo) service.SeedDemo(options.showcasePorts);
+    if (options.demo && options.demoBackups > 0 && !service.SeedDemoBackups(options.demoBackups))
+      throw StoreError("the demo VT31 gave no backup to seed");
+    service.UseBackupFixture(options.backupFixture);
   }
 
   // Waits `ms`, until the server stops or until ReleaseHeld; false when it

@@ -34,6 +34,8 @@ struct ServerOptions {
   std::optional<uint16_t> factoryUnlockWord;
   std::optional<uint16_t> factoryMarkerWord;
   std::vector<Fault> faults;
+  std::string backupFixture;  // image text backupConf answers; empty: the drive's
+  int demoBackups = 0;        // with demo: backups of the demo VT31 for the demo user
 };
 
 class CloudServer {

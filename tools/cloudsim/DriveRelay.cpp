@@ -77,6 +77,11 @@ std::vector<uint8_t> DriveRelay::WriteOne(drivesim::Drive& d, uint8_t station, u
 }
 
 namespace {
+// The servo's program load: open, end of the words, store with their count.
+constexpr uint16_t kProgramLoadOpen = 0x04AF;
+constexpr uint16_t kProgramLoadEnd = 0x0496;
+constexpr uint16_t kProgramLoadStore = 0x0495;
+
 // Failure text of a function-6 reply, nullopt when it echoes the request.
 std::optional<std::string> WriteFault(const std::vector<uint8_t>& reply, uint8_t station, uint16_t address,
                                       uint16_t value) {
@@ -126,7 +131,9 @@ std::optional<ParamImage> DriveRelay::Backup(const DriveSlot& slot, std::string*
     for (uint32_t a = first; a <= last && image.pairs.size() < kMaxBackupPairs; ++a) {
       const auto address = static_cast<uint16_t>(a);
       if (IsExcludedFromBackup(family, address)) continue;
-      if (auto v = ReadOne(*drive, station, address)) image.pairs.push_back({address, *v});
+      const auto v = ReadOne(*drive, station, address);
+      if (!v || (*v == 0 && IsSparseBackupArea(family, address))) continue;
+      image.pairs.push_back({address, *v});
     }
   }
   image.header[0] = ImageSizeWord(image.pairs.size());
@@ -144,10 +151,30 @@ std::optional<std::string> DriveRelay::Restore(const DriveSlot& slot, const Para
   auto drive = DriveLocked(*bus, slot);
   if (!drive) return std::string("设备无应答 (no answer from the device)");
   const auto station = static_cast<uint8_t>(slot.port);
+  // The PLC program is stored only through a load: when a word of it
+  // differs, the whole program of the image goes in again from its start.
+  std::vector<uint16_t> program;
+  bool programDiffers = false;
   for (const ParamPair& p : image.pairs) {
+    if (IsServoPlcProgram(family, p.address)) {
+      const std::size_t at = p.address - kServoPlcFirst;
+      if (program.size() <= at) program.resize(at + 1, 0);
+      program[at] = p.value;
+      programDiffers = programDiffers || ReadOne(*drive, station, p.address) != p.value;
+      continue;
+    }
     if (ReadOne(*drive, station, p.address) == p.value) continue;
     if (auto fault = WriteFault(WriteOne(*drive, station, p.address, p.value), station, p.address, p.value)) return *fault;
   }
+  if (!programDiffers) return std::nullopt;
+  const auto write = [&](uint16_t address, uint16_t value) {
+    return WriteFault(WriteOne(*drive, station, address, value), station, address, value);
+  };
+  if (auto fault = write(kProgramLoadOpen, 1)) return *fault;
+  for (std::size_t i = 0; i < program.size(); ++i)
+    if (auto fault = write(static_cast<uint16_t>(kServoPlcFirst + i), program[i])) return *fault;
+  if (auto fault = write(kProgramLoadEnd, 1)) return *fault;
+  if (auto fault = write(kProgramLoadStore, static_cast<uint16_t>(program.size()))) return *fault;
   return std::nullopt;
 }
 

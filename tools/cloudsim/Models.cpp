@@ -18,7 +18,9 @@ constexpr std::array<NamedModel, 18> kModels = {{
 }};
 
 constexpr std::array<uint16_t, 5> kInverterExcluded = {0x0103, 0x0104, 0x0105, 0x0627, 0x0746};
-constexpr std::array<uint16_t, 8> kServoExcluded = {0x0004, 0x0063, 0x0064, 0x0229, 0x0296, 0x0320, 0x0349, 0x0350};
+// The last three: the built-in PLC program's load registers.
+constexpr std::array<uint16_t, 11> kServoExcluded = {0x0004, 0x0063, 0x0064, 0x0229, 0x0296, 0x0320,
+                                                     0x0349, 0x0350, 0x0495, 0x0496, 0x04AF};
 constexpr std::array<uint16_t, 6> kAlwaysProtected = {0x1005, 0x2000, 0x2778, 0x2779, 0x277A, 0x278A};
 
 template <std::size_t N>
@@ -62,13 +64,22 @@ std::vector<std::pair<uint16_t, uint16_t>> BackupRanges(DriveFamily family) {
       ranges.emplace_back(0x4300, 0x4363);
       break;
     case DriveFamily::Servo:
-      // Po, Ho and So parameters (0-899), PL parameters (1000-1199).
+      // Po, Ho and So parameters (0-899), PL parameters (1000-1199), the cam
+      // table and the built-in PLC program.
       ranges.emplace_back(0, 899);
-      ranges.emplace_back(1000, 1199);
+      ranges.emplace_back(1000, kServoPlcLast);
       break;
     default: break;
   }
   return ranges;
+}
+
+bool IsSparseBackupArea(DriveFamily family, uint16_t address) {
+  return family == DriveFamily::Servo && address >= kServoCamFirst && address <= kServoPlcLast;
+}
+
+bool IsServoPlcProgram(DriveFamily family, uint16_t address) {
+  return family == DriveFamily::Servo && address >= kServoPlcFirst && address <= kServoPlcLast;
 }
 
 bool IsExcludedFromBackup(DriveFamily family, uint16_t address) {

@@ -30,6 +30,15 @@ uint16_t ModelRegister(DriveFamily family);
 // Address ranges (inclusive) read into a parameter backup; empty for PLCs.
 std::vector<std::pair<uint16_t, uint16_t>> BackupRanges(DriveFamily family);
 
+// The servo's cam table (1200-2999) and built-in PLC program (3000-4999):
+// a backup takes only their words in use (not 0); a restore loads a PLC
+// program that differs through the drive's program load.
+inline constexpr uint16_t kServoCamFirst = 1200;
+inline constexpr uint16_t kServoPlcFirst = 3000;
+inline constexpr uint16_t kServoPlcLast = 4999;
+bool IsSparseBackupArea(DriveFamily family, uint16_t address);
+bool IsServoPlcProgram(DriveFamily family, uint16_t address);
+
 // Registers left out of a backup: identification, ratings, versions, and
 // command or state registers whose writing acts on the drive.
 bool IsExcludedFromBackup(DriveFamily family, uint16_t address);

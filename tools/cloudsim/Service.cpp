@@ -8,6 +8,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 #include <string_view>
@@ -185,11 +186,12 @@ void Service::SeedDemo(bool showcase) {
   store_.AddDtu(kDemoDtu, kDemoDtuPassword);
   store_.AddDtu(kSpareDtu, kSpareDtuPassword);
   if (!store_.IsBound(kDemoUser, kDemoDtu)) store_.Bind(kDemoUser, kDemoDtu, "演示DTU");
-  // Ports 30, 31 and 32 are named after their drives' models (the port
-  // editor's labels have no entry of their own for them).
+  // Ports 10, 30, 31 and 32 are named after their drives' models (the port
+  // editor's labels have no entry of their own for 30-32).
   const PortRow ports[] = {{1, "变频器 QX71", "QX71", "true"}, {2, "伺服 VT31", "VT31", "true"},
-                           {3, "PLC PK23", "PK23", "true"},    {30, "VT17-Z", "QX71", "true"},
-                           {31, "RV90", "QX71", "true"},        {32, "VN26", "VT31", "true"}};
+                           {3, "PLC PK23", "PK23", "true"},    {10, "伺服 VT31-E", "VT31-E", "true"},
+                           {30, "VT17-Z", "QX71", "true"},     {31, "RV90", "QX71", "true"},
+                           {32, "VN26", "VT31", "true"}};
   for (const PortRow& p : ports)
     if (!store_.FindPort(kDemoDtu, p.number)) store_.PutPort(kDemoDtu, p);
   // Named after their models, so the relay puts those drives behind them
@@ -198,6 +200,22 @@ void Service::SeedDemo(bool showcase) {
   if (showcase)
     for (const PortRow& p : showcasePorts)
       if (!store_.FindPort(kDemoDtu, p.number)) store_.PutPort(kDemoDtu, p);
+}
+
+bool Service::SeedDemoBackups(int count) {
+  Json::Value fail;
+  const auto slot = Slot(kDemoDtu, "2", fail);
+  if (!slot) return false;
+  std::string error;
+  const auto image = relay_.Backup(*slot, &error);
+  if (!image) return false;
+  const std::string text = FormatParamImage(*image);
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "demo-backup-%03d", i);
+    store_.AddBackup(kDemoUser, name, text);  // an existing name is kept
+  }
+  return true;
 }
 
 // ---- accounts -------------------------------------------------------------
@@ -719,7 +737,7 @@ Json::Value Service::BackupConf(const FormFields& f) {
   const bool keep = !user.empty() && store_.FindUser(user).has_value();
   if (keep && !filename.empty() && store_.Backup(user, filename)) return Fail(msg::kSameName);
   std::string error;
-  const auto image = relay_.Backup(*slot, &error);
+  const auto image = backupFixture_.empty() ? relay_.Backup(*slot, &error) : ParseParamImage(backupFixture_, &error);
   if (!image) return Fail(error);
   const std::string text = FormatParamImage(*image);
   if (keep) {

@@ -47,6 +47,12 @@ class Service {
   // "port 1 set 0x100B 5". Returns the answer line, "ok [value]" or
   // "error ..."; the command is noted in the request log.
   std::string DriveCommand(const std::string& line);
+  // Stores `count` backups of the demo VT31 (port 2) for the demo user,
+  // "demo-backup-001" ...; false when the drive gave no image.
+  bool SeedDemoBackups(int count);
+  // backupConf answers (and stores) this image text instead of reading the
+  // drive; empty: the drive's image.
+  void UseBackupFixture(std::string imageText) { backupFixture_ = std::move(imageText); }
 
  private:
   using Handler = Json::Value (Service::*)(const FormFields&);
@@ -101,6 +107,7 @@ class Service {
   std::string fixedSmsCode_;
   std::mutex rngMutex_;
   std::mt19937 rng_;
+  std::string backupFixture_;
 };
 
 }  // namespace cloudsim

@@ -2,6 +2,7 @@
 //   cloudsim --port 0 [--db path] [--demo] [--log path] [--sms-code 1234]
 //            [--hang-bound ms] [--fault kind[,key=value...]]... [--defaults path]
 //            [--serial PORT[:BAUD]]... [--factory-unlock WORD] [--factory-marker WORD]
+//            [--backup-fixture path] [--demo-backups n]
 // Prints "listening http://127.0.0.1:PORT" as its first line, then
 // "serial PORT /dev/pts/N" for each --serial, and serves until SIGTERM or
 // SIGINT. Reads commands for the simulated drives on stdin, one per line,
@@ -10,6 +11,7 @@
 
 #include "cloudsim/CloudServer.h"
 #include "cloudsim/FormCodec.h"
+#include "cloudsim/ParamImage.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
 #include "drivesim/Drive.h"
@@ -20,11 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -70,11 +74,14 @@ void Usage() {
                "                [--hang-bound MS] [--fault KIND[,ms=N][,path=P][,count=N][,msg=TEXT]]...\n"
                "                [--defaults PATH] [--serial PORT[:BAUD]]...\n"
                "                [--factory-unlock WORD] [--factory-marker WORD]\n"
+               "                [--backup-fixture PATH] [--demo-backups N]\n"
                "  --port 0 picks a free port; the request log goes to stderr unless --log is given.\n"
                "  --defaults: the simulated drives' parameter table (data/drive-defaults.tsv).\n"
                "  fault kinds: slow, hang, http500, nonjson, refuse, truncate\n"
                "  --serial: the drive of a demo DTU port on a pseudo-terminal too (RTU, default 57600 baud).\n"
-               "  --factory-unlock, --factory-marker: the servo drives' guard words at 0x0350 and 0x157C.\n");
+               "  --factory-unlock, --factory-marker: the servo drives' guard words at 0x0350 and 0x157C.\n"
+               "  --backup-fixture: a parameter image text that backupConf answers instead of the drive's.\n"
+               "  --demo-backups: with --demo, that many backups of the demo VT31 for the demo user.\n");
 }
 
 // Answers the drive commands on stdin until stdin ends or `wake` becomes
@@ -173,6 +180,24 @@ int main(int argc, char** argv) {
         return 2;
       }
       (arg == "--factory-unlock" ? options.factoryUnlockWord : options.factoryMarkerWord) = *word;
+    } else if (arg == "--backup-fixture") {
+      const char* path = value("--backup-fixture");
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string error;
+      if (!in || !cloudsim::ParseParamImage(text.str(), &error)) {
+        std::fprintf(stderr, "cloudsim: --backup-fixture %s: %s\n", path, in ? error.c_str() : "cannot be read");
+        return 1;
+      }
+      options.backupFixture = text.str();
+    } else if (arg == "--demo-backups") {
+      const auto n = cloudsim::ParseDecimal(value("--demo-backups"), 999);
+      if (!n) {
+        std::fprintf(stderr, "cloudsim: bad --demo-backups\n");
+        return 2;
+      }
+      options.demoBackups = static_cast<int>(*n);
     } else if (arg == "--help" || arg == "-h") {
       Usage();
       return 0;

@@ -204,6 +204,13 @@ QString AnswerItem(QWidget* w, const QString& text) {
     }
     return Error(QStringLiteral("no entry ") + text);
   }
+  if (auto* menu = qobject_cast<QMenu*>(w)) {
+    for (QAction* a : menu->actions()) {
+      if (a->text().remove(u'&') != text) continue;
+      return Ok(ScreenRect(menu, menu->actionGeometry(a)) + ScreenRect(menu, menu->rect()) << QStringLiteral("1"));
+    }
+    return Error(QStringLiteral("no menu entry ") + text);
+  }
   QAbstractItemView* view = qobject_cast<QAbstractItemView*>(w);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     view = combo->view();
@@ -245,6 +252,38 @@ QString AnswerCell(QWidget* w, const QString& text, const QString& columnText) {
   const QString checked =
       check.isValid() ? QString::number(check.toInt() == Qt::Checked ? 1 : 0) : QString();
   return Ok({cell.data(Qt::DisplayRole).toString(), colour, checked});
+}
+
+// The row of a table view holding an entry: the column count n, the n
+// texts, the n background colours ("#rrggbb", empty for none) and the check
+// state of its first cell (0 unchecked, 2 checked, empty when not checkable).
+QString AnswerRow(QWidget* w, const QString& text) {
+  if (auto* list = qobject_cast<ListViewBase*>(w)) {
+    const int n = list->GetHeaderCount();
+    for (int r = 0; r < list->GetItemCount(); ++r) {
+      QStringList texts;
+      for (int c = 0; c < n; ++c) texts << list->GetItemText(r, c);
+      if (!texts.contains(text)) continue;
+      return Ok(QStringList{QString::number(n)} + texts + QStringList(n, QString()) << QString());
+    }
+    return Error(QStringLiteral("no entry ") + text);
+  }
+  auto* view = qobject_cast<QAbstractItemView*>(w);
+  if (!view || !view->model()) return Error(QStringLiteral("not a list: ") + w->objectName());
+  const QAbstractItemModel* model = view->model();
+  const QModelIndex index = FindIndex(model, QModelIndex(), text);
+  if (!index.isValid()) return Error(QStringLiteral("no entry ") + text);
+  const int n = model->columnCount(index.parent());
+  QStringList texts, colours;
+  for (int c = 0; c < n; ++c) {
+    const QModelIndex i = model->index(index.row(), c, index.parent());
+    texts << i.data().toString();
+    const QVariant bg = i.data(Qt::BackgroundRole);
+    colours << (bg.isValid() ? bg.value<QBrush>().color().name() : QString());
+  }
+  const QVariant check = model->index(index.row(), 0, index.parent()).data(Qt::CheckStateRole);
+  return Ok(QStringList{QString::number(n)} + texts + colours
+            << (check.isValid() ? QString::number(check.toInt()) : QString()));
 }
 
 QString AnswerMessage(const QString& buttonName) {
@@ -303,14 +342,16 @@ QString AnswerProbeQuery(const QString& line) {
   }
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
-  if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell")
+  if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row")
     return Error(QStringLiteral("unknown query ") + what);
-  if (f.size() < (what == u"item" ? 3 : what == u"cell" ? 4 : 2)) return Error(QStringLiteral("missing name"));
+  if (f.size() < (what == u"item" || what == u"row" ? 3 : what == u"cell" ? 4 : 2))
+    return Error(QStringLiteral("missing name"));
   QWidget* w = FindNamed(f.value(1));
   if (!w) return Error(QStringLiteral("no control ") + f.value(1));
   if (what == u"text") return Ok({Shown(w)});
   if (what == u"item") return AnswerItem(w, f.value(2));
   if (what == u"cell") return AnswerCell(w, f.value(2), f.value(3));
+  if (what == u"row") return AnswerRow(w, f.value(2));
   // The X window of a shown window (a hidden one gets none made for it).
   const QString window = w->window()->isVisible() ? QString::number(w->window()->winId()) : QStringLiteral("0");
   return Ok(ScreenRect(w, w->rect()) << QString::number(w->isVisible() ? 1 : 0)

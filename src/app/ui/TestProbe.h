@@ -26,6 +26,11 @@
 //                           showing TEXT: column COLUMN's text, background
 //                           colour (#rrggbb, empty without one) and check
 //                           state (1, 0, empty without a check box)
+//   row NAME TEXT           the row of table NAME holding an entry TEXT: n
+//                           (its cells), the n texts, the n background
+//                           colours (#rrggbb, empty for none) and the first
+//                           cell's check state (0, 2, empty: no check box);
+//                           a report list gives its texts only
 //   message [BUTTON]        0 without a shown message box; else 1, the
 //                           box's number (counted from the first box the
 //                           probe saw), its text and x y w h of its default

@@ -109,7 +109,10 @@ std::optional<EditRequest> ServoListPage::BeginEdit(int row) {
   l.SetChecked(row, true);
   const int record = l.RecordOfCode(code);
   if (record < 0) return std::nullopt;
-  g_CurParamSlot = table_->Slot(record);
+  const SPARA& r = table_->Record(record);
+  g_CurParamSlot = r.slot;
+  g_CurParamSize = r.size;
+  g_CurParamSigned = r.signedFlag;
   EditRequest req;
   req.row = row;
   req.record = record;
@@ -158,8 +161,9 @@ QString VerdictText(const CompareRow& row, uint8_t language) {
   return language == 1 ? QStringLiteral("Different") : QStringLiteral("不一致");
 }
 
-std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& facts, bool compare) {
+std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& facts) {
   if (list::CheckLocks(TransferLocks(), facts)) return std::nullopt;
+  const bool compare = g_ServoCompareMode.load() != 0;
   ServoBatch batch;
   batch.compare = compare;
   TransferPlan plan;

@@ -226,14 +226,14 @@ void CSParaFormView::OnPrintPreview() {
   preview_->DoModal();
 }
 
-void CSParaFormView::Upload(bool compare) {
+void CSParaFormView::OnUpload() {
   list_->setFocus();
-  const auto plan = page_.PrepareUpload(params::list::CurrentListFacts(), compare);
+  const auto plan = page_.PrepareUpload(params::list::CurrentListFacts());
   if (!plan) return;
   CSParaUpDlg dlg(plan->job, plan->title, this);
   dlg.DoModal();
   page_.FinishUpload(*plan, dlg.result());
-  if (compare) {
+  if (plan->compare) {
     const auto rows = page_.CompareRows(*plan, dlg.result());
     if (!rows.empty()) {
       CSParaCompare listing(rows, this);
@@ -242,8 +242,12 @@ void CSParaFormView::Upload(bool compare) {
   }
 }
 
-void CSParaFormView::OnUpload() { Upload(false); }
-void CSParaFormView::OnCompare() { Upload(true); }
+void CSParaFormView::OnCompare() {
+  list_->setFocus();
+  g_ServoCompareMode = 1;
+  OnUpload();
+  g_ServoCompareMode = 0;
+}
 
 void CSParaFormView::OnDownload() {
   list_->setFocus();

@@ -69,7 +69,6 @@ class CSParaFormView : public QWidget {
   void Build();
   void AttachModel();
   void LayoutList();
-  void Upload(bool compare);
 
   params::servo::ServoListPage page_;
   QTableView* list_ = nullptr;

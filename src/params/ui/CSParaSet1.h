@@ -1,9 +1,10 @@
 #pragma once
 // The servo list's numeric editor: a typed value within the record's
 // limits, or for a code with named values an option list. OK checks the
-// text (params/core/ServoEditors.h) and keeps the value for the caller;
-// Cancel (and Escape) changes nothing. While it is open g_OpeningPageKind
-// is 257.
+// text (params/core/ServoEditors.h) by the size and signed flag of the
+// parameter being edited (g_CurParamSize, g_CurParamSigned, which the list
+// sets from the row's record) and keeps the value for the caller; Cancel
+// (and Escape) changes nothing. While it is open g_OpeningPageKind is 257.
 
 #include "nobra/Records.h"
 #include "params/ui/ParamEditorDialogs.h"
@@ -18,7 +19,8 @@ namespace paramsui {
 class CSParaSet1 : public ParamEditorDialog {
   Q_OBJECT
  public:
-  // `valueText` the row's value text; `model` and `version` pick the option list.
+  // `record` gives the code, name, unit and limits; `valueText` the row's
+  // value text; `model` and `version` pick the option list.
   CSParaSet1(const SPARA& record, const QString& valueText, uint16_t model, uint16_t version,
              QWidget* parent = nullptr);
   ~CSParaSet1() override;

@@ -55,9 +55,12 @@ QString ProgramTest::Pick(const char* zh, const char* en) const {
   return QString::fromUtf8(language_ == kEnglish ? en : zh);
 }
 
-void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName) {
+void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName, bool tableDefaults) {
   const QString project = projectPath();
-  if (!WriteNewInverterProject(project, model, deviceName)) throw Failure("cannot write the project file");
+  const QString db = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db");
+  const bool written = tableDefaults ? WriteNewProjectWithTable(project, model, deviceName, language, db)
+                                     : WriteNewInverterProject(project, model, deviceName);
+  if (!written) throw Failure("cannot write the project file");
   StartWithProject(language);
 }
 

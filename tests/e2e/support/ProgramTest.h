@@ -49,8 +49,9 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
 
   // Starts Velmora in a language with a new project of `model` opened (a
-  // program started before ends first).
-  void StartProgram(int language, uint16_t model, const QString& deviceName);
+  // program started before ends first); with `tableDefaults` its value
+  // image holds the parameter table's defaults, as a project New saved.
+  void StartProgram(int language, uint16_t model, const QString& deviceName, bool tableDefaults = false);
   // Ends the program and starts it again in the same language with the
   // project file left as it is (a project saved before is opened again).
   void RestartProgram();

@@ -1,6 +1,9 @@
 #include "e2e/support/Projects.h"
 
+#include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
+#include "core/ParamImage.h"
+#include "nobra/DbInterface.h"
 #include "platform/Archive.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectValues.h"
@@ -39,11 +42,21 @@ bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceN
   return Write(path, v);
 }
 
+bool WriteNewProjectWithTable(const QString& path, uint16_t model, const QString& deviceName, int language,
+                              const QString& dbPath) {
+  project::ProjectValues v = NewProject(model, deviceName);
+  // The table's defaults as New loads them: the project's values live, the
+  // table loaded into the image, the whole captured again.
+  project::CommitProject(v);
+  g_LanguageType = static_cast<uint8_t>(language);
+  CDbInterface db(dbPath, QStringLiteral("kvtm7214"));
+  if (!db.InitDB()) return false;
+  if (paramimage::LoadParameterTable(db).status != paramimage::LoadStatus::Loaded) return false;
+  return Write(path, project::CaptureProject());
+}
+
 bool WriteNewInverterProject(const QString& path, uint16_t model, const QString& deviceName) {
-  const project::ProjectValues v = NewProject(model, deviceName);
-  platform::ArchiveWriter ar;
-  project::WriteProject(v, ar);
-  return testsupport::WriteFileBytes(path.toStdString(), std::string(ar.bytes().begin(), ar.bytes().end()));
+  return Write(path, NewProject(model, deviceName));
 }
 
 }  // namespace e2e

@@ -23,5 +23,10 @@ struct ProjectLine {
 
 // A new project of any model (servo, inverter) with its serial line.
 bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceName, const ProjectLine& line);
+// The same, with the value image holding the defaults of the model's
+// parameter table in `language` from the database at `dbPath`, as New
+// saves a project; false also when the table could not be read.
+bool WriteNewProjectWithTable(const QString& path, uint16_t model, const QString& deviceName, int language,
+                              const QString& dbPath);
 
 }  // namespace e2e

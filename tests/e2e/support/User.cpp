@@ -72,6 +72,20 @@ User::Cell User::CellOf(const QString& view, const QString& rowText, int column)
   return Cell{a.fields.value(0), a.fields.value(1), a.fields.value(2)};
 }
 
+RowShown User::Row(const QString& view, const QString& entry) {
+  RowShown row;
+  WaitUntil(QStringLiteral("row of \"") + entry + QStringLiteral("\" in ") + view, [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("row"), view, entry});
+    const int n = a.Int(0);
+    if (!a.ok || n <= 0 || a.fields.size() < 2 + 2 * n) return false;
+    row.texts = a.fields.mid(1, n);
+    row.colours = a.fields.mid(1 + n, n);
+    row.check = a.fields.value(1 + 2 * n);
+    return true;
+  });
+  return row;
+}
+
 QString User::WaitText(const QString& name, const QString& text) {
   QString now;
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
@@ -168,8 +182,15 @@ User::Entry User::EntryInView(const QString& view, const QString& text) {
   WaitUntil(QStringLiteral("entry \"") + text + QStringLiteral("\" in view"), [&] {
     e = WaitEntry(view, text);
     if (!e.open) Fail(QStringLiteral("entry \"") + text + QStringLiteral("\" is in a closed folder"));
-    if (e.area.contains(e.rect.center())) return true;
-    Pointer(e.area.center(), 1, e.rect.center().y() < e.area.top() ? 4 : 5);
+    // In view when its middle row is; a cell wider than the view is hit in
+    // its shown part.
+    const QRect shown = e.rect.intersected(e.area);
+    const int y = e.rect.center().y();
+    if (!shown.isEmpty() && y >= e.area.top() && y <= e.area.bottom()) {
+      e.rect = shown;
+      return true;
+    }
+    Pointer(e.area.center(), 1, y < e.area.top() ? 4 : 5);
     return false;
   });
   return e;

@@ -21,6 +21,13 @@ namespace e2e {
 
 class Program;
 
+// A row of a table as the user sees it.
+struct RowShown {
+  QStringList texts;
+  QStringList colours;  // "#rrggbb" per cell, empty for none
+  QString check;        // first cell: "0", "2" (checked), empty without check box
+};
+
 // A message box as the user sees it.
 struct Message {
   int serial = 0;  // the probe's number of the box
@@ -51,6 +58,12 @@ class User {
   // Waits until the control shows `text`; returns what it shows then (the
   // caller compares, so a wrong text is a plain test failure).
   QString WaitText(const QString& name, const QString& text);
+  // Waits until `done` holds (a Failure naming `what` when it never does).
+  void Wait(const QString& what, const std::function<bool()>& done) { WaitUntil(what, done); }
+  // Whether a list, tree or table shows an entry `text` now (no wait).
+  bool HasEntry(const QString& view, const QString& text) { return FindEntry(view, text).has_value(); }
+  // The row of table `view` that holds an entry showing `entry`.
+  RowShown Row(const QString& view, const QString& entry);
   // The active modal window, else the active window, then every shown one.
   QStringList Windows();
   void WaitWindow(const QString& name);

@@ -7,6 +7,8 @@
 #include "params/servo/ServoListPage.h"
 #include "project/CORVANProject.h"
 
+#include <array>
+
 using namespace servotest;
 using params::list::kCellGreen;
 using params::list::kCellWhite;
@@ -179,6 +181,16 @@ TEST_F(ServoListPageTest, EditingRefusesReadOnlyAndWritesTheKindsBytes) {
   const auto two = page.BeginEdit(l.RowOfCode(U("Po505")));
   ASSERT_TRUE(two);
   EXPECT_EQ(two->kind, 2);
+
+  // The size and signed flag of the record edited join the working globals
+  // for the numeric editor; a read-only row leaves them as they were.
+  const std::pair<const char*, std::array<int, 3>> kinds[] = {
+      {"Po300", {7, 4, 0}}, {"Po200", {5, 2, 1}}, {"Po900", {5, 2, 1}}, {"Po001", {1, 2, 0}}};
+  for (const auto& [code, expected] : kinds) {
+    SCOPED_TRACE(code);
+    page.BeginEdit(l.RowOfCode(U(code)));
+    EXPECT_EQ((std::array<int, 3>{g_CurParamSlot.load(), g_CurParamSize.load(), g_CurParamSigned.load()}), expected);
+  }
 }
 
 TEST_F(ServoListPageTest, FillWaysOfOlderAndNewerProjects) {

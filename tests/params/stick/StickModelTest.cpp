@@ -164,6 +164,34 @@ TEST_F(StickModelTest, PageUploadEditDownloadChangesTheDrive) {
   EXPECT_EQ(port_->opens, 2);
 }
 
+// The cloud's servo backup carries the cam table and the built-in PLC
+// program in use: their rows show, an edited cam word reaches the drive and
+// the unchanged program is not loaded again.
+TEST_F(StickModelTest, ServoImageCarriesTheCamTableAndPlcProgram) {
+  UseProject(0, 2, 0);
+  drivesim::Drive& drive = DriveAt(2, 0);
+  drive.SetRegister(1200, 100);
+  drive.SetRegister(1201, 200);
+  drive.SetRegister(3000, 0x1234);
+  auto page = Make(Kind::Page);
+  ASSERT_TRUE(page->Open());
+  ASSERT_TRUE(page->Upload());
+  const auto value = [&](const char16_t* code) {
+    const int row = RowOf(*page, QString::fromUtf16(code));
+    return row < 0 ? QStringLiteral("(none)") : page->rows()[static_cast<std::size_t>(row)].value;
+  };
+  EXPECT_EQ(value(u"ECAM000"), QStringLiteral("100"));
+  EXPECT_EQ(value(u"ECAM001"), QStringLiteral("200"));
+  EXPECT_EQ(value(u"PLC000"), QStringLiteral("4660"));
+  for (const auto& r : page->rows()) EXPECT_NE(r.code, QStringLiteral("未识别"));
+  page->SetRowText(RowOf(*page, QStringLiteral("ECAM001")), 2, QStringLiteral("250"));
+  ClearLines();
+  ASSERT_TRUE(page->Download());
+  EXPECT_EQ(drive.Register(1201), 250);
+  EXPECT_EQ(drive.Register(1200), 100);
+  EXPECT_EQ(drive.Register(3000), 0x1234);
+}
+
 TEST_F(StickModelTest, ServoUploadShowsCompositeValuesAndDownloadsThem) {
   UseProject(0, 2, 1);
   drivesim::Drive& drive = DriveAt(2, 0);
