@@ -60,8 +60,6 @@ class User {
   QString WaitText(const QString& name, const QString& text);
   // Waits until `done` holds (a Failure naming `what` when it never does).
   void Wait(const QString& what, const std::function<bool()>& done) { WaitUntil(what, done); }
-  // Whether a list, tree or table shows an entry `text` now (no wait).
-  bool HasEntry(const QString& view, const QString& text) { return FindEntry(view, text).has_value(); }
   // The row of table `view` that holds an entry showing `entry`.
   RowShown Row(const QString& view, const QString& entry);
   // The active modal window, else the active window, then every shown one.
