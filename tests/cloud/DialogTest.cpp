@@ -342,7 +342,7 @@ TEST_F(Dialogs, PortAddedThroughTheEditorIsChosen) {
                          "GET", "users/setPortInfo",
                          "dtu=20240001&portNum=9&portName=%E4%BC%BA%E6%9C%8D2&portType=VT31&isRTU=false")}));
   auto* list = List(settings, 2501);
-  ASSERT_EQ(list->GetItemCount(), 4);
+  ASSERT_EQ(list->GetItemCount(), 8);  // the demo ports and port 9
   EXPECT_EQ(Cell(settings, 2501, 3, 4), "ASCII");
   DoubleClickRow(settings, 2501, 3);
   EXPECT_TRUE(settings.m_bPortConnected);
