@@ -575,7 +575,7 @@ class Captions : public Dialogs, public ::testing::WithParamInterface<std::tuple
         LogInDemo();
         auto d = std::make_unique<CDevInfoDlg>(QString::fromLatin1(cloudsim::kDemoDtu), QStringLiteral("演示DTU"));
         d->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return List(*d, 2501)->GetItemCount() == 3; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return List(*d, 2501)->GetItemCount() == 7; }, 10000));
         return d;
       }
       case Form::Register: return std::make_unique<CUserLoginDlg>(true);

@@ -217,7 +217,7 @@ TEST_F(CloudSimTest, ShowcaseDemoAddsTheRv90AndDvpPortsWithLiveDrives) {
   const JsonAnswer a = Get("users/getPortList?dtuId=" + std::string(kDemoDtu));
   ASSERT_TRUE(a.json["result"].asBool());
   const std::vector<std::vector<std::string>> ports = Ports(a.json);
-  ASSERT_EQ(ports.size(), 5u);
+  ASSERT_EQ(ports.size(), 9u);  // the seven demo ports and the two of the showcase
   EXPECT_EQ(ports[3], (std::vector<std::string>{"RV90", "QX71", "5", "1"}));
   EXPECT_EQ(ports[4], (std::vector<std::string>{"DVP", "DVP", "6", "1"}));
   struct Case {
