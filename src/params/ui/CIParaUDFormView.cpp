@@ -12,6 +12,7 @@
 #include "params/ui/CIParaFormView.h"
 #include "params/ui/ListFileCommands.h"
 #include "params/ui/ParamArt.h"
+#include "params/ui/ParamListView.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -31,12 +32,7 @@ constexpr int kListId = 1007;
 constexpr int kUserDefinedKind = 20;
 
 // The buttons: id, picture, tooltip row of "IPARAUD".
-struct ButtonSpec {
-  int id;
-  ListGlyph glyph;
-  int tipRow;
-};
-constexpr ButtonSpec kButtons[] = {{1229, ListGlyph::CheckAll, 0}, {1230, ListGlyph::Invert, 1},
+constexpr ListButtonSpec kButtons[] = {{1229, ListGlyph::CheckAll, 0}, {1230, ListGlyph::Invert, 1},
                                    {1231, ListGlyph::Import, 2},   {1232, ListGlyph::Export, 3},
                                    {1234, ListGlyph::Upload, 4},   {1233, ListGlyph::Download, 5}};
 
@@ -76,15 +72,7 @@ CIParaUDFormView::~CIParaUDFormView() {
 void CIParaUDFormView::Build() {
   const QStringList texts =
       langtext::PageTexts(QString::fromLatin1(params::inverter::kUserPageTextKey), params::inverter::kUserPageTextRows);
-  int x = 8;
-  for (const ButtonSpec& s : kButtons) {
-    const QImage art = ListButtonBitmap(s.glyph, 22);
-    CButtonST* b = kit::MakeButton(this, s.id, QString(), art, art, kit::ImagePlace::Above);
-    if (!texts.value(s.tipRow).isEmpty()) b->AttachTipText(texts.value(s.tipRow));
-    b->setGeometry(x, 1, 28, 28);
-    x += 32;
-    buttons_[s.id] = b;
-  }
+  buttons_ = MakeListButtonRow(this, kButtons, texts, 8);
   connect(buttons_[1229], &QPushButton::clicked, this, &CIParaUDFormView::OnSelectAll);
   connect(buttons_[1230], &QPushButton::clicked, this, &CIParaUDFormView::OnInvertChecks);
   connect(buttons_[1231], &QPushButton::clicked, this, &CIParaUDFormView::OnImport);

@@ -39,12 +39,7 @@ namespace paramsui {
 namespace {
 
 // The command buttons in their row: id, picture, tooltip row of "SPARA".
-struct ButtonSpec {
-  int id;
-  ListGlyph glyph;
-  int tipRow;
-};
-constexpr ButtonSpec kButtons[] = {
+constexpr ListButtonSpec kButtons[] = {
     {1078, ListGlyph::CheckAll, 0}, {1083, ListGlyph::Invert, 1},  {1082, ListGlyph::Save, 2},
     {1084, ListGlyph::Import, 3},   {1074, ListGlyph::Export, 4},  {1905, ListGlyph::Compare, 5},
     {1081, ListGlyph::Upload, 6},   {1080, ListGlyph::Download, 7}, {1075, ListGlyph::Refresh, 8},
@@ -89,15 +84,7 @@ CSParaFormView::~CSParaFormView() {
 
 void CSParaFormView::Build() {
   const QStringList texts = PageTexts();
-  int x = 4;
-  for (const ButtonSpec& s : kButtons) {
-    const QImage art = ListButtonBitmap(s.glyph, 22);
-    CButtonST* b = kit::MakeButton(this, s.id, QString(), art, art, kit::ImagePlace::Above);
-    if (!texts.value(s.tipRow).isEmpty()) b->AttachTipText(texts.value(s.tipRow));
-    b->setGeometry(x, 1, 28, 28);
-    x += 32;
-    buttons_[s.id] = b;
-  }
+  buttons_ = MakeListButtonRow(this, kButtons, texts, 4);
   connect(buttons_[1078], &QPushButton::clicked, this, &CSParaFormView::OnCheckAll);
   connect(buttons_[1083], &QPushButton::clicked, this, &CSParaFormView::OnInvertChecks);
   connect(buttons_[1905], &QPushButton::clicked, this, &CSParaFormView::OnCompare);

@@ -1,5 +1,6 @@
 #include "params/ui/ParamListView.h"
 
+#include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/RuntimeFlags.h"
 #include "params/list/ParamList.h"
@@ -65,6 +66,20 @@ void LayoutListByDpi(QWidget* page, QTableView* list, bool runModeTop) {
   }
   const QRect r = page->rect();
   list->setGeometry(r.left(), top, std::max(0, r.width() - 9), std::max(0, r.height() - 2 - top));
+}
+
+std::map<int, CButtonST*> MakeListButtonRow(QWidget* page, std::span<const ListButtonSpec> specs,
+                                            const QStringList& tips, int x) {
+  std::map<int, CButtonST*> buttons;
+  for (const ListButtonSpec& s : specs) {
+    const QImage art = ListButtonBitmap(s.glyph, 22);
+    CButtonST* b = kit::MakeButton(page, s.id, QString(), art, art, kit::ImagePlace::Above);
+    if (!tips.value(s.tipRow).isEmpty()) b->AttachTipText(tips.value(s.tipRow));
+    b->setGeometry(x, 1, 28, 28);
+    x += 32;
+    buttons[s.id] = b;
+  }
+  return buttons;
 }
 
 }  // namespace paramsui

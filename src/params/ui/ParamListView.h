@@ -3,11 +3,16 @@
 // view, its model over the list engine, the column widths and the list's
 // place below the command buttons.
 
+#include "params/ui/ParamArt.h"
+
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
+class CButtonST;
 class QAbstractItemModel;
 class QTableView;
 class QWidget;
@@ -17,6 +22,18 @@ class ParamList;
 }
 
 namespace paramsui {
+
+// A command button of a list page: its control id, picture and tooltip row.
+struct ListButtonSpec {
+  int id;
+  ListGlyph glyph;
+  int tipRow;
+};
+// The row of small command buttons above a list, from `x` 32 pixels apart,
+// each 28 x 28 with its picture and the tooltip of its row of `tips` (none
+// for an empty text); by control id.
+std::map<int, CButtonST*> MakeListButtonRow(QWidget* page, std::span<const ListButtonSpec> specs,
+                                            const QStringList& tips, int x);
 
 // The list view of `page`, named by control id `id`: whole rows selected one
 // at a time, no editing in place, a grid, rows of the page font's height + 6,
