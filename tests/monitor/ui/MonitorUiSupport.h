@@ -8,6 +8,7 @@
 
 #include "core/LanguageTexts.h"
 #include "monitor/ui/MonitorArt.h"
+#include "support/LanguageRows.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -37,30 +38,7 @@ inline bool ServeUntil(const std::function<bool()>& done) {
 // The application's language list as the database gives it for the list
 // ('I' inverter, 'S' servo) and language, from data/src/lcinfo.
 inline void LoadLanguageRows(char list, uint8_t language) {
-  struct Row {
-    QString key;
-    int row;
-    QString text;
-  };
-  std::vector<Row> rows;
-  const QString dir = qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/data/src/lcinfo/");
-  for (const char* name : {"inverter.tsv", "servo.tsv", "alarms.tsv", "plc.tsv"}) {
-    QFile f(dir + QString::fromLatin1(name));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-      const QStringList cols = in.readLine().split(QLatin1Char('\t'));
-      if (cols.size() < 5 || cols[0] != QString(QLatin1Char(list))) continue;
-      bool ok = false;
-      const int row = cols[2].toInt(&ok);
-      if (ok) rows.push_back({cols[1], row, language == 0 ? cols[3] : cols[4]});
-    }
-  }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return std::tie(a.key, a.row) < std::tie(b.key, b.row); });
-  std::vector<LCINFO> lc;
-  for (const Row& r : rows) lc.push_back({static_cast<int>(lc.size()), r.key, r.text});
-  langtext::AppLanguageList().Set(std::move(lc));
+  testsupport::LoadLanguageRows(list, language, {"inverter.tsv", "servo.tsv", "alarms.tsv", "plc.tsv"});
 }
 
 // The lamp picture a label shows, as its bitmap number (729 green, 730

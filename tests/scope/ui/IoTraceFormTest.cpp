@@ -15,6 +15,7 @@
 #include "scope/core/IoTraceView.h"
 #include "scope/ui/IoScope.h"
 #include "support/FormDriver.h"
+#include "support/LanguageRows.h"
 #include "support/TempDir.h"
 
 #include <QAbstractButton>
@@ -35,20 +36,7 @@ namespace {
 
 using namespace scope;
 
-void LoadRows(uint8_t language) {
-  QFile f(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/data/src/lcinfo/scope.tsv"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-  std::vector<LCINFO> rows;
-  for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-    const QStringList c = line.split(QLatin1Char('\t'));
-    if (c.size() < 5 || c[0] != QStringLiteral("I")) continue;
-    LCINFO r;
-    r.key = c[1];
-    r.text = language == 0 ? c[3] : c[4];
-    rows.push_back(r);
-  }
-  langtext::AppLanguageList().Set(std::move(rows));
-}
+void LoadRows(uint8_t language) { testsupport::LoadLanguageRows('I', language, {"scope.tsv"}); }
 
 struct Script {
   std::mutex mutex;

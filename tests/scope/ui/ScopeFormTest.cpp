@@ -20,6 +20,7 @@
 #include "scope/ui/ScopePlot.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
+#include "support/LanguageRows.h"
 #include "support/TempDir.h"
 #include "support/WidgetTestUtil.h"
 
@@ -44,19 +45,7 @@ using namespace scope;
 // The rows of the page key from the language table's source, in the
 // language asked for.
 void LoadRows(uint8_t productLine, uint8_t language) {
-  QFile f(qEnvironmentVariable("VELMORA_SOURCE_DIR") + QStringLiteral("/data/src/lcinfo/scope.tsv"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-  std::vector<LCINFO> rows;
-  const QString list = productLine == 1 ? QStringLiteral("I") : QStringLiteral("S");
-  for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-    const QStringList c = line.split(QLatin1Char('\t'));
-    if (c.size() < 5 || c[0] != list) continue;
-    LCINFO r;
-    r.key = c[1];
-    r.text = language == 0 ? c[3] : c[4];
-    rows.push_back(r);
-  }
-  langtext::AppLanguageList().Set(std::move(rows));
+  testsupport::LoadLanguageRows(productLine == 1 ? 'I' : 'S', language, {"scope.tsv"});
 }
 
 // The fake drive behind a hook that runs before each poll of the servo's
