@@ -32,8 +32,10 @@
 #include <QApplication>
 #include <QTableView>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -205,30 +207,48 @@ class NoView : public params::list::IBatchView {
   void SetPaused() override {}
 };
 
-void CloudUpload(benchmark::State& state, bool keepAlive) {
-  const std::vector<IPARA> table = Qx71Table();
-  if (table.empty()) {
-    state.SkipWithError("no QX71 table in the database");
-    return;
-  }
+// Runs the batch job `makeJob(link)` makes once per iteration against the
+// cloud stand-in's demo, its DTU's port `port` chosen, over a tunnel that
+// keeps its connection or not; the failed entries of the last run (nullopt
+// after the state's error). The caller sets the project's model first.
+template <class MakeJob>
+std::optional<int> RunOnDemoCloud(benchmark::State& state, const char* port, bool keepAlive, MakeJob makeJob) {
   cloudsim::ServerOptions options;
   options.demo = true;
   cloudsim::CloudServer server(options);
   std::string error;
   if (!server.Start(0, &error)) {
     state.SkipWithError(error.c_str());
-    return;
+    return std::nullopt;
   }
   g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortId.set(QStringLiteral("1"));
+  g_DtuPortId.set(QString::fromLatin1(port));
   g_ProtocolMode = 1;
-  g_ProductLine = 1;
-  g_DeviceModelCode = 100;
-  g_ConnectedModelCode = 100;
   g_LanguageType = 2;  // no message boxes
   g_DriveConnected = 1;
   comm::CloudTunnel tunnel(QString::fromStdString(server.url()));
   tunnel.SetKeepAlive(keepAlive);
+  int failed = 0;
+  for (auto _ : state) {
+    auto job = makeJob(tunnel);
+    NoView view;
+    std::atomic<bool> stop{false};
+    const params::list::RunResult r = job.Run(view, stop);
+    failed = static_cast<int>(r.failed.size());
+  }
+  server.Stop();
+  return failed;
+}
+
+void CloudUpload(benchmark::State& state, bool keepAlive) {
+  const std::vector<IPARA> table = Qx71Table();
+  if (table.empty()) {
+    state.SkipWithError("no QX71 table in the database");
+    return;
+  }
+  g_ProductLine = 1;
+  g_DeviceModelCode = 100;
+  g_ConnectedModelCode = 100;
   params::inverter::InverterBatch batch;
   for (const IPARA& r : table) {
     params::inverter::InverterEntry e;
@@ -236,17 +256,12 @@ void CloudUpload(benchmark::State& state, bool keepAlive) {
     e.slot = r.slot;
     batch.entries.push_back(e);
   }
-  int failed = 0;
-  for (auto _ : state) {
-    params::inverter::InverterBatchJob job(batch, tunnel, [](int) {});
-    NoView view;
-    std::atomic<bool> stop{false};
-    const params::list::RunResult r = job.Run(view, stop);
-    failed = static_cast<int>(r.failed.size());
-  }
-  state.counters["failed"] = failed;
+  const std::optional<int> failed = RunOnDemoCloud(state, "1", keepAlive, [&batch](comm::CloudTunnel& link) {
+    return params::inverter::InverterBatchJob(batch, link, [](int) {});
+  });
+  if (!failed) return;
+  state.counters["failed"] = *failed;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(batch.entries.size()));
-  server.Stop();
 }
 
 void BM_CloudUploadKeepAlive(benchmark::State& s) { CloudUpload(s, true); }
@@ -269,24 +284,9 @@ void ServoCloudUpload(benchmark::State& state, bool keepAlive) {
     state.SkipWithError("no model-0 servo table in the database");
     return;
   }
-  cloudsim::ServerOptions options;
-  options.demo = true;
-  cloudsim::CloudServer server(options);
-  std::string error;
-  if (!server.Start(0, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortId.set(QStringLiteral("2"));  // the demo DTU's VT31
-  g_ProtocolMode = 1;
   g_ProductLine = 0;
   g_DeviceModelCode = 0;
   g_ConnectedModelCode = 0;
-  g_LanguageType = 2;  // no message boxes
-  g_DriveConnected = 1;
-  comm::CloudTunnel tunnel(QString::fromStdString(server.url()));
-  tunnel.SetKeepAlive(keepAlive);
   params::servo::ServoBatch batch;
   int64_t reads = 0;
   for (const SPARA& r : table) {
@@ -298,19 +298,15 @@ void ServoCloudUpload(benchmark::State& state, bool keepAlive) {
     batch.entries.push_back(e);
     reads += e.wide ? 2 : 1;
   }
-  int failed = 0;
-  for (auto _ : state) {
-    params::servo::ServoBatchJob job(batch, tunnel, [](int) {});
-    NoView view;
-    std::atomic<bool> stop{false};
-    const params::list::RunResult r = job.Run(view, stop);
-    failed = static_cast<int>(r.failed.size());
-  }
-  state.counters["failed"] = failed;
+  // Port 2: the demo DTU's VT31.
+  const std::optional<int> failed = RunOnDemoCloud(state, "2", keepAlive, [&batch](comm::CloudTunnel& link) {
+    return params::servo::ServoBatchJob(batch, link, [](int) {});
+  });
+  if (!failed) return;
+  state.counters["failed"] = *failed;
   state.counters["reads"] = static_cast<double>(reads);
-  if (failed > 0) state.SkipWithError("reads failed");
+  if (*failed > 0) state.SkipWithError("reads failed");
   state.SetItemsProcessed(state.iterations() * reads);
-  server.Stop();
 }
 
 void BM_ServoCloudUploadKeepAlive(benchmark::State& s) { ServoCloudUpload(s, true); }

@@ -260,19 +260,24 @@ std::optional<int> PlcMonitorPage::EntryRow(const QString& entry) {
   return row;
 }
 
-std::optional<QStringList> PlcMonitorPage::PrepareRead(const runtime::Interlocks& facts, bool loggedIn) {
+bool PlcMonitorPage::TransferRefused(const runtime::Interlocks& facts, bool loggedIn) {
   if (!facts.driveConnected) {
     Say(NotConnected());
-    return std::nullopt;
+    return true;
   }
   if (!loggedIn) {
     Say(NotLoggedIn());
-    return std::nullopt;
+    return true;
   }
   if (facts.statusMonitorRunning || scan_.Running()) {
     Say(Scanning());
-    return std::nullopt;
+    return true;
   }
+  return false;
+}
+
+std::optional<QStringList> PlcMonitorPage::PrepareRead(const runtime::Interlocks& facts, bool loggedIn) {
+  if (TransferRefused(facts, loggedIn)) return std::nullopt;
   if (g_ParamDownloadMode.load() != 0) {
     Say(Downloading());
     return std::nullopt;
@@ -318,18 +323,7 @@ void PlcMonitorPage::FinishRead(const QStringList& entries, bool completed, cons
 std::optional<QStringList> PlcMonitorPage::PrepareWrite(const runtime::Interlocks& facts, bool loggedIn,
                                                         int* refusedRow) {
   if (refusedRow) *refusedRow = -1;
-  if (!facts.driveConnected) {
-    Say(NotConnected());
-    return std::nullopt;
-  }
-  if (!loggedIn) {
-    Say(NotLoggedIn());
-    return std::nullopt;
-  }
-  if (facts.statusMonitorRunning || scan_.Running()) {
-    Say(Scanning());
-    return std::nullopt;
-  }
+  if (TransferRefused(facts, loggedIn)) return std::nullopt;
   // Every row is checked before any point changes.
   std::vector<std::pair<int, QString>> prepared;
   QStringList entries;

@@ -142,6 +142,10 @@ class PlcMonitorPage {
                       cloud::IRequestRunner& runner = cloud::DirectRunner());
 
  private:
+  // The locks Read once and Write share, in their order: a connected
+  // drive, a login, no scan; the first that holds is said. True: refused.
+  bool TransferRefused(const runtime::Interlocks& facts, bool loggedIn);
+
   struct Row {
     QString shown;  // column 2
     PlcCellColour colour = PlcCellColour::Plain;
