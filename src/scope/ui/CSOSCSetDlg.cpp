@@ -8,6 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
+#include "platform/WorkerRunner.h"
 #include "project/ProjectNames.h"
 
 #include <QEvent>
@@ -34,9 +35,11 @@ CSOSCSetDlg::CSOSCSetDlg(QWidget* parent, comm::IRegisterLink* ops) : kit::FormD
   const CaptureFamily family = CaptureFamilyOfProductLine(g_ProductLine.load());
   std::optional<uint16_t> f153;
   if (family == CaptureFamily::Inverter) {
-    // F153 bounds the sample time; a failed read says so itself.
+    // F153 bounds the sample time; a failed read says so itself. The read
+    // runs off the UI thread, which keeps painting meanwhile.
     comm::RegisterOps reg(ops ? *ops : comm::ActiveRegisterLink());
-    const comm::OpResult r = reg.ReadRegisters(0x01, 0x35, 1);
+    comm::OpResult r;
+    platform::WorkerRunner::Run([&] { r = reg.ReadRegisters(0x01, 0x35, 1); });
     if (r.ok()) f153 = r.Value(0);
   }
   model_.emplace(family, CurrentSettings(), f153);
