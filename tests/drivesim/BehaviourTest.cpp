@@ -1,5 +1,6 @@
 // Live behaviour where the program polls it: run state, servo on, jog,
-// homing, identification runs, the oscilloscope stream and triggered capture.
+// homing, identification runs and the oscilloscope stream (triggered
+// capture: CaptureTest.cpp).
 #include "DriveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -275,60 +276,6 @@ TEST(Scope, Model200LongAndShortFrames) {
   EXPECT_NE(b, c);
   // Pressures are unsigned tenths of a bar.
   EXPECT_LT(ReplyValue(b.data(), 0), 32000);
-}
-
-TEST(Scope, ServoCaptureIsReadyAfterPollsAndReArms) {
-  auto d = Make(0);
-  ASSERT_EQ(Write(*d, 0x005E, 1), 0);
-  ASSERT_EQ(WriteBlock(*d, 0x0051, {1, 2, 3, 4, 0, 10, 1, 0, 0}), 0);
-  ASSERT_EQ(Write(*d, 0x005D, 0), 0);
-  for (unsigned i = 1; i < kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x005D), 0) << "poll " << i;
-  EXPECT_EQ(Read(*d, 0x005D), 1) << "capture complete";
-  EXPECT_EQ(Read(*d, 0x005D), 1) << "ready stays until re-armed";
-  std::vector<uint16_t> first;
-  for (int j = 0; j < 11; ++j) {
-    auto part = ReadMany(*d, static_cast<uint16_t>(11000 + 95 * j), 95);
-    ASSERT_EQ(part.size(), 95u);
-    first.insert(first.end(), part.begin(), part.begin() + (j < 10 ? 95 : 50));
-  }
-  ASSERT_EQ(first.size(), 1000u);
-  EXPECT_GT(std::set<uint16_t>(first.begin(), first.end()).size(), 10u) << "a waveform, not a constant";
-  EXPECT_EQ(ReadMany(*d, 14950, 95).size(), 95u) << "the readout of channel 4 reads past the memory";
-  // Serial re-arm: the same write, as a plain function-6 frame.
-  ASSERT_EQ(Write(*d, 0x005D, 0), 0);
-  d->Tick(kPollsToComplete);
-  EXPECT_EQ(d->Register(0x005D), 1);
-  EXPECT_NE(ReadMany(*d, 11000, 95), std::vector<uint16_t>(first.begin(), first.begin() + 95)) << "a new capture";
-  ASSERT_EQ(Write(*d, 0x005D, 0), 0);
-  ASSERT_EQ(Write(*d, 0x005D, 1), 0);
-  d->Tick(2 * kPollsToComplete);
-  EXPECT_EQ(d->Register(0x005D), 1) << "stopped";
-}
-
-TEST(Scope, InverterCaptureThroughTheMakersFunction) {
-  auto d = Make(100);
-  ASSERT_EQ(Write(*d, 0x2100, 2), 0);
-  ASSERT_EQ(WriteBlock(*d, 0x2102, {100, 0, 3, 7, 12, 1, 0, 0}), 0);
-  ASSERT_EQ(Write(*d, 0x210A, 1), 0);
-  for (unsigned i = 1; i < kPollsToComplete; ++i) EXPECT_EQ(Read(*d, 0x210A) & 0xFF, 1) << "poll " << i;
-  EXPECT_EQ(Read(*d, 0x210A) & 0xFF, 0) << "capture complete";
-  // Block 14 = channel 2, points 300-399.
-  const auto req = Rtu(Bytes({1, 0x47, 0x25, 0x10, 0x00, 14}));
-  const auto r = d->Answer(req.data(), req.size(), drivesim::Framing::Rtu);
-  ASSERT_EQ(r.size(), 207u);
-  ASSERT_TRUE(RtuFrameChecks(r.data(), r.size()));
-  EXPECT_EQ(r[1], 0x47);
-  const auto memory = ReadMany(*d, 12300, 100);
-  ASSERT_EQ(memory.size(), 100u);
-  for (unsigned i = 0; i < 100; ++i)
-    EXPECT_EQ(static_cast<uint16_t>(r[5 + 2 * i] << 8 | r[6 + 2 * i]), memory[i]) << i;
-  ASSERT_EQ(Write(*d, 0x210A, 1), 0);
-  d->Tick(kPollsToComplete);
-  EXPECT_NE(ReadMany(*d, 12300, 100), memory) << "re-armed: the next capture";
-  ASSERT_EQ(Write(*d, 0x210A, 1), 0);
-  ASSERT_EQ(Write(*d, 0x2100, 0), 0);
-  d->Tick(2 * kPollsToComplete);
-  EXPECT_EQ(ReadMany(*d, 12300, 100).size(), 100u);
 }
 
 TEST(Concurrency, OneDriveServesManyThreads) {

@@ -130,6 +130,31 @@ std::string RunCommand(Drive& drive, const std::string& line) {
     drive.SetStreamWave(static_cast<unsigned>(*ch), wave);
     return "ok";
   }
+  if (cmd == "capture") {
+    // capture | capture speed N | capture fault block|poll|arm COUNT [MODE[:ARG]]
+    static const std::string usage = "error capture | capture speed N | capture fault block|poll|arm COUNT [MODE[:ARG]]";
+    if (w.size() == 1) {
+      const CaptureStatus st = drive.Capture();
+      return std::string("ok ") + CaptureStateName(st.state) + " " + std::to_string(st.completed);
+    }
+    if (w[1] == "speed" && w.size() == 3) {
+      auto n = num(2, 1, 1000000);
+      if (!n) return usage;
+      drive.SetCaptureSpeed(static_cast<unsigned>(*n));
+      return "ok";
+    }
+    if (w[1] == "fault" && (w.size() == 4 || w.size() == 5)) {
+      const auto on = ParseCaptureRequest(w[2]);
+      auto count = num(3, 0, 1000000);
+      Fault f;
+      f.mode = FaultMode::NoAnswer;
+      if (!on || !count || (w.size() == 5 && !ParseFaultArg(w[4], f))) return usage;
+      f.count = static_cast<int>(*count);
+      drive.SetCaptureFault(*on, f);
+      return "ok";
+    }
+    return usage;
+  }
   if (cmd == "tick") {
     auto n = w.size() > 1 ? num(1, 1, 100000) : std::optional<long>(1);
     if (!n) return "error tick [N]";

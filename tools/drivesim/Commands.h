@@ -8,6 +8,8 @@
 //   fault MODE [ARG [COUNT]] | exception FIRST LAST CODE [read|write]
 //   alarm CODE | record CODE [V1 [V2 [V3]]] | tick [N]
 //   wave CH sine|square|ramp|constant AMPLITUDE OFFSET PERIOD_MS | wave CH off
+//   capture ("ok STATE COMPLETED") | capture speed N
+//   capture fault block|poll|arm COUNT [MODE[:ARG]] (default mode noanswer)
 //
 // Numbers are decimal or 0x-hexadecimal.
 

@@ -41,6 +41,23 @@ const char* FaultModeName(FaultMode mode) {
   return "none";
 }
 
+const char* CaptureStateName(CaptureState state) {
+  switch (state) {
+    case CaptureState::Idle: return "idle";
+    case CaptureState::Waiting: return "waiting";
+    case CaptureState::Triggered: return "triggered";
+    case CaptureState::Ready: return "ready";
+  }
+  return "idle";
+}
+
+std::optional<CaptureRequest> ParseCaptureRequest(std::string_view name) {
+  if (name == "block") return CaptureRequest::Block;
+  if (name == "poll") return CaptureRequest::Poll;
+  if (name == "arm") return CaptureRequest::Arm;
+  return std::nullopt;
+}
+
 const std::vector<int>& AllModelCodes() {
   static const std::vector<int> codes = [] {
     std::vector<int> c;

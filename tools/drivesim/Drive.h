@@ -18,10 +18,33 @@ namespace drivesim {
 
 enum class Framing { Rtu, Ascii };
 
-// Running processes (homing, parameter and angle identification runs,
-// triggered capture) complete on this read of the register that reports
-// them (or on this Tick step).
+// Running processes (homing, parameter and angle identification runs)
+// complete on this read of the register that reports them (or on this Tick
+// step). A triggered capture follows the drive's clock instead (below).
 inline constexpr unsigned kPollsToComplete = 3;
+
+// Triggered capture: 1000 points per channel, the trigger sample at point
+// 100 (the points before it were sampled before the trigger).
+inline constexpr unsigned kCapturePoints = 1000;
+inline constexpr unsigned kCapturePreTrigger = 100;
+
+// Idle: not armed (never, stopped, or cancelled); Waiting: armed, no
+// trigger yet; Triggered: the trigger came, points still to sample; Ready:
+// complete (until armed again or stopped).
+enum class CaptureState { Idle, Waiting, Triggered, Ready };
+const char* CaptureStateName(CaptureState state);  // "idle", "waiting", "triggered", "ready"
+
+struct CaptureStatus {
+  CaptureState state = CaptureState::Idle;
+  uint32_t completed = 0;  // captures completed since the drive was made
+};
+
+// The requests of a capture that faults can be aimed at: reads of the
+// capture memory (function 3 within 11000-15099, the maker's block request
+// 0x47), reads of the ready register (0x005D, 0x210A), and writes that arm
+// a capture (0x005D := 0, 0x210A := 1; the first arming and every re-arm).
+enum class CaptureRequest { Block, Poll, Arm };
+std::optional<CaptureRequest> ParseCaptureRequest(std::string_view name);  // "block", "poll", "arm"
 
 // Faults a drive can be told to show on its replies, for tests.
 enum class FaultMode {
@@ -101,8 +124,9 @@ class Drive {
   // 6 and the alarm record, inverter run state "fault" and the alarm record.
   virtual void SetAlarm(uint16_t code) {}
 
-  // Advances the drive's running processes (homing, identification runs,
-  // triggered capture) by `steps` polls, as if their state had been read.
+  // Advances the drive's running processes (homing, identification runs)
+  // by `steps` polls, as if their state had been read; a triggered capture
+  // takes the samples due on the clock (as on every request).
   virtual void Tick(unsigned steps = 1) {}
 
   // PLC memory besides the holding registers: the bit space (coils and
@@ -116,8 +140,9 @@ class Drive {
   // of its channel object again). Family 200 has no channel objects on the
   // drive: its generators replace the words of its short frame in order.
   virtual void SetStreamWave(unsigned channel, std::optional<WaveSpec> wave) {}
-  // The clock of the stream's waves in milliseconds (nullptr: the steady
-  // clock since the drive was made).
+  // The drive's clock in milliseconds, which the stream's waves and the
+  // triggered capture follow (nullptr: the steady clock since the drive
+  // was made).
   virtual void SetWaveClock(std::function<double()> nowMs) {}
 
   // Live values (off when made): each read of a drive's status words, and
@@ -129,6 +154,17 @@ class Drive {
   // (tools/drivesim/README.md, "Live values").
   virtual void SetLiveValues(bool on) {}
   virtual bool LiveValues() const { return false; }
+
+  // Triggered capture (servo drives; inverters 100 and 106). Its time is
+  // the wave clock's (SetWaveClock) run `factor` times as fast (1 when
+  // made), so that a test need not wait 1000 sample times. Capture() first
+  // takes the samples due, as every request does.
+  virtual void SetCaptureSpeed(unsigned factor) {}
+  virtual CaptureStatus Capture() { return {}; }
+  // The next `fault.count` requests of that kind get the fault (its mode
+  // and argument as for SetFault) instead of the drive-wide one; a count of
+  // 0 or less, or mode None, removes it.
+  virtual void SetCaptureFault(CaptureRequest on, const Fault& fault) {}
 
   // Request frames that reached the drive intact (any station).
   virtual uint64_t RequestCount() const { return 0; }

@@ -2,6 +2,7 @@
 
 #include "comm/core/ModbusFrame.h"
 #include "drivesim/AlarmRecords.h"
+#include "drivesim/Capture.h"
 #include "drivesim/Defaults.h"
 #include "drivesim/ProgramMemory.h"
 #include "drivesim/Waves.h"
@@ -40,6 +41,7 @@ constexpr uint8_t kExIllegalValue = 3;
 constexpr uint16_t kSrvInertiaType = 0x0008;   // Po008
 constexpr uint16_t kSrvInertiaRatio = 0x000D;  // Po013, %
 constexpr uint16_t kSrvScopeObjects = 0x0051;  // 0x0051-0x0054: object + 1
+constexpr uint16_t kSrvCaptureTime = 0x0056;   // sample time, 100 µs; 0x0057 trigger object + 1, 0x0058 value, 0x0059 mode
 constexpr uint16_t kSrvCaptureState = 0x005D;  // write 0 arm, 1 stop; reads 1 when complete
 constexpr uint16_t kSrvSpeedPrecision = 0x005A;  // stream speed objects: 0 = 0.1 rpm, 1 = 1 rpm
 constexpr uint16_t kSrvScopeEnable = 0x005E;   // 3 stream, 1 capture, 0 off
@@ -78,13 +80,13 @@ constexpr uint16_t kInvRunState = 0x1005;
 constexpr uint16_t kInvControl = 0x2000;
 constexpr uint16_t kInvScopeControl = 0x2100;
 constexpr uint16_t kInvStreamOn = 0x2101;
+constexpr uint16_t kInvCaptureTime = 0x2102;   // capture: sample time, µs; 0x2107 trigger object, 0x2108 value, 0x2109 mode
 constexpr uint16_t kInvScopeObjects = 0x2103;  // 0x2103-0x2106
 constexpr uint16_t kInvCaptureArm = 0x210A;    // write 1 arm; reads 0 when complete
 constexpr uint16_t kInvStreamBase = 0x1300;
 constexpr uint16_t kRunFault = 3;              // run state of a drive in fault
 
 constexpr uint16_t kCaptureMemory = 11000;
-constexpr unsigned kCapturePoints = 1000;
 
 constexpr uint16_t kPlcVFirst = 100;  // V area of the maker's PLCs
 
@@ -100,14 +102,6 @@ constexpr PlcDemoAddresses kPlcDemo500 = {0x1000 + 200, 0x1000 + 210, 0x0800 + 2
 
 constexpr uint8_t kFlagListed = 1u << 2;  // in the parameter list (beside the DefaultFlag bits)
 
-int16_t Wave(unsigned object, uint32_t t, unsigned channel) {
-  const double amplitude = 400.0 + 200.0 * (object % 10);
-  const double period = 25.0 + 8.0 * channel;
-  return static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * 3.14159265358979323846 * t / period)));
-}
-
-uint16_t Word(int16_t v) { return static_cast<uint16_t>(v); }
-
 // Model 200 changes its inertia and speed-loop gains (F809-F814) while it
 // runs, whatever stop ranges or table rows say; its speed-loop page writes
 // them to a running drive and then reports the enabled state.
@@ -118,7 +112,7 @@ struct Limits {
   int32_t min = 0, max = 0;
 };
 
-class SimDrive final : public Drive {
+class SimDrive final : public Drive, private CaptureSignals {
  public:
   SimDrive(const ModelSpec& spec, uint8_t station, const DefaultsTable* defaults)
       : spec_(spec), family_(FamilyOf(spec.family)), station_(station) {
@@ -276,9 +270,26 @@ class SimDrive final : public Drive {
       AdvanceHoming();
       AdvanceAngleIdent();
       AdvanceParamIdent();
-      AdvanceCapture();
       if (live_) LiveStep();
     }
+    UpdateCapture();
+  }
+
+  void SetCaptureSpeed(unsigned factor) override {
+    std::lock_guard lock(mu_);
+    UpdateCapture();
+    capture_.SetSpeed(factor, waveClock_.NowMs());
+  }
+  CaptureStatus Capture() override {
+    std::lock_guard lock(mu_);
+    UpdateCapture();
+    return {capture_.state(), capture_.completed()};
+  }
+  void SetCaptureFault(CaptureRequest on, const Fault& fault) override {
+    std::lock_guard lock(mu_);
+    Fault& f = captureFaults_[static_cast<std::size_t>(on)];
+    f = fault;
+    if (f.count <= 0 || f.mode == FaultMode::None) f = Fault{};
   }
 
   void SetLiveValues(bool on) override {
@@ -404,8 +415,44 @@ class SimDrive final : public Drive {
 
   // --- faults ---
 
-  void ConsumeFault() {
-    if (fault_.count > 0 && --fault_.count == 0) fault_ = Fault{};
+  static void ConsumeFault(Fault& f) {
+    if (f.count > 0 && --f.count == 0) f = Fault{};
+  }
+
+  bool HasCapture() const { return IsServo() || HasInverterScope(); }
+
+  // The capture request a payload is, if any (faults can be aimed at them).
+  std::optional<CaptureRequest> CaptureRequestOf(const uint8_t* p, std::size_t n) const {
+    if (!HasCapture() || n < 6) return std::nullopt;
+    const uint8_t fn = p[1];
+    const uint32_t first = Get16(p + 2);
+    const uint16_t ready = IsServo() ? kSrvCaptureState : kInvCaptureArm;
+    const uint16_t arm = IsServo() ? 0 : 1;
+    const uint32_t memoryEnd = IsServo() ? 15099u : 14999u;
+    if (fn == kFnScope && IsInverter()) return CaptureRequest::Block;
+    if (fn == kFnReadHolding && n == 6) {
+      const uint32_t count = Get16(p + 4);
+      if (count == 0) return std::nullopt;
+      const uint32_t last = first + count - 1;
+      if (first <= ready && ready <= last) return CaptureRequest::Poll;
+      if (first <= memoryEnd && last >= kCaptureMemory) return CaptureRequest::Block;
+    }
+    if (fn == kFnWriteSingle && n == 6 && first == ready && Get16(p + 4) == arm) return CaptureRequest::Arm;
+    if (fn == kFnWriteMultiple && n >= 7 && first <= ready) {
+      const std::size_t at = 7 + 2 * std::size_t{ready - first};
+      if (ready - first < Get16(p + 4) && at + 2 <= n && Get16(p + at) == arm) return CaptureRequest::Arm;
+    }
+    return std::nullopt;
+  }
+
+  // The fault a request gets: one aimed at its kind of capture request, or
+  // the drive-wide one.
+  Fault& FaultFor(const uint8_t* p, std::size_t n) {
+    if (auto kind = CaptureRequestOf(p, n)) {
+      Fault& f = captureFaults_[static_cast<std::size_t>(*kind)];
+      if (f.count > 0 && f.mode != FaultMode::None) return f;
+    }
+    return fault_;
   }
 
   std::vector<uint8_t> ExceptionPayload(uint8_t function, uint8_t code) const {
@@ -421,15 +468,17 @@ class SimDrive final : public Drive {
     const uint8_t st = p[0];
     const bool broadcast = st == 0;
     if (!broadcast && st != station_) return std::nullopt;
-    const FaultMode mode = fault_.mode;
+    UpdateCapture();
+    Fault& fault = broadcast ? fault_ : FaultFor(p, n);
+    const FaultMode mode = fault.mode;
     if (!broadcast && mode == FaultMode::NoAnswer) {
-      ConsumeFault();
+      ConsumeFault(fault);
       return std::nullopt;
     }
     if (!broadcast && mode == FaultMode::Exception) {
       Processed out;
-      out.payload = ExceptionPayload(p[1], fault_.exceptionCode);
-      ConsumeFault();
+      out.payload = ExceptionPayload(p[1], fault.exceptionCode);
+      ConsumeFault(fault);
       return out;
     }
     Outcome o = Execute(p, n, broadcast);
@@ -440,7 +489,7 @@ class SimDrive final : public Drive {
       case FaultMode::None:
         return out;
       case FaultMode::Delay:
-        out.delayMs = std::max(0, fault_.delayMs);
+        out.delayMs = std::max(0, fault.delayMs);
         break;
       case FaultMode::ShortFrame:
         out.payload.pop_back();
@@ -449,14 +498,14 @@ class SimDrive final : public Drive {
         out.payload[1] = static_cast<uint8_t>((out.payload[1] & 0x7F) % 0x7F + 1);
         break;
       case FaultMode::SplitDelivery:
-        out.splitGapMs = fault_.delayMs > 0 ? fault_.delayMs : 30;
+        out.splitGapMs = fault.delayMs > 0 ? fault.delayMs : 30;
         out.lineFault = mode;
         break;
       default:
         out.lineFault = mode;
         break;
     }
-    ConsumeFault();
+    ConsumeFault(fault);
     return out;
   }
 
@@ -728,14 +777,14 @@ class SimDrive final : public Drive {
         break;
       case kSrvCaptureState:
         if (value == 0) {
-          captureLeft_ = kPollsToComplete;
+          ArmCapture();
         } else {
-          captureLeft_ = 0;
+          capture_.Stop();
           hold_[kSrvCaptureState] = 1;
         }
         break;
       case kSrvScopeEnable:
-        if (value == 0) captureLeft_ = 0;
+        if (value == 0) capture_.Stop();
         break;
       case kSrvDiForce:
         if (value & kForceEsp) ServoDisable();
@@ -817,9 +866,10 @@ class SimDrive final : public Drive {
     } else if (HasInverterScope() && address == kInvScopeControl && value == 0) {
       hold_[kInvStreamOn] = 0;
       hold_[kInvCaptureArm] = 0;
-      captureLeft_ = 0;
+      capture_.Stop();
     } else if (HasInverterScope() && address == kInvCaptureArm) {
-      captureLeft_ = value == 1 ? kPollsToComplete : 0;
+      if (value == 1) ArmCapture();
+      else capture_.Stop();
     }
   }
 
@@ -984,7 +1034,7 @@ class SimDrive final : public Drive {
       if (code != 0) {
         hold_[kSrvStatus] |= kStatusFault;
         ServoDisable();
-        captureLeft_ = 0;
+        capture_.Stop();
       } else {
         hold_[kSrvStatus] = static_cast<uint16_t>(hold_[kSrvStatus] & ~kStatusFault);
       }
@@ -1030,18 +1080,50 @@ class SimDrive final : public Drive {
     }
   }
 
-  void AdvanceCapture() {
-    if (captureLeft_ == 0 || --captureLeft_ != 0) return;
-    const uint16_t objectBase = IsServo() ? kSrvScopeObjects : kInvScopeObjects;
-    for (unsigned ch = 0; ch < 4; ++ch) {
-      unsigned object = hold_[objectBase + ch];
-      if (IsServo()) object = object > 0 ? object - 1 : 0;
-      for (unsigned i = 0; i < kCapturePoints; ++i)
-        hold_[kCaptureMemory + 1000 * ch + i] = Word(Wave(object, i + 17 * captureSeq_, ch));
+  // --- triggered capture ---
+
+  static unsigned ServoObject(uint16_t word) { return word > 0 ? word - 1u : 0u; }
+
+  // Arms a capture with the configuration the registers hold now.
+  void ArmCapture() {
+    CaptureConfig c;
+    if (IsServo()) {
+      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = ServoObject(hold_[kSrvScopeObjects + ch]);
+      c.periodUs = 100u * hold_[kSrvCaptureTime];
+      captureTrigger_ = ServoObject(hold_[kSrvCaptureTime + 1] & 0xFF);
+      c.triggerValue = static_cast<int16_t>(hold_[kSrvCaptureTime + 2]);
+      c.mode = hold_[kSrvCaptureTime + 3] & 0xFF;
+    } else {
+      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = hold_[kInvScopeObjects + ch];
+      c.periodUs = hold_[kInvCaptureTime];
+      captureTrigger_ = hold_[kInvCaptureTime + 5] & 0xFF;
+      c.triggerValue = static_cast<int16_t>(hold_[kInvCaptureTime + 6]);
+      c.mode = hold_[kInvCaptureTime + 7] & 0xFF;
     }
-    ++captureSeq_;
+    capture_.Arm(c, waveClock_.NowMs());
+  }
+
+  // Takes the capture's samples due on the clock; a completed capture goes
+  // to the capture memory and raises the ready value.
+  void UpdateCapture() {
+    if (!HasCapture() || !capture_.Advance(waveClock_.NowMs(), *this)) return;
+    const auto& points = capture_.points();
+    for (unsigned ch = 0; ch < 4; ++ch)
+      std::copy(points[ch].begin(), points[ch].end(), hold_.begin() + kCaptureMemory + kCapturePoints * ch);
     if (IsServo()) hold_[kSrvCaptureState] = 1;
     else hold_[kInvCaptureArm] = 0;
+  }
+
+  // CaptureSignals: a channel samples what it would stream; the trigger
+  // object is sampled as the first channel showing it, else as its own
+  // wave.
+  uint16_t Channel(unsigned ch, double tMs) const override {
+    return StreamWord(ch, captureObjects_[ch], tMs, IsServo());
+  }
+  int16_t Trigger(double tMs) const override {
+    for (unsigned ch = 0; ch < 4; ++ch)
+      if (captureObjects_[ch] == captureTrigger_) return static_cast<int16_t>(Channel(ch, tMs));
+    return static_cast<int16_t>(ObjectWord(ObjectWave(captureTrigger_, 0), captureTrigger_, tMs, IsServo()));
   }
 
   // The stream's word of channel `ch` (0..3) at `t`: its own generator, or
@@ -1049,7 +1131,10 @@ class SimDrive final : public Drive {
   // 0x005A (the speed precision) is 0.
   uint16_t StreamWord(unsigned ch, unsigned object, double t, bool servoObjects) const {
     if (waves_[ch]) return WaveWord(*waves_[ch], t);
-    int32_t v = WaveValue(ObjectWave(object, ch), t);
+    return ObjectWord(ObjectWave(object, ch), object, t, servoObjects);
+  }
+  uint16_t ObjectWord(const WaveSpec& wave, unsigned object, double t, bool servoObjects) const {
+    int32_t v = WaveValue(wave, t);
     if (servoObjects && (object == 3 || object == 4) && hold_[kSrvSpeedPrecision] == 0)
       v = std::clamp(v * 10, -32000, 32000);
     return static_cast<uint16_t>(v & 0xFFFF);
@@ -1097,11 +1182,9 @@ class SimDrive final : public Drive {
     if (IsServo()) {
       if (covers(kSrvStatus)) AdvanceHoming();
       if (covers(kSrvTestMode)) AdvanceAngleIdent();
-      if (covers(kSrvCaptureState)) AdvanceCapture();
       if (ServoStreaming() && covers(kSrvStreamBase)) NextStreamSample(kSrvScopeObjects, true);
     } else if (IsInverter()) {
       if (covers(kInvIdentMethod)) AdvanceParamIdent();
-      if (HasInverterScope() && covers(kInvCaptureArm)) AdvanceCapture();
       if (InverterStreaming() && covers(kInvStreamBase)) NextStreamSample(kInvScopeObjects, false);
       if (Is200() && (covers(0x1020) || covers(0x1023))) NextDrive200Sample(first == 0x1000 && count == 36);
     }
@@ -1140,8 +1223,11 @@ class SimDrive final : public Drive {
   // Inverter state beyond the registers.
   uint16_t jog_ = 0;         // 1 forward jog, 2 reverse jog
   // Polls left until a running process completes (0: not running).
-  unsigned homingLeft_ = 0, angleLeft_ = 0, identLeft_ = 0, captureLeft_ = 0;
-  uint32_t captureSeq_ = 0;
+  unsigned homingLeft_ = 0, angleLeft_ = 0, identLeft_ = 0;
+  CaptureEngine capture_;
+  std::array<unsigned, 4> captureObjects_{};  // the armed capture's channel objects
+  unsigned captureTrigger_ = 0;               // and its trigger object
+  std::array<Fault, 3> captureFaults_;        // by CaptureRequest
   uint16_t stream_[4] = {};
   WaveClock waveClock_;
   std::array<std::optional<WaveSpec>, 4> waves_;

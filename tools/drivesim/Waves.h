@@ -58,6 +58,8 @@ class WaveClock {
   void SetSource(std::function<double()> nowMs);
   // The time of the next sample.
   double NextSampleMs();
+  // The source's time, as it is (no step past the last sample).
+  double NowMs() const { return source_(); }
 
  private:
   std::function<double()> source_;

@@ -4,6 +4,7 @@
 //            [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2]
 //            [--pace] [--strict-line] [--live] [--fault MODE[:ARG]] [--fault-count N]
 //            [--defaults PATH] [--factory-unlock WORD] [--factory-marker WORD]
+//            [--capture-speed N]
 //
 // The first line on stdout is "pty <path of the line's end>". The program
 // serves until SIGTERM or SIGINT. Commands on stdin, one per line, answered
@@ -12,6 +13,7 @@
 //   fault MODE [ARG [COUNT]] | exception FIRST LAST CODE [read|write] | alarm CODE | tick [N]
 //   record CODE [V1 [V2 [V3]]] (a fault recorded whole, the fault state left as it is)
 //   wave CH sine|square|ramp|constant AMPLITUDE OFFSET PERIOD_MS | wave CH off
+//   capture | capture speed N | capture fault block|poll|arm COUNT [MODE[:ARG]]
 //   frames (answers "ok ANSWERED DROPPED": the frames answered and dropped so far)
 // Numbers are decimal or 0x-hexadecimal. ARG is the delay in ms (delay,
 // split) or the exception code (exception).
@@ -42,7 +44,7 @@ void Usage() {
   std::cerr << "usage: drivesim --model CODE [--protocol rtu|ascii] [--baud N] [--station N]\n"
                "                [--parity N|O|E|M|S] [--data-bits 7|8] [--stop-bits 1|2] [--pace]\n"
                "                [--strict-line] [--live] [--fault MODE[:ARG]] [--fault-count N] [--defaults PATH]\n"
-               "                [--factory-unlock WORD] [--factory-marker WORD]\n";
+               "                [--factory-unlock WORD] [--factory-marker WORD] [--capture-speed N]\n";
 }
 
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   int faultCount = -1;
   uint16_t unlockWord = drivesim::kFactoryUnlockWord;
   uint16_t markerWord = drivesim::kFactoryMarkerWord;
+  unsigned captureSpeed = 1;
 
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -108,6 +111,10 @@ int main(int argc, char** argv) {
       auto n = drivesim::ParseNumber(*v, -1, 1000000);
       ok = n.has_value();
       if (ok) faultCount = static_cast<int>(*n);
+    } else if (a == "--capture-speed") {
+      auto n = drivesim::ParseNumber(*v, 1, 1000000);
+      ok = n.has_value();
+      if (ok) captureSpeed = static_cast<unsigned>(*n);
     } else if (a == "--defaults") {
       defaultsPath = *v;
     } else if (a == "--factory-unlock" || a == "--factory-marker") {
@@ -144,6 +151,7 @@ int main(int argc, char** argv) {
   fault.count = faultCount;
   drive->SetFault(fault);
   drive->SetFactoryGuardWords(unlockWord, markerWord);
+  drive->SetCaptureSpeed(captureSpeed);
 
   // SIGTERM and SIGINT end the service: a thread waits for them and stops
   // the server, also in the middle of a delayed or paced reply.
