@@ -401,6 +401,36 @@ TEST_F(Program, WaveCommandSetsAStreamGenerator) {
   EXPECT_EQ(sim.Stop(), 0);
 }
 
+// A triggered capture over the line: with --capture-speed a capture of
+// 1000 x 320 ms (320 s) completes well within the test's bound; stdin
+// reports its state and aims a fault at the next ready poll.
+TEST_F(Program, CaptureSpeedFromTheCommandLine) {
+  SimProcess sim({"--model", "0", "--baud", "57600", "--capture-speed", "1000"});
+  const std::string path = sim.PtyPath();
+  ASSERT_FALSE(path.empty());
+  LineEnd line(path, B57600);
+  EXPECT_EQ(sim.Command("capture"), "ok idle 0");
+  // Objects 1-4, sample time 3200 (320 ms), trigger object 1, immediate.
+  const auto config = Rtu(Bytes({1, 0x10, 0x00, 0x51, 0, 9, 18, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0x0C, 0x80, 0, 1, 0, 0, 0, 0}));
+  ASSERT_EQ(line.Transact(config).size(), 8u);
+  EXPECT_EQ(sim.Command("capture fault poll 1"), "ok");
+  const auto arm = Rtu(Bytes({1, 6, 0x00, 0x5D, 0, 0}));
+  ASSERT_EQ(line.Transact(arm), arm);
+  const auto poll = Rtu(Bytes({1, 3, 0x00, 0x5D, 0, 1}));
+  EXPECT_TRUE(line.Unanswered(poll)) << "the aimed fault";
+  const auto start = Clock::now();
+  bool ready = false;
+  while (!ready && Clock::now() - start < std::chrono::milliseconds(kLongMs)) {
+    const auto r = line.Transact(poll);
+    ASSERT_EQ(r.size(), 7u);
+    ready = r[4] == 1;
+  }
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(sim.Command("capture"), "ok ready 1");
+  EXPECT_EQ(sim.Command("capture speed 0"), "error capture | capture speed N | capture fault block|poll|arm COUNT [MODE[:ARG]]");
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
 // Factory values open only after the guard words the command line names:
 // the drive's own words (0x0001) are then refused, the given ones open the
 // value area and the value words are stored.
@@ -503,6 +533,7 @@ TEST_F(Program, BadArgumentsAreRefused) {
       {"--model", "100", "--bogus"},
       {"--model", "0", "--factory-unlock", "0x10000"},
       {"--model", "0", "--factory-marker", "word"},
+      {"--model", "0", "--capture-speed", "0"},
   };
   for (const auto& args : cases) {
     SimProcess sim(args);
