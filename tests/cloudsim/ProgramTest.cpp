@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <regex>
@@ -296,4 +297,84 @@ TEST(CloudSimProgram, TakesDriveCommandsOnStdin) {
   const std::string log = testsupport::ReadFileBytes(dir.file("requests.log"));
   EXPECT_NE(log.find("# drive " + std::string(cloudsim::kDemoDtu) + " port 1: set 0x100B 0x2A -> ok"), std::string::npos)
       << log;
+}
+
+namespace {
+
+// The reply bytes (CRC included) after "Recv> " in a scanPort answer.
+std::vector<uint8_t> RecvBytes(const std::string& body) {
+  std::vector<uint8_t> out;
+  const std::size_t at = body.find("Recv> ");
+  if (at == std::string::npos) return out;
+  for (std::size_t i = at + 6; i + 1 < body.size() && std::isxdigit(static_cast<unsigned char>(body[i])) &&
+                               std::isxdigit(static_cast<unsigned char>(body[i + 1]));
+       i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(body.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+}  // namespace
+
+// A triggered capture configured, armed and polled through the cloud and
+// read out on the line (the demo inverter of port 1 behind --serial 1) is
+// one capture of one drive: the line's blocks hold the words the cloud
+// reads, with the configured trigger (rising through 0 on channel 1) at
+// point 100.
+TEST(CloudSimProgram, ACaptureConfiguredThroughTheCloudIsReadOutOnTheLine) {
+  testsupport::TempDir dir;
+  Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log"), "--serial", "1"});
+  ASSERT_GT(prog.pid(), 0);
+  std::smatch m;
+  std::string line = prog.FirstLine(60000);
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
+  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  cli.set_read_timeout(60, 0);
+  line = prog.FirstLine(60000);
+  ASSERT_TRUE(std::regex_match(line, m, std::regex("^serial 1 (/dev/pts/[0-9]+)$"))) << line;
+  Line pty(m[1]);
+  ASSERT_TRUE(pty.ok()) << m[1];
+
+  EXPECT_EQ(prog.Command("port 1 wave 1 square 1000 0 40"), "ok");
+  EXPECT_EQ(prog.Command("port 1 capture speed 50"), "ok");
+  const std::string dtu = cloudsim::kDemoDtu;
+  auto scan = [&](bool read, const std::string& address, const std::string& length) {
+    auto r = cli.Get("/orvan/scanPort?dtuId=" + dtu + "&portId=1&isRead=" + (read ? "true" : "false") + "&dataType=" +
+                     (read ? "10" : "16") + "&isRtu=true&address=" + address + "&length=" + length);
+    return r ? RecvBytes(r->body) : std::vector<uint8_t>{};
+  };
+  EXPECT_EQ(scan(false, "2100", "0002").size(), 8u) << "the echo and its CRC";
+  // 1250 µs, objects 0-3, trigger object 0, value 0, rising.
+  auto codes = cli.Get("/orvan/writeCodes?dtu=" + dtu + "&port=1&address=2102&value=" +
+                       "04E2%2C0000%2C0001%2C0002%2C0003%2C0000%2C0000%2C0001");
+  ASSERT_TRUE(codes);
+  EXPECT_NE(codes->body.find("\"result\":true"), std::string::npos) << codes->body;
+  EXPECT_EQ(scan(false, "210A", "0001").size(), 8u) << "armed";
+  bool ready = false;
+  const auto start = std::chrono::steady_clock::now();
+  while (!ready && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    const auto poll = scan(true, "210A", "1");
+    ASSERT_EQ(poll.size(), 7u);
+    ready = poll[4] == 0;
+  }
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(prog.Command("port 1 capture"), "ok ready 1");
+
+  // Blocks 1 and 2 (channel 1, points 0-199) on the line.
+  std::vector<uint16_t> points;
+  for (uint16_t n : {1, 2}) {
+    const auto reply = pty.Transact(1, 0x47, 0x2510, n, 207);
+    ASSERT_EQ(reply.size(), 207u);
+    ASSERT_TRUE(RtuFrameChecks(reply.data(), reply.size()));
+    for (std::size_t i = 0; i < 100; ++i) points.push_back(static_cast<uint16_t>(reply[5 + 2 * i] << 8 | reply[6 + 2 * i]));
+  }
+  EXPECT_EQ(points[99], static_cast<uint16_t>(-1000)) << "below the value before the trigger";
+  EXPECT_EQ(points[100], 1000) << "the trigger at point 100";
+  // Points 95-104 of the capture memory through the cloud.
+  const auto words = scan(true, "2B57", "10");
+  ASSERT_EQ(words.size(), 25u);
+  for (std::size_t i = 0; i < 10; ++i)
+    EXPECT_EQ(static_cast<uint16_t>(words[3 + 2 * i] << 8 | words[4 + 2 * i]), points[95 + i]) << 95 + i;
+
+  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
+  EXPECT_EQ(prog.Wait(60000), 0);
 }

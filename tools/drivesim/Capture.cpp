@@ -31,13 +31,13 @@ void CaptureEngine::Arm(const CaptureConfig& config, double nowMs) {
 }
 
 void CaptureEngine::Stop() {
-  if (state_ == CaptureState::Waiting || state_ == CaptureState::Triggered) trigger_.reset();
+  if (running()) trigger_.reset();
   state_ = CaptureState::Idle;
 }
 
 void CaptureEngine::SetSpeed(unsigned factor, double nowMs) {
   factor = std::max(1u, factor);
-  if (state_ == CaptureState::Waiting || state_ == CaptureState::Triggered) {
+  if (running()) {
     baseUs_ = CaptureUs(nowMs);
     baseMs_ = nowMs;
   }
@@ -72,7 +72,7 @@ void CaptureEngine::TakeWindow(uint64_t scannedBefore, const CaptureSignals& sam
 }
 
 bool CaptureEngine::Advance(double nowMs, const CaptureSignals& sampler) {
-  if (state_ != CaptureState::Waiting && state_ != CaptureState::Triggered) return false;
+  if (!running()) return false;
   const double us = CaptureUs(nowMs);
   if (state_ == CaptureState::Waiting) {
     const uint64_t scannedBefore = scanned_;

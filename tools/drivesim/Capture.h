@@ -54,6 +54,8 @@ class CaptureEngine {
   bool Advance(double nowMs, const CaptureSignals& sampler);
 
   CaptureState state() const { return state_; }
+  // Armed and not complete: only then does the capture look at the clock.
+  bool running() const { return state_ == CaptureState::Waiting || state_ == CaptureState::Triggered; }
   uint32_t completed() const { return completed_; }
   // The index (from the arming, 0 = the sample taken at the arming) of the
   // trigger sample of the running or last capture.

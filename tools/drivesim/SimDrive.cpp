@@ -278,7 +278,9 @@ class SimDrive final : public Drive, private CaptureSignals {
   void SetCaptureSpeed(unsigned factor) override {
     std::lock_guard lock(mu_);
     UpdateCapture();
-    capture_.SetSpeed(factor, waveClock_.NowMs());
+    // The clock is read only while a capture runs: a test's clock may count
+    // its readings.
+    capture_.SetSpeed(factor, capture_.running() ? waveClock_.NowMs() : 0.0);
   }
   CaptureStatus Capture() override {
     std::lock_guard lock(mu_);
@@ -1106,7 +1108,7 @@ class SimDrive final : public Drive, private CaptureSignals {
   // Takes the capture's samples due on the clock; a completed capture goes
   // to the capture memory and raises the ready value.
   void UpdateCapture() {
-    if (!HasCapture() || !capture_.Advance(waveClock_.NowMs(), *this)) return;
+    if (!HasCapture() || !capture_.running() || !capture_.Advance(waveClock_.NowMs(), *this)) return;
     const auto& points = capture_.points();
     for (unsigned ch = 0; ch < 4; ++ch)
       std::copy(points[ch].begin(), points[ch].end(), hold_.begin() + kCaptureMemory + kCapturePoints * ch);
