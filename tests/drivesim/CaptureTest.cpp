@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -70,7 +71,9 @@ bool Ready(Rig& r) {
   return r.servo() ? Read(*r.d, 0x005D) == 1 : (Read(*r.d, 0x210A) & 0xFF) == 0;
 }
 
-uint32_t PeriodUs(const Rig& r, unsigned time) { return r.servo() ? 100u * time : 10u * time; }
+// A sample time of 0 counts as the family's smallest: 100 µs on a servo,
+// 1 µs on an inverter (whose register holds µs).
+uint32_t PeriodUs(const Rig& r, unsigned time) { return r.servo() ? 100u * std::max(1u, time) : std::max(1u, 10u * time); }
 
 // Channel 1..4 as the program reads it on RTU: a servo in 11 reads of 95
 // registers (50 taken of the last), an inverter in 10 blocks of the maker's
@@ -143,6 +146,7 @@ TEST(CaptureTiming, ImmediateCaptureSamplesEverySampleTimeFromTheArming) {
   const Case cases[] = {
       {0, 10, 1, 1000.0}, {0, 3, 1, 300.0},   {2, 3200, 1, 320000.0}, {0, 10, 4, 250.0},
       {100, 125, 1, 1250.0}, {106, 3200, 1, 32000.0}, {100, 125, 10, 125.0},
+      {0, 0, 1, 100.0},   {100, 0, 1, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "model " << c.model << " time " << c.time << " speed " << c.speed);

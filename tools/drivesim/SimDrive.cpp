@@ -1091,7 +1091,7 @@ class SimDrive final : public Drive, private CaptureSignals {
     CaptureConfig c;
     if (IsServo()) {
       for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = ServoObject(hold_[kSrvScopeObjects + ch]);
-      c.periodUs = 100u * hold_[kSrvCaptureTime];
+      c.periodUs = 100u * std::max<uint16_t>(1, hold_[kSrvCaptureTime]);
       captureTrigger_ = ServoObject(hold_[kSrvCaptureTime + 1] & 0xFF);
       c.triggerValue = static_cast<int16_t>(hold_[kSrvCaptureTime + 2]);
       c.mode = hold_[kSrvCaptureTime + 3] & 0xFF;
