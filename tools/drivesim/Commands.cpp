@@ -1,6 +1,7 @@
 #include "drivesim/Commands.h"
 
 #include "drivesim/AlarmRecords.h"
+#include "drivesim/Terminals.h"
 #include "drivesim/Waves.h"
 
 #include <cerrno>
@@ -128,6 +129,21 @@ std::string RunCommand(Drive& drive, const std::string& line) {
     const auto wave = ParseWaveSpec(spec);
     if (!wave) return "error wave CH SHAPE AMPLITUDE OFFSET PERIOD_MS | wave CH off";
     drive.SetStreamWave(static_cast<unsigned>(*ch), wave);
+    return "ok";
+  }
+  if (cmd == "terminals") {
+    // terminals walk|count PERIOD_MS | terminals off
+    constexpr const char* kUsage = "error terminals walk|count PERIOD_MS | terminals off";
+    if (w.size() == 2 && w[1] == "off") {
+      drive.SetTerminalPattern(std::nullopt);  // no pattern on another family either
+      return "ok";
+    }
+    std::string spec;
+    for (std::size_t i = 1; i < w.size(); ++i) spec += w[i] + " ";
+    const auto terminals = ParseTerminalSpec(spec);
+    if (!terminals) return kUsage;
+    if (ProductLineOf(drive.modelCode()) != 1) return "error terminals: only inverters have terminal registers";
+    drive.SetTerminalPattern(terminals);
     return "ok";
   }
   if (cmd == "tick") {

@@ -58,6 +58,8 @@ class WaveClock {
   void SetSource(std::function<double()> nowMs);
   // The time of the next sample.
   double NextSampleMs();
+  // The source's time now (no sample taken).
+  double NowMs() const { return source_(); }
 
  private:
   std::function<double()> source_;
