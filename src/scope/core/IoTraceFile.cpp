@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <bit>
 #include <cmath>
 
 namespace scope {
@@ -30,18 +31,28 @@ msg::Bilingual ErrorBox(const char* zh, const char* en, const char* caption) {
 }  // namespace
 
 std::vector<uint8_t> IoTraceBytes(const IoTraceStore& store, uint8_t autoSaveInterval) {
-  platform::ArchiveWriter w;
+  // Little-endian fields put straight into a buffer of the file's size: a
+  // full store is 56 MB, which a growing archive writes far slower.
   const std::size_t n = store.Count();
-  w.WriteInt32(static_cast<int32_t>(n));
-  for (int32_t on : store.channelOn) w.WriteInt32(on);
-  w.WriteByte(autoSaveInterval);
+  std::vector<uint8_t> out(kIoHeaderBytes + kIoRecordBytes * n);
+  uint8_t* p = out.data();
+  const auto put32 = [&p](uint32_t v) {
+    for (int k = 0; k < 4; ++k) *p++ = static_cast<uint8_t>(v >> (8 * k));
+  };
+  const auto put64 = [&p](uint64_t v) {
+    for (int k = 0; k < 8; ++k) *p++ = static_cast<uint8_t>(v >> (8 * k));
+  };
+  put32(static_cast<uint32_t>(n));
+  for (int32_t on : store.channelOn) put32(static_cast<uint32_t>(on));
+  *p++ = autoSaveInterval;
+  const uint32_t one = std::bit_cast<uint32_t>(1.0f);
   for (std::size_t i = 0; i < n; ++i) {
     const IoBits bits = store.Bits(i);
-    for (int c = 0; c < kIoChannels; ++c) w.WriteFloat(IoBit(bits, c) ? 1.0f : 0.0f);
-    w.WriteDword(kIoTimeMarker);
-    w.WriteQword(static_cast<uint64_t>(store.Time(i)));
+    for (int c = 0; c < kIoChannels; ++c) put32(IoBit(bits, c) ? one : 0u);
+    put32(kIoTimeMarker);
+    put64(static_cast<uint64_t>(store.Time(i)));
   }
-  return w.bytes();
+  return out;
 }
 
 IoSaveStatus SaveIoTraceFile(const QString& path, const IoTraceStore& store, uint8_t autoSaveInterval,
