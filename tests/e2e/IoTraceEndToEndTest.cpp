@@ -166,7 +166,9 @@ void IoTraceEndToEnd::TraceSaveAutoSaveImportPrint() {
     if (i > 0 && b != data.bits[i - 1]) ++changes;
     EXPECT_GE(data.times[i], before);
     EXPECT_LE(data.times[i], after);
-    if (i > 0) EXPECT_GE(data.times[i], data.times[i - 1]);
+    if (i > 0) {
+      EXPECT_GE(data.times[i], data.times[i - 1]);
+    }
   }
   EXPECT_EQ(high, 0x7FF) << "every terminal was on in some sample";
   EXPECT_EQ(low, 0x7FF) << "every terminal was off in some sample";
