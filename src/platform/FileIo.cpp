@@ -144,6 +144,11 @@ FileReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t m
 }
 
 bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error) {
+  return WriteFileAtomicallyInPieces(path, [data](const PieceWriter& write) { return write(data); }, error);
+}
+
+bool WriteFileAtomicallyInPieces(const QString& path, const std::function<bool(const PieceWriter&)>& produce,
+                                 QString* error) {
   if (path.isEmpty()) {
     SetError(error, QStringLiteral("no file name"));
     return false;
@@ -174,7 +179,17 @@ bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* erro
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     ::fchmod(fd.get(), old.st_mode & 07777);
   }
-  if (!WriteAll(fd.get(), data.data(), static_cast<size_t>(data.size()))) return fail("cannot write", temp, errno);
+  int writeError = 0;
+  const PieceWriter write = [&](QByteArrayView piece) {
+    if (writeError != 0) return false;
+    if (WriteAll(fd.get(), piece.data(), static_cast<size_t>(piece.size()))) return true;
+    writeError = errno != 0 ? errno : EIO;
+    return false;
+  };
+  if (!produce(write)) {
+    if (writeError != 0) return fail("cannot write", temp, writeError);
+    return fail("gave up writing", temp, ECANCELED);
+  }
   if (::fsync(fd.get()) != 0) return fail("cannot flush", temp, errno);
   if (fd.close() != 0) return fail("cannot write", temp, errno);
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail("cannot replace", target, errno);

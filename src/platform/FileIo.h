@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 namespace platform {
 
@@ -27,5 +28,14 @@ FileReadStatus ReadWholeFile(const QString& path, QByteArray& out, std::size_t m
 // link is followed, so the file it names is replaced and the link stays. An
 // existing file keeps its permission bits; a new one gets 0666 less umask.
 bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error = nullptr);
+
+// The same with the content made piece by piece, so that a large file is
+// never held whole in memory: `produce` hands each piece, in order, to the
+// writer it is given and returns true when it gave them all. The writer
+// returns false once a write failed; `produce` then returns false, and so
+// does a `produce` that gives up by itself. Either way the old file stays.
+using PieceWriter = std::function<bool(QByteArrayView)>;
+bool WriteFileAtomicallyInPieces(const QString& path, const std::function<bool(const PieceWriter&)>& produce,
+                                 QString* error = nullptr);
 
 }  // namespace platform

@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setFont(ui::DefaultUiFont());
   ui::TestProbe::StartIfAsked(&app);  // whole-program tests only
+  // Whole-program tests only: a shorter minute for the IO trace's auto-save
+  // intervals, so that a test sees the timer write its file.
+  if (const int minute = qEnvironmentVariableIntValue("VELMORA_TEST_MINUTE_MS"); minute > 0)
+    scope::SetIoAutoSaveMinuteMs(minute);
 
   QStringList args = QApplication::arguments().mid(1);
   // --report-start: print the time to the shown main window and end (bench).

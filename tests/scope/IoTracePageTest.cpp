@@ -10,14 +10,18 @@
 #include "project/ProjectNames.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -362,6 +366,60 @@ TEST_F(IoTracePageTest, AutoSave) {
   EXPECT_EQ(messages.last().text, QStringLiteral("Turn Off AutoSave!"));
   EXPECT_FALSE(page->autoSaveTimerActive(31));
   IoTraceAutoSavePath().clear();
+}
+
+// The auto-save's minute: 60000 ms in the program; a shorter one (as the
+// whole-program tests set) scales every interval of pages made afterwards,
+// and an armed timer then rewrites the emptied file by itself with the
+// trace.
+TEST_F(IoTracePageTest, AutoSaveTimersFollowTheMinute) {
+  struct Restore {
+    ~Restore() { SetIoAutoSaveMinuteMs(60000); }
+  } restore;
+  struct Case {
+    int minuteMs;
+    std::array<int, 4> intervals;  // timers 29..32
+  } cases[] = {
+      {60000, {600000, 1200000, 2400000, 3600000}},
+      {100, {1000, 2000, 4000, 6000}},
+      {0, {1000, 2000, 4000, 6000}},  // ignored: the minute stays
+      {-5, {1000, 2000, 4000, 6000}},
+      {std::numeric_limits<int>::max(), {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                                         std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}},
+  };
+  for (const Case& c : cases) {
+    SetIoAutoSaveMinuteMs(c.minuteMs);
+    auto page = Page();
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(page->autoSaveTimerInterval(29 + k), c.intervals[static_cast<std::size_t>(k)])
+          << "minute " << c.minuteMs << ", timer " << 29 + k;
+    EXPECT_EQ(page->autoSaveTimerInterval(33), 0);
+  }
+
+  SetIoAutoSaveMinuteMs(2);  // 20 ms for "10 minutes"
+  auto page = Page();
+  ASSERT_TRUE(page->Start());
+  reader->script = {Good(0x81, 0x04), Good(0x02, 0x01)};
+  Poll(*page);
+  Poll(*page);
+  page->Stop();
+  const QString path = QDir(QString::fromStdString(dir.path())).filePath(QStringLiteral("auto.iovog"));
+  ASSERT_EQ(TestCreateIoTraceFile(path), IoSaveStatus::Ok);
+  IoTraceAutoSavePath() = path;
+  g_AutoSaveInterval = 1;
+  page->ArmAutoSave();
+  const std::vector<uint8_t> expected = IoTraceBytes(page->store(), 1);
+  QDeadlineTimer bound(60000);
+  QByteArray written;
+  while (!bound.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) written = f.readAll();
+    if (!written.isEmpty()) break;
+  }
+  IoTraceAutoSavePath().clear();
+  EXPECT_EQ(written, QByteArray(reinterpret_cast<const char*>(expected.data()), static_cast<qsizetype>(expected.size())))
+      << "the armed timer wrote the trace";
 }
 
 // Closing the page while it polls lets the other pages go on.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QFile>
 #include <QSet>
@@ -222,6 +224,36 @@ TEST(IoTraceFile, FilesOnDisk) {
   EXPECT_EQ(TestCreateIoTraceFile(missing), IoSaveStatus::PathNotFound);
   EXPECT_EQ(IoTestCreateFailureText(IoSaveStatus::PathNotFound).zh, QStringLiteral("跟踪图片文件路径错误！"));
   EXPECT_EQ(IoTestCreateFailureText(IoSaveStatus::Failed).en, "Generated files failed!");
+}
+
+// A save goes to disk in pieces of a few thousand records: traces that end
+// before, on and after a piece's end are written whole, as the bytes of the
+// trace, header first.
+TEST(IoTraceFile, SavedInPiecesByteForByte) {
+  testsupport::TempDir dir;
+  const QString path = QString::fromStdString(dir.file("pieces.iovog"));
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                        std::size_t{3 * 4096 + 17}}) {
+    SCOPED_TRACE(n);
+    IoTraceStore s;
+    s.channelOn[3] = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      ASSERT_TRUE(s.Append(static_cast<IoBits>((i * 37) & 0x7FF), 1700000000 + static_cast<int64_t>(i)));
+    ASSERT_EQ(SaveIoTraceFile(path, s, 4), IoSaveStatus::Ok);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    const std::vector<uint8_t> expected = IoTraceBytes(s, 4);
+    ASSERT_EQ(written.size(), static_cast<qsizetype>(49 + 56 * n));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const uint8_t*>(written.constData())));
+    IoTraceFileData d;
+    ASSERT_EQ(LoadIoTraceFile(path, d), IoLoadStatus::Ok);
+    EXPECT_EQ(d.bits.size(), n);
+    if (n > 0) {
+      EXPECT_EQ(d.bits.back(), s.Bits(n - 1));
+      EXPECT_EQ(d.times.back(), s.Time(n - 1));
+    }
+  }
 }
 
 }  // namespace

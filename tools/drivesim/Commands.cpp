@@ -1,6 +1,7 @@
 #include "drivesim/Commands.h"
 
 #include "drivesim/AlarmRecords.h"
+#include "drivesim/Terminals.h"
 #include "drivesim/Waves.h"
 
 #include <cerrno>
@@ -154,6 +155,21 @@ std::string RunCommand(Drive& drive, const std::string& line) {
       return "ok";
     }
     return usage;
+  }
+  if (cmd == "terminals") {
+    // terminals walk|count PERIOD_MS | terminals off
+    constexpr const char* kUsage = "error terminals walk|count PERIOD_MS | terminals off";
+    if (w.size() == 2 && w[1] == "off") {
+      drive.SetTerminalPattern(std::nullopt);  // no pattern on another family either
+      return "ok";
+    }
+    std::string spec;
+    for (std::size_t i = 1; i < w.size(); ++i) spec += w[i] + " ";
+    const auto terminals = ParseTerminalSpec(spec);
+    if (!terminals) return kUsage;
+    if (ProductLineOf(drive.modelCode()) != 1) return "error terminals: only inverters have terminal registers";
+    drive.SetTerminalPattern(terminals);
+    return "ok";
   }
   if (cmd == "tick") {
     auto n = w.size() > 1 ? num(1, 1, 100000) : std::optional<long>(1);

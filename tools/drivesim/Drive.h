@@ -3,6 +3,7 @@
 // answering Modbus RTU or ASCII request frames. Used in-process by the cloud
 // stand-in and on a pseudo-terminal by the drivesim program. Thread-safe.
 
+#include "drivesim/Terminals.h"
 #include "drivesim/Waves.h"
 
 #include <cstddef>
@@ -144,6 +145,10 @@ class Drive {
   // triggered capture follow (nullptr: the steady clock since the drive
   // was made).
   virtual void SetWaveClock(std::function<double()> nowMs) {}
+  // Inverters: the input and output terminal registers (0x100B, 0x100C)
+  // follow `spec` on the same clock (drivesim/Terminals.h); nullopt: they
+  // hold what was written again.
+  virtual void SetTerminalPattern(std::optional<TerminalSpec> spec) {}
 
   // Live values (off when made): each read of a drive's status words, and
   // each Tick step, moves them as a working machine would (the inverter's

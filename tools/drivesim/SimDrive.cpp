@@ -333,6 +333,10 @@ class SimDrive final : public Drive, private CaptureSignals {
     std::lock_guard lock(mu_);
     waveClock_.SetSource(std::move(nowMs));
   }
+  void SetTerminalPattern(std::optional<TerminalSpec> spec) override {
+    std::lock_guard lock(mu_);
+    if (IsInverter()) terminals_ = spec;
+  }
 
   std::vector<uint16_t> ParameterList() const override {
     std::lock_guard lock(mu_);
@@ -1193,6 +1197,10 @@ class SimDrive final : public Drive, private CaptureSignals {
   }
 
   uint16_t ReadHolding(uint16_t address) const {
+    if (terminals_ && (address == kInputTerminals || address == kOutputTerminals)) {
+      const TerminalWords w = TerminalWordsAt(*terminals_, waveClock_.NowMs());
+      return address == kInputTerminals ? w.inputs : w.outputs;
+    }
     if (ServoStreaming() && address >= kSrvStreamBase && address < kSrvStreamBase + 4)
       return stream_[address - kSrvStreamBase];
     if (InverterStreaming() && address >= kInvStreamBase && address < kInvStreamBase + 4)
@@ -1233,6 +1241,7 @@ class SimDrive final : public Drive, private CaptureSignals {
   uint16_t stream_[4] = {};
   WaveClock waveClock_;
   std::array<std::optional<WaveSpec>, 4> waves_;
+  std::optional<TerminalSpec> terminals_;  // SetTerminalPattern
   bool live_ = false;         // SetLiveValues
   uint32_t liveStep_ = 0;     // live steps taken
   uint32_t plcFloatStep_ = 0; // reads of the PLC demo float

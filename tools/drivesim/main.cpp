@@ -14,6 +14,7 @@
 //   record CODE [V1 [V2 [V3]]] (a fault recorded whole, the fault state left as it is)
 //   wave CH sine|square|ramp|constant AMPLITUDE OFFSET PERIOD_MS | wave CH off
 //   capture | capture speed N | capture fault block|poll|arm COUNT [MODE[:ARG]]
+//   terminals walk|count PERIOD_MS | terminals off (inverters: 0x100B/0x100C on the clock)
 //   frames (answers "ok ANSWERED DROPPED": the frames answered and dropped so far)
 // Numbers are decimal or 0x-hexadecimal. ARG is the delay in ms (delay,
 // split) or the exception code (exception).

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace scope {
@@ -29,19 +31,46 @@ msg::Bilingual ErrorBox(const char* zh, const char* en, const char* caption) {
 
 }  // namespace
 
-std::vector<uint8_t> IoTraceBytes(const IoTraceStore& store, uint8_t autoSaveInterval) {
-  platform::ArchiveWriter w;
-  const std::size_t n = store.Count();
-  w.WriteInt32(static_cast<int32_t>(n));
-  for (int32_t on : store.channelOn) w.WriteInt32(on);
-  w.WriteByte(autoSaveInterval);
-  for (std::size_t i = 0; i < n; ++i) {
-    const IoBits bits = store.Bits(i);
-    for (int c = 0; c < kIoChannels; ++c) w.WriteFloat(IoBit(bits, c) ? 1.0f : 0.0f);
-    w.WriteDword(kIoTimeMarker);
-    w.WriteQword(static_cast<uint64_t>(store.Time(i)));
+namespace {
+
+// Little-endian fields put straight into a buffer of the right size: a full
+// store is 56 MB, which a growing archive writes far slower.
+struct IoEncoder {
+  uint8_t* p;
+  void Put32(uint32_t v) {
+    for (int k = 0; k < 4; ++k) *p++ = static_cast<uint8_t>(v >> (8 * k));
   }
-  return w.bytes();
+  void Put64(uint64_t v) {
+    for (int k = 0; k < 8; ++k) *p++ = static_cast<uint8_t>(v >> (8 * k));
+  }
+  void Header(const IoTraceStore& store, uint8_t autoSaveInterval) {
+    Put32(static_cast<uint32_t>(store.Count()));
+    for (int32_t on : store.channelOn) Put32(static_cast<uint32_t>(on));
+    *p++ = autoSaveInterval;
+  }
+  // Records [from, to) of the store.
+  void Records(const IoTraceStore& store, std::size_t from, std::size_t to) {
+    const uint32_t one = std::bit_cast<uint32_t>(1.0f);
+    for (std::size_t i = from; i < to; ++i) {
+      const IoBits bits = store.Bits(i);
+      for (int c = 0; c < kIoChannels; ++c) Put32(IoBit(bits, c) ? one : 0u);
+      Put32(kIoTimeMarker);
+      Put64(static_cast<uint64_t>(store.Time(i)));
+    }
+  }
+};
+
+// Records per piece of a save: about 230 KB, one buffer for the whole file.
+constexpr std::size_t kRecordsPerPiece = 4096;
+
+}  // namespace
+
+std::vector<uint8_t> IoTraceBytes(const IoTraceStore& store, uint8_t autoSaveInterval) {
+  std::vector<uint8_t> out(kIoHeaderBytes + kIoRecordBytes * store.Count());
+  IoEncoder e{out.data()};
+  e.Header(store, autoSaveInterval);
+  e.Records(store, 0, store.Count());
+  return out;
 }
 
 IoSaveStatus SaveIoTraceFile(const QString& path, const IoTraceStore& store, uint8_t autoSaveInterval,
@@ -50,9 +79,26 @@ IoSaveStatus SaveIoTraceFile(const QString& path, const IoTraceStore& store, uin
     if (error) *error = QStringLiteral("no such folder: %1").arg(QFileInfo(path).absolutePath());
     return IoSaveStatus::PathNotFound;
   }
-  const std::vector<uint8_t> bytes = IoTraceBytes(store, autoSaveInterval);
-  const bool ok = platform::WriteFileAtomically(
-      path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())), error);
+  // Written piece by piece through one small buffer, so that a full trace is
+  // never held twice in memory.
+  const bool ok = platform::WriteFileAtomicallyInPieces(
+      path,
+      [&](const platform::PieceWriter& write) {
+        std::vector<uint8_t> buf(std::max(kIoHeaderBytes, kIoRecordBytes * kRecordsPerPiece));
+        const auto piece = [&](const uint8_t* end) {
+          return write(QByteArrayView(reinterpret_cast<const char*>(buf.data()), end - buf.data()));
+        };
+        IoEncoder e{buf.data()};
+        e.Header(store, autoSaveInterval);
+        if (!piece(e.p)) return false;
+        for (std::size_t from = 0; from < store.Count(); from += kRecordsPerPiece) {
+          e.p = buf.data();
+          e.Records(store, from, std::min(store.Count(), from + kRecordsPerPiece));
+          if (!piece(e.p)) return false;
+        }
+        return true;
+      },
+      error);
   return ok ? IoSaveStatus::Ok : IoSaveStatus::Failed;
 }
 

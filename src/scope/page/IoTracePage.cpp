@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
 namespace scope {
 
 namespace {
@@ -40,6 +44,16 @@ QString& IoTraceAutoSavePath() {
   static QString path;
   return path;
 }
+
+namespace {
+std::atomic<int> g_autoSaveMinuteMs{60000};
+}  // namespace
+
+void SetIoAutoSaveMinuteMs(int ms) {
+  if (ms >= 1) g_autoSaveMinuteMs = ms;
+}
+
+int IoAutoSaveMinuteMs() { return g_autoSaveMinuteMs.load(); }
 
 IoReading ReadIoTerminals() {
   IoReading r;
@@ -83,7 +97,10 @@ IoTracePage::IoTracePage(uint16_t model, IoTerminalReader reader, std::function<
   poll_.setInterval(static_cast<int>(period_));
   QObject::connect(&poll_, &QTimer::timeout, [this] { PollTick(); });
   for (std::size_t k = 0; k < autoSave_.size(); ++k) {
-    autoSave_[k].setInterval(AutoSaveTimerOf(static_cast<uint8_t>(k + 1))->intervalMs);
+    // 10, 20, 40 or 60 minutes.
+    const int64_t minutes = AutoSaveTimerOf(static_cast<uint8_t>(k + 1))->intervalMs / 60000;
+    const int64_t ms = std::min<int64_t>(minutes * IoAutoSaveMinuteMs(), std::numeric_limits<int>::max());
+    autoSave_[k].setInterval(static_cast<int>(ms));
     QObject::connect(&autoSave_[k], &QTimer::timeout, [this] { AutoSaveTick(); });
   }
 }
@@ -303,6 +320,11 @@ void IoTracePage::DisarmAutoSave() {
 bool IoTracePage::autoSaveTimerActive(int timerId) const {
   const int k = timerId - kAutoSaveFirstTimer;
   return k >= 0 && k < static_cast<int>(autoSave_.size()) && autoSave_[static_cast<std::size_t>(k)].isActive();
+}
+
+int IoTracePage::autoSaveTimerInterval(int timerId) const {
+  const int k = timerId - kAutoSaveFirstTimer;
+  return k >= 0 && k < static_cast<int>(autoSave_.size()) ? autoSave_[static_cast<std::size_t>(k)].interval() : 0;
 }
 
 bool IoTracePage::AutoSaveTick() {

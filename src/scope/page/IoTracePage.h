@@ -40,6 +40,11 @@ namespace scope {
 IoTraceStore& TheIoTraceStore();
 // The file the auto-save writes (empty until the auto-save dialog chose one).
 QString& IoTraceAutoSavePath();
+// The length of a minute of the auto-save intervals in milliseconds:
+// 60000, unless whole-program tests shorten it (pages made afterwards take
+// it). Values below 1 are ignored.
+void SetIoAutoSaveMinuteMs(int ms);
+int IoAutoSaveMinuteMs();
 
 // One read of the terminal registers: the low bytes of 0x100B and 0x100C.
 struct IoReading {
@@ -143,6 +148,7 @@ class IoTracePage {
   void DisarmAutoSave();  // with its message
   bool autoSaveArmed() const { return autoSaveArmed_; }
   bool autoSaveTimerActive(int timerId) const;  // 29..32
+  int autoSaveTimerInterval(int timerId) const;  // ms; 0 for another id
   // A tick of an auto-save timer: the trace written to the auto-save path.
   bool AutoSaveTick();
 

@@ -360,7 +360,9 @@ void CIOSCIOFormView::Print() {
   QPrintDialog dialog(&printer, this);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+  // Where the system has no printer, "Print to File (PDF)" is the one way
+  // to print.
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dlg::Exec(dialog) != QDialog::Accepted) return;
   PrintTo(printer, QDateTime::currentDateTime());
 }

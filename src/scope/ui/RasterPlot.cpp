@@ -5,6 +5,7 @@
 #include "scope/core/VectorState.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLine>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
@@ -65,7 +66,20 @@ void RasterPlot::PaintTitledFrame(QPainter& p, int dpiX, int dpiY, const PrintTi
 bool RasterPlot::PrintTitledFrame(QPagedPaintDevice& device, const PrintTitle& texts) const {
   QPainter p;
   if (!p.begin(&device)) return false;
-  PaintTitledFrame(p, device.logicalDpiX(), device.logicalDpiY(), texts);
+  const int dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
+  // The layout grows with the resolution (a 1090-pixel frame at 1200 dpi is
+  // wider than any page): where it does not fit, the whole page is drawn
+  // smaller, so that the date, the frame and the footer stay on it.
+  constexpr int kScreenDpi = 96;
+  const IoPrintLayout l = IoPrintLayoutOf(back_.width(), back_.height(), dpiX, dpiY, kScreenDpi, kScreenDpi);
+  const QFontMetrics fm = p.fontMetrics();
+  int right = std::max({l.lineX2, l.image.right, l.dateX + fm.horizontalAdvance(texts.dateLabel + texts.dateText)});
+  for (const QString& label : texts.footer) right = std::max(right, l.signatureX + fm.horizontalAdvance(label));
+  const int bottom = l.signatureY[2] + fm.height();
+  const double fit = std::min({1.0, static_cast<double>(device.width()) / right,
+                               static_cast<double>(device.height()) / bottom});
+  if (fit < 1.0) p.scale(fit, fit);
+  PaintTitledFrame(p, dpiX, dpiY, texts);
   return p.end();
 }
 

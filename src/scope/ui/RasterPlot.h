@@ -50,7 +50,8 @@ class RasterPlot : public QWidget {
   // stretched to sx·W × sy·H at (100, 300), and the footer labels at
   // x = sx·W − 1500 from y = sy·H + 500, 150 dots apart. sx is (dpi − 100)
   // / 96 and sy dpi / 96 (whole numbers), each at least 1 so that a
-  // low-resolution device still gets the picture.
+  // low-resolution device still gets the picture. A layout larger than the
+  // page is drawn smaller as a whole, to fit the page.
   bool PrintTitledFrame(QPagedPaintDevice& device, const PrintTitle& texts) const;
   // The same drawing with a painter on a device of that resolution.
   void PaintTitledFrame(QPainter& p, int dpiX, int dpiY, const PrintTitle& texts) const;

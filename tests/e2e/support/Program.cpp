@@ -95,6 +95,11 @@ bool Program::Start(const QString& workDir, const ProgramOptions& o, QString* er
   env.insert(QStringLiteral("ASAN_OPTIONS"),
              env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":intercept_strndup=0:detect_leaks=0"));
 
+  for (const QString& e : o.environment) {
+    const qsizetype eq = e.indexOf(u'=');
+    if (eq > 0) env.insert(e.left(eq), e.mid(eq + 1));
+  }
+
   QStringList args;
   if (!o.project.isEmpty()) args << o.project;
   if (!process_.Start(folder + QStringLiteral("/Velmora"), args, env, workDir + QStringLiteral("/velmora.err"), SIGKILL,

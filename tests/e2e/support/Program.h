@@ -18,6 +18,7 @@ struct ProgramOptions {
   QString project;   // a project file opened at start; empty: none
   QString cloudUrl;  // VELMORA_CLOUD
   QString display;   // ":N"
+  QStringList environment;  // "NAME=value" for this run besides the harness's own
 };
 
 // One answer of the probe.

@@ -86,6 +86,7 @@ void ProgramTest::StartWithProject(int language) {
   o.project = projectPath();
   o.cloudUrl = cloud_.url();
   o.display = display_.name();
+  o.environment = environment_;
   QString error;
   if (!program_.Start(workDir(), o, &error)) throw Failure(error);
   user_ = std::make_unique<User>(program_, display_.name());

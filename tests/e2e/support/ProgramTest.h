@@ -72,6 +72,11 @@ class ProgramTest : public ::testing::Test {
   // double-click the port, then Device Connect; every message on the way is
   // answered and checked.
   void ConnectThroughCloud(const QString& portName);
+  // Before StartProgram: the program runs with this environment variable
+  // (e.g. a test switch of the program).
+  void SetProgramEnvironment(const QString& name, const QString& value) {
+    environment_ << name + u'=' + value;
+  }
   // The text of the program's language.
   QString Pick(const char* zh, const char* en) const;
 
@@ -90,6 +95,7 @@ class ProgramTest : public ::testing::Test {
   Program program_;
   std::unique_ptr<User> user_;
   int language_ = kChinese;
+  QStringList environment_;
 };
 
 }  // namespace e2e

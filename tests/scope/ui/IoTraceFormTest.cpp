@@ -24,8 +24,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,20 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
   const QByteArray head = out.read(5);
   EXPECT_EQ(head, QByteArray("%PDF-"));
   EXPECT_GT(out.size(), 2000);
+  // The display's frame is wider than the oscilloscope's: the page still
+  // holds the date right of the title and the footer under the frame.
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdftotext.isEmpty()) return;
+  QProcess toText;
+  toText.start(pdftotext, {Path("trace.pdf"), QStringLiteral("-")});
+  ASSERT_TRUE(toText.waitForFinished(60000));
+  // Width forms and runs of blanks as the text extraction gives them.
+  const QString text =
+      QString::fromUtf8(toText.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+  for (const QString& want : {T("IO示波器", "Real Time Trace"), T("打印日期：2024年05月06日  07:08:09", "Data:2024.05.06 07:08:09"),
+                              T("姓名：", "Name:"), T("公司：", "Company:")})
+    EXPECT_TRUE(text.contains(want.normalized(QString::NormalizationForm_KC).simplified())) << want.toStdString() << " in "
+                                                                                << text.toStdString();
 }
 
 // The auto-save dialog: the stored interval's radio, a click takes its

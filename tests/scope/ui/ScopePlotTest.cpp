@@ -262,20 +262,25 @@ TEST(ScopePlot, TitledPrintout) {
             QStringLiteral("2026年03月04日  05:06:07"));
   EXPECT_EQ(texts.dateText, QStringLiteral("2026.03.04 05:06:07"));
 
+  // At 1200 dpi (a high-resolution printer) the layout is wider than the
+  // page: drawn smaller, its texts are still all on it.
   QTemporaryDir out;
-  const QString path = out.filePath(QStringLiteral("titled.pdf"));
-  {
-    QPdfWriter pdf(path);
-    pdf.setResolution(600);
-    ASSERT_TRUE(plot.PrintTitledFrame(pdf, texts));
+  for (int dpi : {600, 1200}) {
+    SCOPED_TRACE(dpi);
+    const QString path = out.filePath(QStringLiteral("titled%1.pdf").arg(dpi));
+    {
+      QPdfWriter pdf(path);
+      pdf.setResolution(dpi);
+      ASSERT_TRUE(plot.PrintTitledFrame(pdf, texts));
+    }
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!toText.waitForStarted(60000)) GTEST_SKIP() << "no pdftotext to read the printout";
+    ASSERT_TRUE(toText.waitForFinished(60000));
+    const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+    for (const char* want : {"Real Time Trace", "Data:2026.03.04 05:06:07", "Name:", "Company:", "Department:"})
+      EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << " in " << text.toStdString();
   }
-  QProcess toText;
-  toText.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-  if (!toText.waitForStarted(60000)) GTEST_SKIP() << "no pdftotext to read the printout";
-  ASSERT_TRUE(toText.waitForFinished(60000));
-  const QString text = QString::fromUtf8(toText.readAllStandardOutput());
-  for (const char* want : {"Real Time Trace", "Data:2026.03.04 05:06:07", "Name:", "Company:", "Department:"})
-    EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << " in " << text.toStdString();
 }
 
 // The cursor readouts: a value cursor exactly 2 pixels above the selected
