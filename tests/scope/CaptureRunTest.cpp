@@ -12,7 +12,7 @@
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
-#include "scope/CaptureDrive.h"
+#include "support/CaptureDrive.h"
 
 #include <gtest/gtest.h>
 

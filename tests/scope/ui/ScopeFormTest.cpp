@@ -17,7 +17,7 @@
 #include "platform/Sheet.h"
 #include "platform/ui/DialogRunner.h"
 #include "project/ProjectNames.h"
-#include "scope/CaptureDrive.h"
+#include "support/CaptureDrive.h"
 #include "scope/ui/ScopePlot.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -67,11 +66,7 @@ class GateClock : public PollClock {
 };
 
 // "what AAAA n" with the address in hex.
-inline std::string Hex(const char* what, uint16_t a, int n) {
-  char b[48];
-  std::snprintf(b, sizeof b, "%s %04X %d", what, a, n);
-  return b;
-}
+std::string Hex(const char* what, uint16_t a, int n);
 
 // The drive (see the top of this file).
 class CaptureDrive : public comm::IRegisterLink, public scope::ScopeSerial {
