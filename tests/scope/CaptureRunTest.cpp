@@ -361,7 +361,9 @@ TEST_F(CaptureRunTest, FailedConfigurationEndsTheStart) {
     drive.regs.RefuseWrites(c.refused, 0);
     EXPECT_EQ(drive.log, c.log);
     ASSERT_FALSE(messages.texts().isEmpty());
-    if (!c.lastMessage.isEmpty()) EXPECT_EQ(messages.texts().back(), c.lastMessage);
+    if (!c.lastMessage.isEmpty()) {
+      EXPECT_EQ(messages.texts().back(), c.lastMessage);
+    }
     EXPECT_EQ(store.Count(), 0);
   }
 }

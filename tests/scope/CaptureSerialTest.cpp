@@ -137,7 +137,9 @@ TEST_F(CaptureSerial, DrawnCaptureEqualsTheDriveMemoryDecoded) {
     const auto values = store.Values(static_cast<int>(k));
     EXPECT_NE(*std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
     // A single servo capture ends with the capture switched off.
-    if (c.model < 100) EXPECT_EQ(drive->Register(0x005E), 0);
+    if (c.model < 100) {
+      EXPECT_EQ(drive->Register(0x005E), 0);
+    }
   }
 }
 
