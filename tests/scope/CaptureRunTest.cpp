@@ -12,6 +12,7 @@
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
+#include "scope/core/ScopeTexts.h"
 #include "support/CaptureDrive.h"
 
 #include <gtest/gtest.h>
@@ -407,7 +408,7 @@ TEST_F(CaptureRunTest, FullStoreEndsTheRun) {
   EXPECT_EQ(run.Captures(), 3);
   EXPECT_EQ(store.Count(), 2999);
   EXPECT_EQ(drive.log.back(), "write 005E 0");
-  EXPECT_EQ(messages.texts().size(), 1);
+  EXPECT_EQ(messages.texts(), QStringList{StoreFullText().zh});
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -446,12 +447,18 @@ TEST_P(ScopeForm, TriggeredCapture) {
   EXPECT_EQ(form::Text(form, 1022), T("单次采样", "Unitary Sampl."));
   EXPECT_TRUE(form::Find<QWidget>(form, 1021)->isEnabled());
   EXPECT_EQ(TheSampleStore().Count(), 999);
-  // Channel 1's capture is on the wave layer.
+  // Channel 1's whole capture is on the wave layer: one sweep across the
+  // plot, not only its last points.
   const QImage& wave = form.plot()->WaveLayer();
-  int red = 0;
+  int left = wave.width(), right = -1;
   for (int y = 0; y < wave.height(); ++y)
-    for (int x = 0; x < wave.width(); ++x) red += wave.pixel(x, y) == ScopePlot::ChannelColour(1).rgb();
-  EXPECT_GT(red, 100);
+    for (int x = 0; x < wave.width(); ++x)
+      if (wave.pixel(x, y) == ScopePlot::ChannelColour(1).rgb()) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_LE(left, static_cast<int>(kPlotLeft) + 2);
+  EXPECT_GE(right, static_cast<int>(kPlotRight) - 3);
   EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(' ').toStdString();
 
   // Continuous, on a drive that never triggers: held at its first wait.
