@@ -128,6 +128,9 @@ TEST_F(CaptureRunTest, ServoSingleCaptureConfiguresReadsShownChannelsAndEnds) {
   expected.push_back("write 005D 1");
   expected.push_back("write 005E 0");
   EXPECT_EQ(drive.log, expected);
+  // g_ScopeRunning is 1 from the first configuration write to the last end write.
+  ASSERT_EQ(drive.scopeRunningSeen.size(), expected.size());
+  for (int seen : drive.scopeRunningSeen) EXPECT_EQ(seen, 1);
 
   ASSERT_EQ(store.Count(), 999);
   ExpectCapture(plan, 0, 1);

@@ -7,6 +7,7 @@
 // "read 005D 1", "serial read 2AF8 95", "serial block 11", "serial arm").
 // Clocks for the paced waits: one that jumps, one held by the test.
 
+#include "core/RuntimeFlags.h"
 #include "scope/page/CaptureRun.h"
 #include "support/FakeDriveLink.h"
 
@@ -73,6 +74,7 @@ class CaptureDrive : public comm::IRegisterLink, public scope::ScopeSerial {
  public:
   comm::FakeDriveLink regs;
   std::vector<std::string> log;
+  std::vector<int> scopeRunningSeen;  // g_ScopeRunning at each entry
   std::function<void(const std::string&)> before;  // sees each entry before the drive acts
   bool inverter = false;
   int readyAfter = 2;
@@ -150,6 +152,7 @@ class CaptureDrive : public comm::IRegisterLink, public scope::ScopeSerial {
   void Note(const std::string& e) {
     if (before) before(e);
     log.push_back(e);
+    scopeRunningSeen.push_back(g_ScopeRunning.load());
   }
   void Complete() {
     ++sequence;
