@@ -298,6 +298,11 @@ TEST_F(CaptureRunTest, FailuresAbandonTheCapture) {
        {"write 210A 1", "write 210A 1", "write 210A 1", "write 210A 1", "write 210A 1", "write 2100 0"}},
       {"servo: a failed read, 0x005D read once first", 0, [](CaptureDrive& d) { d.failSerialReadAt = 5; }, 0,
        {Hex("serial read", 11000 + 4 * 95, 95), "read 005D 1", "write 005D 1", "write 005E 0"}},
+      // (after the 30 blocks of the dropped first capture)
+      {"inverter: a vendor block shorter than its 100 words", 100, [](CaptureDrive& d) { d.shortSerialReplyAt = 30 + 3; },
+       0, {"serial block 3", "write 2100 0"}},
+      {"servo: a read shorter than its 95 registers", 0, [](CaptureDrive& d) { d.shortSerialReplyAt = 2; }, 0,
+       {Hex("serial read", 11000 + 95, 95), "read 005D 1", "write 005D 1", "write 005E 0"}},
       {"servo: a failed poll", 0,
        [](CaptureDrive& d) {
          d.before = [&d](const std::string& e) {
@@ -314,6 +319,8 @@ TEST_F(CaptureRunTest, FailuresAbandonTheCapture) {
     drive.readyAfter = 1;
     drive.failSerialArms = 0;
     drive.failSerialReadAt = 0;
+    drive.shortSerialReplyAt = 0;
+    drive.serialReads = 0;
     drive.before = nullptr;
     messages.Clear();
     c.inject(drive);

@@ -80,6 +80,8 @@ class CaptureDrive : public comm::IRegisterLink, public scope::ScopeSerial {
   int readyAfter = 2;
   int failSerialArms = 0;        // the next serial re-arms that fail
   int failSerialReadAt = 0;      // the n-th serial read (from 1) fails; 0 none
+  int shortSerialReplyAt = 0;    // the n-th serial read (from 1) answers half its words; 0 none
+  int serialReads = 0;           // serial reads and block requests so far
   int sequence = 0;              // captures completed
   uint8_t protocol = 1;
 
@@ -161,12 +163,20 @@ class CaptureDrive : public comm::IRegisterLink, public scope::ScopeSerial {
         regs.SetRegister(static_cast<uint16_t>(11000 + 1000 * ch + i), Word(sequence, ch + 1, i));
     regs.SetRegister(ArmRegister(), inverter ? 0 : 1);
   }
-  bool SerialFails() { return failSerialReadAt != 0 && ++serialReads_ == failSerialReadAt; }
+  bool SerialFails() {
+    ++serialReads;
+    return serialReads == failSerialReadAt;
+  }
+  // A checked reply that holds fewer words than asked for.
+  comm::OpResult Reply(std::vector<uint8_t> p) {
+    if (serialReads == shortSerialReplyAt) p.resize(p.size() / 2);
+    return Whole(std::move(p));
+  }
   static void Put(std::vector<uint8_t>& p, uint16_t w) {
     p.push_back(static_cast<uint8_t>(w >> 8));
     p.push_back(static_cast<uint8_t>(w & 0xFF));
   }
-  static comm::OpResult Reply(std::vector<uint8_t> p) {
+  static comm::OpResult Whole(std::vector<uint8_t> p) {
     comm::OpResult r;
     r.code = 0;
     r.payloadLen = p.size();
@@ -174,7 +184,6 @@ class CaptureDrive : public comm::IRegisterLink, public scope::ScopeSerial {
     return r;
   }
   int polls_ = 0;
-  int serialReads_ = 0;
 };
 
 
