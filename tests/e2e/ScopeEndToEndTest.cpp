@@ -6,8 +6,12 @@
 // four channels streamed over the line (the drive's wave generators), the
 // run stopped, the view zoomed and shifted, the cursors shown, the
 // recording saved as a .vog that imports and saves again byte for byte,
-// exported as .xls and as a .bmp of the plot. One program run per language
-// (and one for model 100).
+// exported as .xls and as a .bmp of the plot; then, on the same page, the
+// triggered capture: capture mode, the trigger settings, a single capture
+// that ends by itself, a continuous one stopped by its button (the drive
+// told to end the capture), the captures saved as a .vog of whole sweeps,
+// and back to real time. One program run per language (and one for model
+// 100).
 #include "e2e/support/ProgramTest.h"
 
 #include "scope/core/SampleStore.h"
@@ -71,6 +75,7 @@ class ScopeEndToEnd : public e2e::ProgramTest {
   }
 
   void StreamStopZoomAndFiles(const StreamDrive& drive);
+  void CaptureSingleContinuousAndModes(const StreamDrive& drive);
 };
 
 void ScopeEndToEnd::StreamStopZoomAndFiles(const StreamDrive& drive) {
@@ -143,22 +148,89 @@ void ScopeEndToEnd::StreamStopZoomAndFiles(const StreamDrive& drive) {
   EXPECT_EQ(picture.size(), QSize(879, 468));
 }
 
+// Capture mode on the open page. The drive's capture register tells what
+// the page wrote: servo 0x005E (capture enable, 1 while capturing),
+// inverter 0x2100 (capture control, 2); the end of a continuous capture
+// clears it.
+void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
+  e2e::User& u = user();
+  const bool servo = drive.family == scope::Family::Servo;
+  const uint16_t control = servo ? 0x005E : 0x2100;
+  const uint16_t started = servo ? 1 : 2;
+  const QString stopped = Pick("已停止!", "Has Stopped!");
+
+  u.Click(QStringLiteral("1085"));
+  ASSERT_TRUE(u.Shown(QStringLiteral("1022")));
+  EXPECT_FALSE(u.Shown(QStringLiteral("1171"))) << "no real-time run in capture mode";
+  // The trigger settings as they are (immediate trigger), taken with OK.
+  u.Click(QStringLiteral("1045"));
+  u.WaitWindow(QStringLiteral("CSOSCSetDlg"));
+  u.Click(QStringLiteral("1"));
+  u.WaitWindowGone(QStringLiteral("CSOSCSetDlg"));
+
+  // A single capture: configured through the cloud, read over the line,
+  // drawn, and the page stops by itself.
+  u.Click(QStringLiteral("1022"));
+  ASSERT_TRUE(DriveReaches(drive.port, control, started)) << "the drive was not told to capture";
+  EXPECT_EQ(u.WaitText(QStringLiteral("1891"), stopped), stopped);
+  EXPECT_EQ(u.WaitText(QStringLiteral("1022"), Pick("单次采样", "Unitary Sampl.")), Pick("单次采样", "Unitary Sampl."));
+
+  // Continuous: runs until its button stops it; the drive's capture ends.
+  u.Click(QStringLiteral("1021"));
+  EXPECT_EQ(u.WaitText(QStringLiteral("1021"), Pick("停止", "Stop")), Pick("停止", "Stop"));
+  const QString drawn = Pick("已经触发,正在读取数据...", "Has triggered,reading the data...");
+  EXPECT_EQ(u.WaitText(QStringLiteral("1891"), drawn), drawn);
+  QThread::msleep(1500);  // a few more captures
+  u.Click(QStringLiteral("1021"));
+  EXPECT_EQ(u.WaitText(QStringLiteral("1891"), stopped), stopped);
+  EXPECT_EQ(u.WaitText(QStringLiteral("1021"), Pick("连续采样", "Contin. Sampl.")), Pick("连续采样", "Contin. Sampl."));
+  ASSERT_TRUE(DriveReaches(drive.port, control, 0)) << "the capture was not ended on the drive";
+
+  // The captures as a .vog: whole sweeps of 1000 points, capture mode.
+  const QString vog = workDir() + QStringLiteral("/capture.vog");
+  u.Click(QStringLiteral("1048"));
+  ChooseFile(vog);
+  EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save successfully!"));
+  {
+    const QByteArray saved = FileBytes(vog);
+    scope::SampleStore store(scope::kStoreCapacity);
+    scope::WaveformSettings settings;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(saved.constData()),
+                                         static_cast<std::size_t>(saved.size()));
+    ASSERT_EQ(scope::LoadWaveform(bytes, drive.family, settings, store), scope::LoadStatus::Ok);
+    EXPECT_EQ(settings.captureMode, 1);
+    ASSERT_GE(store.Count(), 999);
+    EXPECT_EQ(store.Count() % 1000, 999) << "each capture is one whole sweep";
+    const auto v = store.Values(0).subspan(0, 1000);
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    EXPECT_LT(*lo, *hi) << "channel 1 captured a wave";
+  }
+
+  // Back to real time: the run button instead of the capture commands.
+  u.Click(QStringLiteral("1086"));
+  EXPECT_TRUE(u.Shown(QStringLiteral("1171")));
+  EXPECT_FALSE(u.Shown(QStringLiteral("1022")));
+}
+
 TEST_F(ScopeEndToEnd, Servo0InChinese) {
   StartProgram(kChinese, 0, U("VT31"), kServoPort);
   ConnectThroughCloud(U("伺服 VT31"));
   StreamStopZoomAndFiles(kServo);
+  CaptureSingleContinuousAndModes(kServo);
 }
 
 TEST_F(ScopeEndToEnd, Servo0InEnglish) {
   StartProgram(kEnglish, 0, U("VT31"), kServoPort);
   ConnectThroughCloud(U("伺服 VT31"));
   StreamStopZoomAndFiles(kServo);
+  CaptureSingleContinuousAndModes(kServo);
 }
 
 TEST_F(ScopeEndToEnd, Model100InEnglish) {
   StartProgram(kEnglish, 100, U("QX71"), kInverterPort);
   ConnectThroughCloud(e2e::kDemoInverterPort);
   StreamStopZoomAndFiles(kInverter100);
+  CaptureSingleContinuousAndModes(kInverter100);
 }
 
 }  // namespace

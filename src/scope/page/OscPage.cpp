@@ -134,7 +134,9 @@ OscPage::OscPage(uint16_t model, SampleStore& store, comm::IRegisterLink* ops, c
       store_(store),
       ops_(ops),
       stream_(stream),
-      run_(std::make_unique<StreamRun>(store, clock)) {}
+      clock_(clock),
+      run_(std::make_unique<StreamRun>(store, clock)),
+      capture_(std::make_unique<CaptureRun>(store, clock)) {}
 
 OscPage::~OscPage() { Close(); }
 
@@ -240,7 +242,10 @@ void OscPage::Open() {
   startText_.clear();
   showStamp_ = false;
   measuredMs_ = 0.0;
-  if (!run_->Running()) store_.Reset({}, kPlotLeft);
+  singleReady_ = continuousReady_ = false;
+  savedShow4_ = true;
+  status_.reset();
+  if (!Busy()) store_.Reset({}, kPlotLeft);
 }
 
 double OscPage::MsPerSample() const {
@@ -338,7 +343,7 @@ Repaint OscPage::MoveZero(Direction d) {
 
 Repaint OscPage::Zoom(ZoomDirection d) {
   // No vertical zoom while sampling.
-  if (run_->Running() || active_ == 0) return Repaint::None;
+  if (Busy() || active_ == 0) return Repaint::None;
   const int index = ScaleIndex(active_);
   ZoomStep(zoom_, active_, index, d);
   ZoomAnchor(zoom_, index, store_.Values(active_ - 1));
@@ -347,7 +352,7 @@ Repaint OscPage::Zoom(ZoomDirection d) {
 }
 
 Repaint OscPage::Shift(ShiftDirection d) {
-  if (run_->Running()) return Repaint::None;
+  if (Busy()) return Repaint::None;
   ShiftStep(shift_, active_, timeGainIndex(), d, Layout(), page_, store_.Count());
   shiftShown_ = true;
   return Repaint::Redraw;
@@ -376,7 +381,7 @@ Repaint OscPage::HeldRepeat(int button) {
 }
 
 Repaint OscPage::SetTimeGain(int index) {
-  if (run_->Running()) return Repaint::None;
+  if (Busy()) return Repaint::None;
   g_ScopeTimeGainIndex = static_cast<uint32_t>(std::clamp(index, 0, kTimeGainCount - 1));
   const SweepLayout layout = Layout();
   lastSweep_ = store_.Relayout(layout.samplesPerSweep, layout.left, layout.right);
@@ -460,7 +465,7 @@ Repaint OscPage::ChannelObject(int k, int selection) {
   if (object == Object(k)) return Repaint::None;
   SetObject(k, object);
   g_ProjectModified.store(1);
-  if (run_->Running()) return Repaint::Present;
+  if (Busy()) return Repaint::Present;
   store_.ClearChannel(k - 1);
   shiftShown_ = false;
   if (!zoom_.zoomed) shift_.back = 0;
@@ -473,10 +478,23 @@ void OscPage::SetSpeedUnit(int selection) {
 }
 
 void OscPage::SetCaptureMode(bool capture) {
-  if (!HasCapture(family_) || run_->Running() || captureMode() == capture) return;
-  g_ScopeCaptureMode = capture ? 1 : 0;
-  shown_[3] = !capture;
+  if (!HasCapture(family_) || Busy() || captureMode() == capture) return;
   g_ProjectModified.store(1);
+  g_ScopeCaptureMode = capture ? 1 : 0;
+  // The other mode's recording is not this one's: an empty plot.
+  store_.Reset({}, kPlotLeft);
+  everDrawn_ = {};
+  page_ = lastSweep_ = 0;
+  sweepBarEnabled_ = false;
+  ResetZoom();
+  shift_ = ShiftState{};
+  shiftShown_ = false;
+  if (capture) {
+    savedShow4_ = shown_[3];
+    shown_[3] = false;
+  } else {
+    shown_[3] = savedShow4_;
+  }
 }
 
 // ---- the run ----
@@ -594,9 +612,165 @@ void OscPage::AfterRunEnded(RunEnd end) {
 void OscPage::Close() {
   // The view that asked to hear of the run's end is going away.
   ended_ = nullptr;
+  captureChanged_ = nullptr;
+  if (capture_->Running()) {
+    capture_->RequestStop();
+    capture_->Join();
+  }
   if (!run_->Running()) return;
   run_->RequestStop(StreamStop::PageClose);
   run_->Join();
+}
+
+// ---- the triggered capture ----
+
+QString OscPage::StatusText() const {
+  if (!status_) return {};
+  const msg::Bilingual b = CaptureStatusText(*status_);
+  return langtext::Pick(b.zh, b.en);
+}
+
+bool OscPage::CaptureCommand(CaptureKind kind, std::function<void(CaptureStatus)> changed) {
+  if (!captureMode() || !commandReady(kind)) return false;
+  if (capturing()) {
+    // The running capture's own command stops it; the other one is not
+    // ready meanwhile.
+    if (kind != captureKind_) return false;
+    capture_->RequestStop();
+    (kind == CaptureKind::Continuous ? singleReady_ : continuousReady_) = true;
+    status_ = CaptureStatus::Stopped;
+    if (captureChanged_) captureChanged_(CaptureStatus::Stopped);
+    return true;
+  }
+  if (run_->Running()) return false;
+
+  const runtime::Interlocks il = runtime::TakeInterlocks();
+  CaptureStartState st;
+  st.driveFault = il.driveFault;
+  st.jogOrHoming = il.OtherOperation();
+  st.statusMonitor = il.statusMonitorRunning;
+  st.ioMonitor = il.ioMonitorRunning;
+  st.ioForce = il.ioForceMode;
+  st.model = model_;
+  st.baud = g_BaudRate;
+  st.protocol = g_ProtocolMode;
+  st.anyChannelShown = std::any_of(shown_.begin(), shown_.end(), [](bool b) { return b; });
+  st.driveConnected = il.driveConnected;
+  if (const auto refusal = CaptureStartRefusal(st)) {
+    SayText(*refusal);
+    return false;
+  }
+  // A capture stopped a moment ago may still be writing its end to the
+  // drive: the new one begins after it.
+  if (capture_->Running()) capture_->Join();
+
+  CaptureRunPlan plan;
+  plan.family = family_;
+  plan.productLine = g_ProductLine.load();
+  plan.model = model_;
+  plan.kind = kind;
+  for (int k = 1; k <= kChannels; ++k) {
+    SetObject(k, Object(k));
+    plan.trigger.objects[Index(k)] = static_cast<uint32_t>(Object(k));
+  }
+  plan.trigger.sampleTime = g_ScopeTriggerSampleTime;
+  plan.trigger.triggerObject = g_ScopeTriggerObject;
+  plan.trigger.triggerValue = g_ScopeTriggerValue;
+  plan.trigger.triggerMode = g_ScopeTriggerMode;
+  plan.trigger.speedUnit = static_cast<uint8_t>(speedUnit_);
+  plan.shown = shown_;
+  plan.protocol = st.protocol;
+  plan.decode.speedUnit = static_cast<uint8_t>(speedUnit_);
+  plan.decode.motorRatedCurrent = g_MotorRatedCurrentF803;
+  // One capture is one sweep.
+  g_ScopeTimeGainIndex = static_cast<uint32_t>(kDefaultTimeGainIndex);
+  plan.layout = LayoutFor(kDefaultTimeGainIndex, true, kPlotLeft, kPlotRight);
+
+  comm::IRegisterLink& ops = ops_ ? *ops_ : static_cast<comm::IRegisterLink&>(TheActiveLink());
+  static DriveLinkScopeSerial programSerial(comm::g_DriveLink);
+  ScopeSerial& serial = serial_ ? *serial_ : programSerial;
+  std::function<bool()> prepare;
+  if (!serial_) prepare = [] { return comm::g_DriveLink.IsOpen() || comm::g_DriveLink.OpenAndReport() == 0; };
+
+  BeginRecording();
+  captureKind_ = kind;
+  (kind == CaptureKind::Continuous ? singleReady_ : continuousReady_) = false;
+  captureChanged_ = std::move(changed);
+  status_ = CaptureStatus::Configuring;
+  if (!capture_->Start(
+          plan, ops, serial,
+          [this](CaptureStatus s) {
+            status_ = s;
+            if (captureChanged_) captureChanged_(s);
+          },
+          [this](CaptureRunEnd e) { AfterCaptureEnded(e); }, prepare)) {
+    singleReady_ = continuousReady_ = true;
+    runState_ = previousState_;
+    return false;
+  }
+  return true;
+}
+
+void OscPage::BeginRecording() {
+  const QDateTime now = QDateTime::currentDateTime();
+  stampTime_ = now;
+  startText_ = StampText(now, g_LanguageType.load());
+  stampText_ = startText_;
+  showStamp_ = true;
+  ResetZoom();
+  shift_ = ShiftState{};
+  shiftShown_ = false;
+  store_.Reset({}, kPlotLeft);
+  everDrawn_ = shown_;
+  page_ = lastSweep_ = 0;
+  sweepBarEnabled_ = false;
+  active_ = drag_ = 0;
+  previousState_ = runState_;
+  runState_ = RunState::Running;
+  measuredMs_ = 0.0;
+}
+
+void OscPage::AfterCaptureEnded(CaptureRunEnd end) {
+  singleReady_ = continuousReady_ = true;
+  status_ = end == CaptureRunEnd::Failed ? CaptureStatus::Failed : CaptureStatus::Stopped;
+  if (end == CaptureRunEnd::NotStarted && store_.Count() == 0) {
+    runState_ = previousState_ == RunState::NeverRun ? RunState::NeverRun : RunState::Stopped;
+    everDrawn_ = {};
+  } else {
+    runState_ = RunState::Stopped;
+  }
+  lastSweep_ = Layout().LastSweep(store_.Count());
+  page_ = lastSweep_;
+  sweepBarEnabled_ = true;
+  if (captureChanged_) captureChanged_(*status_);
+}
+
+// ---- cursor context menu ----
+
+Repaint OscPage::AmplitudeCursorCommand() {
+  if (valueReadoutOff_) {
+    valueReadoutOff_ = false;
+    cursors_.value1Y = kValueCursorMax - static_cast<float>(kPlotOffsetY) - 50.0f;
+    cursors_.value2Y = cursors_.value1Y - 20.0f;
+  } else {
+    valueReadoutOff_ = true;
+    cursors_.value1Y = cursors_.value2Y = kHiddenValueCursorY;
+    if (timeReadoutOff_) cursors_.on = false;
+  }
+  return Repaint::Present;
+}
+
+Repaint OscPage::TimeCursorCommand() {
+  if (timeReadoutOff_) {
+    timeReadoutOff_ = false;
+    cursors_.time1X = kTimeCursorMax - static_cast<float>(kCursorOffsetX) - 50.0f;
+    cursors_.time2X = cursors_.time1X - 20.0f;
+  } else {
+    timeReadoutOff_ = true;
+    cursors_.time1X = cursors_.time2X = kHiddenTimeCursorX;
+    if (valueReadoutOff_) cursors_.on = false;
+  }
+  return Repaint::Present;
 }
 
 // ---- files ----
@@ -715,14 +889,14 @@ void OscPage::ApplySettings(const WaveformSettings& s) {
 }
 
 bool OscPage::SaveWaveform(const QString& path) {
-  if (run_->Running() || path.isEmpty()) return false;
+  if (Busy() || path.isEmpty()) return false;
   const SaveStatus status = SaveWaveformFile(path, CurrentSettings(), store_);
   SayText(status == SaveStatus::Ok ? SaveSuccessText() : SaveFailureText(status));
   return status == SaveStatus::Ok;
 }
 
 bool OscPage::ImportWaveform(const QString& path) {
-  if (run_->Running() || path.isEmpty()) return false;
+  if (Busy() || path.isEmpty()) return false;
   WaveformSettings s;
   const LoadStatus status = LoadWaveformFile(path, family_, s, store_);
   if (status != LoadStatus::Ok) {
@@ -750,7 +924,7 @@ bool OscPage::ImportWaveform(const QString& path) {
 }
 
 bool OscPage::ExportSheet(const QString& path) {
-  if (run_->Running() || path.isEmpty()) return false;
+  if (Busy() || path.isEmpty()) return false;
   const int n = store_.Count();
   if (n < 1) {
     SayText(ScopeText("导出数据为空!", "Export data is null!"));

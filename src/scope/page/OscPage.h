@@ -17,6 +17,7 @@
 #include "scope/core/ScopeDisplay.h"
 #include "scope/core/StreamPlan.h"
 #include "scope/core/WaveformFile.h"
+#include "scope/page/CaptureRun.h"
 #include "scope/page/StreamRun.h"
 
 #include <QDateTime>
@@ -26,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class Profile;
@@ -97,9 +99,11 @@ class OscPage {
 
   // ---- run and controls ----
   RunState runState() const { return runState_; }
-  bool running() const { return run_->Running(); }
+  // A real-time run or a capture is going (also while a stopped capture
+  // still writes its end to the drive).
+  bool running() const { return Busy(); }
   bool CanRun() const { return objectCount() > 0 && !captureMode(); }
-  bool saveAllowed() const { return !run_->Running(); }
+  bool saveAllowed() const { return !Busy(); }
   int timeGainIndex() const;  // the slider's position (3 for a stored index beyond 6)
   int page() const { return page_; }
   int lastSweep() const { return lastSweep_; }
@@ -135,8 +139,37 @@ class OscPage {
   Repaint ShowChannel(int k, bool on);
   Repaint ChannelObject(int k, int selection);
   void SetSpeedUnit(int selection);
-  // The mode radios: capture (true) or real time.
+  // The mode radios: capture (true) or real time. Another mode than the
+  // one applied clears the store and marks the project modified; capture
+  // hides channel 4 (its check is kept for real time).
   void SetCaptureMode(bool capture);
+
+  // ---- triggered capture ----
+  // The trigger settings dialog closed: the capture commands act from now on.
+  void TriggerDialogClosed() { singleReady_ = continuousReady_ = true; }
+  bool commandReady(CaptureKind k) const { return k == CaptureKind::Single ? singleReady_ : continuousReady_; }
+  // Commands 1022 (single) and 1021 (continuous): a start with its checks
+  // and messages, or the stop of the running capture of that command.
+  // `changed` runs on the UI thread whenever the status line changed, a
+  // capture reached the store or the capture ended. True when a capture was
+  // started or a stop asked for.
+  bool CaptureCommand(CaptureKind kind, std::function<void(CaptureStatus)> changed = {});
+  // A capture is running and was not asked to stop.
+  bool capturing() const { return capture_->Running() && !capture_->StopRequested(); }
+  CaptureKind captureKind() const { return captureKind_; }
+  // The status line (1891); empty before the first capture.
+  QString StatusText() const;
+  CaptureRun& capture() { return *capture_; }
+  // The serial transactions of the readout (nullptr: the program's serial link).
+  void SetCaptureSerial(ScopeSerial* serial) { serial_ = serial; }
+
+  // ---- cursor context menu ----
+  bool ContextMenuAllowed() const { return cursors_.on; }
+  Repaint AmplitudeCursorCommand();  // 33029
+  Repaint TimeCursorCommand();       // 33030
+  bool timeReadoutOff() const { return timeReadoutOff_; }
+  bool valueReadoutOff() const { return valueReadoutOff_; }
+  const Cursors& cursors() const { return cursors_; }
 
   // The run button: a start or a stop with their checks and messages.
   // `ended` runs on the UI thread when a started run ended. True when a
@@ -167,6 +200,9 @@ class OscPage {
 
  private:
   static std::size_t Index(int k) { return static_cast<std::size_t>(k - 1); }
+  bool Busy() const { return run_->Running() || capture_->Running(); }
+  void AfterCaptureEnded(CaptureRunEnd end);
+  void BeginRecording();
   void SetObject(int k, int object);
   void SetScaleIndex(int k, int index);
   void ResetZoom() { zoom_.Reset(); }
@@ -214,7 +250,15 @@ class OscPage {
   double measuredMs_ = 0.0;  // the last run's measured sample period
   int tickMs_ = 0;           // the last run's tick
   std::function<void()> ended_;
-  std::unique_ptr<StreamRun> run_;  // last member: it ends before the rest goes
+  bool singleReady_ = false, continuousReady_ = false;
+  bool savedShow4_ = true;
+  CaptureKind captureKind_ = CaptureKind::Single;
+  std::optional<CaptureStatus> status_;
+  std::function<void(CaptureStatus)> captureChanged_;
+  ScopeSerial* serial_ = nullptr;
+  PollClock* clock_ = nullptr;
+  std::unique_ptr<StreamRun> run_;  // the last members: they end before the rest goes
+  std::unique_ptr<CaptureRun> capture_;
 };
 
 }  // namespace scope

@@ -19,7 +19,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
@@ -295,13 +297,13 @@ void CIOSCFormView::Build() {
     if (refreshing_ || !on) return;
     page_.SetCaptureMode(true);
     Refresh();
-    Apply(Repaint::Present);
+    Apply(Repaint::Redraw);
   });
   connect(realTimeRadio_, &QRadioButton::toggled, this, [this](bool on) {
     if (refreshing_ || !on) return;
     page_.SetCaptureMode(false);
     Refresh();
-    Apply(Repaint::Present);
+    Apply(Repaint::Redraw);
   });
 
   const int periodY = modeY + 36;
@@ -316,11 +318,19 @@ void CIOSCFormView::Build() {
   kit::Place(runButton_, QRect(kPanelX, periodY + 40, 100, 34));
   connect(runButton_, &QAbstractButton::clicked, this, [this] { RunPressed(); });
 
-  // Capture mode: the trigger settings (the capture commands come with the
-  // triggered capture).
+  // Capture mode: the trigger settings, the two capture commands and the
+  // status line.
   triggerButton_ = kit::MakeButton(this, 1045, Pick("触发设置", "Trigger Setting"));
   kit::Place(triggerButton_, QRect(kPanelX, periodY, 120, 34));
   connect(triggerButton_, &QAbstractButton::clicked, this, [this] { TriggerSettings(); });
+  singleButton_ = kit::MakeButton(this, 1022, Pick("单次采样", "Unitary Sampl."));
+  kit::Place(singleButton_, QRect(kPanelX, periodY + 40, 120, 34));
+  connect(singleButton_, &QAbstractButton::clicked, this, [this] { CapturePressed(CaptureKind::Single); });
+  continuousButton_ = kit::MakeButton(this, 1021, Pick("连续采样", "Contin. Sampl."));
+  kit::Place(continuousButton_, QRect(kPanelX + 130, periodY + 40, 120, 34));
+  connect(continuousButton_, &QAbstractButton::clicked, this, [this] { CapturePressed(CaptureKind::Continuous); });
+  statusLine_ = kit::MakeLabel(this, 1891, QString());
+  kit::Place(statusLine_, QRect(kPanelX, periodY + 84, 290, 20));
 
   // Captions and the period edit come from the page model's form part.
   binder_ = new pagesui::FormBinder(this, page_.form());
@@ -332,7 +342,8 @@ void CIOSCFormView::Build() {
   for (int id : {1114, 1115, 1116, 1117, 1118, 1119, 1120, 1129, 1130})
     if (auto* l = kit::FindAs<QLabel>(this, id)) kit::FitCaption(l);
   for (QWidget* w : {static_cast<QWidget*>(captureRadio_), static_cast<QWidget*>(realTimeRadio_),
-                     static_cast<QWidget*>(runButton_)})
+                     static_cast<QWidget*>(runButton_), static_cast<QWidget*>(singleButton_),
+                     static_cast<QWidget*>(continuousButton_)})
     kit::FitCaption(w);
 }
 
@@ -355,8 +366,25 @@ void CIOSCFormView::Refresh() {
     if (w) w->setVisible(!capture && (w != checks_[3] || !running));
   for (int id : {1118, 1169, 1130, 1171})
     if (QWidget* w = kit::FindControl(this, id)) w->setVisible(!capture);
-  triggerButton_->setVisible(capture && page_.hasModeChoice());
+  const bool captureControls = capture && page_.hasModeChoice();
+  triggerButton_->setVisible(captureControls);
   triggerButton_->setEnabled(!running);
+  // While a capture runs its button reads Stop and the other is greyed; a
+  // stopped capture that still writes its end takes a new start (which
+  // waits for it).
+  const bool capturing = page_.capturing();
+  const std::pair<CButtonST*, CaptureKind> captureButtons[] = {{singleButton_, CaptureKind::Single},
+                                                               {continuousButton_, CaptureKind::Continuous}};
+  for (const auto& [button, kind] : captureButtons) {
+    button->setVisible(captureControls);
+    const bool own = capturing && page_.captureKind() == kind;
+    button->setText(own ? Pick("停止", "Stop")
+                        : kind == CaptureKind::Single ? Pick("单次采样", "Unitary Sampl.")
+                                                      : Pick("连续采样", "Contin. Sampl."));
+    button->setEnabled(!capturing || own);
+  }
+  statusLine_->setVisible(captureControls);
+  statusLine_->setText(page_.StatusText());
   speedLabel_->setVisible(page_.SpeedUnitVisible() && !running);
   speedCombo_->setVisible(page_.SpeedUnitVisible() && !running);
   speedCombo_->setCurrentIndex(page_.speedUnit());
@@ -415,7 +443,59 @@ void CIOSCFormView::RunEnded() {
   plot_->Redraw();
 }
 
-void CIOSCFormView::WaitForRun() { page_.run().Join(); }
+void CIOSCFormView::WaitForRun() {
+  page_.run().Join();
+  page_.capture().Join();
+}
+
+void CIOSCFormView::CapturePressed(CaptureKind kind) {
+  const bool wasCapturing = page_.capturing();
+  if (!page_.CaptureCommand(kind, [this](CaptureStatus s) { CaptureChanged(s); })) {
+    Refresh();
+    return;
+  }
+  if (!wasCapturing) {
+    plot_->SetDisplay(page_.Display());
+    plot_->BeginLive();
+    plot_->Present();
+    live_.start();
+  }
+  Refresh();
+}
+
+void CIOSCFormView::CaptureChanged(CaptureStatus s) {
+  if (!page_.running()) {
+    // The capture ended: its last sweep from the store.
+    live_.stop();
+    Refresh();
+    plot_->SetDisplay(page_.Display());
+    plot_->Redraw();
+    return;
+  }
+  // A capture reached the store: on screen at once.
+  if (s == CaptureStatus::Drawn) {
+    plot_->SetDisplay(page_.Display());
+    plot_->DrawNew();
+  }
+  if (statusLine_) statusLine_->setText(page_.StatusText());
+  if (s == CaptureStatus::Stopped) Refresh();
+}
+
+std::unique_ptr<QMenu> CIOSCFormView::MakeCursorMenu() {
+  if (!page_.ContextMenuAllowed()) return nullptr;
+  auto menu = std::make_unique<QMenu>(this);
+  QAction* amplitude = menu->addAction(Pick("幅值光标", "Amplitude Cursor"));
+  amplitude->setObjectName(QStringLiteral("33029"));
+  connect(amplitude, &QAction::triggered, this, [this] { Apply(page_.AmplitudeCursorCommand()); });
+  QAction* time = menu->addAction(Pick("时间光标", "Time Cursor"));
+  time->setObjectName(QStringLiteral("33030"));
+  connect(time, &QAction::triggered, this, [this] { Apply(page_.TimeCursorCommand()); });
+  return menu;
+}
+
+void CIOSCFormView::contextMenuEvent(QContextMenuEvent* e) {
+  if (auto menu = MakeCursorMenu()) menu->exec(e->globalPos());
+}
 
 void CIOSCFormView::HeldDown(int button) {
   Repaint r = Repaint::None;
@@ -459,6 +539,8 @@ void CIOSCFormView::TriggerSettings() {
   }
   CSOSCSetDlg dialog(this, ops_);
   dlg::Exec(dialog);
+  // The capture commands act once the dialog has been through.
+  page_.TriggerDialogClosed();
   Refresh();
 }
 

@@ -14,12 +14,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class CButtonST;
 class CDrawEdit;
 class CWEComboBox;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QRadioButton;
 class QScrollBar;
 class QSlider;
@@ -53,6 +55,12 @@ class CIOSCFormView : public QWidget {
   void Screenshot();
   // Button 1045: the trigger settings dialog.
   void TriggerSettings();
+  // Buttons 1022 (single) and 1021 (continuous): a capture started, or the
+  // running one stopped.
+  void CapturePressed(CaptureKind kind);
+  // The cursor context menu (items 33029, 33030) while the cursors are on;
+  // nullptr otherwise.
+  std::unique_ptr<QMenu> MakeCursorMenu();
   // Returns once a running run ended and the page took its end.
   void WaitForRun();
 
@@ -62,12 +70,14 @@ class CIOSCFormView : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   void Build();
   void Apply(Repaint r);
   void RunPressed();
   void RunEnded();
+  void CaptureChanged(CaptureStatus s);
   void HeldDown(int button);
   void HeldUp();
   QString ChosenPath(FileKind kind, bool save);
@@ -86,6 +96,9 @@ class CIOSCFormView : public QWidget {
   CDrawEdit* startEdit_ = nullptr;
   CButtonST* runButton_ = nullptr;
   CButtonST* triggerButton_ = nullptr;
+  CButtonST* singleButton_ = nullptr;
+  CButtonST* continuousButton_ = nullptr;
+  QLabel* statusLine_ = nullptr;
   comm::IRegisterLink* ops_ = nullptr;
   QSlider* gain_ = nullptr;
   QScrollBar* sweeps_ = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/Sheet.h"
 #include "platform/ui/DialogRunner.h"
 #include "project/ProjectNames.h"
+#include "support/CaptureDrive.h"
 #include "scope/ui/ScopePlot.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -35,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -404,6 +407,90 @@ TEST_P(ScopeForm, RefusalsAndPeriod) {
   EXPECT_EQ(static_cast<uint16_t>(g_ScopePollPeriodMs), 50);
   EXPECT_EQ(form::Text(form, 1169), QStringLiteral("50"));
   EXPECT_EQ(g_ProjectModified.load(), 1);
+}
+
+// Capture mode: the commands act once the trigger dialog has been through;
+// a single capture draws the drive's capture and ends by itself; a
+// continuous one shows Stop on its own button, greys the other and stops
+// by its button. The cursor menu shows or hides the time cursors.
+TEST_P(ScopeForm, TriggeredCapture) {
+  Project(0);
+  g_ScopeCaptureMode = 1;
+  g_ScopeTriggerSampleTime = 10;
+  scopetest::CaptureDrive cap;
+  scopetest::GateClock gate;
+  gate.Open();
+  CIOSCFormView form(0, nullptr, &cap, &cap, &gate);
+  form.page().SetCaptureSerial(&cap);
+  form.show();
+  EXPECT_FALSE(form::Find<QWidget>(form, 1022)->isHidden());
+  EXPECT_FALSE(form::Find<QWidget>(form, 1891)->isHidden());
+  EXPECT_TRUE(form::Find<QWidget>(form, 1171)->isHidden());
+  EXPECT_EQ(form::Text(form, 1022), T("单次采样", "Unitary Sampl."));
+  EXPECT_EQ(form::Text(form, 1021), T("连续采样", "Contin. Sampl."));
+  form::Click(form, 1022);
+  EXPECT_FALSE(form.page().running()) << "the trigger dialog has not been through";
+  EXPECT_TRUE(cap.log.empty());
+
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.reject();
+    return d.result();
+  });
+  form::Click(form, 1045);
+  form::Click(form, 1022);
+  EXPECT_TRUE(form.page().running());
+  EXPECT_EQ(form::Text(form, 1022), T("停止", "Stop"));
+  EXPECT_FALSE(form::Find<QWidget>(form, 1021)->isEnabled());
+  EXPECT_FALSE(form::Find<QWidget>(form, 1045)->isEnabled());
+  form.WaitForRun();
+  EXPECT_EQ(form::Text(form, 1891), T("已停止!", "Has Stopped!"));
+  EXPECT_EQ(form::Text(form, 1022), T("单次采样", "Unitary Sampl."));
+  EXPECT_TRUE(form::Find<QWidget>(form, 1021)->isEnabled());
+  EXPECT_EQ(TheSampleStore().Count(), 999);
+  // Channel 1's whole capture is on the wave layer: one sweep across the
+  // plot, not only its last points.
+  const QImage& wave = form.plot()->WaveLayer();
+  int left = wave.width(), right = -1;
+  for (int y = 0; y < wave.height(); ++y)
+    for (int x = 0; x < wave.width(); ++x)
+      if (wave.pixel(x, y) == ScopePlot::ChannelColour(1).rgb()) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_LE(left, static_cast<int>(kPlotLeft) + 2);
+  EXPECT_GE(right, static_cast<int>(kPlotRight) - 3);
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(' ').toStdString();
+
+  // Continuous, on a drive that never triggers: held at its first wait.
+  scopetest::GateClock held;
+  CIOSCFormView again(0, nullptr, &cap, &cap, &held);
+  again.page().SetCaptureSerial(&cap);
+  again.show();
+  again.page().TriggerDialogClosed();
+  cap.readyAfter = 1000000;
+  cap.log.clear();
+  form::Click(again, 1021);
+  ASSERT_TRUE(held.WaitBlocked());
+  EXPECT_EQ(form::Text(again, 1021), T("停止", "Stop"));
+  EXPECT_FALSE(form::Find<QWidget>(again, 1022)->isEnabled());
+  form::Click(again, 1021);
+  EXPECT_EQ(form::Text(again, 1891), T("已停止!", "Has Stopped!"));
+  held.Open();
+  again.WaitForRun();
+  EXPECT_FALSE(again.page().running());
+  EXPECT_EQ(form::Text(again, 1021), T("连续采样", "Contin. Sampl."));
+  EXPECT_EQ(cap.log.back(), "write 005E 0");
+
+  // The cursor menu.
+  EXPECT_EQ(again.MakeCursorMenu(), nullptr) << "not while the cursors are off";
+  form::Click(again, 1889);
+  auto menu = again.MakeCursorMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* time = menu->findChild<QAction*>(QStringLiteral("33030"));
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->text(), T("时间光标", "Time Cursor"));
+  time->trigger();
+  EXPECT_TRUE(again.page().timeReadoutOff());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScopeForm, ::testing::Values(0, 1),

@@ -1,0 +1,291 @@
+// The oscilloscope's triggered capture against an in-memory servo (ready at
+// every poll, its capture memory a wave), so that only our own work is
+// timed:
+//
+// - On screen after the last block: from the return of a capture's last
+//   readout transaction until the plot has drawn the capture and presented
+//   it on the UI thread (decode, store, hand-over to the UI thread, drawing;
+//   target <= 50 ms). Baseline: the plain redraw of the same sweep from the
+//   store.
+// - 1000 continuous captures into the program's store (1,000,000 samples):
+//   the time per capture against a bare loop of the same readout
+//   transactions; the resident memory growth from the 10th capture to the
+//   1000th and the allocations per capture (transient replies only: the
+//   memory stays flat).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "comm/CommSettings.h"
+#include "comm/FrameCodec.h"
+#include "comm/RegisterLink.h"
+#include "comm/core/ModbusFrame.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/RuntimeFlags.h"
+#include "scope/core/ScopeView.h"
+#include "scope/page/CaptureRun.h"
+#include "scope/ui/ScopePlot.h"
+
+// Allocations of this program, counted.
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace scope;
+using Clock = std::chrono::steady_clock;
+
+double ResidentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// Waits return at once.
+class JumpClock : public PollClock {
+ public:
+  TimePoint Now() override { return now_; }
+  void SleepUntil(TimePoint t) override {
+    if (t > now_) now_ = t;
+  }
+
+ private:
+  TimePoint now_{};
+};
+
+// A servo in memory: every poll of 0x005D reads "complete", every write is
+// taken; the capture memory holds a sine per channel.
+class MemoryServo : public comm::IRegisterLink, public ScopeSerial {
+ public:
+  std::atomic<long long> lastBlockNs{0};  // steady clock at the return of the last readout read
+  uint16_t lastAddress = 0;               // the address of a channel's last read
+
+  comm::LinkReply Exchange(const comm::LinkRequest& q) override {
+    std::vector<uint8_t> p;
+    if (q.function == kFnReadHolding) {
+      p = {1, 3, 2, 0, 1};
+    } else {
+      const auto r = MakeRequestPayload(1, q.function, q.address, q.countOrValue);
+      p.assign(r.begin(), r.end());
+    }
+    const std::vector<uint8_t> raw = AppendRtuCrc(p.data(), p.size());
+    comm::LinkReply out;
+    out.frame = comm::CheckFrame(raw, 1);
+    out.decoded = out.frame.ok();
+    out.status = out.decoded ? comm::LinkStatus::Ok : comm::LinkStatus::CheckFailed;
+    return out;
+  }
+  comm::BlockReply WriteBlock(uint16_t, const std::vector<uint16_t>&) override {
+    comm::BlockReply r;
+    r.status = comm::LinkStatus::Ok;
+    return r;
+  }
+  comm::OpResult WriteScopeCommand() override {
+    comm::OpResult r;
+    r.code = 0;
+    return r;
+  }
+  comm::OpResult RequestScopeBlock(int) override { return {}; }
+  comm::OpResult ReadScopeBlock(uint16_t address) override {
+    comm::OpResult r;
+    r.code = 0;
+    r.reply.reserve(3 + 2 * 95);
+    r.reply = {1, 3, 2 * 95};
+    for (int i = 0; i < 95; ++i) {
+      const int point = (address - 11000) % 1000 + i;
+      const auto w = static_cast<uint16_t>(static_cast<int16_t>(std::lround(3000 * std::sin(point / 40.0))));
+      r.reply.push_back(static_cast<uint8_t>(w >> 8));
+      r.reply.push_back(static_cast<uint8_t>(w & 0xFF));
+    }
+    r.payloadLen = r.reply.size();
+    if (address == lastAddress)
+      lastBlockNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+    return r;
+  }
+};
+
+void Servo0() {
+  g_LanguageType = 1;
+  g_DeviceModelCode = 0;
+  g_ConnectedModelCode = 0;
+  g_ProductLine = 0;
+  g_DriveConnected = 1;
+  g_ProtocolMode = 1;
+}
+
+CaptureRunPlan Plan(CaptureKind kind) {
+  CaptureRunPlan p;
+  p.family = Family::Servo;
+  p.model = 0;
+  p.kind = kind;
+  p.shown = {true, true, true, false};
+  p.protocol = 1;
+  p.trigger.objects = {0, 1, 2, 3};
+  p.layout = SweepLayout{kCapturePoints, kPlotLeft, kPlotRight};
+  return p;
+}
+
+ScopeDisplay CaptureDisplay() {
+  ScopeDisplay d;
+  for (int k = 0; k < 3; ++k) {
+    d.channels[static_cast<std::size_t>(k)].drawn = d.channels[static_cast<std::size_t>(k)].everDrawn = true;
+    d.channels[static_cast<std::size_t>(k)].scaleIndex = 10;
+  }
+  d.layout = SweepLayout{kCapturePoints, kPlotLeft, kPlotRight};
+  d.msPerSample = 1.0;
+  return d;
+}
+
+SampleStore& ProgramStore() {
+  static SampleStore store;  // the program's: allocated once
+  return store;
+}
+
+void BM_CaptureOnScreenAfterLastBlock(benchmark::State& state) {
+  Servo0();
+  MemoryServo servo;
+  servo.lastAddress = static_cast<uint16_t>(13000 + 95 * 10);  // channel 3's last read
+  JumpClock clock;
+  SampleStore& store = ProgramStore();
+  ScopePlot plot;
+  plot.SetStore(&store);
+  plot.SetDisplay(CaptureDisplay());
+  for (auto _ : state) {
+    CaptureRun run(store, &clock);
+    store.Reset({}, kPlotLeft);
+    plot.BeginLive();
+    long long onScreenNs = 0;
+    run.Start(
+        Plan(CaptureKind::Single), servo, servo,
+        [&](CaptureStatus s) {
+          if (s != CaptureStatus::Drawn) return;
+          plot.DrawNew();
+          onScreenNs = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        },
+        {});
+    run.Join();
+    state.SetIterationTime(static_cast<double>(onScreenNs - servo.lastBlockNs.load()) * 1e-9);
+  }
+}
+
+void BM_RedrawCaptureSweep(benchmark::State& state) {
+  Servo0();
+  MemoryServo servo;
+  JumpClock clock;
+  SampleStore& store = ProgramStore();
+  {
+    CaptureRun run(store, &clock);
+    store.Reset({}, kPlotLeft);
+    run.Start(Plan(CaptureKind::Single), servo, servo, {}, {});
+    run.Join();
+  }
+  ScopePlot plot;
+  plot.SetStore(&store);
+  plot.SetDisplay(CaptureDisplay());
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    plot.Redraw();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+}
+
+constexpr int kCaptures = 1000;
+
+void BM_Continuous1000Captures(benchmark::State& state) {
+  Servo0();
+  MemoryServo servo;
+  JumpClock clock;
+  SampleStore& store = ProgramStore();
+  double growthMb = 0, allocationsPerCapture = 0;
+  int captures = 0;
+  for (auto _ : state) {
+    CaptureRun run(store, &clock);
+    store.Reset({}, kPlotLeft);
+    double residentAt10 = 0;
+    long long allocationsAt10 = 0;
+    std::atomic<bool> sampled{false};
+    const auto t0 = Clock::now();
+    run.Start(
+        Plan(CaptureKind::Continuous), servo, servo,
+        [&](CaptureStatus s) {
+          if (s == CaptureStatus::Drawn && run.Captures() >= 10 && !sampled.exchange(true)) {
+            residentAt10 = ResidentMb();
+            allocationsAt10 = g_allocations.load();
+          }
+        },
+        {});
+    run.Join();  // the store fills after the 1000th capture
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    captures = run.Captures();
+    growthMb = ResidentMb() - residentAt10;
+    allocationsPerCapture = static_cast<double>(g_allocations.load() - allocationsAt10) / (captures - 10);
+    state.SetIterationTime(seconds / captures);
+  }
+  state.counters["captures"] = captures;
+  state.counters["rss_growth_MB"] = growthMb;
+  state.counters["allocs_per_capture"] = allocationsPerCapture;
+}
+
+// The readout transactions of 1000 captures, their replies dropped.
+void BM_BareReadout1000(benchmark::State& state) {
+  MemoryServo servo;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    long long bytes = 0;
+    for (int c = 0; c < kCaptures; ++c)
+      for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 11; ++j)
+          bytes += static_cast<long long>(servo.ReadScopeBlock(static_cast<uint16_t>(11000 + 1000 * k + 95 * j)).reply.size());
+    benchmark::DoNotOptimize(bytes);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count() / kCaptures);
+  }
+}
+
+BENCHMARK(BM_CaptureOnScreenAfterLastBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_RedrawCaptureSweep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_Continuous1000Captures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_BareReadout1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return benchratio::RunPairs(
+      argc, argv,
+      {{"BM_CaptureOnScreenAfterLastBlock", "BM_RedrawCaptureSweep",
+        "capture on screen after its last block vs redraw of its sweep"},
+       {"BM_Continuous1000Captures", "BM_BareReadout1000",
+        "1000 continuous captures into the store: time per capture vs its bare readout"}});
+}
