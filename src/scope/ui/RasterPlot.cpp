@@ -76,13 +76,67 @@ QString RasterPlot::PrintDateText(const QDateTime& when, int language) {
                       t.second());
 }
 
+namespace {
+
+// An opaque colour on a 32-bit image is written as it is, so a segment
+// along a row or a column is filled directly: every pixel from one end
+// point to the other, both included, as the painter's aliased one-pixel
+// pen covers it, cut to the image. Other segments go to the painter.
+bool DirectTarget(const QImage& target, const QColor& colour) {
+  const QImage::Format f = target.format();
+  return colour.alpha() == 255 &&
+         (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied);
+}
+
+// The pixels of a 32-bit image, reached without a call per pixel.
+struct Pixels {
+  QRgb* bits;
+  qsizetype stride;  // in pixels
+  int width, height;
+
+  void Column(int x, int y0, int y1, QRgb pixel) const {
+    if (x < 0 || x >= width) return;
+    if (y0 > y1) std::swap(y0, y1);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height - 1);
+    if (y0 > y1) return;
+    QRgb* p = bits + y0 * stride + x;
+    for (int y = y0; y <= y1; ++y, p += stride) *p = pixel;
+  }
+  void Row(int y, int x0, int x1, QRgb pixel) const {
+    if (y < 0 || y >= height) return;
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width - 1);
+    if (x0 > x1) return;
+    QRgb* row = bits + y * stride;
+    std::fill(row + x0, row + x1 + 1, pixel);
+  }
+};
+
+}  // namespace
+
 void RasterPlot::DrawSegments(QImage& target, std::span<const PlotSegment> segments, const QColor& colour) {
   if (segments.empty()) return;
   thread_local std::vector<QLine> lines;
   lines.clear();
-  lines.reserve(segments.size());
-  for (const PlotSegment& s : segments) lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
-  {
+  if (DirectTarget(target, colour)) {
+    const QRgb pixel = colour.rgba();
+    const Pixels px{reinterpret_cast<QRgb*>(target.bits()), target.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)),
+                    target.width(), target.height()};
+    for (const PlotSegment& s : segments) {
+      if (s.a.x == s.b.x)
+        px.Column(s.a.x, s.a.y, s.b.y, pixel);
+      else if (s.a.y == s.b.y)
+        px.Row(s.a.y, s.a.x, s.b.x, pixel);
+      else
+        lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
+    }
+  } else {
+    lines.reserve(segments.size());
+    for (const PlotSegment& s : segments) lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
+  }
+  if (!lines.empty()) {
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing, false);
     QPen pen(colour, 1);
