@@ -23,6 +23,7 @@
 
 #include "BenchRatio.h"
 #include "scope/core/ScopeView.h"
+#include "scope/core/VectorState.h"
 #include "scope/ui/ScopePlot.h"
 
 namespace {
@@ -52,7 +53,9 @@ SampleStore& FullStore() {
 }
 
 // The baselines' drawing: every segment through the painter, one-pixel
-// cosmetic pen, antialiasing off.
+// cosmetic pen, antialiasing off (the upper vector halves cleared after it,
+// as the plot clears them, so that the number crunching that follows runs
+// at full speed).
 void PaintSegments(QImage& target, const std::vector<PlotSegment>& segments, const QColor& colour) {
   std::vector<QLine> lines;
   lines.reserve(segments.size());
@@ -63,6 +66,8 @@ void PaintSegments(QImage& target, const std::vector<PlotSegment>& segments, con
   pen.setCosmetic(true);
   p.setPen(pen);
   p.drawLines(lines.data(), static_cast<int>(lines.size()));
+  p.end();
+  ClearUpperVectorHalves();  // as the plot does after painting
 }
 
 ScopeDisplay OneSweep(int perSweep) {
