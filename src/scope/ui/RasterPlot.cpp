@@ -78,10 +78,16 @@ QString RasterPlot::PrintDateText(const QDateTime& when, int language) {
 
 namespace {
 
-// An opaque colour on a 32-bit image is written as it is, so a segment
-// along a row or a column is filled directly: every pixel from one end
-// point to the other, both included, as the painter's aliased one-pixel
-// pen covers it, cut to the image. Other segments go to the painter.
+// An opaque colour on a 32-bit image is written as it is, so the commonest
+// segments of a trace are filled directly, with exactly the pixels the
+// painter's aliased one-pixel pen gives them: along a column or a row every
+// pixel from one end point to the other, both included, cut to the image;
+// a step one column to the right (inside the image and less than
+// kDirectStepRows rows high) the start's column from the start's row up to
+// the row before the end's, and the end's pixel. Other segments go to the
+// painter.
+constexpr int kDirectStepRows = 128;
+
 bool DirectTarget(const QImage& target, const QColor& colour) {
   const QImage::Format f = target.format();
   return colour.alpha() == 255 &&
@@ -112,6 +118,17 @@ struct Pixels {
     QRgb* row = bits + y * stride;
     std::fill(row + x0, row + x1 + 1, pixel);
   }
+  bool Inside(const PlotPoint& p) const { return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height; }
+  // A segment from a to b = a + (1, dy), 0 < |dy| < kDirectStepRows, both inside.
+  bool IsDirectStep(const PlotSegment& s) const {
+    const int dy = s.b.y - s.a.y;
+    return s.b.x == s.a.x + 1 && dy != 0 && dy > -kDirectStepRows && dy < kDirectStepRows && Inside(s.a) &&
+           Inside(s.b);
+  }
+  void Step(const PlotSegment& s, QRgb pixel) const {
+    Column(s.a.x, s.a.y, s.b.y > s.a.y ? s.b.y - 1 : s.b.y + 1, pixel);
+    bits[s.b.y * stride + s.b.x] = pixel;
+  }
 };
 
 }  // namespace
@@ -129,6 +146,8 @@ void RasterPlot::DrawSegments(QImage& target, std::span<const PlotSegment> segme
         px.Column(s.a.x, s.a.y, s.b.y, pixel);
       else if (s.a.y == s.b.y)
         px.Row(s.a.y, s.a.x, s.b.x, pixel);
+      else if (px.IsDirectStep(s))
+        px.Step(s, pixel);
       else
         lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
     }

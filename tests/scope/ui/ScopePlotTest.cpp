@@ -96,9 +96,10 @@ int DifferentPixels(const QImage& a, const QImage& b) {
 
 // Segments drawn with the plot's one-pixel pen have the pixels of the
 // painter drawing each of them on its own (antialiasing off): along a
-// column or a row (filled directly on 32-bit images), single points,
-// slanted ones, ends far outside the image, on every 32-bit format and
-// with a colour that is not opaque; and a random mix of them at once.
+// column or a row and steps to the next column (filled directly on 32-bit
+// images), single points, slanted ones, ends far outside the image, on
+// every 32-bit format and with a colour that is not opaque; and a random
+// mix of them at once.
 TEST(RasterPlot, SegmentsHaveThePixelsOfThePainter) {
   const std::vector<PlotSegment> table = {
       {{10, 5}, {10, 40}},         {{10, 40}, {10, 5}},          {{20, 7}, {20, 7}},
@@ -108,6 +109,9 @@ TEST(RasterPlot, SegmentsHaveThePixelsOfThePainter) {
       {{70, 61}, {5, 61}},         {{-40, 62}, {300, 62}},       {{10, -1}, {60, -1}},
       {{10, 100}, {60, 100}},      {{40, 10}, {41, 60}},         {{41, 60}, {42, 12}},
       {{50, 50}, {90, 53}},        {{60, 95}, {61, -1000000}},   {{62, 3}, {63, 1000000000}},
+      {{118, 0}, {119, 99}},       {{119, 5}, {120, 30}},        {{30, 99}, {31, 150}},
+      {{50, 0}, {51, -5}},         {{41, 60}, {40, 10}},         {{-1, 20}, {0, 40}},
+      {{7, 44}, {8, 45}},          {{7, 45}, {8, 44}},
   };
   const QColor opaque(255, 255, 0), seeThrough(0, 0, 255, 120);
   std::mt19937 rng(5);
@@ -143,6 +147,19 @@ TEST(RasterPlot, SegmentsHaveThePixelsOfThePainter) {
       const QImage theirs = painted(blank, mix, c);
       EXPECT_EQ(DifferentPixels(ours, theirs), 0) << "the random mix, format " << f << " alpha " << c.alpha();
       EXPECT_GT(DifferentPixels(ours, blank), 3000) << "the mix was drawn";
+    }
+  }
+  // Steps one column to the right from rows at the edges and inside to
+  // every row of a plot-high image, both ways, each on its own.
+  QImage blank(6, kPlotHeight, QImage::Format_RGB32);
+  blank.fill(Qt::black);
+  for (int y0 : {0, 1, 57, 233, kPlotHeight - 2, kPlotHeight - 1}) {
+    for (int y1 = 0; y1 < kPlotHeight; ++y1) {
+      const PlotSegment s{{2, y0}, {3, y1}};
+      QImage ours = blank.copy();
+      RasterPlot::DrawSegments(ours, std::span<const PlotSegment>(&s, 1), opaque);
+      EXPECT_EQ(DifferentPixels(ours, painted(blank, std::span<const PlotSegment>(&s, 1), opaque)), 0)
+          << "(2," << y0 << ")-(3," << y1 << ")";
     }
   }
 }
