@@ -3,15 +3,17 @@
 // presented) against drawing every segment of the same samples and
 // presenting; a relayout of a full store with the redraw of one sweep; one
 // present alone; a live frame of one new sample; a 10,000-sample sweep of
-// four channels. Each against a baseline: every segment drawn, a bare loop
-// over plain arrays, one frame copy. Offscreen, antialiasing off, the same
-// picture either way (see the plot tests).
+// four channels. Each against a baseline: every segment drawn with the
+// painter, a bare loop over plain arrays, one frame copy. Offscreen,
+// antialiasing off, the same picture either way (see the plot tests).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLine>
 #include <QPainter>
+#include <QPen>
 
 #include <cmath>
 #include <cstdint>
@@ -21,6 +23,7 @@
 
 #include "BenchRatio.h"
 #include "scope/core/ScopeView.h"
+#include "scope/core/VectorState.h"
 #include "scope/ui/ScopePlot.h"
 
 namespace {
@@ -47,6 +50,24 @@ SampleStore& FullStore() {
     return s;
   }();
   return *store;
+}
+
+// The baselines' drawing: every segment through the painter, one-pixel
+// cosmetic pen, antialiasing off (the upper vector halves cleared after it,
+// as the plot clears them, so that the number crunching that follows runs
+// at full speed).
+void PaintSegments(QImage& target, const std::vector<PlotSegment>& segments, const QColor& colour) {
+  std::vector<QLine> lines;
+  lines.reserve(segments.size());
+  for (const PlotSegment& s : segments) lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
+  QPainter p(&target);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  QPen pen(colour, 1);
+  pen.setCosmetic(true);
+  p.setPen(pen);
+  p.drawLines(lines.data(), static_cast<int>(lines.size()));
+  p.end();
+  ClearUpperVectorHalves();  // as the plot does after painting
 }
 
 ScopeDisplay OneSweep(int perSweep) {
@@ -102,7 +123,7 @@ void PlotRedrawEverySegment(benchmark::State& state, int perSweep) {
         segs.push_back({prev, p});
         prev = p;
       }
-      RasterPlot::DrawSegments(wave, segs, ScopePlot::ChannelColour(k));
+      PaintSegments(wave, segs, ScopePlot::ChannelColour(k));
     }
     plot.Present();
     benchmark::DoNotOptimize(wave.constBits());
@@ -159,7 +180,7 @@ void BM_RelayoutBareLoop(benchmark::State& state) {
         segs.push_back({prev, p});
         prev = p;
       }
-      RasterPlot::DrawSegments(wave, segs, ScopePlot::ChannelColour(k));
+      PaintSegments(wave, segs, ScopePlot::ChannelColour(k));
     }
     benchmark::DoNotOptimize(wave.constBits());
     benchmark::DoNotOptimize(xs[3].data());

@@ -1,17 +1,20 @@
 // The oscilloscope in the real Velmora under an X server, driven as a user
-// drives it: a servo 0 (or model 100) project whose serial port is the
-// pseudo-terminal on which the cloud stand-in serves the demo drive (port 2,
-// station 2; port 1, station 1) while the cloud reaches the same drive,
-// configures the stream and stops it; the page opened from the project tree,
-// four channels streamed over the line (the drive's wave generators), the
-// run stopped, the view zoomed and shifted, the cursors shown, the
-// recording saved as a .vog that imports and saves again byte for byte,
-// exported as .xls and as a .bmp of the plot; then, on the same page, the
-// triggered capture: capture mode, the trigger settings, a single capture
-// that ends by itself, a continuous one stopped by its button (the drive
-// told to end the capture), the captures saved as a .vog of whole sweeps,
-// and back to real time. One program run per language (and one for model
-// 100).
+// drives it: for each family (servo 0 and 2, models 100, 106 and 200) a
+// project whose serial port is the pseudo-terminal on which the cloud
+// stand-in serves a demo drive (station = port) while the cloud reaches the
+// same drive, configures the stream and stops it; the page opened from the
+// project tree, four channels streamed over the line (the drive's wave
+// generators) for more than three sweeps, the run stopped, the stored run
+// paged through with the sweep bar (the plot's shown samples follow), a
+// channel zoomed and shifted, the cursors measuring, the recording saved as
+// a .vog that imports and saves again byte for byte, exported as .xls and
+// as a .bmp of the plot; then, for servo 0 and model 100, on the same page
+// the triggered capture: capture mode, the trigger settings, a single
+// capture that ends by itself, a continuous one stopped by its button (the
+// drive told to end the capture), the captures saved as a .vog of whole
+// sweeps, and back to real time. One test per language (servo 2, which the
+// program opens in Chinese only, in Chinese); each family's project is
+// opened by starting the program again.
 #include "e2e/support/ProgramTest.h"
 
 #include "scope/core/SampleStore.h"
@@ -24,6 +27,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,31 +39,56 @@ using e2e::kEnglish;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-constexpr int kServoPort = 2;     // the demo DTU's VT31 (servo 0), station 2
-constexpr int kInverterPort = 1;  // the demo DTU's QX71 (model 100), station 1
+// Samples a sweep in real time at the lowest time gain (100: 20).
+constexpr int kSweep = 20;
 
-// What the run's configuration and stop leave in a drive of the family.
+// A demo drive on a serial line, and what the run's configuration and stop
+// leave in it.
 struct StreamDrive {
-  int port;
+  int port;  // of the demo DTU, also the drive's station
+  uint16_t model;
+  const char* deviceName;
+  const char* portName;  // in the DTU's port list
   scope::Family family;
+  bool configured;  // the run writes to the drive (all but family 200)
   uint16_t streamRegister;  // streaming while it holds `streaming`
   uint16_t streaming;
   uint16_t stopRegister;  // 0 after the stop writes
   // Channel 2's object (1 in a new project) as the drive was told it.
   uint16_t secondObjectRegister;
   uint16_t secondObjectValue;
+  bool chineseOnly = false;  // the program opens a VN26 project in Chinese only
+  bool capture = false;  // the triggered capture tried after the stream
 };
-constexpr StreamDrive kServo{kServoPort, scope::Family::Servo, 0x005E, 3, 0x005E, 0x0052, 2};
-constexpr StreamDrive kInverter100{kInverterPort, scope::Family::Inverter100, 0x2101, 1, 0x2100, 0x2104, 1};
+constexpr StreamDrive kDrives[] = {
+    {2, 0, "VT31", "伺服 VT31", scope::Family::Servo, true, 0x005E, 3, 0x005E, 0x0052, 2, false, true},
+    {32, 2, "VN26", "VN26", scope::Family::Servo, true, 0x005E, 3, 0x005E, 0x0052, 2, true},
+    {1, 100, "QX71", "变频器 QX71", scope::Family::Inverter100, true, 0x2101, 1, 0x2100, 0x2104, 1, false, true},
+    // The DTU lists two ports named "RV90" (5 and 31); the user's double
+    // click finds port 5 first, so its drive is the one on the line.
+    {5, 106, "RV90", "RV90", scope::Family::Inverter106, true, 0x2101, 1, 0x2100, 0x2104, 1},
+    {30, 200, "VT17-Z", "VT17-Z", scope::Family::Drive200, false, 0, 0, 0, 0, 0},
+};
 
 QByteArray FileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// "first last" of the plot's shown samples; {-1, -1} for none.
+std::pair<int, int> Range(const QString& text) {
+  const QStringList f = text.split(u' ');
+  if (f.size() != 2) return {-1, -1};
+  return {f[0].toInt(), f[1].toInt()};
+}
+
 class ScopeEndToEnd : public e2e::ProgramTest {
  protected:
-  ScopeEndToEnd() { ServeOnSerial({kServoPort, kInverterPort}); }
+  ScopeEndToEnd() {
+    std::vector<int> ports;
+    for (const StreamDrive& d : kDrives) ports.push_back(d.port);
+    ServeOnSerial(ports);
+  }
 
   QString RunText() const { return Pick("运行", "Run"); }
   // Waits up to the long bound until the drive's register holds `value`.
@@ -73,38 +105,101 @@ class ScopeEndToEnd : public e2e::ProgramTest {
     user().Type(QStringLiteral("fileNameEdit"), path);
     user().Press(QStringLiteral("Return"));
   }
+  std::pair<int, int> Shown() { return Range(user().Property(QStringLiteral("2221"), QStringLiteral("shownSamples"))); }
+  int SweepBar() { return user().Property(QStringLiteral("1173"), QStringLiteral("value")).toInt(); }
+  int TimeGain() { return user().Property(QStringLiteral("1174"), QStringLiteral("value")).toInt(); }
+  // Moves the time gain slider to its lowest position with the keyboard
+  // (a click on it gives it the focus).
+  void LowestTimeGain() {
+    user().Click(QStringLiteral("1174"));
+    user().Press(QStringLiteral("Home"));
+    user().Wait(QStringLiteral("the lowest time gain"), [&] { return TimeGain() == 0; });
+  }
+  // Waits until the sweep bar stands at `sweep` and the plot shows that
+  // whole sweep.
+  void WaitForSweep(int sweep) {
+    user().Wait(QStringLiteral("sweep %1 shown").arg(sweep), [&] {
+      return SweepBar() == sweep && Shown() == std::pair<int, int>(sweep * kSweep, sweep * kSweep + kSweep - 1);
+    });
+  }
 
-  void StreamStopZoomAndFiles(const StreamDrive& drive);
+  void EveryFamily(int language);
+  void StreamPageMeasureAndFiles(const StreamDrive& drive);
   void CaptureSingleContinuousAndModes(const StreamDrive& drive);
 };
 
-void ScopeEndToEnd::StreamStopZoomAndFiles(const StreamDrive& drive) {
+void ScopeEndToEnd::EveryFamily(int language) {
+  for (const StreamDrive& d : kDrives) {
+    if (d.chineseOnly && language != kChinese) continue;
+    SCOPED_TRACE("model " + std::to_string(d.model));
+    StartProgram(language, d.model, U(d.deviceName), d.port);
+    ConnectThroughCloud(U(d.portName));
+    StreamPageMeasureAndFiles(d);
+    if (HasFatalFailure()) return;
+    if (d.capture) CaptureSingleContinuousAndModes(d);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void ScopeEndToEnd::StreamPageMeasureAndFiles(const StreamDrive& drive) {
   e2e::User& u = user();
+  const QString tag = QString::number(drive.model);
   u.OpenTreePage({Pick("设备", "Device"), Pick("实时示波器", "Real-time oscilloscope")});
   EXPECT_EQ(u.WaitText(QStringLiteral("1171"), RunText()), RunText());
+  // A sweep of few samples, so that the run soon fills several.
+  LowestTimeGain();
 
   // Run: the configuration goes through the cloud (servo 0x005E := 3,
-  // model 100 0x2101 := 1 turn the stream on), the polls over the line.
+  // models 100 and 106 0x2101 := 1 turn the stream on; family 200 needs
+  // none), the polls over the line, drawn sweep after sweep.
   u.Click(QStringLiteral("1171"));
-  ASSERT_TRUE(DriveReaches(drive.port, drive.streamRegister, drive.streaming)) << "the drive was not told to stream";
-  EXPECT_EQ(cloud().Register(drive.port, drive.secondObjectRegister), drive.secondObjectValue) << "channel 2's object";
-  // Let the stream run for a while (any number of samples passes below).
-  QThread::msleep(1500);
+  if (drive.configured) {
+    ASSERT_TRUE(DriveReaches(drive.port, drive.streamRegister, drive.streaming)) << "the drive was not told to stream";
+    EXPECT_EQ(cloud().Register(drive.port, drive.secondObjectRegister), drive.secondObjectValue) << "channel 2's object";
+  }
+  u.Wait(QStringLiteral("a fourth sweep drawn live"), [&] { return Shown().second >= 3 * kSweep + 5; });
   u.Click(QStringLiteral("1171"));
   EXPECT_EQ(u.WaitText(QStringLiteral("1171"), RunText()), RunText());
-  ASSERT_TRUE(DriveReaches(drive.port, drive.stopRegister, 0)) << "the stop write did not reach the drive";
+  if (drive.configured) {
+    ASSERT_TRUE(DriveReaches(drive.port, drive.stopRegister, 0)) << "the stop write did not reach the drive";
+  }
 
-  // A channel chosen with the switch, then zoomed in (the navigation
-  // buttons are back once the run stopped).
+  // Stopped (the sweep bar is enabled once the run has ended), the plot
+  // shows the last sweep, which the sweep bar stands at; its arrows page
+  // through the stored run a sweep at a time.
+  const int barWidth = u.Control(QStringLiteral("1173")).width();
+  const int last = SweepBar();
+  ASSERT_GE(last, 3);
+  const auto [lastFirst, lastLast] = Shown();
+  EXPECT_EQ(lastFirst, last * kSweep);
+  EXPECT_GE(lastLast, lastFirst);
+  const QPoint leftArrow(6, 8), rightArrow(barWidth - 6, 8);
+  u.ClickAt(QStringLiteral("1173"), leftArrow);
+  WaitForSweep(last - 1);
+  u.ClickAt(QStringLiteral("1173"), leftArrow);
+  WaitForSweep(last - 2);
+  u.ClickAt(QStringLiteral("1173"), rightArrow);
+  WaitForSweep(last - 1);
+
+  // A channel chosen with the switch, zoomed in and shifted left (the
+  // navigation buttons are back once the run stopped; a refusal would leave
+  // a message box in the way of the steps below); the shown sweep stays.
   u.Click(QStringLiteral("2308"));
   u.Click(QStringLiteral("1892"));
-  // Shifted left, the cursors on to measure (a refusal would leave a
-  // message box in the way of the steps below).
   u.Click(QStringLiteral("1912"));
+  // The cursors measure: two time cursors apart, two value readouts.
   u.Click(QStringLiteral("1889"));
+  QStringList readouts;
+  u.Wait(QStringLiteral("cursor readouts"), [&] {
+    readouts = u.Property(QStringLiteral("2221"), QStringLiteral("cursorReadouts")).split(u' ', Qt::SkipEmptyParts);
+    return readouts.size() == 6;
+  });
+  EXPECT_GT(readouts.value(2).toDouble(), 0.0) << "|T2-T1| of " << readouts.join(u' ').toStdString();
+  EXPECT_NE(readouts.value(3), readouts.value(4)) << "the value cursors lie apart";
+  EXPECT_EQ(SweepBar(), last - 1);
 
   // The recording as a .vog, imported again and saved again: the same bytes.
-  const QString vog = workDir() + QStringLiteral("/run.vog");
+  const QString vog = workDir() + QStringLiteral("/run-%1.vog").arg(tag);
   u.Click(QStringLiteral("1048"));
   ChooseFile(vog);
   EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save successfully!"));
@@ -116,7 +211,9 @@ void ScopeEndToEnd::StreamStopZoomAndFiles(const StreamDrive& drive) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(saved.constData()),
                                          static_cast<std::size_t>(saved.size()));
     ASSERT_EQ(scope::LoadWaveform(bytes, drive.family, settings, store), scope::LoadStatus::Ok);
-    ASSERT_GE(store.Count(), 10) << "samples streamed in 1.5 s at 20-35 ms";
+    ASSERT_GE(store.Count(), 3 * kSweep + 5);
+    EXPECT_EQ(store.Count() / kSweep, last) << "the sweep bar ends at the stored run's last sweep";
+    EXPECT_EQ(lastLast, std::min(store.Count(), lastFirst + kSweep - 1));
     for (int k = 0; k < 4; ++k) {
       const auto v = store.Values(k).subspan(1, static_cast<std::size_t>(store.Count()));
       const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
@@ -126,21 +223,21 @@ void ScopeEndToEnd::StreamStopZoomAndFiles(const StreamDrive& drive) {
   u.Click(QStringLiteral("1049"));
   ChooseFile(vog);
   EXPECT_EQ(u.Answer(), Pick("数据导入成功！", "Data import successfully!"));
-  const QString again = workDir() + QStringLiteral("/again.vog");
+  const QString again = workDir() + QStringLiteral("/again-%1.vog").arg(tag);
   u.Click(QStringLiteral("1048"));
   ChooseFile(again);
   EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save successfully!"));
   EXPECT_EQ(FileBytes(again), saved);
 
   // The samples as a sheet, the plot as a bitmap.
-  const QString xls = workDir() + QStringLiteral("/run.xls");
+  const QString xls = workDir() + QStringLiteral("/run-%1.xls").arg(tag);
   u.Click(QStringLiteral("1050"));
   ChooseFile(xls);
   EXPECT_EQ(u.Answer(), Pick("导出成功！", "Export success!"));
   const QByteArray sheet = FileBytes(xls);
   ASSERT_GE(sheet.size(), 8);
   EXPECT_EQ(sheet.left(4), QByteArray("\xD0\xCF\x11\xE0", 4)) << "a compound document";
-  const QString bmp = workDir() + QStringLiteral("/plot");
+  const QString bmp = workDir() + QStringLiteral("/plot-%1").arg(tag);
   u.Click(QStringLiteral("1895"));
   ChooseFile(bmp);
   EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save success!"));
@@ -180,7 +277,14 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
   EXPECT_EQ(u.WaitText(QStringLiteral("1021"), Pick("停止", "Stop")), Pick("停止", "Stop"));
   const QString drawn = Pick("已经触发,正在读取数据...", "Has triggered,reading the data...");
   EXPECT_EQ(u.WaitText(QStringLiteral("1891"), drawn), drawn);
-  QThread::msleep(1500);  // a few more captures
+  // Two more captures completed by the drive before the stop.
+  const auto completed = [&] {
+    const std::string answer = cloud().DriveCommand(drive.port, "capture");  // "ok STATE COMPLETED"
+    const auto space = answer.rfind(' ');
+    return space == std::string::npos ? -1 : std::atoi(answer.c_str() + space + 1);
+  };
+  const int before = completed();
+  u.Wait(QStringLiteral("two more captures"), [&] { return completed() >= before + 2; });
   u.Click(QStringLiteral("1021"));
   EXPECT_EQ(u.WaitText(QStringLiteral("1891"), stopped), stopped);
   EXPECT_EQ(u.WaitText(QStringLiteral("1021"), Pick("连续采样", "Contin. Sampl.")), Pick("连续采样", "Contin. Sampl."));
@@ -212,25 +316,8 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
   EXPECT_FALSE(u.Shown(QStringLiteral("1022")));
 }
 
-TEST_F(ScopeEndToEnd, Servo0InChinese) {
-  StartProgram(kChinese, 0, U("VT31"), kServoPort);
-  ConnectThroughCloud(U("伺服 VT31"));
-  StreamStopZoomAndFiles(kServo);
-  CaptureSingleContinuousAndModes(kServo);
-}
+TEST_F(ScopeEndToEnd, EveryFamilyInChinese) { EveryFamily(kChinese); }
 
-TEST_F(ScopeEndToEnd, Servo0InEnglish) {
-  StartProgram(kEnglish, 0, U("VT31"), kServoPort);
-  ConnectThroughCloud(U("伺服 VT31"));
-  StreamStopZoomAndFiles(kServo);
-  CaptureSingleContinuousAndModes(kServo);
-}
-
-TEST_F(ScopeEndToEnd, Model100InEnglish) {
-  StartProgram(kEnglish, 100, U("QX71"), kInverterPort);
-  ConnectThroughCloud(e2e::kDemoInverterPort);
-  StreamStopZoomAndFiles(kInverter100);
-  CaptureSingleContinuousAndModes(kInverter100);
-}
+TEST_F(ScopeEndToEnd, EveryFamilyInEnglish) { EveryFamily(kEnglish); }
 
 }  // namespace

@@ -138,6 +138,42 @@ TEST(TraceDecimation, RowsFromValuesScaleAndZoom) {
   EXPECT_EQ(MapPoint(100.99f, 1.0f, m), (PlotPoint{100, 212}));  // 212.75 cut to 212
 }
 
+// One sample a column: the segments join exactly the points MapPoint gives
+// each sample, whatever the value (none, endless, beyond the row limits)
+// and x (none, beyond the plot), with and without zoom and offset, across
+// sweeps longer than the mapper's blocks.
+TEST(TraceDecimation, SegmentsJoinTheMappedPoints) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, 1.5f, -1.5f, 1e9f, -1e9f, nan, inf, -inf, 3.4e38f, 12.345f, -0.001f, 25000.0f, -7.77f};
+  std::vector<float> xs, vs;
+  for (int i = 0; i < 752; ++i) {
+    xs.push_back(62.3f + static_cast<float>(i));
+    vs.push_back(values[static_cast<std::size_t>(i * 7) % std::size(values)]);
+  }
+  xs.front() = nan;   // cut to the left edge
+  xs.back() = 1e30f;  // cut to the right edge
+  struct Case {
+    bool zoomed;
+    double offset;
+    float scale;
+  } cases[] = {{false, 0.0, 20.0f}, {false, 12.5, 0.1f}, {true, 0.0, 2000.0f}, {true, -33.7, 0.5f}};
+  for (const Case& c : cases) {
+    TraceMapping m;
+    m.zoomed = c.zoomed;
+    m.offset = c.offset;
+    m.scale = c.scale;
+    for (std::size_t n : {std::size_t{2}, std::size_t{256}, std::size_t{257}, std::size_t{600}, xs.size()}) {
+      SCOPED_TRACE("zoomed " + std::to_string(c.zoomed) + " offset " + std::to_string(c.offset) + " n " +
+                   std::to_string(n));
+      std::vector<PlotSegment> got;
+      DecimateTrace(std::span(xs).first(n), std::span(vs).first(n), m, got);
+      std::vector<PlotSegment> want;
+      for (std::size_t i = 1; i < n; ++i) want.push_back({MapPoint(xs[i - 1], vs[i - 1], m), MapPoint(xs[i], vs[i], m)});
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
 TEST(TraceDecimation, FewPointsDrawLittle) {
   TraceMapping m;
   std::vector<PlotSegment> out;

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVariant>
 
 #include <cerrno>
 #include <functional>
@@ -342,9 +343,10 @@ QString AnswerProbeQuery(const QString& line) {
   }
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
-  if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row")
+  if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
+      what != u"property")
     return Error(QStringLiteral("unknown query ") + what);
-  if (f.size() < (what == u"item" || what == u"row" ? 3 : what == u"cell" ? 4 : 2))
+  if (f.size() < (what == u"item" || what == u"row" || what == u"property" ? 3 : what == u"cell" ? 4 : 2))
     return Error(QStringLiteral("missing name"));
   QWidget* w = FindNamed(f.value(1));
   if (!w) return Error(QStringLiteral("no control ") + f.value(1));
@@ -352,6 +354,11 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"item") return AnswerItem(w, f.value(2));
   if (what == u"cell") return AnswerCell(w, f.value(2), f.value(3));
   if (what == u"row") return AnswerRow(w, f.value(2));
+  if (what == u"property") {
+    const QVariant v = w->property(f.value(2).toUtf8().constData());
+    if (!v.isValid()) return Error(QStringLiteral("no property ") + f.value(2));
+    return Ok({v.toString()});
+  }
   // The X window of a shown window (a hidden one gets none made for it).
   const QString window = w->window()->isVisible() ? QString::number(w->window()->winId()) : QStringLiteral("0");
   return Ok(ScreenRect(w, w->rect()) << QString::number(w->isVisible() ? 1 : 0)

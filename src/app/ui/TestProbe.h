@@ -31,6 +31,9 @@
 //                           colours (#rrggbb, empty for none) and the first
 //                           cell's check state (0, 2, empty: no check box);
 //                           a report list gives its texts only
+//   property NAME KEY       the control's property KEY as text (a number
+//                           in decimal; error when it has no such
+//                           property), e.g. a scroll bar's "value"
 //   message [BUTTON]        0 without a shown message box; else 1, the
 //                           box's number (counted from the first box the
 //                           probe saw), its text and x y w h of its default

@@ -90,13 +90,86 @@ QString RasterPlot::PrintDateText(const QDateTime& when, int language) {
                       t.second());
 }
 
+namespace {
+
+// An opaque colour on a 32-bit image is written as it is, so the commonest
+// segments of a trace are filled directly, with exactly the pixels the
+// painter's aliased one-pixel pen gives them: along a column or a row every
+// pixel from one end point to the other, both included, cut to the image;
+// a step one column to the right (inside the image and less than
+// kDirectStepRows rows high) the start's column from the start's row up to
+// the row before the end's, and the end's pixel. Other segments go to the
+// painter.
+constexpr int kDirectStepRows = 128;
+
+bool DirectTarget(const QImage& target, const QColor& colour) {
+  const QImage::Format f = target.format();
+  return colour.alpha() == 255 &&
+         (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied);
+}
+
+// The pixels of a 32-bit image, reached without a call per pixel.
+struct Pixels {
+  QRgb* bits;
+  qsizetype stride;  // in pixels
+  int width, height;
+
+  void Column(int x, int y0, int y1, QRgb pixel) const {
+    if (x < 0 || x >= width) return;
+    if (y0 > y1) std::swap(y0, y1);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height - 1);
+    if (y0 > y1) return;
+    QRgb* p = bits + y0 * stride + x;
+    for (int y = y0; y <= y1; ++y, p += stride) *p = pixel;
+  }
+  void Row(int y, int x0, int x1, QRgb pixel) const {
+    if (y < 0 || y >= height) return;
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width - 1);
+    if (x0 > x1) return;
+    QRgb* row = bits + y * stride;
+    std::fill(row + x0, row + x1 + 1, pixel);
+  }
+  bool Inside(const PlotPoint& p) const { return p.x >= 0 && p.x < width && p.y >= 0 && p.y < height; }
+  // A segment from a to b = a + (1, dy), 0 < |dy| < kDirectStepRows, both inside.
+  bool IsDirectStep(const PlotSegment& s) const {
+    const int dy = s.b.y - s.a.y;
+    return s.b.x == s.a.x + 1 && dy != 0 && dy > -kDirectStepRows && dy < kDirectStepRows && Inside(s.a) &&
+           Inside(s.b);
+  }
+  void Step(const PlotSegment& s, QRgb pixel) const {
+    Column(s.a.x, s.a.y, s.b.y > s.a.y ? s.b.y - 1 : s.b.y + 1, pixel);
+    bits[s.b.y * stride + s.b.x] = pixel;
+  }
+};
+
+}  // namespace
+
 void RasterPlot::DrawSegments(QImage& target, std::span<const PlotSegment> segments, const QColor& colour) {
   if (segments.empty()) return;
   thread_local std::vector<QLine> lines;
   lines.clear();
-  lines.reserve(segments.size());
-  for (const PlotSegment& s : segments) lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
-  {
+  if (DirectTarget(target, colour)) {
+    const QRgb pixel = colour.rgba();
+    const Pixels px{reinterpret_cast<QRgb*>(target.bits()), target.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb)),
+                    target.width(), target.height()};
+    for (const PlotSegment& s : segments) {
+      if (s.a.x == s.b.x)
+        px.Column(s.a.x, s.a.y, s.b.y, pixel);
+      else if (s.a.y == s.b.y)
+        px.Row(s.a.y, s.a.x, s.b.x, pixel);
+      else if (px.IsDirectStep(s))
+        px.Step(s, pixel);
+      else
+        lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
+    }
+  } else {
+    lines.reserve(segments.size());
+    for (const PlotSegment& s : segments) lines.emplace_back(s.a.x, s.a.y, s.b.x, s.b.y);
+  }
+  if (!lines.empty()) {
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing, false);
     QPen pen(colour, 1);

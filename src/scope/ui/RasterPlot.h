@@ -60,8 +60,11 @@ class RasterPlot : public QWidget {
   // Frames presented so far.
   long long presentCount() const { return presents_; }
 
-  // Draws segments with a one-pixel pen, antialiasing off (every pixel of
-  // both end points is covered): the way traces are drawn.
+  // Draws segments with the pixels of a one-pixel pen, antialiasing off
+  // (every pixel of both end points is covered): the way traces are drawn.
+  // On a 32-bit image with an opaque colour, segments along a row or a
+  // column and short steps to the next column are filled directly, the
+  // rest painted.
   static void DrawSegments(QImage& target, std::span<const PlotSegment> segments, const QColor& colour);
 
   QSize sizeHint() const override { return back_.size(); }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace scope {
 
@@ -51,6 +52,15 @@ QImage MakeGrid() {
   return g;
 }
 
+// Copies rows first .. first + rows - 1 of `from` into `to` (two images of
+// one size and format) without allocating: the layers are reused, frame
+// after frame.
+void CopyRows(const QImage& from, QImage& to, int first, int rows) {
+  if (to.size() != from.size() || to.format() != from.format()) to = QImage(from.size(), from.format());
+  const qsizetype line = from.bytesPerLine();
+  std::memcpy(to.scanLine(first), from.constScanLine(first), static_cast<std::size_t>(line * rows));
+}
+
 QFont TextFont(const QString& family, int pixels, QFont::Weight weight) {
   QFont f(MapFontFamily(family));
   f.setPixelSize(pixels);
@@ -92,21 +102,30 @@ void ScopePlot::DrawSweepPart(int first, int last, bool withShift) {
   }
 }
 
+void ScopePlot::ClearWave() { CopyRows(grid_, wave_, 0, kPlotHeight); }
+
 void ScopePlot::Redraw() {
-  wave_ = grid_.copy();
+  ClearWave();
   liveSweep_ = -1;
+  shownFirst_ = 0;
+  shownLast_ = -1;
   if (store_) {
     int first = 0, last = 0;
-    if (display_.layout.Range(display_.page, store_->Count(), first, last))
+    if (display_.layout.Range(display_.page, store_->Count(), first, last)) {
       DrawSweepPart(first, last, display_.shiftShown);
+      shownFirst_ = first;
+      shownLast_ = last;
+    }
   }
   Present();
 }
 
 void ScopePlot::BeginLive() {
-  wave_ = grid_.copy();
+  ClearWave();
   liveSweep_ = 0;
   liveDrawn_ = 0;
+  shownFirst_ = 0;
+  shownLast_ = -1;
 }
 
 void ScopePlot::DrawNew() {
@@ -118,7 +137,7 @@ void ScopePlot::DrawNew() {
     // A sweep passed meanwhile: only the newest sweep is drawn, from its start.
     const int sweep = layout.SweepOf(n);
     if (sweep != liveSweep_) {
-      wave_ = grid_.copy();
+      ClearWave();
       liveSweep_ = sweep;
       liveDrawn_ = std::max(liveDrawn_, layout.FirstIndex(sweep));
     }
@@ -126,14 +145,38 @@ void ScopePlot::DrawNew() {
       DrawSweepPart(liveDrawn_, n, false);
       liveDrawn_ = n;
     }
+    shownFirst_ = layout.FirstIndex(liveSweep_);
+    shownLast_ = std::max(liveDrawn_, shownFirst_);
   }
   Present();
 }
 
+bool ScopePlot::ShownSamples(int& first, int& last) const {
+  if (shownLast_ < shownFirst_) return false;
+  first = shownFirst_;
+  last = shownLast_;
+  return true;
+}
+
+QString ScopePlot::ShownSamplesText() const {
+  int first = 0, last = 0;
+  return ShownSamples(first, last) ? QStringLiteral("%1 %2").arg(first).arg(last) : QString();
+}
+
+QString ScopePlot::CursorReadoutsText() const {
+  if (!display_.cursors.on) return {};
+  const Readouts& r = readouts_;
+  return QString::asprintf("%.3f %.3f %.3f %.2f %.2f %.2f", r.time1, r.time2, r.timeDelta,
+                           static_cast<double>(r.value1), static_cast<double>(r.value2),
+                           static_cast<double>(r.valueDelta));
+}
+
 void ScopePlot::Compose(QImage& frame) {
+  // The grid above and below the band, the wave layer inside it.
+  CopyRows(grid_, frame, 0, kBandTop);
+  CopyRows(wave_, frame, kBandTop, kBandRows);
+  CopyRows(grid_, frame, kBandTop + kBandRows, kPlotHeight - kBandTop - kBandRows);
   QPainter p(&frame);
-  p.drawImage(0, 0, grid_);
-  p.drawImage(QPoint(0, kBandTop), wave_, QRect(0, kBandTop, kPlotWidth, kBandRows));
   DrawTexts(p);
   DrawCursorLines(p);
   DrawMarkers(p);

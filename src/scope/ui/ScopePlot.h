@@ -21,6 +21,14 @@ namespace scope {
 
 class ScopePlot : public RasterPlot {
   Q_OBJECT
+  // What the plot shows, for tools that watch the program from outside:
+  // the store indexes of the shown sweep drawn so far ("first last", empty
+  // when none), and the cursor readouts as the last frame wrote them
+  // ("Time1 Time2 |T2-T1| Cursor1 Cursor2 |C2-C1|", empty with the cursors
+  // off).
+  Q_PROPERTY(QString shownSamples READ ShownSamplesText)
+  Q_PROPERTY(QString cursorReadouts READ CursorReadoutsText)
+
  public:
   explicit ScopePlot(QWidget* parent = nullptr);
 
@@ -53,11 +61,17 @@ class ScopePlot : public RasterPlot {
     std::array<QString, kChannels> scaleTexts;   // "CH1: 20.00A/div"; empty for a channel not drawn
   };
   const Readouts& readouts() const { return readouts_; }
+  // The indexes drawn on the wave layer: first .. last; false when none.
+  bool ShownSamples(int& first, int& last) const;
+  QString ShownSamplesText() const;
+  QString CursorReadoutsText() const;
 
  protected:
   void Compose(QImage& frame) override;
 
  private:
+  // The wave layer becomes the bare grid again.
+  void ClearWave();
   void DrawSweepPart(int first, int last, bool withShift);
   void DrawTexts(QPainter& p);
   void DrawCursorLines(QPainter& p);
@@ -69,6 +83,7 @@ class ScopePlot : public RasterPlot {
   QImage wave_;
   int liveSweep_ = -1;  // the sweep the wave layer holds while live
   int liveDrawn_ = 0;   // the last index drawn while live
+  int shownFirst_ = 0, shownLast_ = -1;  // the indexes on the wave layer
   std::vector<PlotSegment> segments_;
   Readouts readouts_;
   QFont textFont_, nameFontZh_, nameFontEn_, markerFont_;

@@ -98,6 +98,20 @@ TEST_F(TestProbe, ControlsAreFoundByNameWithTheirPlaceAndText) {
   EXPECT_EQ(Ask(QStringLiteral("nonsense")).value(0), "error");
 }
 
+// A control's declared and dynamic properties as text; an unknown one, or
+// none asked for, is an error.
+TEST_F(TestProbe, PropertiesOfAControl) {
+  edit_->setMaxLength(12);
+  EXPECT_EQ(Ask(QStringLiteral("property\t1510\tmaxLength")), (QStringList{"ok", "12"}));
+  combo_->setCurrentIndex(1);
+  EXPECT_EQ(Ask(QStringLiteral("property\t1530\tcurrentIndex")), (QStringList{"ok", "1"}));
+  label_->setProperty("shown", QStringLiteral("20 39"));
+  EXPECT_EQ(Ask(QStringLiteral("property\t1114\tshown")), (QStringList{"ok", "20 39"}));
+  EXPECT_EQ(Ask(QStringLiteral("property\t1510\tnoSuchProperty")).value(0), "error");
+  EXPECT_EQ(Ask(QStringLiteral("property\t1510")).value(0), "error");
+  EXPECT_EQ(Ask(QStringLiteral("property\t9999\tmaxLength")).value(0), "error");
+}
+
 TEST_F(TestProbe, AShownControlWinsOverAHiddenOneOfTheSameName) {
   QWidget other;
   auto* twin = new QLineEdit(QStringLiteral("other"), &other);

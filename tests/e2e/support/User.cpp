@@ -65,6 +65,13 @@ QString User::Text(const QString& name) {
   return a.fields.value(0);
 }
 
+QString User::Property(const QString& name, const QString& key) {
+  WaitUntil(QStringLiteral("shown control ") + name, [&] { return Shown(name); });
+  const ProbeAnswer a = program_.Ask({QStringLiteral("property"), name, key});
+  if (!a.ok) Fail(QStringLiteral("no property %1 of %2: %3").arg(key, name, a.error));
+  return a.fields.value(0);
+}
+
 User::Cell User::CellOf(const QString& view, const QString& rowText, int column) {
   WaitUntil(QStringLiteral("shown control ") + view, [&] { return Shown(view); });
   const ProbeAnswer a = program_.Ask({QStringLiteral("cell"), view, rowText, QString::number(column)});
@@ -142,6 +149,11 @@ void User::PlaceWindow(const QString& name, const QRect& place) {
 void User::Click(const QString& name) {
   Did(QStringLiteral("click ") + name);
   Pointer(Control(name).center(), 1);
+}
+
+void User::ClickAt(const QString& name, const QPoint& at) {
+  Did(QStringLiteral("click %1 at %2,%3").arg(name).arg(at.x()).arg(at.y()));
+  Pointer(Control(name).topLeft() + at, 1);
 }
 
 void User::RightClick(const QString& name) {

@@ -55,6 +55,9 @@ class User {
     QString text, colour, checked;
   };
   Cell CellOf(const QString& view, const QString& rowText, int column);
+  // A property of a control once it is shown (the probe's "property"), as
+  // text: a scroll bar's "value", a plot's published state.
+  QString Property(const QString& name, const QString& key);
   // Waits until the control shows `text`; returns what it shows then (the
   // caller compares, so a wrong text is a plain test failure).
   QString WaitText(const QString& name, const QString& text);
@@ -75,6 +78,9 @@ class User {
   // e.g. the main window to the whole screen; waits until it has that place.
   void PlaceWindow(const QString& name, const QRect& place);
   void Click(const QString& name);
+  // A click at a point of a control, `at` from its top left corner (a
+  // scroll bar's arrow).
+  void ClickAt(const QString& name, const QPoint& at);
   void DoubleClick(const QString& name);
   // The right button on a control's centre (a context menu).
   void RightClick(const QString& name);

@@ -94,6 +94,76 @@ int DifferentPixels(const QImage& a, const QImage& b) {
   return n;
 }
 
+// Segments drawn with the plot's one-pixel pen have the pixels of the
+// painter drawing each of them on its own (antialiasing off): along a
+// column or a row and steps to the next column (filled directly on 32-bit
+// images), single points, slanted ones, ends far outside the image, on
+// every 32-bit format and with a colour that is not opaque; and a random
+// mix of them at once.
+TEST(RasterPlot, SegmentsHaveThePixelsOfThePainter) {
+  const std::vector<PlotSegment> table = {
+      {{10, 5}, {10, 40}},         {{10, 40}, {10, 5}},          {{20, 7}, {20, 7}},
+      {{30, -50}, {30, 10}},       {{31, 90}, {31, 500}},        {{32, -1000}, {32, 1000000}},
+      {{33, -1000000000}, {33, 1000000000}}, {{-1, 0}, {-1, 99}},   {{120, 0}, {120, 99}},
+      {{119, 99}, {119, 99}},      {{0, 0}, {0, 0}},             {{5, 60}, {70, 60}},
+      {{70, 61}, {5, 61}},         {{-40, 62}, {300, 62}},       {{10, -1}, {60, -1}},
+      {{10, 100}, {60, 100}},      {{40, 10}, {41, 60}},         {{41, 60}, {42, 12}},
+      {{50, 50}, {90, 53}},        {{60, 95}, {61, -1000000}},   {{62, 3}, {63, 1000000000}},
+      {{118, 0}, {119, 99}},       {{119, 5}, {120, 30}},        {{30, 99}, {31, 150}},
+      {{50, 0}, {51, -5}},         {{41, 60}, {40, 10}},         {{-1, 20}, {0, 40}},
+      {{7, 44}, {8, 45}},          {{7, 45}, {8, 44}},
+  };
+  const QColor opaque(255, 255, 0), seeThrough(0, 0, 255, 120);
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> col(-5, 124), row(-20, 119), kind(0, 3);
+  std::vector<PlotSegment> mix;
+  for (int i = 0; i < 3000; ++i) {
+    PlotPoint a{col(rng), row(rng)}, b{col(rng), row(rng)};
+    if (kind(rng) == 0) b.x = a.x;
+    else if (kind(rng) == 1) b.x = a.x + 1;
+    else if (kind(rng) == 2) b.y = a.y;
+    mix.push_back({a, b});
+  }
+  auto painted = [](QImage img, std::span<const PlotSegment> segs, const QColor& c) {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(c, 1));
+    for (const PlotSegment& s : segs) p.drawLine(s.a.x, s.a.y, s.b.x, s.b.y);
+    return img;
+  };
+  for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied}) {
+    QImage blank(120, 100, f);
+    blank.fill(QColor(40, 40, 40));
+    for (const QColor& c : {opaque, seeThrough}) {
+      for (const PlotSegment& s : table) {
+        SCOPED_TRACE(QStringLiteral("format %1 alpha %2 (%3,%4)-(%5,%6)")
+                         .arg(f).arg(c.alpha()).arg(s.a.x).arg(s.a.y).arg(s.b.x).arg(s.b.y).toStdString());
+        QImage ours = blank.copy();
+        RasterPlot::DrawSegments(ours, std::span<const PlotSegment>(&s, 1), c);
+        EXPECT_EQ(DifferentPixels(ours, painted(blank, std::span<const PlotSegment>(&s, 1), c)), 0);
+      }
+      QImage ours = blank.copy();
+      RasterPlot::DrawSegments(ours, mix, c);
+      const QImage theirs = painted(blank, mix, c);
+      EXPECT_EQ(DifferentPixels(ours, theirs), 0) << "the random mix, format " << f << " alpha " << c.alpha();
+      EXPECT_GT(DifferentPixels(ours, blank), 3000) << "the mix was drawn";
+    }
+  }
+  // Steps one column to the right from rows at the edges and inside to
+  // every row of a plot-high image, both ways, each on its own.
+  QImage blank(6, kPlotHeight, QImage::Format_RGB32);
+  blank.fill(Qt::black);
+  for (int y0 : {0, 1, 57, 233, kPlotHeight - 2, kPlotHeight - 1}) {
+    for (int y1 = 0; y1 < kPlotHeight; ++y1) {
+      const PlotSegment s{{2, y0}, {3, y1}};
+      QImage ours = blank.copy();
+      RasterPlot::DrawSegments(ours, std::span<const PlotSegment>(&s, 1), opaque);
+      EXPECT_EQ(DifferentPixels(ours, painted(blank, std::span<const PlotSegment>(&s, 1), opaque)), 0)
+          << "(2," << y0 << ")-(3," << y1 << ")";
+    }
+  }
+}
+
 TEST(ScopePlot, RedrawHasThePixelsOfEverySegment) {
   SampleStore store(40'001);
   struct Case {
@@ -146,6 +216,7 @@ TEST(ScopePlot, NothingToDraw) {
   plot.SetDisplay(d);
   plot.Redraw();
   EXPECT_EQ(DifferentPixels(plot.WaveLayer(), plot.Grid()), 0);
+  EXPECT_EQ(plot.ShownSamplesText(), QString()) << "no sweep 5 in 2,000 samples";
   for (auto& c : d.channels) c.everDrawn = false;
   d.page = 1;
   plot.SetDisplay(d);
@@ -176,6 +247,7 @@ TEST(ScopePlot, LiveDrawingEqualsARedrawOfTheLastSweep) {
     plot.DrawNew();
   }
   ASSERT_EQ(n, kTotal);
+  EXPECT_EQ(plot.ShownSamplesText(), QStringLiteral("800 1000")) << "the third sweep, drawn up to the newest sample";
   ScopeDisplay last = d;
   last.page = 2;
   ScopePlot whole;
@@ -184,6 +256,13 @@ TEST(ScopePlot, LiveDrawingEqualsARedrawOfTheLastSweep) {
   whole.Redraw();
   EXPECT_EQ(DifferentPixels(plot.WaveLayer(), whole.WaveLayer()), 0);
   EXPECT_EQ(DifferentPixels(plot.WaveLayer(), EverySegment(plot.Grid(), live, last)), 0);
+  EXPECT_EQ(whole.ShownSamplesText(), QStringLiteral("800 1000"));
+  // Paged back, a redraw shows a whole earlier sweep.
+  last.page = 1;
+  whole.SetDisplay(last);
+  whole.Redraw();
+  EXPECT_EQ(whole.ShownSamplesText(), QStringLiteral("400 799"));
+  EXPECT_EQ(DifferentPixels(whole.WaveLayer(), EverySegment(whole.Grid(), live, last)), 0);
 }
 
 // The frame: the wave layer's band (rows 32..432) inside the grid's frame,
@@ -306,6 +385,7 @@ TEST(ScopePlot, CursorReadouts) {
   // 10 samples a sweep of 30 ms: 20 ms a division.
   EXPECT_NEAR(plot.readouts().time1, 0.0, 1e-9);
   EXPECT_NEAR(plot.readouts().timeDelta, 0.020, 1e-6);
+  EXPECT_EQ(plot.CursorReadoutsText(), QStringLiteral("0.000 0.020 0.020 0.00 20.00 20.00"));
   // A zoomed channel reads on its zoomed scale and offset.
   ZoomStep(d.zoom, 1, 7, ZoomDirection::In);
   d.zoom.offset = 5.0;
@@ -317,6 +397,11 @@ TEST(ScopePlot, CursorReadouts) {
   plot.SetDisplay(d);
   plot.Present();
   EXPECT_FLOAT_EQ(plot.readouts().value2, 0.0f);
+  // With the cursors off there is nothing to read.
+  d.cursors = ToggleCursors(d.cursors);
+  plot.SetDisplay(d);
+  plot.Present();
+  EXPECT_EQ(plot.CursorReadoutsText(), QString());
 }
 
 }  // namespace
