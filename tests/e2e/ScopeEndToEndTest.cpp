@@ -291,7 +291,7 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
   ASSERT_TRUE(DriveReaches(drive.port, control, 0)) << "the capture was not ended on the drive";
 
   // The captures as a .vog: whole sweeps of 1000 points, capture mode.
-  const QString vog = workDir() + QStringLiteral("/capture.vog");
+  const QString vog = workDir() + QStringLiteral("/capture-%1.vog").arg(drive.model);
   u.Click(QStringLiteral("1048"));
   ChooseFile(vog);
   EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save successfully!"));
