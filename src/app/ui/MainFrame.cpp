@@ -321,6 +321,8 @@ void CMainFrame::ReloadMainMenu() {
       };
   for (const shell::MenuEntry& m : menus) {
     QMenu* menu = bar->addMenu(m.text);
+    // Named by its title as shown, "&" left out.
+    menu->setObjectName(QString(m.text).remove(u'&'));
     fill(menu, m.children);
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
   }

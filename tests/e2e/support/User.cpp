@@ -211,6 +211,17 @@ void User::RightClickEntry(const QString& view, const QString& text) {
   Pointer(EntryInView(view, text).rect.center(), 1, 3);
 }
 
+void User::CloseTab(const QString& tabs, const QString& text) {
+  Did(QStringLiteral("close tab \"%1\" of %2").arg(text, tabs));
+  QRect button;
+  WaitUntil(QStringLiteral("close button of tab \"") + text + u'"', [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("tabclose"), tabs, text});
+    if (a.ok) button = RectAt(a.fields, 0);
+    return a.ok;
+  });
+  Pointer(button.center(), 1);
+}
+
 void User::Type(const QString& name, const QString& text) {
   Click(name);
   Did(QStringLiteral("type \"%1\" into %2").arg(text, name));

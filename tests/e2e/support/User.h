@@ -81,6 +81,8 @@ class User {
   // An entry of a list, tree, tab row or open drop-down list, by its text.
   void ClickEntry(const QString& view, const QString& text);
   void DoubleClickEntry(const QString& view, const QString& text);
+  // The close button of a tab of a tab row, by the tab's text.
+  void CloseTab(const QString& tabs, const QString& text);
   // The right button on an entry (a context menu); an open pop-up menu's
   // entries are clicked with ClickEntry by the menu's name.
   void RightClickEntry(const QString& view, const QString& text);

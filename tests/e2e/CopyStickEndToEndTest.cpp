@@ -1,0 +1,194 @@
+// The copy stick in the real Velmora under an X server: the program started
+// in its copy-stick run mode with the fixed project's serial line on the
+// pseudo-terminal of the demo inverter (the stick's port), its page working
+// on the stick's port settings, its .par and sheet files written, edited,
+// and read back, and the project's six settings back when the page closes.
+// One program run per language.
+#include "e2e/support/ProgramTest.h"
+#include "params/stick/StickFiles.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using e2e::kChinese;
+using e2e::kEnglish;
+using stick::FileRow;
+
+constexpr int kInverterPort = 1;  // the demo DTU's QX71, also on a pseudo-terminal
+const QString kList = QStringLiteral("1878");
+// The communication settings dialog's lists, in the order the checks read
+// them: station, baud rate, parity, data bits, stop bits, protocol.
+const QStringList kSettingLists = {"1012", "1014", "1018", "1017", "1015", "1016"};
+
+// A model-100 image as a .par file holds it: twelve rows (a sheet carries
+// the header words in its first ten), and ten header words whose
+// drive-type word (1) names model 100.
+std::vector<FileRow> Rows() {
+  std::vector<FileRow> rows;
+  for (int i = 0; i < 12; ++i)
+    rows.push_back({QStringLiteral("F0%1").arg(i, 2, 10, QChar(u'0')), QString::number(i == 1 ? 50 : 100 + i)});
+  return rows;
+}
+const std::vector<uint16_t> kHeader = {1, 2500, 7, 0, 0, 0, 0, 0, 0, 9};
+
+class CopyStickEndToEnd : public e2e::ProgramTest {
+ protected:
+  CopyStickEndToEnd() { ServeOnSerial({kInverterPort}); }
+
+  void RunMode(int language);
+
+  // What `get` shows once it shows `want`, or after a long bound what it
+  // shows then.
+  static QString Eventually(const std::function<QString()>& get, const QString& want) {
+    QString now;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      now = get();
+      if (now == want || std::chrono::steady_clock::now() > deadline) return now;
+      QThread::msleep(20);
+    }
+  }
+  QStringList RowTexts(const char* code) { return user().Row(kList, QString::fromUtf8(code)).texts; }
+  QString Value(const char* code, const QString& want) {
+    return Eventually([&] { return RowTexts(code).value(2); }, want);
+  }
+  // Answers a file chooser with `path`.
+  void ChooseFile(const QString& path) {
+    user().Type(QStringLiteral("fileNameEdit"), path);
+    user().Press(QStringLiteral("Return"));
+  }
+  // The six settings the communication settings dialog shows (opened from
+  // the run mode's Setting menu, then cancelled).
+  QStringList CommSettings() {
+    e2e::User& u = user();
+    const QString menu = Pick("设置(S)", "Setting(S)");
+    u.ClickEntry(QStringLiteral("MenuBar"), menu);
+    u.ClickEntry(menu, Pick("通信设置", "Communication Setting"));
+    u.WaitWindow(QStringLiteral("CComSetDlg"));
+    QStringList shown;
+    for (const QString& list : kSettingLists) shown << u.Text(list);
+    u.Click(QStringLiteral("2"));
+    u.WaitWindowGone(QStringLiteral("CComSetDlg"));
+    return shown;
+  }
+
+  void StickSettingsWhileOpen();
+  void FilesRoundTrip();
+  void UploadOnTheStickPort();
+  void ClosingGivesTheProjectsSettingsBack();
+};
+
+// The page opens with the project on the stick's settings: 100 numbered
+// empty rows, 9600 baud, no parity, 8 data bits, 2 stop bits, RTU, station 1.
+void CopyStickEndToEnd::StickSettingsWhileOpen() {
+  SCOPED_TRACE("the stick's settings");
+  e2e::User& u = user();
+  u.WaitWindow(QStringLiteral("CMainFrame"));
+  EXPECT_EQ(u.Row(kList, QStringLiteral("100")).texts, (QStringList{"100", "", ""}));
+  EXPECT_EQ(CommSettings(), (QStringList{"1", "9600", Pick("无校验", "None"), "8", "2", "RTU"}));
+}
+
+// A .par file imported, a value edited in the list, the rows exported as
+// .par and as a sheet; each file read back holds the edited rows and the
+// header words, and importing the sheet after the original file shows the
+// edit again.
+void CopyStickEndToEnd::FilesRoundTrip() {
+  SCOPED_TRACE(".par and sheet files");
+  e2e::User& u = user();
+  const QString original = workDir() + QStringLiteral("/stick.par");
+  const std::vector<FileRow> rows = Rows();
+  ASSERT_TRUE(stick::SaveStickParFile(original, rows, kHeader).ok());
+  const QString imported = Pick("导入成功！", "Import success!");
+  const QString exported = Pick("导出成功！", "Data export successfully!");
+
+  u.Click(QStringLiteral("1602"));
+  ChooseFile(original);
+  EXPECT_EQ(u.Answer(), imported);
+  EXPECT_EQ(RowTexts("F001"), (QStringList{"2", "F001", "50"}));
+  EXPECT_TRUE(u.HasEntry(kList, QStringLiteral("12")));
+  EXPECT_FALSE(u.HasEntry(kList, QStringLiteral("13"))) << "the file's twelve rows replace the hundred";
+
+  u.DoubleClickEntry(kList, QStringLiteral("50"));
+  for (const char* key : {"ctrl+a", "6", "0", "Return"}) u.Press(QString::fromUtf8(key));
+  EXPECT_EQ(Value("F001", "60"), "60");
+  std::vector<FileRow> edited = rows;
+  edited[1].value = QStringLiteral("60");
+
+  const QString par = workDir() + QStringLiteral("/edited.par");
+  u.Click(QStringLiteral("1603"));
+  ChooseFile(par);
+  EXPECT_EQ(u.Answer(), exported);
+  const stick::FileContent parBack = stick::LoadStickParFile(par);
+  ASSERT_TRUE(parBack.ok());
+  EXPECT_EQ(parBack.rows, edited);
+  EXPECT_EQ(parBack.header, kHeader);
+
+  const QString xls = workDir() + QStringLiteral("/edited.xls");
+  u.Click(QStringLiteral("1603"));
+  ChooseFile(xls);
+  EXPECT_EQ(u.Answer(), exported);
+  const stick::FileContent sheetBack = stick::LoadStickSheet(xls, static_cast<uint8_t>(Pick("0", "1").toInt()));
+  ASSERT_TRUE(sheetBack.ok()) << sheetBack.detail.toStdString();
+  EXPECT_EQ(sheetBack.rows, edited);
+  EXPECT_EQ(sheetBack.header, kHeader);
+
+  // The original again (the edit gone), then the sheet (the edit back).
+  u.Click(QStringLiteral("1602"));
+  ChooseFile(original);
+  EXPECT_EQ(u.Answer(), imported);
+  EXPECT_EQ(Value("F001", "50"), "50");
+  u.Click(QStringLiteral("1602"));
+  ChooseFile(xls);
+  EXPECT_EQ(u.Answer(), imported);
+  EXPECT_EQ(Value("F001", "60"), "60");
+  EXPECT_EQ(RowTexts("F011"), (QStringList{"12", "F011", "111"}));
+}
+
+void CopyStickEndToEnd::UploadOnTheStickPort() {
+  SCOPED_TRACE("upload");
+  e2e::User& u = user();
+  u.Click(QStringLiteral("1600"));
+  // The stick's port opens (a port that does not gives its own message
+  // first); the probe's type guard refuses: the run mode has no drive
+  // identified for the project.
+  EXPECT_EQ(u.Answer(), Pick("当前工程与驱动器类型不匹配！", "The current project does not match the drive type!"));
+  EXPECT_EQ(u.Answer(), Pick("通讯异常！", "Communication Error!"));
+  EXPECT_TRUE(u.Answer().startsWith(Pick("请断开与设备的连接，重新插拔拷贝U盘", "Please disconnect device and reinsert")));
+  EXPECT_EQ(Value("F001", "60"), "60") << "the list stays as it was";
+}
+
+void CopyStickEndToEnd::ClosingGivesTheProjectsSettingsBack() {
+  SCOPED_TRACE("closing the page");
+  e2e::User& u = user();
+  u.CloseTab(QStringLiteral("MdiTabs"), Pick("拷贝U盘", "Copy stick"));
+  u.Wait(QStringLiteral("the page closed"), [&] { return !u.Shown(kList); });
+  EXPECT_EQ(CommSettings(), (QStringList{"5", "19200", Pick("偶校验", "Even"), "7", "1", "ASCII"}));
+}
+
+void CopyStickEndToEnd::RunMode(int language) {
+  e2e::ProjectLine line;
+  line.port = cloud().SerialPath(kInverterPort);
+  ASSERT_FALSE(line.port.isEmpty());
+  line.station = 5;
+  line.baud = 19200;
+  line.parity = 2;
+  line.protocol = 0;
+  line.dataBits = 7;
+  line.stopBits = 1;
+  StartInRunMode(language, 2, line);
+  StickSettingsWhileOpen();
+  FilesRoundTrip();
+  UploadOnTheStickPort();
+  ClosingGivesTheProjectsSettingsBack();
+}
+
+TEST_F(CopyStickEndToEnd, RunModeInChinese) { RunMode(kChinese); }
+TEST_F(CopyStickEndToEnd, RunModeInEnglish) { RunMode(kEnglish); }
+
+}  // namespace
