@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -75,6 +77,17 @@ bool Program::Start(const QString& workDir, const ProgramOptions& o, QString* er
   const QString home = workDir + QStringLiteral("/home");
   const bool runMode = !o.runModeProject.isEmpty();
   if (!MakeProgramFolder(folder, o.language, error, runMode ? 1 : 0)) return false;
+  if (!o.databaseChange.isEmpty()) {
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/Data/Data.db"));
+    char* message = nullptr;
+    const bool changed = sqlite3_open(path.constData(), &db) == SQLITE_OK &&
+                         sqlite3_exec(db, o.databaseChange.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!changed && error) *error = QStringLiteral("cannot change the database: ") + QString::fromUtf8(message);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (!changed) return false;
+  }
   if (runMode) {
     const QString fixed = folder + QStringLiteral("/Data/RunMode.vpj");
     QFile::remove(fixed);

@@ -26,6 +26,9 @@ struct ProgramOptions {
   // Called once the run-mode dialog shows: chooses the operating mode as a
   // user does.
   std::function<void()> chooseOperatingMode;
+  // SQL run on the program's copy of the parameter database before it
+  // starts (e.g. a table taken out); empty: none.
+  QString databaseChange;
 };
 
 // One answer of the probe.

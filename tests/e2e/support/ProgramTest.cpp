@@ -101,6 +101,7 @@ void ProgramTest::Start(ProgramOptions o) {
   o.language = language_;
   o.cloudUrl = cloud_.url();
   o.display = display_.name();
+  o.databaseChange = databaseChange_;
   // The user is there from the start: a run mode asks before the main window.
   user_ = std::make_unique<User>(program_, display_.name());
   QString error;

@@ -70,6 +70,9 @@ class ProgramTest : public ::testing::Test {
   // stick), the fixed project a new model-100 project on `line` (a program
   // started before ends first).
   void StartInRunMode(int language, int operatingMode, const ProjectLine& line);
+  // SQL run on the program's copy of the parameter database at every later
+  // start (e.g. a parameter table taken out).
+  void ChangeDatabase(const QString& sql) { databaseChange_ = sql; }
   // The fixed project of the run mode in the program's folder.
   QString runModeProjectPath() const { return workDir() + QStringLiteral("/program/Data/RunMode.vpj"); }
   // In the test's constructor: the drives of these demo ports are also
@@ -99,6 +102,7 @@ class ProgramTest : public ::testing::Test {
   Program program_;
   std::unique_ptr<User> user_;
   int language_ = kChinese;
+  QString databaseChange_;
 };
 
 }  // namespace e2e
