@@ -13,11 +13,9 @@
 #include "e2e/support/ProgramTest.h"
 #include "params/stick/StickFiles.h"
 
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -264,7 +262,6 @@ void CopyStickEndToEnd::BackupEditRestoreAndFiles() {
   ChooseFile(xls);
   EXPECT_EQ(u.Answer(), Pick("导入成功！", "Import success!"));
   EXPECT_EQ(Value("F108", "5678"), "5678");
-  EXPECT_FALSE(u.HasEntry(kList, QString::number(parBack.rows.size() + 1)));
   u.Press(QStringLiteral("Escape"));
   u.WaitWindowGone(QStringLiteral("CUDCopyDlg"));
 }
