@@ -262,7 +262,7 @@ void CopyStickEndToEnd::BackupEditRestoreAndFiles() {
   ChooseFile(xls);
   EXPECT_EQ(u.Answer(), Pick("导入成功！", "Import success!"));
   EXPECT_EQ(Value("F108", "5678"), "5678");
-  u.Press(QStringLiteral("Escape"));
+  u.PressIn(QStringLiteral("CUDCopyDlg"), QStringLiteral("Escape"));
   u.WaitWindowGone(QStringLiteral("CUDCopyDlg"));
 }
 
@@ -300,9 +300,9 @@ void CopyStickEndToEnd::CloudBackupList() {
   EXPECT_EQ(u.Answer(), Pick("备份文件信息读取成功！", "Backup file information read successfully!"));
   EXPECT_FALSE(u.HasEntry(list, QStringLiteral("demo-backup-003")));
   EXPECT_TRUE(u.HasEntry(list, QStringLiteral("demo-backup-001")));
-  u.Press(QStringLiteral("Escape"));
+  u.PressIn(QStringLiteral("CUDCopy2Dlg"), QStringLiteral("Escape"));
   u.WaitWindowGone(QStringLiteral("CUDCopy2Dlg"));
-  u.Press(QStringLiteral("Escape"));
+  u.PressIn(QStringLiteral("CUDCopyDlg"), QStringLiteral("Escape"));
   u.WaitWindowGone(QStringLiteral("CUDCopyDlg"));
 }
 

@@ -244,6 +244,18 @@ void User::Press(const QString& keys) {
   Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
+void User::PressIn(const QString& window, const QString& keys) {
+  Did(QStringLiteral("focus ") + window);
+  QString id;
+  WaitUntil(QStringLiteral("shown window ") + window, [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), window});
+    id = a.fields.value(6);
+    return a.ok && a.Int(4) == 1 && id != u"0";
+  });
+  Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+  Press(keys);
+}
+
 void User::Choose(const QString& list, const QString& entry) {
   Click(list);
   Did(QStringLiteral("choose \"%1\" in %2").arg(entry, list));

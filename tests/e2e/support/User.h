@@ -93,6 +93,10 @@ class User {
   void TypeHere(const QString& text);
   // Keys by their X names, e.g. "Tab", "Return", "ctrl+a".
   void Press(const QString& keys);
+  // Keys to a shown window (by its name), as after a click on its caption:
+  // the window takes the keyboard focus first. There is no window manager
+  // to hand the focus back to a dialog when a dialog above it closes.
+  void PressIn(const QString& window, const QString& keys);
   // Opens a drop-down list and clicks its entry; waits until it shows it.
   void Choose(const QString& list, const QString& entry);
   // Waits until every folder above a tree's entry is open (or, with
