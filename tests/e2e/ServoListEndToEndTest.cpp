@@ -250,7 +250,7 @@ void ServoListEndToEnd::BackupAndRestoreDialog() {
   EXPECT_EQ(restore[0].rfind("POST /orvan/restore1 name=13800138000&dtuId=20240001&portId=2&csv=", 0), 0u);
   EXPECT_EQ(cloud().Register(kPort, 0x0009), 321);
   EXPECT_EQ(cloud().Register(kPort, 0x0002), 2);
-  u.Press(QStringLiteral("Escape"));
+  u.PressIn(QStringLiteral("CUDCopyDlg"), QStringLiteral("Escape"));
   u.WaitWindowGone(QStringLiteral("CUDCopyDlg"));
 }
 

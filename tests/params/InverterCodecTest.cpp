@@ -161,6 +161,8 @@ TEST(InverterCodec, PressureUnitsAndLimits) {
   EXPECT_EQ(PressureLimitText(QStringLiteral("1.25"), 2), QStringLiteral("1.3"));
   EXPECT_EQ(PressureLimitText(QStringLiteral("100.0"), 3), QStringLiteral("100"));
   EXPECT_EQ(PressureLimitText(QStringLiteral("1.005"), 1), QStringLiteral("1.01"));
+  EXPECT_EQ(PressureLimitText(QStringLiteral("-0.05"), 1), QStringLiteral("-0.05"));
+  EXPECT_EQ(PressureLimitText(QStringLiteral("-12"), 3), QStringLiteral("-12"));
   EXPECT_EQ(PressureLimitText(QStringLiteral("1.0"), 9), QString());
   EXPECT_TRUE(IsPressureCode(QStringLiteral("H005")));
   EXPECT_FALSE(IsPressureLimitCode(QStringLiteral("FA03")));

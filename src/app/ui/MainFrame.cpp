@@ -194,6 +194,9 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
     g_ProductLine.store(1);
     g_DeviceModelCode.store(100);
     g_PrevDeviceModelCode.store(100);
+    // The copy-stick mode has neither the tree pane nor a command for its
+    // page: the page opens with the fixed project.
+    if (g_OperatingMode.load() == 2) OpenShortcut(static_cast<int>(shell::Shortcut::CopyStick));
   }
 
   uiTimer_ = new QTimer(this);
@@ -318,6 +321,8 @@ void CMainFrame::ReloadMainMenu() {
       };
   for (const shell::MenuEntry& m : menus) {
     QMenu* menu = bar->addMenu(m.text);
+    // Named by its title as shown, "&" left out.
+    menu->setObjectName(QString(m.text).remove(u'&'));
     fill(menu, m.children);
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUi(); });
   }

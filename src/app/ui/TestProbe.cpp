@@ -328,6 +328,20 @@ QString AnswerGrab(const QString& path) {
   return Ok({});
 }
 
+// The close button of a tab bar's tab by its text: its screen rectangle.
+QString AnswerTabClose(QWidget* w, const QString& text) {
+  if (auto* tabs = qobject_cast<QTabWidget*>(w)) w = tabs->tabBar();
+  auto* bar = qobject_cast<QTabBar*>(w);
+  if (!bar) return Error(QStringLiteral("not a tab bar: ") + w->objectName());
+  for (int i = 0; i < bar->count(); ++i) {
+    if (bar->tabText(i).remove(u'&') != text) continue;
+    QWidget* button = bar->tabButton(i, QTabBar::RightSide);
+    if (!button || !button->isVisible()) return Error(QStringLiteral("no close button on ") + text);
+    return Ok(ScreenRect(button, button->rect()));
+  }
+  return Error(QStringLiteral("no tab ") + text);
+}
+
 }  // namespace
 
 QString AnswerProbeQuery(const QString& line) {
@@ -344,9 +358,11 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
   if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
-      what != u"property")
+      what != u"property" && what != u"tabclose")
     return Error(QStringLiteral("unknown query ") + what);
-  if (f.size() < (what == u"item" || what == u"row" || what == u"property" ? 3 : what == u"cell" ? 4 : 2))
+  if (f.size() < (what == u"item" || what == u"row" || what == u"property" || what == u"tabclose" ? 3
+                  : what == u"cell"                                                             ? 4
+                                                                                                : 2))
     return Error(QStringLiteral("missing name"));
   QWidget* w = FindNamed(f.value(1));
   if (!w) return Error(QStringLiteral("no control ") + f.value(1));
@@ -359,6 +375,7 @@ QString AnswerProbeQuery(const QString& line) {
     if (!v.isValid()) return Error(QStringLiteral("no property ") + f.value(2));
     return Ok({v.toString()});
   }
+  if (what == u"tabclose") return AnswerTabClose(w, f.value(2));
   // The X window of a shown window (a hidden one gets none made for it).
   const QString window = w->window()->isVisible() ? QString::number(w->window()->winId()) : QStringLiteral("0");
   return Ok(ScreenRect(w, w->rect()) << QString::number(w->isVisible() ? 1 : 0)

@@ -2,6 +2,7 @@
 
 #include "params/core/ValueScan.h"
 
+#include <algorithm>
 #include <array>
 
 namespace params::inverter {
@@ -21,19 +22,25 @@ bool Contains(const std::array<const char16_t*, N>& list, const QString& code) {
   return false;
 }
 
-// A signed scaled integer printed with `decimals` digits after the point.
+// A signed scaled integer printed with `decimals` digits after the point
+// (at most 18 are taken), written from the last digit into one buffer.
 QString FormatScaled(int64_t v, int decimals) {
   const bool negative = v < 0;
-  const uint64_t mag = negative ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
-  QString s;
-  if (decimals <= 0) {
-    s = QString::number(mag);
-  } else {
-    uint64_t div = 1;
-    for (int i = 0; i < decimals; ++i) div *= 10;
-    s = QString::number(mag / div) + u'.' + QString::number(mag % div).rightJustified(decimals, u'0');
+  uint64_t mag = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  const int fraction = std::clamp(decimals, 0, 18);
+  char16_t buf[48];  // sign, 20 digits, point, 18 decimals
+  int at = 48;
+  for (int i = 0; i < fraction; ++i) {
+    buf[--at] = static_cast<char16_t>(u'0' + mag % 10);
+    mag /= 10;
   }
-  return negative ? u'-' + s : s;
+  if (fraction > 0) buf[--at] = u'.';
+  do {
+    buf[--at] = static_cast<char16_t>(u'0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (negative) buf[--at] = u'-';
+  return QString(reinterpret_cast<const QChar*>(buf + at), 48 - at);
 }
 
 }  // namespace

@@ -79,8 +79,12 @@ QString InverterCodeText(uint16_t a, uint16_t model, int row, bool upper, uint8_
   if (high > 0x0F && high != 0x43) return Unidentified(language);
   if (low > 99) return QString::number(a);
   if (high == 0x43) return QStringLiteral("H0") + Padded(low, 2);
-  const QString group = QString::number(high, 16);
-  return QStringLiteral("F") + (upper ? group.toUpper() : group) + Padded(low, 2);
+  // "F", the group's hex digit, two decimal digits: built in one piece (an
+  // upload turns every pair into one).
+  const char16_t* digits = upper ? u"0123456789ABCDEF" : u"0123456789abcdef";
+  const char16_t text[4] = {u'F', digits[high], static_cast<char16_t>(u'0' + low / 10),
+                            static_cast<char16_t>(u'0' + low % 10)};
+  return QString(reinterpret_cast<const QChar*>(text), 4);
 }
 
 namespace {

@@ -270,6 +270,11 @@ TEST_F(Shell, RunModeDialogChoosesTheOperatingMode) {
   EXPECT_EQ(g_ProductLine.load(), 1);
   EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
   EXPECT_EQ(MenuTitles(frame().menuBar()), (QStringList{"Setting(&S)", "Help(&H)"}));
+  // Without the tree pane or a command for it, the copy-stick page opens
+  // with the project.
+  ASSERT_NE(frame().ActivePage(), nullptr);
+  EXPECT_EQ(frame().ActivePage()->objectName(), QStringLiteral("CChildFrameUDC"));
+  EXPECT_NE(frame().ActivePage()->findChild<QWidget*>(QStringLiteral("CUDCFormView")), nullptr);
 }
 
 TEST_F(Shell, RunModeDeviceTypeChangeReloadsTheList) {
@@ -281,6 +286,7 @@ TEST_F(Shell, RunModeDeviceTypeChangeReloadsTheList) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(g_OperatingMode.load(), 1);
   EXPECT_EQ(frame().menuResource(), 2312);
+  for (const ui::CChildFrame* page : frame().Pages()) EXPECT_NE(page->objectName(), QStringLiteral("CChildFrameUDC"));
   // The run mode's tree offers the copy stick; the list opens from it.
   EXPECT_NE(ItemOfKind(22), nullptr);
   AnswerDevice(QStringLiteral("RM44"));

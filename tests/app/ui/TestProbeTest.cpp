@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -141,6 +142,14 @@ TEST_F(TestProbe, EntriesOfTreesTabsAndDropDownLists) {
 
   a = Ask(QStringLiteral("item\t100\t模拟量输出"));
   EXPECT_EQ(a.mid(1, 4), RectOf(tabs_->tabBar(), tabs_->tabBar()->tabRect(1)));
+  // A tab's close button, once the tabs have them.
+  EXPECT_EQ(Ask(QStringLiteral("tabclose\t100\t模拟量输出")).value(0), "error");
+  tabs_->setTabsClosable(true);
+  QApplication::processEvents();
+  const QWidget* close = tabs_->tabBar()->tabButton(1, QTabBar::RightSide);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(Ask(QStringLiteral("tabclose\t100\t模拟量输出")), QStringList{"ok"} + RectOf(close, close->rect()));
+  EXPECT_EQ(Ask(QStringLiteral("tabclose\t100\t没有")).value(0), "error");
 
   EXPECT_EQ(Ask(QStringLiteral("item\t1530\t7:通讯给定")).value(0), "error") << "the list is closed";
   combo_->showPopup();

@@ -51,6 +51,7 @@ bool CloudSim::Start(const QString& workDir, QString* error) {
   QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--demo"), QStringLiteral("--log"),
                    logPath_};
   for (int port : serialPorts_) args << QStringLiteral("--serial") << QString::number(port);
+  if (demoBackups_ > 0) args << QStringLiteral("--demo-backups") << QString::number(demoBackups_);
   if (!process_.Start(program, args, LoopbackEnvironment({}), workDir + QStringLiteral("/cloudsim.err"), SIGKILL,
                       error)) {
     return false;

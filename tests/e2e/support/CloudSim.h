@@ -46,6 +46,9 @@ class CloudSim {
   // Before Start: the drives of these demo ports are served on
   // pseudo-terminals too (RTU, 57600 baud, station = port number).
   void ServeOnSerial(std::vector<int> ports) { serialPorts_ = std::move(ports); }
+  // Before Start: that many backups of the demo VT31 for the demo user
+  // (cloudsim --demo-backups).
+  void DemoBackups(int count) { demoBackups_ = count; }
   // The pseudo-terminal of a port served on one; empty for another port.
   QString SerialPath(int port) const;
   // "http://127.0.0.1:PORT".
@@ -90,6 +93,7 @@ class CloudSim {
   std::unique_ptr<platform::HttpClient> http_;
   std::set<std::size_t> own_;  // log lines of the test's own requests
   std::vector<int> serialPorts_;
+  int demoBackups_ = 0;
   std::map<int, QString> serialPaths_;
 };
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -34,7 +36,7 @@ QString Unescape(const QString& s) {
 
 }  // namespace
 
-bool MakeProgramFolder(const QString& folder, int language, QString* error) {
+bool MakeProgramFolder(const QString& folder, int language, QString* error, int runMode) {
   const QString bin = qEnvironmentVariable("VELMORA_BIN_DIR");
   const QString program = bin + QStringLiteral("/Velmora");
   const QString db = bin + QStringLiteral("/Data/Data.db");
@@ -63,15 +65,37 @@ bool MakeProgramFolder(const QString& folder, int language, QString* error) {
     return false;
   }
   // No automatic login: the tests log in through the dialog.
-  ini.write(
-      QStringLiteral("[System]\r\nRunMode=0\r\nLanguageType=%1\r\nLogOn=0\r\nKeepPWD=0\r\n").arg(language).toUtf8());
+  ini.write(QStringLiteral("[System]\r\nRunMode=%1\r\nLanguageType=%2\r\nLogOn=0\r\nKeepPWD=0\r\n")
+                .arg(runMode)
+                .arg(language)
+                .toUtf8());
   return true;
 }
 
 bool Program::Start(const QString& workDir, const ProgramOptions& o, QString* error) {
   const QString folder = workDir + QStringLiteral("/program");
   const QString home = workDir + QStringLiteral("/home");
-  if (!MakeProgramFolder(folder, o.language, error)) return false;
+  const bool runMode = !o.runModeProject.isEmpty();
+  if (!MakeProgramFolder(folder, o.language, error, runMode ? 1 : 0)) return false;
+  if (!o.databaseChange.isEmpty()) {
+    sqlite3* db = nullptr;
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/Data/Data.db"));
+    char* message = nullptr;
+    const bool changed = sqlite3_open(path.constData(), &db) == SQLITE_OK &&
+                         sqlite3_exec(db, o.databaseChange.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!changed && error) *error = QStringLiteral("cannot change the database: ") + QString::fromUtf8(message);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (!changed) return false;
+  }
+  if (runMode) {
+    const QString fixed = folder + QStringLiteral("/Data/RunMode.vpj");
+    QFile::remove(fixed);
+    if (!QFile::copy(o.runModeProject, fixed)) {
+      if (error) *error = QStringLiteral("cannot place the run mode's project");
+      return false;
+    }
+  }
   for (const char* d : {"", "/.config", "/.local/share", "/.cache", "/tmp", "/runtime"}) {
     QDir().mkpath(home + QString::fromLatin1(d));
   }
@@ -107,9 +131,14 @@ bool Program::Start(const QString& workDir, const ProgramOptions& o, QString* er
     return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  bool chosen = false;
   for (;;) {
     const ProbeAnswer a = Ask({QStringLiteral("windows")});
     if (a.ok && a.fields.mid(1).contains(QStringLiteral("CMainFrame"))) return true;
+    if (a.ok && !chosen && o.chooseOperatingMode && a.fields.mid(1).contains(QStringLiteral("CRunModeDlg"))) {
+      chosen = true;
+      o.chooseOperatingMode();
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       if (error) *error = QStringLiteral("the main window did not show");
       return false;

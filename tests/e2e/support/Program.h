@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace e2e {
 
 struct ProgramOptions {
@@ -19,6 +21,15 @@ struct ProgramOptions {
   QString cloudUrl;  // VELMORA_CLOUD
   QString display;   // ":N"
   QStringList environment;  // "NAME=value" for this run besides the harness's own
+  // A run mode (config.ini "System"/"RunMode" 1) whose fixed project
+  // "Data/RunMode.vpj" is a copy of this file; empty: project mode.
+  QString runModeProject;
+  // Called once the run-mode dialog shows: chooses the operating mode as a
+  // user does.
+  std::function<void()> chooseOperatingMode;
+  // SQL run on the program's copy of the parameter database before it
+  // starts (e.g. a table taken out); empty: none.
+  QString databaseChange;
 };
 
 // One answer of the probe.
@@ -31,10 +42,11 @@ struct ProbeAnswer {
 
 // A program folder of its own in `folder`: the built Velmora (a hard link
 // where the file system allows one, else a copy), a copy of its parameter
-// database and a config.ini with the language and no automatic login. The
+// database and a config.ini with the language, the run mode and no
+// automatic login. The
 // program keeps config.ini and its database beside itself, so a test that
 // starts it from the build folder would change them for every other test.
-bool MakeProgramFolder(const QString& folder, int language, QString* error);
+bool MakeProgramFolder(const QString& folder, int language, QString* error, int runMode = 0);
 
 class Program {
  public:

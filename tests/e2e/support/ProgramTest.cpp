@@ -78,18 +78,35 @@ void ProgramTest::RestartProgram() { StartWithProject(language_); }
 
 void ProgramTest::StartWithProject(int language) {
   language_ = language;
+  ProgramOptions o;
+  o.project = projectPath();
+  Start(std::move(o));
+}
+
+void ProgramTest::StartInRunMode(int language, int operatingMode, const ProjectLine& line) {
+  language_ = language;
+  const QString project = workDir() + QStringLiteral("/runmode.vpj");
+  if (!WriteNewProject(project, 100, QStringLiteral("QX71"), line)) throw Failure("cannot write the project file");
+  ProgramOptions o;
+  o.runModeProject = project;
+  const QString button = operatingMode == 2 ? QStringLiteral("841") : QStringLiteral("819");
+  o.chooseOperatingMode = [this, button] { user_->Click(button); };
+  Start(std::move(o));
+}
+
+void ProgramTest::Start(ProgramOptions o) {
   // A program started before ends first (a test may run several projects).
   user_.reset();
   program_.Stop();
-  ProgramOptions o;
   o.language = language_;
-  o.project = projectPath();
   o.cloudUrl = cloud_.url();
   o.display = display_.name();
   o.environment = environment_;
+  o.databaseChange = databaseChange_;
+  // The user is there from the start: a run mode asks before the main window.
+  user_ = std::make_unique<User>(program_, display_.name());
   QString error;
   if (!program_.Start(workDir(), o, &error)) throw Failure(error);
-  user_ = std::make_unique<User>(program_, display_.name());
   // Maximised, as the program asks: there is no window manager to do it.
   user_->PlaceWindow(QStringLiteral("CMainFrame"), QRect(QPoint(0, 0), display_.size()));
 }

@@ -23,6 +23,7 @@
 #include "e2e/support/CloudSim.h"
 #include "e2e/support/Display.h"
 #include "e2e/support/Program.h"
+#include "e2e/support/Projects.h"
 #include "e2e/support/User.h"
 #include "support/TempDir.h"
 
@@ -64,6 +65,16 @@ class ProgramTest : public ::testing::Test {
   // demo port (its station the port number, RTU at 57600 baud); the port
   // must have been asked for with ServeOnSerial.
   void StartProgram(int language, uint16_t model, const QString& deviceName, int serialPort);
+  // Starts Velmora in a run mode in a language: the run-mode dialog
+  // answered with the operating mode's button (1 drive online, 2 copy
+  // stick), the fixed project a new model-100 project on `line` (a program
+  // started before ends first).
+  void StartInRunMode(int language, int operatingMode, const ProjectLine& line);
+  // SQL run on the program's copy of the parameter database at every later
+  // start (e.g. a parameter table taken out).
+  void ChangeDatabase(const QString& sql) { databaseChange_ = sql; }
+  // The fixed project of the run mode in the program's folder.
+  QString runModeProjectPath() const { return workDir() + QStringLiteral("/program/Data/RunMode.vpj"); }
   // In the test's constructor: the drives of these demo ports are also
   // served on pseudo-terminals.
   void ServeOnSerial(std::vector<int> ports) { cloud_.ServeOnSerial(std::move(ports)); }
@@ -88,6 +99,7 @@ class ProgramTest : public ::testing::Test {
   // Starts the program with the project file at projectPath() (a program
   // started before ends first).
   void StartWithProject(int language);
+  void Start(ProgramOptions o);
 
   testsupport::TempDir dir_;
   Display display_;
@@ -96,6 +108,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<User> user_;
   int language_ = kChinese;
   QStringList environment_;
+  QString databaseChange_;
 };
 
 }  // namespace e2e

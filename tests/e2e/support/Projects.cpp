@@ -35,10 +35,10 @@ bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceN
   v.comPortName = line.port;
   v.SetInteger(project::FieldId::C7, static_cast<uint32_t>(line.station));
   v.SetInteger(project::FieldId::C8, static_cast<uint32_t>(line.baud));
-  v.SetInteger(project::FieldId::C9, 0);   // no parity
-  v.SetInteger(project::FieldId::C10, 1);  // RTU
-  v.SetInteger(project::FieldId::C11, 8);
-  v.SetInteger(project::FieldId::C12, 1);
+  v.SetInteger(project::FieldId::C9, static_cast<uint32_t>(line.parity));
+  v.SetInteger(project::FieldId::C10, static_cast<uint32_t>(line.protocol));
+  v.SetInteger(project::FieldId::C11, static_cast<uint32_t>(line.dataBits));
+  v.SetInteger(project::FieldId::C12, static_cast<uint32_t>(line.stopBits));
   return Write(path, v);
 }
 

@@ -13,12 +13,16 @@ namespace e2e {
 // written.
 bool WriteNewInverterProject(const QString& path, uint16_t model, const QString& deviceName);
 
-// The serial line a project names: its port, station and baud rate (RTU,
-// 8 data bits, no parity, 1 stop bit).
+// The serial line a project names: its port, station, baud rate, parity
+// (0 none, 1 odd, 2 even), protocol (0 ASCII, 1 RTU), data and stop bits.
 struct ProjectLine {
   QString port;
   int station = 1;
   int baud = 57600;
+  int parity = 0;
+  int protocol = 1;
+  int dataBits = 8;
+  int stopBits = 1;
 };
 
 // A new project of any model (servo, inverter) with its serial line.

@@ -223,6 +223,17 @@ void User::RightClickEntry(const QString& view, const QString& text) {
   Pointer(EntryInView(view, text).rect.center(), 1, 3);
 }
 
+void User::CloseTab(const QString& tabs, const QString& text) {
+  Did(QStringLiteral("close tab \"%1\" of %2").arg(text, tabs));
+  QRect button;
+  WaitUntil(QStringLiteral("close button of tab \"") + text + u'"', [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("tabclose"), tabs, text});
+    if (a.ok) button = RectAt(a.fields, 0);
+    return a.ok;
+  });
+  Pointer(button.center(), 1);
+}
+
 void User::Type(const QString& name, const QString& text) {
   Click(name);
   Did(QStringLiteral("type \"%1\" into %2").arg(text, name));
@@ -243,6 +254,18 @@ void User::TypeHere(const QString& text) {
 void User::Press(const QString& keys) {
   Did(QStringLiteral("press ") + keys);
   Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void User::PressIn(const QString& window, const QString& keys) {
+  Did(QStringLiteral("focus ") + window);
+  QString id;
+  WaitUntil(QStringLiteral("shown window ") + window, [&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), window});
+    id = a.fields.value(6);
+    return a.ok && a.Int(4) == 1 && id != u"0";
+  });
+  Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+  Press(keys);
 }
 
 void User::Choose(const QString& list, const QString& entry) {

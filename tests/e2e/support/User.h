@@ -87,6 +87,8 @@ class User {
   // An entry of a list, tree, tab row or open drop-down list, by its text.
   void ClickEntry(const QString& view, const QString& text);
   void DoubleClickEntry(const QString& view, const QString& text);
+  // The close button of a tab of a tab row, by the tab's text.
+  void CloseTab(const QString& tabs, const QString& text);
   // The right button on an entry (a context menu); an open pop-up menu's
   // entries are clicked with ClickEntry by the menu's name.
   void RightClickEntry(const QString& view, const QString& text);
@@ -97,6 +99,10 @@ class User {
   void TypeHere(const QString& text);
   // Keys by their X names, e.g. "Tab", "Return", "ctrl+a".
   void Press(const QString& keys);
+  // Keys to a shown window (by its name), as after a click on its caption:
+  // the window takes the keyboard focus first. There is no window manager
+  // to hand the focus back to a dialog when a dialog above it closes.
+  void PressIn(const QString& window, const QString& keys);
   // Opens a drop-down list and clicks its entry; waits until it shows it.
   void Choose(const QString& list, const QString& entry);
   // Waits until every folder above a tree's entry is open (or, with
