@@ -460,6 +460,23 @@ void ServoListEndToEnd::Model1() {
                {"   2", "Po505", "d 0 0", "d 0 1", Different()}});
   EXPECT_EQ(Value("Po505", "d 0 0"), "d 0 0");
 
+  // Po123's high word refused at the drive: the row keeps its whole value
+  // and turns yellow; the comparison names the failed read.
+  cloud().DriveCommand(port_, "exception 0x7C 0x7C 2 read");
+  cloud().SetRegister(port_, 0x007B, 0x0001);  // a low word that would tear the value
+  cloud().SetRegister(port_, 0x01F9, 0x0000);
+  mark = cloud().Mark();
+  EXPECT_EQ(Transfer(QStringLiteral("1081")),
+            Pick("部分功能码上载失败,底色已修改为黄色,请查看！",
+                 "Part of the function code upload failed. The background color has been changed to yellow. Please "
+                 "check it!"));
+  EXPECT_EQ(cloud().LinesSince(mark).size(), 5u);
+  EXPECT_EQ(Value("Po123", "150000"), "150000");
+  EXPECT_EQ(Colour("Po123", kYellow), kYellow);
+  Compares(5, {{"   1", "Po123", "150000", "", Pick("读取失败", "Read failed")}});
+  cloud().DriveCommand(port_, "exception 0x7C 0x7C 0 read");
+  cloud().SetRegister(port_, 0x007B, 0x49F0);
+
   // Editors: both bytes of Po505, the model's long DI function list, the
   // model's stop-mode list, typed signed values.
   Edit("Po505", "CSParaSet2", {{"2074", Pick("1:样条插补", "1:Spline")}, {"1786", Pick("1:样条插补", "1:Spline")}});
