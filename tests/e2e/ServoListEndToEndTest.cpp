@@ -5,7 +5,8 @@
 // opened in turn through the open dialog. Per model: the project's values,
 // the group filter, the editors of each kind the model has, Upload, Compare
 // and Download with their requests, special codes, colours and messages.
-// Besides: the transfers' refusals (no drive connected, a fault, the status
+// Besides: the transfers' refusals (no drive connected, the oscilloscope
+// streaming over the VT31-E project's serial line, a fault, the status
 // scan, a project of another model than the drive's), the
 // backup-and-restore dialog, and a server that stops while the transfer
 // dialog is open. One program run per language.
@@ -43,6 +44,9 @@ constexpr int kValue = 3;
 
 class ServoListEndToEnd : public e2e::ProgramTest {
  protected:
+  // The VT31-E project names a serial line to it, which the oscilloscope
+  // streams over.
+  ServoListEndToEnd() { ServeOnSerial({kPortE}); }
   void Run(int language);
 
   e2e::RowShown Row(const char* code) { return user().Row(kList, U(code)); }
@@ -103,12 +107,18 @@ class ServoListEndToEnd : public e2e::ProgramTest {
       if (said != now || std::chrono::steady_clock::now() > deadline) return said;
     }
   }
-  // A new project of `model` with its table's defaults, beside the first.
-  QString WriteProject(uint16_t model, const char* device) {
+  // A new project of `model` with its table's defaults, beside the first;
+  // with the serial line of a port served on one (`serialPort`).
+  QString WriteProject(uint16_t model, const char* device, int serialPort = 0) {
     const QString path = workDir() + QStringLiteral("/") + U(device) + QStringLiteral(".vpj");
     const QString db = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db");
+    e2e::ProjectLine line;
+    if (serialPort) {
+      line.port = cloud().SerialPath(serialPort);
+      line.station = serialPort;
+    }
     // The VN26 has its table in Chinese only.
-    if (!e2e::WriteNewProjectWithTable(path, model, U(device), model == 2 ? kChinese : language_, db))
+    if (!e2e::WriteNewProjectWithTable(path, model, U(device), model == 2 ? kChinese : language_, db, line))
       throw e2e::Failure("cannot write the project " + path.toStdString());
     return path;
   }
@@ -205,6 +215,7 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   void BackupAndRestoreDialog();
   void RefusesWhileTheStatusScanRuns();
   void RefusesAnotherModelsDrive(const char* code);
+  void RefusesWhileTheScopeRuns();
   void Model1();
   void Model2();
   void StoppedServerClosesTheDialog();
@@ -401,6 +412,25 @@ void ServoListEndToEnd::RefusesWhileTheStatusScanRuns() {
   EXPECT_FALSE(cloud().LinesSince(mark).empty());
 }
 
+// The oscilloscope streams: every transfer says so; after its stop the list
+// transfers again.
+void ServoListEndToEnd::RefusesWhileTheScopeRuns() {
+  SCOPED_TRACE("oscilloscope");
+  e2e::User& u = user();
+  const QString run = Pick("运行", "Run");
+  u.OpenTreePage({Pick("设备", "Device"), Pick("实时示波器", "Real-time oscilloscope")});
+  EXPECT_EQ(u.WaitText(QStringLiteral("1171"), run), run);
+  u.Click(QStringLiteral("1171"));
+  u.Wait(QStringLiteral("the oscilloscope runs"), [&] { return u.Text(QStringLiteral("1171")) != run; });
+  OpenList();
+  for (const char* command : {"1081", "1905", "1080"})
+    EXPECT_EQ(Refusal(U(command)), Pick("请先停止示波器！", "Please stop the oscilloscope first!")) << command;
+  u.OpenTreePage({Pick("设备", "Device"), Pick("实时示波器", "Real-time oscilloscope")});
+  u.Click(QStringLiteral("1171"));
+  EXPECT_EQ(u.WaitText(QStringLiteral("1171"), run), run);
+  OpenList();
+}
+
 // A project of another model than the connected drive's: the upload reads
 // nothing and says so.
 void ServoListEndToEnd::RefusesAnotherModelsDrive(const char* code) {
@@ -423,6 +453,7 @@ void ServoListEndToEnd::Model1() {
   port_ = kPortE;
   RefusesAnotherModelsDrive("Po001");
   ConnectPort(U("伺服 VT31-E"));
+  RefusesWhileTheScopeRuns();
 
   // The project's values; the terminal group alone.
   const std::pair<const char*, const char*> shown[] = {
@@ -620,7 +651,7 @@ void ServoListEndToEnd::StoppedServerClosesTheDialog() {
 void ServoListEndToEnd::Run(int language) {
   language_ = language;
   const QString vn26 = WriteProject(2, "VN26");
-  const QString vt31e = WriteProject(1, "VT31-E");
+  const QString vt31e = WriteProject(1, "VT31-E", kPortE);
   StartProgram(language, 0, U("VT31"), true);
   RefusesWithoutDrive();
   ConnectThroughCloud(U("伺服 VT31"));
