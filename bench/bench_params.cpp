@@ -318,12 +318,14 @@ BENCHMARK(BM_UploadRewriteCodeIndex)->UseRealTime()->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_UploadRewriteLinearWalk)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_CloudUploadKeepAlive)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CloudUploadNewConnection)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ServoCloudUploadKeepAlive)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// One upload is a few dozen milliseconds whose wake-ups a loaded machine
+// scatters widely: the median of seven.
+BENCHMARK(BM_ServoCloudUploadKeepAlive)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_ServoCloudUploadNewConnection)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3);
+    ->Repetitions(7);
 
 }  // namespace
 

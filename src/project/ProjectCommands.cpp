@@ -145,6 +145,9 @@ bool OpenProjectFile(IProjectShell& shell, const QString& path) {
   shell.RememberProjectFolder(FolderOf(path));
 
   CZamrelDoc::Commit(staging, r.version, path);
+  // The file as read has no changes (a project closed unsaved before it
+  // left the flag set).
+  g_ProjectModified.store(0);
   shell.AddRecentFile(path);
   shell.BuildProjectTree();
   g_ProjectBlock.m_bProjectOpen.store(1);

@@ -274,3 +274,32 @@ TEST(CloudSimStore, DataSurvivesARestartWithTheSameDatabaseFile) {
   EXPECT_EQ(port->name, "renamed");
   EXPECT_EQ(port->protocol, "false");
 }
+
+// Each query text is prepared once and run again with new values: a later
+// run sees the rows as they are then, never the values or the row of the
+// run before.
+TEST(CloudSimStore, QueriesRunAgainSeeTheirOwnValuesAndTheRowsAsTheyAreNow) {
+  cloudsim::Store store(":memory:");
+  ASSERT_TRUE(store.AddDtu("d1", "p1"));
+  ASSERT_TRUE(store.AddDtu("d2", "p2"));
+  store.PutPort("d1", {1, "first", "QX71", "true"});
+  store.PutPort("d2", {1, "other", "VT31", "false"});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto a = store.FindPort("d1", 1);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->name, round == 0 ? "first" : "renamed");
+    const auto b = store.FindPort("d2", 1);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->name, "other");
+    EXPECT_FALSE(store.FindPort("d1", 2));  // a found row before is not kept
+    EXPECT_FALSE(store.FindDtu("d3"));
+    ASSERT_TRUE(store.FindDtu("d2"));
+    EXPECT_EQ(store.FindDtu("d2")->password, "p2");
+    store.PutPort("d1", {1, "renamed", "QX71", "true"});
+  }
+  EXPECT_TRUE(store.DeletePort("d1", 1));
+  EXPECT_FALSE(store.FindPort("d1", 1));
+  EXPECT_FALSE(store.DeletePort("d1", 1));
+  EXPECT_EQ(store.Ports("d2").size(), 1u);
+}

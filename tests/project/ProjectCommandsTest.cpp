@@ -345,6 +345,37 @@ TEST_F(ProjectCommandsTest, CloseWithoutChangesAsksNothing) {
   EXPECT_TRUE(shell.Called("ReloadMenu"));
 }
 
+// A project left unsaved (No) is gone; the one opened after it has no
+// changes: closing it asks nothing, and the English refusal of a model-2
+// project asks nothing before it.
+TEST_F(ProjectCommandsTest, AProjectOpenedAfterAnUnsavedOneHasNoChanges) {
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    ResetEverything();
+    g_LanguageType = static_cast<uint8_t>(language);
+    OpenProject("first.vpj", Golden{190528, 100, 1});
+    g_ProjectModified.store(1);
+    const QString second = File("second.vpj");
+    ASSERT_TRUE(WriteFile(second.toStdString(), BuildGolden(Golden{190528, 2, 0})));
+    recorder_.Clear();
+    recorder_.Answer(msg::kIdNo);
+    FakeShell shell;
+    EXPECT_EQ(project::OnOpenProject(shell, second), language == 0);
+    ASSERT_GE(recorder_.count(), 1u);
+    EXPECT_EQ(recorder_.messages().front().text,
+              language == 0 ? QStringLiteral("是否保存当前工程?") : QStringLiteral("Do you want to save the current project?"));
+    EXPECT_EQ(g_ProjectModified.load(), 0);
+    if (language == 1) {
+      ASSERT_EQ(recorder_.count(), 2u);
+      EXPECT_EQ(recorder_.last().text, QStringLiteral("VN26 does not support English, please switch to Chinese mode!"));
+      continue;
+    }
+    ASSERT_EQ(recorder_.count(), 1u);
+    EXPECT_TRUE(project::OnCloseProject(shell));
+    EXPECT_EQ(recorder_.count(), 1u);
+  }
+}
+
 TEST_F(ProjectCommandsTest, AFailedSaveOnTheQuestionKeepsTheProjectOpen) {
   OpenProject("c.vpj", Golden{190528, 0, 0});
   g_pProject->m_strPath = File("missing/c.vpj");

@@ -7,13 +7,28 @@
 
 namespace cloudsim {
 
-// One prepared statement with bound values; finalised on destruction.
+// One statement with bound values. A request runs the same few statements
+// again and again, so each text is prepared once and kept by the store
+// (keyed by the text's address: the callers pass literals); on destruction
+// the statement is reset for its next use. A statement already in use (one
+// text twice at once) is prepared afresh and finalised after.
 class Store::Stmt {
  public:
   using Value = std::variant<std::string, int>;
 
-  Stmt(sqlite3* db, const char* sql, std::initializer_list<Value> values) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail("prepare");
+  Stmt(Store& store, const char* sql, std::initializer_list<Value> values) : db_(store.db_) {
+    Cached& c = store.statements_[sql];
+    if (c.stmt && !c.inUse) {
+      stmt_ = c.stmt;
+      cached_ = &c;
+    } else {
+      if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail("prepare");
+      if (!c.stmt) {
+        c.stmt = stmt_;
+        cached_ = &c;
+      }
+    }
+    if (cached_) cached_->inUse = true;
     int index = 1;
     for (const Value& v : values) {
       int rc;
@@ -25,7 +40,7 @@ class Store::Stmt {
       ++index;
     }
   }
-  ~Stmt() { sqlite3_finalize(stmt_); }
+  ~Stmt() { Release(); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
@@ -49,9 +64,26 @@ class Store::Stmt {
   int Int(int col) const { return sqlite3_column_int(stmt_, col); }
 
  private:
-  [[noreturn]] void Fail(const char* what) { throw StoreError(std::string("database ") + what + ": " + sqlite3_errmsg(db_)); }
+  [[noreturn]] void Fail(const char* what) {
+    const std::string why = sqlite3_errmsg(db_);
+    Release();  // a throwing constructor runs no destructor
+    throw StoreError(std::string("database ") + what + ": " + why);
+  }
+  void Release() {
+    if (!stmt_) return;
+    if (cached_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+      cached_->inUse = false;
+    } else {
+      sqlite3_finalize(stmt_);
+    }
+    stmt_ = nullptr;
+    cached_ = nullptr;
+  }
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  Cached* cached_ = nullptr;
 };
 
 Store::Store(const std::string& path) {
@@ -82,7 +114,10 @@ Store::Store(const std::string& path) {
   }
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+  for (auto& [sql, c] : statements_) sqlite3_finalize(c.stmt);
+  sqlite3_close(db_);
+}
 
 void Store::Exec(const char* sql) {
   char* err = nullptr;
@@ -99,14 +134,14 @@ UserRow ReadUser(const auto& st) { return {st.Text(0), st.Text(1), st.Text(2), s
 
 std::optional<UserRow> Store::FindUser(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT name, password, phone, role FROM users WHERE name = ?", {name});
+  Stmt st(*this, "SELECT name, password, phone, role FROM users WHERE name = ?", {name});
   if (!st.Step()) return std::nullopt;
   return ReadUser(st);
 }
 
 std::optional<UserRow> Store::FindUserByNameOrPhone(const std::string& key) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT name, password, phone, role FROM users WHERE name = ?1 OR phone = ?1 ORDER BY name = ?1 DESC LIMIT 1",
+  Stmt st(*this, "SELECT name, password, phone, role FROM users WHERE name = ?1 OR phone = ?1 ORDER BY name = ?1 DESC LIMIT 1",
           {key});
   if (!st.Step()) return std::nullopt;
   return ReadUser(st);
@@ -114,37 +149,37 @@ std::optional<UserRow> Store::FindUserByNameOrPhone(const std::string& key) {
 
 bool Store::AddUser(const UserRow& u) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "INSERT OR IGNORE INTO users(name, password, phone, role) VALUES(?, ?, ?, ?)",
+  return Stmt(*this, "INSERT OR IGNORE INTO users(name, password, phone, role) VALUES(?, ?, ?, ?)",
               {u.name, u.password, u.phone, u.role})
              .Run() == 1;
 }
 
 bool Store::SetPassword(const std::string& name, const std::string& password) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "UPDATE users SET password = ? WHERE name = ?", {password, name}).Run() == 1;
+  return Stmt(*this, "UPDATE users SET password = ? WHERE name = ?", {password, name}).Run() == 1;
 }
 
 void Store::SetSmsCode(const std::string& phone, const std::string& purpose, const std::string& code) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "INSERT OR REPLACE INTO sms_codes(phone, purpose, code) VALUES(?, ?, ?)", {phone, purpose, code}).Run();
+  Stmt(*this, "INSERT OR REPLACE INTO sms_codes(phone, purpose, code) VALUES(?, ?, ?)", {phone, purpose, code}).Run();
 }
 
 std::optional<std::string> Store::SmsCode(const std::string& phone, const std::string& purpose) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT code FROM sms_codes WHERE phone = ? AND purpose = ?", {phone, purpose});
+  Stmt st(*this, "SELECT code FROM sms_codes WHERE phone = ? AND purpose = ?", {phone, purpose});
   if (!st.Step()) return std::nullopt;
   return st.Text(0);
 }
 
 void Store::DeleteSmsCode(const std::string& phone, const std::string& purpose) {
   std::lock_guard lock(mutex_);
-  Stmt(db_, "DELETE FROM sms_codes WHERE phone = ? AND purpose = ?", {phone, purpose}).Run();
+  Stmt(*this, "DELETE FROM sms_codes WHERE phone = ? AND purpose = ?", {phone, purpose}).Run();
 }
 
 bool Store::AddDtu(const std::string& id, const std::string& password) {
   std::lock_guard lock(mutex_);
   const DtuParams p;
-  return Stmt(db_,
+  return Stmt(*this,
               "INSERT OR IGNORE INTO dtus(id, password, work_module, is_rtu, baud_rate, data_bit, check_bit, stop_bit)"
               " VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
               {id, password, p.workModule, p.isRtu, p.baudRate, p.dataBit, p.checkBit, p.stopBit})
@@ -153,7 +188,7 @@ bool Store::AddDtu(const std::string& id, const std::string& password) {
 
 std::optional<DtuRow> Store::FindDtu(const std::string& id) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_,
+  Stmt st(*this,
           "SELECT id, password, work_module, is_rtu, baud_rate, data_bit, check_bit, stop_bit FROM dtus WHERE id = ?",
           {id});
   if (!st.Step()) return std::nullopt;
@@ -162,7 +197,7 @@ std::optional<DtuRow> Store::FindDtu(const std::string& id) {
 
 void Store::SetDtuParams(const std::string& id, const DtuParams& p) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*this,
        "UPDATE dtus SET work_module = ?, is_rtu = ?, baud_rate = ?, data_bit = ?, check_bit = ?, stop_bit = ?"
        " WHERE id = ?",
        {p.workModule, p.isRtu, p.baudRate, p.dataBit, p.checkBit, p.stopBit, id})
@@ -171,7 +206,7 @@ void Store::SetDtuParams(const std::string& id, const DtuParams& p) {
 
 std::vector<BindingRow> Store::Bindings(const std::string& user) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT dtu_id, name FROM bindings WHERE user = ? ORDER BY rowid", {user});
+  Stmt st(*this, "SELECT dtu_id, name FROM bindings WHERE user = ? ORDER BY rowid", {user});
   std::vector<BindingRow> rows;
   while (st.Step()) rows.push_back({st.Text(0), st.Text(1)});
   return rows;
@@ -179,13 +214,13 @@ std::vector<BindingRow> Store::Bindings(const std::string& user) {
 
 bool Store::IsBound(const std::string& user, const std::string& dtuId) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT 1 FROM bindings WHERE user = ? AND dtu_id = ?", {user, dtuId});
+  Stmt st(*this, "SELECT 1 FROM bindings WHERE user = ? AND dtu_id = ?", {user, dtuId});
   return st.Step();
 }
 
 void Store::Bind(const std::string& user, const std::string& dtuId, const std::string& name) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*this,
        "INSERT INTO bindings(user, dtu_id, name) VALUES(?, ?, ?)"
        " ON CONFLICT(user, dtu_id) DO UPDATE SET name = excluded.name",
        {user, dtuId, name})
@@ -194,12 +229,12 @@ void Store::Bind(const std::string& user, const std::string& dtuId, const std::s
 
 bool Store::Unbind(const std::string& user, const std::string& dtuId) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "DELETE FROM bindings WHERE user = ? AND dtu_id = ?", {user, dtuId}).Run() == 1;
+  return Stmt(*this, "DELETE FROM bindings WHERE user = ? AND dtu_id = ?", {user, dtuId}).Run() == 1;
 }
 
 std::vector<PortRow> Store::Ports(const std::string& dtuId) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT num, name, type, protocol FROM ports WHERE dtu_id = ? ORDER BY num", {dtuId});
+  Stmt st(*this, "SELECT num, name, type, protocol FROM ports WHERE dtu_id = ? ORDER BY num", {dtuId});
   std::vector<PortRow> rows;
   while (st.Step()) rows.push_back({st.Int(0), st.Text(1), st.Text(2), st.Text(3)});
   return rows;
@@ -207,14 +242,14 @@ std::vector<PortRow> Store::Ports(const std::string& dtuId) {
 
 std::optional<PortRow> Store::FindPort(const std::string& dtuId, int number) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT num, name, type, protocol FROM ports WHERE dtu_id = ? AND num = ?", {dtuId, number});
+  Stmt st(*this, "SELECT num, name, type, protocol FROM ports WHERE dtu_id = ? AND num = ?", {dtuId, number});
   if (!st.Step()) return std::nullopt;
   return PortRow{st.Int(0), st.Text(1), st.Text(2), st.Text(3)};
 }
 
 void Store::PutPort(const std::string& dtuId, const PortRow& p) {
   std::lock_guard lock(mutex_);
-  Stmt(db_,
+  Stmt(*this,
        "INSERT INTO ports(dtu_id, num, name, type, protocol) VALUES(?, ?, ?, ?, ?)"
        " ON CONFLICT(dtu_id, num) DO UPDATE SET name = excluded.name, type = excluded.type,"
        " protocol = excluded.protocol",
@@ -224,12 +259,12 @@ void Store::PutPort(const std::string& dtuId, const PortRow& p) {
 
 bool Store::DeletePort(const std::string& dtuId, int number) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "DELETE FROM ports WHERE dtu_id = ? AND num = ?", {dtuId, number}).Run() == 1;
+  return Stmt(*this, "DELETE FROM ports WHERE dtu_id = ? AND num = ?", {dtuId, number}).Run() == 1;
 }
 
 std::vector<std::string> Store::ConfigNames(const std::string& user) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT name FROM config_files WHERE user = ? ORDER BY rowid", {user});
+  Stmt st(*this, "SELECT name FROM config_files WHERE user = ? ORDER BY rowid", {user});
   std::vector<std::string> names;
   while (st.Step()) names.push_back(st.Text(0));
   return names;
@@ -237,24 +272,24 @@ std::vector<std::string> Store::ConfigNames(const std::string& user) {
 
 bool Store::AddConfig(const std::string& user, const std::string& name, const std::string& text) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "INSERT OR IGNORE INTO config_files(user, name, content) VALUES(?, ?, ?)", {user, name, text}).Run() == 1;
+  return Stmt(*this, "INSERT OR IGNORE INTO config_files(user, name, content) VALUES(?, ?, ?)", {user, name, text}).Run() == 1;
 }
 
 std::optional<std::string> Store::Config(const std::string& user, const std::string& name) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT content FROM config_files WHERE user = ? AND name = ?", {user, name});
+  Stmt st(*this, "SELECT content FROM config_files WHERE user = ? AND name = ?", {user, name});
   if (!st.Step()) return std::nullopt;
   return st.Text(0);
 }
 
 bool Store::DeleteConfig(const std::string& user, const std::string& name) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "DELETE FROM config_files WHERE user = ? AND name = ?", {user, name}).Run() == 1;
+  return Stmt(*this, "DELETE FROM config_files WHERE user = ? AND name = ?", {user, name}).Run() == 1;
 }
 
 std::vector<std::string> Store::BackupNames(const std::string& user) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT name FROM backups WHERE user = ? ORDER BY rowid", {user});
+  Stmt st(*this, "SELECT name FROM backups WHERE user = ? ORDER BY rowid", {user});
   std::vector<std::string> names;
   while (st.Step()) names.push_back(st.Text(0));
   return names;
@@ -262,19 +297,19 @@ std::vector<std::string> Store::BackupNames(const std::string& user) {
 
 bool Store::AddBackup(const std::string& user, const std::string& name, const std::string& text) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "INSERT OR IGNORE INTO backups(user, name, content) VALUES(?, ?, ?)", {user, name, text}).Run() == 1;
+  return Stmt(*this, "INSERT OR IGNORE INTO backups(user, name, content) VALUES(?, ?, ?)", {user, name, text}).Run() == 1;
 }
 
 std::optional<std::string> Store::Backup(const std::string& user, const std::string& name) {
   std::lock_guard lock(mutex_);
-  Stmt st(db_, "SELECT content FROM backups WHERE user = ? AND name = ?", {user, name});
+  Stmt st(*this, "SELECT content FROM backups WHERE user = ? AND name = ?", {user, name});
   if (!st.Step()) return std::nullopt;
   return st.Text(0);
 }
 
 bool Store::DeleteBackup(const std::string& user, const std::string& name) {
   std::lock_guard lock(mutex_);
-  return Stmt(db_, "DELETE FROM backups WHERE user = ? AND name = ?", {user, name}).Run() == 1;
+  return Stmt(*this, "DELETE FROM backups WHERE user = ? AND name = ?", {user, name}).Run() == 1;
 }
 
 }  // namespace cloudsim

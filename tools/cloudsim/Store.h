@@ -10,9 +10,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace cloudsim {
 
@@ -97,9 +99,14 @@ class Store {
 
  private:
   class Stmt;
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
   void Exec(const char* sql);
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, Cached> statements_;  // by statement text (a literal)
 };
 
 }  // namespace cloudsim

@@ -28,10 +28,7 @@ bool Write(const QString& path, const project::ProjectValues& v) {
   return testsupport::WriteFileBytes(path.toStdString(), std::string(ar.bytes().begin(), ar.bytes().end()));
 }
 
-}  // namespace
-
-bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceName, const ProjectLine& line) {
-  project::ProjectValues v = NewProject(model, deviceName);
+void SetLine(project::ProjectValues& v, const ProjectLine& line) {
   v.comPortName = line.port;
   v.SetInteger(project::FieldId::C7, static_cast<uint32_t>(line.station));
   v.SetInteger(project::FieldId::C8, static_cast<uint32_t>(line.baud));
@@ -39,12 +36,25 @@ bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceN
   v.SetInteger(project::FieldId::C10, static_cast<uint32_t>(line.protocol));
   v.SetInteger(project::FieldId::C11, static_cast<uint32_t>(line.dataBits));
   v.SetInteger(project::FieldId::C12, static_cast<uint32_t>(line.stopBits));
+}
+
+}  // namespace
+
+bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceName, const ProjectLine& line) {
+  project::ProjectValues v = NewProject(model, deviceName);
+  SetLine(v, line);
   return Write(path, v);
 }
 
 bool WriteNewProjectWithTable(const QString& path, uint16_t model, const QString& deviceName, int language,
                               const QString& dbPath) {
+  return WriteNewProjectWithTable(path, model, deviceName, language, dbPath, ProjectLine{});
+}
+
+bool WriteNewProjectWithTable(const QString& path, uint16_t model, const QString& deviceName, int language,
+                              const QString& dbPath, const ProjectLine& line) {
   project::ProjectValues v = NewProject(model, deviceName);
+  if (!line.port.isEmpty()) SetLine(v, line);
   // The table's defaults as New loads them: the project's values live, the
   // table loaded into the image, the whole captured again.
   project::CommitProject(v);

@@ -32,5 +32,8 @@ bool WriteNewProject(const QString& path, uint16_t model, const QString& deviceN
 // saves a project; false also when the table could not be read.
 bool WriteNewProjectWithTable(const QString& path, uint16_t model, const QString& deviceName, int language,
                               const QString& dbPath);
+// The same with its serial line.
+bool WriteNewProjectWithTable(const QString& path, uint16_t model, const QString& deviceName, int language,
+                              const QString& dbPath, const ProjectLine& line);
 
 }  // namespace e2e
