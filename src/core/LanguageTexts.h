@@ -28,7 +28,7 @@ inline constexpr int kAddDevRowLimit = 4;
 // other line; empty for a language other than 0 and 1.
 QString LanguageListGetter(uint8_t productLine, uint8_t language);
 
-// The application's language list (the original's m_pLangList): empty and
+// The application's language list (m_pLangList): empty and
 // not loaded until a load succeeds, and again after a failed load.
 class LanguageList {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // Records of the parameter database, one struct per record kind, fields in
-// the order of the original fixed-size records. Texts are whole QStrings:
-// nothing is cut to the original field widths.
+// the order of the database's fixed-size records. Texts are whole QStrings:
+// nothing is cut to the records' field widths.
 
 #include <QString>
 

@@ -89,7 +89,7 @@ int ParseProfileInt(QStringView text) {
     negative = t[i] == u'-';
     ++i;
   }
-  uint32_t value = 0;  // wraps modulo 2^32 like the original
+  uint32_t value = 0;  // wraps modulo 2^32, as stored files expect
   for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
     value = value * 10u + static_cast<uint32_t>(t[i].unicode() - u'0');
   }

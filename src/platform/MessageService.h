@@ -14,7 +14,7 @@
 
 namespace msg {
 
-// Message box style bits, as the original program passes them.
+// Message box style bits, as the callers pass them.
 enum Flags : uint32_t {
   kOk = 0x0000,
   kOkCancel = 0x0001,

@@ -166,7 +166,7 @@ class MemoryDb {
   sqlite3* db_ = nullptr;
 };
 
-// Width of a UTF-8 text in GBK bytes, the encoding of the original records;
+// Width of a UTF-8 text in GBK bytes, the encoding of the database's records;
 // -1 when the text holds a character that GBK cannot represent.
 class GbkWidth {
  public:
@@ -303,7 +303,7 @@ Faults CheckForms(const Lists& lists, const Needs& needs) {
   return faults;
 }
 
-// The widths of the original record fields: key 40, text 350 bytes in GBK.
+// The widths of the database's record fields: key 40, text 350 bytes in GBK.
 Faults CheckWidths(const Lists& lists) {
   GbkWidth width;
   if (!width.ok()) return {"no GBK converter"};

@@ -16,7 +16,7 @@ using nobratest::kPassword;
 using nobratest::MakeFixture;
 
 // Rows of a small but complete fixture: every record kind, two getters that
-// differ only by language, texts beyond the original field widths.
+// differ only by language, texts beyond the records' field widths.
 const std::string kRows = R"SQL(
 INSERT INTO device VALUES ('CH', 2, 'Orvan Drives-2', '第二行'), ('CH', 1, 'Orvan Drives', '第一行'),
                           ('ENG', 1, 'Orvan Drives', 'first');

@@ -1,6 +1,6 @@
 #pragma once
 // The dialogs of the cloud accounts, DTUs and users. Each is set up in its
-// constructor (what the original did on initialisation), runs modally
+// constructor (its initialisation), runs modally
 // through dlg::Exec, and works through its model; every control carries its
 // control id as objectName. Members the openers read keep their names.
 

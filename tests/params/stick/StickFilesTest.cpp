@@ -1,4 +1,4 @@
-// The copy stick's files: .par bytes exactly as the original writes them,
+// The copy stick's files: .par bytes exactly as the stick's file format has them,
 // round trips, files cut or garbled at any point, the sheet in both
 // languages, the extension rules and the proposed export names.
 #include "params/stick/StickFiles.h"
