@@ -17,7 +17,6 @@
 #include <QThread>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,25 +49,16 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   void Run(int language);
 
   e2e::RowShown Row(const char* code) { return user().Row(kList, U(code)); }
-  // What `get` shows once it shows `want`, or after a long bound what it
-  // shows then (the page updates the list after its dialogs close).
-  static QString Eventually(const std::function<QString()>& get, const QString& want) {
-    QString now;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      now = get();
-      if (now == want || std::chrono::steady_clock::now() > deadline) return now;
-      QThread::msleep(20);
-    }
-  }
+  // A cell of a row once it shows `want` (the page updates the list after
+  // its dialogs close), or what it shows after the long bound.
   QString Value(const char* code, const QString& want) {
-    return Eventually([&] { return Row(code).texts.value(kValue); }, want);
+    return e2e::Eventually([&] { return Row(code).texts.value(kValue); }, want);
   }
   QString Colour(const char* code, const QString& want) {
-    return Eventually([&] { return Row(code).colours.value(kValue); }, want);
+    return e2e::Eventually([&] { return Row(code).colours.value(kValue); }, want);
   }
   QString Check(const char* code, const QString& want) {
-    return Eventually([&] { return Row(code).check; }, want);
+    return e2e::Eventually([&] { return Row(code).check; }, want);
   }
   // Ticks a row as a user does: its code cell, then the check box's cell
   // with Home, then Space (a row ticked already stays as it is).
@@ -83,13 +73,31 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   // Start in the transfer dialog; the message the run ends with; the
   // dialog closes itself.
   QString Transfer(const QString& command) {
+    return user().RunInDialog(command, QStringLiteral("CSParaUpDlg"), QStringLiteral("1954"));
+  }
+
+  // A group of the list's context menu; with `hidden`, waits until that
+  // row is filtered out.
+  void ShowGroup(const QString& group, const char* hidden = nullptr) {
     e2e::User& u = user();
-    u.Click(command);
-    u.WaitWindow(QStringLiteral("CSParaUpDlg"));
-    u.Click(QStringLiteral("1954"));
-    const QString said = u.Answer();
-    u.WaitWindowGone(QStringLiteral("CSParaUpDlg"));
-    return said;
+    u.RightClick(kList);
+    u.ClickEntry(QStringLiteral("表右键操作"), group);
+    if (hidden)
+      u.Wait(U(hidden) + QStringLiteral(" filtered out"), [&] { return !u.HasEntry(kList, U(hidden)); });
+  }
+  // A number typed into a row's editor outside its range is refused with
+  // the range message; `taken` typed then is taken with OK.
+  void TypeRefusedThenTaken(const char* code, const char* refused, const char* taken) {
+    e2e::User& u = user();
+    u.DoubleClickEntry(kList, U(code));
+    u.WaitWindow(QStringLiteral("CSParaSet1"));
+    u.Type(QStringLiteral("1135"), U(refused));
+    u.Click(QStringLiteral("1"));
+    EXPECT_EQ(u.Answer(), Pick("请按设定范围输入正确的数值！", "Please input correct value according to setting range."))
+        << code;
+    u.Type(QStringLiteral("1135"), U(taken));
+    u.Click(QStringLiteral("1"));
+    u.WaitWindowGone(QStringLiteral("CSParaSet1"));
   }
 
   void OpenList() { user().OpenTreePage({Pick("设备", "Device"), Pick("功能码列表", "Parameter list")}); }
@@ -234,12 +242,9 @@ void ServoListEndToEnd::ShowsTheProjectAndFilters() {
   EXPECT_EQ(Value("Po348", "d 2 0"), "d 2 0");
   EXPECT_EQ(Value("Po015", "131072"), "131072");
 
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("位置参数", "Position parameters"));
-  u.Wait(QStringLiteral("Po009 filtered out"), [&] { return !u.HasEntry(kList, QStringLiteral("Po009")); });
+  ShowGroup(Pick("位置参数", "Position parameters"), "Po009");
   EXPECT_EQ(Value("Po300", "b1000"), "b1000");
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("全部参数", "All parameters"));
+  ShowGroup(Pick("全部参数", "All parameters"));
   EXPECT_EQ(Value("Po009", "100"), "100");
 }
 
@@ -275,39 +280,15 @@ void ServoListEndToEnd::UploadsAndCompares() {
 // value: each row turns green with the new text and stays ticked.
 void ServoListEndToEnd::EditsEachKind() {
   SCOPED_TRACE("editors");
-  e2e::User& u = user();
-  u.DoubleClickEntry(kList, QStringLiteral("Po009"));
-  u.WaitWindow(QStringLiteral("CSParaSet1"));
-  u.Type(QStringLiteral("1135"), QStringLiteral("5000"));  // above 2000
-  u.Click(QStringLiteral("1"));
-  EXPECT_EQ(u.Answer(), Pick("请按设定范围输入正确的数值！", "Please input correct value according to setting range."));
-  u.Type(QStringLiteral("1135"), QStringLiteral("250"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet1"));
+  TypeRefusedThenTaken("Po009", "5000", "250");  // above 2000
   EXPECT_EQ(Value("Po009", "250"), "250");
   EXPECT_EQ(Colour("Po009", kGreen), kGreen);
-
-  u.DoubleClickEntry(kList, QStringLiteral("Po008"));
-  u.WaitWindow(QStringLiteral("CSParaSet1"));
-  u.Choose(QStringLiteral("1866"), Pick("2:在线惯量识别", "2:Online identification"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet1"));
+  Edit("Po008", "CSParaSet1", {{"1866", Pick("2:在线惯量识别", "2:Online identification")}});
   EXPECT_EQ(Value("Po008", "2"), "2");
-
-  u.DoubleClickEntry(kList, QStringLiteral("Po348"));
-  u.WaitWindow(QStringLiteral("CSParaSet2"));
-  u.Choose(QStringLiteral("2074"), Pick("5:5倍", "5:x5"));
-  u.Choose(QStringLiteral("1786"), Pick("1:使能", "1:Enabled"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet2"));
+  Edit("Po348", "CSParaSet2", {{"2074", Pick("5:5倍", "5:x5")}, {"1786", Pick("1:使能", "1:Enabled")}});
   EXPECT_EQ(Value("Po348", "d 5 1"), "d 5 1");
   EXPECT_EQ(Colour("Po348", kGreen), kGreen);
-
-  u.DoubleClickEntry(kList, QStringLiteral("Po300"));
-  u.WaitWindow(QStringLiteral("CSParaSet3"));
-  u.Choose(QStringLiteral("1788"), U("3:500kHz"));  // digit B
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet3"));
+  Edit("Po300", "CSParaSet3", {{"1788", U("3:500kHz")}});  // digit B
   EXPECT_EQ(Value("Po300", "b1030"), "b1030");
   EXPECT_EQ(Colour("Po300", kGreen), kGreen);
   for (const char* code : {"Po008", "Po009", "Po348"}) EXPECT_EQ(Check(code, "2"), "2") << code;
@@ -340,16 +321,12 @@ void ServoListEndToEnd::BackupAndRestoreDialog() {
   SCOPED_TRACE("backup and restore dialog");
   e2e::User& u = user();
   const QString list = QStringLiteral("1878");
-  const QString transfer = QStringLiteral("CDlgDownLoad");
+  const QString transfer = QStringLiteral("CDlgDownLoad"), start = QStringLiteral("1005");
   cloud().SetRegister(port_, 0x0009, 1357);  // Po009: a value no other row shows
   u.Click(QStringLiteral("32985"));
   u.WaitWindow(QStringLiteral("CUDCopyDlg"));
   std::size_t mark = cloud().Mark();
-  u.Click(QStringLiteral("1593"));
-  u.WaitWindow(transfer);
-  u.Click(QStringLiteral("1005"));
-  EXPECT_EQ(u.Answer(), Pick("参数备份成功！", "Parameters backup successfully!"));
-  u.WaitWindowGone(transfer);
+  EXPECT_EQ(u.RunInDialog(QStringLiteral("1593"), transfer, start), Pick("参数备份成功！", "Parameters backup successfully!"));
   EXPECT_EQ(cloud().LinesSince(mark),
             Lines{"POST /orvan/backupConf name=13800138000&dtuId=20240001&portId=2&filename="});
   const auto value = [&](const char* code) { return u.Row(list, U(code)).texts.value(2); };
@@ -358,14 +335,10 @@ void ServoListEndToEnd::BackupAndRestoreDialog() {
 
   u.DoubleClickEntry(list, QStringLiteral("1357"));
   for (const char* key : {"ctrl+a", "3", "2", "1", "Return"}) u.Press(U(key));
-  EXPECT_EQ(Eventually([&] { return value("Po009"); }, QStringLiteral("321")), "321");
+  EXPECT_EQ(e2e::Eventually([&] { return value("Po009"); }, QStringLiteral("321")), "321");
   cloud().SetRegister(port_, 0x0002, 1);  // changed at the drive since the backup
   mark = cloud().Mark();
-  u.Click(QStringLiteral("1594"));
-  u.WaitWindow(transfer);
-  u.Click(QStringLiteral("1005"));
-  EXPECT_EQ(u.Answer(), Pick("参数还原成功!", "Parameters restore successfully!"));
-  u.WaitWindowGone(transfer);
+  EXPECT_EQ(u.RunInDialog(QStringLiteral("1594"), transfer, start), Pick("参数还原成功!", "Parameters restore successfully!"));
   const Lines restore = cloud().LinesSince(mark);
   ASSERT_EQ(restore.size(), 1u);
   EXPECT_EQ(restore[0].rfind("POST /orvan/restore1 name=13800138000&dtuId=20240001&portId=2&csv=", 0), 0u);
@@ -437,7 +410,6 @@ void ServoListEndToEnd::RefusesAnotherModelsDrive(const char* code) {
 // the others, So-49 written while the servo is disabled.
 void ServoListEndToEnd::Model1() {
   SCOPED_TRACE("model 1");
-  e2e::User& u = user();
   port_ = kPortE;
   RefusesAnotherModelsDrive("Po001");
   ConnectPort(U("伺服 VT31-E"));
@@ -447,13 +419,10 @@ void ServoListEndToEnd::Model1() {
   const std::pair<const char*, const char*> shown[] = {
       {"Po001", "d 0 2"}, {"Po505", "d 0 1"}, {"Po407", "d 122"}, {"Po123", "0"}, {"Po214", "0"}, {"So-07", "0"}};
   for (const auto& [code, text] : shown) EXPECT_EQ(Value(code, U(text)), U(text)) << code;
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("端子参数", "Terminal parameters"));
-  u.Wait(QStringLiteral("Po001 filtered out"), [&] { return !u.HasEntry(kList, QStringLiteral("Po001")); });
+  ShowGroup(Pick("端子参数", "Terminal parameters"), "Po001");
   EXPECT_EQ(Value("Po407", "d 122"), "d 122");
   EXPECT_EQ(Check("Po407", "0"), "0");
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("全部参数", "All parameters"));
+  ShowGroup(Pick("全部参数", "All parameters"));
   EXPECT_EQ(Check("Po001", "2"), "2");  // ticked before the filter
 
   // Upload: Po123 word by word; Po505 shown as its two bytes.
@@ -504,14 +473,7 @@ void ServoListEndToEnd::Model1() {
   EXPECT_EQ(Value("Po407", "d 135"), "d 135");
   Edit("So-07", "CSParaSet1", {{"1866", Pick("2:减速停车", "2:Decelerate to stop")}});
   EXPECT_EQ(Value("So-07", "2"), "2");
-  u.DoubleClickEntry(kList, QStringLiteral("Po214"));
-  u.WaitWindow(QStringLiteral("CSParaSet1"));
-  u.Type(QStringLiteral("1135"), QStringLiteral("-501"));  // below 65036 - 65536
-  u.Click(QStringLiteral("1"));
-  EXPECT_EQ(u.Answer(), Pick("请按设定范围输入正确的数值！", "Please input correct value according to setting range."));
-  u.Type(QStringLiteral("1135"), QStringLiteral("-500"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet1"));
+  TypeRefusedThenTaken("Po214", "-501", "-500");  // below 65036 - 65536
   EXPECT_EQ(Value("Po214", "-500"), "-500");
   Edit("Po123", "CSParaSet1", {{"1135", QStringLiteral("-100000")}}, true);
   EXPECT_EQ(Value("Po123", "-100000"), "-100000");
@@ -546,7 +508,6 @@ void ServoListEndToEnd::Model1() {
 // So-49, later in the table, is refused.
 void ServoListEndToEnd::Model2() {
   SCOPED_TRACE("model 2");
-  e2e::User& u = user();
   port_ = kPortN;
   RefusesAnotherModelsDrive("Po300");
   ConnectPort(U("VN26"));
@@ -554,12 +515,9 @@ void ServoListEndToEnd::Model2() {
   const std::pair<const char*, const char*> shown[] = {
       {"Po375", "b0256"}, {"Po300", "b0000"}, {"Po210", "2"}, {"Po505", "1"}, {"So-09", "0"}};
   for (const auto& [code, text] : shown) EXPECT_EQ(Value(code, U(text)), U(text)) << code;
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), U("位置参数"));
-  u.Wait(QStringLiteral("Po210 filtered out"), [&] { return !u.HasEntry(kList, QStringLiteral("Po210")); });
+  ShowGroup(U("位置参数"), "Po210");
   EXPECT_EQ(Check("Po300", "2"), "2");
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), U("全部参数"));
+  ShowGroup(U("全部参数"));
   EXPECT_EQ(Value("Po210", "2"), "2");
 
   cloud().SetRegister(port_, 0x012C, 0);     // Po300, as the project has it
