@@ -75,6 +75,12 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   QString Transfer(const QString& command) {
     return user().RunInDialog(command, QStringLiteral("CSParaUpDlg"), QStringLiteral("1954"));
   }
+  // A transfer that ends saying `says`; the cloud requests it made.
+  Lines TransferRequests(const QString& command, const QString& says) {
+    const std::size_t mark = cloud().Mark();
+    EXPECT_EQ(Transfer(command), says) << command.toStdString();
+    return cloud().LinesSince(mark);
+  }
 
   // A group of the list's context menu; with `hidden`, waits until that
   // row is filtered out.
@@ -260,10 +266,9 @@ void ServoListEndToEnd::UploadsAndCompares() {
   cloud().SetRegister(port_, 0x0351, 0);                  // So-49
   cloud().SetRegister(port_, 0x0064, 0);                  // Po100: the servo is disabled
   for (const char* code : {"Po002", "Po015", "Po300", "Po505", "So-49"}) Tick(code);
-  std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), Pick("参数上载成功！", "Parameters upload successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(port_, "2"), ScanRead(port_, "F"), ScanRead(port_, "10"),
-                                             ScanRead(port_, "12C"), ScanRead(port_, "1F9"), ScanRead(port_, "351")}));
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("参数上载成功！", "Parameters upload successfully!")),
+            (Lines{ScanRead(port_, "2"), ScanRead(port_, "F"), ScanRead(port_, "10"), ScanRead(port_, "12C"),
+                   ScanRead(port_, "1F9"), ScanRead(port_, "351")}));
   EXPECT_EQ(Value("Po002", "2"), "2");
   EXPECT_EQ(Colour("Po002", kGreen), kGreen);
   EXPECT_EQ(Value("Po015", "150000"), "150000");
@@ -299,9 +304,7 @@ void ServoListEndToEnd::EditsEachKind() {
 // white and So-49 is unticked.
 void ServoListEndToEnd::Downloads() {
   SCOPED_TRACE("download");
-  const std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1080")), Pick("参数下载成功!", "Parameters download successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1080"), Pick("参数下载成功!", "Parameters download successfully!")),
             (Lines{ScanWrite(port_, "1F9", "1"), ScanWrite(port_, "2", "2"), ScanWrite(port_, "8", "2"),
                    ScanWrite(port_, "9", "FA"), ScanWrite(port_, "F", "49F0"), ScanWrite(port_, "10", "2"),
                    ScanWrite(port_, "12C", "1030"), ScanWrite(port_, "15C", "501"), ScanWrite(port_, "1F9", "1"),
@@ -368,9 +371,8 @@ void ServoListEndToEnd::RefusesWhileTheStatusScanRuns() {
   u.OpenTreePage(status);
   u.Click(QStringLiteral("2163"));  // Stop
   OpenList();
-  const std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), Pick("参数上载成功！", "Parameters upload successfully!"));
-  EXPECT_FALSE(cloud().LinesSince(mark).empty());
+  EXPECT_FALSE(
+      TransferRequests(QStringLiteral("1081"), Pick("参数上载成功！", "Parameters upload successfully!")).empty());
 }
 
 // The oscilloscope streams: every transfer says so; after its stop the list
@@ -398,10 +400,9 @@ void ServoListEndToEnd::RefusesAnotherModelsDrive(const char* code) {
   SCOPED_TRACE("another model's drive");
   OpenList();
   Tick(code);
-  const std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")),
-            Pick("当前工程与驱动器类型不匹配！", "The current project does not match the drive type!"));
-  EXPECT_EQ(cloud().LinesSince(mark), Lines{});
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("当前工程与驱动器类型不匹配！",
+                                                          "The current project does not match the drive type!")),
+            Lines{});
 }
 
 // The VT31-E: a two-parameter Po505 (read, compared, edited and written
@@ -432,10 +433,9 @@ void ServoListEndToEnd::Model1() {
   cloud().SetRegister(port_, 0x0351, 0);                      // So-49
   cloud().SetRegister(port_, 0x0064, 0);                      // Po100: disabled
   for (const char* code : {"Po123", "Po505", "So-49"}) Tick(code);
-  std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), Pick("参数上载成功！", "Parameters upload successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(port_, "1"), ScanRead(port_, "7B"), ScanRead(port_, "7C"),
-                                             ScanRead(port_, "1F9"), ScanRead(port_, "351")}));
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("参数上载成功！", "Parameters upload successfully!")),
+            (Lines{ScanRead(port_, "1"), ScanRead(port_, "7B"), ScanRead(port_, "7C"), ScanRead(port_, "1F9"),
+                   ScanRead(port_, "351")}));
   const std::tuple<const char*, const char*, QString> uploaded[] = {
       {"Po001", "d 1 5", kGreen}, {"Po123", "150000", kGreen}, {"Po505", "d 0 0", kGreen}, {"So-49", "0", kWhite}};
   for (const auto& [code, text, colour] : uploaded) {
@@ -453,12 +453,11 @@ void ServoListEndToEnd::Model1() {
   cloud().DriveCommand(port_, "exception 0x7C 0x7C 2 read");
   cloud().SetRegister(port_, 0x007B, 0x0001);  // a low word that would tear the value
   cloud().SetRegister(port_, 0x01F9, 0x0000);
-  mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")),
-            Pick("部分功能码上载失败,底色已修改为黄色,请查看！",
-                 "Part of the function code upload failed. The background color has been changed to yellow. Please "
-                 "check it!"));
-  EXPECT_EQ(cloud().LinesSince(mark).size(), 5u);
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("部分功能码上载失败,底色已修改为黄色,请查看！",
+                                                          "Part of the function code upload failed. The background "
+                                                          "color has been changed to yellow. Please check it!"))
+                .size(),
+            5u);
   EXPECT_EQ(Value("Po123", "150000"), "150000");
   EXPECT_EQ(Colour("Po123", kYellow), kYellow);
   Compares(5, {{"   1", "Po123", "150000", "", Pick("读取失败", "Read failed")}});
@@ -485,9 +484,7 @@ void ServoListEndToEnd::Model1() {
   // Download: Po505's bytes first, So-48 := 1, the rows in table order
   // (So-48 itself not again), So-49 after the servo's state.
   Tick("So-48");
-  mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1080")), Pick("参数下载成功!", "Parameters download successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1080"), Pick("参数下载成功!", "Parameters download successfully!")),
             (Lines{ScanWrite(port_, "1F9", "101"), ScanWrite(port_, "350", "1"), ScanWrite(port_, "1", "105"),
                    ScanWrite(port_, "7B", "7960"), ScanWrite(port_, "7C", "FFFE"), ScanWrite(port_, "D6", "FE0C"),
                    ScanWrite(port_, "197", "123"), ScanWrite(port_, "1F9", "101"), ScanWrite(port_, "327", "2"),
@@ -525,9 +522,7 @@ void ServoListEndToEnd::Model2() {
   cloud().SetRegister(port_, 0x0351, 0);     // So-49
   cloud().SetRegister(port_, 0x0064, 0);     // Po100: disabled
   for (const char* code : {"Po375", "So-49"}) Tick(code);
-  std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), U("参数上载成功！"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), U("参数上载成功！")),
             (Lines{ScanRead(port_, "12C"), ScanRead(port_, "177"), ScanRead(port_, "351")}));
   EXPECT_EQ(Value("Po375", "b1234"), "b1234");
   EXPECT_EQ(Colour("Po375", kGreen), kGreen);
@@ -548,9 +543,7 @@ void ServoListEndToEnd::Model2() {
   Edit("Po100", "CSParaSet1", {{"1866", U("1:增益切换")}});
   EXPECT_EQ(Value("Po100", "1"), "1");
 
-  mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1080")), U("S0-49 需要去使能后下载!"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1080"), U("S0-49 需要去使能后下载!")),
             (Lines{ScanWrite(port_, "1F9", "0"), ScanWrite(port_, "64", "1"), ScanWrite(port_, "D2", "1"),
                    ScanWrite(port_, "12C", "1C4"), ScanWrite(port_, "177", "4D2"), ScanWrite(port_, "1F9", "0"),
                    ScanWrite(port_, "329", "3"), ScanRead(port_, "64")}));
