@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "PacedLine.h"
 #include "comm/CommSettings.h"
 #include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
@@ -88,11 +89,7 @@ constexpr int kPeriodMs = 50;
 constexpr int kBaud = 9600;
 constexpr std::size_t kSamples = kIoTraceCapacity;
 
-int Seconds() {
-  const char* s = std::getenv("VELMORA_BENCH_IOTRACE_SECONDS");
-  const int v = s ? std::atoi(s) : 0;
-  return v > 0 ? v : 10;
-}
+int Seconds() { return pacedline::SecondsFromEnv("VELMORA_BENCH_IOTRACE_SECONDS"); }
 
 // A model 100 (station 1) on a pseudo-terminal at 9600 baud RTU, replies
 // paced at the line's speed, its terminals walking every 50 ms; the
@@ -104,25 +101,10 @@ struct PacedInverter {
 
   PacedInverter() {
     drive->SetTerminalPattern(drivesim::TerminalSpec{drivesim::TerminalPattern::Walk, kPeriodMs});
-    drivesim::LineSettings s;
-    s.framing = drivesim::Framing::Rtu;
-    s.baud = kBaud;
-    s.pace = true;
-    server = std::make_unique<drivesim::PtyServer>(*drive, s);
+    server = pacedline::PacedRtuServer(*drive, kBaud);
     if (!server->Open()) return;
     server->Start();
-    g_LanguageType = 1;
-    g_DeviceModelCode = 100;
-    g_ConnectedModelCode = 100;
-    g_ProductLine = 1;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_BaudRate = kBaud;
-    g_ParityIndex = 0;
-    g_DataBits = 8;
-    g_StopBits = 1;
-    g_StationAddress = 1;
-    g_ComPortName.set(QString::fromStdString(server->slavePath()));
+    pacedline::PointSettingsAt(server->slavePath(), 100, 1, kBaud);
     ok = comm::g_DriveLink.Open();
   }
   ~PacedInverter() {
@@ -206,26 +188,15 @@ void BM_BareReads_P50_Rtu9600(benchmark::State& state) {
   comm::SerialTransactions t(comm::g_DriveLink);
   for (auto _ : state) {
     PollTimes times;
-    const auto t0 = Clock::now();
-    const auto end = t0 + std::chrono::seconds(Seconds());
-    auto next = t0;
-    long long good = 0;
-    Clock::time_point first{}, last{};
-    while (Clock::now() < end) {
-      std::this_thread::sleep_until(next);
-      const auto now = Clock::now();
-      next += std::chrono::milliseconds(kPeriodMs);
-      if (next < now) next = now;
+    const pacedline::PacedPolls run = pacedline::RunPacedPolls(Seconds(), kPeriodMs, [&] {
+      const auto t0 = Clock::now();
       const bool ok = t.SerialReadMonitorRegister(0x0B).ok() && t.SerialReadMonitorRegister(0x0C).ok();
-      times.Add(Clock::now() - now);
-      if (!ok) continue;
-      if (good++ == 0) first = now;
-      last = now;
-    }
-    const double msPerSample =
-        good > 1 ? std::chrono::duration<double, std::milli>(last - first).count() / static_cast<double>(good - 1) : 0;
+      times.Add(Clock::now() - t0);
+      return ok;
+    });
+    const double msPerSample = run.msPerSample;
     state.SetIterationTime(msPerSample / 1000.0);
-    state.counters["samples"] = static_cast<double>(good);
+    state.counters["samples"] = static_cast<double>(run.good);
     state.counters["samples_per_s"] = msPerSample > 0 ? 1000.0 / msPerSample : 0;
     state.counters["poll_ms_mean"] = times.MeanMs();
     state.counters["poll_ms_max"] = times.MaxMs();

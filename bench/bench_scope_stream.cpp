@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "PacedLine.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
 #include "comm/SerialLink.h"
@@ -66,11 +67,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPeriodMs = 20;
 
-int Seconds() {
-  const char* s = std::getenv("VELMORA_BENCH_STREAM_SECONDS");
-  const int v = s ? std::atoi(s) : 0;
-  return v > 0 ? v : 10;
-}
+int Seconds() { return pacedline::SecondsFromEnv("VELMORA_BENCH_STREAM_SECONDS"); }
 
 double ThreadCpuSeconds(pthread_t t) {
   clockid_t id;
@@ -96,25 +93,10 @@ struct PacedServo {
   bool ok = false;
 
   PacedServo() {
-    drivesim::LineSettings s;
-    s.framing = drivesim::Framing::Rtu;
-    s.baud = 57600;
-    s.pace = true;
-    server = std::make_unique<drivesim::PtyServer>(*drive, s);
+    server = pacedline::PacedRtuServer(*drive, 57600);
     if (!server->Open()) return;
     serving = std::thread([this] { server->Serve(); });
-    g_LanguageType = 1;
-    g_DeviceModelCode = 0;
-    g_ConnectedModelCode = 0;
-    g_ProductLine = 0;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_BaudRate = 57600;
-    g_ParityIndex = 0;
-    g_DataBits = 8;
-    g_StopBits = 1;
-    g_StationAddress = 1;
-    g_ComPortName.set(QString::fromStdString(server->slavePath()));
+    pacedline::PointSettingsAt(server->slavePath(), 0, 0, 57600);
     ok = link.Open();
   }
   ~PacedServo() {
@@ -190,28 +172,14 @@ void BM_BarePollLoop_P20(benchmark::State& state) {
   for (auto _ : state) {
     const double cpu0 = ProcessCpuSeconds(), server0 = line.ServerCpu();
     const auto t0 = Clock::now();
-    const auto end = t0 + std::chrono::seconds(Seconds());
-    auto next = t0;
-    long long polls = 0, good = 0;
-    Clock::time_point first{}, last{};
-    while (Clock::now() < end) {
-      std::this_thread::sleep_until(next);
-      const auto now = Clock::now();
-      next += std::chrono::milliseconds(kPeriodMs);
-      if (next < now) next = now;
-      ++polls;
-      if (line.link.Exchange(q).status == comm::LinkStatus::Ok) {
-        if (good++ == 0) first = now;
-        last = now;
-      }
-    }
+    const pacedline::PacedPolls run = pacedline::RunPacedPolls(
+        Seconds(), kPeriodMs, [&] { return line.link.Exchange(q).status == comm::LinkStatus::Ok; });
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = (ProcessCpuSeconds() - cpu0) - (line.ServerCpu() - server0);
-    const double msPerSample =
-        good > 1 ? std::chrono::duration<double, std::milli>(last - first).count() / static_cast<double>(good - 1) : 0;
+    const double msPerSample = run.msPerSample;
     state.SetIterationTime(msPerSample / 1000.0);
     state.counters["samples_per_s"] = msPerSample > 0 ? 1000.0 / msPerSample : 0;
-    state.counters["lost"] = static_cast<double>(polls - good);
+    state.counters["lost"] = static_cast<double>(run.polls - run.good);
     state.counters["cpu_pct_core"] = 100.0 * cpu / wall;
   }
 }

@@ -100,6 +100,22 @@ class Program {
     }
   }
 
+  // The port of the "listening" line, the first the program prints; 0 when
+  // the next line is another (lastLine() tells which).
+  int ListeningPort() {
+    const std::string port = NextLineGroup(std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"));
+    return port.empty() ? 0 : std::stoi(port);
+  }
+  // The pseudo-terminal of the "serial" line that follows for a demo port
+  // given to --serial; empty when the next line is another.
+  std::string SerialPath(int port) {
+    return NextLineGroup(std::regex("^serial " + std::to_string(port) + " (/dev/pts/[0-9]+)$"));
+  }
+  const std::string& lastLine() const { return last_; }
+
+  // SIGTERM, then up to `timeoutMs` for the exit; the exit status, or -1.
+  int Terminate(int timeoutMs) { return kill(pid_, SIGTERM) == 0 ? Wait(timeoutMs) : -1; }
+
   // Waits up to `timeoutMs` for the exit; the exit status, or -1.
   int Wait(int timeoutMs) {
     for (int i = 0; i < timeoutMs / 10; ++i) {
@@ -116,6 +132,15 @@ class Program {
   pid_t pid() const { return pid_; }
 
  private:
+  // The first group of `pattern` in the next stdout line; empty when the
+  // line does not match.
+  std::string NextLineGroup(const std::regex& pattern) {
+    last_ = FirstLine(60000);
+    std::smatch m;
+    return std::regex_match(last_, m, pattern) ? m[1].str() : std::string();
+  }
+
+  std::string last_;
   pid_t pid_ = -1;
   int out_ = -1;
   int in_ = -1;
@@ -129,11 +154,8 @@ TEST(CloudSimProgram, PrintsItsPortServesAndStopsOnSigterm) {
   Program prog({"--port", "0", "--demo", "--db", dir.file("cloud.db"), "--log", dir.file("requests.log"), "--fault",
                 "refuse,path=users/readDTU,count=1,msg=busy"});
   ASSERT_GT(prog.pid(), 0) << ProgramPath();
-  const std::string line = prog.FirstLine(60000);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
-  const int port = std::stoi(m[1]);
-  ASSERT_GT(port, 0);
+  const int port = prog.ListeningPort();
+  ASSERT_GT(port, 0) << prog.lastLine();
 
   httplib::Client cli("127.0.0.1", port);
   cli.set_read_timeout(60, 0);
@@ -147,8 +169,7 @@ TEST(CloudSimProgram, PrintsItsPortServesAndStopsOnSigterm) {
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find(cloudsim::kDemoDtu), std::string::npos) << r->body;
 
-  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
-  EXPECT_EQ(prog.Wait(60000), 0);
+  EXPECT_EQ(prog.Terminate(60000), 0);
   const std::string log = testsupport::ReadFileBytes(dir.file("requests.log"));
   EXPECT_NE(log.find("GET /users/readDTU name=" + std::string(cloudsim::kDemoUser)), std::string::npos) << log;
 }
@@ -219,15 +240,14 @@ TEST(CloudSimProgram, ServesADemoPortsDriveOnAPseudoTerminalToo) {
   Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log"), "--serial", "2", "--factory-unlock",
                 "0x5AA5", "--factory-marker", "4660"});
   ASSERT_GT(prog.pid(), 0);
-  std::smatch m;
-  std::string line = prog.FirstLine(60000);
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
-  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  const int port = prog.ListeningPort();
+  ASSERT_GT(port, 0) << prog.lastLine();
+  httplib::Client cli("127.0.0.1", port);
   cli.set_read_timeout(60, 0);
-  line = prog.FirstLine(60000);
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("^serial 2 (/dev/pts/[0-9]+)$"))) << line;
-  Line pty(m[1]);
-  ASSERT_TRUE(pty.ok()) << m[1];
+  const std::string ptyPath = prog.SerialPath(2);
+  ASSERT_FALSE(ptyPath.empty()) << prog.lastLine();
+  Line pty(ptyPath);
+  ASSERT_TRUE(pty.ok()) << ptyPath;
 
   auto reply = pty.Transact(2, 3, 0x0296, 1, 7);
   ASSERT_EQ(reply.size(), 7u);
@@ -247,8 +267,7 @@ TEST(CloudSimProgram, ServesADemoPortsDriveOnAPseudoTerminalToo) {
   ASSERT_EQ(reply.size(), 7u);
   EXPECT_EQ(ReplyValue(reply.data(), 0), 0xBEEF) << "the value written through the cloud, read on the line";
 
-  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
-  EXPECT_EQ(prog.Wait(60000), 0);
+  EXPECT_EQ(prog.Terminate(60000), 0);
 }
 
 TEST(CloudSimProgram, TakesTheDrivesTableFromDefaults) {
@@ -256,10 +275,9 @@ TEST(CloudSimProgram, TakesTheDrivesTableFromDefaults) {
   ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("drives.tsv"), "model\tregister\tvalue\n100\t0x010D\t4321\n"));
   Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log"), "--defaults", dir.file("drives.tsv")});
   ASSERT_GT(prog.pid(), 0);
-  std::smatch m;
-  const std::string line = prog.FirstLine(60000);
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
-  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  const int port = prog.ListeningPort();
+  ASSERT_GT(port, 0) << prog.lastLine();
+  httplib::Client cli("127.0.0.1", port);
   cli.set_read_timeout(60, 0);
   // F113 of the demo inverter (port 1) as the table sets it: 4321 = 0x10E1.
   auto r = cli.Get("/orvan/scanPort?dtuId=" + std::string(cloudsim::kDemoDtu) +
@@ -279,20 +297,18 @@ TEST(CloudSimProgram, TakesDriveCommandsOnStdin) {
   testsupport::TempDir dir;
   Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log")});
   ASSERT_GT(prog.pid(), 0);
-  std::smatch m;
-  const std::string line = prog.FirstLine(60000);
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
+  const int port = prog.ListeningPort();
+  ASSERT_GT(port, 0) << prog.lastLine();
   EXPECT_EQ(prog.Command("port 1 set 0x100B 0x2A"), "ok");
   EXPECT_EQ(prog.Command("port " + std::string(cloudsim::kDemoDtu) + " 1 get 0x100B"), "ok 42");
   EXPECT_EQ(prog.Command("port 1 nonsense"), "error unknown command nonsense");
-  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  httplib::Client cli("127.0.0.1", port);
   cli.set_read_timeout(60, 0);
   auto r = cli.Get("/orvan/scanPort?dtuId=" + std::string(cloudsim::kDemoDtu) +
                    "&portId=1&isRead=true&dataType=10&isRtu=true&address=100B&length=1");
   ASSERT_TRUE(r);
   EXPECT_NE(r->body.find("Recv> 010302002A"), std::string::npos) << r->body;
-  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
-  EXPECT_EQ(prog.Wait(60000), 0);
+  EXPECT_EQ(prog.Terminate(60000), 0);
   // The commands are noted in the log, apart from the requests.
   const std::string log = testsupport::ReadFileBytes(dir.file("requests.log"));
   EXPECT_NE(log.find("# drive " + std::string(cloudsim::kDemoDtu) + " port 1: set 0x100B 0x2A -> ok"), std::string::npos)
@@ -324,15 +340,14 @@ TEST(CloudSimProgram, ACaptureConfiguredThroughTheCloudIsReadOutOnTheLine) {
   testsupport::TempDir dir;
   Program prog({"--port", "0", "--demo", "--log", dir.file("requests.log"), "--serial", "1"});
   ASSERT_GT(prog.pid(), 0);
-  std::smatch m;
-  std::string line = prog.FirstLine(60000);
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("^listening http://127\\.0\\.0\\.1:([0-9]+)$"))) << line;
-  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  const int port = prog.ListeningPort();
+  ASSERT_GT(port, 0) << prog.lastLine();
+  httplib::Client cli("127.0.0.1", port);
   cli.set_read_timeout(60, 0);
-  line = prog.FirstLine(60000);
-  ASSERT_TRUE(std::regex_match(line, m, std::regex("^serial 1 (/dev/pts/[0-9]+)$"))) << line;
-  Line pty(m[1]);
-  ASSERT_TRUE(pty.ok()) << m[1];
+  const std::string ptyPath = prog.SerialPath(1);
+  ASSERT_FALSE(ptyPath.empty()) << prog.lastLine();
+  Line pty(ptyPath);
+  ASSERT_TRUE(pty.ok()) << ptyPath;
 
   EXPECT_EQ(prog.Command("port 1 wave 1 square 1000 0 40"), "ok");
   EXPECT_EQ(prog.Command("port 1 capture speed 50"), "ok");
@@ -375,6 +390,5 @@ TEST(CloudSimProgram, ACaptureConfiguredThroughTheCloudIsReadOutOnTheLine) {
   for (std::size_t i = 0; i < 10; ++i)
     EXPECT_EQ(static_cast<uint16_t>(words[3 + 2 * i] << 8 | words[4 + 2 * i]), points[95 + i]) << 95 + i;
 
-  ASSERT_EQ(kill(prog.pid(), SIGTERM), 0);
-  EXPECT_EQ(prog.Wait(60000), 0);
+  EXPECT_EQ(prog.Terminate(60000), 0);
 }

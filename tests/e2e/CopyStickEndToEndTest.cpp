@@ -13,11 +13,7 @@
 #include "e2e/support/ProgramTest.h"
 #include "params/stick/StickFiles.h"
 
-#include <QThread>
-
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,20 +50,11 @@ class CopyStickEndToEnd : public e2e::ProgramTest {
   void RunMode(int language);
   void ProjectMode(int language);
 
-  // What `get` shows once it shows `want`, or after a long bound what it
-  // shows then.
-  static QString Eventually(const std::function<QString()>& get, const QString& want) {
-    QString now;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      now = get();
-      if (now == want || std::chrono::steady_clock::now() > deadline) return now;
-      QThread::msleep(20);
-    }
-  }
   QStringList RowTexts(const char* code) { return user().Row(kList, QString::fromUtf8(code)).texts; }
+  // The value cell of `code` once it shows `want` (the list updates after
+  // the dialogs close), or what it shows after the long bound.
   QString Value(const char* code, const QString& want) {
-    return Eventually([&] { return RowTexts(code).value(2); }, want);
+    return e2e::Eventually([&] { return RowTexts(code).value(2); }, want);
   }
   // Answers a file chooser with `path`.
   void ChooseFile(const QString& path) {
@@ -91,13 +78,7 @@ class CopyStickEndToEnd : public e2e::ProgramTest {
 
   // Start in a transfer dialog; the message it ends with; it closes itself.
   QString Transfer(const QString& command) {
-    e2e::User& u = user();
-    u.Click(command);
-    u.WaitWindow(QStringLiteral("CDlgDownLoad"));
-    u.Click(QStringLiteral("1005"));
-    const QString said = u.Answer();
-    u.WaitWindowGone(QStringLiteral("CDlgDownLoad"));
-    return said;
+    return user().RunInDialog(command, QStringLiteral("CDlgDownLoad"), QStringLiteral("1005"));
   }
 
   void BackupEditRestoreAndFiles();

@@ -132,23 +132,13 @@ class InverterListEndToEnd : public e2e::ProgramTest {
     for (std::size_t i = 0; i < rows.size() && all; ++i)
       all = u.CellOf(List(), QString::fromStdString(rows[i].code), 0).checked == u"1";
     if (!all) u.Click(QStringLiteral("1924"));
-    u.Click(button);
-    u.WaitWindow(QStringLiteral("CIParaUpDlg"));
-    u.Click(QStringLiteral("1227"));
-    const QString said = u.Answer();
-    u.WaitWindowGone(QStringLiteral("CIParaUpDlg"));
-    return said;
+    return u.RunInDialog(button, QStringLiteral("CIParaUpDlg"), QStringLiteral("1227"));
   }
   QString Value(const QString& code) { return user().CellOf(List(), code, kValueColumn).text; }
   QString Colour(const QString& code) { return user().CellOf(List(), code, kValueColumn).colour; }
   // Waits until the value cell of `code` has `colour`; returns its colour then.
   QString WaitColour(const QString& code, const QString& colour) {
-    const auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
-    for (;;) {
-      const QString now = Colour(code);
-      if (now == colour || std::chrono::steady_clock::now() > deadline) return now;
-      QThread::msleep(20);
-    }
+    return e2e::Eventually([&] { return Colour(code); }, colour);
   }
   // The next entry of a drop-down list of an open editor (the keyboard in
   // its open list); returns what it shows then.

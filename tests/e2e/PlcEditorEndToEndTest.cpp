@@ -112,11 +112,8 @@ void PlcEditorEndToEnd::WriteCompileFixAndDownload() {
   EXPECT_EQ(FileBytes(image), QByteArray("000000010116ffff0005004B"));
 
   const std::size_t mark = cloud().Mark();
-  u.Click(QStringLiteral("1852"));
-  u.WaitWindow(QStringLiteral("CDlgDownLoad"));
-  u.Click(QStringLiteral("1005"));
-  EXPECT_EQ(u.Answer(), Downloaded());
-  u.WaitWindowGone(QStringLiteral("CDlgDownLoad"));
+  EXPECT_EQ(u.RunInDialog(QStringLiteral("1852"), QStringLiteral("CDlgDownLoad"), QStringLiteral("1005")),
+            Downloaded());
   ExpectDownloadRequests(mark);
   ExpectProgramInDrive();
 }
@@ -136,11 +133,8 @@ void PlcEditorEndToEnd::FactoryDialog() {
   EXPECT_EQ(u.Answer(), Pick("编译成功！", "Compile successfully!"));
   EXPECT_EQ(FileBytes(workDir() + QStringLiteral("/ServoPLC1.hex")), QByteArray("000000010116ffff0005004B"));
   const std::size_t mark = cloud().Mark();
-  u.Click(QStringLiteral("1094"));
-  u.WaitWindow(QStringLiteral("CDlgDownLoad"));
-  u.Click(QStringLiteral("1005"));
-  EXPECT_EQ(u.Answer(), Downloaded());
-  u.WaitWindowGone(QStringLiteral("CDlgDownLoad"));
+  EXPECT_EQ(u.RunInDialog(QStringLiteral("1094"), QStringLiteral("CDlgDownLoad"), QStringLiteral("1005")),
+            Downloaded());
   ExpectDownloadRequests(mark);
   ExpectProgramInDrive();
   u.Press(QStringLiteral("Escape"));

@@ -56,15 +56,10 @@ class PlcMonitorEndToEnd : public e2e::ProgramTest {
     u.WaitWindowGone("CMDateAddDlg");
     u.EntryRect("2580", U(p.name));
   }
-  // Runs the batch transfer dialog the last command opened: Start, the
-  // message at its end (returned), the dialog gone.
-  QString RunTransfer() {
-    e2e::User& u = user();
-    u.WaitWindow("CIParaUpDlg");
-    u.Click("1227");
-    const QString said = u.Answer();
-    u.WaitWindowGone("CIParaUpDlg");
-    return said;
+  // Runs the batch transfer dialog a command opens: Start, the message at
+  // its end (returned), the dialog gone.
+  QString Transfer(const QString& command) {
+    return user().RunInDialog(command, QStringLiteral("CIParaUpDlg"), QStringLiteral("1227"));
   }
   // Deletes every point: Check all toggles, so it is clicked only when
   // Delete says no row is checked.
@@ -127,8 +122,7 @@ void PlcMonitorEndToEnd::Run(int language) {
   // Everything read once (new points have no value yet); then 1.5 into
   // the value editor, written with the others, read back.
   u.Click("2581");  // check all
-  u.Click("2583");  // read
-  EXPECT_EQ(RunTransfer(), Pick("数据读取成功！", "Data upload successfully!"));
+  EXPECT_EQ(Transfer("2583"), Pick("数据读取成功！", "Data upload successfully!"));
   u.DoubleClickEntry("2580", U("flow"));
   u.WaitWindow("CIParaSet1");
   u.Type("1932", U("1.5"));
@@ -136,13 +130,11 @@ void PlcMonitorEndToEnd::Run(int language) {
   u.WaitWindowGone("CIParaSet1");
   u.EntryRect("2580", U("1.50"));
   std::size_t mark = cloud().Mark();
-  u.Click("2584");  // write
-  EXPECT_EQ(RunTransfer(), Pick("数据设置完成!", "Data setting completed!"));
+  EXPECT_EQ(Transfer("2584"), Pick("数据设置完成!", "Data setting completed!"));
   EXPECT_TRUE(Logged(mark, "address=14A&length=0&lcom=6")) << "V230, the pattern's low word";
   EXPECT_TRUE(Logged(mark, "address=14B&length=16320&lcom=6")) << "V231, 3FC0";
   EXPECT_EQ(cloud().Register(kPort, 331), 0x3FC0);
-  u.Click("2583");  // read
-  EXPECT_EQ(RunTransfer(), Pick("数据读取成功！", "Data upload successfully!"));
+  EXPECT_EQ(Transfer("2583"), Pick("数据读取成功！", "Data upload successfully!"));
   u.EntryRect("2580", U("1.50"));
 
   // A scan every second: the counting word and the toggling bit turn green.
@@ -199,18 +191,15 @@ void PlcMonitorEndToEnd::Model500() {
   };
   for (const NewPoint& p : points) AddPoint(p);
   u.Click("2581");
-  u.Click("2583");
-  EXPECT_EQ(RunTransfer(), U("数据读取成功！"));
+  EXPECT_EQ(Transfer("2583"), U("数据读取成功！"));
   u.DoubleClickEntry("2580", U("flow"));
   u.WaitWindow("CIParaSet1");
   u.Type("1932", U("1.5"));
   u.Click("1");
   u.WaitWindowGone("CIParaSet1");
-  u.Click("2584");
-  EXPECT_EQ(RunTransfer(), U("数据设置完成!"));
+  EXPECT_EQ(Transfer("2584"), U("数据设置完成!"));
   EXPECT_EQ(cloud().Register(kDvpPort, 0x10E6), 150);
-  u.Click("2583");
-  EXPECT_EQ(RunTransfer(), U("数据读取成功！"));
+  EXPECT_EQ(Transfer("2583"), U("数据读取成功！"));
   u.EntryRect("2580", U("1.50"));
   u.Type("2592", U("1"));
   u.Press("Tab");

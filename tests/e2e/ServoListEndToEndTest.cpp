@@ -17,7 +17,6 @@
 #include <QThread>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,25 +49,16 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   void Run(int language);
 
   e2e::RowShown Row(const char* code) { return user().Row(kList, U(code)); }
-  // What `get` shows once it shows `want`, or after a long bound what it
-  // shows then (the page updates the list after its dialogs close).
-  static QString Eventually(const std::function<QString()>& get, const QString& want) {
-    QString now;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      now = get();
-      if (now == want || std::chrono::steady_clock::now() > deadline) return now;
-      QThread::msleep(20);
-    }
-  }
+  // A cell of a row once it shows `want` (the page updates the list after
+  // its dialogs close), or what it shows after the long bound.
   QString Value(const char* code, const QString& want) {
-    return Eventually([&] { return Row(code).texts.value(kValue); }, want);
+    return e2e::Eventually([&] { return Row(code).texts.value(kValue); }, want);
   }
   QString Colour(const char* code, const QString& want) {
-    return Eventually([&] { return Row(code).colours.value(kValue); }, want);
+    return e2e::Eventually([&] { return Row(code).colours.value(kValue); }, want);
   }
   QString Check(const char* code, const QString& want) {
-    return Eventually([&] { return Row(code).check; }, want);
+    return e2e::Eventually([&] { return Row(code).check; }, want);
   }
   // Ticks a row as a user does: its code cell, then the check box's cell
   // with Home, then Space (a row ticked already stays as it is).
@@ -83,13 +73,37 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   // Start in the transfer dialog; the message the run ends with; the
   // dialog closes itself.
   QString Transfer(const QString& command) {
+    return user().RunInDialog(command, QStringLiteral("CSParaUpDlg"), QStringLiteral("1954"));
+  }
+  // A transfer that ends saying `says`; the cloud requests it made.
+  Lines TransferRequests(const QString& command, const QString& says) {
+    const std::size_t mark = cloud().Mark();
+    EXPECT_EQ(Transfer(command), says) << command.toStdString();
+    return cloud().LinesSince(mark);
+  }
+
+  // A group of the list's context menu; with `hidden`, waits until that
+  // row is filtered out.
+  void ShowGroup(const QString& group, const char* hidden = nullptr) {
     e2e::User& u = user();
-    u.Click(command);
-    u.WaitWindow(QStringLiteral("CSParaUpDlg"));
-    u.Click(QStringLiteral("1954"));
-    const QString said = u.Answer();
-    u.WaitWindowGone(QStringLiteral("CSParaUpDlg"));
-    return said;
+    u.RightClick(kList);
+    u.ClickEntry(QStringLiteral("表右键操作"), group);
+    if (hidden)
+      u.Wait(U(hidden) + QStringLiteral(" filtered out"), [&] { return !u.HasEntry(kList, U(hidden)); });
+  }
+  // A number typed into a row's editor outside its range is refused with
+  // the range message; `taken` typed then is taken with OK.
+  void TypeRefusedThenTaken(const char* code, const char* refused, const char* taken) {
+    e2e::User& u = user();
+    u.DoubleClickEntry(kList, U(code));
+    u.WaitWindow(QStringLiteral("CSParaSet1"));
+    u.Type(QStringLiteral("1135"), U(refused));
+    u.Click(QStringLiteral("1"));
+    EXPECT_EQ(u.Answer(), Pick("请按设定范围输入正确的数值！", "Please input correct value according to setting range."))
+        << code;
+    u.Type(QStringLiteral("1135"), U(taken));
+    u.Click(QStringLiteral("1"));
+    u.WaitWindowGone(QStringLiteral("CSParaSet1"));
   }
 
   void OpenList() { user().OpenTreePage({Pick("设备", "Device"), Pick("功能码列表", "Parameter list")}); }
@@ -234,12 +248,9 @@ void ServoListEndToEnd::ShowsTheProjectAndFilters() {
   EXPECT_EQ(Value("Po348", "d 2 0"), "d 2 0");
   EXPECT_EQ(Value("Po015", "131072"), "131072");
 
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("位置参数", "Position parameters"));
-  u.Wait(QStringLiteral("Po009 filtered out"), [&] { return !u.HasEntry(kList, QStringLiteral("Po009")); });
+  ShowGroup(Pick("位置参数", "Position parameters"), "Po009");
   EXPECT_EQ(Value("Po300", "b1000"), "b1000");
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("全部参数", "All parameters"));
+  ShowGroup(Pick("全部参数", "All parameters"));
   EXPECT_EQ(Value("Po009", "100"), "100");
 }
 
@@ -255,10 +266,9 @@ void ServoListEndToEnd::UploadsAndCompares() {
   cloud().SetRegister(port_, 0x0351, 0);                  // So-49
   cloud().SetRegister(port_, 0x0064, 0);                  // Po100: the servo is disabled
   for (const char* code : {"Po002", "Po015", "Po300", "Po505", "So-49"}) Tick(code);
-  std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), Pick("参数上载成功！", "Parameters upload successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(port_, "2"), ScanRead(port_, "F"), ScanRead(port_, "10"),
-                                             ScanRead(port_, "12C"), ScanRead(port_, "1F9"), ScanRead(port_, "351")}));
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("参数上载成功！", "Parameters upload successfully!")),
+            (Lines{ScanRead(port_, "2"), ScanRead(port_, "F"), ScanRead(port_, "10"), ScanRead(port_, "12C"),
+                   ScanRead(port_, "1F9"), ScanRead(port_, "351")}));
   EXPECT_EQ(Value("Po002", "2"), "2");
   EXPECT_EQ(Colour("Po002", kGreen), kGreen);
   EXPECT_EQ(Value("Po015", "150000"), "150000");
@@ -275,39 +285,15 @@ void ServoListEndToEnd::UploadsAndCompares() {
 // value: each row turns green with the new text and stays ticked.
 void ServoListEndToEnd::EditsEachKind() {
   SCOPED_TRACE("editors");
-  e2e::User& u = user();
-  u.DoubleClickEntry(kList, QStringLiteral("Po009"));
-  u.WaitWindow(QStringLiteral("CSParaSet1"));
-  u.Type(QStringLiteral("1135"), QStringLiteral("5000"));  // above 2000
-  u.Click(QStringLiteral("1"));
-  EXPECT_EQ(u.Answer(), Pick("请按设定范围输入正确的数值！", "Please input correct value according to setting range."));
-  u.Type(QStringLiteral("1135"), QStringLiteral("250"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet1"));
+  TypeRefusedThenTaken("Po009", "5000", "250");  // above 2000
   EXPECT_EQ(Value("Po009", "250"), "250");
   EXPECT_EQ(Colour("Po009", kGreen), kGreen);
-
-  u.DoubleClickEntry(kList, QStringLiteral("Po008"));
-  u.WaitWindow(QStringLiteral("CSParaSet1"));
-  u.Choose(QStringLiteral("1866"), Pick("2:在线惯量识别", "2:Online identification"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet1"));
+  Edit("Po008", "CSParaSet1", {{"1866", Pick("2:在线惯量识别", "2:Online identification")}});
   EXPECT_EQ(Value("Po008", "2"), "2");
-
-  u.DoubleClickEntry(kList, QStringLiteral("Po348"));
-  u.WaitWindow(QStringLiteral("CSParaSet2"));
-  u.Choose(QStringLiteral("2074"), Pick("5:5倍", "5:x5"));
-  u.Choose(QStringLiteral("1786"), Pick("1:使能", "1:Enabled"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet2"));
+  Edit("Po348", "CSParaSet2", {{"2074", Pick("5:5倍", "5:x5")}, {"1786", Pick("1:使能", "1:Enabled")}});
   EXPECT_EQ(Value("Po348", "d 5 1"), "d 5 1");
   EXPECT_EQ(Colour("Po348", kGreen), kGreen);
-
-  u.DoubleClickEntry(kList, QStringLiteral("Po300"));
-  u.WaitWindow(QStringLiteral("CSParaSet3"));
-  u.Choose(QStringLiteral("1788"), U("3:500kHz"));  // digit B
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet3"));
+  Edit("Po300", "CSParaSet3", {{"1788", U("3:500kHz")}});  // digit B
   EXPECT_EQ(Value("Po300", "b1030"), "b1030");
   EXPECT_EQ(Colour("Po300", kGreen), kGreen);
   for (const char* code : {"Po008", "Po009", "Po348"}) EXPECT_EQ(Check(code, "2"), "2") << code;
@@ -318,9 +304,7 @@ void ServoListEndToEnd::EditsEachKind() {
 // white and So-49 is unticked.
 void ServoListEndToEnd::Downloads() {
   SCOPED_TRACE("download");
-  const std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1080")), Pick("参数下载成功!", "Parameters download successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1080"), Pick("参数下载成功!", "Parameters download successfully!")),
             (Lines{ScanWrite(port_, "1F9", "1"), ScanWrite(port_, "2", "2"), ScanWrite(port_, "8", "2"),
                    ScanWrite(port_, "9", "FA"), ScanWrite(port_, "F", "49F0"), ScanWrite(port_, "10", "2"),
                    ScanWrite(port_, "12C", "1030"), ScanWrite(port_, "15C", "501"), ScanWrite(port_, "1F9", "1"),
@@ -340,16 +324,12 @@ void ServoListEndToEnd::BackupAndRestoreDialog() {
   SCOPED_TRACE("backup and restore dialog");
   e2e::User& u = user();
   const QString list = QStringLiteral("1878");
-  const QString transfer = QStringLiteral("CDlgDownLoad");
+  const QString transfer = QStringLiteral("CDlgDownLoad"), start = QStringLiteral("1005");
   cloud().SetRegister(port_, 0x0009, 1357);  // Po009: a value no other row shows
   u.Click(QStringLiteral("32985"));
   u.WaitWindow(QStringLiteral("CUDCopyDlg"));
   std::size_t mark = cloud().Mark();
-  u.Click(QStringLiteral("1593"));
-  u.WaitWindow(transfer);
-  u.Click(QStringLiteral("1005"));
-  EXPECT_EQ(u.Answer(), Pick("参数备份成功！", "Parameters backup successfully!"));
-  u.WaitWindowGone(transfer);
+  EXPECT_EQ(u.RunInDialog(QStringLiteral("1593"), transfer, start), Pick("参数备份成功！", "Parameters backup successfully!"));
   EXPECT_EQ(cloud().LinesSince(mark),
             Lines{"POST /orvan/backupConf name=13800138000&dtuId=20240001&portId=2&filename="});
   const auto value = [&](const char* code) { return u.Row(list, U(code)).texts.value(2); };
@@ -358,14 +338,10 @@ void ServoListEndToEnd::BackupAndRestoreDialog() {
 
   u.DoubleClickEntry(list, QStringLiteral("1357"));
   for (const char* key : {"ctrl+a", "3", "2", "1", "Return"}) u.Press(U(key));
-  EXPECT_EQ(Eventually([&] { return value("Po009"); }, QStringLiteral("321")), "321");
+  EXPECT_EQ(e2e::Eventually([&] { return value("Po009"); }, QStringLiteral("321")), "321");
   cloud().SetRegister(port_, 0x0002, 1);  // changed at the drive since the backup
   mark = cloud().Mark();
-  u.Click(QStringLiteral("1594"));
-  u.WaitWindow(transfer);
-  u.Click(QStringLiteral("1005"));
-  EXPECT_EQ(u.Answer(), Pick("参数还原成功!", "Parameters restore successfully!"));
-  u.WaitWindowGone(transfer);
+  EXPECT_EQ(u.RunInDialog(QStringLiteral("1594"), transfer, start), Pick("参数还原成功!", "Parameters restore successfully!"));
   const Lines restore = cloud().LinesSince(mark);
   ASSERT_EQ(restore.size(), 1u);
   EXPECT_EQ(restore[0].rfind("POST /orvan/restore1 name=13800138000&dtuId=20240001&portId=2&csv=", 0), 0u);
@@ -395,9 +371,8 @@ void ServoListEndToEnd::RefusesWhileTheStatusScanRuns() {
   u.OpenTreePage(status);
   u.Click(QStringLiteral("2163"));  // Stop
   OpenList();
-  const std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), Pick("参数上载成功！", "Parameters upload successfully!"));
-  EXPECT_FALSE(cloud().LinesSince(mark).empty());
+  EXPECT_FALSE(
+      TransferRequests(QStringLiteral("1081"), Pick("参数上载成功！", "Parameters upload successfully!")).empty());
 }
 
 // The oscilloscope streams: every transfer says so; after its stop the list
@@ -425,10 +400,9 @@ void ServoListEndToEnd::RefusesAnotherModelsDrive(const char* code) {
   SCOPED_TRACE("another model's drive");
   OpenList();
   Tick(code);
-  const std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")),
-            Pick("当前工程与驱动器类型不匹配！", "The current project does not match the drive type!"));
-  EXPECT_EQ(cloud().LinesSince(mark), Lines{});
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("当前工程与驱动器类型不匹配！",
+                                                          "The current project does not match the drive type!")),
+            Lines{});
 }
 
 // The VT31-E: a two-parameter Po505 (read, compared, edited and written
@@ -437,7 +411,6 @@ void ServoListEndToEnd::RefusesAnotherModelsDrive(const char* code) {
 // the others, So-49 written while the servo is disabled.
 void ServoListEndToEnd::Model1() {
   SCOPED_TRACE("model 1");
-  e2e::User& u = user();
   port_ = kPortE;
   RefusesAnotherModelsDrive("Po001");
   ConnectPort(U("伺服 VT31-E"));
@@ -447,13 +420,10 @@ void ServoListEndToEnd::Model1() {
   const std::pair<const char*, const char*> shown[] = {
       {"Po001", "d 0 2"}, {"Po505", "d 0 1"}, {"Po407", "d 122"}, {"Po123", "0"}, {"Po214", "0"}, {"So-07", "0"}};
   for (const auto& [code, text] : shown) EXPECT_EQ(Value(code, U(text)), U(text)) << code;
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("端子参数", "Terminal parameters"));
-  u.Wait(QStringLiteral("Po001 filtered out"), [&] { return !u.HasEntry(kList, QStringLiteral("Po001")); });
+  ShowGroup(Pick("端子参数", "Terminal parameters"), "Po001");
   EXPECT_EQ(Value("Po407", "d 122"), "d 122");
   EXPECT_EQ(Check("Po407", "0"), "0");
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), Pick("全部参数", "All parameters"));
+  ShowGroup(Pick("全部参数", "All parameters"));
   EXPECT_EQ(Check("Po001", "2"), "2");  // ticked before the filter
 
   // Upload: Po123 word by word; Po505 shown as its two bytes.
@@ -463,10 +433,9 @@ void ServoListEndToEnd::Model1() {
   cloud().SetRegister(port_, 0x0351, 0);                      // So-49
   cloud().SetRegister(port_, 0x0064, 0);                      // Po100: disabled
   for (const char* code : {"Po123", "Po505", "So-49"}) Tick(code);
-  std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), Pick("参数上载成功！", "Parameters upload successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(port_, "1"), ScanRead(port_, "7B"), ScanRead(port_, "7C"),
-                                             ScanRead(port_, "1F9"), ScanRead(port_, "351")}));
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("参数上载成功！", "Parameters upload successfully!")),
+            (Lines{ScanRead(port_, "1"), ScanRead(port_, "7B"), ScanRead(port_, "7C"), ScanRead(port_, "1F9"),
+                   ScanRead(port_, "351")}));
   const std::tuple<const char*, const char*, QString> uploaded[] = {
       {"Po001", "d 1 5", kGreen}, {"Po123", "150000", kGreen}, {"Po505", "d 0 0", kGreen}, {"So-49", "0", kWhite}};
   for (const auto& [code, text, colour] : uploaded) {
@@ -484,12 +453,11 @@ void ServoListEndToEnd::Model1() {
   cloud().DriveCommand(port_, "exception 0x7C 0x7C 2 read");
   cloud().SetRegister(port_, 0x007B, 0x0001);  // a low word that would tear the value
   cloud().SetRegister(port_, 0x01F9, 0x0000);
-  mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")),
-            Pick("部分功能码上载失败,底色已修改为黄色,请查看！",
-                 "Part of the function code upload failed. The background color has been changed to yellow. Please "
-                 "check it!"));
-  EXPECT_EQ(cloud().LinesSince(mark).size(), 5u);
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), Pick("部分功能码上载失败,底色已修改为黄色,请查看！",
+                                                          "Part of the function code upload failed. The background "
+                                                          "color has been changed to yellow. Please check it!"))
+                .size(),
+            5u);
   EXPECT_EQ(Value("Po123", "150000"), "150000");
   EXPECT_EQ(Colour("Po123", kYellow), kYellow);
   Compares(5, {{"   1", "Po123", "150000", "", Pick("读取失败", "Read failed")}});
@@ -504,14 +472,7 @@ void ServoListEndToEnd::Model1() {
   EXPECT_EQ(Value("Po407", "d 135"), "d 135");
   Edit("So-07", "CSParaSet1", {{"1866", Pick("2:减速停车", "2:Decelerate to stop")}});
   EXPECT_EQ(Value("So-07", "2"), "2");
-  u.DoubleClickEntry(kList, QStringLiteral("Po214"));
-  u.WaitWindow(QStringLiteral("CSParaSet1"));
-  u.Type(QStringLiteral("1135"), QStringLiteral("-501"));  // below 65036 - 65536
-  u.Click(QStringLiteral("1"));
-  EXPECT_EQ(u.Answer(), Pick("请按设定范围输入正确的数值！", "Please input correct value according to setting range."));
-  u.Type(QStringLiteral("1135"), QStringLiteral("-500"));
-  u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(QStringLiteral("CSParaSet1"));
+  TypeRefusedThenTaken("Po214", "-501", "-500");  // below 65036 - 65536
   EXPECT_EQ(Value("Po214", "-500"), "-500");
   Edit("Po123", "CSParaSet1", {{"1135", QStringLiteral("-100000")}}, true);
   EXPECT_EQ(Value("Po123", "-100000"), "-100000");
@@ -523,9 +484,7 @@ void ServoListEndToEnd::Model1() {
   // Download: Po505's bytes first, So-48 := 1, the rows in table order
   // (So-48 itself not again), So-49 after the servo's state.
   Tick("So-48");
-  mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1080")), Pick("参数下载成功!", "Parameters download successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1080"), Pick("参数下载成功!", "Parameters download successfully!")),
             (Lines{ScanWrite(port_, "1F9", "101"), ScanWrite(port_, "350", "1"), ScanWrite(port_, "1", "105"),
                    ScanWrite(port_, "7B", "7960"), ScanWrite(port_, "7C", "FFFE"), ScanWrite(port_, "D6", "FE0C"),
                    ScanWrite(port_, "197", "123"), ScanWrite(port_, "1F9", "101"), ScanWrite(port_, "327", "2"),
@@ -546,7 +505,6 @@ void ServoListEndToEnd::Model1() {
 // So-49, later in the table, is refused.
 void ServoListEndToEnd::Model2() {
   SCOPED_TRACE("model 2");
-  e2e::User& u = user();
   port_ = kPortN;
   RefusesAnotherModelsDrive("Po300");
   ConnectPort(U("VN26"));
@@ -554,12 +512,9 @@ void ServoListEndToEnd::Model2() {
   const std::pair<const char*, const char*> shown[] = {
       {"Po375", "b0256"}, {"Po300", "b0000"}, {"Po210", "2"}, {"Po505", "1"}, {"So-09", "0"}};
   for (const auto& [code, text] : shown) EXPECT_EQ(Value(code, U(text)), U(text)) << code;
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), U("位置参数"));
-  u.Wait(QStringLiteral("Po210 filtered out"), [&] { return !u.HasEntry(kList, QStringLiteral("Po210")); });
+  ShowGroup(U("位置参数"), "Po210");
   EXPECT_EQ(Check("Po300", "2"), "2");
-  u.RightClick(kList);
-  u.ClickEntry(QStringLiteral("表右键操作"), U("全部参数"));
+  ShowGroup(U("全部参数"));
   EXPECT_EQ(Value("Po210", "2"), "2");
 
   cloud().SetRegister(port_, 0x012C, 0);     // Po300, as the project has it
@@ -567,9 +522,7 @@ void ServoListEndToEnd::Model2() {
   cloud().SetRegister(port_, 0x0351, 0);     // So-49
   cloud().SetRegister(port_, 0x0064, 0);     // Po100: disabled
   for (const char* code : {"Po375", "So-49"}) Tick(code);
-  std::size_t mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1081")), U("参数上载成功！"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1081"), U("参数上载成功！")),
             (Lines{ScanRead(port_, "12C"), ScanRead(port_, "177"), ScanRead(port_, "351")}));
   EXPECT_EQ(Value("Po375", "b1234"), "b1234");
   EXPECT_EQ(Colour("Po375", kGreen), kGreen);
@@ -590,9 +543,7 @@ void ServoListEndToEnd::Model2() {
   Edit("Po100", "CSParaSet1", {{"1866", U("1:增益切换")}});
   EXPECT_EQ(Value("Po100", "1"), "1");
 
-  mark = cloud().Mark();
-  EXPECT_EQ(Transfer(QStringLiteral("1080")), U("S0-49 需要去使能后下载!"));
-  EXPECT_EQ(cloud().LinesSince(mark),
+  EXPECT_EQ(TransferRequests(QStringLiteral("1080"), U("S0-49 需要去使能后下载!")),
             (Lines{ScanWrite(port_, "1F9", "0"), ScanWrite(port_, "64", "1"), ScanWrite(port_, "D2", "1"),
                    ScanWrite(port_, "12C", "1C4"), ScanWrite(port_, "177", "4D2"), ScanWrite(port_, "1F9", "0"),
                    ScanWrite(port_, "329", "3"), ScanRead(port_, "64")}));

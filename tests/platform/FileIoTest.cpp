@@ -21,10 +21,21 @@ QByteArray Read(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(FileIo, PiecesReplaceTheFileInOrder) {
+// A file with an old content in a folder of its own.
+class FileIo : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayView("old content"))); }
+  // The folder's files, hidden ones included: the file alone once a write
+  // has ended, whichever way.
+  QStringList Files() const {
+    return QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden);
+  }
+
   testsupport::TempDir dir;
   const QString path = QString::fromStdString(dir.file("data.bin"));
-  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayView("old content")));
+};
+
+TEST_F(FileIo, PiecesReplaceTheFileInOrder) {
   QString error;
   ASSERT_TRUE(platform::WriteFileAtomicallyInPieces(
       path,
@@ -35,30 +46,22 @@ TEST(FileIo, PiecesReplaceTheFileInOrder) {
       &error))
       << error.toStdString();
   EXPECT_EQ(Read(path), QByteArray("one,two,three"));
-  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("data.bin")});
+  EXPECT_EQ(Files(), QStringList{QStringLiteral("data.bin")});
 }
 
-TEST(FileIo, AProducerThatGivesUpLeavesTheOldFile) {
-  testsupport::TempDir dir;
-  const QString path = QString::fromStdString(dir.file("data.bin"));
-  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayView("old content")));
+TEST_F(FileIo, AProducerThatGivesUpLeavesTheOldFile) {
   QString error;
   EXPECT_FALSE(platform::WriteFileAtomicallyInPieces(
       path, [](const platform::PieceWriter& write) { return write(QByteArrayView("half")) && false; }, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(Read(path), QByteArray("old content"));
-  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("data.bin")});
+  EXPECT_EQ(Files(), QStringList{QStringLiteral("data.bin")});
 }
 
 // A write the system refuses (the file size limit of the process, far
 // below the piece): the writer says so and refuses the pieces after it, the
 // producer stops, the old file stays.
-TEST(FileIo, AFailedWriteEndsTheProducer) {
-  testsupport::TempDir dir;
-  const QString path = QString::fromStdString(dir.file("data.bin"));
-  ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArrayView("old content")));
+TEST_F(FileIo, AFailedWriteEndsTheProducer) {
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -83,8 +86,7 @@ TEST(FileIo, AFailedWriteEndsTheProducer) {
   EXPECT_FALSE(second) << "no piece is taken after a failed one";
   EXPECT_TRUE(error.contains(QStringLiteral("cannot write"))) << error.toStdString();
   EXPECT_EQ(Read(path), QByteArray("old content"));
-  EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral("data.bin")});
+  EXPECT_EQ(Files(), QStringList{QStringLiteral("data.bin")});
 }
 
 }  // namespace

@@ -15,6 +15,15 @@ QRect RectAt(const QStringList& f, int first) {
 
 }  // namespace
 
+QString Eventually(const std::function<QString()>& get, const QString& want) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  for (;;) {
+    const QString now = get();
+    if (now == want || std::chrono::steady_clock::now() > deadline) return now;
+    QThread::msleep(20);
+  }
+}
+
 User::User(Program& program, const QString& display) : program_(program), env_(LoopbackEnvironment(display)) {}
 
 void User::Fail(const QString& what) { throw Failure(what + QStringLiteral("\n") + Describe()); }
@@ -94,13 +103,7 @@ RowShown User::Row(const QString& view, const QString& entry) {
 }
 
 QString User::WaitText(const QString& name, const QString& text) {
-  QString now;
-  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
-  for (;;) {
-    now = Text(name);
-    if (now == text || std::chrono::steady_clock::now() > deadline) return now;
-    QThread::msleep(20);
-  }
+  return Eventually([&] { return Text(name); }, text);
 }
 
 QStringList User::Windows() {
@@ -130,14 +133,19 @@ void User::Pointer(const QPoint& at, int clicks, int button) {
        QString::number(button)});
 }
 
-void User::PlaceWindow(const QString& name, const QRect& place) {
-  Did(QStringLiteral("place window ") + name);
+QString User::ShownWindow(const QString& name) {
   QString window;
   WaitUntil(QStringLiteral("shown window ") + name, [&] {
     const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), name});
     window = a.fields.value(6);
     return a.ok && a.Int(4) == 1 && window != u"0";
   });
+  return window;
+}
+
+void User::PlaceWindow(const QString& name, const QRect& place) {
+  Did(QStringLiteral("place window ") + name);
+  const QString window = ShownWindow(name);
   Xdo({QStringLiteral("windowmove"), window, QString::number(place.x()), QString::number(place.y()),
        QStringLiteral("windowsize"), window, QString::number(place.width()), QString::number(place.height())});
   WaitUntil(QStringLiteral("window ") + name + QStringLiteral(" in its place"), [&] {
@@ -258,13 +266,7 @@ void User::Press(const QString& keys) {
 
 void User::PressIn(const QString& window, const QString& keys) {
   Did(QStringLiteral("focus ") + window);
-  QString id;
-  WaitUntil(QStringLiteral("shown window ") + window, [&] {
-    const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), window});
-    id = a.fields.value(6);
-    return a.ok && a.Int(4) == 1 && id != u"0";
-  });
-  Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
+  Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), ShownWindow(window)});
   Press(keys);
 }
 
@@ -297,6 +299,15 @@ void User::OpenTreePage(const QStringList& path) {
     WaitFolders(tree, path[i], true);
   }
   DoubleClickEntry(tree, path.last());
+}
+
+QString User::RunInDialog(const QString& command, const QString& window, const QString& start) {
+  Click(command);
+  WaitWindow(window);
+  Click(start);
+  const QString said = Answer();
+  WaitWindowGone(window);
+  return said;
 }
 
 // --- message boxes ---

@@ -21,6 +21,11 @@ namespace e2e {
 
 class Program;
 
+// What `get` gives once it gives `want`, or after the long bound what it
+// gives then (the caller compares, so a wrong value is a plain test
+// failure), e.g. a list cell the page updates after its dialogs close.
+QString Eventually(const std::function<QString()>& get, const QString& want);
+
 // A row of a table as the user sees it.
 struct RowShown {
   QStringList texts;
@@ -108,6 +113,10 @@ class User {
   // Waits until every folder above a tree's entry is open (or, with
   // `open` false, until one of them is closed).
   void WaitFolders(const QString& view, const QString& entry, bool open);
+  // Clicks `command`, then `start` in the dialog `window` it opens (a
+  // transfer dialog); the message the run ends with, once the dialog has
+  // closed itself.
+  QString RunInDialog(const QString& command, const QString& window, const QString& start);
   // Opens a page from the project tree: each folder of `path` is opened
   // where it is closed, the tree scrolled to the page's node, and the node
   // double-clicked.
@@ -136,6 +145,8 @@ class User {
   Entry WaitEntry(const QString& view, const QString& text);
   // The entry, scrolled into its view with the wheel as a user would.
   Entry EntryInView(const QString& view, const QString& text);
+  // The X window of a top-level window (by its name) once it is shown.
+  QString ShownWindow(const QString& name);
   void Pointer(const QPoint& at, int clicks, int button = 1);
   void Xdo(const QStringList& args);
   [[noreturn]] void Fail(const QString& what);
