@@ -14,6 +14,7 @@
 #include "project/ProjectNames.h"
 #include "scope/core/IoTraceView.h"
 #include "scope/ui/IoScope.h"
+#include "scope/support/IoTraceLabels.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
 #include "support/TempDir.h"
@@ -113,6 +114,18 @@ TEST_P(IoTraceForm, ControlsAndCaptions) {
   EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
   EXPECT_TRUE(form::SaveScreenshot(*form, language() == 0 ? QStringLiteral("iotrace-zh.png")
                                                           : QStringLiteral("iotrace-en.png")));
+}
+
+// The display's picture: the eleven rows fill the plot evenly (the top row
+// no taller than the others), and each channel's label stands on its own
+// row, beside its trace.
+TEST_P(IoTraceForm, ChannelLabelsOnTheirRows) {
+  auto form = Form();
+  form->show();
+  const QImage& frame = form->display()->LastFrame();
+  const IoTraceGeometry g({0, 0, frame.width(), frame.height()});
+  EXPECT_EQ(g.RowLineY(kIoChannels), g.plot().top);
+  EXPECT_EQ(iotrace_test::LabelPlacementFaults(frame, g), "");
 }
 
 // A run: the controls lock, each poll draws, Stop unlocks and enables Save;
