@@ -240,13 +240,18 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
                                                                                 << text.toStdString();
 }
 
-// The auto-save dialog: the stored interval's radio, a click takes its
-// interval even on Cancel, OK arms the timer once the file could be made,
-// a file in a missing folder keeps the dialog open with its message.
+// The auto-save dialog: no cut caption, the stored interval's radio, a
+// click takes its interval even on Cancel, OK arms the timer once the file
+// could be made, a file in a missing folder keeps the dialog open with its
+// message. A run with the auto-save armed shows "Saving..." in full.
 TEST_P(IoTraceForm, AutoSaveDialog) {
   auto form = Form();
   g_AutoSaveInterval = 7;  // from an imported file
-  dialogs.OnNextDialog([](QDialog& d) {
+  dialogs.OnNextDialog([this](QDialog& d) {
+    const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
+    EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+    EXPECT_TRUE(form::SaveScreenshot(d, language() == 0 ? QStringLiteral("iotrace-autosave-zh.png")
+                                                        : QStringLiteral("iotrace-autosave-en.png")));
     EXPECT_TRUE(kit::FindAs<QRadioButton>(&d, 1192)->isChecked());
     kit::FindAs<QRadioButton>(&d, 1194)->click();
     return QDialog::Rejected;
@@ -276,6 +281,27 @@ TEST_P(IoTraceForm, AutoSaveDialog) {
   form::Click(*form, 1894);
   EXPECT_FALSE(form->page().autoSaveArmed());
   EXPECT_EQ(messages.last().text, T("已取消自动保存功能!", "Turn Off AutoSave!"));
+
+  // A run with the auto-save armed says so on the auto-save button, in
+  // full; Stop disarms it and the caption goes.
+  dialogs.AnswerFile(Path("auto"));
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.accept();
+    return d.result();
+  });
+  form::Click(*form, 1051);
+  ASSERT_TRUE(form->page().autoSaveArmed());
+  form->show();
+  form::Click(*form, 1177);
+  ASSERT_TRUE(form->page().running());
+  EXPECT_EQ(form::Text(*form, 1051), T("保存中..", "Saving..."));
+  const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);
+  EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+  EXPECT_TRUE(form::SaveScreenshot(*form, language() == 0 ? QStringLiteral("iotrace-saving-zh.png")
+                                                          : QStringLiteral("iotrace-saving-en.png")));
+  form::Click(*form, 1177);
+  EXPECT_FALSE(form->page().autoSaveArmed());
+  EXPECT_EQ(form::Text(*form, 1051), QString());
   IoTraceAutoSavePath().clear();
 }
 
