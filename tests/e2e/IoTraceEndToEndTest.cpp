@@ -4,8 +4,8 @@
 // the cloud reaches the same drive for the identification read; the drive's
 // terminals walk on its clock. The page opened from the project tree, a run
 // started until every terminal's trace has shown both levels on the screen,
-// stopped, saved as an .iovog whose samples are the drive's pattern; the
-// auto-save armed through its dialog (the program runs with a 300 ms
+// each beside its channel's label, stopped, saved as an .iovog whose
+// samples are the drive's pattern; the auto-save armed through its dialog (the program runs with a 300 ms
 // minute, so "10Min" writes every 3 s): the emptied file rewritten with the
 // trace, and again while a second run polls; the first file imported over
 // the second run and saved again byte for byte; the display printed to a
@@ -15,6 +15,7 @@
 #include "scope/core/IoTrace.h"
 #include "scope/core/IoTraceFile.h"
 #include "scope/core/IoTraceView.h"
+#include "scope/support/IoTraceLabels.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -134,6 +135,8 @@ void IoTraceEndToEnd::TraceSaveAutoSaveImportPrint() {
   EXPECT_EQ(u.WaitText(QStringLiteral("1177"), StopText()), StopText());
   QImage live;
   u.Wait(QStringLiteral("every terminal traced at both levels"), [&] { return LevelsMissing(&live).empty(); });
+  // Each channel's label on the screen stands on the row of its trace.
+  EXPECT_EQ(iotrace_test::LabelPlacementFaults(live, scope::IoTraceGeometry({0, 0, live.width(), live.height()})), "");
   {
     const QString keep = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
     QDir().mkpath(keep);

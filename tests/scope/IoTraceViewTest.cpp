@@ -22,13 +22,33 @@ TEST(IoTraceGeometry, RowsGridAndLabels) {
   EXPECT_EQ(g.GridLineX(5), 95);
   EXPECT_TRUE(IoTraceGeometry::IsMajorGridLine(5));
   EXPECT_FALSE(IoTraceGeometry::IsMajorGridLine(4));
-  EXPECT_EQ(g.LabelRect(0), (IoRect{15, 260, 40, 280}));
-  EXPECT_EQ(g.LabelRect(10), (IoRect{15, 270 - 283, 40, 270 + 283}));
+  EXPECT_EQ(g.LabelRect(0), (IoRect{15, 247, 40, 270}));
+  EXPECT_EQ(g.LabelRect(10), (IoRect{15, 270 - 253, 40, 270 - 230}));
   // OP1 high five pixels below its upper line, low on the lower one; RLY low.
   EXPECT_EQ(g.ChannelY(0, true), 270 - 23 + 5);
   EXPECT_EQ(g.ChannelY(0, false), 270);
   EXPECT_EQ(g.ChannelY(10, false), 270 - 230);
   EXPECT_EQ(g.TimeLabelRect(545), (IoRect{520, 275, 570, 320}));
+}
+
+// Whatever the display's height, each label's box is its channel's row:
+// between the row's grid lines, its middle between the channel's high and
+// low levels, the boxes stacked without overlap from OP1 at the bottom.
+TEST(IoTraceGeometry, LabelsFollowTheRows) {
+  for (int height : {348, 377, 300, 200}) {
+    const IoTraceGeometry g({0, 0, 1090, height});
+    for (int c = 0; c < kIoChannels; ++c) {
+      const IoRect r = g.LabelRect(c);
+      const int middle = (r.top + r.bottom) / 2;
+      EXPECT_GE(r.top, g.RowLineY(c + 1)) << height << " channel " << c;
+      EXPECT_LE(r.bottom, g.RowLineY(c)) << height << " channel " << c;
+      EXPECT_GE(middle, g.ChannelY(c, true)) << height << " channel " << c;
+      EXPECT_LE(middle, g.ChannelY(c, false)) << height << " channel " << c;
+      if (c > 0) {
+        EXPECT_LE(r.bottom, g.LabelRect(c - 1).top) << height << " channel " << c;
+      }
+    }
+  }
 }
 
 TEST(IoTraceWindows, LiveShowsTheNewestHundredIntervals) {

@@ -7,7 +7,6 @@ namespace scope {
 
 namespace {
 
-constexpr int kLabelHalfHeights[kIoChannels] = {10, 37, 65, 93, 118, 145, 172, 200, 228, 255, 283};
 constexpr int kViewSteps = 100;
 
 void AddLabels(IoViewWindow& w, const IoTraceGeometry& g) {
@@ -24,8 +23,8 @@ IoTraceGeometry::IoTraceGeometry(const IoRect& c)
       gridStepX_((plot_.right - plot_.left) / 50) {}
 
 IoRect IoTraceGeometry::LabelRect(int channel) const {
-  const int k = kLabelHalfHeights[std::clamp(channel, 0, kIoChannels - 1)];
-  return {plot_.left - 30, plot_.bottom - k, plot_.left - 5, plot_.bottom + k};
+  const int c = std::clamp(channel, 0, kIoChannels - 1);
+  return {plot_.left - 30, RowLineY(c + 1), plot_.left - 5, RowLineY(c)};
 }
 
 int IoTraceGeometry::SampleX(int64_t i, int64_t n) const {

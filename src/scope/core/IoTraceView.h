@@ -35,8 +35,9 @@ class IoTraceGeometry {
   int RowLineY(int i) const { return plot_.bottom + i * rowHeight_; }
   int GridLineX(int n) const { return plot_.left + n * gridStepX_; }
   static bool IsMajorGridLine(int n) { return n % 5 == 0; }
-  // The rectangle of a channel's label; OP1 is left-aligned, the others
-  // centred.
+  // The rectangle of a channel's label: left of the plot, as high as the
+  // channel's row, the text centred in it vertically; OP1 is left-aligned,
+  // the others centred.
   IoRect LabelRect(int channel) const;
 
   // Sample i of a view of n samples; the newest at left + 100 steps.

@@ -33,7 +33,7 @@ void DrawGrid(QPainter& p, const IoTraceGeometry& g) {
   p.setPen(Qt::black);
   for (int c = 0; c < kIoChannels; ++c) {
     const IoRect l = g.LabelRect(c);
-    const Qt::Alignment a = (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop;
+    const Qt::Alignment a = (c == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
     p.drawText(Span(l.left, l.top, l.right, l.bottom), static_cast<int>(a), QString::fromLatin1(kIoChannelNames[static_cast<std::size_t>(c)]));
   }
   for (int i = 1; i <= 10; ++i) {

@@ -21,7 +21,9 @@ class IoTracePage;
 class CIOSCOPE : public RasterPlot {
   Q_OBJECT
  public:
-  static constexpr QSize kSize{1090, 377};
+  // A plot of 1015 x 308 px: 100 sample steps of 10 px and eleven rows of
+  // exactly 28 px, so the top row is as tall as the others.
+  static constexpr QSize kSize{1090, 348};
 
   CIOSCOPE(const IoTracePage& page, QWidget* parent = nullptr);
 

@@ -198,14 +198,14 @@ void CIOSCIOFormView::Build() {
   int x = 4;
   for (const Tool& t : tools) {
     const QImage art = ButtonArt(t.art);
-    CButtonST* b = kit::MakeButton(this, t.id, QString(), art, art, kit::ImagePlace::Above);
+    // The auto-save button shows its state as a caption beside the picture.
+    const kit::ImagePlace place = t.id == 1051 ? kit::ImagePlace::Left : kit::ImagePlace::Above;
+    CButtonST* b = kit::MakeButton(this, t.id, QString(), art, art, place);
     kit::Place(b, QRect(x, 4, 30, 30));
     b->AttachTipText(page_.Caption(t.tipRow));
     *t.member = b;
     x += 34;
   }
-  // The auto-save button shows its state as a caption beside the picture.
-  autoOn_->setGeometry(QRect(4 + 3 * 34, 4, 30, 30));
   connect(save_, &QAbstractButton::clicked, this, [this] { Save(); });
   connect(import_, &QAbstractButton::clicked, this, [this] { Import(); });
   connect(print_, &QAbstractButton::clicked, this, [this] { Print(); });
@@ -286,6 +286,11 @@ void CIOSCIOFormView::Refresh() {
   save_->setEnabled(page_.saveEnabled());
   for (CButtonST* b : {import_, print_, autoOn_, autoOff_}) b->setEnabled(page_.fileButtonsEnabled());
   autoOn_->setText(page_.autoSaveArmed() && running ? page_.autoSaveButtonText() : QString());
+  // A caption widens the auto-save button to hold it; the disarm button
+  // follows.
+  autoOn_->setGeometry(QRect(4 + 3 * 34, 4, 30, 30));
+  kit::FitCaption(autoOn_);
+  autoOff_->move(autoOn_->geometry().right() + 5, 4);
   startStop_->setText(running ? Pick("停止", "Stop") : Pick("开始", "Start"));
   const IoScrollRange r = page_.scrollRange();
   scroll_->setRange(0, r.maximum);

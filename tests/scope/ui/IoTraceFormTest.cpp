@@ -14,6 +14,7 @@
 #include "project/ProjectNames.h"
 #include "scope/core/IoTraceView.h"
 #include "scope/ui/IoScope.h"
+#include "scope/support/IoTraceLabels.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
 #include "support/TempDir.h"
@@ -113,6 +114,18 @@ TEST_P(IoTraceForm, ControlsAndCaptions) {
   EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
   EXPECT_TRUE(form::SaveScreenshot(*form, language() == 0 ? QStringLiteral("iotrace-zh.png")
                                                           : QStringLiteral("iotrace-en.png")));
+}
+
+// The display's picture: the eleven rows fill the plot evenly (the top row
+// no taller than the others), and each channel's label stands on its own
+// row, beside its trace.
+TEST_P(IoTraceForm, ChannelLabelsOnTheirRows) {
+  auto form = Form();
+  form->show();
+  const QImage& frame = form->display()->LastFrame();
+  const IoTraceGeometry g({0, 0, frame.width(), frame.height()});
+  EXPECT_EQ(g.RowLineY(kIoChannels), g.plot().top);
+  EXPECT_EQ(iotrace_test::LabelPlacementFaults(frame, g), "");
 }
 
 // A run: the controls lock, each poll draws, Stop unlocks and enables Save;
@@ -227,13 +240,18 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
                                                                                 << text.toStdString();
 }
 
-// The auto-save dialog: the stored interval's radio, a click takes its
-// interval even on Cancel, OK arms the timer once the file could be made,
-// a file in a missing folder keeps the dialog open with its message.
+// The auto-save dialog: no cut caption, the stored interval's radio, a
+// click takes its interval even on Cancel, OK arms the timer once the file
+// could be made, a file in a missing folder keeps the dialog open with its
+// message. A run with the auto-save armed shows "Saving..." in full.
 TEST_P(IoTraceForm, AutoSaveDialog) {
   auto form = Form();
   g_AutoSaveInterval = 7;  // from an imported file
-  dialogs.OnNextDialog([](QDialog& d) {
+  dialogs.OnNextDialog([this](QDialog& d) {
+    const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
+    EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+    EXPECT_TRUE(form::SaveScreenshot(d, language() == 0 ? QStringLiteral("iotrace-autosave-zh.png")
+                                                        : QStringLiteral("iotrace-autosave-en.png")));
     EXPECT_TRUE(kit::FindAs<QRadioButton>(&d, 1192)->isChecked());
     kit::FindAs<QRadioButton>(&d, 1194)->click();
     return QDialog::Rejected;
@@ -263,6 +281,27 @@ TEST_P(IoTraceForm, AutoSaveDialog) {
   form::Click(*form, 1894);
   EXPECT_FALSE(form->page().autoSaveArmed());
   EXPECT_EQ(messages.last().text, T("已取消自动保存功能!", "Turn Off AutoSave!"));
+
+  // A run with the auto-save armed says so on the auto-save button, in
+  // full; Stop disarms it and the caption goes.
+  dialogs.AnswerFile(Path("auto"));
+  dialogs.OnNextDialog([](QDialog& d) {
+    d.accept();
+    return d.result();
+  });
+  form::Click(*form, 1051);
+  ASSERT_TRUE(form->page().autoSaveArmed());
+  form->show();
+  form::Click(*form, 1177);
+  ASSERT_TRUE(form->page().running());
+  EXPECT_EQ(form::Text(*form, 1051), T("保存中..", "Saving..."));
+  const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);
+  EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+  EXPECT_TRUE(form::SaveScreenshot(*form, language() == 0 ? QStringLiteral("iotrace-saving-zh.png")
+                                                          : QStringLiteral("iotrace-saving-en.png")));
+  form::Click(*form, 1177);
+  EXPECT_FALSE(form->page().autoSaveArmed());
+  EXPECT_EQ(form::Text(*form, 1051), QString());
   IoTraceAutoSavePath().clear();
 }
 
