@@ -747,29 +747,37 @@ void OscPage::AfterCaptureEnded(CaptureRunEnd end) {
 
 // ---- cursor context menu ----
 
-Repaint OscPage::AmplitudeCursorCommand() {
-  if (valueReadoutOff_) {
-    valueReadoutOff_ = false;
-    cursors_.value1Y = kValueCursorMax - static_cast<float>(kPlotOffsetY) - 50.0f;
-    cursors_.value2Y = cursors_.value1Y - 20.0f;
+namespace {
+
+// Switches one readout of the cursors (value or time): back on, its two
+// cursors stand at `shownAt` and 20 before it; off, both are hidden, and
+// the cursors go off once the other readout is off too.
+void SwitchReadout(bool& readoutOff, float& first, float& second, float shownAt, float hiddenAt, bool otherOff,
+                   bool& cursorsOn) {
+  if (readoutOff) {
+    readoutOff = false;
+    first = shownAt;
+    second = first - 20.0f;
   } else {
-    valueReadoutOff_ = true;
-    cursors_.value1Y = cursors_.value2Y = kHiddenValueCursorY;
-    if (timeReadoutOff_) cursors_.on = false;
+    readoutOff = true;
+    first = second = hiddenAt;
+    if (otherOff) cursorsOn = false;
   }
+}
+
+}  // namespace
+
+Repaint OscPage::AmplitudeCursorCommand() {
+  SwitchReadout(valueReadoutOff_, cursors_.value1Y, cursors_.value2Y,
+                kValueCursorMax - static_cast<float>(kPlotOffsetY) - 50.0f, kHiddenValueCursorY, timeReadoutOff_,
+                cursors_.on);
   return Repaint::Present;
 }
 
 Repaint OscPage::TimeCursorCommand() {
-  if (timeReadoutOff_) {
-    timeReadoutOff_ = false;
-    cursors_.time1X = kTimeCursorMax - static_cast<float>(kCursorOffsetX) - 50.0f;
-    cursors_.time2X = cursors_.time1X - 20.0f;
-  } else {
-    timeReadoutOff_ = true;
-    cursors_.time1X = cursors_.time2X = kHiddenTimeCursorX;
-    if (valueReadoutOff_) cursors_.on = false;
-  }
+  SwitchReadout(timeReadoutOff_, cursors_.time1X, cursors_.time2X,
+                kTimeCursorMax - static_cast<float>(kCursorOffsetX) - 50.0f, kHiddenTimeCursorX, valueReadoutOff_,
+                cursors_.on);
   return Repaint::Present;
 }
 
