@@ -41,8 +41,8 @@
 #include "scope/core/ScopeView.h"
 #include "scope/page/CaptureRun.h"
 #include "scope/ui/ScopePlot.h"
-#include "support/JumpClock.h"
-#include "support/PacedDriveLine.h"
+#include "support/scoperun/JumpClock.h"
+#include "support/scoperun/PacedDriveLine.h"
 
 
 namespace {

@@ -14,7 +14,7 @@
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 #include "support/CaptureDrive.h"
-#include "support/ScopeRunFixture.h"
+#include "support/scoperun/ScopeRunFixture.h"
 
 #include <gtest/gtest.h>
 

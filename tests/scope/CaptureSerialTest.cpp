@@ -12,7 +12,7 @@
 #include "core/DeviceModels.h"
 #include "platform/MessageService.h"
 #include "scope/core/ScopeView.h"
-#include "support/PacedDriveLine.h"
+#include "support/scoperun/PacedDriveLine.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
 #include "support/FakeDriveLink.h"
-#include "support/ScopeRunFixture.h"
+#include "support/scoperun/ScopeRunFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "comm/RegisterOps.h"
 #include "platform/MessageService.h"
 #include "project/ProjectStore.h"
-#include "support/PacedDriveLine.h"
+#include "support/scoperun/PacedDriveLine.h"
 
 #include <gtest/gtest.h>
 

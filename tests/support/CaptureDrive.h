@@ -10,7 +10,7 @@
 #include "core/RuntimeFlags.h"
 #include "scope/page/CaptureRun.h"
 #include "support/FakeDriveLink.h"
-#include "support/JumpClock.h"
+#include "support/scoperun/JumpClock.h"
 
 #include <chrono>
 #include <condition_variable>
