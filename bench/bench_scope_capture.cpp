@@ -114,11 +114,7 @@ class MemoryServo : public comm::IRegisterLink, public ScopeSerial {
 
 void Servo0() {
   g_LanguageType = 1;
-  g_DeviceModelCode = 0;
-  g_ConnectedModelCode = 0;
-  g_ProductLine = 0;
-  g_DriveConnected = 1;
-  g_ProtocolMode = 1;
+  testsupport::SetSerialConnection(0, drivesim::Framing::Rtu);
 }
 
 CaptureRunPlan Plan(CaptureKind kind) {

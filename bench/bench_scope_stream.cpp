@@ -40,6 +40,7 @@
 #include "project/ProjectStore.h"
 #include "scope/core/ScopeView.h"
 #include "scope/page/StreamRun.h"
+#include "support/scoperun/PacedDriveLine.h"
 
 
 namespace {
@@ -87,16 +88,7 @@ struct PacedServo {
     if (!server->Open()) return;
     serving = std::thread([this] { server->Serve(); });
     g_LanguageType = 1;
-    g_DeviceModelCode = 0;
-    g_ConnectedModelCode = 0;
-    g_ProductLine = 0;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_BaudRate = 57600;
-    g_ParityIndex = 0;
-    g_DataBits = 8;
-    g_StopBits = 1;
-    g_StationAddress = 1;
+    testsupport::SetSerialConnection(0, drivesim::Framing::Rtu);
     g_ComPortName.set(QString::fromStdString(server->slavePath()));
     ok = link.Open();
   }

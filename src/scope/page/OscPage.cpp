@@ -567,26 +567,11 @@ bool OscPage::RunButton(std::function<void()> ended) {
     }
   }
 
-  // A new recording.
-  const QDateTime now = QDateTime::currentDateTime();
-  stampTime_ = now;
-  startText_ = StampText(now, g_LanguageType.load());
-  stampText_ = startText_;
-  showStamp_ = true;
-  ResetZoom();
-  shift_ = ShiftState{};
-  shiftShown_ = false;
+  // A new recording, the servo's and family 200's scales by object.
   if (family_ == Family::Servo || family_ == Family::Drive200)
     for (int k = 1; k <= kChannels; ++k) SetScaleIndex(k, DefaultScaleIndex(family_, Object(k)));
-  store_.Reset({}, kPlotLeft);
-  everDrawn_ = shown_;
-  page_ = lastSweep_ = 0;
-  sweepBarEnabled_ = false;
-  active_ = drag_ = 0;
-  previousState_ = runState_;
-  runState_ = RunState::Running;
+  BeginRecording();
   tickMs_ = plan.timing.tickMs;
-  measuredMs_ = 0.0;
   ended_ = std::move(ended);
   if (!run_->Start(plan, ops, *stream, [this](RunEnd e) { AfterRunEnded(e); }, prepare)) {
     runState_ = previousState_;

@@ -11,10 +11,7 @@
 
 namespace testsupport {
 
-std::string PacedDriveLine::Open(int model, drivesim::Framing framing,
-                                 const std::function<void(drivesim::Drive&)>& prepare) {
-  Close();
-  g_LanguageType = 0;
+void SetSerialConnection(int model, drivesim::Framing framing) {
   g_DeviceModelCode = static_cast<uint16_t>(model);
   g_ConnectedModelCode = static_cast<uint16_t>(model);
   g_ProductLine = model >= 100 ? 1 : 0;
@@ -25,6 +22,13 @@ std::string PacedDriveLine::Open(int model, drivesim::Framing framing,
   g_DataBits = 8;
   g_StopBits = 1;
   g_StationAddress = 1;
+}
+
+std::string PacedDriveLine::Open(int model, drivesim::Framing framing,
+                                 const std::function<void(drivesim::Drive&)>& prepare) {
+  Close();
+  g_LanguageType = 0;
+  SetSerialConnection(model, framing);
   drive = drivesim::MakeDrive(model, 1);
   if (!drive) return "no simulated drive of model " + std::to_string(model);
   if (prepare) prepare(*drive);

@@ -17,6 +17,11 @@ namespace testsupport {
 
 inline constexpr int kPacedBaud = 57600;
 
+// The program's connection settings for a connected drive of `model` at
+// station 1 over the local serial link: model, product line, protocol of
+// `framing`, 57600 baud 8N1.
+void SetSerialConnection(int model, drivesim::Framing framing);
+
 class PacedDriveLine {
  public:
   std::unique_ptr<drivesim::Drive> drive;
