@@ -7,6 +7,7 @@
 //   it on the UI thread (decode, store, hand-over to the UI thread, drawing;
 //   target <= 50 ms). Baseline: the plain redraw of the same sweep from the
 //   store.
+// - The 4-channel readout on a line paced at 57600 baud (below).
 // - 1000 continuous captures into the program's store (1,000,000 samples):
 //   the time per capture against a bare loop of the same readout
 //   transactions; the resident memory growth from the 10th capture to the
@@ -15,21 +16,23 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchRatio.h"
+#include "WidgetBenchMain.h"
 #include "comm/CommSettings.h"
 #include "comm/FrameCodec.h"
+#include "comm/SerialTransactions.h"
 #include "comm/RegisterLink.h"
 #include "comm/core/ModbusFrame.h"
 #include "core/AppGlobals.h"
@@ -38,25 +41,9 @@
 #include "scope/core/ScopeView.h"
 #include "scope/page/CaptureRun.h"
 #include "scope/ui/ScopePlot.h"
+#include "support/scoperun/JumpClock.h"
+#include "support/scoperun/PacedDriveLine.h"
 
-// Allocations of this program, counted.
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -72,17 +59,7 @@ double ResidentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// Waits return at once.
-class JumpClock : public PollClock {
- public:
-  TimePoint Now() override { return now_; }
-  void SleepUntil(TimePoint t) override {
-    if (t > now_) now_ = t;
-  }
-
- private:
-  TimePoint now_{};
-};
+using scopetest::JumpClock;
 
 // A servo in memory: every poll of 0x005D reads "complete", every write is
 // taken; the capture memory holds a sine per channel.
@@ -137,11 +114,7 @@ class MemoryServo : public comm::IRegisterLink, public ScopeSerial {
 
 void Servo0() {
   g_LanguageType = 1;
-  g_DeviceModelCode = 0;
-  g_ConnectedModelCode = 0;
-  g_ProductLine = 0;
-  g_DriveConnected = 1;
-  g_ProtocolMode = 1;
+  testsupport::SetSerialConnection(0, drivesim::Framing::Rtu);
 }
 
 CaptureRunPlan Plan(CaptureKind kind) {
@@ -241,7 +214,7 @@ void BM_Continuous1000Captures(benchmark::State& state) {
         [&](CaptureStatus s) {
           if (s == CaptureStatus::Drawn && run.Captures() >= 10 && !sampled.exchange(true)) {
             residentAt10 = ResidentMb();
-            allocationsAt10 = g_allocations.load();
+            allocationsAt10 = benchalloc::g_allocations.load();
           }
         },
         {});
@@ -249,7 +222,7 @@ void BM_Continuous1000Captures(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     captures = run.Captures();
     growthMb = ResidentMb() - residentAt10;
-    allocationsPerCapture = static_cast<double>(g_allocations.load() - allocationsAt10) / (captures - 10);
+    allocationsPerCapture = static_cast<double>(benchalloc::g_allocations.load() - allocationsAt10) / (captures - 10);
     state.SetIterationTime(seconds / captures);
   }
   state.counters["captures"] = captures;
@@ -272,20 +245,137 @@ void BM_BareReadout1000(benchmark::State& state) {
   }
 }
 
+
+// ---- the readout on a paced line ----
+
+// The 4-channel readout of one capture over a pseudo-terminal paced at
+// 57600 baud RTU (servo 0: 44 reads of 95 registers; model 100: 40 vendor
+// blocks), timed from the first readout request to the last reply, against
+// the same transactions one after another on the same line. The counter
+// wire_s is the time the bytes of those transactions take on the wire.
+class TimedScopeSerial : public ScopeSerial {
+ public:
+  TimedScopeSerial(ScopeSerial& inner, int perReadout) : inner_(inner), per_(perReadout) {}
+  comm::OpResult WriteScopeCommand() override { return inner_.WriteScopeCommand(); }
+  comm::OpResult RequestScopeBlock(int block) override {
+    return Timed([&] { return inner_.RequestScopeBlock(block); });
+  }
+  comm::OpResult ReadScopeBlock(uint16_t address) override {
+    return Timed([&] { return inner_.ReadScopeBlock(address); });
+  }
+  // The last whole readout's seconds (0 before one).
+  double LastReadoutSeconds() const { return last_; }
+
+ private:
+  template <class F>
+  comm::OpResult Timed(F f) {
+    if (n_ % per_ == 0) first_ = Clock::now();
+    comm::OpResult r = f();
+    if (++n_ % per_ == 0) last_ = std::chrono::duration<double>(Clock::now() - first_).count();
+    return r;
+  }
+  ScopeSerial& inner_;
+  int per_;
+  int n_ = 0;
+  Clock::time_point first_{};
+  double last_ = 0;
+};
+
+constexpr std::array<bool, kChannels> kAllShown = {true, true, true, true};
+
+std::vector<ReadoutStep> PacedReadout(int model) {
+  return CaptureReadoutPlan(model >= 100 ? CaptureFamily::Inverter : CaptureFamily::Servo, 1, kAllShown);
+}
+
+// Seconds on the wire of one readout at 57600 baud, 10 bits a byte: an RTU
+// request of 8 bytes, and a reply of 3 + 2 x 95 + 2 (read) or 207 (block).
+double WireSeconds(int model) {
+  const double bytesPerStep = model >= 100 ? 8 + 207 : 8 + 3 + 2 * 95 + 2;
+  return static_cast<double>(PacedReadout(model).size()) * bytesPerStep * 10.0 / testsupport::kPacedBaud;
+}
+
+bool OpenPacedLine(testsupport::PacedDriveLine& line, benchmark::State& state, int model) {
+  const std::string error = line.Open(model, drivesim::Framing::Rtu, [](drivesim::Drive& d) {
+    d.SetCaptureSpeed(1000);  // the capture itself completes at once
+  });
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_PacedReadout4(benchmark::State& state, int model) {
+  testsupport::PacedDriveLine line;
+  if (!OpenPacedLine(line, state, model)) return;
+  DriveLinkScopeSerial serial(line.link);
+  TimedScopeSerial timed(serial, static_cast<int>(PacedReadout(model).size()));
+  SampleStore store(kCapturePoints);
+  CaptureRunPlan plan;
+  plan.family = FamilyOfModel(model);
+  plan.model = static_cast<uint16_t>(model);
+  plan.productLine = g_ProductLine.load();
+  plan.kind = CaptureKind::Single;
+  plan.shown = kAllShown;
+  plan.protocol = 1;
+  plan.trigger.sampleTime = 1;
+  plan.layout = SweepLayout{kCapturePoints, kPlotLeft, kPlotRight};
+  for (auto _ : state) {
+    CaptureRun run(store);
+    store.Reset({}, kPlotLeft);
+    CaptureRunEnd end = CaptureRunEnd::NotStarted;
+    run.Start(plan, line.link, timed, {}, [&](CaptureRunEnd e) { end = e; });
+    run.Join();
+    if (end != CaptureRunEnd::Finished) {
+      state.SkipWithError("the capture did not finish");
+      return;
+    }
+    state.SetIterationTime(timed.LastReadoutSeconds());
+  }
+  state.counters["wire_s"] = WireSeconds(model);
+}
+
+void BM_PacedBareReadout4(benchmark::State& state, int model) {
+  testsupport::PacedDriveLine line;
+  if (!OpenPacedLine(line, state, model)) return;
+  comm::SerialTransactions serial(line.link);
+  const std::vector<ReadoutStep> steps = PacedReadout(model);
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (const ReadoutStep& step : steps) {
+      const comm::OpResult r = step.kind == ReadoutStep::Kind::VendorBlock
+                                   ? serial.SerialRequestScopeBlock(step.block)
+                                   : serial.SerialReadScopeBlock(step.address >> 8, step.address & 0xFF);
+      if (!r.ok()) {
+        state.SkipWithError("a readout transaction failed");
+        return;
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  state.counters["wire_s"] = WireSeconds(model);
+}
+
 BENCHMARK(BM_CaptureOnScreenAfterLastBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_RedrawCaptureSweep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_Continuous1000Captures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BareReadout1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_PacedReadout4, servo, 0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_PacedBareReadout4, servo, 0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_PacedReadout4, inverter, 100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_PacedBareReadout4, inverter, 100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  return benchratio::RunPairs(
+  return benchratio::RunWidgetPairs(
       argc, argv,
       {{"BM_CaptureOnScreenAfterLastBlock", "BM_RedrawCaptureSweep",
         "capture on screen after its last block vs redraw of its sweep"},
        {"BM_Continuous1000Captures", "BM_BareReadout1000",
-        "1000 continuous captures into the store: time per capture vs its bare readout"}});
+        "1000 continuous captures into the store: time per capture vs its bare readout"},
+       {"BM_PacedReadout4/servo", "BM_PacedBareReadout4/servo",
+        "servo 4-channel readout (44 reads) at 57600 paced vs the bare reads on the same line"},
+       {"BM_PacedReadout4/inverter", "BM_PacedBareReadout4/inverter",
+        "inverter 4-channel readout (40 blocks) at 57600 paced vs the bare blocks on the same line"}});
 }

@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "WidgetBenchMain.h"
 #include "scope/core/ScopeView.h"
 #include "scope/core/VectorState.h"
 #include "scope/ui/ScopePlot.h"
@@ -252,9 +252,7 @@ BENCHMARK(BM_LiveFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  return benchratio::RunPairs(
+  return benchratio::RunWidgetPairs(
       argc, argv,
       {{"BM_PlotRedraw1M_Decimated", "BM_PlotRedraw1M_EverySegment", "plot redraw of 1,000,000 samples x 4"},
        {"BM_PlotRedraw10kx4_Decimated", "BM_PlotRedraw10kx4_EverySegment", "plot redraw of a 10,000-sample sweep x 4"},

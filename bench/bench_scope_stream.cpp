@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchRatio.h"
 #include "PacedLine.h"
 #include "comm/CommSettings.h"
@@ -41,24 +42,6 @@
 #include "scope/core/ScopeView.h"
 #include "scope/page/StreamRun.h"
 
-// Allocations of this program, counted.
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -194,12 +177,12 @@ void BM_StoreAppend1M(benchmark::State& state) {
   for (auto _ : state) {
     store.Reset({}, kPlotLeft);
     const SweepLayout layout{2000, kPlotLeft, kPlotRight};
-    const long long before = g_allocations.load();
+    const long long before = benchalloc::g_allocations.load();
     for (int i = 1; i <= kAppends; ++i) {
       const float v = static_cast<float>(i % 1000);
       store.Append({v, -v, v * 0.5f, 1.0f}, layout.XOf(i));
     }
-    allocations = g_allocations.load() - before;
+    allocations = benchalloc::g_allocations.load() - before;
     benchmark::DoNotOptimize(store.Values(3).data());
   }
   state.counters["allocations"] = static_cast<double>(allocations);
@@ -210,7 +193,7 @@ void BM_StoreAppend1M(benchmark::State& state) {
 void BM_VectorsPushBack1M(benchmark::State& state) {
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load();
+    const long long before = benchalloc::g_allocations.load();
     std::vector<std::vector<float>> columns(8);
     const SweepLayout layout{2000, kPlotLeft, kPlotRight};
     for (int i = 1; i <= kAppends; ++i) {
@@ -222,7 +205,7 @@ void BM_VectorsPushBack1M(benchmark::State& state) {
       columns[3].push_back(1.0f);
       for (std::size_t k = 4; k < 8; ++k) columns[k].push_back(x);
     }
-    allocations = g_allocations.load() - before;
+    allocations = benchalloc::g_allocations.load() - before;
     benchmark::DoNotOptimize(columns[7].data());
   }
   state.counters["allocations"] = static_cast<double>(allocations);

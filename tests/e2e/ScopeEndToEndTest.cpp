@@ -9,24 +9,29 @@
 // channel zoomed and shifted, the cursors measuring, the recording saved as
 // a .vog that imports and saves again byte for byte, exported as .xls and
 // as a .bmp of the plot; then, for servo 0 and model 100, on the same page
-// the triggered capture: capture mode, the trigger settings, a single
-// capture that ends by itself, a continuous one stopped by its button (the
-// drive told to end the capture), the captures saved as a .vog of whole
-// sweeps, and back to real time. One test per language (servo 2, which the
+// the triggered capture: capture mode, the trigger settings (a rising edge
+// of channel 1's wave), a single capture that ends by itself, saved as a
+// .vog whose sweep crosses the trigger value at the pre-trigger point, with
+// a picture of it kept, a continuous one stopped by its button (the drive
+// told to end the capture), the captures saved as a .vog of whole sweeps
+// each crossing there, and back to real time. One test per language (servo 2, which the
 // program opens in Chinese only, in Chinese); each family's project is
 // opened by starting the program again.
 #include "e2e/support/ProgramTest.h"
 
+#include "scope/core/SampleDecoder.h"
 #include "scope/core/SampleStore.h"
 #include "scope/core/ScopeFamily.h"
 #include "scope/core/WaveformFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -104,6 +109,25 @@ class ScopeEndToEnd : public e2e::ProgramTest {
   void ChooseFile(const QString& path) {
     user().Type(QStringLiteral("fileNameEdit"), path);
     user().Press(QStringLiteral("Return"));
+  }
+  // Picks entry `index` of a drop-down list with the keyboard (a click opens
+  // the list; Home, Down to the entry, Return) and waits until the list has
+  // closed and the control shows `entry`.
+  void PickEntry(const QString& list, int index, const QString& entry) {
+    const QString popup = QStringLiteral("QComboBoxPrivateContainer");
+    user().Click(list);
+    user().Wait(QStringLiteral("the list of %1 open").arg(list), [&] { return user().Windows().contains(popup); });
+    user().Press(QStringLiteral("Home"));
+    for (int i = 0; i < index; ++i) user().Press(QStringLiteral("Down"));
+    user().Press(QStringLiteral("Return"));
+    user().Wait(QStringLiteral("the list of %1 closed").arg(list), [&] { return !user().Windows().contains(popup); });
+    EXPECT_EQ(user().WaitText(list, entry), entry);
+  }
+  // Saves the waveform as `path` with the page's save command.
+  void SaveWaveform(const QString& path) {
+    user().Click(QStringLiteral("1048"));
+    ChooseFile(path);
+    EXPECT_EQ(user().Answer(), Pick("保存成功！", "Save successfully!"));
   }
   std::pair<int, int> Shown() { return Range(user().Property(QStringLiteral("2221"), QStringLiteral("shownSamples"))); }
   int SweepBar() { return user().Property(QStringLiteral("1173"), QStringLiteral("value")).toInt(); }
@@ -200,17 +224,13 @@ void ScopeEndToEnd::StreamPageMeasureAndFiles(const StreamDrive& drive) {
 
   // The recording as a .vog, imported again and saved again: the same bytes.
   const QString vog = workDir() + QStringLiteral("/run-%1.vog").arg(tag);
-  u.Click(QStringLiteral("1048"));
-  ChooseFile(vog);
-  EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save successfully!"));
+  SaveWaveform(vog);
   const QByteArray saved = FileBytes(vog);
   ASSERT_FALSE(saved.isEmpty());
   {
     scope::SampleStore store(scope::kStoreCapacity);
     scope::WaveformSettings settings;
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(saved.constData()),
-                                         static_cast<std::size_t>(saved.size()));
-    ASSERT_EQ(scope::LoadWaveform(bytes, drive.family, settings, store), scope::LoadStatus::Ok);
+    ASSERT_EQ(scope::LoadWaveformFile(vog, drive.family, settings, store), scope::LoadStatus::Ok);
     ASSERT_GE(store.Count(), 3 * kSweep + 5);
     EXPECT_EQ(store.Count() / kSweep, last) << "the sweep bar ends at the stored run's last sweep";
     EXPECT_EQ(lastLast, std::min(store.Count(), lastFirst + kSweep - 1));
@@ -224,9 +244,7 @@ void ScopeEndToEnd::StreamPageMeasureAndFiles(const StreamDrive& drive) {
   ChooseFile(vog);
   EXPECT_EQ(u.Answer(), Pick("数据导入成功！", "Data import successfully!"));
   const QString again = workDir() + QStringLiteral("/again-%1.vog").arg(tag);
-  u.Click(QStringLiteral("1048"));
-  ChooseFile(again);
-  EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save successfully!"));
+  SaveWaveform(again);
   EXPECT_EQ(FileBytes(again), saved);
 
   // The samples as a sheet, the plot as a bitmap.
@@ -259,18 +277,56 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
   u.Click(QStringLiteral("1085"));
   ASSERT_TRUE(u.Shown(QStringLiteral("1022")));
   EXPECT_FALSE(u.Shown(QStringLiteral("1171"))) << "no real-time run in capture mode";
-  // The trigger settings as they are (immediate trigger), taken with OK.
+
+  // Channel 1 (object 0) follows a sine (servo +-1000 words, inverter
+  // +-5000: +-50 Hz) of a few periods a capture; the trigger is its rising
+  // edge through 500 words, entered in the object's unit (the inverter's
+  // output frequency in Hz, 0.01 Hz a word; the servo's words as they are).
+  constexpr uint16_t kTriggerWord = 500;
+  const std::string wave = servo ? "wave 1 sine 1000 0 40" : "wave 1 sine 5000 0 50";
+  cloud().DriveCommand(drive.port, wave);
   u.Click(QStringLiteral("1045"));
   u.WaitWindow(QStringLiteral("CSOSCSetDlg"));
+  PickEntry(QStringLiteral("1069"), 0, servo ? Pick("0:U相电流", "0:U-phase current") : Pick("0:输出频率", "0:Output frequency"));
+  PickEntry(QStringLiteral("1071"), 1, Pick("1:上升沿", "1:Rising edge"));
+  u.Type(QStringLiteral("1070"), servo ? QString::number(kTriggerWord) : QStringLiteral("5"));
   u.Click(QStringLiteral("1"));
   u.WaitWindowGone(QStringLiteral("CSOSCSetDlg"));
+  const float level = scope::DecodeWord(drive.family, 0, kTriggerWord, scope::DecodeContext{});
+  // Each sweep of 1000 points in `store` rises through the trigger level at
+  // the pre-trigger point: point 99 below it, point 100 at or above it.
+  const auto crossesAtTrigger = [&](const scope::SampleStore& store) {
+    const auto v = store.Values(0);
+    ASSERT_GE(store.Count(), 999);
+    for (int at = 0; at + 999 <= store.Count(); at += 1000) {
+      EXPECT_LT(v[static_cast<std::size_t>(at + 99)], level) << "sweep from " << at;
+      EXPECT_GE(v[static_cast<std::size_t>(at + 100)], level) << "sweep from " << at;
+    }
+  };
 
-  // A single capture: configured through the cloud, read over the line,
-  // drawn, and the page stops by itself.
+  // A single capture: configured through the cloud (the trigger as set),
+  // read over the line, drawn, and the page stops by itself.
   u.Click(QStringLiteral("1022"));
   ASSERT_TRUE(DriveReaches(drive.port, control, started)) << "the drive was not told to capture";
   EXPECT_EQ(u.WaitText(QStringLiteral("1891"), stopped), stopped);
   EXPECT_EQ(u.WaitText(QStringLiteral("1022"), Pick("单次采样", "Unitary Sampl.")), Pick("单次采样", "Unitary Sampl."));
+  EXPECT_EQ(cloud().Register(drive.port, servo ? 0x0059 : 0x2109), 1) << "rising edge";
+  EXPECT_EQ(cloud().Register(drive.port, servo ? 0x0058 : 0x2108), kTriggerWord) << "the trigger value in words";
+  {
+    const QString keep = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+    QDir().mkpath(keep);
+    const QString shot = keep + QStringLiteral("/e2e-capture-%1-%2.png").arg(drive.model).arg(Pick("zh", "en"));
+    if (u.SaveScreen(shot)) std::printf("picture of the capture: %s\n", qPrintable(shot));
+  }
+  const QString single = workDir() + QStringLiteral("/single-%1.vog").arg(drive.model);
+  SaveWaveform(single);
+  {
+    scope::SampleStore store(scope::kStoreCapacity);
+    scope::WaveformSettings settings;
+    ASSERT_EQ(scope::LoadWaveformFile(single, drive.family, settings, store), scope::LoadStatus::Ok);
+    EXPECT_EQ(store.Count(), 999) << "one capture, one sweep";
+    crossesAtTrigger(store);
+  }
 
   // Continuous: runs until its button stops it; the drive's capture ends.
   u.Click(QStringLiteral("1021"));
@@ -292,23 +348,17 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
 
   // The captures as a .vog: whole sweeps of 1000 points, capture mode.
   const QString vog = workDir() + QStringLiteral("/capture-%1.vog").arg(drive.model);
-  u.Click(QStringLiteral("1048"));
-  ChooseFile(vog);
-  EXPECT_EQ(u.Answer(), Pick("保存成功！", "Save successfully!"));
+  SaveWaveform(vog);
   {
-    const QByteArray saved = FileBytes(vog);
     scope::SampleStore store(scope::kStoreCapacity);
     scope::WaveformSettings settings;
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(saved.constData()),
-                                         static_cast<std::size_t>(saved.size()));
-    ASSERT_EQ(scope::LoadWaveform(bytes, drive.family, settings, store), scope::LoadStatus::Ok);
+    ASSERT_EQ(scope::LoadWaveformFile(vog, drive.family, settings, store), scope::LoadStatus::Ok);
     EXPECT_EQ(settings.captureMode, 1);
-    ASSERT_GE(store.Count(), 999);
+    ASSERT_GE(store.Count(), 1999) << "more than one capture";
     EXPECT_EQ(store.Count() % 1000, 999) << "each capture is one whole sweep";
-    const auto v = store.Values(0).subspan(0, 1000);
-    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-    EXPECT_LT(*lo, *hi) << "channel 1 captured a wave";
+    crossesAtTrigger(store);
   }
+  cloud().DriveCommand(drive.port, "wave 1 off");
 
   // Back to real time: the run button instead of the capture commands.
   u.Click(QStringLiteral("1086"));

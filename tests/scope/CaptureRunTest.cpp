@@ -14,6 +14,7 @@
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 #include "support/CaptureDrive.h"
+#include "support/scoperun/ScopeRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,27 +30,15 @@ namespace {
 using namespace scope;
 using namespace scopetest;
 
-class CaptureRunTest : public ::testing::Test {
+class CaptureRunTest : public ScopeRunFixture {
  protected:
-  msg::MessageRecorder messages;
   CaptureDrive drive;
   JumpClock clock;
   SampleStore store{3500};
   std::vector<CaptureStatus> statuses;
 
-  void SetUp() override {
-    comm::SetPauseFunction([](int) {});
-    g_LanguageType = 0;
-    g_ProtocolMode = 1;
-    g_DriveConnected = 1;
-    g_ScopeRunning = 0;
-  }
-  void TearDown() override { comm::SetPauseFunction(nullptr); }
-
   void Model(uint16_t model) {
-    g_DeviceModelCode = model;
-    g_ConnectedModelCode = model;
-    g_ProductLine = model >= 100 ? 1 : 0;
+    ScopeRunFixture::Model(model);
     drive.inverter = model >= 100;
     drive.regs.SetRegister(0x005D, 0);
     drive.regs.SetRegister(0x210A, 1);

@@ -3,26 +3,23 @@
 // ready poll as register operations, the readout as serial scope
 // transactions (RTU reads of 95 registers, the inverter's vendor blocks,
 // ASCII reads of 40), and the capture in the store equal to the drive's
-// capture memory decoded, point by point.
+// capture memory decoded, point by point. A triggered capture has its
+// trigger sample at the pre-trigger point 100: the trigger channel's wave
+// crosses the trigger value between points 99 and 100.
 #include "scope/page/CaptureRun.h"
 
-#include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
-#include "comm/SerialLink.h"
-#include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
-#include "core/RuntimeFlags.h"
-#include "drivesim/Drive.h"
-#include "drivesim/PtyServer.h"
 #include "platform/MessageService.h"
-#include "project/ProjectNames.h"
 #include "scope/core/ScopeView.h"
+#include "support/scoperun/PacedDriveLine.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-#include <memory>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -33,49 +30,19 @@ constexpr int kLongMs = 30000;
 class CaptureSerial : public ::testing::Test {
  protected:
   msg::MessageRecorder messages;
-  std::unique_ptr<drivesim::Drive> drive;
-  std::unique_ptr<drivesim::PtyServer> server;
-  comm::CDriveLink link;
+  testsupport::PacedDriveLine line;
+  comm::CDriveLink& link = line.link;
 
   void SetUp() override { comm::SetPauseFunction([](int) {}); }
   void TearDown() override {
-    link.Close();
+    line.Close();
     comm::SetPauseFunction(nullptr);
   }
 
-  void Line(int model, drivesim::Framing framing) {
-    link.Close();
-    server.reset();
-    g_LanguageType = 0;
-    g_DeviceModelCode = static_cast<uint16_t>(model);
-    g_ConnectedModelCode = static_cast<uint16_t>(model);
-    g_ProductLine = model >= 100 ? 1 : 0;
-    g_DriveConnected = 1;
-    g_ProtocolMode = framing == drivesim::Framing::Rtu ? 1 : 0;
-    g_BaudRate = 57600;
-    g_ParityIndex = 0;
-    g_DataBits = 8;
-    g_StopBits = 1;
-    g_StationAddress = 1;
-    drive = drivesim::MakeDrive(model, 1);
-    drivesim::LineSettings s;
-    s.framing = framing;
-    s.baud = 57600;
-    s.pace = true;
-    server = std::make_unique<drivesim::PtyServer>(*drive, s);
-    std::string error;
-    ASSERT_TRUE(server->Open(&error)) << error;
-    server->Start();
-    g_ComPortName.set(QString::fromStdString(server->slavePath()));
-    ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
-    // Replies that must come get long waits: a busy machine cannot turn
-    // them into time-outs.
-    link.SetReplyWaitAdjust([](comm::ReplyWait w) {
-      w.firstByteMs = kLongMs;
-      w.totalMs = 2 * kLongMs;
-      w.gapMs = kLongMs;
-      return w;
-    });
+  void Line(int model, drivesim::Framing framing, const std::function<void(drivesim::Drive&)>& prepare) {
+    const std::string error = line.Open(model, framing, prepare);
+    ASSERT_EQ(error, "");
+    line.LongReplyWaits(kLongMs);
   }
 };
 
@@ -86,15 +53,28 @@ TEST_F(CaptureSerial, DrawnCaptureEqualsTheDriveMemoryDecoded) {
     drivesim::Framing framing;
     std::array<uint32_t, 4> objects;
     std::array<bool, 4> shown;
+    uint8_t mode;           // 0 at once, 1 rising, 2 falling
+    int triggerChannel;     // 1..4: its object triggers, its wave is a sine of +-1000 words
+    int16_t value;          // the trigger value in words
+    double periodMs;        // of the sine: about 200 sample times
   } cases[] = {
-      {"servo RTU, channels 1 and 3", 0, drivesim::Framing::Rtu, {0, 3, 5, 1}, {true, false, true, false}},
-      {"inverter RTU, channel 2: vendor blocks 11..20", 100, drivesim::Framing::Rtu, {0, 1, 11, 2},
-       {false, true, false, false}},
-      {"servo ASCII, channel 2", 1, drivesim::Framing::Ascii, {0, 6, 5, 1}, {false, true, false, false}},
+      {"servo RTU, channels 1 and 3, rising", 0, drivesim::Framing::Rtu, {0, 3, 5, 1}, {true, false, true, false}, 1,
+       1, 300, 100.0},
+      {"inverter RTU, channel 2: vendor blocks 11..20, falling", 100, drivesim::Framing::Rtu, {0, 1, 11, 2},
+       {false, true, false, false}, 2, 2, -200, 10.0},
+      {"inverter 106 ASCII, channels 1 and 4, rising", 106, drivesim::Framing::Ascii, {0, 1, 11, 3},
+       {true, false, false, true}, 1, 1, 400, 10.0},
+      {"servo ASCII, channel 2, at once", 1, drivesim::Framing::Ascii, {0, 6, 5, 1}, {false, true, false, false}, 0, 2,
+       0, 100.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Line(c.model, c.framing);
+    const auto tc = static_cast<std::size_t>(c.triggerChannel - 1);
+    ASSERT_NO_FATAL_FAILURE(Line(c.model, c.framing, [&](drivesim::Drive& d) {
+      d.SetStreamWave(static_cast<unsigned>(c.triggerChannel),
+                      drivesim::WaveSpec{drivesim::WaveShape::Sine, 1000.0, 0.0, c.periodMs});
+    }));
+    drivesim::Drive* drive = line.drive.get();
     SampleStore store(3000);
     CaptureRun run(store);
     DriveLinkScopeSerial serial(link);
@@ -107,7 +87,9 @@ TEST_F(CaptureSerial, DrawnCaptureEqualsTheDriveMemoryDecoded) {
     plan.protocol = g_ProtocolMode.load();
     plan.trigger.objects = c.objects;
     plan.trigger.sampleTime = 5;
-    plan.trigger.triggerMode = 0;  // at once
+    plan.trigger.triggerMode = c.mode;
+    plan.trigger.triggerObject = static_cast<uint8_t>(c.objects[tc]);
+    plan.trigger.triggerValue = c.value;
     plan.layout = SweepLayout{kCapturePoints, kPlotLeft, kPlotRight};
     store.Reset({}, kPlotLeft);
     CaptureRunEnd end = CaptureRunEnd::NotStarted;
@@ -136,6 +118,20 @@ TEST_F(CaptureSerial, DrawnCaptureEqualsTheDriveMemoryDecoded) {
     const std::size_t k = c.shown[0] ? 0 : 1;
     const auto values = store.Values(static_cast<int>(k));
     EXPECT_NE(*std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+    if (c.mode != 0) {
+      // The trigger sample is point 100: the wave crossed the value, as
+      // decoded, between points 99 and 100 in the trigger's direction.
+      const float level = DecodeWord(plan.family, static_cast<int>(c.objects[tc]), static_cast<uint16_t>(c.value),
+                                     plan.decode);
+      const auto v = store.Values(c.triggerChannel - 1);
+      if (c.mode == 1) {
+        EXPECT_LT(v[99], level);
+        EXPECT_GE(v[100], level);
+      } else {
+        EXPECT_GT(v[99], level);
+        EXPECT_LE(v[100], level);
+      }
+    }
     // A single servo capture ends with the capture switched off.
     if (c.model < 100) {
       EXPECT_EQ(drive->Register(0x005E), 0);

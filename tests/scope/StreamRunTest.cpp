@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
 #include "support/FakeDriveLink.h"
+#include "support/scoperun/ScopeRunFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -75,28 +76,13 @@ class HookedLink : public comm::IRegisterLink {
   int n_ = 0;
 };
 
-class StreamRunTest : public ::testing::Test {
+// The oscilloscope streams over RTU (the fixture's protocol).
+class StreamRunTest : public scopetest::ScopeRunFixture {
  protected:
-  msg::MessageRecorder messages;
   FakeDriveLink drive;
   HookedLink link{drive};
   JumpClock clock;
   SampleStore store{1000};
-
-  void SetUp() override {
-    comm::SetPauseFunction([](int) {});
-    g_LanguageType = 0;
-    g_ProtocolMode = 1;  // the oscilloscope streams over RTU
-    g_DriveConnected = 1;
-    g_ScopeRunning = 0;
-  }
-  void TearDown() override { comm::SetPauseFunction(nullptr); }
-
-  void Model(uint16_t model) {
-    g_DeviceModelCode = model;
-    g_ConnectedModelCode = model;
-    g_ProductLine = model >= 100 ? 1 : 0;
-  }
 
   RunPlan Plan(Family f, std::array<uint32_t, 4> objects, std::array<bool, 4> shown, int periodMs = 30) {
     RunPlan p;

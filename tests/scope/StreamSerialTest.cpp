@@ -7,16 +7,10 @@
 
 #include "scope/core/ScopeView.h"
 
-#include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
-#include "comm/SerialLink.h"
-#include "core/AppGlobals.h"
-#include "core/RuntimeFlags.h"
-#include "drivesim/Drive.h"
-#include "drivesim/PtyServer.h"
 #include "platform/MessageService.h"
-#include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
+#include "support/scoperun/PacedDriveLine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -53,51 +48,27 @@ class JumpClock : public PollClock {
 class StreamSerial : public ::testing::Test {
  protected:
   msg::MessageRecorder messages;
-  std::unique_ptr<drivesim::Drive> drive;
-  std::unique_ptr<drivesim::PtyServer> server;
-  comm::CDriveLink link;
+  testsupport::PacedDriveLine line;
+  comm::CDriveLink& link = line.link;
+  drivesim::Drive* drive = nullptr;
   JumpClock clock;
   std::atomic<int> samples{0};  // samples the drive generated
 
   void SetUp() override { comm::SetPauseFunction([](int) {}); }
   void TearDown() override {
-    link.Close();
+    line.Close();
     comm::SetPauseFunction(nullptr);
   }
 
   void Line(int model) {
-    g_LanguageType = 0;
-    g_DeviceModelCode = static_cast<uint16_t>(model);
-    g_ConnectedModelCode = static_cast<uint16_t>(model);
-    g_ProductLine = model >= 100 ? 1 : 0;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_BaudRate = 57600;
-    g_ParityIndex = 0;
-    g_DataBits = 8;
-    g_StopBits = 1;
-    g_StationAddress = 1;
-    drive = drivesim::MakeDrive(model, 1);
-    // The drive's clock: 20 ms further at each sample it makes.
-    drive->SetWaveClock([this] { return 20.0 * ++samples; });
-    drivesim::LineSettings s;
-    s.framing = drivesim::Framing::Rtu;
-    s.baud = 57600;
-    s.pace = true;
-    server = std::make_unique<drivesim::PtyServer>(*drive, s);
-    std::string error;
-    ASSERT_TRUE(server->Open(&error)) << error;
-    server->Start();
-    g_ComPortName.set(QString::fromStdString(server->slavePath()));
-    ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
-    // Replies that must come get long waits: a busy machine cannot turn
-    // them into time-outs.
-    link.SetReplyWaitAdjust([](comm::ReplyWait w) {
-      w.firstByteMs = kLongMs;
-      w.totalMs = 2 * kLongMs;
-      w.gapMs = kLongMs;  // a reply stalled by a busy machine is still waited for
-      return w;
+    const std::string error = line.Open(model, drivesim::Framing::Rtu, [this](drivesim::Drive& d) {
+      // The drive's clock: 20 ms further at each sample it makes.
+      d.SetWaveClock([this] { return 20.0 * ++samples; });
     });
+    drive = line.drive.get();
+    ASSERT_EQ(error, "");
+    // A reply stalled by a busy machine is still waited for.
+    line.LongReplyWaits(kLongMs);
   }
 
   RunPlan Plan(Family f, std::array<uint32_t, 4> objects, int period) {
@@ -144,10 +115,8 @@ TEST_F(StreamSerial, DecodedSamplesEqualWhatTheDriveSent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
-    link.Close();
-    server.reset();
     samples = 0;
-    Line(c.model);
+    ASSERT_NO_FATAL_FAILURE(Line(c.model));
     SampleStore store(1000);
     const RunPlan plan = Plan(c.family, c.objects, c.period);
     ASSERT_EQ(Run(store, plan, 150), RunEnd::Stopped);

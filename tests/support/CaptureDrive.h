@@ -10,6 +10,7 @@
 #include "core/RuntimeFlags.h"
 #include "scope/page/CaptureRun.h"
 #include "support/FakeDriveLink.h"
+#include "support/scoperun/JumpClock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,18 +22,6 @@
 namespace scopetest {
 
 using scope::PollClock;
-
-// Waits return at once: the time jumps to the moment asked for.
-class JumpClock : public PollClock {
- public:
-  TimePoint Now() override { return now_; }
-  void SleepUntil(TimePoint t) override {
-    if (t > now_) now_ = t;
-  }
-
- private:
-  TimePoint now_{};
-};
 
 // Each wait blocks until the test lets `n` more waits pass.
 class GateClock : public PollClock {

@@ -8,7 +8,6 @@
 #include "scope/core/ScopeTexts.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace scope {
 
@@ -48,7 +47,7 @@ msg::Bilingual CaptureStatusText(CaptureStatus s) {
   return ScopeText("已经触发,正在读取数据...", "Has triggered,reading the data...");
 }
 
-CaptureRun::CaptureRun(SampleStore& store, PollClock* clock) : store_(store), clock_(clock) {}
+CaptureRun::CaptureRun(SampleStore& store, PollClock* clock) : RunWorker(clock), store_(store) {}
 
 CaptureRun::~CaptureRun() {
   RequestStop();
@@ -58,65 +57,18 @@ CaptureRun::~CaptureRun() {
 bool CaptureRun::Start(const CaptureRunPlan& plan, comm::IRegisterLink& ops, ScopeSerial& serial,
                        std::function<void(CaptureStatus)> status, std::function<void(CaptureRunEnd)> ended,
                        std::function<bool()> prepare) {
-  if (runner_.Running()) return false;
+  if (Running()) return false;
   ops_ = &ops;
   serial_ = &serial;
   status_ = std::move(status);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = false;
-  }
   captures_.store(0, std::memory_order_release);
   for (auto& w : words_) w.assign(kCapturePoints, 0);
-  g_ScopeRunning.store(1);
-  auto outcome = std::make_shared<Outcome>();
-  const bool started = runner_.Start(
-      [this, plan, prepare = std::move(prepare), outcome] {
-        *outcome = Body(plan, prepare);
-        g_ScopeRunning.store(0);
-      },
-      [outcome, ended = std::move(ended)] {
-        if (outcome->message) msg::Say(g_LanguageType.load(), *outcome->message);
-        if (ended) ended(outcome->end);
-      });
-  if (!started) g_ScopeRunning.store(0);
-  return started;
-}
-
-void CaptureRun::RequestStop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-}
-
-bool CaptureRun::StopRequested() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stop_;
-}
-
-void CaptureRun::Join() { runner_.Join(); }
-
-PollClock::TimePoint CaptureRun::Now() { return clock_ ? clock_->Now() : std::chrono::steady_clock::now(); }
-
-bool CaptureRun::WaitUntil(PollClock::TimePoint t) {
-  if (clock_) {
-    clock_->SleepUntil(t);
-    return !StopRequested();
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_until(lock, t, [this] { return stop_; });
-  return !stop_;
+  return Launch([this, plan, prepare = std::move(prepare)] { return Body(plan, prepare); }, std::move(ended));
 }
 
 void CaptureRun::Status(CaptureStatus s) {
   if (!status_) return;
-  runner_.Post([f = status_, s] { f(s); });
-}
-
-void CaptureRun::Say(const msg::Bilingual& b) {
-  runner_.Post([b] { msg::Say(g_LanguageType.load(), b); });
+  Post([f = status_, s] { f(s); });
 }
 
 CaptureRun::Outcome CaptureRun::Body(CaptureRunPlan plan, const std::function<bool()>& prepare) {
@@ -229,7 +181,7 @@ bool CaptureRun::Configure(const CaptureRunPlan& plan, DecodeContext& decode) {
         } else {
           const double current = r.Value(0) * 0.1;
           decode.motorRatedCurrent = current;
-          runner_.Post([current] { g_MotorRatedCurrentF803 = current; });
+          Post([current] { g_MotorRatedCurrentF803 = current; });
         }
         break;
       }

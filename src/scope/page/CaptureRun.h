@@ -20,17 +20,14 @@
 
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
-#include "platform/WorkerRunner.h"
 #include "scope/core/CapturePlan.h"
 #include "scope/core/SampleDecoder.h"
 #include "scope/core/SampleStore.h"
-#include "scope/page/StreamRun.h"
+#include "scope/page/RunWorker.h"
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -107,14 +104,12 @@ enum class CaptureRunEnd {
   StoreFull,   // the store cannot take another capture
 };
 
-class CaptureRun {
+class CaptureRun : public RunWorker<CaptureRunEnd> {
  public:
   // `clock` nullptr: the steady clock.
   explicit CaptureRun(SampleStore& store, PollClock* clock = nullptr);
   // Asks a running run to stop and waits for its end.
   ~CaptureRun();
-  CaptureRun(const CaptureRun&) = delete;
-  CaptureRun& operator=(const CaptureRun&) = delete;
 
   // Owner thread. Starts a run on an empty store: g_ScopeRunning := 1.
   // `ops` carries the configuration, the arm, the ready poll and the end
@@ -129,13 +124,11 @@ class CaptureRun {
   // Any thread: the run stops before its next transaction (a readout under
   // way ends after the current read, and nothing of it is drawn); then the
   // end writes of its kind run.
-  void RequestStop();
-  // Owner thread: returns once the run ended and `ended` ran, serving the
-  // owner's events meanwhile.
-  void Join();
+  void RequestStop() { Stop(); }
+  // Join(): owner thread, returns once the run ended and `ended` ran,
+  // serving the owner's events meanwhile.
 
-  bool Running() const { return runner_.Running(); }
-  bool StopRequested() const;
+  bool StopRequested() const { return StopAsked(); }
   // Any thread: captures handed to the store by the current (or last) run.
   int Captures() const { return captures_.load(std::memory_order_acquire); }
   // The words of the last readout by channel (1000 each; zeros for a
@@ -144,10 +137,6 @@ class CaptureRun {
 
  private:
   enum class Readout { Done, Stopped, Failed };
-  struct Outcome {
-    CaptureRunEnd end = CaptureRunEnd::Stopped;
-    std::optional<msg::Bilingual> message;
-  };
   Outcome Body(CaptureRunPlan plan, const std::function<bool()>& prepare);
   bool Configure(const CaptureRunPlan& plan, DecodeContext& decode);
   Readout ReadMemory(const CaptureRunPlan& plan);
@@ -155,21 +144,12 @@ class CaptureRun {
   // The capture into the store; false when it does not fit.
   bool HandOver(const CaptureRunPlan& plan, const DecodeContext& decode);
   void EndWrites(const CaptureRunPlan& plan, CaptureEnd end);
-  bool WaitUntil(PollClock::TimePoint t);
-  PollClock::TimePoint Now();
   void Status(CaptureStatus s);
-  void Say(const msg::Bilingual& b);
 
   SampleStore& store_;
-  PollClock* clock_;
   comm::IRegisterLink* ops_ = nullptr;  // set by Start, while no run goes
   ScopeSerial* serial_ = nullptr;
   std::function<void(CaptureStatus)> status_;
-  platform::WorkerRunner runner_;
-
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;  // under mutex_
   std::atomic<int> captures_{0};
   std::array<std::vector<uint16_t>, kChannels> words_;  // the worker's while it runs
 };

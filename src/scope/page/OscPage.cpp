@@ -567,26 +567,11 @@ bool OscPage::RunButton(std::function<void()> ended) {
     }
   }
 
-  // A new recording.
-  const QDateTime now = QDateTime::currentDateTime();
-  stampTime_ = now;
-  startText_ = StampText(now, g_LanguageType.load());
-  stampText_ = startText_;
-  showStamp_ = true;
-  ResetZoom();
-  shift_ = ShiftState{};
-  shiftShown_ = false;
+  // A new recording, the servo's and family 200's scales by object.
   if (family_ == Family::Servo || family_ == Family::Drive200)
     for (int k = 1; k <= kChannels; ++k) SetScaleIndex(k, DefaultScaleIndex(family_, Object(k)));
-  store_.Reset({}, kPlotLeft);
-  everDrawn_ = shown_;
-  page_ = lastSweep_ = 0;
-  sweepBarEnabled_ = false;
-  active_ = drag_ = 0;
-  previousState_ = runState_;
-  runState_ = RunState::Running;
+  BeginRecording();
   tickMs_ = plan.timing.tickMs;
-  measuredMs_ = 0.0;
   ended_ = std::move(ended);
   if (!run_->Start(plan, ops, *stream, [this](RunEnd e) { AfterRunEnded(e); }, prepare)) {
     runState_ = previousState_;
@@ -747,29 +732,37 @@ void OscPage::AfterCaptureEnded(CaptureRunEnd end) {
 
 // ---- cursor context menu ----
 
-Repaint OscPage::AmplitudeCursorCommand() {
-  if (valueReadoutOff_) {
-    valueReadoutOff_ = false;
-    cursors_.value1Y = kValueCursorMax - static_cast<float>(kPlotOffsetY) - 50.0f;
-    cursors_.value2Y = cursors_.value1Y - 20.0f;
+namespace {
+
+// Switches one readout of the cursors (value or time): back on, its two
+// cursors stand at `shownAt` and 20 before it; off, both are hidden, and
+// the cursors go off once the other readout is off too.
+void SwitchReadout(bool& readoutOff, float& first, float& second, float shownAt, float hiddenAt, bool otherOff,
+                   bool& cursorsOn) {
+  if (readoutOff) {
+    readoutOff = false;
+    first = shownAt;
+    second = first - 20.0f;
   } else {
-    valueReadoutOff_ = true;
-    cursors_.value1Y = cursors_.value2Y = kHiddenValueCursorY;
-    if (timeReadoutOff_) cursors_.on = false;
+    readoutOff = true;
+    first = second = hiddenAt;
+    if (otherOff) cursorsOn = false;
   }
+}
+
+}  // namespace
+
+Repaint OscPage::AmplitudeCursorCommand() {
+  SwitchReadout(valueReadoutOff_, cursors_.value1Y, cursors_.value2Y,
+                kValueCursorMax - static_cast<float>(kPlotOffsetY) - 50.0f, kHiddenValueCursorY, timeReadoutOff_,
+                cursors_.on);
   return Repaint::Present;
 }
 
 Repaint OscPage::TimeCursorCommand() {
-  if (timeReadoutOff_) {
-    timeReadoutOff_ = false;
-    cursors_.time1X = kTimeCursorMax - static_cast<float>(kCursorOffsetX) - 50.0f;
-    cursors_.time2X = cursors_.time1X - 20.0f;
-  } else {
-    timeReadoutOff_ = true;
-    cursors_.time1X = cursors_.time2X = kHiddenTimeCursorX;
-    if (valueReadoutOff_) cursors_.on = false;
-  }
+  SwitchReadout(timeReadoutOff_, cursors_.time1X, cursors_.time2X,
+                kTimeCursorMax - static_cast<float>(kCursorOffsetX) - 50.0f, kHiddenTimeCursorX, valueReadoutOff_,
+                cursors_.on);
   return Repaint::Present;
 }
 

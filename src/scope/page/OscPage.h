@@ -202,6 +202,8 @@ class OscPage {
   static std::size_t Index(int k) { return static_cast<std::size_t>(k - 1); }
   bool Busy() const { return run_->Running() || capture_->Running(); }
   void AfterCaptureEnded(CaptureRunEnd end);
+  // A new recording of a run or capture: time stamp, zoom and shift reset,
+  // the store emptied, the run state Running.
   void BeginRecording();
   void SetObject(int k, int object);
   void SetScaleIndex(int k, int index);

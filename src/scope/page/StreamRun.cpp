@@ -8,7 +8,6 @@
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 
-#include <memory>
 
 namespace scope {
 
@@ -36,7 +35,7 @@ bool WriteQuietTries(comm::RegisterOps& ops, StreamStep::Op op, uint16_t address
 
 }  // namespace
 
-StreamRun::StreamRun(SampleStore& store, PollClock* clock) : store_(store), clock_(clock) {}
+StreamRun::StreamRun(SampleStore& store, PollClock* clock) : RunWorker(clock), store_(store) {}
 
 StreamRun::~StreamRun() {
   RequestStop(StreamStop::PageClose);
@@ -45,64 +44,24 @@ StreamRun::~StreamRun() {
 
 bool StreamRun::Start(const RunPlan& plan, comm::IRegisterLink& ops, comm::IRegisterLink& stream,
                       std::function<void(RunEnd)> ended, std::function<bool()> prepare) {
-  if (runner_.Running()) return false;
+  if (Running()) return false;
   ops_ = &ops;
   stream_ = &stream;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = false;
     how_ = StreamStop::Button;
   }
   streaming_.store(false, std::memory_order_release);
   measuredMs_.store(0.0, std::memory_order_relaxed);
   failed_.store(0, std::memory_order_relaxed);
   polls_.store(0, std::memory_order_relaxed);
-  g_ScopeRunning.store(1);
-  auto outcome = std::make_shared<Outcome>();
-  const bool started = runner_.Start(
-      [this, plan, prepare = std::move(prepare), outcome] {
-        *outcome = Body(plan, prepare);
-        g_ScopeRunning.store(0);
-      },
-      [outcome, ended = std::move(ended)] {
-        if (outcome->message) msg::Say(g_LanguageType.load(), *outcome->message);
-        if (ended) ended(outcome->end);
-      });
-  if (!started) g_ScopeRunning.store(0);
-  return started;
+  return Launch([this, plan, prepare = std::move(prepare)] { return Body(plan, prepare); }, std::move(ended));
 }
 
 void StreamRun::RequestStop(StreamStop how) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!stop_) how_ = how;
-    else if (how == StreamStop::PageClose) how_ = how;
-    stop_ = true;
-  }
-  wake_.notify_all();
-}
-
-void StreamRun::Join() { runner_.Join(); }
-
-bool StreamRun::StopAsked() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stop_;
-}
-
-PollClock::TimePoint StreamRun::Now() { return clock_ ? clock_->Now() : std::chrono::steady_clock::now(); }
-
-bool StreamRun::WaitTick(PollClock::TimePoint t) {
-  if (clock_) {
-    clock_->SleepUntil(t);
-    return !StopAsked();
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait_until(lock, t, [this] { return stop_; });
-  return !stop_;
-}
-
-void StreamRun::Say(const msg::Bilingual& b) {
-  runner_.Post([b] { msg::Say(g_LanguageType.load(), b); });
+  Stop([&](bool asked) {
+    if (!asked || how == StreamStop::PageClose) how_ = how;
+  });
 }
 
 StreamRun::Outcome StreamRun::Body(RunPlan plan, const std::function<bool()>& prepare) {
@@ -161,7 +120,7 @@ bool StreamRun::Configure(const std::vector<StreamStep>& steps, DecodeContext& d
         if (ok) {
           const double current = r.Value(0) * 0.1;
           decode.motorRatedCurrent = current;
-          runner_.Post([current] { g_MotorRatedCurrentF803 = current; });
+          Post([current] { g_MotorRatedCurrentF803 = current; });
         }
         break;
       }
@@ -206,7 +165,7 @@ RunEnd StreamRun::Poll(const RunPlan& plan, std::optional<msg::Bilingual>& messa
   long long samples = 0;
   int failed = 0;
   for (;;) {
-    if (!WaitTick(next)) return RunEnd::Stopped;
+    if (!WaitUntil(next)) return RunEnd::Stopped;
     const PollClock::TimePoint now = Now();
     next += tick;
     if (next < now) next = now;  // fell behind: the next tick at once, no burst

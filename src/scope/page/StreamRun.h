@@ -19,30 +19,16 @@
 // message; the samples stay).
 
 #include "comm/RegisterLink.h"
-#include "platform/WorkerRunner.h"
 #include "scope/core/SampleDecoder.h"
 #include "scope/core/SampleStore.h"
 #include "scope/core/StreamPlan.h"
+#include "scope/page/RunWorker.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 namespace scope {
-
-// The clock the ticks follow. The run's own is the steady clock; tests give
-// one whose waits return at once.
-class PollClock {
- public:
-  using TimePoint = std::chrono::steady_clock::time_point;
-  virtual ~PollClock() = default;
-  virtual TimePoint Now() = 0;
-  // Returns at `t` (at once when it is past).
-  virtual void SleepUntil(TimePoint t) = 0;
-};
 
 // Everything a run needs, taken on the owner's thread at the start.
 struct RunPlan {
@@ -62,14 +48,12 @@ enum class RunEnd {
   StoreFull,     // the store filled up
 };
 
-class StreamRun {
+class StreamRun : public RunWorker<RunEnd> {
  public:
   // `clock` nullptr: the steady clock.
   explicit StreamRun(SampleStore& store, PollClock* clock = nullptr);
   // Asks a running run to stop as at page close and waits for its end.
   ~StreamRun();
-  StreamRun(const StreamRun&) = delete;
-  StreamRun& operator=(const StreamRun&) = delete;
 
   // Owner thread. Starts a run: g_ScopeRunning := 1, the store must have
   // been reset by the owner. `ops` is the link of the configuration and
@@ -84,11 +68,9 @@ class StreamRun {
   // step running now) with the stop writes of `how`. The first request
   // counts; a page close overrides a button stop not yet carried out.
   void RequestStop(StreamStop how);
-  // Owner thread: returns once the run ended and `ended` ran, serving the
-  // owner's events meanwhile.
-  void Join();
+  // Join(): owner thread, returns once the run ended and `ended` ran,
+  // serving the owner's events meanwhile.
 
-  bool Running() const { return runner_.Running(); }
   // Any thread: the configuration succeeded and the polls run.
   bool Streaming() const { return streaming_.load(std::memory_order_acquire); }
   // Any thread: milliseconds per sample measured on the run's clock over
@@ -100,31 +82,16 @@ class StreamRun {
   long long PollCount() const { return polls_.load(std::memory_order_relaxed); }
 
  private:
-  struct Outcome {
-    RunEnd end = RunEnd::Stopped;
-    std::optional<msg::Bilingual> message;
-  };
   Outcome Body(RunPlan plan, const std::function<bool()>& prepare);
   // Carries out configuration steps; false at the first failure (its
   // message posted) or when a stop was asked for meanwhile.
   bool Configure(const std::vector<StreamStep>& steps, DecodeContext& decode);
   void StopDrive(const RunPlan& plan);
   RunEnd Poll(const RunPlan& plan, std::optional<msg::Bilingual>& message);
-  // Waits for tick time `t`; false when a stop was asked for.
-  bool WaitTick(PollClock::TimePoint t);
-  PollClock::TimePoint Now();
-  bool StopAsked() const;
-  void Say(const msg::Bilingual& b);
 
   SampleStore& store_;
-  PollClock* clock_;
   comm::IRegisterLink* ops_ = nullptr;     // set by Start, while no run goes
   comm::IRegisterLink* stream_ = nullptr;
-  platform::WorkerRunner runner_;
-
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;                       // under mutex_
   StreamStop how_ = StreamStop::Button;     // under mutex_
   std::atomic<bool> streaming_{false};
   std::atomic<double> measuredMs_{0.0};
