@@ -6,6 +6,7 @@
 // that reads to the same texts; a text read as a value of a kind shows again
 // as a text that reads back to that value.
 
+#include "ServoValueRoundTrip.h"
 #include "params/core/ServoCodec.h"
 #include "params/list/ParFile.h"
 
@@ -17,16 +18,6 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) std::abort();
-}
-
-void ReadValue(const QString& text, params::servo::Kind kind, uint16_t model) {
-  using namespace params::servo;
-  const Type t{kind, model};
-  const Parsed p = Parse(text, t);
-  if (p.status != ParseStatus::Ok) return;
-  const RowValue r = Show(p.value, t, 0);
-  Check(ValueOfRow(r.text, r, t).value == p.value);
-  if (r.exact) Check(Parse(r.text, t).value == p.value);
 }
 
 }  // namespace
@@ -47,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using params::servo::Kind;
   for (const QString& text : r.texts) {
     for (Kind k : {Kind::Unsigned16, Kind::Signed16, Kind::Value32, Kind::TwoParam, Kind::FourParam, Kind::FixedDash})
-      ReadValue(text, k, 0);
-    ReadValue(text, Kind::FourParam, 2);
+      fuzzsupport::CheckServoRoundTrip(text, k, 0);
+    fuzzsupport::CheckServoRoundTrip(text, Kind::FourParam, 2);
   }
   return 0;
 }

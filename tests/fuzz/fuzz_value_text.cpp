@@ -6,6 +6,7 @@
 #include "nobra/Records.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/InverterEditors.h"
+#include "ServoValueRoundTrip.h"
 #include "params/core/ServoCodec.h"
 #include "params/core/ServoEditors.h"
 #include "params/core/StickTexts.h"
@@ -27,16 +28,6 @@ void Inverter(const QString& text, int decimals) {
   Check(back.status == ParseStatus::Ok && back.word == p.word);
 }
 
-void Servo(const QString& text, params::servo::Kind kind, uint16_t model) {
-  using namespace params::servo;
-  const Type t{kind, model};
-  const Parsed p = Parse(text, t);
-  if (p.status != ParseStatus::Ok) return;
-  const RowValue r = Show(p.value, t, 0);
-  Check(ValueOfRow(r.text, r, t).value == p.value);
-  if (r.exact) Check(Parse(r.text, t).value == p.value);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using params::servo::Kind;
   switch (selector % 12) {
     case 0: Inverter(text, selector / 12 % 5); break;
-    case 1: Servo(text, Kind::Unsigned16, 0); break;
-    case 2: Servo(text, Kind::Signed16, 0); break;
-    case 3: Servo(text, Kind::Value32, 0); break;
-    case 4: Servo(text, Kind::TwoParam, 0); break;
-    case 5: Servo(text, Kind::FourParam, 0); break;
-    case 6: Servo(text, Kind::FourParam, 2); break;
-    case 7: Servo(text, Kind::FixedDash, 0); break;
+    case 1: fuzzsupport::CheckServoRoundTrip(text, Kind::Unsigned16, 0); break;
+    case 2: fuzzsupport::CheckServoRoundTrip(text, Kind::Signed16, 0); break;
+    case 3: fuzzsupport::CheckServoRoundTrip(text, Kind::Value32, 0); break;
+    case 4: fuzzsupport::CheckServoRoundTrip(text, Kind::TwoParam, 0); break;
+    case 5: fuzzsupport::CheckServoRoundTrip(text, Kind::FourParam, 0); break;
+    case 6: fuzzsupport::CheckServoRoundTrip(text, Kind::FourParam, 2); break;
+    case 7: fuzzsupport::CheckServoRoundTrip(text, Kind::FixedDash, 0); break;
     case 8: {
       // Code texts of the copy stick.
       if (const auto a = params::stick::ServoAddressOf(text)) Check(params::stick::ServoCodeText(*a, 0) == text);
