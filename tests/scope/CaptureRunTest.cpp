@@ -285,6 +285,16 @@ TEST_F(CaptureRunTest, FailuresAbandonTheCapture) {
        },
        1,
        {"write 210A 1", "write 210A 1", "write 210A 1", "write 210A 1", "write 210A 1", "write 2100 0"}},
+      {"inverter: five refused re-arms after the dropped capture", 100,
+       [](CaptureDrive& d) {
+         d.before = [&d, writes = 0](const std::string& e) mutable {
+           if (e == "write 210A 1" && ++writes == 2) d.regs.RefuseWrites(0x210A, 4);
+         };
+       },
+       0,
+       {"write 210A 1", "write 210A 1", "write 210A 1", "write 210A 1", "write 210A 1", "write 2100 0"}},
+      {"inverter: a vendor block of the dropped capture shorter than its 100 words", 100,
+       [](CaptureDrive& d) { d.shortSerialReplyAt = 3; }, 0, {"serial block 3", "write 2100 0"}},
       {"servo: a failed read, 0x005D read once first", 0, [](CaptureDrive& d) { d.failSerialReadAt = 5; }, 0,
        {Hex("serial read", 11000 + 4 * 95, 95), "read 005D 1", "write 005D 1", "write 005E 0"}},
       // (after the 30 blocks of the dropped first capture)

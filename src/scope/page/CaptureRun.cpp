@@ -105,6 +105,12 @@ CaptureRun::Outcome CaptureRun::Body(CaptureRunPlan plan, const std::function<bo
     out.message = ScopeText("数据采集失败！", "Data collect failed!");
     return out;
   };
+  auto storeFull = [&] {
+    EndWrites(plan, CaptureEnd::StopContinuous);
+    out.end = CaptureRunEnd::StoreFull;
+    out.message = StoreFullText();
+    return out;
+  };
   for (;;) {
     if (!WaitUntil(next)) break;
     next += pace;
@@ -119,9 +125,16 @@ CaptureRun::Outcome CaptureRun::Body(CaptureRunPlan plan, const std::function<bo
 
     if (dropFirst) {
       // The first capture of an inverter after a start is read and dropped.
-      ReadMemory(plan);
-      if (StopRequested()) break;
-      Rearm(plan);
+      // Its readout and re-arm fail the run as any other's do: a drive left
+      // unarmed would keep reporting that capture ready, and it would be
+      // drawn as the next one.
+      const Readout dropped = ReadMemory(plan);
+      if (dropped == Readout::Failed) return abandon(CaptureEnd::AbandonAfterReadout);
+      if (dropped == Readout::Stopped || StopRequested()) break;
+      if (!Rearm(plan)) {
+        if (StopRequested()) break;
+        return abandon(CaptureEnd::Abandon);
+      }
       dropFirst = false;
       continue;
     }
@@ -129,25 +142,14 @@ CaptureRun::Outcome CaptureRun::Body(CaptureRunPlan plan, const std::function<bo
     const Readout readout = ReadMemory(plan);
     if (readout == Readout::Failed) return abandon(CaptureEnd::AbandonAfterReadout);
     if (readout == Readout::Stopped || StopRequested()) break;
-    if (!HandOver(plan, decode)) {
-      EndWrites(plan, CaptureEnd::StopContinuous);
-      out.end = CaptureRunEnd::StoreFull;
-      out.message = StoreFullText();
-      return out;
-    }
+    if (!HandOver(plan, decode)) return storeFull();
     if (plan.kind == CaptureKind::Single) {
       EndWrites(plan, CaptureEnd::StopSingle);
       out.end = CaptureRunEnd::Finished;
       return out;
     }
     // Room for the next capture, else the run ends here with the store full.
-    const int need = kCapturePoints;
-    if (store_.Count() + need > store_.MaxCount()) {
-      EndWrites(plan, CaptureEnd::StopContinuous);
-      out.end = CaptureRunEnd::StoreFull;
-      out.message = StoreFullText();
-      return out;
-    }
+    if (store_.Count() + kCapturePoints > store_.MaxCount()) return storeFull();
     if (StopRequested()) break;
     if (!Rearm(plan)) {
       if (StopRequested()) break;
