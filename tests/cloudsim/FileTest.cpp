@@ -209,6 +209,36 @@ TEST_F(CloudSimTest, ServoBackupKeepsTheCamTableAndPlcProgramInUseAndRestoresThe
   EXPECT_EQ(servo.WriteCount(), writesBefore);
 }
 
+// The zeros a backup leaves out are restored too: a cam word the image does
+// not name goes back to 0, and a program word in a gap of the image's
+// program loads the program again.
+TEST_F(CloudSimTest, AServoRestoreWritesTheZerosTheBackupLeftOut) {
+  FakeDrive& servo = DriveAt(2);
+  for (const auto& [a, v] : {std::pair<uint16_t, uint16_t>{1200, 100}, {3000, 0x1234}, {3001, 0}, {3002, 0x5678}})
+    servo.SetRegister(a, v);
+  JsonAnswer a = Post("orvan/backupConf", "name=&dtuId=" + std::string(kDemoDtu) + "&portId=2&filename=");
+  ASSERT_TRUE(a.json["result"].asBool()) << a.body;
+  const std::string text = a.json["msg"].asString();
+  servo.SetRegister(1201, 7);     // a cam word the backup did not hold
+  servo.SetRegister(3001, 0x99);  // the gap of the program
+  a = Post("orvan/restore1", "name=" + std::string(kDemoUser) + "&dtuId=" + kDemoDtu + "&portId=2&csv=" + Enc(text));
+  ASSERT_TRUE(a.json["result"].asBool()) << a.body;
+  EXPECT_EQ(servo.Register(1201), 0);
+  EXPECT_EQ(servo.Register(3001), 0);
+  EXPECT_EQ(servo.Register(3000), 0x1234);
+  EXPECT_EQ(servo.Register(3002), 0x5678);
+}
+
+// A full cam table and a full PLC program do not fit one answer: the backup
+// is refused whole rather than answered without the program's tail.
+TEST_F(CloudSimTest, AServoBackupTooLongForItsAnswerIsRefusedWhole) {
+  FakeDrive& servo = DriveAt(2);
+  for (uint32_t a = 1200; a < 5000; ++a) servo.SetRegister(static_cast<uint16_t>(a), 1);
+  const JsonAnswer a = Post("orvan/backupConf", "name=&dtuId=" + std::string(kDemoDtu) + "&portId=2&filename=");
+  EXPECT_FALSE(a.json["result"].asBool()) << a.body;
+  EXPECT_NE(a.json["msg"].asString().find("备份数据过长"), std::string::npos) << a.body;
+}
+
 TEST_F(CloudSimTest, ABackupFixtureIsAnsweredAndStoredInsteadOfTheDrivesImage) {
   const std::string path = std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tools/cloudsim/fixtures/servo-backup.txt";
   const std::string fixture = testsupport::ReadFileBytes(path);

@@ -128,11 +128,17 @@ std::optional<ParamImage> DriveRelay::Backup(const DriveSlot& slot, std::string*
   ParamImage image;
   image.header[1] = *type;
   for (const auto& [first, last] : ranges) {
-    for (uint32_t a = first; a <= last && image.pairs.size() < kMaxBackupPairs; ++a) {
+    for (uint32_t a = first; a <= last; ++a) {
       const auto address = static_cast<uint16_t>(a);
       if (IsExcludedFromBackup(family, address)) continue;
       const auto v = ReadOne(*drive, station, address);
       if (!v || (*v == 0 && IsSparseBackupArea(family, address))) continue;
+      // A backup cut short would restore a different drive (a PLC program
+      // without its tail): one that does not fit is refused whole.
+      if (image.pairs.size() == kMaxBackupPairs) {
+        *error = "备份数据过长 (the backup does not fit the reply)";
+        return std::nullopt;
+      }
       image.pairs.push_back({address, *v});
     }
   }
@@ -166,10 +172,29 @@ std::optional<std::string> DriveRelay::Restore(const DriveSlot& slot, const Para
     if (ReadOne(*drive, station, p.address) == p.value) continue;
     if (auto fault = WriteFault(WriteOne(*drive, station, p.address, p.value), station, p.address, p.value)) return *fault;
   }
-  if (!programDiffers) return std::nullopt;
   const auto write = [&](uint16_t address, uint16_t value) {
     return WriteFault(WriteOne(*drive, station, address, value), station, address, value);
   };
+  // A backup leaves out the zero words of the cam table and the program: a
+  // word of those areas the image does not name is 0 in the drive restored.
+  if (family == DriveFamily::Servo) {
+    std::vector<bool> named(kServoPlcLast + 1u - kServoCamFirst, false);
+    for (const ParamPair& p : image.pairs)
+      if (IsSparseBackupArea(family, p.address)) named[p.address - kServoCamFirst] = true;
+    for (uint32_t a = kServoCamFirst; a <= kServoPlcLast; ++a) {
+      const auto address = static_cast<uint16_t>(a);
+      if (named[a - kServoCamFirst] || IsExcludedFromBackup(family, address)) continue;
+      if (IsServoPlcProgram(family, address) && a - kServoPlcFirst >= program.size()) continue;  // past its end
+      const auto now = ReadOne(*drive, station, address);
+      if (!now || *now == 0) continue;
+      if (IsServoPlcProgram(family, address)) {
+        programDiffers = true;
+        continue;
+      }
+      if (auto fault = write(address, 0)) return *fault;
+    }
+  }
+  if (!programDiffers) return std::nullopt;
   if (auto fault = write(kProgramLoadOpen, 1)) return *fault;
   for (std::size_t i = 0; i < program.size(); ++i)
     if (auto fault = write(static_cast<uint16_t>(kServoPlcFirst + i), program[i])) return *fault;
