@@ -56,11 +56,6 @@ class CopyStickEndToEnd : public e2e::ProgramTest {
   QString Value(const char* code, const QString& want) {
     return e2e::Eventually([&] { return RowTexts(code).value(2); }, want);
   }
-  // Answers a file chooser with `path`.
-  void ChooseFile(const QString& path) {
-    user().Type(QStringLiteral("fileNameEdit"), path);
-    user().Press(QStringLiteral("Return"));
-  }
   // The six settings the communication settings dialog shows (opened from
   // the run mode's Setting menu, then cancelled).
   QStringList CommSettings() {

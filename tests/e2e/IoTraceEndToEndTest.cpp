@@ -33,6 +33,8 @@
 
 namespace {
 
+using e2e::FileBytes;
+
 using e2e::kChinese;
 using e2e::kEnglish;
 
@@ -43,11 +45,6 @@ constexpr int kMinuteMs = 300;    // the program's auto-save minute in this test
 // The drive's terminals: one OP and one output on at a time, moving every
 // 70 ms, polled every 100 ms: consecutive samples differ.
 constexpr const char* kPattern = "terminals walk 70";
-
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 std::span<const uint8_t> Span(const QByteArray& b) {
   return {reinterpret_cast<const uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())};
@@ -79,11 +76,6 @@ class IoTraceEndToEnd : public e2e::ProgramTest {
   QString StartText() const { return Pick("开始", "Start"); }
   QString StopText() const { return Pick("停止", "Stop"); }
   QString Path(const char* name) const { return workDir() + u'/' + QString::fromLatin1(name); }
-  // Answers a file chooser with `path`.
-  void ChooseFile(const QString& path) {
-    user().Type(QStringLiteral("fileNameEdit"), path);
-    user().Press(QStringLiteral("Return"));
-  }
   // Waits until the file holds something that `ok` takes; its bytes then.
   QByteArray WaitFile(const QString& path, const QString& what, const std::function<bool(const QByteArray&)>& ok) {
     QByteArray bytes;

@@ -153,8 +153,10 @@ void MonitorPagesEndToEnd::ServoPages() {
   const QString encoder = u.Text("1732");
   EXPECT_FALSE(encoder.isEmpty());
   const QString version = u.Text("1727");
+  const QDateTime unsaved = e2e::ModifiedAt(projectPath());
   u.Click("32774");  // Save
   if (u.MessageShown()) u.Answer();
+  ASSERT_TRUE(e2e::WrittenAgain(projectPath(), unsaved)) << "the project was not saved";
   RestartProgram();
   user().OpenTreePage({Folder(), Pick("伺服系统状态", "Servo system status")});
   EXPECT_EQ(user().WaitText("1731", model), model);

@@ -18,17 +18,14 @@
 
 namespace {
 
+using e2e::FileBytes;
+
 using e2e::kChinese;
 using e2e::kEnglish;
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kServoPort = 2;  // the demo DTU's VT31 (servo 0), station 2
-
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The image words of "LD B1 / MOVWDR D-1 R5 / END".
 const std::vector<uint16_t> kImage = {0x0000, 0x0001, 0x0116, 0xFFFF, 0x0005, 0x004B};
@@ -48,10 +45,6 @@ class PlcEditorEndToEnd : public e2e::ProgramTest {
     u.Press(QStringLiteral("Return"));
     const QString all = lines.join(u'\n') + u'\n';
     EXPECT_EQ(u.WaitText(QStringLiteral("1019"), all), all);
-  }
-  void ChooseFile(const QString& path) {
-    user().Type(QStringLiteral("fileNameEdit"), path);
-    user().Press(QStringLiteral("Return"));
   }
   // The requests of a program download: the enable state read, the load
   // opened, the words from 3000, the load ended and its word count.
@@ -96,7 +89,8 @@ void PlcEditorEndToEnd::WriteCompileFixAndDownload() {
   // The fix in the numbered view, saved without the numbers.
   TypeLines({QStringLiteral("1 LD B1"), QStringLiteral("2 MOVWDR D-1 R5"), QStringLiteral("3 END")});
   u.Click(QStringLiteral("1849"));
-  EXPECT_EQ(FileBytes(program_), QByteArray("LD B1\r\nMOVWDR D-1 R5\r\nEND\r\n"));
+  EXPECT_EQ(e2e::EventuallyFileBytes(program_, QByteArray("LD B1\r\nMOVWDR D-1 R5\r\nEND\r\n")),
+            QByteArray("LD B1\r\nMOVWDR D-1 R5\r\nEND\r\n"));
   u.Click(QStringLiteral("2140"));  // back to the source
   const QString source = QStringLiteral("LD B1\nMOVWDR D-1 R5\nEND\n");
   EXPECT_EQ(u.WaitText(QStringLiteral("1019"), source), source);

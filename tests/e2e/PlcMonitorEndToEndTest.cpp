@@ -73,12 +73,6 @@ class PlcMonitorEndToEnd : public e2e::ProgramTest {
     }
     EXPECT_EQ(u.Answer(QStringLiteral("Yes")), Pick("是否删除选中行", "Delete selected line or not?"));
   }
-  // A file chooser of the list's commands, answered with `path`.
-  void ChooseFile(const QString& path) {
-    e2e::User& u = user();
-    u.Type("fileNameEdit", path);
-    u.Press("Return");
-  }
   // The background of the value cell right of a row's name.
   QColor ValueCellColour(const QString& name) {
     const QRect r = user().EntryRect("2580", name);

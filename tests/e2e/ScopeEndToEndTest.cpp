@@ -39,6 +39,8 @@
 
 namespace {
 
+using e2e::FileBytes;
+
 using e2e::kChinese;
 using e2e::kEnglish;
 
@@ -75,11 +77,6 @@ constexpr StreamDrive kDrives[] = {
     {30, 200, "VT17-Z", "VT17-Z", scope::Family::Drive200, false, 0, 0, 0, 0, 0},
 };
 
-QByteArray FileBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // "first last" of the plot's shown samples; {-1, -1} for none.
 std::pair<int, int> Range(const QString& text) {
   const QStringList f = text.split(u' ');
@@ -104,11 +101,6 @@ class ScopeEndToEnd : public e2e::ProgramTest {
       QThread::msleep(50);
     }
     return false;
-  }
-  // Answers a file chooser with `path`.
-  void ChooseFile(const QString& path) {
-    user().Type(QStringLiteral("fileNameEdit"), path);
-    user().Press(QStringLiteral("Return"));
   }
   // Picks entry `index` of a drop-down list with the keyboard (a click opens
   // the list; Home, Down to the entry, Return) and waits until the list has
@@ -271,12 +263,19 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
   e2e::User& u = user();
   const bool servo = drive.family == scope::Family::Servo;
   const uint16_t control = servo ? 0x005E : 0x2100;
-  const uint16_t started = servo ? 1 : 2;
   const QString stopped = Pick("已停止!", "Has Stopped!");
 
+  // The drive's count of completed captures ("ok STATE COMPLETED").
+  const auto completed = [&] {
+    const std::string answer = cloud().DriveCommand(drive.port, "capture");
+    const auto space = answer.rfind(' ');
+    return space == std::string::npos ? -1 : std::atoi(answer.c_str() + space + 1);
+  };
+
+  // Capture mode: the capture commands instead of the real-time run.
   u.Click(QStringLiteral("1085"));
-  ASSERT_TRUE(u.Shown(QStringLiteral("1022")));
-  EXPECT_FALSE(u.Shown(QStringLiteral("1171"))) << "no real-time run in capture mode";
+  u.Wait(QStringLiteral("capture mode"),
+         [&] { return u.Shown(QStringLiteral("1022")) && !u.Shown(QStringLiteral("1171")); });
 
   // Channel 1 (object 0) follows a sine (servo +-1000 words, inverter
   // +-5000: +-50 Hz) of a few periods a capture; the trigger is its rising
@@ -306,8 +305,9 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
 
   // A single capture: configured through the cloud (the trigger as set),
   // read over the line, drawn, and the page stops by itself.
+  const int beforeSingle = completed();
   u.Click(QStringLiteral("1022"));
-  ASSERT_TRUE(DriveReaches(drive.port, control, started)) << "the drive was not told to capture";
+  u.Wait(QStringLiteral("a capture completed by the drive"), [&] { return completed() > beforeSingle; });
   EXPECT_EQ(u.WaitText(QStringLiteral("1891"), stopped), stopped);
   EXPECT_EQ(u.WaitText(QStringLiteral("1022"), Pick("单次采样", "Unitary Sampl.")), Pick("单次采样", "Unitary Sampl."));
   EXPECT_EQ(cloud().Register(drive.port, servo ? 0x0059 : 0x2109), 1) << "rising edge";
@@ -334,11 +334,6 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
   const QString drawn = Pick("已经触发,正在读取数据...", "Has triggered,reading the data...");
   EXPECT_EQ(u.WaitText(QStringLiteral("1891"), drawn), drawn);
   // Two more captures completed by the drive before the stop.
-  const auto completed = [&] {
-    const std::string answer = cloud().DriveCommand(drive.port, "capture");  // "ok STATE COMPLETED"
-    const auto space = answer.rfind(' ');
-    return space == std::string::npos ? -1 : std::atoi(answer.c_str() + space + 1);
-  };
   const int before = completed();
   u.Wait(QStringLiteral("two more captures"), [&] { return completed() >= before + 2; });
   u.Click(QStringLiteral("1021"));
@@ -362,8 +357,8 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
 
   // Back to real time: the run button instead of the capture commands.
   u.Click(QStringLiteral("1086"));
-  EXPECT_TRUE(u.Shown(QStringLiteral("1171")));
-  EXPECT_FALSE(u.Shown(QStringLiteral("1022")));
+  u.Wait(QStringLiteral("real-time mode"),
+         [&] { return u.Shown(QStringLiteral("1171")) && !u.Shown(QStringLiteral("1022")); });
 }
 
 TEST_F(ScopeEndToEnd, EveryFamilyInChinese) { EveryFamily(kChinese); }

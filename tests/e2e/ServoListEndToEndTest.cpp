@@ -566,7 +566,9 @@ void ServoListEndToEnd::StoppedServerClosesTheDialog() {
   // box says so, until the dialog has closed.
   QStringList said;
   int last = -1;
+  const auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
   for (;;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the transfer dialog did not close";
     if (const auto m = u.MessageShown(); m && m->serial != last) {
       last = m->serial;
       said << u.Answer();

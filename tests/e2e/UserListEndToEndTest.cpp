@@ -33,11 +33,6 @@ class UserListEndToEnd : public e2e::ProgramTest {
     user().Press(QStringLiteral("Escape"));
     user().WaitWindowGone(QStringLiteral("CIParaSet1"));
   }
-  // Types a path into the open file chooser and takes it.
-  void ChooseFile(const QString& path) {
-    user().Type(QStringLiteral("fileNameEdit"), path);
-    user().Press(QStringLiteral("Return"));
-  }
   // Types a value into the row of an entry of the user-defined list.
   void EditValue(const QString& entry, const QString& value) {
     user().DoubleClickEntry(QStringLiteral("1007"), entry);

@@ -55,7 +55,13 @@ QString ProgramTest::Pick(const char* zh, const char* en) const {
   return QString::fromUtf8(language_ == kEnglish ? en : zh);
 }
 
+void ProgramTest::ChooseFile(const QString& path) {
+  user().Type(QStringLiteral("fileNameEdit"), path);
+  user().Press(QStringLiteral("Return"));
+}
+
 void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName, bool tableDefaults) {
+  StopProgram();
   const QString project = projectPath();
   const QString db = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db");
   const bool written = tableDefaults ? WriteNewProjectWithTable(project, model, deviceName, language, db)
@@ -69,6 +75,7 @@ void ProgramTest::StartProgram(int language, uint16_t model, const QString& devi
   line.port = cloud_.SerialPath(serialPort);
   line.station = serialPort;
   if (line.port.isEmpty()) throw Failure("port " + std::to_string(serialPort) + " is not on a serial line");
+  StopProgram();
   const QString project = projectPath();
   if (!WriteNewProject(project, model, deviceName, line)) throw Failure("cannot write the project file");
   StartWithProject(language);
@@ -85,6 +92,7 @@ void ProgramTest::StartWithProject(int language) {
 
 void ProgramTest::StartInRunMode(int language, int operatingMode, const ProjectLine& line) {
   language_ = language;
+  StopProgram();
   const QString project = workDir() + QStringLiteral("/runmode.vpj");
   if (!WriteNewProject(project, 100, QStringLiteral("QX71"), line)) throw Failure("cannot write the project file");
   ProgramOptions o;
@@ -94,10 +102,16 @@ void ProgramTest::StartInRunMode(int language, int operatingMode, const ProjectL
   Start(std::move(o));
 }
 
-void ProgramTest::Start(ProgramOptions o) {
-  // A program started before ends first (a test may run several projects).
+// A program started before ends before the next one's project is written:
+// a save it still had in hand cannot overwrite the new project.
+void ProgramTest::StopProgram() {
   user_.reset();
   program_.Stop();
+}
+
+void ProgramTest::Start(ProgramOptions o) {
+  // A program started before ends first (a test may run several projects).
+  StopProgram();
   o.language = language_;
   o.cloudUrl = cloud_.url();
   o.display = display_.name();

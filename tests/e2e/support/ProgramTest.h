@@ -90,6 +90,8 @@ class ProgramTest : public ::testing::Test {
   }
   // The text of the program's language.
   QString Pick(const char* zh, const char* en) const;
+  // Answers the file chooser that shows with `path`.
+  void ChooseFile(const QString& path);
 
   CloudSim& cloud() { return cloud_; }
   User& user();
@@ -100,6 +102,7 @@ class ProgramTest : public ::testing::Test {
   // started before ends first).
   void StartWithProject(int language);
   void Start(ProgramOptions o);
+  void StopProgram();
 
   testsupport::TempDir dir_;
   Display display_;

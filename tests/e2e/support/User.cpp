@@ -2,6 +2,8 @@
 
 #include "e2e/support/Program.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 namespace e2e {
@@ -20,6 +22,32 @@ QString Eventually(const std::function<QString()>& get, const QString& want) {
   for (;;) {
     const QString now = get();
     if (now == want || std::chrono::steady_clock::now() > deadline) return now;
+    QThread::msleep(20);
+  }
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray EventuallyFileBytes(const QString& path, const QByteArray& want) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  for (;;) {
+    const QByteArray now = FileBytes(path);
+    if (now == want || std::chrono::steady_clock::now() > deadline) return now;
+    QThread::msleep(20);
+  }
+}
+
+QDateTime ModifiedAt(const QString& path) { return QFileInfo(path).lastModified(); }
+
+bool WrittenAgain(const QString& path, const QDateTime& before) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  for (;;) {
+    const QDateTime now = ModifiedAt(path);
+    if (now.isValid() && now != before) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
     QThread::msleep(20);
   }
 }

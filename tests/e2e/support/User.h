@@ -9,6 +9,8 @@
 
 #include "e2e/support/Child.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
@@ -25,6 +27,18 @@ class Program;
 // gives then (the caller compares, so a wrong value is a plain test
 // failure), e.g. a list cell the page updates after its dialogs close.
 QString Eventually(const std::function<QString()>& get, const QString& want);
+
+// The bytes of the file at `path` (empty when it cannot be read).
+QByteArray FileBytes(const QString& path);
+// The file's bytes once they are `want`, or after the long bound what they
+// are then (the caller compares), for a file the program writes after a
+// click.
+QByteArray EventuallyFileBytes(const QString& path, const QByteArray& want);
+// Waits up to the long bound until the file at `path` has been written
+// again after it held `before` (its modification time moved); false if not.
+bool WrittenAgain(const QString& path, const QDateTime& before);
+// The file's modification time now (invalid when there is none).
+QDateTime ModifiedAt(const QString& path);
 
 // A row of a table as the user sees it.
 struct RowShown {
