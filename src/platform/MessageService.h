@@ -28,6 +28,7 @@ enum Flags : uint32_t {
   kIconInformation = 0x0040,
   kDefButton2 = 0x0100,
   kTaskModal = 0x2000,
+  kTopmost = 0x40000,
   kButtonMask = 0x000F,
   kIconMask = 0x00F0,
 };
@@ -36,6 +37,8 @@ enum Flags : uint32_t {
 enum Answer : int { kNone = 0, kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
 
 inline constexpr uint32_t kDefaultFlags = kTaskModal | kIconInformation;  // 0x2040
+// The warning box of the list pages' sheet and file commands.
+inline constexpr uint32_t kSheetWarning = kTopmost | kTaskModal | kIconWarning;  // 0x42030
 inline constexpr uint16_t kLangEnglishUs = 1033;
 
 struct Message {

@@ -188,13 +188,6 @@ QString AnswerItem(QWidget* w, const QString& text) {
     }
     return Error(QStringLiteral("no tab ") + text);
   }
-  if (auto* menu = qobject_cast<QMenu*>(w)) {
-    for (QAction* a : menu->actions()) {
-      if (a->isSeparator() || a->text().remove(u'&') != text) continue;
-      return Ok(ScreenRect(menu, menu->actionGeometry(a)) + ScreenRect(menu, menu->rect()) << QStringLiteral("1"));
-    }
-    return Error(QStringLiteral("no entry ") + text);
-  }
   if (auto* list = qobject_cast<ListViewBase*>(w)) {
     for (int r = 0; r < list->GetItemCount(); ++r) {
       for (int c = 0; c < list->GetHeaderCount(); ++c) {
@@ -204,13 +197,6 @@ QString AnswerItem(QWidget* w, const QString& text) {
       }
     }
     return Error(QStringLiteral("no entry ") + text);
-  }
-  if (auto* menu = qobject_cast<QMenu*>(w)) {
-    for (QAction* a : menu->actions()) {
-      if (a->text().remove(u'&') != text) continue;
-      return Ok(ScreenRect(menu, menu->actionGeometry(a)) + ScreenRect(menu, menu->rect()) << QStringLiteral("1"));
-    }
-    return Error(QStringLiteral("no menu entry ") + text);
   }
   QAbstractItemView* view = qobject_cast<QAbstractItemView*>(w);
   if (auto* combo = qobject_cast<QComboBox*>(w)) {

@@ -103,10 +103,10 @@ msg::Bilingual PlcImportMessage(const PlcFileResult& r) {
                      QStringLiteral("The file holds more than 10001 rows; nothing was imported!"));
     case PlcFileStatus::NoSheet:
       return PlcText(QStringLiteral("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示",
-                     0x42030);
+                     msg::kSheetWarning);
     case PlcFileStatus::SheetError:
       return PlcText(QStringLiteral("数据库错误!") + r.detail, QStringLiteral("Database error!") + r.detail, "提示",
-                     0x42030);
+                     msg::kSheetWarning);
     default: return {};
   }
 }

@@ -167,7 +167,6 @@ bool InverterListPage::ImportListFile(std::span<const uint8_t> bytes) {
 
 namespace {
 
-constexpr uint32_t kSheetBox = 0x42030;                             // warning, topmost
 constexpr int kHeadingRows[] = {10, 11, 12, 13, 14, 15, 17, 18};    // "IPARA" rows of the list's columns
 
 void SayBox(const QString& zh, const QString& en, const char* zhCaption, uint32_t flags, bool enSame) {
@@ -276,7 +275,7 @@ bool InverterListPage::ImportList(const QString& path) {
   }
   platform::SheetBook book;
   if (!platform::SheetBook::Load(path, book)) {
-    SayBox(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", kSheetBox, false);
+    SayBox(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", msg::kSheetWarning, false);
     return false;
   }
   platform::SheetTable table;
@@ -285,7 +284,7 @@ bool InverterListPage::ImportList(const QString& path) {
   if (st) st = table.Select(SheetColumns(), cells);
   if (!st && g_RunMode.load() != 0) return ImportStickSheet(book);
   if (!st) {
-    SayBox(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示", kSheetBox,
+    SayBox(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示", msg::kSheetWarning,
            false);
     return false;
   }

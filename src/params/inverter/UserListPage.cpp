@@ -28,7 +28,6 @@ constexpr list::ListLock kUserLocks[] = {
     runtime::Lock::Connected,
 };
 
-constexpr uint32_t kSheetBox = 0x42030;  // warning, topmost, task-modal
 constexpr int kColumnRows[] = {6, 7, 8, 9};
 
 uint8_t Language() { return g_LanguageType.load(); }
@@ -383,7 +382,7 @@ bool UserListPage::ImportSheet(const QString& path) {
   }
   platform::SheetBook book;
   if (!platform::SheetBook::Load(path, book)) {
-    SayCaption(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", kSheetBox);
+    SayCaption(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", msg::kSheetWarning);
     return false;
   }
   platform::SheetTable table;
@@ -392,7 +391,7 @@ bool UserListPage::ImportSheet(const QString& path) {
   if (st) st = table.Select(English() ? EnglishColumns() : ChineseQueryColumns(), records);
   if (!st) {
     SayCaption(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示",
-               kSheetBox);
+               msg::kSheetWarning);
     return false;
   }
   std::vector<UserRow> rows;

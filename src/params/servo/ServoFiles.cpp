@@ -21,7 +21,6 @@ namespace params::servo {
 
 namespace {
 
-constexpr uint32_t kSheetBox = 0x42030;                             // warning, topmost
 
 uint8_t Lang() { return g_LanguageType.load(); }
 bool English() { return Lang() == 1; }
@@ -32,7 +31,7 @@ void SaySheetBox(const QString& zh, const QString& en) {
   msg::Bilingual b;
   b.zh = zh;
   b.en = en;
-  b.zhFlags = kSheetBox;
+  b.zhFlags = msg::kSheetWarning;
   msg::Say(Lang(), b);
 }
 

@@ -17,7 +17,6 @@ const QString kTag = QStringLiteral("UDC");
 // stays far below.
 constexpr std::size_t kMaxParBytes = std::size_t{64} << 20;
 constexpr uint32_t kErrorBox = msg::kTaskModal | msg::kIconError;  // 0x2010
-constexpr uint32_t kSheetBox = 0x42030;
 
 FileContent Status(FileStatus s, QString detail = {}) {
   FileContent r;
@@ -227,12 +226,12 @@ msg::Bilingual ImportMessage(const FileContent& r) {
                   QStringLiteral("The file holds too many rows; nothing was imported!"));
     case FileStatus::NoSheetService:
       return Text(QStringLiteral("没有安装Excel驱动!"), QStringLiteral("Execl drive not installed!"), "提示",
-                  kSheetBox);
+                  msg::kSheetWarning);
     case FileStatus::NoSheet:
-      return Text(QStringLiteral("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", kSheetBox);
+      return Text(QStringLiteral("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", msg::kSheetWarning);
     case FileStatus::SheetError:
       return Text(QStringLiteral("数据库错误!") + r.detail, QStringLiteral("Database error!") + r.detail, "提示",
-                  kSheetBox);
+                  msg::kSheetWarning);
     default: return {};
   }
 }
