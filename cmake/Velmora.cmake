@@ -21,6 +21,14 @@ endif()
 set(VELMORA_DATA_DIR ${CMAKE_BINARY_DIR}/bin/Data)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# VELMORA_LINKER names the linker the compiler driver uses (-fuse-ld=):
+# lld links the large sanitized test programs several times faster than the
+# default linker.
+set(VELMORA_LINKER "" CACHE STRING "Linker for -fuse-ld= (empty: the compiler's default)")
+if(VELMORA_LINKER)
+  add_link_options(-fuse-ld=${VELMORA_LINKER})
+endif()
+
 set(VELMORA_SANITIZER_FLAGS "")
 if(VELMORA_SANITIZE)
   set(VELMORA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -31,8 +39,23 @@ if(VELMORA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VELMORA_FUZZ needs clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+# The libFuzzer coverage instrumentation goes into the code the fuzz targets
+# exercise (the libraries) and the targets themselves, not into the tests.
+function(velmora_fuzz_instrument target)
+  if(VELMORA_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# VELMORA_PCH: the libraries and test programs reuse three precompiled
+# headers (cmake/pch: the core set below the views, the widget set of views
+# and test libraries, the test set with GoogleTest) instead of parsing Qt and
+# the standard library again in every file. Every target that reuses one is
+# compiled with the same options as its host. The g++ build leaves it off, so
+# a file that leans on the precompiled header instead of its own includes
+# fails there.
+option(VELMORA_PCH "Reuse precompiled headers across targets" OFF)
 
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -40,6 +63,28 @@ function(velmora_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+if(VELMORA_PCH)
+  set(_pch ${CMAKE_SOURCE_DIR}/cmake/pch)
+  add_library(velmora_pch_core OBJECT ${_pch}/PchHost.cpp)
+  target_link_libraries(velmora_pch_core PRIVATE Qt6::Core PkgConfig::JSONCPP)
+  target_precompile_headers(velmora_pch_core PRIVATE ${_pch}/Core.h)
+  add_library(velmora_pch_widgets OBJECT ${_pch}/PchHost.cpp)
+  target_link_libraries(velmora_pch_widgets PRIVATE Qt6::Widgets PkgConfig::JSONCPP)
+  target_precompile_headers(velmora_pch_widgets PRIVATE ${_pch}/Widgets.h)
+  foreach(_t velmora_pch_core velmora_pch_widgets)
+    set_target_properties(${_t} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    velmora_warnings(${_t})
+    velmora_fuzz_instrument(${_t})
+  endforeach()
+  if(VELMORA_TESTS)
+    add_library(velmora_pch_test OBJECT ${_pch}/PchHost.cpp)
+    target_link_libraries(velmora_pch_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+    target_precompile_headers(velmora_pch_test PRIVATE ${_pch}/Test.h)
+    set_target_properties(velmora_pch_test PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    velmora_warnings(velmora_pch_test)
+  endif()
+endif()
 
 # velmora_library(name LAYER layer SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Headers are included as "folder/File.h" from src/ (tools/ for the stand-ins,
@@ -57,6 +102,15 @@ function(velmora_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   velmora_warnings(${name})
+  velmora_fuzz_instrument(${name})
+  if(VELMORA_PCH)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(A_LAYER STREQUAL "view" OR A_LAYER STREQUAL "test")
+      target_precompile_headers(${name} REUSE_FROM velmora_pch_widgets)
+    else()
+      target_precompile_headers(${name} REUSE_FROM velmora_pch_core)
+    endif()
+  endif()
   set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_TABLE "${name} ${A_LAYER}")
 endfunction()
 
@@ -76,14 +130,19 @@ function(velmora_program name)
   velmora_warnings(${name})
 endfunction()
 
-# velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT])
-# One GoogleTest executable; each test case becomes one ctest entry.
+# velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT] [TIMEOUT s] [COST n])
+# One GoogleTest executable; each test case becomes one ctest entry. A test
+# folder builds one program (two where some of its tests open widgets), so the
+# sanitized build links a few dozen programs rather than one per file; names
+# a test file defines beside its tests belong in an anonymous namespace.
 # QT marks tests that open widgets: they run on the offscreen platform.
+# COST orders the entries: ctest starts the costly ones first, so a parallel
+# run does not end waiting on one long test.
 function(velmora_test name)
   if(NOT VELMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_QT)
     set(_main velmora_test_main_qt)
@@ -93,6 +152,10 @@ function(velmora_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock ${_main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   velmora_warnings(${name})
+  if(VELMORA_PCH)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(${name} REUSE_FROM velmora_pch_test)
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -103,6 +166,9 @@ function(velmora_test name)
   # The test mains put VELMORA_SOURCE_DIR, VELMORA_BIN_DIR and
   # QT_QPA_PLATFORM=offscreen into the environment unless already set.
   set(_props TIMEOUT ${A_TIMEOUT})
+  if(A_COST)
+    list(APPEND _props COST ${A_COST})
+  endif()
   if(A_LABELS)
     list(APPEND _props LABELS "${A_LABELS}")
   endif()
