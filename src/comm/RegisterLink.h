@@ -80,6 +80,16 @@ class IRegisterLink {
   virtual LinkReply Exchange(const LinkRequest& request) = 0;
   // Writes `values` to consecutive registers from `start`.
   virtual BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) = 0;
+  // One poll of a stream (the oscilloscope's real-time run), paced by the
+  // caller: its reply is awaited at most `waitMs`, and one that comes later
+  // is still the reply of this poll, never of the next. A link with a line
+  // of its own (the serial link) sends no new request while an earlier one
+  // may still be answered, and then only listens for that answer; NoReply
+  // says that nothing arrived in time. Other links run one exchange.
+  virtual LinkReply StreamPoll(const LinkRequest& request, int waitMs) {
+    (void)waitMs;
+    return Exchange(request);
+  }
 };
 
 // The link the process-wide register operations use: the one the program

@@ -88,6 +88,7 @@ CDriveLink::~CDriveLink() = default;
 bool CDriveLink::OpenPort(bool applySettings) {
   std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   port_.Close();
+  pollPending_ = false;
   if (!port_.Open(PathFor(g_ComPortName.get()))) return false;
   if (applySettings && !ApplyPortSettings()) return false;
   readIntervalMs_ = ReadIntervalFor(g_BaudRate.load());
@@ -138,6 +139,7 @@ int CDriveLink::OpenAndReport() {
 
 void CDriveLink::Close() {
   std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  pollPending_ = false;
   port_.Close();
 }
 
@@ -188,7 +190,7 @@ bool CDriveLink::SendAscii(const RequestPayload& payload) {
   return port_.Write(bytes, frame.size(), kWriteTimeoutMs);
 }
 
-SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait) {
+SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* cut) {
   std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   SerialReply out;
   if (!port_.IsOpen()) {
@@ -202,8 +204,12 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait) {
   // (the deadline also ends the read, at most one silence later).
   const int gap = wait.gapMs > 0 ? wait.gapMs : std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
   const bool ascii = protocol == kProtocolAscii;
+  if (cut) *cut = false;
   const auto status = port_.ReadUntil(rx_, kFrameBufferSize, first, gap, [&](std::span<const uint8_t> r) {
-    return (ascii ? AsciiComplete(r) : RtuComplete(r)) || Clock::now() >= deadline;
+    if (ascii ? AsciiComplete(r) : RtuComplete(r)) return true;
+    if (Clock::now() < deadline) return false;
+    if (cut) *cut = true;
+    return true;
   });
   switch (status) {
     case platform::ReadStatus::TimedOut:
@@ -237,6 +243,7 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     const auto frame = BuildRtuFrame(payload);
     out.request.assign(frame.begin(), frame.end());
   }
+  pollPending_ = false;  // whatever comes now answers this request
   if (!SendOnly(payload, protocol)) {
     out.status = LinkStatus::SendFailed;
     return out;
@@ -260,14 +267,12 @@ bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
 }
 
-LinkReply CDriveLink::Exchange(const LinkRequest& request) {
-  if (request.protocol != kProtocolAscii && request.protocol != kProtocolRtu) {
-    LinkReply out;
-    out.status = LinkStatus::SendFailed;  // no serial frame for this protocol
-    return out;
-  }
+RequestPayload CDriveLink::PayloadOf(const LinkRequest& request) const {
   const uint8_t station = request.station.value_or(g_StationAddress.load());
-  const RequestPayload payload = MakeRequestPayload(station, request.function, request.address, request.countOrValue);
+  return MakeRequestPayload(station, request.function, request.address, request.countOrValue);
+}
+
+ReplyWait CDriveLink::ExchangeWait(const LinkRequest& request) {
   const bool ascii = request.protocol == kProtocolAscii;
   std::size_t replyBytes = request.function == kFnReadHolding ? 5u + 2u * request.countOrValue : 8u;
   if (request.function == kFnScope) replyBytes = 207;
@@ -276,7 +281,56 @@ LinkReply CDriveLink::Exchange(const LinkRequest& request) {
   ReplyWait wait;
   wait.firstByteMs = 200 + 2 * FrameTimeMs(ascii ? 17 : 8, baud);
   wait.totalMs = wait.firstByteMs + 2 * FrameTimeMs(replyBytes, baud) + 50;
-  return Transact(payload, request.protocol, wait);
+  return wait;
+}
+
+LinkReply CDriveLink::Exchange(const LinkRequest& request) {
+  if (request.protocol != kProtocolAscii && request.protocol != kProtocolRtu) {
+    LinkReply out;
+    out.status = LinkStatus::SendFailed;  // no serial frame for this protocol
+    return out;
+  }
+  return Transact(PayloadOf(request), request.protocol, ExchangeWait(request));
+}
+
+LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
+  LinkReply out;
+  if (request.protocol != kProtocolAscii && request.protocol != kProtocolRtu) {
+    out.status = LinkStatus::SendFailed;  // no serial frame for this protocol
+    return out;
+  }
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  const RequestPayload payload = PayloadOf(request);
+  if (request.protocol == kProtocolAscii) {
+    const auto frame = BuildAsciiFrame(payload);
+    out.request.assign(frame.begin(), frame.end());
+  } else {
+    const auto frame = BuildRtuFrame(payload);
+    out.request.assign(frame.begin(), frame.end());
+  }
+  const auto now = Clock::now();
+  if (!pollPending_ || now >= pollDue_) {
+    pollPending_ = false;
+    if (!SendOnly(payload, request.protocol)) {
+      out.status = LinkStatus::SendFailed;
+      return out;
+    }
+    const ReplyWait answer = adjust_ ? adjust_(ExchangeWait(request)) : ExchangeWait(request);
+    pollPending_ = true;
+    pollDue_ = now + std::chrono::milliseconds(std::max(answer.totalMs, 0));
+  }
+  ReplyWait wait;
+  wait.firstByteMs = std::max(waitMs, 0);
+  wait.totalMs = wait.firstByteMs;
+  if (adjust_) wait = adjust_(wait);
+  bool cut = false;
+  SerialReply r = Receive(request.protocol, wait, &cut);
+  // Nothing yet, or a reply still arriving: the request stays due.
+  if (r.code != rc::kNoReply && !cut) pollPending_ = false;
+  out.status = StatusOf(r.code);
+  out.decoded = r.code == rc::kOk;
+  out.frame = std::move(r.frame);
+  return out;
 }
 
 BlockReply CDriveLink::WriteBlock(uint16_t start, const std::vector<uint16_t>& values) {

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -99,13 +100,25 @@ class CDriveLink : public IRegisterLink {
   LinkReply Exchange(const LinkRequest& request) override;
   // Writes the values one by one with function 6; the first failure ends it.
   BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override;
+  // A stream poll: purge and send, then receive for at most `waitMs` (as
+  // the wait adjustment has it). A request that got no whole reply in that
+  // time stays due for the wait an exchange would give its reply; until
+  // then the next polls send nothing and only listen, so a late reply is
+  // taken for the request it answers. A reply cut short by the wait keeps
+  // the request due (its rest is on the way). Any other transaction, an
+  // open or a close ends the claim.
+  LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
   // The link's mutex (taken by every exchange; recursive).
   std::recursive_timed_mutex& Mutex() { return mutex_; }
 
  private:
   bool OpenPort(bool applySettings);
-  SerialReply Receive(uint8_t protocol, const ReplyWait& wait);
+  // `cut` (may be nullptr): set when the wait ended a reply that was not yet whole.
+  SerialReply Receive(uint8_t protocol, const ReplyWait& wait, bool* cut = nullptr);
+  // The frame and reply wait of a register-link request.
+  RequestPayload PayloadOf(const LinkRequest& request) const;
+  static ReplyWait ExchangeWait(const LinkRequest& request);
 
   mutable std::recursive_timed_mutex mutex_;
   platform::SerialPort port_;
@@ -113,6 +126,9 @@ class CDriveLink : public IRegisterLink {
   int readIntervalMs_ = 20;
   std::vector<uint8_t> rx_;  // reused receive buffer
   std::function<ReplyWait(ReplyWait)> adjust_;
+  // A stream poll sent and not yet answered, and until when its reply may come.
+  bool pollPending_ = false;
+  std::chrono::steady_clock::time_point pollDue_{};
 };
 
 // The process-wide link.

@@ -377,26 +377,33 @@ TEST_F(StreamRunTest, PageCloseStopsTheStream) {
   }
 }
 
-// More than 200 failed polls in a row end the run with the time-out
-// message; 200 do not. The stop writes follow.
+// More than 200 failed polls in a row (100 on Modbus ASCII) end the run
+// with the time-out message; 200 (100) do not. The stop writes follow.
 TEST_F(StreamRunTest, FailedPollsEndTheRun) {
   Model(0);
   drive.SetUnknownReadsAsZero(true);
   struct Case {
     LinkStatus status;
     bool exception;  // the drive answers with an exception instead
-  } cases[] = {{LinkStatus::NoReply, false}, {LinkStatus::CheckFailed, false}, {LinkStatus::Ok, true}};
+    uint8_t protocol;
+    int limit;
+  } cases[] = {{LinkStatus::NoReply, false, 1, 200},
+               {LinkStatus::CheckFailed, false, 1, 200},
+               {LinkStatus::Ok, true, 1, 200},
+               {LinkStatus::NoReply, false, 0, 100},
+               {LinkStatus::CheckFailed, false, 0, 100}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.status));
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.status) << " protocol " << int{c.protocol});
     drive.ClearRequests();
     messages.Clear();
     StreamRun run(store, &clock);
     int polls = 0;
-    // Polls 2..201 fail (200 in a row), poll 202 succeeds, then 203..403 fail.
+    // Polls 2..limit + 1 fail (limit in a row), poll limit + 2 succeeds,
+    // then limit + 3..2 limit + 3 fail.
     link.before = [&](int, const comm::LinkRequest& q) {
       if (q.function != 3) return;
       ++polls;
-      const bool fail = (polls >= 2 && polls <= 201) || polls >= 203;
+      const bool fail = (polls >= 2 && polls <= c.limit + 1) || polls >= c.limit + 3;
       if (!fail) return;
       if (c.exception)
         drive.ExceptionNext(2);
@@ -405,11 +412,12 @@ TEST_F(StreamRunTest, FailedPollsEndTheRun) {
     };
     store.Reset({}, 62.0f);
     RunEnd end = RunEnd::Stopped;
-    ASSERT_TRUE(
-        run.Start(Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true}), link, link, [&](RunEnd e) { end = e; }));
+    RunPlan plan = Plan(Family::Servo, {0, 1, 2, 3}, {true, true, true, true});
+    plan.protocol = c.protocol;
+    ASSERT_TRUE(run.Start(plan, link, link, [&](RunEnd e) { end = e; }));
     run.Join();
     EXPECT_EQ(end, RunEnd::Timeout);
-    EXPECT_EQ(polls, 403);
+    EXPECT_EQ(polls, 2 * c.limit + 3);
     EXPECT_EQ(store.Count(), 2);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("通讯超时！请检查！")});
     EXPECT_EQ(drive.Requests().back(), Write(0x005E, 0));

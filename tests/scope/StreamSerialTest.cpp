@@ -10,16 +10,23 @@
 #include "comm/RegisterOps.h"
 #include "platform/MessageService.h"
 #include "project/ProjectStore.h"
+#include "comm/core/ModbusFrame.h"
+#include "support/PtyPair.h"
 #include "support/scoperun/PacedDriveLine.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -170,6 +177,128 @@ TEST_F(StreamSerial, Model200Frames) {
   EXPECT_FLOAT_EQ(store.Values(0)[20], static_cast<float>(static_cast<int32_t>(hi << 16 | lo) * 0.01));
   EXPECT_FLOAT_EQ(store.Values(2)[20], static_cast<float>(static_cast<int16_t>(drive->Register(0x1004))));
   EXPECT_FLOAT_EQ(store.Values(3)[20], static_cast<float>(static_cast<int16_t>(drive->Register(0x1017))));
+}
+
+// The steady clock, keeping the moment of each tick.
+class SteadyTicks : public PollClock {
+ public:
+  std::vector<TimePoint> at;  // read after the run ended
+  TimePoint Now() override { return std::chrono::steady_clock::now(); }
+  void SleepUntil(TimePoint t) override {
+    std::this_thread::sleep_until(t);
+    at.push_back(Now());
+  }
+};
+
+// A peer on a pseudo-terminal that never answers, polled on the steady
+// clock at 20 ms: every poll waits no longer than its period, so the
+// time-out comes after more than 200 polls (100 on Modbus ASCII), within
+// five periods for each of them, never sooner than the polls' own periods.
+TEST(StreamSilentPeer, TimeoutComesAfterItsPollsAtThePollPeriod) {
+  struct Case {
+    drivesim::Framing framing;
+    int polls;  // the failed polls that end the run
+  } cases[] = {{drivesim::Framing::Rtu, 201}, {drivesim::Framing::Ascii, 101}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.polls);
+    msg::MessageRecorder messages;
+    testsupport::PtyPair peer;
+    testsupport::SetSerialConnection(0, c.framing);
+    g_ComPortName.set(QString::fromStdString(peer.slavePath()));
+    comm::CDriveLink link;
+    ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
+    constexpr int kPeriod = 20;
+    // Model 200 streams without a configuration and is told nothing at the
+    // stop: the polls are all the peer hears.
+    RunPlan plan;
+    plan.settings.family = Family::Drive200;
+    plan.settings.productLine = 1;
+    plan.settings.objects = {2, 3, 0, 1};
+    plan.timing = PollTimingOf(Family::Drive200, kPeriod, {2, 3, 0, 1}, plan.settings.shown, false);
+    plan.protocol = c.framing == drivesim::Framing::Rtu ? 1 : 0;
+    plan.station = 1;
+    plan.layout = SweepLayout{200, kPlotLeft, kPlotRight};
+    ASSERT_EQ(plan.timing.tickMs, kPeriod);
+    SampleStore store(1000);
+    store.Reset({}, kPlotLeft);
+    SteadyTicks ticks;
+    StreamRun run(store, &ticks);
+    RunEnd end = RunEnd::Stopped;
+    ASSERT_TRUE(run.Start(plan, link, link, [&](RunEnd e) { end = e; }));
+    run.Join();
+    ASSERT_FALSE(ticks.at.empty());
+    // From the first poll to the last one.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ticks.at.back() - ticks.at.front()).count();
+    EXPECT_EQ(end, RunEnd::Timeout);
+    EXPECT_EQ(run.PollCount(), c.polls);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(ticks.at.size(), static_cast<std::size_t>(c.polls));
+    EXPECT_LE(ms, 5LL * kPeriod * c.polls);
+    EXPECT_GE(ms, static_cast<long long>(kPeriod) * (c.polls - 1));
+    EXPECT_EQ(messages.texts().value(0), QStringLiteral("通讯超时！请检查！"));
+    link.Close();
+  }
+}
+
+// A peer that answers each request 1.5 periods late (model 200's short
+// frame, every word the reply's number): the late reply is the
+// sample of the poll it answers. No new request goes out while a reply is
+// due (the peer finds none waiting when it answers), and sample n holds the
+// peer's n-th reply.
+TEST(StreamSilentPeer, LateRepliesAreTakenForTheirOwnPoll) {
+  msg::MessageRecorder messages;
+  testsupport::PtyPair peer;
+  testsupport::SetSerialConnection(0, drivesim::Framing::Rtu);
+  g_ComPortName.set(QString::fromStdString(peer.slavePath()));
+  comm::CDriveLink link;
+  ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
+  constexpr int kPeriod = 30, kLate = 45, kReplies = 6;
+  RunPlan plan;
+  plan.settings.family = Family::Drive200;
+  plan.settings.productLine = 1;
+  plan.settings.objects = {2, 3, 0, 1};
+  plan.timing = PollTimingOf(Family::Drive200, kPeriod, {2, 3, 0, 1}, plan.settings.shown, false);
+  ASSERT_EQ(plan.timing.tickMs, kPeriod);
+  plan.protocol = 1;
+  plan.station = 1;
+  plan.layout = SweepLayout{200, kPlotLeft, kPlotRight};
+  SampleStore store(1000);
+  store.Reset({}, kPlotLeft);
+  StreamRun run(store);
+  std::atomic<int> requestsWhileDue{0};
+  std::atomic<int> answered{0};
+  std::thread answerer([&] {
+    for (int n = 1; n <= kReplies; ++n) {
+      const std::vector<uint8_t> request = peer.ReadMaster(8, 30000);
+      if (request.size() != 8) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kLate));
+      pollfd p{peer.masterFd(), POLLIN, 0};
+      if (poll(&p, 1, 0) > 0) ++requestsWhileDue;
+      std::vector<uint8_t> reply = {1, 3, 8};
+      for (int k = 0; k < 4; ++k) {
+        reply.push_back(0);
+        reply.push_back(static_cast<uint8_t>(n));
+      }
+      const uint16_t crc = ModbusCrc16(static_cast<uint16_t>(reply.size()), reply.data());
+      reply.push_back(static_cast<uint8_t>(crc >> 8));
+      reply.push_back(static_cast<uint8_t>(crc & 0xFF));
+      peer.WriteMaster(reply);
+      ++answered;
+    }
+    // Let the last reply be heard before the stop.
+    while (run.Running() && store.Count() < kReplies) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run.RequestStop(StreamStop::Button);
+  });
+  ASSERT_TRUE(run.Start(plan, link, link, {}));
+  run.Join();
+  answerer.join();
+  EXPECT_EQ(answered.load(), kReplies);
+  EXPECT_EQ(requestsWhileDue.load(), 0);
+  ASSERT_EQ(store.Count(), kReplies);
+  for (int n = 1; n <= kReplies; ++n)
+    EXPECT_FLOAT_EQ(store.Values(2)[static_cast<std::size_t>(n)], static_cast<float>(n)) << "sample " << n;
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(' ').toStdString();
+  link.Close();
 }
 
 // A drive that stops answering: after more than 200 polls without a reply

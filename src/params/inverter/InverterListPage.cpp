@@ -23,9 +23,11 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <mutex>
+#include <utility>
 
 namespace params::inverter {
 
@@ -288,19 +290,28 @@ bool InverterListPage::ImportList(const QString& path) {
            false);
     return false;
   }
-  // The sheet replaces the list: the rows become the records of its codes,
-  // plain, then a sheet value other than the row's turns it green.
-  std::vector<list::ParEntry> entries;
-  entries.reserve(cells.size());
-  QSet<QString> codes;
-  for (const QStringList& r : cells) {
-    entries.push_back({r.value(1), r.value(3)});
-    codes.insert(r.value(1));
-  }
+  // The sheet replaces the list: its rows in sheet order, numbered from 1,
+  // each with the sheet's texts, whatever codes they hold. A value other
+  // than the one the same code's first row showed before turns green and
+  // the code counts as modified; a code the list did not show stays plain.
+  std::vector<std::pair<QString, QString>> before;
+  before.reserve(static_cast<std::size_t>(list_->RowCount()));
+  for (int row = 0; row < list_->RowCount(); ++row)
+    before.emplace_back(list_->Code(row), list_->Cell(row, list_->table().ValueColumn()));
+  QHash<QString, QString> formerValue;
+  for (auto it = before.rbegin(); it != before.rend(); ++it) formerValue.insert(it->first, it->second);
+  std::vector<list::GivenRow> rows;
+  rows.reserve(cells.size());
+  for (const QStringList& r : cells) rows.push_back({r.value(1), r, std::nullopt});
   for (const QString& code : list_->ModifiedCodes()) list_->RemoveModified(code);
   list_->SetContext(ContextFromImage());
-  list_->FillRecords([this, &codes](int record) { return codes.contains(table_->Code(record)); });
-  list::ApplyParEntries(*list_, entries);
+  list_->ShowGivenRows(rows, {1, 0});
+  for (int row = 0; row < list_->RowCount(); ++row) {
+    const auto former = formerValue.constFind(list_->Code(row));
+    if (former == formerValue.cend() || *former == list_->Cell(row, list_->table().ValueColumn())) continue;
+    list_->SetValueColour(row, list::kCellGreen);
+    list_->AddModified(list_->Code(row));
+  }
   Say("导入成功！", "Import success!");
   list_->WriteListToImage();
   return true;
@@ -402,21 +413,31 @@ int InverterListPage::ListNonDefault() {
   const QString key = PowerKey();
   const paramimage::ParamImage image = paramimage::CaptureParamImage();
   const int n = table_->RecordCount();
-  std::vector<uint8_t> listed(static_cast<std::size_t>(n), 0);
+  std::vector<list::GivenRow> rows;
   for (int rec = 0; rec < n; ++rec) {
     const IPARA& r = table_->Record(rec);
     if (r.name == u"保留" || r.name == u"Reserved" || r.mode == u"只读" || r.mode == u"Read Only" ||
         r.mode == u"Read-only" || r.code == u"F100" || r.code == u"F105")
       continue;
-    const std::optional<uint32_t> v =
-        table_->ValidSlot(rec) ? table_->SlotValue(image, table_->Slot(rec)) : std::nullopt;
-    const QString current = v ? FormatWord(static_cast<uint16_t>(*v), RecordDecimals(r.decimals))
-                              : QString::fromUtf16(kNoValueText);
-    const QString def = LookupDefaultText(key, r.code).value_or(r.def);
-    listed[static_cast<std::size_t>(rec)] = current != def ? 1 : 0;
+    // The slot's two bytes as an unsigned word (a slot without a value
+    // reads 65535), shown with the record's decimals as they stand.
+    uint16_t word = 0xFFFF;
+    if (table_->ValidSlot(rec)) {
+      const auto slot = static_cast<std::size_t>(table_->Slot(rec));
+      word = static_cast<uint16_t>(image.byte1[slot] << 8 | image.byte0[slot]);
+    }
+    const int decimals = RecordDecimals(r.decimals);
+    const QString current = FormatWord(word, decimals);
+    if (current == LookupDefaultText(key, r.code).value_or(r.def)) continue;
+    list::RowValue value;
+    value.text = current;
+    value.value = word;
+    value.hasValue = true;
+    value.format = decimals;
+    rows.push_back({r.code, {QString(), r.code, r.name, current, r.minimum, r.maximum, r.unit, r.mode}, value});
   }
   list_->SetContext(ContextFromImage());
-  list_->FillRecords([&listed](int rec) { return listed[static_cast<std::size_t>(rec)] != 0; });
+  list_->ShowGivenRows(rows, {0, 4});
   return list_->RowCount();
 }
 

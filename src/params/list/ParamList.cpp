@@ -85,16 +85,29 @@ void ParamList::Fill(const QString& group) {
 
 void ParamList::FillRecords(const std::function<bool(int record)>& shown) { FillWhere(QString(), shown); }
 
-void ParamList::FillWhere(const QString& group, const std::function<bool(int record)>& shown) {
+void ParamList::BeginRows(const QString& group) {
   if (onAboutToReset) onAboutToReset();
   group_ = group;
   shownTexts_.clear();
-  const paramimage::ParamImage image = paramimage::CaptureParamImage();
-  const int n = table_.RecordCount();
+  numbers_ = {};
+  const auto n = static_cast<std::size_t>(table_.RecordCount());
+  given_.clear();
+  givenRecord_.clear();
+  values_.resize(n);
+  checked_.resize(n);
+  colours_.resize(n);
+  shownOnce_.resize(n);
+  rowOfRecord_.resize(n);
   if (!profile_.checksSurviveFilter) std::fill(checked_.begin(), checked_.end(), 0);
   std::fill(colours_.begin(), colours_.end(), kCellWhite);
   std::fill(rowOfRecord_.begin(), rowOfRecord_.end(), -1);
   rows_.clear();
+}
+
+void ParamList::FillWhere(const QString& group, const std::function<bool(int record)>& shown) {
+  BeginRows(group);
+  const paramimage::ParamImage image = paramimage::CaptureParamImage();
+  const int n = table_.RecordCount();
   rows_.reserve(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r) {
     ShowFromImage(image, r);
@@ -110,15 +123,9 @@ void ParamList::FillWhere(const QString& group, const std::function<bool(int rec
 }
 
 void ParamList::ShowRecords(const std::vector<int>& records) {
-  if (onAboutToReset) onAboutToReset();
-  group_.clear();
-  shownTexts_.clear();
+  BeginRows(QString());
   const paramimage::ParamImage image = paramimage::CaptureParamImage();
   const int n = table_.RecordCount();
-  if (!profile_.checksSurviveFilter) std::fill(checked_.begin(), checked_.end(), 0);
-  std::fill(colours_.begin(), colours_.end(), kCellWhite);
-  std::fill(rowOfRecord_.begin(), rowOfRecord_.end(), -1);
-  rows_.clear();
   for (int r = 0; r < n; ++r) ShowFromImage(image, r);
   for (int r : records) {
     if (r < 0 || r >= n || rowOfRecord_[static_cast<std::size_t>(r)] >= 0) continue;
@@ -128,17 +135,69 @@ void ParamList::ShowRecords(const std::vector<int>& records) {
   if (onReset) onReset();
 }
 
+void ParamList::ShowGivenRows(const std::vector<GivenRow>& rows, RowNumbers numbers) {
+  BeginRows(QString());
+  numbers_ = numbers;
+  std::fill(checked_.begin(), checked_.end(), 0);
+  const paramimage::ParamImage image = paramimage::CaptureParamImage();
+  const int n = table_.RecordCount();
+  for (int r = 0; r < n; ++r) ShowFromImage(image, r);
+  given_ = rows;
+  givenRecord_.reserve(rows.size());
+  rows_.reserve(rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int tableRecord = RecordOfCode(rows[k].code);
+    givenRecord_.push_back(tableRecord);
+    RowValue v;
+    if (rows[k].value) {
+      v = *rows[k].value;
+    } else {
+      const QString text = rows[k].cells.value(table_.ValueColumn());
+      v.text = text;
+      v.readable = false;
+      if (tableRecord >= 0) {
+        v.format = table_.TextFormat(tableRecord, text, values_[static_cast<std::size_t>(tableRecord)], ctx_);
+        const ReadResult read = table_.Read(tableRecord, text, v.format);
+        v.readable = read.status != ReadStatus::Invalid;
+        v.hasValue = read.status == ReadStatus::Ok;
+        v.value = read.value;
+      }
+    }
+    values_.push_back(v);
+    checked_.push_back(0);
+    colours_.push_back(kCellWhite);
+    shownOnce_.push_back(1);
+    rowOfRecord_.push_back(static_cast<int>(rows_.size()));
+    rows_.push_back(n + static_cast<int>(k));
+  }
+  if (onReset) onReset();
+}
+
 // ---- rows -------------------------------------------------------------------
+
+int ParamList::TableRecord(int row) const {
+  if (!ValidRow(row)) return -1;
+  const int record = Record(row);
+  if (record < table_.RecordCount()) return record;
+  return givenRecord_.at(static_cast<std::size_t>(record - table_.RecordCount()));
+}
+
+const QString& ParamList::Code(int row) const {
+  const int record = Record(row);
+  return record < table_.RecordCount() ? table_.Code(record) : GivenAt(record).code;
+}
 
 QString ParamList::Cell(int row, int column) const {
   if (!ValidRow(row)) return {};
-  if (column == 0) return QString::number(row);
+  if (column == 0) return QStringLiteral("%1").arg(row + numbers_.first, numbers_.width);
   if (column == table_.ValueColumn()) return Value(row).text;
   if (!shownTexts_.isEmpty()) {
     const auto it = shownTexts_.constFind(static_cast<qint64>(row) << 32 | static_cast<uint32_t>(column));
     if (it != shownTexts_.cend()) return *it;
   }
-  return table_.Text(Record(row), column, ctx_);
+  const int record = Record(row);
+  if (record >= table_.RecordCount()) return GivenAt(record).cells.value(column);
+  return table_.Text(record, column, ctx_);
 }
 
 void ParamList::SetShownText(int row, int column, const QString& text) {
@@ -227,13 +286,17 @@ void ParamList::SetValue(int row, const RowValue& value) {
 void ParamList::SetValueText(int row, const QString& text) {
   if (!ValidRow(row)) return;
   const int record = Record(row);
+  const int tableRecord = TableRecord(row);
   RowValue v;
   v.text = text;
-  v.format = table_.TextFormat(record, text, values_[static_cast<std::size_t>(record)], ctx_);
-  const ReadResult read = table_.Read(record, text, v.format);
-  v.readable = read.status != ReadStatus::Invalid;
-  v.hasValue = read.status == ReadStatus::Ok;
-  v.value = read.value;
+  v.readable = false;  // a given row of a code the table lacks is shown only
+  if (tableRecord >= 0) {
+    v.format = table_.TextFormat(tableRecord, text, values_[static_cast<std::size_t>(record)], ctx_);
+    const ReadResult read = table_.Read(tableRecord, text, v.format);
+    v.readable = read.status != ReadStatus::Invalid;
+    v.hasValue = read.status == ReadStatus::Ok;
+    v.value = read.value;
+  }
   values_[static_cast<std::size_t>(record)] = v;
   shownOnce_[static_cast<std::size_t>(record)] = 1;
   Changed(row, row);
@@ -294,8 +357,12 @@ void ParamList::RewriteFromImage(const std::vector<int>& rows, const QStringList
     const int record = RecordOfCode(code);
     if (record < 0) continue;
     const QString oldText = Value(row).text;
-    ShowFromImage(image, Record(row));
     const auto r = static_cast<std::size_t>(Record(row));
+    if (Given(row)) {
+      values_[r] = table_.Show(record, ImageValue(image, record), ctx_);
+    } else {
+      ShowFromImage(image, Record(row));
+    }
     if (values_[r].text == oldText) {
       colours_[r] = kCellWhite;
       RemoveModified(code);

@@ -12,8 +12,11 @@
 //   list.Fill(u"A");                              // group "A"; empty: every record
 //   list.Cell(row, column); list.SetChecked(row, true); ...
 //
-// Rows are records in table order; each record is shown at most once. UI
-// thread only; the value image is read and written under its mutex.
+// Rows are records in table order; each record is shown at most once. A
+// list may instead show rows given whole (a sheet's rows, a listing of the
+// page's own): each with its own texts and value, in the order given, a
+// code repeated or one the table lacks included. UI thread only; the value
+// image is read and written under its mutex.
 
 #include "params/list/ListTable.h"
 
@@ -47,6 +50,24 @@ enum class FillWay {
 };
 inline constexpr uint32_t kLastDefaultsVersion = 170918;
 FillWay ChooseFillWay(int paramCount, int recordCount, uint32_t projectVersion);
+
+// A row given whole: its code, the texts of its columns (column 0 and the
+// value column are not used) and its value. Without a value the value
+// column's text is kept as it stands and read with the format of the
+// code's first record when the row is written back or downloaded; a code
+// the table lacks is shown only (never read back into the image).
+struct GivenRow {
+  QString code;
+  QStringList cells;
+  std::optional<RowValue> value;
+};
+
+// How column 0 numbers the rows: from `first`, right-aligned in `width`
+// places (0: no padding).
+struct RowNumbers {
+  int first = 0;
+  int width = 0;
+};
 
 // A row whose value text cannot be read back into the image.
 struct RefusedRow {
@@ -82,6 +103,10 @@ class ParamList {
   // group (a listing of the page's own; the group is then empty).
   void FillRecords(const std::function<bool(int record)>& shown);
   const QString& group() const { return group_; }
+  // Rebuilds the rows as the rows given, in that order, numbered as given;
+  // no group. Every check is clear and every value cell white. The records'
+  // own values stay as they were.
+  void ShowGivenRows(const std::vector<GivenRow>& rows, RowNumbers numbers = {});
   // Rebuilds the rows as the records given, in that order (a record out of
   // range or given again is passed over), shown from the image as Fill
   // does; no group. Checks follow the profile, every value cell is white.
@@ -91,8 +116,14 @@ class ParamList {
 
   int RowCount() const { return static_cast<int>(rows_.size()); }
   bool ValidRow(int row) const { return row >= 0 && row < RowCount(); }
+  // The row's entry: a record of the table, or (a given row) an entry past
+  // the table's records that holds the row's value, check and colour.
   int Record(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
-  const QString& Code(int row) const { return table_.Code(Record(row)); }
+  bool Given(int row) const { return ValidRow(row) && Record(row) >= table_.RecordCount(); }
+  // The record of the table a row's value belongs to: its own, or for a
+  // given row its code's first record; -1 when the table lacks the code.
+  int TableRecord(int row) const;
+  const QString& Code(int row) const;
   // The text of a cell: the row number, the value, or the record's text.
   QString Cell(int row, int column) const;
   const RowValue& Value(int row) const { return values_.at(static_cast<std::size_t>(Record(row))); }
@@ -161,6 +192,12 @@ class ParamList {
  private:
   void Changed(int first, int last) const;
   void FillWhere(const QString& group, const std::function<bool(int record)>& shown);
+  // Drops the given rows' entries and starts a fill: group, shown texts,
+  // numbering, checks and colours.
+  void BeginRows(const QString& group);
+  const GivenRow& GivenAt(int record) const {
+    return given_.at(static_cast<std::size_t>(record - table_.RecordCount()));
+  }
   std::optional<uint32_t> ImageValue(const paramimage::ParamImage& image, int record) const;
   void ShowFromImage(const paramimage::ParamImage& image, int record);
 
@@ -180,6 +217,9 @@ class ParamList {
   QHash<QString, std::size_t> modifiedAt_;
   std::vector<std::pair<QString, int>> codeIndex_;  // sorted (code, first record)
   QHash<qint64, QString> shownTexts_;  // (row << 32 | column) -> text, until the next fill
+  std::vector<GivenRow> given_;        // the given rows' entries, after the table's records
+  std::vector<int> givenRecord_;       // by given entry: its code's first record, or -1
+  RowNumbers numbers_;
 };
 
 }  // namespace params::list

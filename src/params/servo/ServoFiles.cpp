@@ -54,10 +54,11 @@ QString NamePrefix(int model) {
 }
 
 // The value texts `texts` readable for the kinds of the records given (the
-// rows' or the sheet's): the first that is not, or -1.
+// rows' or the sheet's; -1: a code the table lacks, shown only): the first
+// that is not, or -1.
 int FirstUnreadable(const list::ListTable& table, const std::vector<int>& records, const QStringList& texts) {
   for (std::size_t i = 0; i < records.size(); ++i)
-    if (table.Read(records[i], texts[static_cast<qsizetype>(i)], 0).status == list::ReadStatus::Invalid)
+    if (records[i] >= 0 && table.Read(records[i], texts[static_cast<qsizetype>(i)], 0).status == list::ReadStatus::Invalid)
       return static_cast<int>(i);
   return -1;
 }
@@ -106,7 +107,7 @@ bool ImportListFile(ServoListPage& page, std::span<const uint8_t> bytes) {
   }
   std::vector<int> records;
   records.reserve(static_cast<std::size_t>(l.RowCount()));
-  for (int row = 0; row < l.RowCount(); ++row) records.push_back(l.Record(row));
+  for (int row = 0; row < l.RowCount(); ++row) records.push_back(l.TableRecord(row));
   if (const int bad = FirstUnreadable(l.table(), records, file.texts); bad >= 0) {
     SayInvalid(l.Code(bad));
     return false;
@@ -155,31 +156,28 @@ bool ImportSheet(ServoListPage& page, const QString& path) {
     return false;
   }
   if (!page.loaded()) return false;
-  // Every row is checked before the list changes: a code the table lacks
-  // cannot be a row and is passed over; a value unreadable for its code's
-  // kind refuses the sheet.
+  // Every row is checked before the list changes: a value unreadable for
+  // its code's kind refuses the sheet; a code the table lacks is shown as
+  // the sheet gives it and never read back into the image.
   list::ParamList& l = page.list();
   std::vector<int> records;
   QStringList texts;
+  std::vector<list::GivenRow> rows;
+  rows.reserve(cells.size());
   for (const QStringList& r : cells) {
-    const int record = l.RecordOfCode(r.value(1));
-    if (record < 0) continue;
-    records.push_back(record);
+    records.push_back(l.RecordOfCode(r.value(1)));
     texts << r.value(3);
+    rows.push_back({r.value(1), r, std::nullopt});
   }
   if (const int bad = FirstUnreadable(l.table(), records, texts); bad >= 0) {
     SayInvalid(l.table().Code(records[static_cast<std::size_t>(bad)]));
     return false;
   }
-  // The sheet's rows replace the list, in sheet order, whatever group was
-  // shown. A row takes the sheet's value; its name, unit, range and mode
-  // stay the table's, which the editors and the download's read-only rule
-  // go by. A code given twice keeps its first row and its last value.
-  l.ShowRecords(records);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const int row = l.RowOfRecord(records[i]);
-    if (row >= 0) l.SetValueText(row, texts[static_cast<qsizetype>(i)]);
-  }
+  // The sheet's rows replace the list in sheet order, whatever group was
+  // shown, numbered from 1, each with the sheet's own fields in columns
+  // 1-9 (the editors and the download's read-only rule go by the row's
+  // mode column, the value's kind by the code's record).
+  l.ShowGivenRows(rows, {1, 0});
   FinishImport(page);
   return true;
 }

@@ -42,6 +42,24 @@ PrintOp Line(int x, int y, int x2, int y2) {
   return op;
 }
 
+// The longest leading part of `text` no wider than `room` (never a half of
+// a surrogate pair).
+QString Fit(const QString& text, int room, const std::function<int(const QString&)>& widthOf) {
+  if (room <= 0) return {};
+  if (widthOf(text) <= room) return text;
+  qsizetype lo = 0, hi = text.size();
+  while (lo < hi) {
+    const qsizetype mid = (lo + hi + 1) / 2;
+    if (widthOf(text.left(mid)) <= room) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
+  return text.left(lo);
+}
+
 }  // namespace
 
 QString PrintTitle() { return QStringLiteral("所有参数"); }
@@ -105,13 +123,38 @@ PrintLayout LayOutPrint(const PrintInput& in) {
   for (std::size_t k = 1; k < std::size(kShift) && k < cols.size(); ++k) cols[k].x += kShift[k];
   const int printed = std::clamp(n - 5, 0, static_cast<int>(cols.size()));
 
+  // Where each printed column's text must end: one average character
+  // before the nearest printed column to its right, or the page's edge.
+  const std::function<int(const QString&)> widthOf =
+      in.textWidth ? in.textWidth : [aw](const QString& t) { return static_cast<int>(t.size()) * aw; };
+  std::vector<int> room(static_cast<std::size_t>(printed));
+  for (int c = 0; c < printed; ++c) {
+    Column& col = cols[static_cast<std::size_t>(c)];
+    col.x = std::max(col.x, 0);
+  }
+  for (int c = 0; c < printed; ++c) {
+    const int x = cols[static_cast<std::size_t>(c)].x;
+    int limit = w;
+    for (int d = 0; d < printed; ++d) {
+      const int other = cols[static_cast<std::size_t>(d)].x;
+      if (other > x) limit = std::min(limit, other - aw);
+    }
+    room[static_cast<std::size_t>(c)] = limit - x;
+  }
+  auto cell = [&](int c, int y, const QString& text) {
+    const Column& col = cols[static_cast<std::size_t>(c)];
+    return Text(col.x, y, Fit(text, room[static_cast<std::size_t>(c)], widthOf));
+  };
+  auto line = [&](int x, int y, const QString& text) { return Text(x, y, Fit(text, w - x, widthOf)); };
+  const int ruleRight = std::min(kRuleRight, w);
+
   out.pages.emplace_back();
   auto* page = &out.pages.back();
-  page->push_back(Text(kLeft, kTitleY, PrintTitle()));
-  page->push_back(Text(kDateX, kTitleY, QStringLiteral("打印日期：") + in.date));
-  page->push_back(Text(kLeft, kDeviceY, in.deviceType));
-  page->push_back(Line(kLeft, kRuleY, kRuleRight, kRuleY));
-  for (int c = 0; c < printed; ++c) page->push_back(Text(cols[static_cast<std::size_t>(c)].x, kHeaderY, cols[static_cast<std::size_t>(c)].header));
+  page->push_back(line(kLeft, kTitleY, PrintTitle()));
+  page->push_back(line(kDateX, kTitleY, QStringLiteral("打印日期：") + in.date));
+  page->push_back(line(kLeft, kDeviceY, in.deviceType));
+  page->push_back(Line(kLeft, kRuleY, ruleRight, kRuleY));
+  for (int c = 0; c < printed; ++c) page->push_back(cell(c, kHeaderY, cols[static_cast<std::size_t>(c)].header));
 
   int p = 1;
   int lastY = kHeaderY;  // the headings' line
@@ -125,10 +168,7 @@ PrintLayout LayOutPrint(const PrintInput& in) {
     }
     const QStringList& cells = in.rows[static_cast<std::size_t>(r)];
     lastY = kHeaderY + i * th;
-    for (int c = 0; c < printed; ++c) {
-      const Column& col = cols[static_cast<std::size_t>(c)];
-      page->push_back(Text(col.x, lastY, cells.value(col.column)));
-    }
+    for (int c = 0; c < printed; ++c) page->push_back(cell(c, lastY, cells.value(cols[static_cast<std::size_t>(c)].column)));
   }
 
   // The closing rule and the footer one line under the last printed line;
@@ -139,10 +179,10 @@ PrintLayout LayOutPrint(const PrintInput& in) {
     page = &out.pages.back();
     rule = kHeaderY - th;
   }
-  page->push_back(Line(kLeft, rule, kRuleRight, rule));
-  page->push_back(Text(kFooterX, rule + th, QStringLiteral("姓名：") + in.name));
-  page->push_back(Text(kFooterX, rule + 2 * th, QStringLiteral("公司：") + in.company));
-  page->push_back(Text(kFooterX, rule + 3 * th, QStringLiteral("部门：") + in.department));
+  page->push_back(Line(kLeft, rule, ruleRight, rule));
+  page->push_back(line(kFooterX, rule + th, QStringLiteral("姓名：") + in.name));
+  page->push_back(line(kFooterX, rule + 2 * th, QStringLiteral("公司：") + in.company));
+  page->push_back(line(kFooterX, rule + 3 * th, QStringLiteral("部门：") + in.department));
   return out;
 }
 

@@ -9,7 +9,11 @@
 // with the first five columns in display order, continued on further pages
 // without heading, and a closing rule with the name, company and department
 // footer one line under the last printed row (on a new page when it does
-// not fit below). The layout constants are those of a 600 dpi page.
+// not fit below). The layout is in units of a 600 dpi page, whatever the
+// printer's resolution: the view measures its font and page in those units
+// and scales the drawing to the device. No text runs past the page's right
+// edge, and a cell's text stops one average character before the next
+// column to its right: longer texts are cut.
 //
 //   params::servo::PrintInput in;  ... in.metrics = {W, H, th, aw}; in.rows = ...
 //   params::servo::PrintLayout out = params::servo::LayOutPrint(in);
@@ -24,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace params::servo {
@@ -45,6 +50,8 @@ struct PrintInput {
   QString date;                    // PrintDateText
   QString deviceType;              // the project's device type
   QString name, company, department;  // the footer texts
+  // The width of a text in the font (empty: characters times aw).
+  std::function<int(const QString&)> textWidth;
 };
 
 struct PrintOp {

@@ -204,7 +204,7 @@ void CSParaFormView::OnPrint() {
   QPrintDialog dialog(&printer, this);
   dialog.setMinMax(1, 1);
   if (dlg::Exec(dialog) != QDialog::Accepted) return;
-  printer.setResolution(kPrintResolution);
+  // The printer keeps the resolution it was given: the printout scales to it.
   PrintList(printer, PrintInputOf(*list_));
 }
 

@@ -15,15 +15,37 @@
 #include <QPrinter>
 #include <QTableView>
 
+#include <algorithm>
+#include <cmath>
+
 namespace paramsui {
 
 QFont PrintFont() { return QApplication::font(); }
 
+namespace {
+
+// The printout is laid out in units of a 600 dpi page and drawn scaled to
+// the printer's resolution, so every resolution prints the same page.
+constexpr double kLayoutDpi = 600.0;
+
+// The print font sized in layout units: its point size at 600 dpi.
+QFont LayoutFont(const QFont& font) {
+  QFont f = font;
+  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * kLayoutDpi / 72.0))));
+  return f;
+}
+
+double ScaleX(const QPrinter& printer) { return printer.logicalDpiX() / kLayoutDpi; }
+double ScaleY(const QPrinter& printer) { return printer.logicalDpiY() / kLayoutDpi; }
+
+}  // namespace
+
 params::servo::PrintMetrics MeasurePrinter(QPrinter& printer, const QFont& font) {
-  const QFontMetrics fm(font, &printer);
+  const QFontMetrics fm(LayoutFont(font));
   params::servo::PrintMetrics m;
-  m.width = printer.width();
-  m.height = printer.height();
+  m.width = static_cast<int>(printer.width() / ScaleX(printer));
+  m.height = static_cast<int>(printer.height() / ScaleY(printer));
   m.textHeight = fm.height();
   m.averageWidth = fm.averageCharWidth();
   return m;
@@ -55,6 +77,9 @@ params::servo::PrintInput PrintInputOf(const QTableView& list) {
 bool PrintList(QPrinter& printer, params::servo::PrintInput input) {
   const QFont font = PrintFont();
   input.metrics = MeasurePrinter(printer, font);
+  const QFont layoutFont = LayoutFont(font);
+  const QFontMetrics layoutMetrics(layoutFont);
+  input.textWidth = [layoutMetrics](const QString& t) { return layoutMetrics.horizontalAdvance(t); };
   const params::servo::PrintLayout layout = params::servo::LayOutPrint(input);
   if (layout.status != params::servo::PrintStatus::Ok) {
     msg::Bilingual b;
@@ -68,9 +93,10 @@ bool PrintList(QPrinter& printer, params::servo::PrintInput input) {
   printer.setDocName(params::servo::PrintTitle());
   QPainter p;
   if (!p.begin(&printer)) return false;
-  p.setFont(font);
+  p.scale(ScaleX(printer), ScaleY(printer));
+  p.setFont(layoutFont);
   p.setPen(QPen(Qt::black, 1));
-  const int ascent = QFontMetrics(font, &printer).ascent();
+  const int ascent = layoutMetrics.ascent();
   bool first = true;
   for (const auto& page : layout.pages) {
     if (!first) printer.newPage();

@@ -1,6 +1,7 @@
 #pragma once
-// Prints the servo list: the layout of params/servo/ServoPrint.h drawn on a
-// printer at 600 dpi with the printer's font, one page after the other.
+// Prints the servo list: the layout of params/servo/ServoPrint.h, made in
+// units of a 600 dpi page with the print font sized for them, drawn scaled
+// to the printer's own resolution, one page after the other.
 
 #include "params/servo/ServoPrint.h"
 
@@ -13,7 +14,8 @@ namespace paramsui {
 
 inline constexpr int kPrintResolution = 600;
 
-// The printed font and the page's measures on `printer`.
+// The printed font, and the page's measures on `printer` in layout units
+// (a 600 dpi page, whatever the printer's resolution).
 QFont PrintFont();
 params::servo::PrintMetrics MeasurePrinter(QPrinter& printer, const QFont& font);
 

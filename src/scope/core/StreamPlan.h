@@ -21,8 +21,11 @@ namespace scope {
 
 inline constexpr int kMinPollPeriodMs = 20;
 inline constexpr int kMaxPollPeriodMs = 500;
-// A run ends after more failed polls in a row than this.
+// A run ends after more failed polls in a row than this: 200 on Modbus
+// RTU (and the cloud's links), 100 on Modbus ASCII (protocol 0).
 inline constexpr int kMaxFailedPolls = 200;
+inline constexpr int kMaxFailedAsciiPolls = 100;
+constexpr int MaxFailedPolls(uint8_t protocol) { return protocol == 0 ? kMaxFailedAsciiPolls : kMaxFailedPolls; }
 
 // ---- refusals ----
 

@@ -8,6 +8,9 @@
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 
+#include <algorithm>
+#include <chrono>
+
 
 namespace scope {
 
@@ -164,13 +167,16 @@ RunEnd StreamRun::Poll(const RunPlan& plan, std::optional<msg::Bilingual>& messa
   PollClock::TimePoint first{};
   long long samples = 0;
   int failed = 0;
+  const int maxFailed = MaxFailedPolls(plan.protocol);
   for (;;) {
     if (!WaitUntil(next)) return RunEnd::Stopped;
     const PollClock::TimePoint now = Now();
     next += tick;
-    if (next < now) next = now;  // fell behind: the next tick at once, no burst
+    if (next <= now) next = now + tick;  // fell behind: one period from now, no burst
 
-    const comm::LinkReply r = stream_->Exchange(q);
+    // The reply is awaited until the next tick at most.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Now()).count();
+    const comm::LinkReply r = stream_->StreamPoll(q, static_cast<int>(std::max<long long>(left, 0)));
     polls_.fetch_add(1, std::memory_order_relaxed);
     // A serial link whose port was closed (released by the user) says only
     // that it could not send.
@@ -191,7 +197,7 @@ RunEnd StreamRun::Poll(const RunPlan& plan, std::optional<msg::Bilingual>& messa
     }
     if (!good) {
       failed_.store(++failed, std::memory_order_relaxed);
-      if (failed > kMaxFailedPolls) {
+      if (failed > maxFailed) {
         message = commtext::StreamTimeout();
         return RunEnd::Timeout;
       }

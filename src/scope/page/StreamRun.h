@@ -13,10 +13,15 @@
 // start to the last stop write; the run is the store's only writer while
 // it lasts, publishing each sample with a release store of the count.
 //
+// Each poll waits for its reply until the next tick at most: a poll that
+// hears nothing in its period counts one failed poll, and a reply that
+// comes later is taken by the link for the request it answers (the serial
+// link sends no new request while it is due), never for the next poll's.
+//
 // A run ends by the stop request, after more than 200 failed polls in a row
-// ("通讯超时！请检查！"), when the serial port is closed ("串口已关闭！请检
-// 查！", the drive counts as disconnected), or when the store is full (its
-// message; the samples stay).
+// (100 on Modbus ASCII; "通讯超时！请检查！"), when the serial port is closed
+// ("串口已关闭！请检查！", the drive counts as disconnected), or when the
+// store is full (its message; the samples stay).
 
 #include "comm/RegisterLink.h"
 #include "scope/core/SampleDecoder.h"
@@ -43,7 +48,7 @@ struct RunPlan {
 enum class RunEnd {
   Stopped,       // by the stop request (or the page closing)
   NotStarted,    // the configuration failed, or a stop came before streaming
-  Timeout,       // more than kMaxFailedPolls failed polls in a row
+  Timeout,       // more than MaxFailedPolls(protocol) failed polls in a row
   PortClosed,    // the stream link's port is closed
   StoreFull,     // the store filled up
 };
@@ -78,7 +83,7 @@ class StreamRun : public RunWorker<RunEnd> {
   double MeasuredMsPerSample() const { return measuredMs_.load(std::memory_order_relaxed); }
   // Any thread: failed polls since the last good one.
   int FailedPolls() const { return failed_.load(std::memory_order_relaxed); }
-  // The polls sent by the last (or current) run.
+  // The polls (ticks) of the last (or current) run.
   long long PollCount() const { return polls_.load(std::memory_order_relaxed); }
 
  private:

@@ -185,7 +185,8 @@ TEST_F(ListExportTest, ASheetReplacesTheListByItsRows) {
   EXPECT_EQ(o.Code(0), "F100");
   EXPECT_EQ(o.Code(1), "F111");
   EXPECT_EQ(o.Code(2), "F113");
-  EXPECT_EQ(o.Cell(1, 0), "1");
+  EXPECT_EQ(o.Cell(0, 0), "1");
+  EXPECT_EQ(o.Cell(2, 0), "3");
   EXPECT_EQ(o.ValueColour(0), kCellWhite);
   EXPECT_EQ(o.ValueColour(1), kCellGreen);
   EXPECT_EQ(o.ValueColour(2), kCellWhite);
@@ -194,6 +195,56 @@ TEST_F(ListExportTest, ASheetReplacesTheListByItsRows) {
   // The group filter brings every row back.
   other->Refill();
   EXPECT_EQ(other->list().RowCount(), 16);
+}
+
+// A sheet's rows stand in sheet order with the sheet's own texts, numbered
+// from 1: a code the table lacks and a code given twice included. A value
+// that differs from the one the same code showed before the import turns
+// green; a code the list did not show then stays plain, and the first row
+// of a code decides. Codes the table holds go into the image.
+TEST_F(ListExportTest, ASheetShowsItsOwnRowsInItsOrder) {
+  for (uint8_t lang : {0, 1}) {
+    g_LanguageType = lang;
+    auto page = Page();
+    page->ShowGroup(1);  // F100 .. F153 shown; F806 is not
+    const QString path = Path(lang == 0 ? "own-zh.xls" : "own-en.xls");
+    const std::vector<QStringList> rows = {
+        {"7", "F806", "Sheet name", "2.000", "0.001", "9.999", "mOhm", "any"},
+        {"x", "F999", "Unknown", "5", "", "", "", ""},
+        {"3", "F111", "Top", "12.34", "1", "2", "Hz", "m"},
+        {"4", "F111", "Top again", "50.00", "1", "2", "Hz", "m"},
+        {"5", "F113", "Target", "50.00", "0.00", "650.00", "Hz", "m"},
+    };
+    ASSERT_TRUE(platform::WriteXls(
+        path, {platform::SheetContent::FromTexts(QStringLiteral("Parameters"), page->SheetColumns(), rows)}));
+    page->list().AddModified(QStringLiteral("F100"));
+    recorder_->Clear();
+    ASSERT_TRUE(page->ImportList(path));
+    EXPECT_EQ(recorder_->last().text, lang == 0 ? U("导入成功！") : QStringLiteral("Import success!"));
+    const auto& l = page->list();
+    ASSERT_EQ(l.RowCount(), 5);
+    for (int r = 0; r < 5; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(l.Cell(r, 0), QString::number(r + 1));
+      for (int c = 1; c < 8; ++c) EXPECT_EQ(l.Cell(r, c), rows[static_cast<std::size_t>(r)][c]) << "column " << c;
+    }
+    // F806 was not shown (white though it changed); F111's first row
+    // differs from 50.00, its second does not; F113 was 0.00.
+    EXPECT_EQ(l.ValueColour(0), kCellWhite);
+    EXPECT_EQ(l.ValueColour(1), kCellWhite);
+    EXPECT_EQ(l.ValueColour(2), kCellGreen);
+    EXPECT_EQ(l.ValueColour(3), kCellWhite);
+    EXPECT_EQ(l.ValueColour(4), kCellGreen);
+    EXPECT_EQ(l.ModifiedCodes(), (QStringList{QStringLiteral("F111"), QStringLiteral("F113")}));
+    EXPECT_EQ(ImageWord(8), 2000) << "F806 written back with its record's decimals";
+    EXPECT_EQ(ImageWord(4), 5000);
+    // The unknown code is shown only; a .par export of the rows still
+    // carries it as the sheet gave it.
+    const auto entries = params::list::ParEntries(l, ParMode::All);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[1].code, "F999");
+    EXPECT_EQ(entries[1].value, "5");
+  }
 }
 
 TEST_F(ListExportTest, TheSheetHoldsTheListColumnsInTheLanguage) {

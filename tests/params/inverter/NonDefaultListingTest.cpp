@@ -109,7 +109,7 @@ TEST_F(NonDefaultListing, ListsWhatDiffersFromTheDefaultOfItsPowerKey) {
       900,   // FA29 90.0
       0,     // FA34
       0,     // FD00
-      std::nullopt,  // FE00: no value, shown "-" against "0": listed
+      std::nullopt,  // FE00: no value, read as 65535 against "0": listed
       100,   // H005 10.0
       304,   // F104: the key
       370,   // F103 3.70 under 304
@@ -126,10 +126,18 @@ TEST_F(NonDefaultListing, ListsWhatDiffersFromTheDefaultOfItsPowerKey) {
   const int modifiedBefore = g_ProjectModified.load();
   EXPECT_EQ(page.ListNonDefault(), 3);
   EXPECT_EQ(Listed(page), (QStringList{"F112", "FE00", "F200"}));
+  // Rows numbered from 0 in four places; the values with the records'
+  // decimals, a slot without a value as the word 65535.
+  EXPECT_EQ(page.list().Cell(0, 0), "   0");
+  EXPECT_EQ(page.list().Cell(2, 0), "   2");
   EXPECT_EQ(page.list().Cell(0, 3), "0.51");
-  EXPECT_EQ(page.list().Cell(1, 3), "-");
+  EXPECT_EQ(page.list().Cell(1, 3), "65535");
   EXPECT_EQ(page.list().Cell(2, 3), "0.0");
-  EXPECT_EQ(page.list().Cell(2, 0), "2");
+  EXPECT_EQ(page.list().Cell(0, 2), QString::fromUtf8("最小频率"));
+  EXPECT_EQ(page.list().Cell(0, 4), "0.00");
+  EXPECT_EQ(page.list().Cell(0, 5), "650.00");
+  EXPECT_EQ(page.list().Cell(0, 6), "Hz");
+  EXPECT_EQ(page.list().Cell(0, 7), QString::fromUtf8("停机修改"));
   EXPECT_FALSE(page.comparing);
   EXPECT_TRUE(page.list().ModifiedCodes().isEmpty());
   EXPECT_EQ(g_ProjectModified.load(), modifiedBefore);
@@ -142,6 +150,24 @@ TEST_F(NonDefaultListing, ListsWhatDiffersFromTheDefaultOfItsPowerKey) {
   SetImage(t, words);
   EXPECT_EQ(page.ListNonDefault(), 6);
   EXPECT_EQ(Listed(page), (QStringList{"F112", "F153", "F806", "FE00", "F103", "F200"}));
+
+  // A motor parameter of a large drive: the list shows F806 with one
+  // decimal, the listing with its record's three.
+  const double powerBefore = g_DriveRatedPower.load();
+  g_DriveRatedPower = 22.0;
+  words[16] = 304;
+  words[8] = 1312;
+  SetImage(t, words);
+  page.ShowGroup(0);
+  EXPECT_EQ(page.list().Cell(page.list().RowOfCode("F806"), 3), "131.2");
+  page.ListNonDefault();
+  const int f806 = page.list().RowOfCode("F806");
+  ASSERT_GE(f806, 0);
+  EXPECT_EQ(page.list().Cell(f806, 3), "1.312");
+  // The listed row reads back the word it shows.
+  EXPECT_EQ(page.list().ReadRow(f806).value, 1312u);
+  g_DriveRatedPower = powerBefore;
+  words[8] = 1311;
 
   // F104 holding no key: the records' defaults alone ("根据机型" never matches).
   for (uint16_t noKey : {uint16_t{75}, uint16_t{319}, uint16_t{0}}) {

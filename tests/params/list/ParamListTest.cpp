@@ -343,4 +343,75 @@ TEST_F(ParamListTest, RewriteAfterAnUploadColoursByChangeAndFailure) {
   EXPECT_TRUE(l->ModifiedCodes().isEmpty());
 }
 
+// Rows given whole stand in their order with their own texts, a code given
+// twice and one the table lacks included, numbered as asked. A row of a
+// known code reads, writes back and is rewritten after an upload through
+// its code's record; the unknown code is shown only. The next fill shows
+// the table's rows again, the records' own values untouched.
+TEST_F(ParamListTest, GivenRowsStandAsGivenAndReadThroughTheirCodesRecord) {
+  SetImage(Table(), std::vector<std::optional<uint16_t>>(16, uint16_t{100}));
+  auto l = Make();
+  l->Fill({});
+  params::list::RowValue fixed;
+  fixed.text = QStringLiteral("7.77");
+  fixed.value = 777;
+  fixed.hasValue = true;
+  fixed.format = 2;
+  const std::vector<params::list::GivenRow> rows = {
+      {QStringLiteral("F999"), {"", "F999", "none", "3", "a", "b", "c", "d"}, std::nullopt},
+      {QStringLiteral("F111"), {"", "F111", "first", "12.34", "a", "b", "c", "d"}, std::nullopt},
+      {QStringLiteral("F111"), {"", "F111", "second", "oops", "", "", "", ""}, std::nullopt},
+      {QStringLiteral("F113"), {"", "F113", "fixed", "", "", "", "", ""}, fixed},
+  };
+  l->ShowGivenRows(rows, {1, 3});
+  ASSERT_EQ(l->RowCount(), 4);
+  EXPECT_EQ(l->Cell(0, 0), "  1");
+  EXPECT_EQ(l->Cell(3, 0), "  4");
+  EXPECT_EQ(l->Code(0), "F999");
+  EXPECT_EQ(l->Cell(0, 2), "none");
+  EXPECT_EQ(l->Cell(1, 2), "first");
+  EXPECT_EQ(l->Cell(2, 2), "second");
+  EXPECT_EQ(l->Cell(1, 3), "12.34");
+  EXPECT_EQ(l->Cell(3, 3), "7.77");
+  EXPECT_EQ(l->TableRecord(0), -1);
+  EXPECT_EQ(l->TableRecord(1), 2);
+  EXPECT_EQ(l->TableRecord(2), 2);
+  EXPECT_EQ(l->ReadRow(0).status, ReadStatus::Invalid);
+  EXPECT_EQ(l->ReadRow(1).value, 1234u);
+  EXPECT_EQ(l->ReadRow(2).status, ReadStatus::Invalid);
+  EXPECT_EQ(l->ReadRow(3).value, 777u);
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_FALSE(l->Checked(r));
+    EXPECT_EQ(l->ValueColour(r), params::list::kCellWhite);
+  }
+  // Checks and colours belong to each row, not to its code.
+  l->SetChecked(1, true);
+  EXPECT_FALSE(l->Checked(2));
+
+  // Write-back: F113 and the readable F111 row; the unreadable one is
+  // reported, the unknown code passed over.
+  const auto refused = l->WriteListToImage();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].row, 2);
+  EXPECT_EQ(ImageWord(2), 1234);
+  EXPECT_EQ(ImageWord(4), 777);
+
+  // An upload's rewrite shows the image through the code's record.
+  {
+    std::lock_guard lock(ParamImageMutex());
+    g_ParamImageByte1[2] = 0;
+    g_ParamImageByte0[2] = 200;
+  }
+  l->RewriteFromImage({1}, {});
+  EXPECT_EQ(l->Cell(1, 3), "2.00");
+  EXPECT_EQ(l->ValueColour(1), params::list::kCellGreen);
+  EXPECT_EQ(l->ModifiedCodes(), QStringList{QStringLiteral("F111")});
+
+  l->Fill({});
+  EXPECT_EQ(l->RowCount(), 16);
+  EXPECT_EQ(l->Cell(0, 0), "0");
+  EXPECT_EQ(l->Cell(2, 2), U("最大频率"));
+  EXPECT_EQ(l->Cell(2, 3), "2.00");
+}
+
 }  // namespace

@@ -252,20 +252,24 @@ TEST_F(ServoFilesTest, ASheetWithAValueItsRowCannotTakeChangesNothing) {
   EXPECT_EQ(Values(*page)[0], U("7"));
   EXPECT_EQ(Image(), image);
 
-  // Without the bad row the unknown code is passed over, and the sheet's
-  // rows replace the list in sheet order.
+  // Without the bad row the sheet's rows replace the list in sheet order,
+  // numbered from 1, each showing the sheet's own fields in columns 1-9; the
+  // unknown code is shown too, but never reaches the image.
   rows.pop_back();
-  rows.insert(rows.begin(), QStringList{"9", "Po300", "n", "-70000", "", "", "", "", "", ""});
+  rows.insert(rows.begin(), QStringList{"9", "Po300", "n", "-70000", "u", "PST", "-9", "9", "0", "m"});
   ASSERT_TRUE(platform::WriteXls(Path("ok.xls"), {platform::SheetContent::FromTexts(
                                                       QStringLiteral("Servo Parameters"),
                                                       params::servo::SheetImportColumns(1), rows)}));
   page->list().AddModified(QStringLiteral("Po100"));
   EXPECT_TRUE(params::servo::ImportList(*page, Path("ok.xls")));
-  ASSERT_EQ(page->list().RowCount(), 2);
-  EXPECT_EQ(page->list().Code(0), U("Po300"));
-  EXPECT_EQ(page->list().Code(1), U("Po001"));
-  EXPECT_EQ(page->list().Cell(1, 2), U("名称Po001"));  // the table's name, not the sheet's
-  EXPECT_EQ(Values(*page), (QStringList{"-70000", "5"}));
+  ASSERT_EQ(page->list().RowCount(), 3);
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(page->list().Cell(r, 0), QString::number(r + 1));
+    for (int c = 1; c < 10; ++c) EXPECT_EQ(page->list().Cell(r, c), rows[static_cast<std::size_t>(r)][c]) << c;
+  }
+  EXPECT_EQ(page->list().Code(2), U("Po999"));
+  EXPECT_EQ(Values(*page), (QStringList{"-70000", "5", "5"}));
   EXPECT_EQ(ImageValue(7), static_cast<uint32_t>(-70000));
   EXPECT_EQ(ImageValue(1), 5u);
   EXPECT_EQ(ImageValue(3), 1u);  // Po100, not in the sheet, keeps its value

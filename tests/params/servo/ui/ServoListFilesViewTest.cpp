@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -265,6 +267,81 @@ TEST_F(ServoListFilesViewTest, TheListPrintsToPdf) {
   QFile::remove(pdf);
   form::Click(*v, 1076);
   EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A word of a printed page as pdftotext places it, in points.
+struct PdfWord {
+  QString text;
+  double xMin = 0, yMin = 0, xMax = 0;
+};
+
+std::vector<PdfWord> PdfWords(const QString& pdftotext, const QString& pdf) {
+  const QString xml = RunTool(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  static const QRegularExpression word(QStringLiteral(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+  std::vector<PdfWord> out;
+  for (auto it = word.globalMatch(xml); it.hasNext();) {
+    const auto m = it.next();
+    out.push_back({m.captured(4).normalized(QString::NormalizationForm_KC), m.captured(1).toDouble(),
+                   m.captured(2).toDouble(), m.captured(3).toDouble()});
+  }
+  return out;
+}
+
+// The printout at 300, 600 and 1200 dpi is the same page: the same words
+// at the same places. A unit too long for the page is cut at the printable
+// area's right edge, and no word reaches past it.
+TEST_F(ServoListFilesViewTest, ThePrintoutIsTheSamePageAtEveryResolution) {
+  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+  g_LanguageType = 1;
+  g_DeviceTypeName = QStringLiteral("VT31-G");
+  g_ProjectBlock.m_strPrintTexts = {QStringLiteral("Zhang"), QStringLiteral("Velmora Works"),
+                                    QStringLiteral("Department-") + QString(120, u'd')};
+  std::vector<SPARA> table = Table();
+  const QString longUnit = QStringLiteral("UNIT") + QString(200, u'u');
+  table[2].unit = longUnit;
+  auto v = View(table);
+  std::vector<std::vector<PdfWord>> pages;
+  for (int dpi : {300, 600, 1200}) {
+    SCOPED_TRACE(dpi);
+    const QString pdf = Path(("print-" + std::to_string(dpi) + ".pdf").c_str());
+    double right = 0;
+    dialogs_->OnNextDialog([pdf, dpi, &right](QDialog& d) {
+      auto* pd = qobject_cast<QPrintDialog*>(&d);
+      if (!pd) return int(QDialog::Rejected);
+      pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+      pd->printer()->setOutputFileName(pdf);
+      pd->printer()->setPageSize(QPageSize(QPageSize::A4));
+      pd->printer()->setResolution(dpi);
+      right = pd->printer()->pageLayout().paintRectPoints().right();
+      return int(QDialog::Accepted);
+    });
+    form::Click(*v, 1076);
+    ASSERT_TRUE(QFile::exists(pdf));
+    std::vector<PdfWord> words = PdfWords(pdftotext, pdf);
+    ASSERT_FALSE(words.empty());
+    bool cutUnit = false;
+    for (const PdfWord& w : words) {
+      EXPECT_LE(w.xMax, right + 0.5) << w.text.toStdString();
+      if (w.text.startsWith(u"UNIT")) cutUnit = w.text.size() > 4 && w.text.size() < longUnit.size();
+    }
+    EXPECT_TRUE(cutUnit);
+    // The print date's words change with the time.
+    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    std::erase_if(words, [](const PdfWord& w) { return w.text.contains(u'年') || time.match(w.text).hasMatch(); });
+    pages.push_back(std::move(words));
+  }
+  for (std::size_t k = 1; k < pages.size(); ++k) {
+    ASSERT_EQ(pages[k].size(), pages[0].size());
+    for (std::size_t i = 0; i < pages[0].size(); ++i) {
+      const PdfWord &a = pages[0][i], &b = pages[k][i];
+      EXPECT_EQ(b.text, a.text);
+      EXPECT_NEAR(b.xMin, a.xMin, 1.0) << a.text.toStdString();
+      EXPECT_NEAR(b.yMin, a.yMin, 1.0) << a.text.toStdString();
+      EXPECT_NEAR(b.xMax, a.xMax, 1.0) << a.text.toStdString();
+    }
+  }
 }
 
 TEST_F(ServoListFilesViewTest, ThePreviewDrawsTheListAndScrolls) {
