@@ -526,7 +526,7 @@ constexpr GroupSpec Group(int number, int row, int col = 0, int title = 0) {
 
 // What a cell holds.
 enum class Put : uint8_t {
-  Field,    // a value with its caption on the left and its unit on the right (three columns)
+  Field,    // a value with its caption in the column on its left and its unit right after it (two columns)
   Label,    // a label (a column heading, a line of text)
   Value,    // a value alone
   Lamp,     // a lamp
@@ -556,8 +556,8 @@ constexpr CellSpec Cell(Put what, int id, int group, int row, int col) {
   c.col = static_cast<uint8_t>(col);
   return c;
 }
-// Value `value` on row `row` of `group`: caption at `col`, the value at
-// col + 1, its unit at col + 2.
+// Value `value` on row `row` of `group`: caption at `col`, the value with
+// its unit right after it at col + 1.
 constexpr CellSpec FieldAt(int value, int group, int row, int col = 0) { return Cell(Put::Field, value, group, row, col); }
 constexpr CellSpec LabelAt(int label, int group, int row, int col = 0) { return Cell(Put::Label, label, group, row, col); }
 constexpr CellSpec ValueAt(int value, int group, int row, int col) { return Cell(Put::Value, value, group, row, col); }

@@ -72,8 +72,9 @@ PageLayout LayOut(const PageDescriptor& spec, uint16_t model) {
   }
 
   // Cells, a group's rows below its title.
-  auto place = [&](Placement::What what, int id, const CellSpec& c, int col, int colSpan) {
+  auto place = [&](Placement::What what, int id, const CellSpec& c, int col, int colSpan, bool trailing = false) {
     Placement p;
+    p.trailing = trailing;
     p.what = what;
     p.id = id;
     p.group = c.group;
@@ -92,9 +93,9 @@ PageLayout LayOut(const PageDescriptor& spec, uint16_t model) {
         if (v->caption != 0 && HasLabel(spec, model, v->caption)) place(Placement::What::Label, v->caption, c, c.col, 1);
         place(Placement::What::Value, c.id, c, c.col + 1, 1);
         if (v->unitLabel != 0 && HasLabel(spec, model, v->unitLabel)) {
-          place(Placement::What::Label, v->unitLabel, c, c.col + 2, 1);
+          place(Placement::What::Label, v->unitLabel, c, c.col + 1, 1, true);
         } else if (v->kind != Kind::List && !v->hint.empty()) {
-          place(Placement::What::Unit, c.id, c, c.col + 2, 1);
+          place(Placement::What::Unit, c.id, c, c.col + 1, 1, true);
         }
         break;
       }

@@ -1,7 +1,8 @@
 #pragma once
 // A page's layout for one model, resolved from its descriptor's groups and
 // cells: every control the model shows at a row and column of a grid (the
-// page body or a group), a field's caption, value and unit on one row, a
+// page body or a group), a field's caption, then its value with the unit
+// right after it, on one row, a
 // group's title on its first row across its columns. The one view builds
 // its grids from it; tests read it to tell what stands beside what.
 
@@ -23,6 +24,9 @@ struct Placement {
   int id = 0;
   int group = 0;  // 0: the page body
   int row = 0, col = 0, rowSpan = 1, colSpan = 1;
+  // Stands right after the value of its cell (a field's unit), in that
+  // value's column.
+  bool trailing = false;
 };
 
 struct PageLayout {

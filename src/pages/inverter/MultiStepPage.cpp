@@ -185,7 +185,7 @@ constexpr std::array<CellSpec, 20> MakeCells() {
   a[2] = FieldAt(kCycleStages, 2, 0);
   a[3] = FieldAt(1765, 2, 1);
   a[4] = FieldAt(1686, 2, 2);
-  for (int k = 0; k < 15; ++k) a[static_cast<std::size_t>(5 + k)] = FieldAt(kStageEdits[k], 3, k % 8, k < 8 ? 0 : 3);
+  for (int k = 0; k < 15; ++k) a[static_cast<std::size_t>(5 + k)] = FieldAt(kStageEdits[k], 3, k % 8, k < 8 ? 0 : 2);
   return a;
 }
 constexpr std::array<CellSpec, 20> kCells = MakeCells();

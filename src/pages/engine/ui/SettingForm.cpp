@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace pagesui {
 
@@ -93,13 +94,38 @@ void SettingForm::Build() {
   outer->setContentsMargins(12, 10, 12, 10);
   outer->setSpacing(10);
 
-  // Every control of the model's page, named by its id.
+  // The labels of the model's page, named by their ids.
   for (const pages::LabelSpec& l : spec.labels) {
     if (!l.models.Has(model) || controls_.count(l.id)) continue;
     QLabel* label = kit::MakeLabel(this, l.id, page_.Text(l.id));
     if (l.title) label->setFont(kit::TitleFont());
     controls_[l.id] = label;
   }
+  // Title and transfer buttons on top.
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  for (int id : layout.titles) top->addWidget(controls_.at(id));
+  top->addStretch(1);
+  auto addButtons = [&](std::span<const pages::Plan> plans, bool upload) {
+    for (const pages::Plan& plan : plans) {
+      const QImage art = TransferBitmap(upload ? Arrow::Up : Arrow::Down);
+      CButtonST* b = kit::MakeButton(this, plan.button, QString(), art, art, kit::ImagePlace::Above);
+      b->setFixedSize(52, 34);
+      const pages::Text2 tip = upload ? pages::Text2{"参数上载", "Parameter Upload"}
+                                      : pages::Text2{"参数下载", "Parameter Download"};
+      const int lang = g_LanguageType.load();
+      if (lang == 0 || lang == 1) b->AttachTipText(Pick(tip));
+      const int id = plan.button;
+      connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
+      top->addWidget(b);
+    }
+  };
+  addButtons(spec.uploads, true);
+  addButtons(spec.downloads, false);
+  outer->addLayout(top);
+  BuildViewButtons(outer);
+
+  // The values after the buttons: the focus starts on the Upload button.
   for (const ValueSpec& v : spec.values) {
     if (v.id == 0 || !v.models.Has(model) || controls_.count(v.id)) continue;
     QWidget* w = nullptr;
@@ -126,34 +152,11 @@ void SettingForm::Build() {
     controls_[lamp.id] = label;
   }
 
-  // Title and transfer buttons on top.
-  auto* top = new QHBoxLayout;
-  top->setSpacing(8);
-  for (int id : layout.titles) top->addWidget(controls_.at(id));
-  top->addStretch(1);
-  auto addButtons = [&](std::span<const pages::Plan> plans, bool upload) {
-    for (const pages::Plan& plan : plans) {
-      const QImage art = TransferBitmap(upload ? Arrow::Up : Arrow::Down);
-      CButtonST* b = kit::MakeButton(this, plan.button, QString(), art, art, kit::ImagePlace::Above);
-      b->setFixedSize(52, 34);
-      const pages::Text2 tip = upload ? pages::Text2{"参数上载", "Parameter Upload"}
-                                      : pages::Text2{"参数下载", "Parameter Download"};
-      const int lang = g_LanguageType.load();
-      if (lang == 0 || lang == 1) b->AttachTipText(Pick(tip));
-      const int id = plan.button;
-      connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
-      top->addWidget(b);
-    }
-  };
-  addButtons(spec.uploads, true);
-  addButtons(spec.downloads, false);
-  outer->addLayout(top);
-  BuildViewButtons(outer);
-
   // The body scrolls when the page is larger than its frame.
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("pageScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("pageBody"));
@@ -198,6 +201,7 @@ void SettingForm::Build() {
     groupFrames_[g.number] = frame;
   }
   std::set<QWidget*> placed;
+  std::map<std::tuple<int, int, int>, QHBoxLayout*> cellRows;
   for (const pages::Placement& p : layout.items) {
     QWidget* w = nullptr;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -223,8 +227,22 @@ void SettingForm::Build() {
     }
     if (w == nullptr || placed.count(w)) continue;
     placed.insert(w);
+    // A value and what trails it (its unit) share their cell, side by side.
+    const auto key = std::make_tuple(p.group, p.row, p.col);
+    if (p.what == pages::Placement::What::Value || p.trailing) {
+      auto it = cellRows.find(key);
+      if (it == cellRows.end()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        grids.at(p.group)->addLayout(row, p.row, p.col, p.rowSpan, p.colSpan, Qt::AlignLeft | Qt::AlignVCenter);
+        it = cellRows.emplace(key, row).first;
+      }
+      it->second->addWidget(w, 0, align);
+      continue;
+    }
     grids.at(p.group)->addWidget(w, p.row, p.col, p.rowSpan, p.colSpan, align);
   }
+  for (auto& [key, row] : cellRows) row->addStretch(1);
   // Controls no cell places (never shown) stay in the form, out of sight.
   for (const auto& [id, w] : controls_) {
     bool isFrame = false;
