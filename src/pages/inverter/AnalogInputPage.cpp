@@ -131,14 +131,16 @@ constexpr CaptionOf kCaptions[] = {
 };
 constexpr auto kValues = WithCaptions(kRawValues, kCaptions);
 
-// The monitored values, one box per input (AI2 and AI3 on the models that
-// have them), and the picture with its text: below AI3, or in its place.
+// The monitored values, then one box per input (AI2 and AI3 on the models
+// that have them), two a row, and the picture with its text: beside AI3,
+// or in its place.
 constexpr GroupSpec kGroups[] = {
     Group(1, 0, 0, 1114),
     Group(2, 1, 0, 1118),
-    Group(3, 2, 0, 1125).Boxed(1573).For(kAi2),
-    Group(4, 3, 0, 1561).Boxed(1574).For(kAi3),
-    Group(5, 4, 0).Unframed(),
+    Group(3, 1, 1, 1125).Boxed(1573).For(kAi2),
+    Group(4, 2, 0, 1561).Boxed(1574).For(kAi3),
+    Group(5, 2, 1).Unframed().For(kAi3),
+    Group(6, 2, 0).Unframed().For(kFewInputs),
 };
 constexpr CellSpec kCells[] = {
     FieldAt(1559, 1, 0), FieldAt(1586, 1, 1), FieldAt(1528, 1, 2),
@@ -150,8 +152,8 @@ constexpr CellSpec kCells[] = {
     FieldAt(1524, 4, 5),
     PictureAt(2286, 5, 0, 0).Span(5, 1), LabelAt(1568, 5, 0, 1), LabelAt(1569, 5, 1, 1), LabelAt(1570, 5, 2, 1),
     LabelAt(1571, 5, 3, 1), LabelAt(1572, 5, 4, 1),
-    PictureAt(2491, 5, 0, 0).Span(5, 1), LabelAt(1575, 5, 0, 1), LabelAt(1576, 5, 1, 1), LabelAt(1577, 5, 2, 1),
-    LabelAt(1578, 5, 3, 1), LabelAt(1579, 5, 4, 1),
+    PictureAt(2491, 6, 0, 0).Span(5, 1), LabelAt(1575, 6, 0, 1), LabelAt(1576, 6, 1, 1), LabelAt(1577, 6, 2, 1),
+    LabelAt(1578, 6, 3, 1), LabelAt(1579, 6, 4, 1),
 };
 
 constexpr LabelSpec kLabels[] = {

@@ -157,14 +157,15 @@ constexpr CaptionOf kStartCaptions[] = {
     {kF146, 1571}, {2047, 1572},  {kF148, 1573}, {2049, 1574}, {kF150, 1575}, {1517, 1576},
 };
 constexpr auto kStartValues = WithCaptions(kStartRaw, kStartCaptions);
-// Frequencies, speed tracking (not on model 107) with the picture below,
-// DC braking, torque compensation and the V/F curve.
+// Two columns: frequencies, speed tracking (not on model 107) and the
+// picture on the left; DC braking, torque compensation and the V/F curve
+// on the right.
 constexpr GroupSpec kStartGroups[] = {
     Group(1, 0, 0, 1114),
     Group(2, 1, 0, 1121).Boxed(1584).For(kNot107),
-    Group(3, 3, 0, 1126),
-    Group(4, 4, 0, 1132),
-    Group(5, 5, 0, 1564),
+    Group(3, 0, 1, 1126),
+    Group(4, 1, 1, 1132),
+    Group(5, 2, 1, 1564).Span(2, 1),
 };
 constexpr CellSpec kStartCells[] = {
     FieldAt(kF111, 1, 0), FieldAt(kF112, 1, 1), FieldAt(kF113, 1, 2), FieldAt(kF118, 1, 3), FieldAt(1643, 1, 4),
