@@ -207,11 +207,6 @@ constexpr ShowWhen IfValue(int valueId, V... values) {
   return ShowWhen{valueId, (0u | ... | (1u << values))};
 }
 
-// Layout where the page states it (dialog units); 0 lets the form kit place it.
-struct Place {
-  int16_t x = 0, y = 0, w = 0, h = 0;
-};
-
 struct ValueSpec {
   int id = 0;                 // control id, the control's objectName; 0: no control (read by a plan only)
   const char* code = "";      // parameter code: "F730"
@@ -237,7 +232,6 @@ struct ValueSpec {
   // The page views that show the value (bit n: view n); 0: every view.
   // Values of different views may share one control.
   uint32_t views = 0;
-  Place place{};
   // Enabled only while the rule holds (the drive's rating); nullptr always.
   bool (*enabledRule)(const PageEnv&) = nullptr;
   // The label naming the value (the caption with its parameter code) and
@@ -258,7 +252,6 @@ struct ValueSpec {
   constexpr ValueSpec Group(int g) const { ValueSpec v = *this; v.changeGroup = static_cast<uint8_t>(g); return v; }
   constexpr ValueSpec Shows(Format f, Parse p) const { ValueSpec v = *this; v.format = f; v.parse = p; return v; }
   constexpr ValueSpec When(ShowWhen w) const { ValueSpec v = *this; v.showWhen = w; return v; }
-  constexpr ValueSpec PlacedAt(Place p) const { ValueSpec v = *this; v.place = p; return v; }
   constexpr ValueSpec RegisterDecimalsBy(int (*rule)(const PageEnv&)) const {
     ValueSpec v = *this;
     v.reg.decimalsRule = rule;

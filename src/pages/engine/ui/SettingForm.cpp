@@ -168,7 +168,6 @@ void SettingForm::Build() {
   bodyGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);
-  body_ = body;
 
   // Groups: a framed grid each, in the body or in their parent group.
   std::map<int, QGridLayout*> grids{{0, bodyGrid}};

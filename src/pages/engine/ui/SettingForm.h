@@ -102,7 +102,6 @@ class SettingForm : public QWidget {
     const pages::PictureSpec* shown = nullptr;
   };
   std::map<int, PictureSlot> pictures_;
-  QWidget* body_ = nullptr;
   FormBinder* binder_ = nullptr;      // binds them to the page model
   struct ViewButton {
     CButtonST* button = nullptr;
