@@ -544,7 +544,9 @@ TEST_F(SettingFormTest, EachValueStandsBesideItsOwnCaptionInBothLanguages) {
         QApplication::processEvents();
         // Each view of a page with several.
         for (int view = 1; view <= std::max<int>(1, spec->views); ++view) {
-          if (spec->views > 1) ASSERT_TRUE(form->ShowView(view));
+          if (spec->views > 1) {
+            ASSERT_TRUE(form->ShowView(view));
+          }
           QApplication::processEvents();
           const QStringList faults = LayoutFaults(*form);
           // VELMORA_PAGE_SHOTS=<folder>: a picture of each page as laid out.
