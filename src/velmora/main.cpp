@@ -8,6 +8,7 @@
 #include "cloud/ui/CloudCommands.h"
 #include "comm/CloudBackup.h"
 #include "comm/ui/CommDialogs.h"
+#include "controls/ControlSetup.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TestProbe.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setFont(ui::DefaultUiFont());
+  // The shared controls draw and measure in the program's language.
+  InstallVelmoraControlHooks();
   ui::TestProbe::StartIfAsked(&app);  // whole-program tests only
   // Whole-program tests only: a shorter minute for the IO trace's auto-save
   // intervals, so that a test sees the timer write its file.

@@ -9,7 +9,12 @@
 // model whose pages differ (101, 104, 107 and 200) checks that model's
 // terminals, entries and ranges on a port named after it.
 #include "e2e/support/ProgramTest.h"
+#include "pages/engine/PageLayout.h"
+#include "pages/inverter/InverterPages.h"
 #include "support/CloudRequestLines.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <string>
@@ -74,6 +79,10 @@ class InverterPagesEndToEnd : public e2e::ProgramTest {
   void StopTab();
   void FrequencySourcePage();
   void ReopenedProjectKeepsSpeedLoop();
+  // Opens every setting page of the model and checks what stands beside
+  // what; pictures go to the screenshots folder.
+  void EverySettingPageLaysOutItsValues(uint16_t model);
+  QStringList LayoutFaults(const char* formClass, uint16_t model);
 };
 
 // Speed loop, general layout: six single reads; a refused KP1; one block of
@@ -1048,3 +1057,183 @@ TEST_F(InverterPagesEndToEnd, Model104TerminalsEntriesAndRanges) {
 }
 
 }  // namespace
+
+// --- every setting page: each value on the row of its caption, nothing cut ---
+
+namespace {
+
+// The parameter code a caption names in brackets ("（F704）", "(F600)").
+QString CodeNamed(const QString& caption) {
+  static const QRegularExpression code(QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3})\\s*[）)]"));
+  const QRegularExpressionMatch m = code.match(caption);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+struct Tab {
+  const char* zh;
+  const char* en;
+  const char* formClass;
+};
+struct TreePage {
+  const char* zh;
+  const char* en;
+  std::vector<Tab> tabs;  // one without a caption: the page has no tabs
+};
+
+const std::vector<TreePage>& SettingPages() {
+  static const std::vector<TreePage> pages = {
+      {"控制模式", "Control mode", {{nullptr, nullptr, "CIMSCFormView"}}},
+      {"故障与保护",
+       "Faults and protection",
+       {{"过载保护", "Overload", "CIMSPTOLFormView"},
+        {"缺相保护", "Phase loss", "CIMSPTPLFormView"},
+        {"过热保护", "Overheat", "CIMSPTOHFormView"},
+        {"自由停机", "Free stop", "CIMSPTSWFormView"},
+        {"零电流检测", "Zero current", "CIMSPTZCDFormView"},
+        {"其他保护", "Other protections", "CIMSPTOPFormView"}}},
+      {"速度环配置", "Speed loop", {{nullptr, nullptr, "CIMSSRFormView"}}},
+      {"转矩控制",
+       "Torque control",
+       {{"转矩给定", "Torque reference", "CIMSTCTGFormView"},
+        {"偏置转矩", "Bias torque", "CIMSTCDMGFormView"},
+        {"电动转矩限定", "Motoring torque limit", "CIMSTCETLFormView"},
+        {"再生转矩限定", "Regenerative torque limit", "CIMSTCRTLFormView"}}},
+      {"IO端子配置",
+       "IO terminals",
+       {{"模拟量输入", "Analog inputs", "CIIOSetAIFormView"},
+        {"模拟量输出", "Analog outputs", "CIIOSetAOFormView"},
+        {"数字量输入", "Digital inputs", "CIIOSetDIFormView"},
+        {"数字量输出", "Digital outputs", "CIIOSetDOFormView"}}},
+      {"基本参数",
+       "Basic parameters",
+       {{"加减速时间", "Acceleration/deceleration", "CIBPDTFormView"},
+        {"起动参数", "Start parameters", "CIBPSPFormView"},
+        {"停机方式", "Stop mode", "CIBPSDPFormView"}}},
+      {"段速设置", "Multi-step speed", {{nullptr, nullptr, "CIMSFormView"}}},
+      {"命令源", "Command source", {{nullptr, nullptr, "CICSFormView"}}},
+      {"频率源", "Frequency source", {{nullptr, nullptr, "CIFSFormView"}}},
+  };
+  return pages;
+}
+
+}  // namespace
+
+// What is wrong on the page shown: a shown edit or list not on the row of
+// the caption naming its code (to its left), a text that does not fit its
+// control. Read through the probe: positions and texts as the user sees them.
+QStringList InverterPagesEndToEnd::LayoutFaults(const char* formClass, uint16_t model) {
+  e2e::User& u = user();
+  const pages::PageDescriptor* spec = pages::FindPage(formClass);
+  if (spec == nullptr) return {QStringLiteral("no page ") + QString::fromLatin1(formClass)};
+  QStringList faults;
+  auto name = [](int id) { return QString::number(id); };
+  // The shown labels of the page with their texts.
+  struct Shown {
+    QString text;
+    QRect rect;
+  };
+  std::vector<Shown> labels;
+  std::vector<int> seen;
+  for (const pages::LabelSpec& l : spec->labels) {
+    if (!l.models.Has(model) || std::count(seen.begin(), seen.end(), l.id)) continue;
+    seen.push_back(l.id);
+    const std::optional<QRect> at = u.Where(name(l.id));
+    if (!at) continue;
+    labels.push_back({u.Text(name(l.id)), *at});
+    if (const std::optional<QString> cut = u.Cut(name(l.id))) faults << QStringLiteral("label %1 cut: %2").arg(l.id).arg(*cut);
+  }
+  for (const pages::ValueSpec& v : spec->values) {
+    if (v.id == 0 || pages::ActiveValue(*spec, model, v.id) != &v) continue;
+    const std::optional<QRect> at = u.Where(name(v.id));
+    if (!at) continue;
+    if (const std::optional<QString> cut = u.Cut(name(v.id))) faults << QStringLiteral("value %1 cut: %2").arg(v.id).arg(*cut);
+    const QString unit = QStringLiteral("unit%1").arg(v.id);
+    if (u.Where(unit)) {
+      if (const std::optional<QString> cut = u.Cut(unit)) faults << QStringLiteral("unit of %1 cut: %2").arg(v.id).arg(*cut);
+    }
+    const QString code = QString::fromLatin1(v.code);
+    bool named = false, beside = false;
+    for (const Shown& l : labels) {
+      if (code.isEmpty() || CodeNamed(l.text) != code) continue;
+      named = true;
+      const bool sameRow = std::abs(l.rect.center().y() - at->center().y()) <= std::min(l.rect.height(), at->height()) / 2;
+      beside = beside || (sameRow && l.rect.right() < at->left());
+    }
+    if (named && !beside) {
+      faults << QStringLiteral("%1 (control %2) is not on the row of its caption").arg(code).arg(v.id);
+    }
+  }
+  return faults;
+}
+
+void InverterPagesEndToEnd::EverySettingPageLaysOutItsValues(uint16_t model) {
+  e2e::User& u = user();
+  const QString shots = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+  QDir().mkpath(shots);
+  QStringList checked;
+  for (const TreePage& page : SettingPages()) {
+    // Pages the model does not have are not in its tree (or lack the tab).
+    const bool any = std::any_of(page.tabs.begin(), page.tabs.end(), [&](const Tab& t) {
+      const pages::PageDescriptor* spec = pages::FindPage(t.formClass);
+      return spec != nullptr && spec->models.Has(model);
+    });
+    const QString title = Pick(page.zh, page.en);
+    if (!any || !u.HasEntry(QStringLiteral("CProjTreeView"), title)) continue;
+    SCOPED_TRACE(title.toStdString());
+    u.OpenTreePage({Settings(), title});
+    for (const Tab& tab : page.tabs) {
+      const pages::PageDescriptor* spec = pages::FindPage(tab.formClass);
+      if (spec == nullptr || !spec->models.Has(model)) continue;
+      if (tab.zh != nullptr && u.HasEntry("100", Pick(tab.zh, tab.en))) u.ClickEntry("100", Pick(tab.zh, tab.en));
+      u.Control(QString::fromLatin1(tab.formClass));  // shown, its opening reads done
+      const QStringList faults = LayoutFaults(tab.formClass, model);
+      EXPECT_TRUE(faults.isEmpty()) << tab.formClass << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+      u.SaveScreen(QStringLiteral("%1/velmora-layout-%2-%3-%4.png")
+                       .arg(shots, QString::fromLatin1(tab.formClass))
+                       .arg(model)
+                       .arg(Pick("zh", "en")));
+      checked << QString::fromLatin1(tab.formClass);
+    }
+    u.CloseTab(QStringLiteral("MdiTabs"), title);
+  }
+  // Model 107's tree has no speed-loop and torque pages, model 200's only
+  // the control mode, speed loop and torque reference.
+  const qsizetype expected = model == 200 ? 3 : model == 107 ? 16 : 20;
+  EXPECT_GE(checked.size(), expected) << checked.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(InverterPagesEndToEnd, EveryPageOfModel100StandsBesideItsCaptionsInChinese) {
+  StartProgram(kChinese, 100, U("QX71"));
+  ConnectThroughCloud(e2e::kDemoInverterPort);
+  EverySettingPageLaysOutItsValues(100);
+}
+
+TEST_F(InverterPagesEndToEnd, EveryPageOfModel100StandsBesideItsCaptionsInEnglish) {
+  StartProgram(kEnglish, 100, U("QX71"));
+  ConnectThroughCloud(e2e::kDemoInverterPort);
+  EverySettingPageLaysOutItsValues(100);
+}
+
+// The other models on ports named after them, in both languages.
+TEST_F(InverterPagesEndToEnd, EveryPageOfTheOtherModelsStandsBesideItsCaptions) {
+  struct Case {
+    uint16_t model;
+    int port;
+    const char* name;
+    int language;
+  } cases[] = {
+      {101, 6, "QB4L", kChinese}, {101, 6, "QB4L", kEnglish}, {104, 7, "RM44", kChinese}, {104, 7, "RM44", kEnglish},
+      {107, 5, "QA2", kChinese},  {107, 5, "QA2", kEnglish},  {200, 4, "VT17-Z", kChinese},
+      {200, 4, "VT17-Z", kEnglish},
+  };
+  bool added[8] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("model " + std::to_string(c.model) + (c.language == kChinese ? " zh" : " en"));
+    if (!added[c.port]) cloud().AddPort(c.port, c.name, "QX71");
+    added[c.port] = true;
+    StartProgram(c.language, c.model, U(c.name));
+    ConnectThroughCloud(U(c.name));
+    EverySettingPageLaysOutItsValues(c.model);
+    if (HasFatalFailure()) return;
+  }
+}

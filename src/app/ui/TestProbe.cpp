@@ -1,6 +1,8 @@
 #include "app/ui/TestProbe.h"
 
 #include "controls/ListViewBase.h"
+#include "controls/base/CWEComboBox.h"
+#include "controls/base/FormKit.h"
 
 #include <QAbstractButton>
 #include <QBrush>
@@ -328,6 +330,25 @@ QString AnswerTabClose(QWidget* w, const QString& text) {
   return Error(QStringLiteral("no tab ") + text);
 }
 
+// Whether the text a control shows fits it whole: a label's or button's
+// caption, an edit's text, a list's entry on its face. "1", or "0", the
+// width the text needs and the width it has.
+QString AnswerFits(const QWidget* w) {
+  int need = 0, has = w->width();
+  if (auto* box = qobject_cast<const CWEComboBox*>(w)) {
+    if (box->FaceText() != box->currentText()) return Ok({QStringLiteral("0"), box->currentText(), box->FaceText()});
+    need = box->WholeEntryWidth();
+  } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+    need = e->fontMetrics().horizontalAdvance(e->text()) + 6;
+  } else if (auto* l = qobject_cast<const QLabel*>(w); l && !l->pixmap().isNull()) {
+    need = 0;
+  } else {
+    need = kit::CaptionWidth(w);
+  }
+  if (need <= has) return Ok({QStringLiteral("1")});
+  return Ok({QStringLiteral("0"), QString::number(need), QString::number(has)});
+}
+
 }  // namespace
 
 QString AnswerProbeQuery(const QString& line) {
@@ -344,7 +365,7 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
   if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
-      what != u"property" && what != u"tabclose")
+      what != u"property" && what != u"tabclose" && what != u"fits")
     return Error(QStringLiteral("unknown query ") + what);
   if (f.size() < (what == u"item" || what == u"row" || what == u"property" || what == u"tabclose" ? 3
                   : what == u"cell"                                                             ? 4
@@ -362,6 +383,7 @@ QString AnswerProbeQuery(const QString& line) {
     return Ok({v.toString()});
   }
   if (what == u"tabclose") return AnswerTabClose(w, f.value(2));
+  if (what == u"fits") return AnswerFits(w);
   // The X window of a shown window (a hidden one gets none made for it).
   const QString window = w->window()->isVisible() ? QString::number(w->window()->winId()) : QStringLiteral("0");
   return Ok(ScreenRect(w, w->rect()) << QString::number(w->isVisible() ? 1 : 0)

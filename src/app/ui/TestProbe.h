@@ -39,6 +39,9 @@
 //                           probe saw), its text and x y w h of its default
 //                           button or of BUTTON (Ok, Cancel, Yes, No, Retry,
 //                           Abort, Ignore)
+//   fits NAME               1 when the text the control shows fits it
+//                           whole (a list's entry on its face, a caption,
+//                           an edit's text); else 0 and what it needs and has
 //   grab PATH               saves a picture of every shown top-level window
 //                           side by side in a PNG file (for failure reports)
 //

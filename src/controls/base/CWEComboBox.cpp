@@ -5,6 +5,9 @@
 #include "controls/base/SysColors.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,6 +74,21 @@ QString CWEComboBox::FaceText() const {
 
 int CWEComboBox::MeasureItemHeight(const QString& text) const {
   return ItemHeight(fontMetrics().horizontalAdvance(text), width(), ControlLanguage());
+}
+
+int CWEComboBox::WholeEntryWidth() const {
+  const int language = ControlLanguage();
+  const QFontMetrics fm = fontMetrics();
+  int width = 0;
+  for (int i = 0; i < count(); ++i) {
+    const QString text = itemText(i);
+    // Pixels: the face's left margin, the text, a gap, the arrow button and
+    // the frame; the list's rows need the text within the width less 15.
+    const int pixels = std::max(kFaceTextLeft + fm.horizontalAdvance(text) + 6 + 17 + 2,
+                                fm.horizontalAdvance(text) + 15 + 4);
+    width = std::max({width, pixels, FaceWidthFor(static_cast<int>(text.size()), language)});
+  }
+  return width;
 }
 
 void CWEComboBox::showPopup() {

@@ -30,6 +30,10 @@ class CWEComboBox : public QComboBox {
   QString FaceText() const;
   // Height of the list item of this text.
   int MeasureItemHeight(const QString& text) const;
+  // The narrowest width at which the face shows every entry whole (by the
+  // face's character rule of the control language and by pixels, left of
+  // the arrow button) and the drop-down gives each entry one line.
+  int WholeEntryWidth() const;
 
   void showPopup() override;
   void hidePopup() override;

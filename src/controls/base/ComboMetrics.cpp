@@ -23,6 +23,12 @@ int FaceCharLimit(int clientWidth, int language) {
   return language == 0 ? clientWidth * 2 / 27 : clientWidth * 8 / 61;
 }
 
+int FaceWidthFor(int chars, int language) {
+  if (chars <= 0) return 0;
+  // The inverse of FaceCharLimit, rounded up.
+  return language == 0 ? (chars * 27 + 1) / 2 : (chars * 61 + 7) / 8;
+}
+
 int FaceTextTop(int clientHeight) { return clientHeight == 24 ? 6 : 4; }
 
 }  // namespace wecombo

@@ -13,6 +13,8 @@ int ItemHeight(int textWidth, int clientWidth, int language);
 
 // How many characters of the selected text the closed face shows.
 int FaceCharLimit(int clientWidth, int language);
+// The narrowest client width whose face shows `chars` characters.
+int FaceWidthFor(int chars, int language);
 
 // Top of the face text: 6 in a combo exactly 24 pixels high, else 4.
 int FaceTextTop(int clientHeight);

@@ -207,11 +207,6 @@ constexpr ShowWhen IfValue(int valueId, V... values) {
   return ShowWhen{valueId, (0u | ... | (1u << values))};
 }
 
-// Layout where the page states it (dialog units); 0 lets the form kit place it.
-struct Place {
-  int16_t x = 0, y = 0, w = 0, h = 0;
-};
-
 struct ValueSpec {
   int id = 0;                 // control id, the control's objectName; 0: no control (read by a plan only)
   const char* code = "";      // parameter code: "F730"
@@ -237,9 +232,14 @@ struct ValueSpec {
   // The page views that show the value (bit n: view n); 0: every view.
   // Values of different views may share one control.
   uint32_t views = 0;
-  Place place{};
   // Enabled only while the rule holds (the drive's rating); nullptr always.
   bool (*enabledRule)(const PageEnv&) = nullptr;
+  // The label naming the value (the caption with its parameter code) and
+  // the label showing its unit and range; 0: none. A field cell (CellSpec)
+  // places them on the value's row, the caption on its left, the unit on
+  // its right (without a unit label the value's hint stands there).
+  int caption = 0;
+  int unitLabel = 0;
 
   constexpr ValueSpec At(uint16_t address) const { ValueSpec v = *this; v.reg.address = address; return v; }
   constexpr ValueSpec Register(Reg r) const { ValueSpec v = *this; v.reg = r; return v; }
@@ -252,7 +252,6 @@ struct ValueSpec {
   constexpr ValueSpec Group(int g) const { ValueSpec v = *this; v.changeGroup = static_cast<uint8_t>(g); return v; }
   constexpr ValueSpec Shows(Format f, Parse p) const { ValueSpec v = *this; v.format = f; v.parse = p; return v; }
   constexpr ValueSpec When(ShowWhen w) const { ValueSpec v = *this; v.showWhen = w; return v; }
-  constexpr ValueSpec PlacedAt(Place p) const { ValueSpec v = *this; v.place = p; return v; }
   constexpr ValueSpec RegisterDecimalsBy(int (*rule)(const PageEnv&)) const {
     ValueSpec v = *this;
     v.reg.decimalsRule = rule;
@@ -265,7 +264,32 @@ struct ValueSpec {
   }
   constexpr ValueSpec RoundedAt(int d) const { ValueSpec v = *this; v.roundTo = static_cast<int8_t>(d); return v; }
   constexpr ValueSpec InViews(uint32_t mask) const { ValueSpec v = *this; v.views = mask; return v; }
+  constexpr ValueSpec Captioned(int label, int unit = 0) const {
+    ValueSpec v = *this;
+    v.caption = label;
+    v.unitLabel = unit;
+    return v;
+  }
 };
+
+// The caption (and unit label) of a value control, for a page's table of
+// captions: WithCaptions() names them in the page's values.
+struct CaptionOf {
+  int value = 0;
+  int caption = 0;
+  int unit = 0;
+};
+template <std::size_t N>
+constexpr std::array<ValueSpec, N> WithCaptions(const ValueSpec (&values)[N], std::span<const CaptionOf> captions) {
+  std::array<ValueSpec, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    out[i] = values[i];
+    for (const CaptionOf& c : captions) {
+      if (c.value == values[i].id && values[i].id != 0) out[i] = values[i].Captioned(c.caption, c.unit);
+    }
+  }
+  return out;
+}
 
 // An edit: its control, code, field, decimals, range, hint and message.
 constexpr ValueSpec Edit(int id, const char* code, project::FieldId field, int decimals, Bound low, Bound high,
@@ -457,6 +481,84 @@ struct LampSpec {
   uint32_t onColor = 0x00FF00, offColor = 0xFF8000;
 };
 
+// --- layout ---
+// A page places its controls in grids: the page body (group 0) and groups
+// placed in the body or in other groups by row and column. A group may be
+// headed by a title label (the first row of the group, across its columns)
+// and framed by a group-box label of the page (the frame is that control,
+// shown and hidden with it); a group without a box gets a frame of its own.
+struct GroupSpec {
+  uint8_t number = 0;  // 1, 2, ...: the name cells use
+  uint8_t parent = 0;  // the group it stands in (0: the body)
+  uint8_t row = 0, col = 0, rowSpan = 1, colSpan = 1;
+  int title = 0;  // label heading the group; 0: none
+  int box = 0;    // group-box label framing it; 0: a frame of its own
+  Models models = kAnyModel;
+  bool framed = true;  // false: the cells stand in the parent's frame
+
+  constexpr GroupSpec In(int group) const { GroupSpec g = *this; g.parent = static_cast<uint8_t>(group); return g; }
+  constexpr GroupSpec For(Models m) const { GroupSpec g = *this; g.models = m; return g; }
+  constexpr GroupSpec Boxed(int label) const { GroupSpec g = *this; g.box = label; return g; }
+  constexpr GroupSpec Span(int rows, int cols) const {
+    GroupSpec g = *this;
+    g.rowSpan = static_cast<uint8_t>(rows);
+    g.colSpan = static_cast<uint8_t>(cols);
+    return g;
+  }
+  constexpr GroupSpec Unframed() const { GroupSpec g = *this; g.framed = false; return g; }
+};
+// Group `number` at (row, col) of the body, headed by label `title`.
+constexpr GroupSpec Group(int number, int row, int col = 0, int title = 0) {
+  GroupSpec g;
+  g.number = static_cast<uint8_t>(number);
+  g.row = static_cast<uint8_t>(row);
+  g.col = static_cast<uint8_t>(col);
+  g.title = title;
+  return g;
+}
+
+// What a cell holds.
+enum class Put : uint8_t {
+  Field,    // a value with its caption in the column on its left and its unit right after it (two columns)
+  Label,    // a label (a column heading, a line of text)
+  Value,    // a value alone
+  Lamp,     // a lamp
+  Picture,  // a picture control
+};
+struct CellSpec {
+  Put what = Put::Label;
+  int id = 0;
+  uint8_t group = 0;
+  uint8_t row = 0, col = 0, rowSpan = 1, colSpan = 1;
+  Models models = kAnyModel;
+
+  constexpr CellSpec For(Models m) const { CellSpec c = *this; c.models = m; return c; }
+  constexpr CellSpec Span(int rows, int cols) const {
+    CellSpec c = *this;
+    c.rowSpan = static_cast<uint8_t>(rows);
+    c.colSpan = static_cast<uint8_t>(cols);
+    return c;
+  }
+};
+constexpr CellSpec Cell(Put what, int id, int group, int row, int col) {
+  CellSpec c;
+  c.what = what;
+  c.id = id;
+  c.group = static_cast<uint8_t>(group);
+  c.row = static_cast<uint8_t>(row);
+  c.col = static_cast<uint8_t>(col);
+  return c;
+}
+// Value `value` on row `row` of `group`: caption at `col`, the value with
+// its unit right after it at col + 1.
+constexpr CellSpec FieldAt(int value, int group, int row, int col = 0) { return Cell(Put::Field, value, group, row, col); }
+constexpr CellSpec LabelAt(int label, int group, int row, int col = 0) { return Cell(Put::Label, label, group, row, col); }
+constexpr CellSpec ValueAt(int value, int group, int row, int col) { return Cell(Put::Value, value, group, row, col); }
+constexpr CellSpec LampAt(int lamp, int group, int row, int col) { return Cell(Put::Lamp, lamp, group, row, col); }
+constexpr CellSpec PictureAt(int picture, int group, int row, int col) {
+  return Cell(Put::Picture, picture, group, row, col);
+}
+
 // The button that shows one view of a page: its control id and caption.
 struct ViewSelector {
   int id = 0;
@@ -491,6 +593,10 @@ struct PageDescriptor {
   // The get/set pairs of values bound by Binding::access (hand-made models
   // only; the catalogue's pages bind project fields).
   std::span<const Access> access{};
+  // Where the controls stand (groups and cells); title labels stand beside
+  // the transfer buttons.
+  std::span<const GroupSpec> groups{};
+  std::span<const CellSpec> cells{};
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

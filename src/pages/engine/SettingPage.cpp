@@ -447,6 +447,13 @@ QString SettingPage::Hint(int id) const {
   return hint;
 }
 
+const PictureSpec* SettingPage::PictureOf(int id) const {
+  for (const PictureSpec& p : spec_.pictures) {
+    if (p.id == id && p.models.Has(model_) && Holds(p.when)) return &p;
+  }
+  return nullptr;
+}
+
 QString SettingPage::Picture(int id) const {
   for (const PictureSpec& p : spec_.pictures) {
     if (p.id != id || !p.models.Has(model_) || !Holds(p.when)) continue;

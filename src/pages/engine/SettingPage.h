@@ -90,6 +90,8 @@ class SettingPage {
   // The picture of a picture control: "Skin/<folder>/<name>[_CH|_EG].bmp";
   // empty when none applies (or a language picture in another language).
   QString Picture(int id) const;
+  // The picture of the id that applies now (nullptr: none).
+  const PictureSpec* PictureOf(int id) const;
   // The list handler: stores the selection (fallback for none) and marks the
   // project modified when the value changed. Pages without list handlers
   // only keep the selection until a download stores it.

@@ -36,7 +36,7 @@ int Ai1SettingDecimals(const PageEnv& e) { return e.model == 107 ? 3 : SettingDe
 // Change groups: one per input.
 constexpr int kAi1 = 0, kAi2Group = 1, kAi3Group = 2;
 
-constexpr ValueSpec kValues[] = {
+constexpr ValueSpec kRawValues[] = {
     // AI1
     Edit(2050, "F400", FieldId::V57, 2, 0, Bound::OfValue(1518), Same("V （0.00～F402）"),
          VELMORA_RANGE_MESSAGE("F400", "0", "F402"))
@@ -123,6 +123,39 @@ constexpr ValueSpec kValues[] = {
     Shown(1528, "F333", FieldId::V56, 0, {}).ShownFor(kAi3),
 };
 
+constexpr CaptionOf kCaptions[] = {
+    {1559, 1115}, {1586, 1116}, {1528, 1117},
+    {2050, 1119}, {1518, 1120}, {1507, 1121}, {2031, 1122}, {2033, 1123}, {2034, 1124},
+    {2052, 1126}, {1520, 1127}, {2037, 1129}, {2038, 1130}, {2041, 1131}, {2042, 1132},
+    {2054, 1562}, {1522, 1563}, {2046, 1564}, {2048, 1565}, {2058, 1566}, {1524, 1567},
+};
+constexpr auto kValues = WithCaptions(kRawValues, kCaptions);
+
+// The monitored values, then one box per input (AI2 and AI3 on the models
+// that have them), two a row, and the picture with its text: beside AI3,
+// or in its place.
+constexpr GroupSpec kGroups[] = {
+    Group(1, 0, 0, 1114),
+    Group(2, 1, 0, 1118),
+    Group(3, 1, 1, 1125).Boxed(1573).For(kAi2),
+    Group(4, 2, 0, 1561).Boxed(1574).For(kAi3),
+    Group(5, 2, 1).Unframed().For(kAi3),
+    Group(6, 2, 0).Unframed().For(kFewInputs),
+};
+constexpr CellSpec kCells[] = {
+    FieldAt(1559, 1, 0), FieldAt(1586, 1, 1), FieldAt(1528, 1, 2),
+    FieldAt(2050, 2, 0), FieldAt(1518, 2, 1), FieldAt(1507, 2, 2), FieldAt(2031, 2, 3), FieldAt(2033, 2, 4),
+    FieldAt(2034, 2, 5),
+    FieldAt(2052, 3, 0), FieldAt(1520, 3, 1), FieldAt(2037, 3, 2), FieldAt(2038, 3, 3), FieldAt(2041, 3, 4),
+    FieldAt(2042, 3, 5),
+    FieldAt(2054, 4, 0), FieldAt(1522, 4, 1), FieldAt(2046, 4, 2), FieldAt(2048, 4, 3), FieldAt(2058, 4, 4),
+    FieldAt(1524, 4, 5),
+    PictureAt(2286, 5, 0, 0).Span(5, 1), LabelAt(1568, 5, 0, 1), LabelAt(1569, 5, 1, 1), LabelAt(1570, 5, 2, 1),
+    LabelAt(1571, 5, 3, 1), LabelAt(1572, 5, 4, 1),
+    PictureAt(2491, 6, 0, 0).Span(5, 1), LabelAt(1575, 6, 0, 1), LabelAt(1576, 6, 1, 1), LabelAt(1577, 6, 2, 1),
+    LabelAt(1578, 6, 3, 1), LabelAt(1579, 6, 4, 1),
+};
+
 constexpr LabelSpec kLabels[] = {
     Label(1114, 1),
     Label(1115, 2),
@@ -196,7 +229,9 @@ const PageDescriptor kAnalogInputPage{.formClass = "CIIOSetAIFormView",
                                 .uploads = kUploads,
                                 .downloads = kDownloads,
                                 .openFlagKind = 65,
-                                .pictures = kPictures};
+                                .pictures = kPictures,
+    .groups = kGroups,
+    .cells = kCells};
 
 }  // namespace pages::inverter
 

@@ -67,7 +67,7 @@ constexpr int kAo2Group = 1;
 
 // The edits in checking order: F424, F425, F426, F428, F429, F430, then
 // the two percentages.
-constexpr ValueSpec kValues[] = {
+constexpr ValueSpec kRawValues[] = {
     List(kAo1Signal, "F431", FieldId::V75, {kAo1Signals, 0, 0}),
     List(1531, "F423", FieldId::V76, {kAo1Ranges, 1, 1}),
     List(kAo2Signal, "F432", FieldId::V80, {kAo2Signals, 1, 0}).ShownFor(kAo2),
@@ -105,6 +105,19 @@ constexpr ValueSpec kValues[] = {
         .ShownFor(kAo2)
         .When(ShowWhen{kAo2Signal, kPercentSignal})
         .Group(kAo2Group),
+};
+
+constexpr CaptionOf kCaptions[] = {
+    {kAo1Signal, 1115}, {1531, 1116}, {1534, 1117}, {1532, 1118}, {1622, 1119}, {2309, 1126},
+    {kAo2Signal, 1121}, {1539, 1122}, {1535, 1123}, {1536, 1124}, {1537, 1125}, {2310, 1127},
+};
+constexpr auto kValues = WithCaptions(kRawValues, kCaptions);
+constexpr GroupSpec kGroups[] = {Group(1, 0, 0, 1114), Group(2, 1, 0, 1120).Boxed(1129).For(kAo2)};
+constexpr CellSpec kCells[] = {
+    FieldAt(kAo1Signal, 1, 0), FieldAt(1531, 1, 1), FieldAt(1534, 1, 2), FieldAt(1532, 1, 3), FieldAt(1622, 1, 4),
+    FieldAt(2309, 1, 5),
+    FieldAt(kAo2Signal, 2, 0), FieldAt(1539, 2, 1), FieldAt(1535, 2, 2), FieldAt(1536, 2, 3), FieldAt(1537, 2, 4),
+    FieldAt(2310, 2, 5),
 };
 
 constexpr LabelSpec kLabels[] = {
@@ -149,6 +162,8 @@ const PageDescriptor kAnalogOutputPage{.formClass = "CIIOSetAOFormView",
                                  .labels = kLabels,
                                  .values = kValues,
                                  .uploads = kUploads,
-                                 .downloads = kDownloads};
+                                 .downloads = kDownloads,
+    .groups = kGroups,
+    .cells = kCells};
 
 }  // namespace pages::inverter

@@ -27,7 +27,7 @@ constexpr int kSecondTimes = 1;
 constexpr Text2 kTimeHint = Same("S （0.1～3000）");
 constexpr Text2 kCurveHint = Same("%（2.0～50.0）");
 
-constexpr ValueSpec kRampValues[] = {
+constexpr ValueSpec kRampRaw[] = {
     Edit(1639, "F114", FieldId::V158, 1, 0.1, 3000.0, kTimeHint, VELMORA_RANGE_MESSAGE("F114", "0.1", "3000.0"))
         .Saved(100)
         .Group(kFirstTimes),
@@ -48,6 +48,13 @@ constexpr ValueSpec kRampValues[] = {
     List(1632, "F119", FieldId::V156, {kTimeReference107, 0, 0}).For(kModel107),
     List(1645, "F306", FieldId::V157, {kRampMode, 0, 0}),
 };
+constexpr CaptionOf kRampCaptions[] = {{1639, 1114}, {1636, 1115}, {1641, 1116}, {1642, 1117},
+                                       {1645, 1118}, {1632, 1119}, {1630, 1120}, {32776, 1121}};
+constexpr auto kRampValues = WithCaptions(kRampRaw, kRampCaptions);
+constexpr GroupSpec kRampGroups[] = {Group(1, 0)};
+constexpr CellSpec kRampCells[] = {FieldAt(1639, 1, 0), FieldAt(1636, 1, 1), FieldAt(1641, 1, 2),
+                                   FieldAt(1642, 1, 3), FieldAt(1645, 1, 4), FieldAt(1632, 1, 5),
+                                   FieldAt(1630, 1, 6), FieldAt(32776, 1, 7)};
 constexpr LabelSpec kRampLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3), Label(1117, 4),
                                      Label(1118, 5), Label(1119, 6), Label(1120, 7), Label(1121, 8)};
 constexpr Step kRampUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x010E, 6),
@@ -82,7 +89,7 @@ constexpr Text2 kPercent100 = Same("% （0～100）");
 
 // In the order of the range checks; bounds that name a value take it as
 // the pass has left it (checked before: the new value, after: the stored).
-constexpr ValueSpec kStartValues[] = {
+constexpr ValueSpec kStartRaw[] = {
     Edit(kF111, "F111", FieldId::V172, 2, Bound::OfValue(kF113), 650.0, Same("Hz （F113～650.0）"),
          VELMORA_RANGE_MESSAGE("F111", "F113", "650.0")),
     Edit(kF112, "F112", FieldId::V173, 2, 0.0, Bound::OfValue(kF113), Same("Hz （0.00～F113）"),
@@ -141,6 +148,37 @@ constexpr ValueSpec kStartValues[] = {
     List(2021, "F139", FieldId::V171, {kPowerComp, 0, 0}),
 };
 // The speed-tracking group (1121-1125 and its box 1584) is hidden on 107.
+constexpr CaptionOf kStartCaptions[] = {
+    {kF111, 1115}, {kF112, 1116}, {kF113, 1117}, {kF118, 1118}, {1643, 1119}, {1646, 1120},
+    {1647, 1122},  {1481, 1123},  {1648, 1124},  {2017, 1125},
+    {1485, 1127},  {1649, 1129},  {1650, 1130},  {1651, 1131}, {2489, 1583}, {2490, 1585},
+    {1483, 1561},  {1621, 1562},  {2021, 1563},
+    {kF140, 1565}, {2039, 1566},  {kF142, 1567}, {1513, 1568}, {kF144, 1569}, {2043, 1570},
+    {kF146, 1571}, {2047, 1572},  {kF148, 1573}, {2049, 1574}, {kF150, 1575}, {1517, 1576},
+};
+constexpr auto kStartValues = WithCaptions(kStartRaw, kStartCaptions);
+// Two columns: frequencies, speed tracking (not on model 107) and the
+// picture on the left; DC braking, torque compensation and the V/F curve
+// on the right.
+constexpr GroupSpec kStartGroups[] = {
+    Group(1, 0, 0, 1114),
+    Group(2, 1, 0, 1121).Boxed(1584).For(kNot107),
+    Group(3, 0, 1, 1126),
+    Group(4, 1, 1, 1132),
+    Group(5, 2, 1, 1564).Span(2, 1),
+};
+constexpr CellSpec kStartCells[] = {
+    FieldAt(kF111, 1, 0), FieldAt(kF112, 1, 1), FieldAt(kF113, 1, 2), FieldAt(kF118, 1, 3), FieldAt(1643, 1, 4),
+    FieldAt(1646, 1, 5),
+    FieldAt(1647, 2, 0), FieldAt(1481, 2, 1), FieldAt(1648, 2, 2), FieldAt(2017, 2, 3),
+    PictureAt(2285, 0, 2, 0),
+    FieldAt(1485, 3, 0), FieldAt(1649, 3, 1), FieldAt(1650, 3, 2), FieldAt(1651, 3, 3), FieldAt(2489, 3, 4),
+    FieldAt(2490, 3, 5),
+    FieldAt(1483, 4, 0), FieldAt(1621, 4, 1), FieldAt(2021, 4, 2),
+    FieldAt(kF140, 5, 0), FieldAt(2039, 5, 1), FieldAt(kF142, 5, 2), FieldAt(1513, 5, 3), FieldAt(kF144, 5, 4),
+    FieldAt(2043, 5, 5), FieldAt(kF146, 5, 6), FieldAt(2047, 5, 7), FieldAt(kF148, 5, 8), FieldAt(2049, 5, 9),
+    FieldAt(kF150, 5, 10), FieldAt(1517, 5, 11),
+};
 constexpr LabelSpec kStartLabels[] = {
     Label(1114, 1),  Label(1115, 2),  Label(1116, 3),  Label(1117, 4),  Label(1118, 5),  Label(1119, 6),
     Label(1120, 7),  Label(1121, 8, kNot107), Label(1122, 9, kNot107), Label(1123, 10, kNot107),
@@ -194,7 +232,7 @@ constexpr ListEntry kStopModes[] = {Row(8, 0), Row(9, 1), Row(10, 2)};
 constexpr ListEntry kStopModes2[] = {Row(8, 0), Row(9, 1)};
 constexpr ListEntry kStopDcBrakeFunction[] = {Row(11, 0), Row(12, 1), Row(13, 2), Row(14, 3)};
 
-constexpr ValueSpec kStopValues[] = {
+constexpr ValueSpec kStopRaw[] = {
     List(kStopMode, "F209", FieldId::V197, {kStopModes, 0, 0}).For(Except(101, 102)),
     List(kStopMode, "F209", FieldId::V197, {kStopModes2, 0, 0}).For(kTwoStopModes),
     List(1676, "F600", FieldId::V169, {kStopDcBrakeFunction, 0, 0}).When(kDcBraking),
@@ -212,6 +250,13 @@ constexpr ValueSpec kStopValues[] = {
     Edit(1674, "F656", FieldId::V200, 2, 0.0, 30.0, Same("S（0～30.00）"), VELMORA_RANGE_MESSAGE("F656", "0.00", "30.00"))
         .When(kDcBraking),
 };
+constexpr CaptionOf kStopCaptions[] = {{kStopMode, 1114}, {1676, 1116}, {1653, 1117},
+                                       {1672, 1118},      {1673, 1119}, {1674, 1120}};
+constexpr auto kStopValues = WithCaptions(kStopRaw, kStopCaptions);
+// The stop mode, then the DC-braking box (shown for stop mode 2).
+constexpr GroupSpec kStopGroups[] = {Group(1, 0), Group(2, 1, 0, 1115).Boxed(1121)};
+constexpr CellSpec kStopCells[] = {FieldAt(kStopMode, 1, 0), FieldAt(1676, 2, 0), FieldAt(1653, 2, 1),
+                                   FieldAt(1672, 2, 2),      FieldAt(1673, 2, 3), FieldAt(1674, 2, 4)};
 constexpr LabelSpec kStopLabels[] = {
     Label(1114, 1),
     Label(1115, 2).When(kDcBraking),
@@ -258,7 +303,9 @@ const PageDescriptor kRampPage{.formClass = "CIBPDTFormView",
                          .values = kRampValues,
                          .uploads = kRampUploads,
                          .downloads = kRampDownloads,
-                         .openFlagKind = 116};
+                         .openFlagKind = 116,
+    .groups = kRampGroups,
+    .cells = kRampCells};
 
 const PageDescriptor kStartPage{.formClass = "CIBPSPFormView",
                           .textKey = "IBPSP",
@@ -268,7 +315,9 @@ const PageDescriptor kStartPage{.formClass = "CIBPSPFormView",
                           .values = kStartValues,
                           .uploads = kStartUploads,
                           .downloads = kStartDownloads,
-                          .pictures = kStartPictures};
+                          .pictures = kStartPictures,
+    .groups = kStartGroups,
+    .cells = kStartCells};
 
 const PageDescriptor kStopPage{.formClass = "CIBPSDPFormView",
                          .textKey = "IBPSDP",
@@ -277,6 +326,8 @@ const PageDescriptor kStopPage{.formClass = "CIBPSDPFormView",
                          .labels = kStopLabels,
                          .values = kStopValues,
                          .uploads = kStopUploads,
-                         .downloads = kStopDownloads};
+                         .downloads = kStopDownloads,
+    .groups = kStopGroups,
+    .cells = kStopCells};
 
 }  // namespace pages::inverter

@@ -23,7 +23,7 @@ constexpr ListEntry kMeasureModes[] = {
     Fixed(Same("静止参数测量"), 2),
 };
 
-constexpr ValueSpec kValues[] = {
+constexpr ValueSpec kRawValues[] = {
     List(1516, "F106", FieldId::V103, {kControlModes, 2, 2, true}),
     List(2010, "F800", FieldId::V104, {kMeasureModes, 0, 0, true}),
     Edit(2014, "F801", FieldId::V105, 1, 0.1, 1000.0, {}, VELMORA_RANGE_MESSAGE("F801", "0.1", "1000.0"))
@@ -36,6 +36,20 @@ constexpr ValueSpec kValues[] = {
         .Shows(Format::Fixed, Parse::Integer),
     Edit(2024, "F810", FieldId::V109, 2, 1.0, 650.0, {}, VELMORA_RANGE_MESSAGE("F810", "1.0", "650.0"))
         .Shows(Format::Shortest, Parse::Exact),
+};
+
+constexpr CaptionOf kCaptions[] = {
+    {1516, 1116},       {2010, 1119},       {2014, 1120, 1125}, {2016, 1121, 1126},
+    {2019, 1122, 1127}, {2020, 1123, 1129}, {2024, 1124, 1130},
+};
+constexpr auto kValues = WithCaptions(kRawValues, kCaptions);
+
+// The control-mode box, then the motor box with the measurement and the
+// nameplate.
+constexpr GroupSpec kGroups[] = {Group(1, 0, 0, 1114).Boxed(1115), Group(2, 1, 0, 1117).Boxed(1118)};
+constexpr CellSpec kCells[] = {
+    FieldAt(1516, 1, 0), FieldAt(2010, 2, 0), FieldAt(2014, 2, 1), FieldAt(2016, 2, 2),
+    FieldAt(2019, 2, 3), FieldAt(2020, 2, 4), FieldAt(2024, 2, 5),
 };
 
 constexpr LabelSpec kLabels[] = {
@@ -88,6 +102,8 @@ const PageDescriptor kControlModePage{
     .downloads = kDownloads,
     .commitsOnEdit = false,
     .openFlagKind = 49,
+    .groups = kGroups,
+    .cells = kCells,
 };
 
 }  // namespace pages::inverter

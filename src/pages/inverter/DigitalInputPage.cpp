@@ -85,7 +85,7 @@ bool ReadRating(StepContext& c) {
 // The state byte has no control of its own: the lamps show its bits.
 constexpr int kStates = 0x100B;
 
-constexpr ValueSpec kValues[] = {
+constexpr ValueSpec kRawValues[] = {
     Terminal(1550, "F316", FieldId::V86, 11),
     Terminal(1551, "F317", FieldId::V87, 9),
     Terminal(1601, "F318", FieldId::V88, 15),
@@ -102,6 +102,24 @@ constexpr ValueSpec kValues[] = {
 };
 
 // Row 16 for an active terminal, row 17 for an inactive one.
+constexpr CaptionOf kCaptions[] = {
+    {1550, 1117}, {1551, 1118}, {1601, 1119}, {1533, 1120}, {1552, 1121}, {1553, 1122},
+    {1623, 1123}, {1541, 1124}, {2277, 1125}, {2278, 1126}, {2279, 1127}, {2280, 1129},
+};
+constexpr auto kValues = WithCaptions(kRawValues, kCaptions);
+
+// One table: the column headings, then a terminal a row with its name, its
+// function and (DI1-DI8) its state.
+constexpr GroupSpec kGroups[] = {Group(1, 0)};
+constexpr CellSpec kCells[] = {
+    LabelAt(1114, 1, 0, 0), LabelAt(1115, 1, 0, 1), LabelAt(1116, 1, 0, 2),
+    FieldAt(1550, 1, 1),    LampAt(1542, 1, 1, 2),  FieldAt(1551, 1, 2),    LampAt(1543, 1, 2, 2),
+    FieldAt(1601, 1, 3),    LampAt(1544, 1, 3, 2),  FieldAt(1533, 1, 4),    LampAt(1545, 1, 4, 2),
+    FieldAt(1552, 1, 5),    LampAt(1546, 1, 5, 2),  FieldAt(1553, 1, 6),    LampAt(1547, 1, 6, 2),
+    FieldAt(1623, 1, 7),    LampAt(1548, 1, 7, 2),  FieldAt(1541, 1, 8),    LampAt(1549, 1, 8, 2),
+    FieldAt(2277, 1, 9),    FieldAt(2278, 1, 10),   FieldAt(2279, 1, 11),   FieldAt(2280, 1, 12),
+};
+
 constexpr LampSpec kLamps[] = {
     {1542, kStates, 0, 16, 17},           {1543, kStates, 1, 16, 17},
     {1544, kStates, 2, 16, 17},           {1545, kStates, 3, 16, 17},
@@ -162,6 +180,8 @@ const PageDescriptor kDigitalInputPage{.formClass = "CIIOSetDIFormView",
                                  .uploads = kUploads,
                                  .downloads = kDownloads,
                                  .lamps = kLamps,
-                                 .openSteps = kOpening};
+                                 .openSteps = kOpening,
+    .groups = kGroups,
+    .cells = kCells};
 
 }  // namespace pages::inverter

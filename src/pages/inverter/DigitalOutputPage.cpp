@@ -50,12 +50,21 @@ constexpr std::array<ListEntry, kBlockCount * kFunctions> MakeOptions(bool reser
 constexpr std::array<ListEntry, kBlockCount * kFunctions> kOptions = MakeOptions(false);
 constexpr std::array<ListEntry, kBlockCount * kFunctions> kOptionsReserved22 = MakeOptions(true);
 
-constexpr ValueSpec kValues[] = {
+constexpr ValueSpec kRawValues[] = {
     List(1555, "F301", FieldId::V98, {kOptionsReserved22, 14, 14}),
     List(1625, "F302", FieldId::V99, {kOptions, 5, 5}).ShownFor(kDo2Shown),
     List(2281, "F300", FieldId::V100, {kOptionsReserved22, 5, 5}),
     List(2282, "FF00", FieldId::V101, {kOptions, 5, 5}).For(kRelaysAB).ShownFor(kRelaysABShown),
     List(2283, "FF01", FieldId::V102, {kOptions, 5, 5}).For(kRelaysAB).ShownFor(kRelaysABShown),
+};
+
+constexpr CaptionOf kCaptions[] = {{1555, 1116}, {1625, 1117}, {2281, 1118}, {2282, 1119}, {2283, 1120}};
+constexpr auto kValues = WithCaptions(kRawValues, kCaptions);
+// The column headings, then a terminal a row.
+constexpr GroupSpec kGroups[] = {Group(1, 0)};
+constexpr CellSpec kCells[] = {
+    LabelAt(1114, 1, 0, 0), LabelAt(1115, 1, 0, 1), FieldAt(1555, 1, 1), FieldAt(1625, 1, 2),
+    FieldAt(2281, 1, 3),    FieldAt(2282, 1, 4),    FieldAt(2283, 1, 5),
 };
 
 constexpr LabelSpec kLabels[] = {
@@ -93,6 +102,8 @@ const PageDescriptor kDigitalOutputPage{.formClass = "CIIOSetDOFormView",
                                   .labels = kLabels,
                                   .values = kValues,
                                   .uploads = kUploads,
-                                  .downloads = kDownloads};
+                                  .downloads = kDownloads,
+    .groups = kGroups,
+    .cells = kCells};
 
 }  // namespace pages::inverter

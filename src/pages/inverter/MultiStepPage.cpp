@@ -120,7 +120,7 @@ constexpr ValueSpec StageValue(int q, int k) {
       break;
   }
   const ShowWhen shown = k < 3 ? ShowWhen{} : k < 8 ? kEightStages : kFifteenStages;
-  return v.When(shown).InViews(View(q));
+  return v.When(shown).InViews(View(q)).Captioned(kStageLabels[k]);
 }
 
 constexpr int kHeadValues = 7;
@@ -128,16 +128,18 @@ constexpr int kValueCount = kHeadValues + 15 * 4 + 8 * 2;
 
 constexpr std::array<ValueSpec, kValueCount> MakeValues() {
   std::array<ValueSpec, kValueCount> a{};
-  a[0] = List(1701, "F203", FieldId::V210, {kMainSource, 0, 0});
-  a[1] = List(kStageType, "F500", FieldId::V214, {kStageTypes, 1, 1});
-  a[2] = List(1686, "F503", FieldId::V215, {kCycleEnd, 0, 0}).When(kCycle);
+  a[0] = List(1701, "F203", FieldId::V210, {kMainSource, 0, 0}).Captioned(1116);
+  a[1] = List(kStageType, "F500", FieldId::V214, {kStageTypes, 1, 1}).Captioned(1117);
+  a[2] = List(1686, "F503", FieldId::V215, {kCycleEnd, 0, 0}).When(kCycle).Captioned(1121);
   a[3] = Edit(kCycleStages, "F501", FieldId::V216, 0, 2, 8, Same("N/A（2～8）"), VELMORA_RANGE_MESSAGE("F501", "2", "8"))
-             .When(kCycle);
+             .When(kCycle)
+             .Captioned(1119);
   a[4] = Edit(1765, "F502", FieldId::V217, 0, 0, 9999,
               Text2{"N/A（0～9999）注：为0时无限循环",
                     "N/A（0～9999）Action：when the value is set to 0, the inverter will carry out infinite circulating"},
               VELMORA_RANGE_MESSAGE("F502", "0", "9999"))
-             .When(kCycle);
+             .When(kCycle)
+             .Captioned(1120);
   // The frequency limits bound the stage frequencies; read with the stages,
   // never written here.
   a[5] = Shown(0, "F111", FieldId::V172, 2, {}).Hidden();
@@ -173,6 +175,21 @@ constexpr std::array<LabelSpec, 24> kLabels = MakeLabels();
 
 // The "-" rule of Download: the time texts of the stages that run (three,
 // fifteen, or the F501 stages of the automatic cycle) must hold numbers.
+// The stage type, the automatic cycle (its box shown for the cycle) and the
+// stages of the quantity shown, 1-8 on the left, 9-15 on the right.
+constexpr GroupSpec kGroups[] = {Group(1, 0, 0, 1115), Group(2, 1, 0, 1118).Boxed(1566), Group(3, 2)};
+constexpr std::array<CellSpec, 20> MakeCells() {
+  std::array<CellSpec, 20> a{};
+  a[0] = FieldAt(1701, 1, 0);
+  a[1] = FieldAt(kStageType, 1, 1);
+  a[2] = FieldAt(kCycleStages, 2, 0);
+  a[3] = FieldAt(1765, 2, 1);
+  a[4] = FieldAt(1686, 2, 2);
+  for (int k = 0; k < 15; ++k) a[static_cast<std::size_t>(5 + k)] = FieldAt(kStageEdits[k], 3, k % 8, k < 8 ? 0 : 2);
+  return a;
+}
+constexpr std::array<CellSpec, 20> kCells = MakeCells();
+
 bool StageTimeRequired(const SettingPage& page, const ValueSpec& v) {
   const int field = static_cast<int>(v.bind.field);
   const int accel = static_cast<int>(FieldId::V233), decel = static_cast<int>(FieldId::V248);
@@ -235,6 +252,8 @@ const PageDescriptor kMultiStepPage{.formClass = "CIMSFormView",
                               .views = 6,
                               .viewSelectors = kQuantityButtons,
                               .openSteps = kOpen,
-                              .hooks = &kHooks};
+                              .hooks = &kHooks,
+    .groups = kGroups,
+    .cells = kCells};
 
 }  // namespace pages::inverter

@@ -23,7 +23,7 @@ constexpr ListEntry kDirections[] = {Row(22, 0), Row(23, 1), Row(24, 2), RowFor(
                                      RowFor(26, 4, kFiveDirections)};
 constexpr ListEntry kTerminalModes[] = {Row(27, 0), Row(28, 1), Row(29, 2), Row(30, 3), Row(31, 4), Row(32, 5)};
 
-constexpr ValueSpec kCommandValues[] = {
+constexpr ValueSpec kCommandRaw[] = {
     Edit(1683, "F124", FieldId::V206, 2, Bound::OfField(FieldId::V173), Bound::OfField(FieldId::V172),
          Same("Hz（F112～F111）"), VELMORA_RANGE_MESSAGE("F124", "F112", "F111")),
     Edit(1332, "F125", FieldId::V207, 1, 0.1, 3000.0, Same("S（0.1～3000）"),
@@ -36,6 +36,18 @@ constexpr ValueSpec kCommandValues[] = {
     List(1652, "F201", FieldId::V203, {kStopSources, 4, 4}),
     List(1677, "F202", FieldId::V204, {kDirections, 0, 0}),
     List(kTerminalMode, "F208", FieldId::V205, {kTerminalModes, 0, 0}),
+};
+constexpr CaptionOf kCommandCaptions[] = {{1684, 1116}, {1652, 1117}, {1677, 1119}, {1683, 1121},
+                                          {1332, 1122}, {1333, 1123}, {kTerminalMode, 1125}};
+constexpr auto kCommandValues = WithCaptions(kCommandRaw, kCommandCaptions);
+// Start and stop sources, direction, jog, terminal control with its wiring
+// picture, and the fixed picture.
+constexpr GroupSpec kCommandGroups[] = {Group(1, 0, 0, 1115), Group(2, 1, 0, 1118), Group(3, 2, 0, 1120),
+                                        Group(4, 3, 0, 1124)};
+constexpr CellSpec kCommandCells[] = {
+    FieldAt(1684, 1, 0), FieldAt(1652, 1, 1), FieldAt(1677, 2, 0), FieldAt(1683, 3, 0),
+    FieldAt(1332, 3, 1), FieldAt(1333, 3, 2), FieldAt(kTerminalMode, 4, 0),
+    PictureAt(1685, 4, 1, 0).Span(1, 3), PictureAt(1763, 0, 4, 0),
 };
 constexpr LabelSpec kCommandLabels[] = {
     Title(1114, 0),  Label(1115, 1), Label(1116, 2), Label(1117, 3), Label(1118, 4),  Label(1119, 5),
@@ -103,7 +115,7 @@ constexpr ListEntry kAuxSources[] = {
 };
 constexpr ListEntry kAuxRanges[] = {Row(35, 0), Row(36, 1)};
 
-constexpr ValueSpec kFrequencyValues[] = {
+constexpr ValueSpec kFrequencyRaw[] = {
     List(kSelection, "F207", FieldId::V209, {kSelections, 0, 0}),
     List(1688, "F203", FieldId::V210, {kMainSources, 0, 0}),
     List(1689, "F204", FieldId::V211, {kAuxSources, 0, 0}).When(kAuxiliary),
@@ -115,6 +127,15 @@ constexpr ValueSpec kFrequencyValues[] = {
         .For(Except(107))
         .When(kAuxiliary),
 };
+constexpr CaptionOf kFrequencyCaptions[] = {{kSelection, 1116}, {1688, 1118}, {1689, 1120}, {1690, 1121},
+                                            {1691, 1122}};
+constexpr auto kFrequencyValues = WithCaptions(kFrequencyRaw, kFrequencyCaptions);
+// The selection, the main frequency X and the auxiliary Y (in its box,
+// shown unless the selection is X alone).
+constexpr GroupSpec kFrequencyGroups[] = {Group(1, 0, 0, 1115), Group(2, 1, 0, 1117),
+                                          Group(3, 2, 0, 1119).Boxed(1123)};
+constexpr CellSpec kFrequencyCells[] = {FieldAt(kSelection, 1, 0), FieldAt(1688, 2, 0), FieldAt(1689, 3, 0),
+                                        FieldAt(1690, 3, 1),       FieldAt(1691, 3, 2)};
 constexpr LabelSpec kFrequencyLabels[] = {
     Title(1114, 0),
     Label(1115, 1),
@@ -160,7 +181,9 @@ const PageDescriptor kCommandSourcePage{.formClass = "CICSFormView",
                                   .uploads = kCommandUploads,
                                   .downloads = kCommandDownloads,
                                   .openFlagKind = 118,
-                                  .pictures = kCommandPictures};
+                                  .pictures = kCommandPictures,
+    .groups = kCommandGroups,
+    .cells = kCommandCells};
 
 const PageDescriptor kFrequencySourcePage{.formClass = "CIFSFormView",
                                     .textKey = "IFS",
@@ -170,6 +193,8 @@ const PageDescriptor kFrequencySourcePage{.formClass = "CIFSFormView",
                                     .values = kFrequencyValues,
                                     .uploads = kFrequencyUploads,
                                     .downloads = kFrequencyDownloads,
-                                    .openFlagKind = 117};
+                                    .openFlagKind = 117,
+    .groups = kFrequencyGroups,
+    .cells = kFrequencyCells};
 
 }  // namespace pages::inverter

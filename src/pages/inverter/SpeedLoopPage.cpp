@@ -20,7 +20,7 @@ constexpr Models kModel200 = Only(200);
 constexpr int kKpGroup = 0;
 constexpr int kKiGroup = 1;
 
-constexpr ValueSpec kValues[] = {
+constexpr ValueSpec kRawValues[] = {
     // General layout. F813 and F815 hold the register value: hundredths on
     // model 101, whole numbers on the others.
     Edit(1510, "F813", FieldId::V38, 2, 0.00, 20.00, Same("N/A （0.00～20.00）"),
@@ -85,6 +85,19 @@ constexpr ValueSpec kValues[] = {
         .For(kModel200),
 };
 
+// The same captions name the general and the model-200 layout's values.
+constexpr CaptionOf kCaptions[] = {
+    {1510, 1115}, {2036, 1116}, {2025, 1117}, {2023, 1118}, {2027, 1119}, {1487, 1120},
+    {1515, 1115}, {2044, 1116}, {1489, 1117}, {2029, 1118},
+};
+constexpr auto kValues = WithCaptions(kRawValues, kCaptions);
+constexpr GroupSpec kGroups[] = {Group(1, 0)};
+constexpr CellSpec kCells[] = {
+    FieldAt(1510, 1, 0), FieldAt(2036, 1, 1), FieldAt(2025, 1, 2), FieldAt(2023, 1, 3), FieldAt(2027, 1, 4),
+    FieldAt(1487, 1, 5), FieldAt(1515, 1, 0), FieldAt(2044, 1, 1), FieldAt(1489, 1, 2), FieldAt(2029, 1, 3),
+    PictureAt(2287, 0, 1, 0),
+};
+
 constexpr LabelSpec kLabels[] = {
     Title(1114, 0),
     Label(1115, 1, kGeneral), Label(1116, 2, kGeneral), Label(1117, 3, kGeneral),
@@ -136,6 +149,8 @@ const PageDescriptor kSpeedLoopPage{.formClass = "CIMSSRFormView",
                               .uploads = kUploads,
                               .downloads = kDownloads,
                               .openFlagKind = 51,
-                              .pictures = kPictures};
+                              .pictures = kPictures,
+    .groups = kGroups,
+    .cells = kCells};
 
 }  // namespace pages::inverter

@@ -28,7 +28,7 @@ constexpr Text2 kReserved4{"4:保留", "4:Reserved"};
 
 constexpr ListEntry kReferenceChannels[] = VELMORA_CHANNELS(4);
 constexpr ListEntry kReferenceChannels200[] = {Row(12, 0), Row(13, 1), Row(14, 2), Row(15, 3)};
-constexpr ValueSpec kReferenceValues[] = {
+constexpr ValueSpec kReferenceRaw[] = {
     List(1493, "FC06", FieldId::V24, {kReferenceChannels, 0, 0}).For(kGeneral),
     List(1493, "FC06", FieldId::V24, {kReferenceChannels200, 0, 0}).At(0x020C).For(kModel200),
     Edit(1494, "FC07", FieldId::V25, 3, 0, 3.000, Same("N/A （0～3.000）"), VELMORA_RANGE_MESSAGE("FC07", "0", "3.000"))
@@ -39,6 +39,10 @@ constexpr ValueSpec kReferenceValues[] = {
          VELMORA_RANGE_MESSAGE("FA23", "0.00", "3.50"))
         .For(kModel200),
 };
+constexpr CaptionOf kReferenceCaptions[] = {{1493, 1114}, {1494, 1115}, {2013, 1116}};
+constexpr auto kReferenceValues = WithCaptions(kReferenceRaw, kReferenceCaptions);
+constexpr GroupSpec kOneGroup[] = {Group(1, 0)};
+constexpr CellSpec kReferenceCells[] = {FieldAt(1493, 1, 0), FieldAt(1494, 1, 1), FieldAt(2013, 1, 2)};
 constexpr LabelSpec kReferenceLabels[] = {
     Label(1114, 1, kGeneral),   Label(1115, 2, kGeneral), Label(1116, 3, kGeneral),
     Label(1114, 10, kModel200), Label(1115, 11, kModel200),
@@ -69,12 +73,15 @@ constexpr Plan kReferenceDownloads[] = {{1492, kReferenceDownload}};
 // --- bias torque ---
 
 constexpr ListEntry kBiasChannels[] = VELMORA_CHANNELS(5);
-constexpr ValueSpec kBiasValues[] = {
+constexpr ValueSpec kBiasRaw[] = {
     List(1497, "FC14", FieldId::V28, {kBiasChannels, 0, 0}),
     Edit(1498, "FC15", FieldId::V29, 3, 0, 0.500, Same("N/A （0～0.500）"), VELMORA_RANGE_MESSAGE("FC15", "0", "0.500")),
     Edit(1499, "FC16", FieldId::V30, 1, 0, 100.0, Same("% （0～100.0）"), VELMORA_RANGE_MESSAGE("FC16", "0", "100.0")),
     Edit(2015, "FC17", FieldId::V31, 1, 0, 50.0, Same("% （0～50.00）"), VELMORA_RANGE_MESSAGE("FC17", "0", "50.0")),
 };
+constexpr CaptionOf kBiasCaptions[] = {{1497, 1114}, {1498, 1115}, {1499, 1116}, {2015, 1117}};
+constexpr auto kBiasValues = WithCaptions(kBiasRaw, kBiasCaptions);
+constexpr CellSpec kBiasCells[] = {FieldAt(1497, 1, 0), FieldAt(1498, 1, 1), FieldAt(1499, 1, 2), FieldAt(2015, 1, 3)};
 constexpr LabelSpec kBiasLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3), Label(1117, 4)};
 constexpr Step kBiasUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x0C0E), Read(0x0C0F),
                                 Read(0x0C10),      Read(0x0C11),      Do(Op::Done)};
@@ -86,11 +93,14 @@ constexpr Plan kBiasDownloads[] = {{1496, kBiasDownload}};
 // --- motoring torque limit ---
 
 constexpr ListEntry kLimitChannels[] = VELMORA_CHANNELS(4);
-constexpr ValueSpec kMotoringValues[] = {
+constexpr ValueSpec kMotoringRaw[] = {
     List(1502, "FC28", FieldId::V32, {kLimitChannels, 0, 0}),
     Edit(1503, "FC29", FieldId::V33, 3, 0, 3.000, Same("N/A （0～3.000）"), VELMORA_RANGE_MESSAGE("FC29", "0", "3.000")),
     Edit(1504, "FC30", FieldId::V34, 1, 0, 300.0, Same("% （0～300.0）"), VELMORA_RANGE_MESSAGE("FC30", "0", "300.0")),
 };
+constexpr CaptionOf kMotoringCaptions[] = {{1502, 1114}, {1503, 1115}, {1504, 1116}};
+constexpr auto kMotoringValues = WithCaptions(kMotoringRaw, kMotoringCaptions);
+constexpr CellSpec kMotoringCells[] = {FieldAt(1502, 1, 0), FieldAt(1503, 1, 1), FieldAt(1504, 1, 2)};
 constexpr LabelSpec kLimitLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3)};
 constexpr Step kMotoringUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x0C1C),
                                     Read(0x0C1D),      Read(0x0C1E),      Do(Op::Done)};
@@ -101,11 +111,14 @@ constexpr Plan kMotoringDownloads[] = {{1501, kMotoringDownload}};
 
 // --- regenerative torque limit ---
 
-constexpr ValueSpec kRegenValues[] = {
+constexpr ValueSpec kRegenRaw[] = {
     List(2030, "FC33", FieldId::V35, {kLimitChannels, 0, 0}),
     Edit(1508, "FC34", FieldId::V36, 3, 0, 3.000, Same("N/A （0～3.000）"), VELMORA_RANGE_MESSAGE("FC34", "0", "3.000")),
     Edit(2032, "FC35", FieldId::V37, 1, 0, 300.0, Same("% （0～300.0）"), VELMORA_RANGE_MESSAGE("FC35", "0", "300.0")),
 };
+constexpr CaptionOf kRegenCaptions[] = {{2030, 1114}, {1508, 1115}, {2032, 1116}};
+constexpr auto kRegenValues = WithCaptions(kRegenRaw, kRegenCaptions);
+constexpr CellSpec kRegenCells[] = {FieldAt(2030, 1, 0), FieldAt(1508, 1, 1), FieldAt(2032, 1, 2)};
 constexpr Step kRegenUpload[] = {Locks(kFaultLock), Do(Op::Connected), Read(0x0C21),
                                  Read(0x0C22),      Read(0x0C23),      Do(Op::Done)};
 constexpr Step kRegenDownload[] = {Locks(kFaultLock), Do(Op::Validate), Do(Op::StoreLists), Do(Op::Connected),
@@ -125,7 +138,9 @@ const PageDescriptor kTorqueReferencePage{.formClass = "CIMSTCTGFormView",
                                     .values = kReferenceValues,
                                     .uploads = kReferenceUploads,
                                     .downloads = kReferenceDownloads,
-                                    .openFlagKind = 50};
+                                    .openFlagKind = 50,
+    .groups = kOneGroup,
+    .cells = kReferenceCells};
 
 const PageDescriptor kBiasTorquePage{.formClass = "CIMSTCDMGFormView",
                                .textKey = "IMSTCDMG",
@@ -135,7 +150,9 @@ const PageDescriptor kBiasTorquePage{.formClass = "CIMSTCDMGFormView",
                                .labels = kBiasLabels,
                                .values = kBiasValues,
                                .uploads = kBiasUploads,
-                               .downloads = kBiasDownloads};
+                               .downloads = kBiasDownloads,
+    .groups = kOneGroup,
+    .cells = kBiasCells};
 
 const PageDescriptor kMotoringLimitPage{.formClass = "CIMSTCETLFormView",
                                   .textKey = "IMSTCETL",
@@ -145,7 +162,9 @@ const PageDescriptor kMotoringLimitPage{.formClass = "CIMSTCETLFormView",
                                   .labels = kLimitLabels,
                                   .values = kMotoringValues,
                                   .uploads = kMotoringUploads,
-                                  .downloads = kMotoringDownloads};
+                                  .downloads = kMotoringDownloads,
+    .groups = kOneGroup,
+    .cells = kMotoringCells};
 
 const PageDescriptor kRegenLimitPage{.formClass = "CIMSTCRTLFormView",
                                .textKey = "IMSTCRTL",
@@ -155,6 +174,8 @@ const PageDescriptor kRegenLimitPage{.formClass = "CIMSTCRTLFormView",
                                .labels = kLimitLabels,
                                .values = kRegenValues,
                                .uploads = kRegenUploads,
-                               .downloads = kRegenDownloads};
+                               .downloads = kRegenDownloads,
+    .groups = kOneGroup,
+    .cells = kRegenCells};
 
 }  // namespace pages::inverter

@@ -95,6 +95,19 @@ bool User::Shown(const QString& name) {
   return a.ok && a.Int(4) == 1;
 }
 
+std::optional<QRect> User::Where(const QString& name) {
+  const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), name});
+  if (!a.ok || a.Int(4) != 1) return std::nullopt;
+  return RectAt(a.fields, 0);
+}
+
+std::optional<QString> User::Cut(const QString& name) {
+  const ProbeAnswer a = program_.Ask({QStringLiteral("fits"), name});
+  if (!a.ok) return a.error;
+  if (a.fields.value(0) == QStringLiteral("1")) return std::nullopt;
+  return a.fields.mid(1).join(QStringLiteral(" / "));
+}
+
 QString User::Text(const QString& name) {
   WaitUntil(QStringLiteral("shown control ") + name, [&] { return Shown(name); });
   const ProbeAnswer a = program_.Ask({QStringLiteral("text"), name});

@@ -67,6 +67,11 @@ class User {
   bool HasEntry(const QString& view, const QString& text) { return FindEntry(view, text).has_value(); }
   // What a control shows once it is shown.
   QString Text(const QString& name);
+  // Where a control is (screen pixels) and whether it is shown, without
+  // waiting; nullopt for no such control.
+  std::optional<QRect> Where(const QString& name);
+  // Whether the text a control shows fits it whole; else why not.
+  std::optional<QString> Cut(const QString& name);
   // A cell of an item view: in the row of the first cell showing `rowText`,
   // column `column`'s text, background colour ("#rrggbb", empty without
   // one) and check state ("1", "0", empty without a check box).

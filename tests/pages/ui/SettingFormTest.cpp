@@ -6,16 +6,22 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "controls/base/ControlLanguage.h"
 #include "controls/base/FormKit.h"
+#include "pages/engine/PageLayout.h"
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
+#include "support/LanguageRows.h"
+
+#include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -415,3 +421,184 @@ TEST_F(SettingFormTest, OpeningReadsRunWhenTheFormIsMade) {
 }
 
 }  // namespace
+
+// --- layout: what stands beside what ---
+
+namespace {
+
+// A control's rectangle in the coordinates of `root`.
+QRect RectIn(const QWidget* w, const QWidget* root) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); }
+
+// The parameter code a caption names in brackets ("（F704）", "(F600)",
+// "Motor (F707)"); empty when it names none.
+QString CodeNamed(const QString& caption) {
+  static const QRegularExpression code(QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3})\\s*[）)]"));
+  const QRegularExpressionMatch m = code.match(caption);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Everything wrong with the layout of one open form, one line per fault:
+// a shown value whose caption is missing, hidden, names another code, or
+// does not stand on the value's row to its left in the same group; a unit
+// beside no value; two controls overlapping; a control outside its group;
+// a text cut by its control.
+QStringList LayoutFaults(SettingForm& form) {
+  QStringList faults;
+  pages::SettingPage& page = form.page();
+  const pages::PageDescriptor& spec = form.spec();
+  const uint16_t model = page.model();
+  const pages::PageLayout layout = pages::LayOut(spec, model);
+  for (int id : layout.unplaced) faults << QStringLiteral("control %1 has no cell").arg(id);
+  for (int id : layout.twice) faults << QStringLiteral("control %1 has two cells").arg(id);
+  const QWidget* body = form.findChild<QWidget*>(QStringLiteral("pageBody"));
+  if (body == nullptr) return faults << QStringLiteral("no page body");
+
+  auto sameRow = [&](const QWidget* a, const QWidget* b) {
+    const QRect ra = RectIn(a, body), rb = RectIn(b, body);
+    return std::abs(ra.center().y() - rb.center().y()) <= std::min(ra.height(), rb.height()) / 2;
+  };
+  for (const pages::ValueSpec& v : spec.values) {
+    if (v.id == 0 || !v.models.Has(model) || !page.Visible(v.id) || pages::ActiveValue(spec, model, v.id) != &v) continue;
+    QWidget* value = kit::FindControl(&form, v.id);
+    if (value == nullptr || !value->isVisible()) {
+      faults << QStringLiteral("value %1 not shown").arg(v.id);
+      continue;
+    }
+    auto* caption = qobject_cast<QLabel*>(kit::FindControl(&form, v.caption));
+    if (v.caption == 0 || caption == nullptr || !caption->isVisible()) {
+      faults << QStringLiteral("value %1 (%2) has no shown caption").arg(v.id).arg(QString::fromLatin1(v.code));
+      continue;
+    }
+    const QString named = CodeNamed(caption->text());
+    if (!named.isEmpty() && named != QString::fromLatin1(v.code)) {
+      faults << QStringLiteral("value %1 (%2) beside the caption of %3").arg(v.id).arg(QString::fromLatin1(v.code), named);
+    }
+    if (caption->parentWidget() != value->parentWidget() || !sameRow(caption, value) ||
+        RectIn(caption, body).right() >= RectIn(value, body).left()) {
+      faults << QStringLiteral("caption %1 not left of value %2 on its row").arg(v.caption).arg(v.id);
+    }
+    // The unit and range: the value's unit label, else its hint.
+    QWidget* unit = v.unitLabel != 0 ? kit::FindControl(&form, v.unitLabel)
+                                     : form.findChild<QLabel*>(QStringLiteral("unit%1").arg(v.id));
+    if (unit != nullptr && unit->isVisible()) {
+      if (!sameRow(unit, value) || RectIn(unit, body).left() <= RectIn(value, body).right()) {
+        faults << QStringLiteral("unit of %1 not right of it on its row").arg(v.id);
+      }
+    } else if (v.kind != pages::Kind::List && (v.unitLabel != 0 || !page.Hint(v.id).isEmpty())) {
+      faults << QStringLiteral("value %1 without its unit").arg(v.id);
+    }
+  }
+
+  // Shown leaves (not group frames) overlap nowhere and lie inside their
+  // group; a text fits its control.
+  std::vector<QWidget*> leaves;
+  for (QWidget* w : body->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->parentWidget() == nullptr) continue;
+    const bool frame = w->layout() != nullptr;
+    const QWidget* group = w->parentWidget();
+    if (!QRect(QPoint(0, 0), group->size()).contains(w->geometry())) {
+      faults << QStringLiteral("%1 outside its group %2").arg(w->objectName(), group->objectName());
+    }
+    if (frame || qobject_cast<QLineEdit*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+    if (w->objectName().isEmpty()) continue;  // parts of a control
+    leaves.push_back(w);
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull() && kit::CaptionWidth(l) > l->width()) {
+      faults << QStringLiteral("label %1 cut: \"%2\"").arg(l->objectName(), l->text());
+    }
+    if (auto* box = qobject_cast<CWEComboBox*>(w)) {
+      if (box->FaceText() != box->currentText() || box->WholeEntryWidth() > box->width()) {
+        faults << QStringLiteral("list %1 cut: \"%2\"").arg(box->objectName(), box->FaceText());
+      }
+    }
+  }
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    for (std::size_t j = i + 1; j < leaves.size(); ++j) {
+      if (RectIn(leaves[i], body).intersects(RectIn(leaves[j], body))) {
+        faults << QStringLiteral("%1 overlaps %2").arg(leaves[i]->objectName(), leaves[j]->objectName());
+      }
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+// Every page of every model in both languages (the language rows of the
+// real table): each shown value stands on the row of the caption that names
+// it, to its right, its unit and range on its right; nothing overlaps,
+// nothing leaves its group, no caption or list entry is cut.
+TEST_F(SettingFormTest, EachValueStandsBesideItsOwnCaptionInBothLanguages) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  int checked = 0;
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('I', language);
+    for (uint16_t model : {100, 101, 104, 107, 200}) {
+      NewProject(model);
+      for (const pages::PageDescriptor* spec : pages::AllPages()) {
+        if (!spec->models.Has(model)) continue;
+        auto form = Form(spec->formClass);
+        ASSERT_NE(form, nullptr);
+        form->resize(1400, 900);
+        form->show();
+        QApplication::processEvents();
+        // Each view of a page with several.
+        for (int view = 1; view <= std::max<int>(1, spec->views); ++view) {
+          if (spec->views > 1) {
+            ASSERT_TRUE(form->ShowView(view));
+          }
+          QApplication::processEvents();
+          const QStringList faults = LayoutFaults(*form);
+          // VELMORA_PAGE_SHOTS=<folder>: a picture of each page as laid out.
+          if (const QString shots = qEnvironmentVariable("VELMORA_PAGE_SHOTS"); !shots.isEmpty()) {
+            form->grab().save(QStringLiteral("%1/%2-%3-%4-%5.png")
+                                  .arg(shots, QString::fromUtf8(spec->formClass))
+                                  .arg(model)
+                                  .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"))
+                                  .arg(view));
+          }
+          EXPECT_TRUE(faults.isEmpty()) << spec->formClass << " model " << model << " language " << int(language)
+                                        << " view " << view << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+          ++checked;
+        }
+      }
+    }
+  }
+  SetControlLanguageSource(nullptr);
+  EXPECT_GE(checked, 2 * 5 * 20);
+}
+
+// The check sees a value beside another value's caption, and a list cut.
+TEST_F(SettingFormTest, TheLayoutCheckSeesAWrongCaptionAndACutList) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  g_LanguageType = 1;
+  testsupport::LoadLanguageRows('I', 1);
+  auto form = Form("CIMSPTOLFormView");
+  ASSERT_NE(form, nullptr);
+  form->resize(1400, 900);
+  form->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(LayoutFaults(*form).isEmpty());
+  // F704's caption shown beside F706's edit.
+  auto* f704 = qobject_cast<QLabel*>(kit::FindControl(form.get(), 1115));
+  auto* f706 = qobject_cast<QLabel*>(kit::FindControl(form.get(), 1116));
+  ASSERT_TRUE(f704 && f706);
+  const QString t = f704->text();
+  f704->setText(f706->text());
+  f706->setText(t);
+  EXPECT_THAT(LayoutFaults(*form).join(QLatin1Char('\n')).toStdString(),
+              ::testing::HasSubstr("value 1466 (F706) beside the caption of F704"));
+
+  auto other = Form("CIMSPTSWFormView");
+  ASSERT_NE(other, nullptr);
+  other->resize(1400, 900);
+  other->show();
+  QApplication::processEvents();
+  auto* list = form::Find<CWEComboBox>(*other, 1479);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(LayoutFaults(*other).isEmpty());
+  list->setMinimumWidth(0);
+  list->setFixedWidth(80);
+  EXPECT_THAT(LayoutFaults(*other).join(QLatin1Char('\n')).toStdString(), ::testing::HasSubstr("list 1479 cut"));
+  SetControlLanguageSource(nullptr);
+}

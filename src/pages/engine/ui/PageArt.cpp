@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+
+#include <algorithm>
 
 namespace pagesui {
 
@@ -39,7 +42,13 @@ QImage TransferBitmap(Arrow arrow) {
 }
 
 QImage SelectorBitmap(const QString& caption, SelectorLook look) {
-  QImage img(116, 32, QImage::Format_RGB32);
+  // As wide as the caption needs in its bold (hover) face, at least 116.
+  QFont font;
+  font.setPixelSize(12);
+  font.setBold(true);
+  const int width = std::max(116, QFontMetrics(font).horizontalAdvance(caption) + 16);
+  font.setBold(look == SelectorLook::Hover);
+  QImage img(width, 32, QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -48,13 +57,10 @@ QImage SelectorBitmap(const QString& caption, SelectorLook look) {
   const QColor edge = selected ? QColor(68, 114, 210) : QColor(0x2E, 0x55, 0xA8);
   p.setPen(QPen(edge, 1));
   p.setBrush(face);
-  p.drawRoundedRect(QRectF(0.5, 0.5, 115, 31), 4, 4);
-  QFont font = p.font();
-  font.setPixelSize(12);
-  font.setBold(look == SelectorLook::Hover);
+  p.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 31), 4, 4);
   p.setFont(font);
   p.setPen(selected ? QColor(59, 77, 103) : QColor(Qt::white));
-  p.drawText(QRect(4, 0, 108, 32), Qt::AlignCenter | Qt::TextSingleLine, caption);
+  p.drawText(QRect(4, 0, width - 8, 32), Qt::AlignCenter | Qt::TextSingleLine, caption);
   return img;
 }
 
@@ -92,7 +98,6 @@ QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool 
   p.drawText(blocks[0], Qt::AlignCenter, QStringLiteral("Kp"));
   p.drawText(blocks[1], Qt::AlignCenter, QStringLiteral("1/Ti"));
   p.drawText(blocks[2], Qt::AlignCenter, QStringLiteral("M"));
-  p.drawText(QRect(0, 104, 360, 16), Qt::AlignCenter, base);
   return img;
 }
 

@@ -14,14 +14,15 @@ enum class Arrow { Up, Down };
 // or to the drive (Down).
 QImage TransferBitmap(Arrow arrow);
 
-// A view button's picture (116 x 32) with its caption drawn in: normal
+// A view button's picture (32 high, 116 wide or as wide as its caption
+// needs) with its caption drawn in: normal
 // (white text on blue), hover (bold white text) or selected (dark text on a
 // light face).
 enum class SelectorLook { Normal, Hover, Selected };
 QImage SelectorBitmap(const QString& caption, SelectorLook look);
 
 // The page picture: the skin file when the program folder holds one, else
-// a drawing titled with the picture name. `english` picks the "_EG" file.
+// a drawing of our own (without a caption). `english` picks the "_EG" file.
 QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool english);
 
 }  // namespace pagesui

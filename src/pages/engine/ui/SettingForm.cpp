@@ -9,6 +9,8 @@
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/TransferJob.h"
 
+#include "pages/engine/PageLayout.h"
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -16,8 +18,13 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace pagesui {
 
@@ -42,14 +49,6 @@ kit::InputFilter FilterOf(const ValueSpec& v) {
   if (sign) return kit::WithShortcuts(kit::Chars::DigitsMinus);
   if (point) return kit::WithShortcuts(kit::Chars::DigitsDot);
   return kit::WithShortcuts(kit::Chars::Digits);
-}
-
-// A placed rectangle in dialog units as pixels of the form font.
-QRect FromDialogUnits(const pages::Place& p, const QFont& font) {
-  const QFontMetrics fm(font);
-  const int bx = qMax(1, fm.averageCharWidth());
-  const int by = qMax(1, fm.height());
-  return QRect(p.x * bx / 4, p.y * by / 8, p.w * bx / 4, p.h * by / 8);
 }
 
 QString Pick(const pages::Text2& t) {
@@ -90,26 +89,22 @@ SettingForm::~SettingForm() {
 void SettingForm::Build() {
   const pages::PageDescriptor& spec = page_.spec();
   const uint16_t model = page_.model();
+  const pages::PageLayout layout = pages::LayOut(spec, model);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(12, 10, 12, 10);
   outer->setSpacing(10);
 
-  // Title and transfer buttons on top.
-  auto* top = new QHBoxLayout;
-  top->setSpacing(8);
-  std::vector<QLabel*> rowLabels;
+  // The labels of the model's page, named by their ids.
   for (const pages::LabelSpec& l : spec.labels) {
     if (!l.models.Has(model) || controls_.count(l.id)) continue;
     QLabel* label = kit::MakeLabel(this, l.id, page_.Text(l.id));
+    if (l.title) label->setFont(kit::TitleFont());
     controls_[l.id] = label;
-    binder_->Bind(l.id, label);
-    if (l.title) {
-      label->setFont(kit::TitleFont());
-      top->addWidget(label);
-    } else {
-      rowLabels.push_back(label);
-    }
   }
+  // Title and transfer buttons on top.
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  for (int id : layout.titles) top->addWidget(controls_.at(id));
   top->addStretch(1);
   auto addButtons = [&](std::span<const pages::Plan> plans, bool upload) {
     for (const pages::Plan& plan : plans) {
@@ -130,12 +125,7 @@ void SettingForm::Build() {
   outer->addLayout(top);
   BuildViewButtons(outer);
 
-  // Labels and value controls: placed where the descriptor says, else the
-  // k-th label of the page beside its k-th value.
-  auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(8);
-  std::vector<QWidget*> rowValues;
+  // The values after the buttons: the focus starts on the Upload button.
   for (const ValueSpec& v : spec.values) {
     if (v.id == 0 || !v.models.Has(model) || controls_.count(v.id)) continue;
     QWidget* w = nullptr;
@@ -150,41 +140,153 @@ void SettingForm::Build() {
       w = edit;
     }
     controls_[v.id] = w;
-    binder_->Bind(v.id, w);
-    if (v.place.w > 0 && v.place.h > 0) {
-      w->setGeometry(FromDialogUnits(v.place, font()));
-    } else {
-      rowValues.push_back(w);
-    }
   }
   // Lamps: a label whose text and colour follow a bit of a value.
   for (const pages::LampSpec& lamp : spec.lamps) {
     if (!lamp.models.Has(model) || controls_.count(lamp.id)) continue;
-    QLabel* label = kit::MakeLabel(this, lamp.id, page_.Text(lamp.id));
+    // Black on the state colour.
+    QLabel* label = kit::MakeLabel(this, lamp.id, page_.Text(lamp.id), QColor(Qt::black));
     label->setAutoFillBackground(true);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumWidth(60);
     controls_[lamp.id] = label;
-    binder_->Bind(lamp.id, label);
-    rowValues.push_back(label);
   }
-  const std::size_t rows = std::max(rowLabels.size(), rowValues.size());
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (r < rowLabels.size()) grid->addWidget(rowLabels[r], static_cast<int>(r), 0);
-    if (r < rowValues.size()) grid->addWidget(rowValues[r], static_cast<int>(r), 1, Qt::AlignLeft);
-  }
-  grid->setColumnStretch(2, 1);
-  outer->addLayout(grid);
 
-  for (const pages::PictureSpec& pic : spec.pictures) {
-    if (!pic.models.Has(model)) continue;
-    auto* label = new QLabel(this);
-    label->setObjectName(kit::IdName(pic.id));
-    label->setPixmap(QPixmap::fromImage(
-        PagePicture(pic.folder, pic.name, pic.perLanguage, g_LanguageType.load() == 1)));
-    outer->addWidget(label, 0, Qt::AlignLeft);
+  // The body scrolls when the page is larger than its frame.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("pageScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setWidgetResizable(true);
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("pageBody"));
+  kit::PaintWhite(body);
+  auto* bodyGrid = new QGridLayout(body);
+  bodyGrid->setContentsMargins(0, 0, 0, 0);
+  bodyGrid->setHorizontalSpacing(16);
+  bodyGrid->setVerticalSpacing(10);
+  bodyGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+
+  // Groups: a framed grid each, in the body or in their parent group.
+  std::map<int, QGridLayout*> grids{{0, bodyGrid}};
+  for (const pages::GroupSpec& g : layout.groups) {
+    QWidget* frame = nullptr;
+    if (g.box != 0 && controls_.count(g.box)) {
+      frame = controls_.at(g.box);
+    } else {
+      frame = new QFrame(body);
+      frame->setObjectName(QStringLiteral("group%1").arg(g.number));
+    }
+    auto* f = static_cast<QFrame*>(frame);
+    if (g.framed) {
+      f->setFrameShape(QFrame::Box);
+      QPalette pal = f->palette();
+      pal.setColor(QPalette::WindowText, kit::LabelColour());
+      f->setPalette(pal);
+    } else {
+      f->setFrameShape(QFrame::NoFrame);
+    }
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(g.framed ? 10 : 0, g.framed ? 8 : 0, g.framed ? 10 : 0, g.framed ? 8 : 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A group-box label holds the grid: it is as large as the grid needs.
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    grids.at(g.parent)->addWidget(frame, g.row, g.col, g.rowSpan, g.colSpan, Qt::AlignLeft | Qt::AlignTop);
+    grids[g.number] = grid;
+    groupFrames_[g.number] = frame;
   }
-  outer->addStretch(1);
+  std::set<QWidget*> placed;
+  std::map<std::tuple<int, int, int>, QHBoxLayout*> cellRows;
+  for (const pages::Placement& p : layout.items) {
+    QWidget* w = nullptr;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    switch (p.what) {
+      case pages::Placement::What::Label:
+      case pages::Placement::What::Value:
+      case pages::Placement::What::Lamp:
+        w = controls_.count(p.id) ? controls_.at(p.id) : nullptr;
+        if (p.what == pages::Placement::What::Lamp) align = Qt::AlignVCenter;
+        break;
+      case pages::Placement::What::Picture:
+        w = PictureControl(p.id);
+        align = Qt::AlignLeft | Qt::AlignTop;
+        break;
+      case pages::Placement::What::Unit: {
+        auto* unit = new QLabel(page_.Hint(p.id), this);
+        unit->setObjectName(QStringLiteral("unit%1").arg(p.id));
+        kit::SetTextColour(unit, kit::LabelColour());
+        units_[p.id] = unit;
+        w = unit;
+        break;
+      }
+    }
+    if (w == nullptr || placed.count(w)) continue;
+    placed.insert(w);
+    // A value and what trails it (its unit) share their cell, side by side.
+    const auto key = std::make_tuple(p.group, p.row, p.col);
+    if (p.what == pages::Placement::What::Value || p.trailing) {
+      auto it = cellRows.find(key);
+      if (it == cellRows.end()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        grids.at(p.group)->addLayout(row, p.row, p.col, p.rowSpan, p.colSpan, Qt::AlignLeft | Qt::AlignVCenter);
+        it = cellRows.emplace(key, row).first;
+      }
+      it->second->addWidget(w, 0, align);
+      continue;
+    }
+    grids.at(p.group)->addWidget(w, p.row, p.col, p.rowSpan, p.colSpan, align);
+  }
+  for (auto& [key, row] : cellRows) row->addStretch(1);
+  // Controls no cell places (never shown) stay in the form, out of sight.
+  for (const auto& [id, w] : controls_) {
+    bool isFrame = false;
+    for (const auto& [n, frame] : groupFrames_) isFrame = isFrame || frame == w;
+    if (placed.count(w) || isFrame || std::count(layout.titles.begin(), layout.titles.end(), id)) continue;
+    bodyGrid->addWidget(w, bodyGrid->rowCount(), 0);
+  }
+  for (const pages::PictureSpec& pic : spec.pictures) {
+    if (pic.models.Has(model) && !placed.count(PictureControl(pic.id))) {
+      bodyGrid->addWidget(PictureControl(pic.id), bodyGrid->rowCount(), 0, 1, -1, Qt::AlignLeft | Qt::AlignTop);
+    }
+  }
+
+  for (const auto& [id, w] : controls_) binder_->Bind(id, w);
+  // A picture chosen by a value changes with the user's choice (an upload
+  // leaves it as it is).
+  connect(binder_, &FormBinder::changed, this, [this] {
+    for (const auto& [id, slot] : pictures_) ShowPicture(id);
+  });
+}
+
+// The picture control of a picture id (one per id, whichever picture of it
+// applies shows).
+QLabel* SettingForm::PictureControl(int id) {
+  auto it = pictures_.find(id);
+  if (it != pictures_.end()) return it->second.label;
+  auto* label = new QLabel(this);
+  label->setObjectName(kit::IdName(id));
+  pictures_[id] = PictureSlot{label, nullptr};
+  ShowPicture(id);
+  return label;
+}
+
+void SettingForm::ShowPicture(int id) {
+  PictureSlot& slot = pictures_.at(id);
+  const pages::PictureSpec* chosen = page_.PictureOf(id);
+  if (chosen == slot.shown) return;
+  slot.shown = chosen;
+  if (chosen == nullptr) {
+    // None applies (a value without a picture): the control shows none.
+    slot.label->setPixmap(QPixmap());
+    return;
+  }
+  slot.label->setPixmap(QPixmap::fromImage(
+      PagePicture(chosen->folder, chosen->name, chosen->perLanguage, g_LanguageType.load() == 1)));
 }
 
 // One button per view, its caption drawn in the active language; a view
@@ -205,7 +307,7 @@ void SettingForm::BuildViewButtons(QBoxLayout* into) {
     vb.selected = SelectorBitmap(caption, SelectorLook::Selected);
     vb.button = kit::MakeButton(this, selector.id, QString(), vb.hover, vb.normal, kit::ImagePlace::Left);
     if (selector.id == 0) vb.button->setObjectName(QStringLiteral("view%1").arg(view));
-    vb.button->setFixedSize(116, 32);
+    vb.button->setFixedSize(vb.normal.size());
     vb.button->setAccessibleName(caption);
     // The edit being typed in keeps the focus: the click commits it once,
     // and a refused entry keeps the view.
@@ -245,7 +347,26 @@ bool SettingForm::ShowView(int view) {
   return true;
 }
 
-void SettingForm::Refresh() { binder_->Refresh(); }
+void SettingForm::Refresh() {
+  binder_->Refresh();
+  // The unit and range beside an edit follow it (its bounds may be other values).
+  for (const auto& [id, unit] : units_) {
+    unit->setText(page_.Hint(id));
+    unit->setVisible(page_.Visible(id));
+  }
+  FitLists();
+}
+
+// A list is as wide as its longest entry in the shown language: the face
+// shows a whole entry and the drop-down needs no second line.
+void SettingForm::FitLists() {
+  for (const auto& [id, w] : controls_) {
+    auto* box = qobject_cast<CWEComboBox*>(w);
+    if (box == nullptr) continue;
+    const int width = std::max(box->WholeEntryWidth(), 60);
+    if (box->minimumWidth() != width) box->setMinimumWidth(width);
+  }
+}
 
 std::optional<pages::Pass> SettingForm::Commit() { return binder_->Commit(); }
 

@@ -7,8 +7,11 @@
 //    (digits, sign, point) and the value's hint; lists show their entries;
 //    each plan has a bitmap button (Upload, Download); pictures are shown;
 //    every control is named by its control id;
-//  - positions come from the descriptor where it gives them, else the
-//    controls go into a tidy grid;
+//  - controls stand where the descriptor's groups and cells put them
+//    (pages::LayOut): each value on the row of its caption with its unit
+//    and range on its right, groups framed, headed by their titles; the
+//    body scrolls when the page is larger than its frame; lists are as
+//    wide as their longest entry;
 //  - typing goes to the model; an edit losing the focus (a click on the
 //    background too) runs the model's validation, after which the form
 //    re-reads every text, selection and state and moves the focus where
@@ -37,6 +40,7 @@ class IRegisterLink;
 
 class CButtonST;
 class QBoxLayout;
+class QLabel;
 
 namespace pagesui {
 
@@ -81,6 +85,9 @@ class SettingForm : public QWidget {
   void BuildViewButtons(QBoxLayout* into);
   void ShowViewLooks();
   void GuardFrame();
+  QLabel* PictureControl(int id);
+  void ShowPicture(int id);
+  void FitLists();
   // Runs `work` on the job runner with the page disabled; its outcome
   // becomes lastOutcome(). False when a job already runs.
   bool RunJob(std::function<pages::Outcome()> work);
@@ -88,6 +95,13 @@ class SettingForm : public QWidget {
   pages::SettingPage page_;
   std::unique_ptr<TransferJob> job_;
   std::map<int, QWidget*> controls_;  // values, labels and lamps by control id
+  std::map<int, QWidget*> groupFrames_;  // the frame of each group shown
+  std::map<int, QLabel*> units_;         // unit and range texts by value id
+  struct PictureSlot {
+    QLabel* label = nullptr;
+    const pages::PictureSpec* shown = nullptr;
+  };
+  std::map<int, PictureSlot> pictures_;
   FormBinder* binder_ = nullptr;      // binds them to the page model
   struct ViewButton {
     CButtonST* button = nullptr;
