@@ -55,7 +55,18 @@ endfunction()
 # compiled with the same options as its host. The g++ build leaves it off, so
 # a file that leans on the precompiled header instead of its own includes
 # fails there.
+# VELMORA_UNITY: each test program compiles its files a few at a time as one
+# unit, so the test framework's and Qt's templates are compiled once a unit
+# rather than once a file. Names a test file defines beside its tests live in
+# an anonymous namespace and differ between the files of its folder; helpers
+# that several files need live in tests/support.
 option(VELMORA_PCH "Reuse precompiled headers across targets" OFF)
+# Options for the test programs' own files only (scripts/test compiles them
+# unoptimised: the code under test keeps the build's optimisation, the tests'
+# long bodies of assertions compile much faster without it).
+set(VELMORA_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test programs' own files")
+option(VELMORA_UNITY "Unity builds of the test programs" OFF)
+set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
 
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -81,6 +92,7 @@ if(VELMORA_PCH)
     add_library(velmora_pch_test OBJECT ${_pch}/PchHost.cpp)
     target_link_libraries(velmora_pch_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
     target_precompile_headers(velmora_pch_test PRIVATE ${_pch}/Test.h)
+    target_compile_options(velmora_pch_test PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS})
     set_target_properties(velmora_pch_test PROPERTIES POSITION_INDEPENDENT_CODE ON)
     velmora_warnings(velmora_pch_test)
   endif()
@@ -152,9 +164,13 @@ function(velmora_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock ${_main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   velmora_warnings(${name})
+  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS})
   if(VELMORA_PCH)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_precompile_headers(${name} REUSE_FROM velmora_pch_test)
+  endif()
+  if(VELMORA_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)

@@ -30,7 +30,7 @@ using commdlgtest::RecordingView;
 const QString kSucceeded = QStringLiteral("参数下载成功!");
 
 // Words that cover both ends of the range and every digit.
-std::vector<uint16_t> Words(std::size_t n, uint32_t seed) {
+std::vector<uint16_t> SpreadWords(std::size_t n, uint32_t seed) {
   std::vector<uint16_t> w;
   for (std::size_t i = 0; i < n; ++i) {
     seed = seed * 1103515245u + 12345u;
@@ -109,10 +109,10 @@ TEST_F(LoadTransferTest, ProgramsAreStoredWordForWord) {
     std::vector<uint16_t> words;
   } cases[] = {
       {"LD B1 / MOVWDR D-1 R5 / END", {0x0000, 0x0001, 0x0116, 0xFFFF, 0x0005, 0x004B}},
-      {"one whole block", Words(10, 1)},
-      {"blocks and a rest", Words(123, 2)},
+      {"one whole block", SpreadWords(10, 1)},
+      {"blocks and a rest", SpreadWords(123, 2)},
       {"an empty program replaces the one before", {}},
-      {"the whole program area", Words(comm::kPlcProgramWords, 3)},
+      {"the whole program area", SpreadWords(comm::kPlcProgramWords, 3)},
   };
   for (const C& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,8 +125,8 @@ TEST_F(LoadTransferTest, ProgramsAreStoredWordForWord) {
 }
 
 TEST_F(LoadTransferTest, FactoryConfigurationStoresProgramAndValues) {
-  const std::vector<uint16_t> program = Words(15, 4);
-  const std::vector<uint16_t> values = Words(comm::kFactoryValueWords, 5);
+  const std::vector<uint16_t> program = SpreadWords(15, 4);
+  const std::vector<uint16_t> values = SpreadWords(comm::kFactoryValueWords, 5);
   TransferInput in = Factory(program, values);
   // The cam part comes last and starts a load of its own: it leaves both
   // images alone.
@@ -139,7 +139,7 @@ TEST_F(LoadTransferTest, FactoryConfigurationStoresProgramAndValues) {
   EXPECT_EQ(servo_->Register(0x03F7), 2);  // the cam table's points
 
   // A second configuration replaces both.
-  const std::vector<uint16_t> program2 = Words(3, 6), values2 = Words(22, 7);
+  const std::vector<uint16_t> program2 = SpreadWords(3, 6), values2 = SpreadWords(22, 7);
   ClearMessages();
   EXPECT_EQ(Run(Factory(program2, values2)), 0);
   EXPECT_EQ(servo_->StoredPlcProgram(), program2);
@@ -166,7 +166,7 @@ TEST_F(LoadTransferTest, GuardWordsTheDriveDoesNotKnowAreRefused) {
   uint32_t seed = 8;
   for (const C& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<uint16_t> values = Words(12, ++seed);
+    const std::vector<uint16_t> values = SpreadWords(12, ++seed);
     const std::vector<uint16_t> held = servo_->StoredFactoryValues();
     const uint16_t first = servo_->Register(0x157D);
     ClearMessages();
@@ -200,7 +200,7 @@ TEST_F(LoadTransferTest, GuardWordsTheDriveDoesNotKnowAreRefused) {
 }
 
 TEST_F(LoadTransferTest, AStoppedDownloadLeavesTheProgramTheDriveHeld) {
-  const std::vector<uint16_t> held = Words(30, 9), next = Words(50, 10);
+  const std::vector<uint16_t> held = SpreadWords(30, 9), next = SpreadWords(50, 10);
   ASSERT_EQ(Run(Program(held)), 0);
   // 200 digits: T = 160; the second block reports (40 + 40) x 100 / 160 = 50.
   StoppingView stopping(50);
@@ -240,7 +240,7 @@ TEST_P(SerialLoadTransferTest, ProgramAndValuesOverAPseudoTerminal) {
   });
   ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
 
-  const std::vector<uint16_t> program = Words(23, 11), values = Words(14, 12);
+  const std::vector<uint16_t> program = SpreadWords(23, 11), values = SpreadWords(14, 12);
   EXPECT_EQ(Run(Factory(program, values), view_, link), 0) << Texts().join(u'|').toStdString();
   EXPECT_EQ(drive->StoredPlcProgram(), program);
   EXPECT_EQ(drive->StoredFactoryValues(), values);
@@ -248,7 +248,7 @@ TEST_P(SerialLoadTransferTest, ProgramAndValuesOverAPseudoTerminal) {
   // A marker the drive does not expect: its exception reply ends the transfer.
   drive->SetFactoryGuardWords(comm::kDefaultFactoryUnlockWord, 0x4242);
   ClearMessages();
-  TransferInput in = Factory(program, Words(5, 13));
+  TransferInput in = Factory(program, SpreadWords(5, 13));
   in.includePlc = false;
   EXPECT_EQ(Run(in, view_, link), rc::kFailed);
   ASSERT_FALSE(Texts().isEmpty());

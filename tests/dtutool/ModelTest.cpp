@@ -31,7 +31,7 @@ namespace {
 QString Path(const dtusim::DtuSim& sim) { return QString::fromStdString(sim.slavePath()); }
 
 // A read reply with chosen fields, the rest as the simulated DTU holds them.
-Bytes Reply(uint8_t model, uint8_t workMode, uint8_t ipMode, uint8_t baudIndex, uint8_t transfer,
+Bytes ReadReplyBytes(uint8_t model, uint8_t workMode, uint8_t ipMode, uint8_t baudIndex, uint8_t transfer,
             const std::string& account = "", const std::string& password = "") {
   Bytes c = {0x55, 0xBB, model, 1, 2, workMode, ipMode, 10, 1, 2, 3, 255, 255, 255, 0, 10, 1, 2, 254};
   for (char ch : std::string("ID000001")) c.push_back(static_cast<uint8_t>(ch));
@@ -135,18 +135,18 @@ TEST_F(DtuModelTest, DecodingCases) {
     bool ipVisible;
     uint32_t baudRate;
   } cases[] = {
-      {"work mode 0", Reply(2, 0, 1, 3, 2), "LW9-GS", "GPRS", "RTU", "9600", true, 9600},
-      {"work mode 3", Reply(2, 3, 1, 3, 2), "LW9-GS", "GPRS", "RTU", "9600", true, 9600},
-      {"work mode 2", Reply(2, 2, 1, 3, 2), "LW9-GS", "RJ45", "RTU", "9600", true, 9600},
-      {"ip dynamic", Reply(2, 1, 2, 3, 2), "LW9-GS", "GPRS", "RTU", "9600", false, 9600},
-      {"4G TCP", Reply(3, 2, 1, 3, 3), "LW9-4G", "4G", "TCP", "9600", true, 9600},
-      {"4G transfer 4", Reply(3, 1, 1, 3, 4), "LW9-4G", "4G", "RTU", "9600", true, 9600},
-      {"4G ASCII", Reply(3, 1, 1, 3, 1), "LW9-4G", "4G", "ASCII", "9600", true, 9600},
-      {"WiFi TCP", Reply(1, 1, 1, 3, 3, "a", "b"), "LW9-W", "WIFI", "RTU", "9600", true, 9600},
-      {"baud 1200", Reply(2, 1, 1, 0, 2), "LW9-GS", "GPRS", "RTU", "1200", true, 1200},
-      {"baud 57600", Reply(2, 1, 1, 6, 2), "LW9-GS", "GPRS", "RTU", "57600", true, 57600},
-      {"baud index 7", Reply(2, 1, 1, 7, 2), "LW9-GS", "GPRS", "RTU", "9600", true, 9600},
-      {"unknown model", Reply(9, 1, 1, 3, 2), "未识别", "", "RTU", "9600", true, 9600},
+      {"work mode 0", ReadReplyBytes(2, 0, 1, 3, 2), "LW9-GS", "GPRS", "RTU", "9600", true, 9600},
+      {"work mode 3", ReadReplyBytes(2, 3, 1, 3, 2), "LW9-GS", "GPRS", "RTU", "9600", true, 9600},
+      {"work mode 2", ReadReplyBytes(2, 2, 1, 3, 2), "LW9-GS", "RJ45", "RTU", "9600", true, 9600},
+      {"ip dynamic", ReadReplyBytes(2, 1, 2, 3, 2), "LW9-GS", "GPRS", "RTU", "9600", false, 9600},
+      {"4G TCP", ReadReplyBytes(3, 2, 1, 3, 3), "LW9-4G", "4G", "TCP", "9600", true, 9600},
+      {"4G transfer 4", ReadReplyBytes(3, 1, 1, 3, 4), "LW9-4G", "4G", "RTU", "9600", true, 9600},
+      {"4G ASCII", ReadReplyBytes(3, 1, 1, 3, 1), "LW9-4G", "4G", "ASCII", "9600", true, 9600},
+      {"WiFi TCP", ReadReplyBytes(1, 1, 1, 3, 3, "a", "b"), "LW9-W", "WIFI", "RTU", "9600", true, 9600},
+      {"baud 1200", ReadReplyBytes(2, 1, 1, 0, 2), "LW9-GS", "GPRS", "RTU", "1200", true, 1200},
+      {"baud 57600", ReadReplyBytes(2, 1, 1, 6, 2), "LW9-GS", "GPRS", "RTU", "57600", true, 57600},
+      {"baud index 7", ReadReplyBytes(2, 1, 1, 7, 2), "LW9-GS", "GPRS", "RTU", "9600", true, 9600},
+      {"unknown model", ReadReplyBytes(9, 1, 1, 3, 2), "未识别", "", "RTU", "9600", true, 9600},
   };
   for (const Case& c : cases) {
     const auto r = dtu::DecodeReadReply(c.reply);
@@ -166,7 +166,7 @@ TEST_F(DtuModelTest, DecodingCases) {
 TEST_F(DtuModelTest, EmptyWifiTextsKeepWhatTheEditsHeld) {
   model.wifiAccount = QStringLiteral("kept");
   model.wifiPassword = QStringLiteral("old");
-  model.ApplyReadout(*dtu::DecodeReadReply(Reply(1, 1, 1, 3, 2, "", "new")));
+  model.ApplyReadout(*dtu::DecodeReadReply(ReadReplyBytes(1, 1, 1, 3, 2, "", "new")));
   EXPECT_EQ(model.wifiAccount, QStringLiteral("kept"));
   EXPECT_EQ(model.wifiPassword, QStringLiteral("new"));
 }
@@ -276,7 +276,7 @@ TEST_F(DtuModelTest, WriteOfOtherModelsIgnoresTheWifiTexts) {
 }
 
 TEST_F(DtuModelTest, TcpOnTheWifiModelIsWrittenAsRtu) {
-  model.ApplyReadout(*dtu::DecodeReadReply(Reply(1, 1, 1, 3, 3, "a", "b")));
+  model.ApplyReadout(*dtu::DecodeReadReply(ReadReplyBytes(1, 1, 1, 3, 3, "a", "b")));
   model.OnWrite();
   const Bytes p = LastWrite();
   ASSERT_GE(p.size(), 19u);

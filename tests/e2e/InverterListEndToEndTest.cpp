@@ -19,6 +19,8 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
+#include "e2e/support/ListColours.h"
 
 namespace {
 
@@ -28,12 +30,10 @@ using testsupport::ScanRead;
 using testsupport::ScanWrite;
 using Lines = std::vector<std::string>;
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 // Value-cell colours as the probe gives them.
-const QString kGreen = QStringLiteral("#2df9a5");
-const QString kWhite = QStringLiteral("#ffffff");
-const QString kYellow = QStringLiteral("#ffff00");
+using e2e::kGreen;
+using e2e::kWhite;
+using e2e::kYellow;
 
 // Columns of the list.
 constexpr int kValueColumn = 3;

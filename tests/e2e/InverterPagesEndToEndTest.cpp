@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -40,8 +41,6 @@ Lines Heads(const Lines& lines) {
   return out;
 }
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 std::string Words(const std::vector<uint16_t>& values, std::size_t first, std::size_t count) {
   std::string out;
   for (std::size_t i = first; i < first + count; ++i) {
@@ -52,7 +51,7 @@ std::string Words(const std::vector<uint16_t>& values, std::size_t first, std::s
   return out;
 }
 
-constexpr int kPort = 1;  // the demo DTU's QX71 (model 100)
+constexpr int kInverterPagesPort = 1;  // the demo DTU's QX71 (model 100)
 
 class InverterPagesEndToEnd : public e2e::ProgramTest {
  protected:
@@ -92,13 +91,13 @@ void InverterPagesEndToEnd::SpeedLoopPage() {
   e2e::User& u = user();
   const std::pair<uint16_t, uint16_t> regs[] = {{0x080D, 40}, {0x080E, 120}, {0x080F, 22},
                                                 {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
-  for (const auto& [a, v] : regs) cloud().SetRegister(kPort, a, v);
+  for (const auto& [a, v] : regs) cloud().SetRegister(kInverterPagesPort, a, v);
   u.OpenTreePage({Settings(), Pick("速度环配置", "Speed loop")});
   std::size_t mark = cloud().Mark();
   u.Click("1512");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "80D"), ScanRead(kPort, "80E"), ScanRead(kPort, "80F"),
-                                             ScanRead(kPort, "810"), ScanRead(kPort, "811"), ScanRead(kPort, "812")}));
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kInverterPagesPort, "80D"), ScanRead(kInverterPagesPort, "80E"), ScanRead(kInverterPagesPort, "80F"),
+                                             ScanRead(kInverterPagesPort, "810"), ScanRead(kInverterPagesPort, "811"), ScanRead(kInverterPagesPort, "812")}));
   // KP as the register holds it, the others in hundredths.
   EXPECT_EQ(u.WaitText("1510", "40"), "40");
   EXPECT_EQ(u.WaitText("2036", "1.20"), "1.20");
@@ -124,10 +123,10 @@ void InverterPagesEndToEnd::SpeedLoopPage() {
   u.Click("2040");
   EXPECT_EQ(u.Answer(), Downloaded());
   // 55, 57, 33, 250, 700, 1500 from 0x080D.
-  EXPECT_EQ(cloud().LinesSince(mark), Lines{WriteCodes(kPort, "080D", "0037,0039,0021,00FA,02BC,05DC")});
+  EXPECT_EQ(cloud().LinesSince(mark), Lines{WriteCodes(kInverterPagesPort, "080D", "0037,0039,0021,00FA,02BC,05DC")});
   const std::pair<uint16_t, uint16_t> written[] = {{0x080D, 55},  {0x080E, 57},  {0x080F, 33},
                                                    {0x0810, 250}, {0x0811, 700}, {0x0812, 1500}};
-  for (const auto& [a, v] : written) EXPECT_EQ(cloud().Register(kPort, a), v) << std::hex << a;
+  for (const auto& [a, v] : written) EXPECT_EQ(cloud().Register(kInverterPagesPort, a), v) << std::hex << a;
   EXPECT_EQ(u.WaitText("2023", "2.50"), "2.50");
 }
 
@@ -137,16 +136,16 @@ void InverterPagesEndToEnd::AnalogOutputTab() {
   SCOPED_TRACE("analog outputs");
   e2e::User& u = user();
   // F423-F432.
-  cloud().SetRegisters(kPort, 0x0417, {2, 150, 4800, 110, 1, 250, 4500, 90, 3, 5});
+  cloud().SetRegisters(kInverterPagesPort, 0x0417, {2, 150, 4800, 110, 1, 250, 4500, 90, 3, 5});
   std::size_t mark = cloud().Mark();
   u.OpenTreePage({Settings(), Pick("IO端子配置", "IO terminals")});
   // The digital-input tab reads the drive's rating whenever the view opens.
-  EXPECT_EQ(cloud().WaitForLines(mark, 1), Lines{ScanRead(kPort, "103", 3)});
+  EXPECT_EQ(cloud().WaitForLines(mark, 1), Lines{ScanRead(kInverterPagesPort, "103", 3)});
   u.ClickEntry("100", Pick("模拟量输出", "Analog outputs"));
   mark = cloud().Mark();
   u.Click("1540");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), Lines{ScanRead(kPort, "417", 10)});
+  EXPECT_EQ(cloud().LinesSince(mark), Lines{ScanRead(kInverterPagesPort, "417", 10)});
   EXPECT_EQ(u.WaitText("1530", Pick("3:AI1输入", "3:AI1 input")), Pick("3:AI1输入", "3:AI1 input"));
   EXPECT_EQ(u.Text("1531"), U("2: 4～20mA"));
   EXPECT_EQ(u.Text("1532"), "1.50");
@@ -174,11 +173,11 @@ void InverterPagesEndToEnd::AnalogOutputTab() {
   EXPECT_EQ(u.Answer(), Downloaded());
   // F431 = 7 and F426 = 120 in the block, then 55.5 % as 555.
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{WriteCodes(kPort, "0417", "0002,0096,12C0,0078,0001,00FA,1194,005A,0007,0005"),
-                   ScanWrite(kPort, "2002", "22B")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x041A), 120);
-  EXPECT_EQ(cloud().Register(kPort, 0x041F), 7);
-  EXPECT_EQ(cloud().Register(kPort, 0x2002), 555);
+            (Lines{WriteCodes(kInverterPagesPort, "0417", "0002,0096,12C0,0078,0001,00FA,1194,005A,0007,0005"),
+                   ScanWrite(kInverterPagesPort, "2002", "22B")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x041A), 120);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x041F), 7);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x2002), 555);
 }
 
 // Multi-step speed: F111/F112 read at opening, six reads on Upload, stage
@@ -206,14 +205,14 @@ void InverterPagesEndToEnd::MultiStepPage() {
     stages[64 + k] = static_cast<uint16_t>(k);
   }
   for (int k = 9; k <= 15; ++k) stages[64 + k] = static_cast<uint16_t>((k + 1) % 2);
-  cloud().SetRegisters(kPort, 0x0500, stages);
-  cloud().SetRegister(kPort, 0x0203, 4);             // F203
-  cloud().SetRegisters(kPort, 0x010B, {5000, 100});  // F111 50.00 Hz, F112 1.00 Hz
+  cloud().SetRegisters(kInverterPagesPort, 0x0500, stages);
+  cloud().SetRegister(kInverterPagesPort, 0x0203, 4);             // F203
+  cloud().SetRegisters(kInverterPagesPort, 0x010B, {5000, 100});  // F111 50.00 Hz, F112 1.00 Hz
 
   std::size_t mark = cloud().Mark();
   u.OpenTreePage({Settings(), Pick("段速设置", "Multi-step speed")});
   // The frequency limits are read when the page opens on a connected drive.
-  EXPECT_EQ(cloud().WaitForLines(mark, 1), Lines{ScanRead(kPort, "10B", 2)});
+  EXPECT_EQ(cloud().WaitForLines(mark, 1), Lines{ScanRead(kInverterPagesPort, "10B", 2)});
   // A new project has no stage times yet: fifteen stages need them all.
   u.Click("1699");
   EXPECT_EQ(u.WaitText("1693", "-"), "-");
@@ -226,8 +225,8 @@ void InverterPagesEndToEnd::MultiStepPage() {
   u.Click("1696");
   EXPECT_EQ(u.Answer(), Uploaded());
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{ScanRead(kPort, "203"), ScanRead(kPort, "500", 20), ScanRead(kPort, "514", 20),
-                   ScanRead(kPort, "528", 20), ScanRead(kPort, "53C", 20), ScanRead(kPort, "10B", 2)}));
+            (Lines{ScanRead(kInverterPagesPort, "203"), ScanRead(kInverterPagesPort, "500", 20), ScanRead(kInverterPagesPort, "514", 20),
+                   ScanRead(kInverterPagesPort, "528", 20), ScanRead(kInverterPagesPort, "53C", 20), ScanRead(kInverterPagesPort, "10B", 2)}));
   EXPECT_EQ(u.WaitText("1693", "6.00"), "6.00");
   EXPECT_EQ(u.Text("1767"), "7.00");
   EXPECT_EQ(u.Text("1716"), "20.00");
@@ -257,13 +256,13 @@ void InverterPagesEndToEnd::MultiStepPage() {
   u.Click("1697");
   EXPECT_EQ(u.Answer(), Downloaded());
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{ScanWrite(kPort, "203", "4"), WriteCodes(kPort, "0500", Words(stages, 0, 15).c_str()),
-                   WriteCodes(kPort, "050F", Words(stages, 15, 15).c_str()),
-                   WriteCodes(kPort, "051E", Words(stages, 30, 15).c_str()),
-                   WriteCodes(kPort, "052D", Words(stages, 45, 10).c_str()),
-                   WriteCodes(kPort, "0537", Words(stages, 55, 15).c_str()),
-                   WriteCodes(kPort, "0546", Words(stages, 70, 10).c_str())}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0514), 250);
+            (Lines{ScanWrite(kInverterPagesPort, "203", "4"), WriteCodes(kInverterPagesPort, "0500", Words(stages, 0, 15).c_str()),
+                   WriteCodes(kInverterPagesPort, "050F", Words(stages, 15, 15).c_str()),
+                   WriteCodes(kInverterPagesPort, "051E", Words(stages, 30, 15).c_str()),
+                   WriteCodes(kInverterPagesPort, "052D", Words(stages, 45, 10).c_str()),
+                   WriteCodes(kInverterPagesPort, "0537", Words(stages, 55, 15).c_str()),
+                   WriteCodes(kInverterPagesPort, "0546", Words(stages, 70, 10).c_str())}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0514), 250);
 }
 
 // Command source: a new project's "-" jog times refuse Download; Upload;
@@ -273,9 +272,9 @@ void InverterPagesEndToEnd::MultiStepPage() {
 void InverterPagesEndToEnd::CommandSourcePage() {
   SCOPED_TRACE("command source");
   e2e::User& u = user();
-  cloud().SetRegisters(kPort, 0x0200, {1, 2, 3});         // F200-F202
-  cloud().SetRegister(kPort, 0x0208, 2);                  // F208
-  cloud().SetRegisters(kPort, 0x0118, {1250, 150, 300});  // F124 12.50 Hz, F125 15.0 s, F126 30.0 s
+  cloud().SetRegisters(kInverterPagesPort, 0x0200, {1, 2, 3});         // F200-F202
+  cloud().SetRegister(kInverterPagesPort, 0x0208, 2);                  // F208
+  cloud().SetRegisters(kInverterPagesPort, 0x0118, {1250, 150, 300});  // F124 12.50 Hz, F125 15.0 s, F126 30.0 s
   // The settings folder closed first: the page's node is opened from there.
   u.DoubleClickEntry("CProjTreeView", Settings());
   u.WaitFolders("CProjTreeView", Pick("命令源", "Command source"), false);
@@ -288,7 +287,7 @@ void InverterPagesEndToEnd::CommandSourcePage() {
 
   u.Click("1681");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "200", 9), ScanRead(kPort, "118", 3)}));
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kInverterPagesPort, "200", 9), ScanRead(kInverterPagesPort, "118", 3)}));
   EXPECT_EQ(u.WaitText("1332", "15.0"), "15.0");
   EXPECT_EQ(u.Text("1333"), "30.0");
   EXPECT_EQ(u.Text("1683"), "12.50");
@@ -302,24 +301,24 @@ void InverterPagesEndToEnd::CommandSourcePage() {
   u.Press("Tab");
   EXPECT_EQ(u.WaitText("1332", "20.0"), "20.0");
 
-  cloud().SetRegister(kPort, 0x2000, 1);  // the drive is started at the drive
+  cloud().SetRegister(kInverterPagesPort, 0x2000, 1);  // the drive is started at the drive
   mark = cloud().Mark();
   u.Click("1682");
   EXPECT_EQ(u.Answer(), Enabled());
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{WriteCodes(kPort, "0200", "0001,0002,0003"), WriteCodes(kPort, "0118", "04E2,00C8,012C"),
-                   ScanWrite(kPort, "208", "3"), ScanRead(kPort, "1005")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0208), 2);
+            (Lines{WriteCodes(kInverterPagesPort, "0200", "0001,0002,0003"), WriteCodes(kInverterPagesPort, "0118", "04E2,00C8,012C"),
+                   ScanWrite(kInverterPagesPort, "208", "3"), ScanRead(kInverterPagesPort, "1005")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0208), 2);
 
-  cloud().SetRegister(kPort, 0x2000, 3);  // stopped
+  cloud().SetRegister(kInverterPagesPort, 0x2000, 3);  // stopped
   mark = cloud().Mark();
   u.Click("1682");
   EXPECT_EQ(u.Answer(), Downloaded());
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{WriteCodes(kPort, "0200", "0001,0002,0003"), WriteCodes(kPort, "0118", "04E2,00C8,012C"),
-                   ScanWrite(kPort, "208", "3")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0208), 3);
-  EXPECT_EQ(cloud().Register(kPort, 0x0119), 200);
+            (Lines{WriteCodes(kInverterPagesPort, "0200", "0001,0002,0003"), WriteCodes(kInverterPagesPort, "0118", "04E2,00C8,012C"),
+                   ScanWrite(kInverterPagesPort, "208", "3")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0208), 3);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0119), 200);
 }
 
 // IO terminals, analog inputs: F770 read before each transfer picks the
@@ -334,13 +333,13 @@ void InverterPagesEndToEnd::AnalogInputTab() {
   // 0.10 s; AI2 and AI3 alike.
   const std::vector<uint16_t> settings = {10, 1500, 1000, 2000, 10, 10, 0, 1000, 1000,
                                           2000, 10, 10, 0, 1000, 1000, 2000, 10, 10};
-  cloud().SetRegisters(kPort, 0x0400, settings);
+  cloud().SetRegisters(kInverterPagesPort, 0x0400, settings);
   u.ClickEntry("100", Pick("模拟量输入", "Analog inputs"));
   std::size_t mark = cloud().Mark();
   u.Click("1526");
   EXPECT_EQ(u.Answer(), Uploaded());
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{ScanRead(kPort, "746"), ScanRead(kPort, "400", 18), ScanRead(kPort, "31F", 3)}));
+            (Lines{ScanRead(kInverterPagesPort, "746"), ScanRead(kInverterPagesPort, "400", 18), ScanRead(kInverterPagesPort, "31F", 3)}));
   EXPECT_EQ(u.WaitText("2031", "1.50"), "1.50");
   EXPECT_EQ(u.Text("2050"), "0.10");
   EXPECT_EQ(u.Text("2033"), "2.00");
@@ -369,8 +368,8 @@ void InverterPagesEndToEnd::AnalogInputTab() {
   std::vector<uint16_t> written = settings;
   written[1] = 1250;
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{ScanRead(kPort, "746"), WriteCodes(kPort, "0400", Words(written, 0, 18).c_str())}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0401), 1250);
+            (Lines{ScanRead(kInverterPagesPort, "746"), WriteCodes(kInverterPagesPort, "0400", Words(written, 0, 18).c_str())}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0401), 1250);
 }
 
 // IO terminals, digital inputs: the lamps show the demo drive's input
@@ -380,14 +379,14 @@ void InverterPagesEndToEnd::DigitalInputTab() {
   SCOPED_TRACE("digital inputs");
   e2e::User& u = user();
   // F316-F323: DI2 holds 45, which no entry stands for.
-  cloud().SetRegisters(kPort, 0x0310, {11, 45, 15, 16, 7, 8, 0, 0});
-  cloud().SetRegisters(kPort, 0x0F05, {0, 0, 0, 0});
+  cloud().SetRegisters(kInverterPagesPort, 0x0310, {11, 45, 15, 16, 7, 8, 0, 0});
+  cloud().SetRegisters(kInverterPagesPort, 0x0F05, {0, 0, 0, 0});
   u.ClickEntry("100", Pick("数字量输入", "Digital inputs"));
   std::size_t mark = cloud().Mark();
   u.Click("1626");
   EXPECT_EQ(u.Answer(), Uploaded());
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{ScanRead(kPort, "310", 8), ScanRead(kPort, "100B"), ScanRead(kPort, "F05", 4)}));
+            (Lines{ScanRead(kInverterPagesPort, "310", 8), ScanRead(kInverterPagesPort, "100B"), ScanRead(kInverterPagesPort, "F05", 4)}));
   // The demo drive's input states: DI1 and DI3 active (a new project's
   // lamps are all off).
   EXPECT_EQ(u.WaitText("1542", Pick("有效", "Active")), Pick("有效", "Active"));
@@ -401,10 +400,10 @@ void InverterPagesEndToEnd::DigitalInputTab() {
   mark = cloud().Mark();
   u.Click("1554");
   EXPECT_EQ(u.Answer(), Downloaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{WriteCodes(kPort, "0310", "0011,0009,000F,0010,0007,0008,0000,0000"),
-                                             WriteCodes(kPort, "0F05", "0000,0000,0000,0000")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0310), 17);
-  EXPECT_EQ(cloud().Register(kPort, 0x0311), 9);
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{WriteCodes(kInverterPagesPort, "0310", "0011,0009,000F,0010,0007,0008,0000,0000"),
+                                             WriteCodes(kInverterPagesPort, "0F05", "0000,0000,0000,0000")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0310), 17);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0311), 9);
 }
 
 // IO terminals, digital outputs and relays: RLY, DO1, DO2 in one block,
@@ -412,13 +411,13 @@ void InverterPagesEndToEnd::DigitalInputTab() {
 void InverterPagesEndToEnd::DigitalOutputTab() {
   SCOPED_TRACE("digital outputs");
   e2e::User& u = user();
-  cloud().SetRegisters(kPort, 0x0300, {1, 14, 33});  // F300 RLY, F301 DO1, F302 DO2
-  cloud().SetRegisters(kPort, 0x0F00, {2, 3});       // RLYA, RLYB
+  cloud().SetRegisters(kInverterPagesPort, 0x0300, {1, 14, 33});  // F300 RLY, F301 DO1, F302 DO2
+  cloud().SetRegisters(kInverterPagesPort, 0x0F00, {2, 3});       // RLYA, RLYB
   u.ClickEntry("100", Pick("数字量输出", "Digital outputs"));
   std::size_t mark = cloud().Mark();
   u.Click("1556");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "300", 3), ScanRead(kPort, "F00", 2)}));
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kInverterPagesPort, "300", 3), ScanRead(kInverterPagesPort, "F00", 2)}));
   // RLY and RLYA differ from a new project's.
   EXPECT_EQ(u.WaitText("2281", Pick("1:变频器运行中", "1:Running")), Pick("1:变频器运行中", "1:Running"));
   EXPECT_EQ(u.Text("1555"), Pick("14:运行准备就绪", "14:Ready to run"));
@@ -431,9 +430,9 @@ void InverterPagesEndToEnd::DigitalOutputTab() {
   u.Click("1557");
   EXPECT_EQ(u.Answer(), Downloaded());
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{WriteCodes(kPort, "0300", "0001,0016,0005"), WriteCodes(kPort, "0F00", "0002,0003")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0301), 22);
-  EXPECT_EQ(cloud().Register(kPort, 0x0302), 5);
+            (Lines{WriteCodes(kInverterPagesPort, "0300", "0001,0016,0005"), WriteCodes(kInverterPagesPort, "0F00", "0002,0003")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0301), 22);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0302), 5);
 }
 
 // Basic parameters, acceleration and deceleration: a new project's "-"
@@ -442,8 +441,8 @@ void InverterPagesEndToEnd::DigitalOutputTab() {
 void InverterPagesEndToEnd::RampTab() {
   SCOPED_TRACE("acceleration and deceleration");
   e2e::User& u = user();
-  cloud().SetRegisters(kPort, 0x010E, {150, 160, 500, 510, 5000, 1});  // F114-F119
-  cloud().SetRegisters(kPort, 0x0304, {250, 300, 1});                   // F304-F306
+  cloud().SetRegisters(kInverterPagesPort, 0x010E, {150, 160, 500, 510, 5000, 1});  // F114-F119
+  cloud().SetRegisters(kInverterPagesPort, 0x0304, {250, 300, 1});                   // F304-F306
   u.OpenTreePage({Settings(), Pick("基本参数", "Basic parameters")});
   u.ClickEntry("100", Pick("加减速时间", "Acceleration/deceleration"));
   EXPECT_EQ(u.Text("1639"), "-");
@@ -454,7 +453,7 @@ void InverterPagesEndToEnd::RampTab() {
 
   u.Click("1637");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "10E", 6), ScanRead(kPort, "304", 3)}));
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kInverterPagesPort, "10E", 6), ScanRead(kInverterPagesPort, "304", 3)}));
   EXPECT_EQ(u.WaitText("1639", "15.0"), "15.0");
   EXPECT_EQ(u.Text("1641"), "16.0");
   EXPECT_EQ(u.Text("1636"), "50.0");
@@ -480,12 +479,12 @@ void InverterPagesEndToEnd::RampTab() {
   EXPECT_EQ(u.Answer(), Downloaded());
   // 125, 160, 500, 510; 400, 300, 0; then F119 0.
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{WriteCodes(kPort, "010E", "007D,00A0,01F4,01FE"), WriteCodes(kPort, "0304", "0190,012C,0000"),
-                   ScanWrite(kPort, "113", "0")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x010E), 125);
-  EXPECT_EQ(cloud().Register(kPort, 0x0304), 400);
-  EXPECT_EQ(cloud().Register(kPort, 0x0306), 0);
-  EXPECT_EQ(cloud().Register(kPort, 0x0113), 0);
+            (Lines{WriteCodes(kInverterPagesPort, "010E", "007D,00A0,01F4,01FE"), WriteCodes(kInverterPagesPort, "0304", "0190,012C,0000"),
+                   ScanWrite(kInverterPagesPort, "113", "0")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x010E), 125);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0304), 400);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0306), 0);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0113), 0);
 }
 
 // Basic parameters, start: four reads; F113 above F111 refused; five
@@ -493,13 +492,13 @@ void InverterPagesEndToEnd::RampTab() {
 void InverterPagesEndToEnd::StartTab() {
   SCOPED_TRACE("start parameters");
   e2e::User& u = user();
-  cloud().SetRegisters(kPort, 0x0109, {50, 15, 6000, 100, 4000});  // F109-F113
-  cloud().SetRegister(kPort, 0x0112, 5000);                         // F118
+  cloud().SetRegisters(kInverterPagesPort, 0x0109, {50, 15, 6000, 100, 4000});  // F109-F113
+  cloud().SetRegister(kInverterPagesPort, 0x0112, 5000);                         // F118
   const std::vector<uint16_t> curve = {2, 7, 3, 100, 5, 500, 13, 1000, 24, 2000, 45, 3000, 63, 4000, 81};
-  cloud().SetRegisters(kPort, 0x0125, curve);                       // F137-F151
-  cloud().SetRegisters(kPort, 0x0600, {1, 150, 60, 90, 250, 300});  // F600-F605
-  cloud().SetRegisters(kPort, 0x060D, {1, 0, 30});                  // F613-F615
-  cloud().SetRegister(kPort, 0x0629, 12);                           // F641
+  cloud().SetRegisters(kInverterPagesPort, 0x0125, curve);                       // F137-F151
+  cloud().SetRegisters(kInverterPagesPort, 0x0600, {1, 150, 60, 90, 250, 300});  // F600-F605
+  cloud().SetRegisters(kInverterPagesPort, 0x060D, {1, 0, 30});                  // F613-F615
+  cloud().SetRegister(kInverterPagesPort, 0x0629, 12);                           // F641
   u.ClickEntry("100", Pick("起动参数", "Start parameters"));
   // A new project has no F641 and F138 yet.
   EXPECT_EQ(u.Text("2017"), "-");
@@ -511,8 +510,8 @@ void InverterPagesEndToEnd::StartTab() {
 
   u.Click("1640");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "109", 10), ScanRead(kPort, "125", 15),
-                                             ScanRead(kPort, "600", 16), ScanRead(kPort, "629")}));
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kInverterPagesPort, "109", 10), ScanRead(kInverterPagesPort, "125", 15),
+                                             ScanRead(kInverterPagesPort, "600", 16), ScanRead(kInverterPagesPort, "629")}));
   EXPECT_EQ(u.WaitText("1560", "60.00"), "60.00");
   EXPECT_EQ(u.Text("1629"), "1.00");
   EXPECT_EQ(u.Text("1644"), "40.00");
@@ -553,13 +552,13 @@ void InverterPagesEndToEnd::StartTab() {
   written[2] = 1;
   written[5] = 600;
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{WriteCodes(kPort, "0109", "001D,000F,1770,0064,0FA0"),
-                   WriteCodes(kPort, "0600", "0001,0096,003C,005A,00FA,012C"), WriteCodes(kPort, "060D", "0001,0000,001E"),
-                   WriteCodes(kPort, "0125", Words(written, 0, 15).c_str()), ScanWrite(kPort, "112", "1388"),
-                   ScanWrite(kPort, "629", "C")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0109), 29);
-  EXPECT_EQ(cloud().Register(kPort, 0x0127), 1);
-  EXPECT_EQ(cloud().Register(kPort, 0x012A), 600);
+            (Lines{WriteCodes(kInverterPagesPort, "0109", "001D,000F,1770,0064,0FA0"),
+                   WriteCodes(kInverterPagesPort, "0600", "0001,0096,003C,005A,00FA,012C"), WriteCodes(kInverterPagesPort, "060D", "0001,0000,001E"),
+                   WriteCodes(kInverterPagesPort, "0125", Words(written, 0, 15).c_str()), ScanWrite(kInverterPagesPort, "112", "1388"),
+                   ScanWrite(kInverterPagesPort, "629", "C")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0109), 29);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0127), 1);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x012A), 600);
 }
 
 // Basic parameters, stop: the DC-braking group is shown, checked and
@@ -567,8 +566,8 @@ void InverterPagesEndToEnd::StartTab() {
 void InverterPagesEndToEnd::StopTab() {
   SCOPED_TRACE("stop mode");
   e2e::User& u = user();
-  cloud().SetRegister(kPort, 0x0209, 2);    // F209
-  cloud().SetRegister(kPort, 0x0638, 120);  // F656 1.20 s
+  cloud().SetRegister(kInverterPagesPort, 0x0209, 2);    // F209
+  cloud().SetRegister(kInverterPagesPort, 0x0638, 120);  // F656 1.20 s
   u.ClickEntry("100", Pick("停机方式", "Stop mode"));
   // A new project stops by deceleration: no DC-braking group.
   EXPECT_EQ(u.Text("1675"), Pick("0:减速停车", "0:Decelerate to stop"));
@@ -576,7 +575,7 @@ void InverterPagesEndToEnd::StopTab() {
   std::size_t mark = cloud().Mark();
   u.Click("1670");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "209"), ScanRead(kPort, "600", 6), ScanRead(kPort, "638")}));
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kInverterPagesPort, "209"), ScanRead(kInverterPagesPort, "600", 6), ScanRead(kInverterPagesPort, "638")}));
   EXPECT_EQ(u.WaitText("1675", Pick("2:减速+直流制动", "2:Decelerate, then DC braking")),
             Pick("2:减速+直流制动", "2:Decelerate, then DC braking"));
   EXPECT_EQ(u.WaitText("1672", "90"), "90");
@@ -598,10 +597,10 @@ void InverterPagesEndToEnd::StopTab() {
   EXPECT_EQ(u.Answer(), Downloaded());
   // F209, F603, F605, F656, F600, F601.
   EXPECT_EQ(cloud().LinesSince(mark),
-            (Lines{ScanWrite(kPort, "209", "2"), ScanWrite(kPort, "603", "5A"), ScanWrite(kPort, "605", "12C"),
-                   ScanWrite(kPort, "638", "FA"), ScanWrite(kPort, "600", "3"), ScanWrite(kPort, "601", "96")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0638), 250);
-  EXPECT_EQ(cloud().Register(kPort, 0x0600), 3);
+            (Lines{ScanWrite(kInverterPagesPort, "209", "2"), ScanWrite(kInverterPagesPort, "603", "5A"), ScanWrite(kInverterPagesPort, "605", "12C"),
+                   ScanWrite(kInverterPagesPort, "638", "FA"), ScanWrite(kInverterPagesPort, "600", "3"), ScanWrite(kInverterPagesPort, "601", "96")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0638), 250);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0600), 3);
 
   // Coasting: the group goes; F209 alone.
   u.Choose("1675", Pick("1:自由停车", "1:Coast to stop"));
@@ -609,9 +608,9 @@ void InverterPagesEndToEnd::StopTab() {
   mark = cloud().Mark();
   u.Click("1671");
   EXPECT_EQ(u.Answer(), Downloaded());
-  EXPECT_EQ(cloud().LinesSince(mark), Lines{ScanWrite(kPort, "209", "1")});
-  EXPECT_EQ(cloud().Register(kPort, 0x0209), 1);
-  EXPECT_EQ(cloud().Register(kPort, 0x0603), 90);
+  EXPECT_EQ(cloud().LinesSince(mark), Lines{ScanWrite(kInverterPagesPort, "209", "1")});
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0209), 1);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0603), 90);
 }
 
 // Frequency source: the auxiliary group only for a combined selection;
@@ -619,14 +618,14 @@ void InverterPagesEndToEnd::StopTab() {
 void InverterPagesEndToEnd::FrequencySourcePage() {
   SCOPED_TRACE("frequency source");
   e2e::User& u = user();
-  cloud().SetRegisters(kPort, 0x0203, {1, 2, 1, 80, 1});  // F203-F207
+  cloud().SetRegisters(kInverterPagesPort, 0x0203, {1, 2, 1, 80, 1});  // F203-F207
   u.OpenTreePage({Settings(), Pick("频率源", "Frequency source")});
   EXPECT_EQ(u.Text("1655"), "0:X");  // a new project: X alone
   EXPECT_FALSE(u.Shown("1689"));
   std::size_t mark = cloud().Mark();
   u.Click("1764");
   EXPECT_EQ(u.Answer(), Uploaded());
-  EXPECT_EQ(cloud().LinesSince(mark), Lines{ScanRead(kPort, "203", 5)});
+  EXPECT_EQ(cloud().LinesSince(mark), Lines{ScanRead(kInverterPagesPort, "203", 5)});
   EXPECT_EQ(u.WaitText("1655", "1:X+Y"), "1:X+Y");
   EXPECT_EQ(u.Text("1688"), Pick("1:外部模拟量AI1", "1:External analog AI1"));
   EXPECT_EQ(u.WaitText("1689", Pick("2:外部模拟量AI2", "2:External analog AI2")),
@@ -646,19 +645,19 @@ void InverterPagesEndToEnd::FrequencySourcePage() {
   mark = cloud().Mark();
   u.Click("1687");
   EXPECT_EQ(u.Answer(), Downloaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanWrite(kPort, "207", "1"), ScanWrite(kPort, "203", "1"),
-                                             ScanWrite(kPort, "204", "4"), ScanWrite(kPort, "205", "1"),
-                                             ScanWrite(kPort, "206", "41")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0204), 4);
-  EXPECT_EQ(cloud().Register(kPort, 0x0206), 65);
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanWrite(kInverterPagesPort, "207", "1"), ScanWrite(kInverterPagesPort, "203", "1"),
+                                             ScanWrite(kInverterPagesPort, "204", "4"), ScanWrite(kInverterPagesPort, "205", "1"),
+                                             ScanWrite(kInverterPagesPort, "206", "41")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0204), 4);
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0206), 65);
 
   u.Choose("1655", "0:X");
   EXPECT_FALSE(u.Shown("1689"));
   mark = cloud().Mark();
   u.Click("1687");
   EXPECT_EQ(u.Answer(), Downloaded());
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanWrite(kPort, "207", "0"), ScanWrite(kPort, "203", "1")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x0207), 0);
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanWrite(kInverterPagesPort, "207", "0"), ScanWrite(kInverterPagesPort, "203", "1")}));
+  EXPECT_EQ(cloud().Register(kInverterPagesPort, 0x0207), 0);
 }
 
 // What the speed loop's Download stored, saved with the project, is what

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <set>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ using e2e::FileBytes;
 using e2e::kChinese;
 using e2e::kEnglish;
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-constexpr int kInverterPort = 1;  // the demo DTU's QX71 (model 100), station 1
+constexpr int kIoTraceInverterPort = 1;  // the demo DTU's QX71 (model 100), station 1
 constexpr int kMinuteMs = 300;    // the program's auto-save minute in this test
 // The drive's terminals: one OP and one output on at a time, moving every
 // 70 ms, polled every 100 ms: consecutive samples differ.
@@ -69,7 +68,7 @@ QString RunTool(const QString& tool, const QStringList& args) {
 class IoTraceEndToEnd : public e2e::ProgramTest {
  protected:
   IoTraceEndToEnd() {
-    ServeOnSerial({kInverterPort});
+    ServeOnSerial({kIoTraceInverterPort});
     SetProgramEnvironment(QStringLiteral("VELMORA_TEST_MINUTE_MS"), QString::number(kMinuteMs));
   }
 
@@ -116,7 +115,7 @@ class IoTraceEndToEnd : public e2e::ProgramTest {
 
 void IoTraceEndToEnd::TraceSaveAutoSaveImportPrint() {
   e2e::User& u = user();
-  EXPECT_EQ(cloud().DriveCommand(kInverterPort, kPattern), "");
+  EXPECT_EQ(cloud().DriveCommand(kIoTraceInverterPort, kPattern), "");
   u.OpenTreePage({Pick("设备", "Device"), Pick("IO示波器", "IO oscilloscope")});
   EXPECT_EQ(u.WaitText(QStringLiteral("1177"), StartText()), StartText());
   EXPECT_EQ(u.Text(QStringLiteral("1191")), QStringLiteral("100"));
@@ -230,13 +229,13 @@ void IoTraceEndToEnd::TraceSaveAutoSaveImportPrint() {
 }
 
 TEST_F(IoTraceEndToEnd, Model100InChinese) {
-  StartProgram(kChinese, 100, U("QX71"), kInverterPort);
+  StartProgram(kChinese, 100, U("QX71"), kIoTraceInverterPort);
   ConnectThroughCloud(e2e::kDemoInverterPort);
   TraceSaveAutoSaveImportPrint();
 }
 
 TEST_F(IoTraceEndToEnd, Model100InEnglish) {
-  StartProgram(kEnglish, 100, U("QX71"), kInverterPort);
+  StartProgram(kEnglish, 100, U("QX71"), kIoTraceInverterPort);
   ConnectThroughCloud(e2e::kDemoInverterPort);
   TraceSaveAutoSaveImportPrint();
 }

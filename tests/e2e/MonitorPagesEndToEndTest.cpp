@@ -21,13 +21,12 @@
 #include <QThread>
 
 #include <functional>
+#include "support/Utf8.h"
 
 namespace {
 
 using e2e::kChinese;
 using e2e::kEnglish;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kServoPort = 2;  // the demo DTU's VT31 (model 0)
 constexpr int kRv90Port = 5;   // its RV90 (model 106)

@@ -15,6 +15,7 @@
 #include <chrono>
 
 #include <vector>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ using e2e::FileBytes;
 using e2e::kChinese;
 using e2e::kEnglish;
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-constexpr int kServoPort = 2;  // the demo DTU's VT31 (servo 0), station 2
+constexpr int kPlcEditorServoPort = 2;  // the demo DTU's VT31 (servo 0), station 2
 
 // The image words of "LD B1 / MOVWDR D-1 R5 / END".
 const std::vector<uint16_t> kImage = {0x0000, 0x0001, 0x0116, 0xFFFF, 0x0005, 0x004B};
@@ -52,15 +51,15 @@ class PlcEditorEndToEnd : public e2e::ProgramTest {
     using testsupport::ScanRead;
     using testsupport::WriteCodes;
     EXPECT_EQ(cloud().LinesSince(mark),
-              (std::vector<std::string>{ScanRead(kServoPort, "64"), WriteCodes(kServoPort, "04AF", "0001"),
-                                        WriteCodes(kServoPort, "0BB8", "0000,0001,0116,FFFF,0005,004B"),
-                                        WriteCodes(kServoPort, "0496", "0001"), WriteCodes(kServoPort, "0495", "0006")}));
+              (std::vector<std::string>{ScanRead(kPlcEditorServoPort, "64"), WriteCodes(kPlcEditorServoPort, "04AF", "0001"),
+                                        WriteCodes(kPlcEditorServoPort, "0BB8", "0000,0001,0116,FFFF,0005,004B"),
+                                        WriteCodes(kPlcEditorServoPort, "0496", "0001"), WriteCodes(kPlcEditorServoPort, "0495", "0006")}));
   }
   // The words the drive's program memory took at 3000 and its word count.
   void ExpectProgramInDrive() {
     for (std::size_t i = 0; i < kImage.size(); ++i)
-      EXPECT_EQ(cloud().Register(kServoPort, static_cast<uint16_t>(3000 + i)), kImage[i]) << "word " << i;
-    EXPECT_EQ(cloud().Register(kServoPort, 0x0495), kImage.size());
+      EXPECT_EQ(cloud().Register(kPlcEditorServoPort, static_cast<uint16_t>(3000 + i)), kImage[i]) << "word " << i;
+    EXPECT_EQ(cloud().Register(kPlcEditorServoPort, 0x0495), kImage.size());
   }
 
   void WriteCompileFixAndDownload();

@@ -16,15 +16,14 @@
 
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
 
 namespace {
 
 using e2e::kChinese;
 using e2e::kEnglish;
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-constexpr int kPort = 3;  // the demo DTU's PK23
+constexpr int kPlcMonitorPort = 3;  // the demo DTU's PK23
 
 class PlcMonitorEndToEnd : public e2e::ProgramTest {
  protected:
@@ -127,7 +126,7 @@ void PlcMonitorEndToEnd::Run(int language) {
   EXPECT_EQ(Transfer("2584"), Pick("数据设置完成!", "Data setting completed!"));
   EXPECT_TRUE(Logged(mark, "address=14A&length=0&lcom=6")) << "V230, the pattern's low word";
   EXPECT_TRUE(Logged(mark, "address=14B&length=16320&lcom=6")) << "V231, 3FC0";
-  EXPECT_EQ(cloud().Register(kPort, 331), 0x3FC0);
+  EXPECT_EQ(cloud().Register(kPlcMonitorPort, 331), 0x3FC0);
   EXPECT_EQ(Transfer("2583"), Pick("数据读取成功！", "Data upload successfully!"));
   u.EntryRect("2580", U("1.50"));
 

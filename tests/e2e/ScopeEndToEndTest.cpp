@@ -36,6 +36,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -43,8 +44,6 @@ using e2e::FileBytes;
 
 using e2e::kChinese;
 using e2e::kEnglish;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Samples a sweep in real time at the lowest time gain (100: 20).
 constexpr int kSweep = 20;

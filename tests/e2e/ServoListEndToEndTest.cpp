@@ -19,6 +19,8 @@
 #include <chrono>
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
+#include "e2e/support/ListColours.h"
 
 namespace {
 
@@ -28,17 +30,15 @@ using testsupport::ScanRead;
 using testsupport::ScanWrite;
 using Lines = std::vector<std::string>;
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 // The demo DTU's ports of the three servo models.
-constexpr int kPort = 2;     // VT31, model 0
+constexpr int kServoListPort = 2;     // VT31, model 0
 constexpr int kPortE = 10;   // VT31-E, model 1
 constexpr int kPortN = 32;   // VN26, model 2
-const QString kList = QStringLiteral("1112");
+const QString kServoList = QStringLiteral("1112");
 // Cell colours of the value column.
-const QString kGreen = QStringLiteral("#2df9a5");
-const QString kWhite = QStringLiteral("#ffffff");
-const QString kYellow = QStringLiteral("#ffff00");
+using e2e::kGreen;
+using e2e::kWhite;
+using e2e::kYellow;
 constexpr int kValue = 3;
 
 class ServoListEndToEnd : public e2e::ProgramTest {
@@ -48,7 +48,7 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   ServoListEndToEnd() { ServeOnSerial({kPortE}); }
   void Run(int language);
 
-  e2e::RowShown Row(const char* code) { return user().Row(kList, U(code)); }
+  e2e::RowShown Row(const char* code) { return user().Row(kServoList, U(code)); }
   // A cell of a row once it shows `want` (the page updates the list after
   // its dialogs close), or what it shows after the long bound.
   QString Value(const char* code, const QString& want) {
@@ -65,7 +65,7 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   void Tick(const char* code) {
     e2e::User& u = user();
     if (Row(code).check == u"2") return;
-    u.ClickEntry(kList, U(code));
+    u.ClickEntry(kServoList, U(code));
     u.Press(QStringLiteral("Home"));
     u.Press(QStringLiteral("space"));
     EXPECT_EQ(Check(code, "2"), "2") << code;
@@ -86,16 +86,16 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   // row is filtered out.
   void ShowGroup(const QString& group, const char* hidden = nullptr) {
     e2e::User& u = user();
-    u.RightClick(kList);
+    u.RightClick(kServoList);
     u.ClickEntry(QStringLiteral("表右键操作"), group);
     if (hidden)
-      u.Wait(U(hidden) + QStringLiteral(" filtered out"), [&] { return !u.HasEntry(kList, U(hidden)); });
+      u.Wait(U(hidden) + QStringLiteral(" filtered out"), [&] { return !u.HasEntry(kServoList, U(hidden)); });
   }
   // A number typed into a row's editor outside its range is refused with
   // the range message; `taken` typed then is taken with OK.
   void TypeRefusedThenTaken(const char* code, const char* refused, const char* taken) {
     e2e::User& u = user();
-    u.DoubleClickEntry(kList, U(code));
+    u.DoubleClickEntry(kServoList, U(code));
     u.WaitWindow(QStringLiteral("CSParaSet1"));
     u.Type(QStringLiteral("1135"), U(refused));
     u.Click(QStringLiteral("1"));
@@ -173,7 +173,7 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   };
   void Edit(const char* code, const char* editor, const std::vector<Choice>& choices, bool typed = false) {
     e2e::User& u = user();
-    u.DoubleClickEntry(kList, U(code));
+    u.DoubleClickEntry(kServoList, U(code));
     u.WaitWindow(U(editor));
     for (const Choice& c : choices) {
       if (typed) {
@@ -223,7 +223,7 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   void StoppedServerClosesTheDialog();
 
   int language_ = kChinese;
-  int port_ = kPort;
+  int port_ = kServoListPort;
 };
 
 // Before Device Connect every transfer says so.

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ using testsupport::ScanRead;
 using testsupport::ScanWrite;
 using Lines = std::vector<std::string>;
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-constexpr int kPort = 1;  // the demo DTU's QX71 (model 100)
+constexpr int kUserListPort = 1;  // the demo DTU's QX71 (model 100)
 
 class UserListEndToEnd : public e2e::ProgramTest {
  protected:
@@ -65,16 +64,16 @@ void UserListEndToEnd::Run() {
   mark = cloud().Mark();
   u.Click(QStringLiteral("1233"));
   EXPECT_EQ(u.Answer(), Pick("参数下载完成!", "Parameters download completed!"));
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanWrite(kPort, "10C", "4B"), ScanWrite(kPort, "10E", "FF")}));
-  EXPECT_EQ(cloud().Register(kPort, 0x010C), 75);
-  EXPECT_EQ(cloud().Register(kPort, 0x010E), 255);
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanWrite(kUserListPort, "10C", "4B"), ScanWrite(kUserListPort, "10E", "FF")}));
+  EXPECT_EQ(cloud().Register(kUserListPort, 0x010C), 75);
+  EXPECT_EQ(cloud().Register(kUserListPort, 0x010E), 255);
 
-  cloud().SetRegister(kPort, 0x010C, 123);
-  cloud().SetRegister(kPort, 0x010E, 345);
+  cloud().SetRegister(kUserListPort, 0x010C, 123);
+  cloud().SetRegister(kUserListPort, 0x010E, 345);
   mark = cloud().Mark();
   u.Click(QStringLiteral("1234"));
   EXPECT_EQ(u.Answer(), Pick("参数上载成功！", "Upload successfully!"));
-  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kPort, "10C"), ScanRead(kPort, "10E")}));
+  EXPECT_EQ(cloud().LinesSince(mark), (Lines{ScanRead(kUserListPort, "10C"), ScanRead(kUserListPort, "10E")}));
   u.ClickEntry(QStringLiteral("1007"), QStringLiteral("1.23"));
   u.ClickEntry(QStringLiteral("1007"), QStringLiteral("34.5"));
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ using monitor::AlarmList;
 using monitor::AlarmReadContext;
 using monitor::AlarmReadResult;
 using monitortest::Read;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // The "IIAR" rows as the language list would deliver them.
 QStringList CaptionRows() {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ using monitor::AlarmReadResult;
 using monitor::AlarmRecordPage;
 using monitortest::Read;
 using ReqList = std::vector<monitortest::Request>;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class AlarmRecordPageTest : public monitortest::MonitorTest {
  protected:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ struct Case {
   const char* zh;
   const char* en;
 };
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 TEST(AlarmTexts, ServoCodesAtTheEdges) {
   const Case cases[] = {

@@ -16,6 +16,8 @@
 
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
+#include "support/ServeUntil.h"
 
 namespace {
 
@@ -23,20 +25,9 @@ using monitor::AlarmList;
 using monitor::AlarmRecordPage;
 using monitor::Lamp;
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
 std::string ScanRead(int port, const char* address, int length) {
   return "GET /orvan/scanPort dtuId=20240001&portId=" + std::to_string(port) +
          "&isRead=true&dataType=10&isRtu=true&address=" + address + "&length=" + std::to_string(length);
-}
-
-bool ServeUntil(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
 }
 
 class CloudMonitorTest : public commdlgtest::CloudDlgTest {

@@ -4,14 +4,13 @@
 #include "MonitorTestSupport.h"
 
 #include "monitor/core/ServoSystemInfo.h"
+#include "support/Utf8.h"
 
 namespace {
 
 using monitor::SystemInfoResult;
 using monitortest::Read;
 using ReqList = std::vector<monitortest::Request>;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 TEST(ServoInfoTexts, VersionText) {
   EXPECT_EQ(monitor::VersionText(123), QStringLiteral("1.23"));

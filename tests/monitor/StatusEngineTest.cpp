@@ -6,6 +6,7 @@
 #include "monitor/core/StatusEngine.h"
 
 #include <algorithm>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ using monitor::RefreshResult;
 using monitor::StatusRefresher;
 using monitortest::Read;
 using ReqList = std::vector<monitortest::Request>;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // --- inverter page ----------------------------------------------------------
 

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include "support/Utf8.h"
+#include "support/ServeUntil.h"
 
 namespace {
 
@@ -26,17 +28,6 @@ using monitortest::Read;
 using runtime::MonitorOwner;
 using ReqList = std::vector<monitortest::Request>;
 using namespace std::chrono_literals;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-bool ServeUntil(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
 
 class SystemStatusPageTest : public monitortest::MonitorTest {
  protected:

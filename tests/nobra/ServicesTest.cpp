@@ -18,7 +18,7 @@ namespace {
 using namespace paramimage;
 using nobratest::kPassword;
 
-const std::string kRows = R"SQL(
+const std::string kServicesRows = R"SQL(
 INSERT INTO ipara VALUES
   ('GetIparaInfo_RM44', 1, 0, 'F100', 'a', '', '0', '9', '12.34', '1', '', '', '1', 1),
   ('GetIparaInfo_RM44', 2, 1, 'F101', 'b', '', '0', '9', '根据机型', '0', '', '', '1', 1),
@@ -39,7 +39,7 @@ class Services : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.file("Data.db");
-    ASSERT_TRUE(nobratest::MakeFixture(path_, kRows));
+    ASSERT_TRUE(nobratest::MakeFixture(path_, kServicesRows));
     db_ = std::make_unique<CDbInterface>(QString::fromStdString(path_), kPassword);
     ASSERT_EQ(db_->InitDB(), 1);
     // A recognisable image to see what a load keeps.

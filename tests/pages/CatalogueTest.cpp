@@ -13,7 +13,6 @@
 
 namespace {
 
-using pagetest::U;
 using pages::Kind;
 using pages::Op;
 using pages::PageDescriptor;
@@ -276,7 +275,7 @@ TEST(PagesCatalogueTest, DefaultsOfANewProjectLieInTheirRanges) {
 
 // Binding and shown default of each value on a new project, as the pages
 // show them.
-struct Shown {
+struct ShownValue {
   const char* form;
   uint16_t model;
   int id;
@@ -287,7 +286,7 @@ struct Shown {
   int selection;       // list selection
 };
 
-const Shown kShown[] = {
+const ShownValue kShown[] = {
     {"CIMSCFormView", 100, 1516, "F106", "V103", -1, nullptr, 2},
     {"CIMSCFormView", 100, 2010, "F800", "V104", -1, nullptr, 0},
     {"CIMSCFormView", 100, 2014, "F801", "V105", -1, "15", 0},
@@ -459,7 +458,7 @@ const Shown kShown[] = {
 class PagesShownDefaultsTest : public pagetest::PageTest {};
 
 TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
-  for (const Shown& s : kShown) {
+  for (const ShownValue& s : kShown) {
     SCOPED_TRACE(std::string(s.form) + " " + s.code + " model " + std::to_string(s.model));
     NewProject(s.model);
     const PageDescriptor* p = pages::FindPage(s.form);

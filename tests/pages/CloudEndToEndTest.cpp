@@ -16,7 +16,6 @@
 
 namespace {
 
-using pagetest::U;
 using testsupport::ScanRead;
 using testsupport::ScanWrite;
 using testsupport::WriteCodes;

@@ -13,7 +13,6 @@ using pagetest::Block;
 using pagetest::Facts;
 using pagetest::Read;
 using pagetest::Request;
-using pagetest::U;
 using pagetest::Write;
 using project::FieldId;
 using namespace pages;
@@ -297,7 +296,6 @@ using namespace pages;
 using pagetest::Facts;
 using pagetest::Read;
 using pagetest::Request;
-using pagetest::U;
 using pagetest::Write;
 using project::FieldId;
 

@@ -14,7 +14,6 @@ using pagetest::Block;
 using pagetest::Facts;
 using pagetest::Read;
 using pagetest::Request;
-using pagetest::U;
 using pagetest::Write;
 using pages::Outcome;
 using pages::SettingPage;

@@ -15,7 +15,6 @@
 
 namespace {
 
-using pagetest::U;
 
 struct Slot {
   const char* form;

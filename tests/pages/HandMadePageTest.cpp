@@ -43,8 +43,8 @@ constexpr Step kInverterUp[] = {Locks(kInverterPageLocks), Do(Op::Connected)};
 constexpr Step kInverterDown[] = {Locks(kInverterPageLocks), Do(Op::Validate), Do(Op::Connected),
                                   Write(Io::Reported, 213, 1, Fail::CommError),
                                   Write(Io::Reported, 0x0801, 2, Fail::CommError)};
-constexpr Plan kUploads[] = {{1, kServoUp}, {2, kInverterUp}};
-constexpr Plan kDownloads[] = {{3, kServoDown}, {4, kInverterDown}};
+constexpr Plan kHandMadePageUploads[] = {{1, kServoUp}, {2, kInverterUp}};
+constexpr Plan kHandMadePageDownloads[] = {{3, kServoDown}, {4, kInverterDown}};
 constexpr int kServoUpload = 1, kInverterUpload = 2, kServoDownload = 3, kInverterDownload = 4;
 
 struct TestPage {
@@ -62,8 +62,8 @@ struct TestPage {
     spec.textKey = "SMSCLOF";
     spec.rows = 3;
     spec.values = values;
-    spec.uploads = kUploads;
-    spec.downloads = kDownloads;
+    spec.uploads = kHandMadePageUploads;
+    spec.downloads = kHandMadePageDownloads;
     spec.access = access;
     page = std::make_unique<SettingPage>(spec, 100, link);
     page->Open();

@@ -7,11 +7,10 @@
 
 namespace {
 
-using pagetest::U;
 using pages::LockFacts;
 using pages::Outcome;
 
-struct Case {
+struct InterlockCase {
   const char* form;
   uint16_t model;
   bool upload;
@@ -33,7 +32,7 @@ const char* kFault = "驱动器故障！";
 const char* kScope = "请先停止示波器！";
 const char* kConnect = "请连接驱动器！";
 
-const Case kCases[] = {
+const InterlockCase kInterlockCases[] = {
     // The fault comes first, even with the oscilloscope running.
     {"CIMSSRFormView", 100, true, F(true, true, true, false), kFault, Outcome::Locked},
     {"CIMSSRFormView", 100, false, F(true, true, false, true), kFault, Outcome::Locked},
@@ -53,10 +52,10 @@ const Case kCases[] = {
     {"CIMSTCTGFormView", 100, false, F(false, false, false, false), kConnect, Outcome::NotConnected},
 };
 
-class PagesInterlockTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};
+class PagesInterlockTest : public pagetest::PageTest, public ::testing::WithParamInterface<InterlockCase> {};
 
 TEST_P(PagesInterlockTest, OrderAndMessage) {
-  const Case& c = GetParam();
+  const InterlockCase& c = GetParam();
   NewProject(c.model);
   drive_.SetUnknownReadsAsZero(true);
   drive_.SetRegister(0x0801, 150);  // a valid motor power for the control-mode page
@@ -80,7 +79,7 @@ TEST_P(PagesInterlockTest, OrderAndMessage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PagesInterlockTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Pages, PagesInterlockTest, ::testing::ValuesIn(kInterlockCases));
 
 class PagesLockStoreTest : public pagetest::PageTest {};
 

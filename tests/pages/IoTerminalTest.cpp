@@ -15,7 +15,6 @@ using comm::LinkStatus;
 using pagetest::Block;
 using pagetest::Facts;
 using pagetest::Request;
-using pagetest::U;
 using pages::Outcome;
 using pages::Pass;
 using pages::SettingPage;

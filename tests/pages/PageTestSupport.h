@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "support/Utf8.h"
 
 namespace pagetest {
 
@@ -30,8 +31,6 @@ using comm::requests::Block;
 using comm::requests::Describe;
 using comm::requests::Read;
 using comm::requests::Write;
-
-inline QString U(const char* s) { return QString::fromUtf8(s); }
 
 // The fake drive; the operation number `n` (reads, writes and block writes
 // counted together from 1) fails with a link status before it reaches it.

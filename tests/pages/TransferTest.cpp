@@ -13,14 +13,13 @@ using pagetest::Block;
 using pagetest::Facts;
 using pagetest::Read;
 using pagetest::Request;
-using pagetest::U;
 using pagetest::Write;
 using pages::Outcome;
 using pages::SettingPage;
 
 enum class Action { Upload, Download };
 
-struct Case {
+struct TransferCase {
   const char* name;
   const char* form;
   uint16_t model;
@@ -34,9 +33,9 @@ struct Case {
   std::function<void(SettingPage&, comm::FakeDriveLink&)> after;
 };
 
-const char* kUp = "参数上载成功！";
-const char* kDown = "参数下载成功！";
-const char* kEnabled = "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！";
+const char* kTransferUp = "参数上载成功！";
+const char* kTransferDown = "参数下载成功！";
+const char* kTransferEnabled = "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！";
 
 // Multi-step: F500 0 (three stages) with the ramp times of stages 1-3
 // typed in their views, as the selectors switch them.
@@ -80,11 +79,11 @@ std::vector<Request> MultiStepWrites(uint16_t f203, uint16_t f500, uint16_t f501
   return r;
 }
 
-const Case kCases[] = {
+const TransferCase kTransferCases[] = {
     {"control mode upload: 6 shows the PMSM entry, decimals scaled", "CIMSCFormView", 100,
      {{0x0106, 6}, {0x0800, 1}, {0x0801, 75}, {0x0802, 400}, {0x0803, 303}, {0x0805, 1480}, {0x080A, 5000}},
      nullptr, Action::Upload,
-     {Read(0x0106), Read(0x0800), Read(0x0801), Read(0x0802), Read(0x0803), Read(0x0805), Read(0x080A)}, {kUp},
+     {Read(0x0106), Read(0x0800), Read(0x0801), Read(0x0802), Read(0x0803), Read(0x0805), Read(0x080A)}, {kTransferUp},
      Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Selection(1516), 4);
@@ -104,7 +103,7 @@ const Case kCases[] = {
      Action::Download,
      {Write(0x0106, 6), Write(0x0800, 0), Write(0x0801, 150), Write(0x0802, 380), Write(0x0803, 304),
       Write(0x0805, 1460), Write(0x080A, 65000)},
-     {kDown}, Outcome::Done, true,
+     {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(project::GetInteger(project::FieldId::V103), 4u);
        EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V107), 30.36);
@@ -112,7 +111,7 @@ const Case kCases[] = {
     {"control mode: a drive value 5 is kept, shown as V/F and written back as 2", "CIMSCFormView", 100,
      {{0x0106, 5}, {0x0801, 150}, {0x0802, 380}, {0x0803, 303}, {0x0805, 1460}, {0x080A, 5000}}, nullptr,
      Action::Upload, {Read(0x0106), Read(0x0800), Read(0x0801), Read(0x0802), Read(0x0803), Read(0x0805), Read(0x080A)},
-     {kUp}, Outcome::Done, false,
+     {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        EXPECT_EQ(project::GetInteger(project::FieldId::V103), 5u);
        EXPECT_EQ(p.Selection(1516), 2);
@@ -124,10 +123,10 @@ const Case kCases[] = {
     {"control mode download without a change marks nothing", "CIMSCFormView", 100, {}, nullptr, Action::Download,
      {Write(0x0106, 2), Write(0x0800, 0), Write(0x0801, 150), Write(0x0802, 380), Write(0x0803, 303),
       Write(0x0805, 1460), Write(0x080A, 5000)},
-     {kDown}, Outcome::Done, false, nullptr},
+     {kTransferDown}, Outcome::Done, false, nullptr},
     {"overload upload reads in register order", "CIMSPTOLFormView", 100,
      {{0x0704, 70}, {0x0705, 60}, {0x0706, 130}, {0x0707, 90}}, nullptr, Action::Upload,
-     {Read(0x0704), Read(0x0705), Read(0x0706), Read(0x0707)}, {kUp}, Outcome::Done, false,
+     {Read(0x0704), Read(0x0705), Read(0x0706), Read(0x0707)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1464), "70");
        EXPECT_EQ(p.Text(1466), "130");
@@ -135,22 +134,22 @@ const Case kCases[] = {
        EXPECT_EQ(p.Text(2008), "90");
      }},
     {"overload download: one block F704 F705 F706 F707", "CIMSPTOLFormView", 100, {},
-     [](SettingPage& p) { p.SetText(1464, "90"); }, Action::Download, {Block(0x0704, {90, 80, 150, 100})}, {kDown},
+     [](SettingPage& p) { p.SetText(1464, "90"); }, Action::Download, {Block(0x0704, {90, 80, 150, 100})}, {kTransferDown},
      Outcome::Done, true, nullptr},
     {"phase loss on 101: one decimal, 2.55 goes as 26", "CIMSPTPLFormView", 101, {},
      [](SettingPage& p) { p.SetText(1470, "2.55"); }, Action::Download,
-     {Write(0x0718, 1), Write(0x071B, 0), Write(0x071C, 26)}, {kDown}, Outcome::Done, true,
+     {Write(0x0718, 1), Write(0x071B, 0), Write(0x071C, 26)}, {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(1470), "2.6"); }},
     {"phase loss on 100: whole numbers, 2.5 goes as 3", "CIMSPTPLFormView", 100, {},
      [](SettingPage& p) { p.SetText(1470, "2.5"); }, Action::Download,
-     {Write(0x0718, 1), Write(0x071B, 0), Write(0x071C, 3)}, {kDown}, Outcome::Done, true,
+     {Write(0x0718, 1), Write(0x071B, 0), Write(0x071C, 3)}, {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(1470), "3"); }},
     {"overheat download writes F747 F726 F730, never F745", "CIMSPTOHFormView", 100, {},
      [](SettingPage& p) { p.Select(1474, 0); }, Action::Download,
-     {Write(0x072F, 1), Write(0x071A, 0), Write(0x071E, 50)}, {kDown}, Outcome::Done, false, nullptr},
+     {Write(0x072F, 1), Write(0x071A, 0), Write(0x071E, 50)}, {kTransferDown}, Outcome::Done, false, nullptr},
     {"overheat upload keeps a drive F745 above 100 without locking the tab", "CIMSPTOHFormView", 100,
      {{0x072F, 0}, {0x071A, 1}, {0x071E, 75}, {0x072D, 150}}, nullptr, Action::Upload,
-     {Read(0x072F), Read(0x071A), Read(0x071E), Read(0x072D)}, {kUp}, Outcome::Done, false,
+     {Read(0x072F), Read(0x071A), Read(0x071E), Read(0x072D)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        EXPECT_EQ(p.Text(2009), "7.5");
        EXPECT_EQ(project::GetInteger(project::FieldId::V11), 150u);
@@ -164,23 +163,23 @@ const Case kCases[] = {
        p.Select(1479, 1);
        p.SetText(1480, "1.5");
      },
-     Action::Download, {Write(0x0700, 1), Write(0x0701, 15)}, {kDown}, Outcome::Done, true, nullptr},
+     Action::Download, {Write(0x0700, 1), Write(0x0701, 15)}, {kTransferDown}, Outcome::Done, true, nullptr},
     {"zero current: F755 then F754", "CIMSPTZCDFormView", 100, {}, nullptr, Action::Download,
-     {Write(0x0737, 5), Write(0x0736, 5)}, {kDown}, Outcome::Done, false, nullptr},
+     {Write(0x0737, 5), Write(0x0736, 5)}, {kTransferDown}, Outcome::Done, false, nullptr},
     {"other protections download: two blocks, F729, F760", "CIMSPTOPFormView", 100, {},
      [](SettingPage& p) {
        p.SetText(1467, "0.58");
        p.Select(1476, 3);
      },
      Action::Download,
-     {Block(0x0725, {1, 58}), Block(0x0729, {3, 50}), Write(0x071D, 5), Write(0x073C, 0)}, {kDown}, Outcome::Done,
+     {Block(0x0725, {1, 58}), Block(0x0729, {3, 50}), Write(0x071D, 5), Write(0x073C, 0)}, {kTransferDown}, Outcome::Done,
      true, nullptr},
     {"other protections on 107: F760 read, hidden and never written", "CIMSPTOPFormView", 107, {}, nullptr,
-     Action::Download, {Block(0x0725, {1, 250}), Block(0x0729, {0, 50}), Write(0x071D, 5)}, {kDown}, Outcome::Done,
+     Action::Download, {Block(0x0725, {1, 250}), Block(0x0729, {0, 50}), Write(0x071D, 5)}, {kTransferDown}, Outcome::Done,
      false, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_FALSE(p.Visible(2022)); }},
     {"other protections upload: F732 shown as read", "CIMSPTOPFormView", 107, {{0x0720, 320}, {0x073C, 1}}, nullptr,
      Action::Upload,
-     {Read(0x073C), Read(0x0725), Read(0x0729), Read(0x0726), Read(0x071D), Read(0x0720), Read(0x072A)}, {kUp},
+     {Read(0x073C), Read(0x0725), Read(0x0729), Read(0x0726), Read(0x071D), Read(0x0720), Read(0x072A)}, {kTransferUp},
      Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1490), "320");
@@ -194,7 +193,7 @@ const Case kCases[] = {
        p.SetText(2025, "25");
        p.SetText(2036, "0.57");
      },
-     Action::Download, {Block(0x080D, {30, 57, 25, 100, 500, 1000})}, {kDown}, Outcome::Done, true,
+     Action::Download, {Block(0x080D, {30, 57, 25, 100, 500, 1000})}, {kTransferDown}, Outcome::Done, true,
      [](SettingPage&, comm::FakeDriveLink&) {
        EXPECT_EQ(g_SavedPageTexts[22], "0.57");
        EXPECT_EQ(g_SavedPageTexts[23], "25");
@@ -204,11 +203,11 @@ const Case kCases[] = {
        p.SetText(1510, "15");
        p.SetText(2025, "2.5");
      },
-     Action::Download, {Block(0x080D, {1500, 50, 250, 100, 500, 1000})}, {kDown}, Outcome::Done, true,
+     Action::Download, {Block(0x080D, {1500, 50, 250, 100, 500, 1000})}, {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(1510), "15.00"); }},
     {"speed loop upload marks the project modified and replaces \"-\"", "CIMSSRFormView", 100,
      {{0x080D, 40}, {0x080E, 120}, {0x080F, 22}, {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}}, nullptr,
-     Action::Upload, {Read(0x080D), Read(0x080E), Read(0x080F), Read(0x0810), Read(0x0811), Read(0x0812)}, {kUp},
+     Action::Upload, {Read(0x080D), Read(0x080E), Read(0x080F), Read(0x0810), Read(0x0811), Read(0x0812)}, {kTransferUp},
      Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1510), "40");
@@ -218,7 +217,7 @@ const Case kCases[] = {
        EXPECT_EQ(p.Text(1487), "12.00");
      }},
     {"speed loop 200 upload", "CIMSSRFormView", 200, {{0x0809, 2500}, {0x080C, 30}, {0x080D, 600}, {0x080E, 70}},
-     nullptr, Action::Upload, {Read(0x0809), Read(0x080C), Read(0x080D), Read(0x080E)}, {kUp}, Outcome::Done, true,
+     nullptr, Action::Upload, {Read(0x0809), Read(0x080C), Read(0x080D), Read(0x080E)}, {kTransferUp}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1515), "25.00");
        EXPECT_EQ(p.Text(2044), "30");
@@ -233,7 +232,7 @@ const Case kCases[] = {
        p.SetText(2029, "0.6");
      },
      Action::Download, {Write(0x0809, 2500), Write(0x080C, 20), Write(0x080D, 500), Write(0x080E, 60), Read(0x1005)},
-     {kEnabled}, Outcome::DriveEnabled, true, nullptr},
+     {kTransferEnabled}, Outcome::DriveEnabled, true, nullptr},
     {"speed loop 200 download, drive stopped", "CIMSSRFormView", 200, {{0x1005, 0}},
      [](SettingPage& p) {
        p.SetText(1515, "25");
@@ -242,19 +241,19 @@ const Case kCases[] = {
        p.SetText(2044, "150");
      },
      Action::Download, {Write(0x0809, 2500), Write(0x080C, 150), Write(0x080D, 500), Write(0x080E, 60), Read(0x1005)},
-     {kDown}, Outcome::Done, true, nullptr},
+     {kTransferDown}, Outcome::Done, true, nullptr},
     {"torque reference: channel 5 and two quiet writes after it", "CIMSTCTGFormView", 100, {},
      [](SettingPage& p) { p.Select(1493, 5); }, Action::Download,
-     {Write(0x0C06, 5), Write(0x0C07, 3000), Write(0x0C09, 1000)}, {kDown}, Outcome::Done, true, nullptr},
+     {Write(0x0C06, 5), Write(0x0C07, 3000), Write(0x0C09, 1000)}, {kTransferDown}, Outcome::Done, true, nullptr},
     {"torque reference 200: FA23 quiet, FC06 reported at 0x020C, run state", "CIMSTCTGFormView", 200, {{0x1005, 0}},
-     nullptr, Action::Download, {Write(0x0A17, 210), Write(0x020C, 0), Read(0x1005)}, {kDown}, Outcome::Done, true,
+     nullptr, Action::Download, {Write(0x0A17, 210), Write(0x020C, 0), Read(0x1005)}, {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1117), "转矩控制");
        EXPECT_EQ(p.Items(1493).size(), 4);
        EXPECT_FALSE(p.Has(2013));
      }},
     {"torque reference 200 upload", "CIMSTCTGFormView", 200, {{0x020C, 0x0103}, {0x0A17, 350}}, nullptr,
-     Action::Upload, {Read(0x020C), Read(0x0A17)}, {kUp}, Outcome::Done, true,
+     Action::Upload, {Read(0x020C), Read(0x0A17)}, {kTransferUp}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Selection(1493), 3);
        EXPECT_EQ(p.Text(1494), "3.50");
@@ -264,18 +263,18 @@ const Case kCases[] = {
        p.SetText(1498, "0.5004");
        p.Select(1497, 3);
      },
-     Action::Download, {Block(0x0C0E, {3, 500, 100, 100})}, {kDown}, Outcome::Done, false,
+     Action::Download, {Block(0x0C0E, {3, 500, 100, 100})}, {kTransferDown}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1498), "0.500");
        EXPECT_EQ(p.Items(1497).at(3), "3:保留");
        EXPECT_EQ(p.Items(1497).at(4), "IMSTCDMG:9");
      }},
     {"bias torque upload does not mark the project", "CIMSTCDMGFormView", 100, {}, nullptr, Action::Upload,
-     {Read(0x0C0E), Read(0x0C0F), Read(0x0C10), Read(0x0C11)}, {kUp}, Outcome::Done, false, nullptr},
+     {Read(0x0C0E), Read(0x0C0F), Read(0x0C10), Read(0x0C11)}, {kTransferUp}, Outcome::Done, false, nullptr},
     {"motoring limit block", "CIMSTCETLFormView", 100, {}, [](SettingPage& p) { p.SetText(1504, "250"); },
-     Action::Download, {Block(0x0C1C, {0, 3000, 2500})}, {kDown}, Outcome::Done, true, nullptr},
+     Action::Download, {Block(0x0C1C, {0, 3000, 2500})}, {kTransferDown}, Outcome::Done, true, nullptr},
     {"regenerative limit block; a stored channel 7 goes as 0", "CIMSTCRTLFormView", 100, {{0x0C21, 7}}, nullptr,
-     Action::Upload, {Read(0x0C21), Read(0x0C22), Read(0x0C23)}, {kUp}, Outcome::Done, false,
+     Action::Upload, {Read(0x0C21), Read(0x0C22), Read(0x0C23)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        EXPECT_EQ(p.Selection(2030), 0);
        d.ClearRequests();
@@ -285,7 +284,7 @@ const Case kCases[] = {
     {"AI upload: F770 6000 reads the settings in thousandths", "CIIOSetAIFormView", 100,
      {{0x0746, 6000}, {0x0400, 5}, {0x0401, 1500}, {0x0403, 2000}, {0x0404, 25}, {0x0407, 500}, {0x0409, 1800},
       {0x040D, 1200}, {0x040F, 1600}, {0x0410, 15}, {0x031F, 512}, {0x0320, 7}, {0x0321, 65535}},
-     nullptr, Action::Upload, {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kUp}, Outcome::Done, false,
+     nullptr, Action::Upload, {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(2050), "0.05");
        EXPECT_EQ(p.Text(2031), "1.50");
@@ -302,7 +301,7 @@ const Case kCases[] = {
      }},
     {"AI upload: F770 5319 reads them in hundredths", "CIIOSetAIFormView", 100,
      {{0x0746, 5319}, {0x0401, 150}, {0x0403, 180}, {0x040F, 160}}, nullptr, Action::Upload,
-     {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kUp}, Outcome::Done, false,
+     {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(2031), "1.50");
        EXPECT_EQ(p.Text(2033), "1.80");
@@ -312,7 +311,7 @@ const Case kCases[] = {
      {{0x0746, 5320}}, nullptr, Action::Download,
      {Read(0x0746),
       Block(0x0400, {1, 1000, 1000, 2000, 10, 10, 1, 1000, 1000, 2000, 10, 10, 5, 1000, 1000, 2000, 10, 10})},
-     {kDown}, Outcome::Done, true, nullptr},
+     {kTransferDown}, Outcome::Done, true, nullptr},
     {"AI download: F770 5319 in hundredths; typed values rounded to two decimals", "CIIOSetAIFormView", 100,
      {{0x0746, 5319}},
      [](SettingPage& p) {
@@ -321,13 +320,13 @@ const Case kCases[] = {
      },
      Action::Download,
      {Read(0x0746), Block(0x0400, {1, 123, 1000, 200, 10, 250, 1, 100, 1000, 200, 10, 10, 5, 100, 1000, 200, 10, 10})},
-     {kDown}, Outcome::Done, true, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(2031), "1.23"); }},
+     {kTransferDown}, Outcome::Done, true, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(2031), "1.23"); }},
     {"AI 107: F401 and F403 in thousandths, F404 in hundredths whatever F770; F407 by F770; hidden AI2 and AI3 "
      "written",
      "CIIOSetAIFormView", 107, {{0x0746, 5319}}, nullptr, Action::Download,
      {Read(0x0746),
       Block(0x0400, {1, 1000, 1000, 2000, 100, 10, 1, 100, 1000, 200, 10, 10, 5, 100, 1000, 200, 10, 10})},
-     {kDown}, Outcome::Done, true,
+     {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_FALSE(p.Visible(2052));
        EXPECT_FALSE(p.Visible(1586));
@@ -338,7 +337,7 @@ const Case kCases[] = {
      }},
     {"AI 107 upload: F404 in hundredths, shown with one decimal", "CIIOSetAIFormView", 107,
      {{0x0746, 0}, {0x0401, 1250}, {0x0404, 250}, {0x0407, 125}}, nullptr, Action::Upload,
-     {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kUp}, Outcome::Done, false,
+     {Read(0x0746), Read(0x0400, 18), Read(0x031F, 3)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1507), "2.5");
        EXPECT_EQ(p.Text(2031), "1.25");
@@ -348,7 +347,7 @@ const Case kCases[] = {
      [](SettingPage& p) { p.SetText(1520, "9.5"); }, Action::Download,
      {Read(0x0746),
       Block(0x0400, {1, 1000, 1000, 2000, 10, 10, 1, 1000, 950, 2000, 10, 10, 5, 1000, 1000, 2000, 10, 10})},
-     {kDown}, Outcome::Done, true,
+     {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_TRUE(p.Visible(1520));
        EXPECT_FALSE(p.Visible(2054));
@@ -359,7 +358,7 @@ const Case kCases[] = {
     {"AO upload: ten registers, list numbers kept as read", "CIIOSetAOFormView", 100,
      {{0x0417, 2}, {0x0418, 10}, {0x0419, 4000}, {0x041A, 120}, {0x041B, 1}, {0x041C, 20}, {0x041D, 3000},
       {0x041E, 90}, {0x041F, 12}, {0x0420, 7}},
-     nullptr, Action::Upload, {Read(0x0417, 10)}, {kUp}, Outcome::Done, false,
+     nullptr, Action::Upload, {Read(0x0417, 10)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Selection(1531), 2);
        EXPECT_EQ(p.Text(1532), "0.10");
@@ -382,10 +381,10 @@ const Case kCases[] = {
        p.Select(1530, 7);
        p.SetText(2309, "55.55");
      },
-     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 7, 1}), Write(0x2002, 556)}, {kDown},
+     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 7, 1}), Write(0x2002, 556)}, {kTransferDown},
      Outcome::Done, true, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_EQ(p.Text(2309), "55.6"); }},
     {"AO: an upload's F431 of 12 goes back as 0, and no percentage without signal 7", "CIIOSetAOFormView", 100,
-     {{0x041F, 12}, {0x0420, 3}}, nullptr, Action::Upload, {Read(0x0417, 10)}, {kUp}, Outcome::Done, false,
+     {{0x041F, 12}, {0x0420, 3}}, nullptr, Action::Upload, {Read(0x0417, 10)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        d.ClearRequests();
        EXPECT_EQ(p.Download(pagetest::Facts()), Outcome::Done);
@@ -397,7 +396,7 @@ const Case kCases[] = {
        project::SetDouble(project::FieldId::V369, 12.3);
        p.Open();
      },
-     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 0, 7}), Write(0x2003, 123)}, {kDown},
+     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 0, 7}), Write(0x2003, 123)}, {kTransferDown},
      Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_FALSE(p.Visible(2310));
@@ -418,11 +417,11 @@ const Case kCases[] = {
        EXPECT_EQ(p.Items(1530).at(5), "5:保留");
        EXPECT_EQ(p.Items(1538).at(6), "6:保留");
      },
-     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 0, 1})}, {kDown}, Outcome::Done, true,
+     Action::Download, {Block(0x0417, {1, 5, 5000, 100, 0, 5, 5000, 100, 0, 1})}, {kTransferDown}, Outcome::Done, true,
      nullptr},
     {"DI upload on 100: three reads, unlisted numbers show the default, lamps from 0x100B", "CIIOSetDIFormView", 100,
      {{0x0310, 45}, {0x0311, 49}, {0x0312, 61}, {0x0313, 0x0126}, {0x100B, 0x05}, {0x0F05, 51}, {0x0F08, 39}}, nullptr,
-     Action::Upload, {Read(0x0310, 8), Read(0x100B), Read(0x0F05, 4)}, {kUp}, Outcome::Done, false,
+     Action::Upload, {Read(0x0310, 8), Read(0x100B), Read(0x0F05, 4)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Selection(1550), 11);
        EXPECT_EQ(project::GetInteger(project::FieldId::V86), 45u);
@@ -439,7 +438,7 @@ const Case kCases[] = {
        EXPECT_EQ(p.Text(1543), "IIOSETDI:17");
      }},
     {"DI upload on 102: two reads, DIA-DID neither on the page nor read", "CIIOSetDIFormView", 102,
-     {{0x100B, 0x80}, {0x0F05, 3}}, nullptr, Action::Upload, {Read(0x0310, 8), Read(0x100B)}, {kUp}, Outcome::Done,
+     {{0x100B, 0x80}, {0x0F05, 3}}, nullptr, Action::Upload, {Read(0x0310, 8), Read(0x100B)}, {kTransferUp}, Outcome::Done,
      false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_FALSE(p.Has(2277));
@@ -453,11 +452,11 @@ const Case kCases[] = {
        p.Open();
        p.Select(1551, 41);
      },
-     Action::Download, {Block(0x0310, {11, 53, 15, 16, 7, 8, 0, 0}), Block(0x0F05, {0, 0, 0, 0})}, {kDown},
+     Action::Download, {Block(0x0310, {11, 53, 15, 16, 7, 8, 0, 0}), Block(0x0F05, {0, 0, 0, 0})}, {kTransferDown},
      Outcome::Done, true, nullptr},
     {"DI 107: DI5-DI8 and DIA-DID hidden, all still written", "CIIOSetDIFormView", 107, {},
      [](SettingPage& p) { p.Select(1550, 40); }, Action::Download,
-     {Block(0x0310, {51, 9, 15, 16, 7, 8, 0, 0}), Block(0x0F05, {0, 0, 0, 0})}, {kDown}, Outcome::Done, false,
+     {Block(0x0310, {51, 9, 15, 16, 7, 8, 0, 0}), Block(0x0F05, {0, 0, 0, 0})}, {kTransferDown}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_FALSE(p.Visible(1552));
        EXPECT_FALSE(p.Visible(2277));
@@ -467,7 +466,7 @@ const Case kCases[] = {
        EXPECT_EQ(p.Items(1550).at(0), "IIOSETDI:168");
      }},
     {"DI 104: 0x0F05 untouched", "CIIOSetDIFormView", 104, {}, nullptr, Action::Download,
-     {Block(0x0310, {11, 9, 15, 16, 7, 8, 0, 0})}, {kDown}, Outcome::Done, false,
+     {Block(0x0310, {11, 9, 15, 16, 7, 8, 0, 0})}, {kTransferDown}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_FALSE(p.Visible(1623));
        EXPECT_FALSE(p.Has(1548));
@@ -475,7 +474,7 @@ const Case kCases[] = {
      }},
     {"DO upload on 100: two reads; 33 and 34 show the fallback", "CIIOSetDOFormView", 100,
      {{0x0300, 2}, {0x0301, 45}, {0x0302, 33}, {0x0F00, 34}, {0x0F01, 35}}, nullptr, Action::Upload,
-     {Read(0x0300, 3), Read(0x0F00, 2)}, {kUp}, Outcome::Done, false,
+     {Read(0x0300, 3), Read(0x0F00, 2)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Selection(2281), 2);
        EXPECT_EQ(p.Selection(1555), 43);
@@ -489,9 +488,9 @@ const Case kCases[] = {
        p.Open();
        p.Select(1625, 33);
      },
-     Action::Download, {Block(0x0300, {1, 14, 35}), Block(0x0F00, {5, 0})}, {kDown}, Outcome::Done, true, nullptr},
+     Action::Download, {Block(0x0300, {1, 14, 35}), Block(0x0F00, {5, 0})}, {kTransferDown}, Outcome::Done, true, nullptr},
     {"DO 104: RLY2 and RLY captions, RLYA and RLYB neither read nor written", "CIIOSetDOFormView", 104, {}, nullptr,
-     Action::Upload, {Read(0x0300, 3)}, {kUp}, Outcome::Done, false,
+     Action::Upload, {Read(0x0300, 3)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        EXPECT_EQ(p.Text(1117), "RLY2");
        EXPECT_EQ(p.Text(1118), "RLY");
@@ -503,7 +502,7 @@ const Case kCases[] = {
        EXPECT_EQ(d.Requests(), (std::vector<Request>{Block(0x0300, {0, 0, 0})}));
      }},
     {"DO 101: 22 reserved on DO1 and RLY only; choosing it stores 22", "CIIOSetDOFormView", 101, {},
-     [](SettingPage& p) { p.Select(1555, 22); }, Action::Download, {Block(0x0300, {1, 22, 5})}, {kDown},
+     [](SettingPage& p) { p.Select(1555, 22); }, Action::Download, {Block(0x0300, {1, 22, 5})}, {kTransferDown},
      Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Items(1555).at(22), "22:保留");
@@ -514,7 +513,7 @@ const Case kCases[] = {
        EXPECT_FALSE(p.Has(2282));
      }},
     {"DO 107: RLYA and RLYB hidden but read and written", "CIIOSetDOFormView", 107, {}, nullptr, Action::Download,
-     {Block(0x0300, {1, 14, 5}), Block(0x0F00, {0, 0})}, {kDown}, Outcome::Done, false,
+     {Block(0x0300, {1, 14, 5}), Block(0x0F00, {0, 0})}, {kTransferDown}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_FALSE(p.Visible(2282));
        EXPECT_TRUE(p.Has(2282));
@@ -528,7 +527,7 @@ const Case kCases[] = {
     {"ramp upload replaces every \"-\" and ignores F118", "CIBPDTFormView", 100,
      {{0x010E, 100}, {0x010F, 150}, {0x0110, 300}, {0x0111, 400}, {0x0112, 6000}, {0x0113, 1}, {0x0304, 250},
       {0x0305, 200}, {0x0306, 1}},
-     nullptr, Action::Upload, {Read(0x010E, 6), Read(0x0304, 3)}, {kUp}, Outcome::Done, false,
+     nullptr, Action::Upload, {Read(0x010E, 6), Read(0x0304, 3)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1639), "10.0");
        EXPECT_EQ(g_SavedPageTexts[100], "10.0");
@@ -549,7 +548,7 @@ const Case kCases[] = {
        p.Select(1632, 2);
      },
      Action::Download,
-     {Block(0x010E, {120, 120, 500, 30000}), Block(0x0304, {300, 300, 0}), Write(0x0113, 2)}, {kDown},
+     {Block(0x010E, {120, 120, 500, 30000}), Block(0x0304, {300, 300, 0}), Write(0x0113, 2)}, {kTransferDown},
      Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Items(1632), (QStringList{"IBPDT:9", "IBPDT:10", "2:0～目标频率"}));
@@ -569,12 +568,12 @@ const Case kCases[] = {
      {Block(0x0109, {29, 0, 5000, 50, 5000}), Block(0x0600, {0, 100, 50, 100, 50, 50}), Block(0x060D, {0, 0, 20}),
       Block(0x0125, {0, 6, 3, 100, 0, 500, 13, 1000, 24, 2000, 45, 3000, 63, 4000, 81}), Write(0x0112, 5000),
       Write(0x0629, 10)},
-     {kDown}, Outcome::Done, true, nullptr},
+     {kTransferDown}, Outcome::Done, true, nullptr},
     {"start 107: no \"-\" check, no speed tracking, four writes", "CIBPSPFormView", 107, {},
      [](SettingPage& p) { p.SetText(1644, "20"); }, Action::Download,
      {Block(0x0109, {0, 0, 5000, 50, 2000}), Block(0x0600, {0, 100, 5, 5, 50, 50}),
       Block(0x0125, {0, 5, 1, 100, 0, 500, 13, 1000, 24, 2000, 45, 3000, 63, 4000, 81}), Write(0x0112, 5000)},
-     {kDown}, Outcome::Done, true,
+     {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_FALSE(p.Has(1648));
        EXPECT_FALSE(p.Has(2017));
@@ -583,7 +582,7 @@ const Case kCases[] = {
      }},
     {"start 107 upload: three blocks", "CIBPSPFormView", 107,
      {{0x010B, 6000}, {0x010D, 2500}, {0x0112, 4500}, {0x0126, 7}, {0x0127, 9}, {0x0602, 12}, {0x0605, 300}}, nullptr,
-     Action::Upload, {Read(0x0109, 10), Read(0x0125, 15), Read(0x0600, 16)}, {kUp}, Outcome::Done, false,
+     Action::Upload, {Read(0x0109, 10), Read(0x0125, 15), Read(0x0600, 16)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Text(1560), "60.00");
        EXPECT_EQ(p.Text(1644), "25.00");
@@ -596,7 +595,7 @@ const Case kCases[] = {
      }},
     // --- stop mode and DC braking ---
     {"stop mode 0: F209 alone; a bad hidden entry does not block", "CIBPSDPFormView", 100, {},
-     [](SettingPage& p) { p.SetText(1672, "999"); }, Action::Download, {Write(0x0209, 0)}, {kDown}, Outcome::Done,
+     [](SettingPage& p) { p.SetText(1672, "999"); }, Action::Download, {Write(0x0209, 0)}, {kTransferDown}, Outcome::Done,
      false, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_FALSE(p.Visible(1672)); }},
     {"stop mode 2: F209, F603, F605, F656, F600, F601 in that order", "CIBPSDPFormView", 100, {},
      [](SettingPage& p) {
@@ -605,7 +604,7 @@ const Case kCases[] = {
      },
      Action::Download,
      {Write(0x0209, 2), Write(0x0603, 10), Write(0x0605, 50), Write(0x0638, 0), Write(0x0600, 0), Write(0x0601, 29)},
-     {kDown}, Outcome::Done, true,
+     {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_TRUE(p.Visible(1653));
        EXPECT_TRUE(p.Visible(1121));
@@ -614,7 +613,7 @@ const Case kCases[] = {
     {"stop upload: hundredths, F602 and F604 ignored, the group shown", "CIBPSDPFormView", 100,
      {{0x0209, 2}, {0x0600, 0x0103}, {0x0601, 150}, {0x0602, 77}, {0x0603, 40}, {0x0604, 88}, {0x0605, 300},
       {0x0638, 250}},
-     nullptr, Action::Upload, {Read(0x0209), Read(0x0600, 6), Read(0x0638)}, {kUp}, Outcome::Done, false,
+     nullptr, Action::Upload, {Read(0x0209), Read(0x0600, 6), Read(0x0638)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Selection(1675), 2);
        EXPECT_EQ(p.Selection(1676), 3);
@@ -633,7 +632,7 @@ const Case kCases[] = {
        p.Select(1702, 0);
        TypeThreeStageTimes(p, "1", "2", "0.3", "4", "5", "6");
      },
-     Action::Download, MultiStepWrites(0, 0, 7, {10, 20, 3}, {40, 50, 60}), {kDown}, Outcome::Done, false,
+     Action::Download, MultiStepWrites(0, 0, 7, {10, 20, 3}, {40, 50, 60}), {kTransferDown}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(g_SavedPageTexts[52], "0.3");
        EXPECT_EQ(g_SavedPageTexts[53], "-");
@@ -645,7 +644,7 @@ const Case kCases[] = {
        p.FocusLost();
        TypeThreeStageTimes(p, "1", "1", "1", "1", "1", "1");
      },
-     Action::Download, MultiStepWrites(0, 2, 3, {10, 10, 10}, {10, 10, 10}), {kDown}, Outcome::Done, false, nullptr},
+     Action::Download, MultiStepWrites(0, 2, 3, {10, 10, 10}, {10, 10, 10}), {kTransferDown}, Outcome::Done, false, nullptr},
     {"multi-step cycle of 4 stages still needs stage 4", "CIMSFormView", 100, {},
      [](SettingPage& p) {
        p.Select(1702, 2);
@@ -658,7 +657,7 @@ const Case kCases[] = {
      {{0x0203, 12}, {0x0500, 3}, {0x0501, 5}, {0x0504, 1234}, {0x0513, 123}, {0x0522, 45}, {0x0531, 0x0101},
       {0x0549, 1}, {0x053C, 77}, {0x010B, 6000}, {0x010C, 0}},
      nullptr, Action::Upload,
-     {Read(0x0203), Read(0x0500, 20), Read(0x0514, 20), Read(0x0528, 20), Read(0x053C, 20), Read(0x010B, 2)}, {kUp},
+     {Read(0x0203), Read(0x0500, 20), Read(0x0514, 20), Read(0x0528, 20), Read(0x053C, 20), Read(0x010B, 2)}, {kTransferUp},
      Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        EXPECT_EQ(p.Selection(1701), 0);
@@ -691,7 +690,7 @@ const Case kCases[] = {
        p.SetText(1333, "0.1");
        p.Select(1678, 3);
      },
-     Action::Download, {Block(0x0200, {4, 4, 0}), Block(0x0118, {1250, 200, 1}), Write(0x0208, 3)}, {kDown},
+     Action::Download, {Block(0x0200, {4, 4, 0}), Block(0x0118, {1250, 200, 1}), Write(0x0208, 3)}, {kTransferDown},
      Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_EQ(p.Picture(1685), "Skin/Inverter/ICS3_CH.bmp");
@@ -700,7 +699,7 @@ const Case kCases[] = {
      }},
     {"command source 101: F202 4 shows none and goes as 0; F208 9 has no picture", "CICSFormView", 101,
      {{0x0200, 2}, {0x0202, 4}, {0x0208, 9}, {0x0118, 1000}, {0x0119, 55}, {0x011A, 66}}, nullptr, Action::Upload,
-     {Read(0x0200, 9), Read(0x0118, 3)}, {kUp}, Outcome::Done, false,
+     {Read(0x0200, 9), Read(0x0118, 3)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        EXPECT_EQ(p.Items(1677).size(), 3);
        EXPECT_EQ(p.Selection(1677), -1);
@@ -716,7 +715,7 @@ const Case kCases[] = {
      }},
     // --- frequency source ---
     {"frequency source F207 0: F207 and F203 only; a bad hidden F206 does not block", "CIFSFormView", 100, {},
-     [](SettingPage& p) { p.SetText(1691, "500"); }, Action::Download, {Write(0x0207, 0), Write(0x0203, 0)}, {kDown},
+     [](SettingPage& p) { p.SetText(1691, "500"); }, Action::Download, {Write(0x0207, 0), Write(0x0203, 0)}, {kTransferDown},
      Outcome::Done, false, [](SettingPage& p, comm::FakeDriveLink&) { EXPECT_FALSE(p.Visible(1119)); }},
     {"frequency source 107: reserved entries, F206 150, the auxiliary writes", "CIFSFormView", 107, {},
      [](SettingPage& p) {
@@ -725,7 +724,7 @@ const Case kCases[] = {
        p.SetText(1691, "150");
      },
      Action::Download, {Write(0x0207, 1), Write(0x0203, 0), Write(0x0204, 3), Write(0x0205, 0), Write(0x0206, 150)},
-     {kDown}, Outcome::Done, true,
+     {kTransferDown}, Outcome::Done, true,
      [](SettingPage& p, comm::FakeDriveLink&) {
        const QStringList x = p.Items(1688);
        EXPECT_EQ(x.at(2), "2:保留");
@@ -735,7 +734,7 @@ const Case kCases[] = {
        EXPECT_EQ(p.Items(1655).size(), 9);
      }},
     {"frequency source 101 upload: F207 8 shows none, F205 2 shows 0; Download then writes 0", "CIFSFormView", 101,
-     {{0x0207, 8}, {0x0205, 2}, {0x0206, 70}}, nullptr, Action::Upload, {Read(0x0203, 5)}, {kUp}, Outcome::Done, false,
+     {{0x0207, 8}, {0x0205, 2}, {0x0206, 70}}, nullptr, Action::Upload, {Read(0x0203, 5)}, {kTransferUp}, Outcome::Done, false,
      [](SettingPage& p, comm::FakeDriveLink& d) {
        EXPECT_EQ(p.Items(1655).size(), 7);
        EXPECT_EQ(p.Selection(1655), -1);
@@ -750,12 +749,12 @@ const Case kCases[] = {
      }},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
 
-class PagesTransferTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};
+class PagesTransferTest : public pagetest::PageTest, public ::testing::WithParamInterface<TransferCase> {};
 
 TEST_P(PagesTransferTest, RequestsMessagesAndState) {
-  const Case& c = GetParam();
+  const TransferCase& c = GetParam();
   NewProject(c.model);
   drive_.SetUnknownReadsAsZero(true);
   for (const auto& [a, v] : c.drive) drive_.SetRegister(a, v);
@@ -774,8 +773,8 @@ TEST_P(PagesTransferTest, RequestsMessagesAndState) {
   if (c.after) c.after(*page, drive_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PagesTransferTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Pages, PagesTransferTest, ::testing::ValuesIn(kTransferCases),
+                         [](const ::testing::TestParamInfo<TransferCase>& i) { return "case" + std::to_string(i.index); });
 
 class PagesLanguageTest : public pagetest::PageTest {};
 

@@ -12,19 +12,18 @@
 namespace {
 
 using pagetest::Facts;
-using pagetest::U;
 using pages::Outcome;
 using pages::Pass;
 using pages::SettingPage;
 
-enum class Action { FocusLost, Download };
+enum class ValidationAction { FocusLost, Download };
 
-struct Case {
+struct ValidationCase {
   const char* name;
   const char* form;
   uint16_t model;
   std::vector<std::pair<int, const char*>> typed;
-  Action action;
+  ValidationAction action;
   std::vector<const char*> messages;
   std::vector<std::pair<int, const char*>> texts;  // edit texts after
   int focus;
@@ -32,173 +31,173 @@ struct Case {
   std::function<void(SettingPage&, comm::FakeDriveLink&)> after;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValidationCase& c, std::ostream* os) { *os << c.name; }
 
-const Case kCases[] = {
-    {"F706 110 on 101 is accepted", "CIMSPTOLFormView", 101, {{1466, "110"}}, Action::FocusLost, {},
+const ValidationCase kValidationCases[] = {
+    {"F706 110 on 101 is accepted", "CIMSPTOLFormView", 101, {{1466, "110"}}, ValidationAction::FocusLost, {},
      {{1466, "110"}}, 0, true, nullptr},
-    {"F706 110 on 100 is refused with 120～190", "CIMSPTOLFormView", 100, {{1466, "110"}}, Action::FocusLost,
+    {"F706 110 on 100 is refused with 120～190", "CIMSPTOLFormView", 100, {{1466, "110"}}, ValidationAction::FocusLost,
      {"F706的输入值超限，请输入120～190的数据！"}, {{1466, "150"}}, 1466, false, nullptr},
     {"two out of range: only the first in edit order is reported", "CIMSPTOLFormView", 100,
-     {{1465, "10"}, {1466, "10"}}, Action::FocusLost, {"F706的输入值超限，请输入120～190的数据！"},
+     {{1465, "10"}, {1466, "10"}}, ValidationAction::FocusLost, {"F706的输入值超限，请输入120～190的数据！"},
      {{1466, "150"}, {1465, "10"}}, 1466, false, nullptr},
     {"an emptied edit is refilled and nothing else is taken", "CIMSPTOLFormView", 100, {{1464, ""}, {1465, "70"}},
-     Action::FocusLost, {}, {{1464, "80"}, {1465, "70"}}, 0, false,
+     ValidationAction::FocusLost, {}, {{1464, "80"}, {1465, "70"}}, 0, false,
      [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(project::GetInteger(project::FieldId::V3), 80u); }},
     {"Download after a refill validates again and writes what is shown", "CIMSPTOLFormView", 100,
-     {{1464, ""}, {1465, "70"}}, Action::Download, {"参数下载成功！"}, {{1464, "80"}, {1465, "70"}}, 0, true,
+     {{1464, ""}, {1465, "70"}}, ValidationAction::Download, {"参数下载成功！"}, {{1464, "80"}, {1465, "70"}}, 0, true,
      [](SettingPage&, comm::FakeDriveLink& d) {
        EXPECT_EQ(d.Requests(), (std::vector<pagetest::Request>{pagetest::Block(0x0704, {80, 70, 150, 100})}));
      }},
     {"a decimal is rounded half up before the range check", "CIMSPTZCDFormView", 100, {{1484, "0.15"}},
-     Action::FocusLost, {}, {{1484, "0.2"}}, 0, true, nullptr},
-    {"a text that is not a number is refused", "CIMSPTZCDFormView", 100, {{2012, "12a"}}, Action::FocusLost,
+     ValidationAction::FocusLost, {}, {{1484, "0.2"}}, 0, true, nullptr},
+    {"a text that is not a number is refused", "CIMSPTZCDFormView", 100, {{2012, "12a"}}, ValidationAction::FocusLost,
      {"F754的输入值超限，请输入0～200的数据！"}, {{2012, "5"}}, 2012, false, nullptr},
-    {"an integer is checked before it is narrowed", "CIMSPTOPFormView", 100, {{2028, "70000"}}, Action::FocusLost,
+    {"an integer is checked before it is narrowed", "CIMSPTOPFormView", 100, {{2028, "70000"}}, ValidationAction::FocusLost,
      {"F729的输入值超限，请输入1～3000的数据！"}, {{2028, "5"}}, 2028, false, nullptr},
-    {"F738 message and F742 bounds", "CIMSPTOPFormView", 100, {{1467, "3.01"}}, Action::FocusLost,
+    {"F738 message and F742 bounds", "CIMSPTOPFormView", 100, {{1467, "3.01"}}, ValidationAction::FocusLost,
      {"F738的输入值超限，请输入0.50～3.00的数据！"}, {{1467, "2.50"}}, 1467, false, nullptr},
     {"phase loss on 101 refuses 60.1 with one decimal", "CIMSPTPLFormView", 101, {{1470, "60.1"}},
-     Action::FocusLost, {"F728的输入值超限，请输入0.1～60.0的数据！"}, {{1470, "0.5"}}, 1470, false, nullptr},
-    {"overheat F730 message", "CIMSPTOHFormView", 100, {{2009, "0"}}, Action::FocusLost,
+     ValidationAction::FocusLost, {"F728的输入值超限，请输入0.1～60.0的数据！"}, {{1470, "0.5"}}, 1470, false, nullptr},
+    {"overheat F730 message", "CIMSPTOHFormView", 100, {{2009, "0"}}, ValidationAction::FocusLost,
      {"F730的输入值超限，请输入0.1～60.0的数据！"}, {{2009, "5.0"}}, 2009, false, nullptr},
-    {"free stop F701 message", "CIMSPTSWFormView", 100, {{1480, "61"}}, Action::FocusLost,
+    {"free stop F701 message", "CIMSPTSWFormView", 100, {{1480, "61"}}, ValidationAction::FocusLost,
      {"F701的输入值超限，请输入0～60.0的数据！"}, {{1480, "0.0"}}, 1480, false, nullptr},
-    {"speed loop 101: 12 stores 1200", "CIMSSRFormView", 101, {{1510, "12"}}, Action::FocusLost, {},
+    {"speed loop 101: 12 stores 1200", "CIMSSRFormView", 101, {{1510, "12"}}, ValidationAction::FocusLost, {},
      {{1510, "12.00"}}, 0, true,
      [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(project::GetInteger(project::FieldId::V38), 1200u); }},
-    {"speed loop 101: 20.01 refused", "CIMSSRFormView", 101, {{1510, "20.01"}}, Action::FocusLost,
+    {"speed loop 101: 20.01 refused", "CIMSSRFormView", 101, {{1510, "20.01"}}, ValidationAction::FocusLost,
      {"F813的输入值超限，请输入0.00～20.00的数据！"}, {{1510, "15.00"}}, 1510, false, nullptr},
-    {"speed loop 100: 5.5 stores 6", "CIMSSRFormView", 100, {{1510, "5.5"}}, Action::FocusLost, {}, {{1510, "6"}}, 0,
+    {"speed loop 100: 5.5 stores 6", "CIMSSRFormView", 100, {{1510, "5.5"}}, ValidationAction::FocusLost, {}, {{1510, "6"}}, 0,
      true, nullptr},
-    {"speed loop 100: \"-\" in F813 is refused", "CIMSSRFormView", 100, {{1510, "-"}}, Action::FocusLost,
+    {"speed loop 100: \"-\" in F813 is refused", "CIMSSRFormView", 100, {{1510, "-"}}, ValidationAction::FocusLost,
      {"F813的输入值超限，请输入1～100的数据！"}, {{1510, "30"}}, 1510, false, nullptr},
     {"speed loop: \"-\" kept in a saved-text edit while editing", "CIMSSRFormView", 100, {{2036, "0.7"}},
-     Action::FocusLost, {}, {{2036, "0.70"}, {2025, "-"}}, 0, true,
+     ValidationAction::FocusLost, {}, {{2036, "0.70"}, {2025, "-"}}, 0, true,
      [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(g_SavedPageTexts[23], "-"); }},
-    {"speed loop: F817 above F818", "CIMSSRFormView", 100, {{2027, "12"}}, Action::FocusLost,
+    {"speed loop: F817 above F818", "CIMSSRFormView", 100, {{2027, "12"}}, ValidationAction::FocusLost,
      {"F817的输入值超限，请输入0～F818的数据！"}, {{2027, "5.00"}}, 2027, false, nullptr},
-    {"speed loop: F818 above F111", "CIMSSRFormView", 100, {{1487, "60"}}, Action::FocusLost,
+    {"speed loop: F818 above F111", "CIMSSRFormView", 100, {{1487, "60"}}, ValidationAction::FocusLost,
      {"F818的输入值超限,请输入F817～F111的数据！"}, {{1487, "10.00"}}, 1487, false, nullptr},
     {"speed loop: emptied F814 gets its last accepted text", "CIMSSRFormView", 100, {{2036, ""}, {2027, "99"}},
-     Action::FocusLost, {}, {{2036, "0.50"}, {2027, "99"}}, 0, false, nullptr},
+     ValidationAction::FocusLost, {}, {{2036, "0.50"}, {2027, "99"}}, 0, false, nullptr},
     {"speed loop: Download after refilling F813 takes the typed F817", "CIMSSRFormView", 100,
-     {{1510, ""}, {2025, "25"}, {2027, "6"}}, Action::Download, {"参数下载成功！"}, {{1510, "30"}, {2027, "6.00"}}, 0,
+     {{1510, ""}, {2025, "25"}, {2027, "6"}}, ValidationAction::Download, {"参数下载成功！"}, {{1510, "30"}, {2027, "6.00"}}, 0,
      true,
      [](SettingPage&, comm::FakeDriveLink& d) {
        EXPECT_EQ(d.Requests(), (std::vector<pagetest::Request>{pagetest::Block(0x080D, {30, 50, 25, 100, 600, 1000})}));
      }},
     {"speed loop 200: Download checks F812 too", "CIMSSRFormView", 200,
-     {{1515, "25"}, {1489, "5"}, {2029, "0.6"}, {2044, "300"}}, Action::Download,
+     {{1515, "25"}, {1489, "5"}, {2029, "0.6"}, {2044, "300"}}, ValidationAction::Download,
      {"F812的输入值超限，请输入1～200的数据！"}, {{2044, "20"}}, 2044, false,
      [](SettingPage&, comm::FakeDriveLink& d) { EXPECT_EQ(d.RequestCount(), 0u); }},
     {"speed loop 200: \"-\" refused at Download", "CIMSSRFormView", 200, {{1515, "25"}, {2029, "0.6"}},
-     Action::Download, {"输入值不能为-!"}, {{1489, "-"}}, 0, false, nullptr},
-    {"torque reference: empty 1494 refused at Download", "CIMSTCTGFormView", 100, {{1494, ""}}, Action::Download,
+     ValidationAction::Download, {"输入值不能为-!"}, {{1489, "-"}}, 0, false, nullptr},
+    {"torque reference: empty 1494 refused at Download", "CIMSTCTGFormView", 100, {{1494, ""}}, ValidationAction::Download,
      {"输入值不能为空!"}, {{1494, ""}}, 0, false, nullptr},
-    {"torque reference: empty FC09 refused like 1494", "CIMSTCTGFormView", 100, {{2013, " "}}, Action::Download,
+    {"torque reference: empty FC09 refused like 1494", "CIMSTCTGFormView", 100, {{2013, " "}}, ValidationAction::Download,
      {"输入值不能为空!"}, {}, 0, false,
      [](SettingPage&, comm::FakeDriveLink& d) { EXPECT_EQ(d.RequestCount(), 0u); }},
     {"torque reference: FC07 out of range at Download, focus kept", "CIMSTCTGFormView", 100, {{1494, "3.5"}},
-     Action::Download, {"FC07的输入值超限，请输入0～3.000的数据！"}, {{1494, "3.000"}}, 0, false, nullptr},
-    {"torque reference 200: FA23", "CIMSTCTGFormView", 200, {{1494, "3.6"}}, Action::FocusLost,
+     ValidationAction::Download, {"FC07的输入值超限，请输入0～3.000的数据！"}, {{1494, "3.000"}}, 0, false, nullptr},
+    {"torque reference 200: FA23", "CIMSTCTGFormView", 200, {{1494, "3.6"}}, ValidationAction::FocusLost,
      {"FA23的输入值超限，请输入0.00～3.50的数据！"}, {{1494, "2.10"}}, 1494, false, nullptr},
-    {"torque reference: FC09 on focus loss", "CIMSTCTGFormView", 100, {{2013, "300.1"}}, Action::FocusLost,
+    {"torque reference: FC09 on focus loss", "CIMSTCTGFormView", 100, {{2013, "300.1"}}, ValidationAction::FocusLost,
      {"FC09的输入值超限，请输入0～300.0的数据！"}, {{2013, "100.0"}}, 2013, false, nullptr},
-    {"FC17 accepts 50.0", "CIMSTCDMGFormView", 100, {{2015, "50.0"}}, Action::FocusLost, {}, {{2015, "50.0"}}, 0,
+    {"FC17 accepts 50.0", "CIMSTCDMGFormView", 100, {{2015, "50.0"}}, ValidationAction::FocusLost, {}, {{2015, "50.0"}}, 0,
      true, nullptr},
-    {"FC17 refuses 50.05", "CIMSTCDMGFormView", 100, {{2015, "50.05"}}, Action::FocusLost,
+    {"FC17 refuses 50.05", "CIMSTCDMGFormView", 100, {{2015, "50.05"}}, ValidationAction::FocusLost,
      {"FC17的输入值超限，请输入0～50.0的数据！"}, {{2015, "10.0"}}, 2015, false, nullptr},
-    {"FC15 refuses 0.6", "CIMSTCDMGFormView", 100, {{1498, "0.6"}}, Action::FocusLost,
+    {"FC15 refuses 0.6", "CIMSTCDMGFormView", 100, {{1498, "0.6"}}, ValidationAction::FocusLost,
      {"FC15的输入值超限，请输入0～0.500的数据！"}, {{1498, "0.500"}}, 1498, false, nullptr},
-    {"FC16, FC29, FC30, FC34, FC35 messages", "CIMSTCDMGFormView", 100, {{1499, "100.1"}}, Action::FocusLost,
+    {"FC16, FC29, FC30, FC34, FC35 messages", "CIMSTCDMGFormView", 100, {{1499, "100.1"}}, ValidationAction::FocusLost,
      {"FC16的输入值超限，请输入0～100.0的数据！"}, {}, 1499, false, nullptr},
-    {"FC29", "CIMSTCETLFormView", 100, {{1503, "3.001"}}, Action::FocusLost,
+    {"FC29", "CIMSTCETLFormView", 100, {{1503, "3.001"}}, ValidationAction::FocusLost,
      {"FC29的输入值超限，请输入0～3.000的数据！"}, {}, 1503, false, nullptr},
-    {"FC35", "CIMSTCRTLFormView", 100, {{2032, "-1"}}, Action::FocusLost, {"FC35的输入值超限，请输入0～300.0的数据！"},
+    {"FC35", "CIMSTCRTLFormView", 100, {{2032, "-1"}}, ValidationAction::FocusLost, {"FC35的输入值超限，请输入0～300.0的数据！"},
      {}, 2032, false, nullptr},
-    {"control mode: no focus-loss check", "CIMSCFormView", 100, {{2016, "0"}}, Action::FocusLost, {}, {{2016, "0"}},
+    {"control mode: no focus-loss check", "CIMSCFormView", 100, {{2016, "0"}}, ValidationAction::FocusLost, {}, {{2016, "0"}},
      0, false, nullptr},
-    {"control mode: F802 0 refused at Download, focus kept", "CIMSCFormView", 100, {{2016, "0"}}, Action::Download,
+    {"control mode: F802 0 refused at Download, focus kept", "CIMSCFormView", 100, {{2016, "0"}}, ValidationAction::Download,
      {"F802的输入值超限，请输入1～1300的数据！"}, {{2016, "380"}}, 0, false, nullptr},
     {"control mode: first of two bad values reported", "CIMSCFormView", 100, {{2014, "0"}, {2016, "0"}},
-     Action::Download, {"F801的输入值超限，请输入0.1～1000.0的数据！"}, {{2014, "15"}, {2016, "0"}}, 0, false,
+     ValidationAction::Download, {"F801的输入值超限，请输入0.1～1000.0的数据！"}, {{2014, "15"}, {2016, "0"}}, 0, false,
      nullptr},
-    {"control mode: F805 30001", "CIMSCFormView", 100, {{2020, "30001"}}, Action::Download,
+    {"control mode: F805 30001", "CIMSCFormView", 100, {{2020, "30001"}}, ValidationAction::Download,
      {"F805的输入值超限，请输入1～30000的数据！"}, {{2020, "1460"}}, 0, false, nullptr},
-    {"control mode: F810 650.01 names 1.0～650.0", "CIMSCFormView", 100, {{2024, "650.01"}}, Action::Download,
+    {"control mode: F810 650.01 names 1.0～650.0", "CIMSCFormView", 100, {{2024, "650.01"}}, ValidationAction::Download,
      {"F810的输入值超限，请输入1.0～650.0的数据！"}, {{2024, "50"}}, 0, false, nullptr},
-    {"control mode: F803 0.1", "CIMSCFormView", 100, {{2019, "0.1"}}, Action::Download,
+    {"control mode: F803 0.1", "CIMSCFormView", 100, {{2019, "0.1"}}, ValidationAction::Download,
      {"F803的输入值超限，请输入0.2～6553.5的数据！"}, {{2019, "30.3"}}, 0, false, nullptr},
-    {"control mode: F802 not a whole number", "CIMSCFormView", 100, {{2016, "12.5"}}, Action::Download,
+    {"control mode: F802 not a whole number", "CIMSCFormView", 100, {{2016, "12.5"}}, ValidationAction::Download,
      {"F802的输入值超限，请输入1～1300的数据！"}, {{2016, "380"}}, 0, false, nullptr},
     // Acceleration and deceleration: time texts keep "-" until a value is taken.
-    {"F114 0.04 refused, the text back to \"-\"", "CIBPDTFormView", 100, {{1639, "0.04"}}, Action::FocusLost,
+    {"F114 0.04 refused, the text back to \"-\"", "CIBPDTFormView", 100, {{1639, "0.04"}}, ValidationAction::FocusLost,
      {"F114的输入值超限，请输入0.1～3000.0的数据！"}, {{1639, "-"}}, 1639, false, nullptr},
-    {"F114 0.05 becomes 0.1 and its saved text", "CIBPDTFormView", 100, {{1639, "0.05"}}, Action::FocusLost, {},
+    {"F114 0.05 becomes 0.1 and its saved text", "CIBPDTFormView", 100, {{1639, "0.05"}}, ValidationAction::FocusLost, {},
      {{1639, "0.1"}, {1641, "-"}}, 0, true,
      [](SettingPage&, comm::FakeDriveLink&) { EXPECT_EQ(g_SavedPageTexts[100], "0.1"); }},
-    {"F304 50.05 rounds to 50.1 and is refused", "CIBPDTFormView", 100, {{1630, "50.05"}}, Action::FocusLost,
+    {"F304 50.05 rounds to 50.1 and is refused", "CIBPDTFormView", 100, {{1630, "50.05"}}, ValidationAction::FocusLost,
      {"F304的输入值超限，请输入2.0～50.0的数据！"}, {{1630, "30.0"}}, 1630, false, nullptr},
-    {"F305 50.04 becomes 50.0", "CIBPDTFormView", 100, {{32776, "50.04"}}, Action::FocusLost, {}, {{32776, "50.0"}},
+    {"F305 50.04 becomes 50.0", "CIBPDTFormView", 100, {{32776, "50.04"}}, ValidationAction::FocusLost, {}, {{32776, "50.0"}},
      0, true, nullptr},
     // Start parameters: the chained bounds 0 <= F112 <= F113 <= F111 <= 650 and F140 <= ... <= F150 <= F118.
-    {"F111 below F113", "CIBPSPFormView", 100, {{1560, "49.99"}}, Action::FocusLost,
+    {"F111 below F113", "CIBPSPFormView", 100, {{1560, "49.99"}}, ValidationAction::FocusLost,
      {"F111的输入值超限，请输入F113～650.0的数据！"}, {{1560, "50.00"}}, 1560, false, nullptr},
-    {"F111 above 650", "CIBPSPFormView", 100, {{1560, "650.01"}}, Action::FocusLost,
+    {"F111 above 650", "CIBPSPFormView", 100, {{1560, "650.01"}}, ValidationAction::FocusLost,
      {"F111的输入值超限，请输入F113～650.0的数据！"}, {{1560, "50.00"}}, 1560, false, nullptr},
     {"F111 raised and F113 raised past the old F111 in one pass", "CIBPSPFormView", 100,
-     {{1560, "60"}, {1644, "55"}}, Action::FocusLost, {}, {{1560, "60.00"}, {1644, "55.00"}}, 0, true, nullptr},
-    {"F112 above F113", "CIBPSPFormView", 100, {{1629, "50.01"}}, Action::FocusLost,
+     {{1560, "60"}, {1644, "55"}}, ValidationAction::FocusLost, {}, {{1560, "60.00"}, {1644, "55.00"}}, 0, true, nullptr},
+    {"F112 above F113", "CIBPSPFormView", 100, {{1629, "50.01"}}, ValidationAction::FocusLost,
      {"F112的输入值超限，请输入0.00～F113的数据！"}, {{1629, "0.50"}}, 1629, false, nullptr},
-    {"F113 above F111", "CIBPSPFormView", 100, {{1644, "50.01"}}, Action::FocusLost,
+    {"F113 above F111", "CIBPSPFormView", 100, {{1644, "50.01"}}, ValidationAction::FocusLost,
      {"F113的输入值超限，请输入F112～F111的数据！"}, {{1644, "50.00"}}, 1644, false, nullptr},
     {"F144 above the stored F146 is refused though F146 is raised after it", "CIBPSPFormView", 100,
-     {{2057, "25"}, {1600, "30"}}, Action::FocusLost, {"F144的输入值超限，请输入F142～F146的数据！"},
+     {{2057, "25"}, {1600, "30"}}, ValidationAction::FocusLost, {"F144的输入值超限，请输入F142～F146的数据！"},
      {{2057, "10.00"}, {1600, "30"}}, 2057, false, nullptr},
     {"lowering the curve from F140 upward passes in one pass", "CIBPSPFormView", 100,
-     {{1527, "0.5"}, {1521, "2"}, {2057, "3"}}, Action::FocusLost, {}, {{1527, "0.50"}, {1521, "2.00"}, {2057, "3.00"}},
+     {{1527, "0.5"}, {1521, "2"}, {2057, "3"}}, ValidationAction::FocusLost, {}, {{1527, "0.50"}, {1521, "2.00"}, {2057, "3.00"}},
      0, true, nullptr},
-    {"F118 lowered below F150: F118 taken, F150 refused", "CIBPSPFormView", 100, {{1631, "35"}}, Action::FocusLost,
+    {"F118 lowered below F150: F118 taken, F150 refused", "CIBPSPFormView", 100, {{1631, "35"}}, ValidationAction::FocusLost,
      {"F150的输入值超限，请输入F148～F118的数据！"}, {{1631, "35.00"}, {1529, "40.00"}}, 1529, false,
      [](SettingPage& p, comm::FakeDriveLink&) {
        EXPECT_DOUBLE_EQ(project::GetDouble(project::FieldId::V175), 35.0);
        EXPECT_EQ(p.Download(Facts()), Outcome::Refused);  // until F150 <= F118
      }},
-    {"F110: the Chinese message has a blank before 的", "CIBPSPFormView", 100, {{1646, "1000"}}, Action::FocusLost,
+    {"F110: the Chinese message has a blank before 的", "CIBPSPFormView", 100, {{1646, "1000"}}, ValidationAction::FocusLost,
      {"F110的输入值超限，请输入0.0～999.9 的数据！"}, {{1646, "0.0"}}, 1646, false, nullptr},
-    {"F615 0 refused", "CIBPSPFormView", 100, {{1648, "0"}}, Action::FocusLost, {"F615的输入值超限，请输入1～100的数据！"},
+    {"F615 0 refused", "CIBPSPFormView", 100, {{1648, "0"}}, ValidationAction::FocusLost, {"F615的输入值超限，请输入1～100的数据！"},
      {{1648, "20"}}, 1648, false, nullptr},
-    {"F601 0.19 refused", "CIBPSPFormView", 100, {{1649, "0.19"}}, Action::FocusLost,
+    {"F601 0.19 refused", "CIBPSPFormView", 100, {{1649, "0.19"}}, ValidationAction::FocusLost,
      {"F601的输入值超限，请输入0.20～50.00的数据！"}, {{1649, "1.00"}}, 1649, false, nullptr},
-    {"F602 16 refused on 107", "CIBPSPFormView", 107, {{1650, "16"}}, Action::FocusLost,
+    {"F602 16 refused on 107", "CIBPSPFormView", 107, {{1650, "16"}}, ValidationAction::FocusLost,
      {"F602的输入值超限，请输入0～15的数据！"}, {{1650, "5"}}, 1650, false, nullptr},
-    {"F603 251 refused on 100", "CIBPSPFormView", 100, {{2489, "251"}}, Action::FocusLost,
+    {"F603 251 refused on 100", "CIBPSPFormView", 100, {{2489, "251"}}, ValidationAction::FocusLost,
      {"F603的输入值超限，请输入0～250的数据！"}, {{2489, "100"}}, 2489, false, nullptr},
     {"F641 and F138 keep \"-\" while other entries are taken", "CIBPSPFormView", 100, {{2039, "30"}},
-     Action::FocusLost, {}, {{2017, "-"}, {1621, "-"}, {2039, "30"}}, 0, true, nullptr},
-    {"F138 21 refused, the text back to \"-\"", "CIBPSPFormView", 100, {{1621, "21"}}, Action::FocusLost,
+     ValidationAction::FocusLost, {}, {{2017, "-"}, {1621, "-"}, {2039, "30"}}, 0, true, nullptr},
+    {"F138 21 refused, the text back to \"-\"", "CIBPSPFormView", 100, {{1621, "21"}}, ValidationAction::FocusLost,
      {"F138的输入值超限，请输入1～20的数据！"}, {{1621, "-"}}, 1621, false, nullptr},
     // Command and frequency sources.
-    {"F124 below F112", "CICSFormView", 100, {{1683, "0.49"}}, Action::FocusLost,
+    {"F124 below F112", "CICSFormView", 100, {{1683, "0.49"}}, ValidationAction::FocusLost,
      {"F124的输入值超限，请输入F112～F111的数据！"}, {{1683, "5.00"}}, 1683, false, nullptr},
-    {"F124 equal to F111 taken", "CICSFormView", 100, {{1683, "50"}}, Action::FocusLost, {}, {{1683, "50.00"}}, 0,
+    {"F124 equal to F111 taken", "CICSFormView", 100, {{1683, "50"}}, ValidationAction::FocusLost, {}, {{1683, "50.00"}}, 0,
      true, nullptr},
-    {"F125 3000.1 refused, the text back to \"-\"", "CICSFormView", 100, {{1332, "3000.1"}}, Action::FocusLost,
+    {"F125 3000.1 refused, the text back to \"-\"", "CICSFormView", 100, {{1332, "3000.1"}}, ValidationAction::FocusLost,
      {"F125的输入值超限，请输入0.1～3000.0的数据！"}, {{1332, "-"}}, 1332, false, nullptr},
-    {"F126 0 refused", "CICSFormView", 100, {{1333, "0"}}, Action::FocusLost,
+    {"F126 0 refused", "CICSFormView", 100, {{1333, "0"}}, ValidationAction::FocusLost,
      {"F126的输入值超限，请输入0.1～3000.0的数据！"}, {{1333, "-"}}, 1333, false, nullptr},
 };
 
-class PagesValidationTest : public pagetest::PageTest, public ::testing::WithParamInterface<Case> {};
+class PagesValidationTest : public pagetest::PageTest, public ::testing::WithParamInterface<ValidationCase> {};
 
 TEST_P(PagesValidationTest, MessagesTextsFocusAndMark) {
-  const Case& c = GetParam();
+  const ValidationCase& c = GetParam();
   NewProject(c.model);
   drive_.SetUnknownReadsAsZero(true);
   auto page = Open(c.form);
   for (const auto& [id, text] : c.typed) page->SetText(id, U(text));
-  if (c.action == Action::FocusLost) {
+  if (c.action == ValidationAction::FocusLost) {
     page->FocusLost();
   } else {
     page->Download(Facts());
@@ -214,8 +213,8 @@ TEST_P(PagesValidationTest, MessagesTextsFocusAndMark) {
   if (c.after) c.after(*page, drive_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PagesValidationTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) { return "case" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Pages, PagesValidationTest, ::testing::ValuesIn(kValidationCases),
+                         [](const ::testing::TestParamInfo<ValidationCase>& i) { return "case" + std::to_string(i.index); });
 
 class PagesEditTest : public pagetest::PageTest {};
 
@@ -349,7 +348,7 @@ TEST_F(PagesEditTest, ListEntriesOfEveryModel) {
     int position;
     const char* text;
   };
-  struct Case {
+  struct ValidationCase {
     const char* form;
     int id;
     std::vector<uint16_t> models;
@@ -357,7 +356,7 @@ TEST_F(PagesEditTest, ListEntriesOfEveryModel) {
     std::vector<Entry> entries;
   };
   const std::vector<uint16_t> all = {100, 101, 102, 103, 104, 105, 106, 107, 200};
-  const Case cases[] = {
+  const ValidationCase cases[] = {
       {"CIBPDTFormView", 1632, {100, 101, 102, 103, 104, 105, 106, 200}, 2, {}},  // F119
       {"CIBPDTFormView", 1632, {107}, 3, {{2, "2:0～目标频率"}}},
       {"CIBPSPFormView", 1483, {100, 101, 102, 103, 104, 105, 106, 200}, 5, {}},  // F137
@@ -384,7 +383,7 @@ TEST_F(PagesEditTest, ListEntriesOfEveryModel) {
       {"CIMSFormView", 1701, {103, 104}, 11, {{3, "IMS:26"}, {6, "6:保留"}}},
       {"CIMSFormView", 1701, {107}, 11, {{2, "2:保留"}, {3, "3:保留"}, {6, "6:保留"}}},
   };
-  for (const Case& c : cases) {
+  for (const ValidationCase& c : cases) {
     for (uint16_t model : c.models) {
       SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.id) + " model " + std::to_string(model));
       NewProject(model);

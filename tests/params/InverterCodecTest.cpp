@@ -4,6 +4,9 @@
 
 namespace {
 
+// The tests name the codec's parts unqualified; the directive stays inside
+// this file's namespace.
+namespace inverter_codec_test {
 using namespace params::inverter;
 
 struct FormatCase {
@@ -170,3 +173,5 @@ TEST(InverterCodec, PressureUnitsAndLimits) {
 }
 
 }  // namespace
+
+}  // namespace inverter_codec_test

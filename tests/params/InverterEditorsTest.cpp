@@ -7,6 +7,9 @@
 
 namespace {
 
+// The tests name the codec's parts unqualified; the directive stays inside
+// this file's namespace.
+namespace inverter_editors_test {
 using namespace params::inverter;
 
 struct NumberCase {
@@ -285,3 +288,5 @@ TEST(InverterEditRange, LinkedFixedAndMotorRanges) {
 }
 
 }  // namespace
+
+}  // namespace inverter_editors_test

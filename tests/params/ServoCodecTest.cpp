@@ -6,6 +6,9 @@
 
 namespace {
 
+// The tests name the codec's parts unqualified; the directive stays inside
+// this file's namespace.
+namespace servo_codec_test {
 using namespace params::servo;
 
 const Type U16{Kind::Unsigned16, 0}, S16{Kind::Signed16, 0}, V32{Kind::Value32, 0}, Two{Kind::TwoParam, 0},
@@ -140,3 +143,5 @@ TEST(ServoCodec, LossyTextsKeepTheirValue) {
 }
 
 }  // namespace
+
+}  // namespace servo_codec_test

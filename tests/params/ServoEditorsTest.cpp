@@ -4,9 +4,12 @@
 
 namespace {
 
+// The tests name the codec's parts unqualified; the directive stays inside
+// this file's namespace.
+namespace servo_editors_test {
 using namespace params::servo;
 
-struct NumberCase {
+struct ServoEditorsNumberCase {
   const char16_t* text;
   const char* min;
   const char* max;
@@ -17,7 +20,7 @@ struct NumberCase {
 };
 
 TEST(ServoNumericEditor, ChecksTypedValues) {
-  const NumberCase cases[] = {
+  const ServoEditorsNumberCase cases[] = {
       {u"100", "65036", "500", 2, 1, NumberCheck::Ok, 100},
       {u"65036", "65036", "500", 2, 1, NumberCheck::Ok, 0xFE0C},
       {u"-500", "65036", "500", 2, 1, NumberCheck::Ok, 0xFE0C},
@@ -118,3 +121,5 @@ TEST(ServoCompositeEditors, FourParameter) {
 }
 
 }  // namespace
+
+}  // namespace servo_editors_test

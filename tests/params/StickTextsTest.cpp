@@ -6,6 +6,9 @@
 
 namespace {
 
+// The tests name the codec's parts unqualified; the directive stays inside
+// this file's namespace.
+namespace stick_texts_test {
 using namespace params::stick;
 
 TEST(StickCodes, ServoAddressesBothWays) {
@@ -189,3 +192,5 @@ TEST(StickValues, DefaultVersions) {
 }
 
 }  // namespace
+
+}  // namespace stick_texts_test

@@ -6,6 +6,9 @@
 
 namespace {
 
+// The tests name the codec's parts unqualified; the directive stays inside
+// this file's namespace.
+namespace user_entries_test {
 using namespace params::inverter;
 
 // The table's codes and their decimals.
@@ -105,3 +108,5 @@ TEST(UserEntries, FormatsReadValues) {
 }
 
 }  // namespace
+
+}  // namespace user_entries_test

@@ -16,12 +16,12 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString ProfileQ(const std::string& s) { return QString::fromStdString(s); }
 
 // Sets an environment variable for the scope and restores it afterwards.
-class ScopedEnv {
+class ProfileScopedEnv {
  public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
+  ProfileScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value) {
       ::setenv(name, value, 1);
@@ -29,7 +29,7 @@ class ScopedEnv {
       ::unsetenv(name);
     }
   }
-  ~ScopedEnv() {
+  ~ProfileScopedEnv() {
     if (old_) {
       ::setenv(name_, old_->c_str(), 1);
     } else {
@@ -43,7 +43,7 @@ class ScopedEnv {
 };
 
 TEST(Profile, DefaultPathFollowsXdgConfigHome) {
-  ScopedEnv home("HOME", "/home/tester");
+  ProfileScopedEnv home("HOME", "/home/tester");
   struct Case {
     const char* xdg;  // nullptr: unset
     const char* app;
@@ -57,7 +57,7 @@ TEST(Profile, DefaultPathFollowsXdgConfigHome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
-    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    ProfileScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
     EXPECT_EQ(Profile::DefaultPath(QString::fromUtf8(c.app)), QString::fromUtf8(c.expected));
     EXPECT_EQ(Profile(QString::fromUtf8(c.app)).path(), QString::fromUtf8(c.expected));
   }
@@ -65,7 +65,7 @@ TEST(Profile, DefaultPathFollowsXdgConfigHome) {
 
 TEST(Profile, FirstWriteCreatesFolderAndFile) {
   TempDir dir;
-  ScopedEnv xdg("XDG_CONFIG_HOME", dir.path().c_str());
+  ProfileScopedEnv xdg("XDG_CONFIG_HOME", dir.path().c_str());
   Profile profile;  // Velmora
   EXPECT_EQ(profile.appName(), QStringLiteral("Velmora"));
   EXPECT_EQ(profile.GetProfileString("Vek_DefaultPath", "Vek_ProjectPath"), QString());
@@ -95,7 +95,7 @@ TEST(Profile, FirstWriteCreatesFolderAndFile) {
 TEST(Profile, WriteFailsWhenTheFolderCannotBeMade) {
   TempDir dir;
   ASSERT_TRUE(WriteFileBytes(dir.file("blocker"), "x"));  // a file where the folder should be
-  Profile profile(QStringLiteral("Velmora"), Q(dir.file("blocker/Velmora.ini")));
+  Profile profile(QStringLiteral("Velmora"), ProfileQ(dir.file("blocker/Velmora.ini")));
   EXPECT_FALSE(profile.WriteProfileString("S", "K", "v"));
   EXPECT_FALSE(profile.lastError().isEmpty());
   EXPECT_EQ(ReadFileBytes(dir.file("blocker")), "x");
@@ -155,7 +155,7 @@ TEST(RecentFileList, SaveAndLoadThroughTheProfile) {
                              "[Recent File List]\nFile1=/old/1.vpj\nFile2=/old/2.vpj\nFile3=/old/3.vpj\n"
                              "File4=/old/4.vpj\nFile5=/old/5.vpj\n"
                              "[Settings]\nTheme=1\n"));
-  Profile profile(QStringLiteral("Velmora"), Q(path));
+  Profile profile(QStringLiteral("Velmora"), ProfileQ(path));
 
   RecentFileList list;
   list.Load(profile);
@@ -180,7 +180,7 @@ TEST(RecentFileList, LoadSkipsHolesAndRepeats) {
   TempDir dir;
   const std::string path = dir.file("p.ini");
   ASSERT_TRUE(WriteFileBytes(path, "[recent file list]\nfile1=\nFILE2=/b\nFile3=/b\nFile4=/d\n"));
-  Profile profile(QStringLiteral("Velmora"), Q(path));
+  Profile profile(QStringLiteral("Velmora"), ProfileQ(path));
   RecentFileList list;
   list.Load(profile);
   EXPECT_EQ(list.entries(), QStringList({"/b", "/d"}));
@@ -189,7 +189,7 @@ TEST(RecentFileList, LoadSkipsHolesAndRepeats) {
   RecentFileList empty;
   ASSERT_TRUE(empty.Save(profile));
   EXPECT_EQ(ReadFileBytes(path), "");
-  Profile none(QStringLiteral("Velmora"), Q(dir.file("none/p.ini")));
+  Profile none(QStringLiteral("Velmora"), ProfileQ(dir.file("none/p.ini")));
   ASSERT_TRUE(empty.Save(none));
   EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
 }

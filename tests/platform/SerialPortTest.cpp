@@ -30,7 +30,7 @@ long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
+std::vector<uint8_t> SerialPortBytes(std::initializer_list<int> v) {
   std::vector<uint8_t> out;
   for (int b : v) out.push_back(static_cast<uint8_t>(b));
   return out;
@@ -38,11 +38,11 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) {
 
 // The bound of a wait that only a fault runs into: reads and writes that
 // must succeed get it, so a loaded machine cannot make them fail.
-constexpr int kLong = 30000;
+constexpr int kSerialPortLong = 30000;
 
 // Waits (bounded) until the port has `n` bytes queued.
 bool WaitQueued(SerialPort& port, size_t n) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kLong);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kSerialPortLong);
   while (Clock::now() < deadline) {
     auto q = port.QueueLength();
     if (!q) return false;
@@ -92,10 +92,10 @@ TEST_F(SerialPortOnPty, OpenIsRaw) {
   for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
   ASSERT_TRUE(pty_.WriteMaster(all));
   std::vector<uint8_t> in;
-  EXPECT_EQ(port_.ReadUntil(in, 512, kLong, kLong, AtLeast(256)), ReadStatus::Complete);
+  EXPECT_EQ(port_.ReadUntil(in, 512, kSerialPortLong, kSerialPortLong, AtLeast(256)), ReadStatus::Complete);
   EXPECT_EQ(in, all);
-  ASSERT_TRUE(port_.Write(all, kLong));
-  EXPECT_EQ(pty_.ReadMaster(256, kLong), all);
+  ASSERT_TRUE(port_.Write(all, kSerialPortLong));
+  EXPECT_EQ(pty_.ReadMaster(256, kSerialPortLong), all);
   EXPECT_TRUE(pty_.ReadMaster(1, 100).empty());  // and nothing more (no echo of what came in)
 }
 
@@ -144,26 +144,26 @@ TEST_F(SerialPortOnPty, MovedPortKeepsTheDevice) {
   SerialPort moved(std::move(port_));
   EXPECT_FALSE(port_.IsOpen());
   ASSERT_TRUE(moved.IsOpen());
-  ASSERT_TRUE(moved.Write(Bytes({1, 2, 3}), kLong));
-  EXPECT_EQ(pty_.ReadMaster(3, kLong), Bytes({1, 2, 3}));
+  ASSERT_TRUE(moved.Write(SerialPortBytes({1, 2, 3}), kSerialPortLong));
+  EXPECT_EQ(pty_.ReadMaster(3, kSerialPortLong), SerialPortBytes({1, 2, 3}));
   SerialPort assigned;
   assigned = std::move(moved);
   EXPECT_FALSE(moved.IsOpen());
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({9})));
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({9})));
   uint8_t b = 0;
-  EXPECT_EQ(assigned.Read(&b, 1, kLong), 1);
+  EXPECT_EQ(assigned.Read(&b, 1, kSerialPortLong), 1);
   EXPECT_EQ(b, 9);
 }
 
 TEST_F(SerialPortOnPty, ReadReturnsWhatArrived) {
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({0x01, 0x03, 0x02, 0x00, 0x0A})));
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({0x01, 0x03, 0x02, 0x00, 0x0A})));
   uint8_t buf[64] = {};
-  ASSERT_EQ(port_.Read(buf, sizeof buf, kLong), 5);
-  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 5), Bytes({0x01, 0x03, 0x02, 0x00, 0x0A}));
+  ASSERT_EQ(port_.Read(buf, sizeof buf, kSerialPortLong), 5);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 5), SerialPortBytes({0x01, 0x03, 0x02, 0x00, 0x0A}));
   // No more than asked for; the rest stays queued.
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3, 4})));
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({1, 2, 3, 4})));
   ASSERT_TRUE(WaitQueued(port_, 4));
-  EXPECT_EQ(port_.Read(buf, 3, kLong), 3);
+  EXPECT_EQ(port_.Read(buf, 3, kSerialPortLong), 3);
   EXPECT_EQ(port_.QueueLength(), 1u);
 }
 
@@ -176,8 +176,8 @@ TEST_F(SerialPortOnPty, ReadAndWaitTimeOutOnSilence) {
   EXPECT_EQ(port_.WaitReadable(60), WaitResult::TimedOut);
   EXPECT_GE(MsSince(start), 55);
   EXPECT_EQ(port_.WaitReadable(0), WaitResult::TimedOut);
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({7})));
-  EXPECT_EQ(port_.WaitReadable(kLong), WaitResult::Ready);
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({7})));
+  EXPECT_EQ(port_.WaitReadable(kSerialPortLong), WaitResult::Ready);
 }
 
 TEST_F(SerialPortOnPty, WriteDeliversEverythingPastTheDeviceBuffer) {
@@ -185,8 +185,8 @@ TEST_F(SerialPortOnPty, WriteDeliversEverythingPastTheDeviceBuffer) {
   std::vector<uint8_t> big(256 * 1024);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
   std::vector<uint8_t> received;
-  std::thread reader([&] { received = pty_.ReadMaster(big.size(), kLong); });
-  EXPECT_TRUE(port_.Write(big, kLong)) << port_.LastError().toStdString();
+  std::thread reader([&] { received = pty_.ReadMaster(big.size(), kSerialPortLong); });
+  EXPECT_TRUE(port_.Write(big, kSerialPortLong)) << port_.LastError().toStdString();
   reader.join();
   EXPECT_EQ(received.size(), big.size());
   EXPECT_TRUE(received == big);
@@ -202,39 +202,39 @@ TEST_F(SerialPortOnPty, WriteFailsWhenThePeerNeverTakesTheBytes) {
 }
 
 TEST_F(SerialPortOnPty, ReadUntilReturnsAsSoonAsTheMessageIsComplete) {
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3, 4, 5, 6, 7, 8})));
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({1, 2, 3, 4, 5, 6, 7, 8})));
   std::vector<uint8_t> out;
   const auto start = Clock::now();
   // Long waits: only the predicate can end this before them.
-  EXPECT_EQ(port_.ReadUntil(out, 64, 2 * kLong, 2 * kLong, AtLeast(8)), ReadStatus::Complete);
-  EXPECT_LT(MsSince(start), kLong);
-  EXPECT_EQ(out, Bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(port_.ReadUntil(out, 64, 2 * kSerialPortLong, 2 * kSerialPortLong, AtLeast(8)), ReadStatus::Complete);
+  EXPECT_LT(MsSince(start), kSerialPortLong);
+  EXPECT_EQ(out, SerialPortBytes({1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(SerialPortOnPty, ReadUntilJoinsSplitDelivery) {
   std::thread peer([&] {
-    pty_.WriteMaster(Bytes({0x01, 0x03}));
+    pty_.WriteMaster(SerialPortBytes({0x01, 0x03}));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    pty_.WriteMaster(Bytes({0x04, 0x12, 0x34}));
+    pty_.WriteMaster(SerialPortBytes({0x04, 0x12, 0x34}));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    pty_.WriteMaster(Bytes({0xAB, 0xCD, 0xEE, 0xFF}));
+    pty_.WriteMaster(SerialPortBytes({0xAB, 0xCD, 0xEE, 0xFF}));
   });
   std::vector<uint8_t> out;
-  const auto status = port_.ReadUntil(out, 64, kLong, kLong, AtLeast(9));
+  const auto status = port_.ReadUntil(out, 64, kSerialPortLong, kSerialPortLong, AtLeast(9));
   peer.join();
   EXPECT_EQ(status, ReadStatus::Complete);
-  EXPECT_EQ(out, Bytes({0x01, 0x03, 0x04, 0x12, 0x34, 0xAB, 0xCD, 0xEE, 0xFF}));
+  EXPECT_EQ(out, SerialPortBytes({0x01, 0x03, 0x04, 0x12, 0x34, 0xAB, 0xCD, 0xEE, 0xFF}));
 }
 
 TEST_F(SerialPortOnPty, ReadUntilStopsAtTheGapOfAStalledPeer) {
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3})));
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({1, 2, 3})));
   std::vector<uint8_t> out;
   const auto start = Clock::now();
-  EXPECT_EQ(port_.ReadUntil(out, 64, 2 * kLong, 80, AtLeast(8)), ReadStatus::Incomplete);
+  EXPECT_EQ(port_.ReadUntil(out, 64, 2 * kSerialPortLong, 80, AtLeast(8)), ReadStatus::Incomplete);
   const auto took = MsSince(start);
   EXPECT_GE(took, 75);
-  EXPECT_LT(took, kLong);  // the gap ended it, not the first-byte time
-  EXPECT_EQ(out, Bytes({1, 2, 3}));
+  EXPECT_LT(took, kSerialPortLong);  // the gap ended it, not the first-byte time
+  EXPECT_EQ(out, SerialPortBytes({1, 2, 3}));
 }
 
 TEST_F(SerialPortOnPty, ReadUntilTimesOutWhenNothingComes) {
@@ -262,7 +262,7 @@ TEST_F(SerialPortOnPty, ReadUntilNeverTakesMoreThanAsked) {
 }
 
 TEST_F(SerialPortOnPty, PurgeDiscardsReceivedBytes) {
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})));
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})));
   ASSERT_TRUE(WaitQueued(port_, 10));
   EXPECT_EQ(port_.QueueLength(), 10u);
   EXPECT_TRUE(port_.Purge(false, true));  // the output side leaves received bytes alone
@@ -272,8 +272,8 @@ TEST_F(SerialPortOnPty, PurgeDiscardsReceivedBytes) {
   uint8_t buf[16];
   EXPECT_EQ(port_.Read(buf, sizeof buf, 50), 0);
   // What comes after the purge is read normally.
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({0x42})));
-  ASSERT_EQ(port_.Read(buf, sizeof buf, kLong), 1);
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({0x42})));
+  ASSERT_EQ(port_.Read(buf, sizeof buf, kSerialPortLong), 1);
   EXPECT_EQ(buf[0], 0x42);
   EXPECT_TRUE(port_.Purge(true, true));
   EXPECT_TRUE(port_.Purge(false, false));
@@ -281,11 +281,11 @@ TEST_F(SerialPortOnPty, PurgeDiscardsReceivedBytes) {
 
 TEST_F(SerialPortOnPty, QueueLengthCountsUnreadBytes) {
   EXPECT_EQ(port_.QueueLength(), 0u);
-  ASSERT_TRUE(pty_.WriteMaster(Bytes({1, 2, 3, 4, 5, 6, 7})));
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({1, 2, 3, 4, 5, 6, 7})));
   ASSERT_TRUE(WaitQueued(port_, 7));
   EXPECT_EQ(port_.QueueLength(), 7u);
   uint8_t buf[3];
-  ASSERT_EQ(port_.Read(buf, 3, kLong), 3);
+  ASSERT_EQ(port_.Read(buf, 3, kSerialPortLong), 3);
   EXPECT_EQ(port_.QueueLength(), 4u);
 }
 
@@ -302,10 +302,10 @@ TEST(SerialPortHangUp, ReadsFailAtOnceWhenTheFarEndIsGone) {
   const auto start = Clock::now();
   uint8_t buf[8];
   std::vector<uint8_t> out;
-  EXPECT_EQ(port.Read(buf, sizeof buf, 2 * kLong), -1);
-  EXPECT_EQ(port.ReadUntil(out, 8, 2 * kLong, 2 * kLong, AtLeast(8)), ReadStatus::Failed);
-  EXPECT_EQ(port.WaitReadable(2 * kLong), WaitResult::Failed);
-  EXPECT_LT(MsSince(start), kLong);  // none of them waited for its time-out
+  EXPECT_EQ(port.Read(buf, sizeof buf, 2 * kSerialPortLong), -1);
+  EXPECT_EQ(port.ReadUntil(out, 8, 2 * kSerialPortLong, 2 * kSerialPortLong, AtLeast(8)), ReadStatus::Failed);
+  EXPECT_EQ(port.WaitReadable(2 * kSerialPortLong), WaitResult::Failed);
+  EXPECT_LT(MsSince(start), kSerialPortLong);  // none of them waited for its time-out
   EXPECT_FALSE(port.LastError().isEmpty());
 }
 
@@ -331,10 +331,10 @@ TEST_F(SerialPortOnPty, ConfigureTable) {
     ++value;
     ASSERT_TRUE(pty_.WriteMaster(frame));
     std::vector<uint8_t> in;
-    EXPECT_EQ(port_.ReadUntil(in, 64, kLong, kLong, AtLeast(frame.size())), ReadStatus::Complete);
+    EXPECT_EQ(port_.ReadUntil(in, 64, kSerialPortLong, kSerialPortLong, AtLeast(frame.size())), ReadStatus::Complete);
     EXPECT_EQ(in, frame);
-    ASSERT_TRUE(port_.Write(frame, kLong));
-    EXPECT_EQ(pty_.ReadMaster(frame.size(), kLong), frame);
+    ASSERT_TRUE(port_.Write(frame, kSerialPortLong));
+    EXPECT_EQ(pty_.ReadMaster(frame.size(), kSerialPortLong), frame);
   }
 }
 

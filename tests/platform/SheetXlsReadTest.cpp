@@ -20,7 +20,7 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString SheetXlsReadQ(const std::string& s) { return QString::fromStdString(s); }
 
 // The shared string table, split into SST and two CONTINUE records:
 //  3: "ABCDEF" stored one byte per character, going on in the next record
@@ -89,7 +89,7 @@ QByteArray MainStream(const QByteArray& padding = {}) {
 SheetStatus LoadBytes(const TempDir& dir, const QByteArray& bytes, SheetBook& book) {
   const std::string path = dir.file("in.xls");
   if (!WriteFileBytes(path, bytes.toStdString())) return SheetStatus::Fail(SheetError::CannotWrite, QStringLiteral("test setup"));
-  return SheetBook::Load(Q(path), book);
+  return SheetBook::Load(SheetXlsReadQ(path), book);
 }
 
 TEST(SheetXlsRead, RecordsOfOtherWritersInEveryContainerLayout) {

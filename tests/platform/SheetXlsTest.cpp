@@ -27,7 +27,7 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString SheetXlsQ(const std::string& s) { return QString::fromStdString(s); }
 
 // The texts a reader gives for the written cells: empty cells empty,
 // numbers in their text form, every row padded to the widest row.
@@ -53,7 +53,7 @@ std::vector<QStringList> Expected(const SheetContent& s) {
 
 SheetStatus WriteAndLoad(const TempDir& dir, const std::vector<SheetContent>& sheets, SheetBook& book,
                          const std::string& name = "book.xls") {
-  const QString path = Q(dir.file(name));
+  const QString path = SheetXlsQ(dir.file(name));
   if (SheetStatus st = WriteXls(path, sheets); !st) return st;
   return SheetBook::Load(path, book);
 }
@@ -190,7 +190,7 @@ TEST(SheetXls, FullHeightSheetAndTheRowLimit) {
 
   // One row more is refused and nothing is written.
   s.rows.push_back({QStringLiteral("too many")});
-  const QString path = Q(dir.file("over.xls"));
+  const QString path = SheetXlsQ(dir.file("over.xls"));
   const SheetStatus st = WriteXls(path, {s});
   EXPECT_EQ(st.code, SheetError::TooLarge);
   EXPECT_FALSE(QFile::exists(path));
@@ -216,7 +216,7 @@ TEST(SheetXls, LargeWorkbookUsesExtendedFileTable) {
   const auto difatCount = static_cast<unsigned char>(bytes[72]);
   EXPECT_GE(difatCount, 1);
   SheetBook book;
-  const QString path = Q(dir.file("big.xls"));
+  const QString path = SheetXlsQ(dir.file("big.xls"));
   ASSERT_TRUE(WriteFileBytes(path.toStdString(), bytes.toStdString()));
   ASSERT_TRUE(SheetBook::Load(path, book));
   SheetTable t;
@@ -279,7 +279,7 @@ TEST(SheetXls, RefusesWhatAnXlsCannotHold) {
 
 TEST(SheetXls, ReplacedFileIsWritable) {
   TempDir dir;
-  const QString path = Q(dir.file("export.xls"));
+  const QString path = SheetXlsQ(dir.file("export.xls"));
   ASSERT_TRUE(WriteFileBytes(path.toStdString(), "old"));
   ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0444), 0);
   ASSERT_TRUE(WriteXls(path, {SheetContent::FromTexts(QStringLiteral("Parameters"), {QStringLiteral("SN")}, {{QStringLiteral("1")}})}));
@@ -289,7 +289,7 @@ TEST(SheetXls, ReplacedFileIsWritable) {
   SheetBook book;
   EXPECT_TRUE(SheetBook::Load(path, book));
 
-  const QString fresh = Q(dir.file("fresh.xls"));
+  const QString fresh = SheetXlsQ(dir.file("fresh.xls"));
   ASSERT_TRUE(WriteXls(fresh, {SheetContent::FromTexts(QStringLiteral("A"), {QStringLiteral("SN")}, {})}));
   ASSERT_EQ(::stat(fresh.toLocal8Bit().constData(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IWUSR);
@@ -390,7 +390,7 @@ TEST(SheetXls, BadFilesGiveErrors) {
     const std::string path = dir.file("bad.xls");
     ASSERT_TRUE(WriteFileBytes(path, c.bytes.toStdString()));
     SheetBook book = reference;
-    const SheetStatus st = SheetBook::Load(Q(path), book);
+    const SheetStatus st = SheetBook::Load(SheetXlsQ(path), book);
     EXPECT_FALSE(st) << c.what;
     EXPECT_NE(std::find(c.codes.begin(), c.codes.end(), st.code), c.codes.end()) << c.what << ": " << st.message.toStdString();
     EXPECT_FALSE(st.message.isEmpty()) << c.what;
@@ -398,20 +398,20 @@ TEST(SheetXls, BadFilesGiveErrors) {
   }
 
   SheetBook book;
-  EXPECT_EQ(SheetBook::Load(Q(dir.file("missing.xls")), book).code, SheetError::FileNotFound);
-  EXPECT_EQ(SheetBook::Load(Q(dir.path()), book).code, SheetError::CannotRead);
+  EXPECT_EQ(SheetBook::Load(SheetXlsQ(dir.file("missing.xls")), book).code, SheetError::FileNotFound);
+  EXPECT_EQ(SheetBook::Load(SheetXlsQ(dir.path()), book).code, SheetError::CannotRead);
 
   // Beyond the limits.
   const std::string path = dir.file("limits.xls");
   ASSERT_TRUE(WriteFileBytes(path, good.toStdString()));
   SheetLimits smallFile;
   smallFile.maxFileBytes = good.size() - 1;
-  EXPECT_EQ(SheetBook::Load(Q(path), book, smallFile).code, SheetError::TooLarge);
+  EXPECT_EQ(SheetBook::Load(SheetXlsQ(path), book, smallFile).code, SheetError::TooLarge);
   SheetLimits fewCells;
   fewCells.maxCells = 3;
-  EXPECT_EQ(SheetBook::Load(Q(path), book, fewCells).code, SheetError::TooLarge);
+  EXPECT_EQ(SheetBook::Load(SheetXlsQ(path), book, fewCells).code, SheetError::TooLarge);
   fewCells.maxCells = 4;
-  EXPECT_TRUE(SheetBook::Load(Q(path), book, fewCells));
+  EXPECT_TRUE(SheetBook::Load(SheetXlsQ(path), book, fewCells));
 }
 
 // Every prefix of a workbook either reads or fails with an error.
@@ -423,7 +423,7 @@ TEST(SheetXls, EveryTruncationIsHandled) {
   for (qsizetype n = 0; n < good.size(); n += 97) {
     ASSERT_TRUE(WriteFileBytes(path, good.left(n).toStdString()));
     SheetBook book;
-    const SheetStatus st = SheetBook::Load(Q(path), book);
+    const SheetStatus st = SheetBook::Load(SheetXlsQ(path), book);
     if (!st) {
       EXPECT_FALSE(st.message.isEmpty()) << n;
     }
@@ -453,17 +453,17 @@ TEST(SheetXls, LibreOfficeOpensTheWorkbook) {
   numbers.name = QStringLiteral("Wave Datas");
   numbers.rows = {{QStringLiteral("SN"), QStringLiteral("Time(ms)")}, {SheetCell::Number(1), SheetCell::Number(0.25)}};
   sheets.push_back(numbers);
-  const QString xls = Q(dir.file("lo.xls"));
+  const QString xls = SheetXlsQ(dir.file("lo.xls"));
   ASSERT_TRUE(WriteXls(xls, sheets));
 
   QProcess p;
-  p.setWorkingDirectory(Q(dir.path()));
-  p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + Q(dir.file("profile")), QStringLiteral("--headless"),
-                    QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), Q(dir.file("out")), xls});
+  p.setWorkingDirectory(SheetXlsQ(dir.path()));
+  p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + SheetXlsQ(dir.file("profile")), QStringLiteral("--headless"),
+                    QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), SheetXlsQ(dir.file("out")), xls});
   ASSERT_TRUE(p.waitForFinished(90000)) << "soffice did not finish";
   ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   SheetBook book;
-  const SheetStatus st = SheetBook::Load(Q(dir.file("out/lo.xlsx")), book);
+  const SheetStatus st = SheetBook::Load(SheetXlsQ(dir.file("out/lo.xlsx")), book);
   ASSERT_TRUE(st) << st.message.toStdString() << "\n" << p.readAllStandardOutput().toStdString();
   EXPECT_EQ(book.SheetNames(), (QStringList{QStringLiteral("Parameters"), QStringLiteral("参数表"), QStringLiteral("Wave Datas")}));
   for (const SheetContent& s : sheets) {

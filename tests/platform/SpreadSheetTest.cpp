@@ -17,14 +17,14 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString SpreadSheetQ(const std::string& s) { return QString::fromStdString(s); }
 
 const QStringList kHeader{QStringLiteral("SN"), QStringLiteral("Parameters"), QStringLiteral("Function_Definition"),
                           QStringLiteral("Current_Value")};
 
 // A workbook as the list export writes it, with a second sheet.
 QString ExportedWorkbook(const TempDir& dir, const std::string& name = "list.xls") {
-  const QString path = Q(dir.file(name));
+  const QString path = SpreadSheetQ(dir.file(name));
   std::vector<SheetContent> sheets;
   sheets.push_back(SheetContent::FromTexts(
       QStringLiteral("Parameters"), kHeader,
@@ -110,8 +110,8 @@ TEST(SpreadSheet, WorkbookFailuresGiveNoRows) {
     QString sheet;
   } cases[] = {
       {"missing sheet", good, QStringLiteral("ParameterList")},
-      {"missing file", Q(dir.file("none.xls")), QStringLiteral("Parameters")},
-      {"not a workbook", Q(garbage), QStringLiteral("Parameters")},
+      {"missing file", SpreadSheetQ(dir.file("none.xls")), QStringLiteral("Parameters")},
+      {"not a workbook", SpreadSheetQ(garbage), QStringLiteral("Parameters")},
   };
   for (const auto& c : cases) {
     CSpreadSheet sheet(true, c.file, c.sheet);
@@ -140,7 +140,7 @@ TEST(SpreadSheet, TextFileLinesAndCells) {
   const QString text = QStringLiteral("SN,Code,Value\r\n1,F000,50\r\nno separator\r\n\"quoted\"\r\n\"a\",\"b,c\",\"d\"\r\n\r\n3,F002");
   ASSERT_TRUE(WriteFileBytes(path, EncodeUtf16Le(text).toStdString()));
 
-  CSpreadSheet sheet(true, Q(path), QStringLiteral(","));
+  CSpreadSheet sheet(true, SpreadSheetQ(path), QStringLiteral(","));
   EXPECT_FALSE(sheet.IsExcelMode());
   EXPECT_EQ(sheet.GetTotalRows(), 7);
   EXPECT_EQ(sheet.GetTotalColumns(), 3);
@@ -167,14 +167,14 @@ TEST(SpreadSheet, TextFileLinesAndCells) {
   // Without the flag no backup is written.
   const std::string other = dir.file("other.txt");
   ASSERT_TRUE(WriteFileBytes(other, EncodeUtf16Le(QStringLiteral("\uFEFFa;b\n")).toStdString()));
-  CSpreadSheet plain(false, Q(other), QStringLiteral(";"));
+  CSpreadSheet plain(false, SpreadSheetQ(other), QStringLiteral(";"));
   QStringList cells;
   ASSERT_TRUE(plain.FetchRow(1, cells));
   EXPECT_EQ(cells, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));  // the byte order mark is skipped
   EXPECT_FALSE(plain.KeptBackup());
   EXPECT_TRUE(ReadFileBytes(other + ".bak").empty());
 
-  CSpreadSheet missing(true, Q(dir.file("missing.csv")), QStringLiteral(","));
+  CSpreadSheet missing(true, SpreadSheetQ(dir.file("missing.csv")), QStringLiteral(","));
   EXPECT_EQ(missing.GetTotalRows(), 0);
   EXPECT_EQ(missing.GetLastError(), QStringLiteral("Error in opening file\n"));
 }

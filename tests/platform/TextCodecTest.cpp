@@ -9,7 +9,7 @@ using namespace platform;
 
 namespace {
 
-QByteArray B(std::initializer_list<int> v) {
+QByteArray Octets(std::initializer_list<int> v) {
   QByteArray out;
   for (int b : v) out.append(static_cast<char>(b));
   return out;
@@ -31,17 +31,17 @@ TEST(Utf8, ValidTextDecodesAndEncodesBack) {
     QByteArray bytes;
     QString text;
   } cases[] = {
-      {B({}), QString()},
-      {B({'A', 'b', 0}), QString(QStringLiteral("Ab")) + QChar(0)},
-      {B({0xC2, 0x80}), U(u"\u0080")},
-      {B({0xDF, 0xBF}), U(u"\u07FF")},
-      {B({0xE0, 0xA0, 0x80}), U(u"\u0800")},
-      {B({0xE4, 0xBD, 0xA0, 0xE5, 0xA5, 0xBD}), U(u"你好")},
-      {B({0xEF, 0xBB, 0xBF, 'x'}), U(u"\uFEFFx")},  // a BOM is content here
-      {B({0xEF, 0xBF, 0xBD}), U(u"\uFFFD")},
-      {B({0xF0, 0x90, 0x80, 0x80}), U(u"\U00010000")},
-      {B({0xF0, 0x9F, 0x98, 0x80}), U(u"\U0001F600")},
-      {B({0xF4, 0x8F, 0xBF, 0xBF}), U(u"\U0010FFFF")},
+      {Octets({}), QString()},
+      {Octets({'A', 'b', 0}), QString(QStringLiteral("Ab")) + QChar(0)},
+      {Octets({0xC2, 0x80}), U(u"\u0080")},
+      {Octets({0xDF, 0xBF}), U(u"\u07FF")},
+      {Octets({0xE0, 0xA0, 0x80}), U(u"\u0800")},
+      {Octets({0xE4, 0xBD, 0xA0, 0xE5, 0xA5, 0xBD}), U(u"你好")},
+      {Octets({0xEF, 0xBB, 0xBF, 'x'}), U(u"\uFEFFx")},  // a BOM is content here
+      {Octets({0xEF, 0xBF, 0xBD}), U(u"\uFFFD")},
+      {Octets({0xF0, 0x90, 0x80, 0x80}), U(u"\U00010000")},
+      {Octets({0xF0, 0x9F, 0x98, 0x80}), U(u"\U0001F600")},
+      {Octets({0xF4, 0x8F, 0xBF, 0xBF}), U(u"\U0010FFFF")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Hex(c.bytes));
@@ -60,20 +60,20 @@ TEST(Utf8, InvalidSequencesAreReplacedAndReported) {
     QString text;
     qsizetype errorOffset;
   } cases[] = {
-      {B({0x80}), U(u"\uFFFD"), 0},                                  // stray continuation
-      {B({'a', 0xBF, 'b'}), U(u"a\uFFFDb"), 1},
-      {B({0xC0, 0x80}), U(u"\uFFFD\uFFFD"), 0},                      // overlong NUL
-      {B({0xC1, 0xBF}), U(u"\uFFFD\uFFFD"), 0},
-      {B({0xE0, 0x80, 0x80}), U(u"\uFFFD\uFFFD\uFFFD"), 0},          // overlong 3-byte
-      {B({0xED, 0xA0, 0x80}), U(u"\uFFFD\uFFFD\uFFFD"), 0},          // surrogate D800
-      {B({0xF0, 0x80, 0x80, 0x80}), U(u"\uFFFD\uFFFD\uFFFD\uFFFD"), 0},
-      {B({0xF4, 0x90, 0x80, 0x80}), U(u"\uFFFD\uFFFD\uFFFD\uFFFD"), 0},  // above U+10FFFF
-      {B({0xF5, 0x80}), U(u"\uFFFD\uFFFD"), 0},
-      {B({0xFE, 0xFF}), U(u"\uFFFD\uFFFD"), 0},
-      {B({'x', 0xE4, 0xBD}), U(u"x\uFFFD"), 1},                      // cut off at the end: one U+FFFD
-      {B({0xE4, 0xBD, 'y'}), U(u"\uFFFDy"), 0},                      // cut short before ASCII
-      {B({0xF0, 0x9F, 0x98}), U(u"\uFFFD"), 0},
-      {B({'o', 'k', 0xE4, 0xBD, 0xA0, 0xFF}), U(u"ok你\uFFFD"), 5},
+      {Octets({0x80}), U(u"\uFFFD"), 0},                                  // stray continuation
+      {Octets({'a', 0xBF, 'b'}), U(u"a\uFFFDb"), 1},
+      {Octets({0xC0, 0x80}), U(u"\uFFFD\uFFFD"), 0},                      // overlong NUL
+      {Octets({0xC1, 0xBF}), U(u"\uFFFD\uFFFD"), 0},
+      {Octets({0xE0, 0x80, 0x80}), U(u"\uFFFD\uFFFD\uFFFD"), 0},          // overlong 3-byte
+      {Octets({0xED, 0xA0, 0x80}), U(u"\uFFFD\uFFFD\uFFFD"), 0},          // surrogate D800
+      {Octets({0xF0, 0x80, 0x80, 0x80}), U(u"\uFFFD\uFFFD\uFFFD\uFFFD"), 0},
+      {Octets({0xF4, 0x90, 0x80, 0x80}), U(u"\uFFFD\uFFFD\uFFFD\uFFFD"), 0},  // above U+10FFFF
+      {Octets({0xF5, 0x80}), U(u"\uFFFD\uFFFD"), 0},
+      {Octets({0xFE, 0xFF}), U(u"\uFFFD\uFFFD"), 0},
+      {Octets({'x', 0xE4, 0xBD}), U(u"x\uFFFD"), 1},                      // cut off at the end: one U+FFFD
+      {Octets({0xE4, 0xBD, 'y'}), U(u"\uFFFDy"), 0},                      // cut short before ASCII
+      {Octets({0xF0, 0x9F, 0x98}), U(u"\uFFFD"), 0},
+      {Octets({'o', 'k', 0xE4, 0xBD, 0xA0, 0xFF}), U(u"ok你\uFFFD"), 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Hex(c.bytes));
@@ -90,7 +90,7 @@ TEST(Utf8, UnpairedSurrogatesEncodeAsReplacementCharacter) {
   lone.append(QChar(0xD800));
   lone.append(QChar('b'));
   lone.append(QChar(0xDC00));
-  EXPECT_EQ(EncodeUtf8(lone), B({'a', 0xEF, 0xBF, 0xBD, 'b', 0xEF, 0xBF, 0xBD}));
+  EXPECT_EQ(EncodeUtf8(lone), Octets({'a', 0xEF, 0xBF, 0xBD, 'b', 0xEF, 0xBF, 0xBD}));
 }
 
 TEST(Utf8ToCString, ValidTextOnlyElseEmpty) {
@@ -98,13 +98,13 @@ TEST(Utf8ToCString, ValidTextOnlyElseEmpty) {
     QByteArray bytes;
     QString text;
   } cases[] = {
-      {B({}), QString()},
+      {Octets({}), QString()},
       {QByteArray("登录失败"), U(u"登录失败")},
       {QByteArray("user not found"), U(u"user not found")},
-      {B({'o', 'k', 0xC3}), QString()},               // cut off: empty, not "ok"
-      {B({0xC4, 0xE3, 0xBA, 0xC3}), QString()},       // GBK bytes are not UTF-8
-      {B({'a', 'b', 0, 0xFF}), U(u"ab")},             // ends at the first NUL
-      {B({0xF0, 0x9F, 0x98, 0x80}), U(u"\U0001F600")},
+      {Octets({'o', 'k', 0xC3}), QString()},               // cut off: empty, not "ok"
+      {Octets({0xC4, 0xE3, 0xBA, 0xC3}), QString()},       // GBK bytes are not UTF-8
+      {Octets({'a', 'b', 0, 0xFF}), U(u"ab")},             // ends at the first NUL
+      {Octets({0xF0, 0x9F, 0x98, 0x80}), U(u"\U0001F600")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Hex(c.bytes));
@@ -120,14 +120,14 @@ TEST(Utf16Le, UnitsRoundTripVerbatim) {
   QString text = U(u"A你\U0001F600");
   text.append(QChar(0xDC00));  // unpaired surrogate survives
   const QByteArray bytes = EncodeUtf16Le(text);
-  EXPECT_EQ(bytes, B({0x41, 0x00, 0x60, 0x4F, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC}));
+  EXPECT_EQ(bytes, Octets({0x41, 0x00, 0x60, 0x4F, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xDC}));
   const DecodeResult r = DecodeUtf16Le(bytes);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.text, text);
 }
 
 TEST(Utf16Le, OddByteCountIsReported) {
-  const DecodeResult r = DecodeUtf16Le(B({0x41, 0x00, 0x42}));
+  const DecodeResult r = DecodeUtf16Le(Octets({0x41, 0x00, 0x42}));
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.errorOffset, 2);
   EXPECT_EQ(r.text, U(u"A\uFFFD"));
@@ -140,13 +140,13 @@ TEST(Cp936, DecodesGbkText) {
     QByteArray bytes;
     QString text;
   } cases[] = {
-      {B({}), QString()},
+      {Octets({}), QString()},
       {QByteArray("COM1"), U(u"COM1")},
-      {B({0xC4, 0xE3, 0xBA, 0xC3}), U(u"你好")},
-      {B({0xB9, 0xA4, 0xB3, 0xCC, 0xCE, 0xC4, 0xBC, 0xFE}), U(u"工程文件")},
-      {B({0x80}), U(u"\u20AC")},                         // the euro sign of code page 936
-      {B({0x81, 0x40}), U(u"\u4E02")},                   // GBK extension area
-      {B({'a', 0xCB, 0xC5, 0xB7, 0xFE, 'b'}), U(u"a伺服b")},
+      {Octets({0xC4, 0xE3, 0xBA, 0xC3}), U(u"你好")},
+      {Octets({0xB9, 0xA4, 0xB3, 0xCC, 0xCE, 0xC4, 0xBC, 0xFE}), U(u"工程文件")},
+      {Octets({0x80}), U(u"\u20AC")},                         // the euro sign of code page 936
+      {Octets({0x81, 0x40}), U(u"\u4E02")},                   // GBK extension area
+      {Octets({'a', 0xCB, 0xC5, 0xB7, 0xFE, 'b'}), U(u"a伺服b")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Hex(c.bytes));
@@ -165,11 +165,11 @@ TEST(Cp936, InvalidBytesAreReplacedAndDecodingGoesOn) {
     QString text;
     qsizetype errorOffset;
   } cases[] = {
-      {B({0xFF}), U(u"\uFFFD"), 0},
-      {B({'a', 0xFF, 'b'}), U(u"a\uFFFDb"), 1},
-      {B({0x81, 0x20}), U(u"\uFFFD "), 0},         // bad trail byte: the space is kept
-      {B({'x', 0xC4}), U(u"x\uFFFD"), 1},          // lead byte cut off at the end
-      {B({0xC4, 0xE3, 0xFF, 0xBA, 0xC3}), U(u"你\uFFFD好"), 2},
+      {Octets({0xFF}), U(u"\uFFFD"), 0},
+      {Octets({'a', 0xFF, 'b'}), U(u"a\uFFFDb"), 1},
+      {Octets({0x81, 0x20}), U(u"\uFFFD "), 0},         // bad trail byte: the space is kept
+      {Octets({'x', 0xC4}), U(u"x\uFFFD"), 1},          // lead byte cut off at the end
+      {Octets({0xC4, 0xE3, 0xFF, 0xBA, 0xC3}), U(u"你\uFFFD好"), 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Hex(c.bytes));
@@ -188,7 +188,7 @@ TEST(Cp936, CharactersWithoutCodeBecomeQuestionMarks) {
   } cases[] = {
       {U(u"a\U0001F600b"), QByteArray("a?b"), 1},            // outside the basic plane: one '?'
       {U(u"\uD55C\uAE00"), QByteArray("??"), 0},            // Hangul syllables
-      {U(u"你\u0E01"), B({0xC4, 0xE3, '?'}), 1},             // Thai
+      {U(u"你\u0E01"), Octets({0xC4, 0xE3, '?'}), 1},             // Thai
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -209,7 +209,7 @@ TEST(Cp936, EveryDoubleByteCodeDecodesWithoutCrashAndRoundTripsWhenValid) {
   int valid = 0;
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
-      const QByteArray bytes = B({lead, trail});
+      const QByteArray bytes = Octets({lead, trail});
       const DecodeResult r = DecodeCp936(bytes);
       if (!r.ok || r.text.size() != 1) continue;
       ++valid;

@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "support/Utf8.h"
 
 namespace {
 
 using plc::FindOptions;
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(FindText, Table) {
   struct Case {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ using plc::CompileVariant;
 constexpr CompileVariant kProgram = CompileVariant::Program;
 constexpr CompileVariant kPlcFile = CompileVariant::FactoryPlcFile;
 constexpr CompileVariant kValueFile = CompileVariant::FactoryValueFile;
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString Pad(int n) { return QString(n, u' '); }
 

@@ -8,13 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include "support/Utf8.h"
 
 namespace {
 
 using plc::ProgramReadStatus;
 using plc::ProgramWriteStatus;
-
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TEST(ProgramText, EditorTextOfAFile) {
   struct Case {

@@ -7,16 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include "support/HexBytes.h"
 
 namespace {
 
 using namespace scope;
 using K = DriveStep::Kind;
-
-std::vector<uint8_t> Hex(const char* text) {
-  const QByteArray b = QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-  return {b.begin(), b.end()};
-}
 
 DriveStep Step(K kind, uint16_t address, uint16_t value, int tries = 1) {
   DriveStep s;
@@ -31,7 +27,7 @@ DriveStep Block(uint16_t address, const char* hex) {
   DriveStep s;
   s.kind = K::Block;
   s.address = address;
-  s.bytes = Hex(hex);
+  s.bytes = HexBytes(hex);
   return s;
 }
 

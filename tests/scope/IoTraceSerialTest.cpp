@@ -23,7 +23,7 @@ namespace {
 
 using namespace scope;
 
-constexpr int kLongMs = 30000;
+constexpr int kIoTraceSerialLongMs = 30000;
 
 class IoTraceSerial : public ::testing::TestWithParam<drivesim::Framing> {
  protected:
@@ -57,9 +57,9 @@ class IoTraceSerial : public ::testing::TestWithParam<drivesim::Framing> {
     g_ComPortName.set(QString::fromStdString(server->slavePath()));
     ASSERT_TRUE(comm::g_DriveLink.Open()) << comm::g_DriveLink.LastError().toStdString();
     comm::g_DriveLink.SetReplyWaitAdjust([](comm::ReplyWait w) {
-      w.firstByteMs = kLongMs;
-      w.totalMs = 2 * kLongMs;
-      w.gapMs = kLongMs;
+      w.firstByteMs = kIoTraceSerialLongMs;
+      w.totalMs = 2 * kIoTraceSerialLongMs;
+      w.gapMs = kIoTraceSerialLongMs;
       return w;
     });
     TheIoTraceStore().Reset();

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSet>
+#include "support/HexBytes.h"
 
 namespace {
 
@@ -112,11 +113,6 @@ TEST(IoFiles, NamesAndAutoSaveTimers) {
   EXPECT_EQ(AutoSaveRadioOf(9), 1192);
 }
 
-std::vector<uint8_t> Hex(const char* text) {
-  const QByteArray b = QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-  return {b.begin(), b.end()};
-}
-
 // Three samples, only RLY shown, interval 2.
 IoTraceStore ThreeSamples() {
   IoTraceStore s;
@@ -142,7 +138,7 @@ const char* kThreeSamplesHex =
 TEST(IoTraceFile, ThreeSamplesByteForByte) {
   const std::vector<uint8_t> bytes = IoTraceBytes(ThreeSamples(), 2);
   EXPECT_EQ(bytes.size(), 217u);
-  EXPECT_EQ(bytes, Hex(kThreeSamplesHex));
+  EXPECT_EQ(bytes, HexBytes(kThreeSamplesHex));
   IoTraceFileData d;
   ASSERT_EQ(ReadIoTrace(bytes, d), IoLoadStatus::Ok);
   EXPECT_EQ(d.autoSaveInterval, 2);
@@ -157,7 +153,7 @@ TEST(IoTraceFile, ThreeSamplesByteForByte) {
 
 TEST(IoTraceFile, OlderThirtyTwoBitTimes) {
   // One record with a 32-bit time (-2), states 1.0, 0.5 (reads 0) and -1.0.
-  const std::vector<uint8_t> bytes = Hex(
+  const std::vector<uint8_t> bytes = HexBytes(
       "01000000 0100000001000000010000000100000001000000010000000100000001000000010000000100000001000000 07"
       "0000803F 0000003F 000080BF 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000040"
       "FEFFFFFF");
@@ -169,7 +165,7 @@ TEST(IoTraceFile, OlderThirtyTwoBitTimes) {
 }
 
 TEST(IoTraceFile, RefusedFilesChangeNothing) {
-  const std::vector<uint8_t> good = Hex(kThreeSamplesHex);
+  const std::vector<uint8_t> good = HexBytes(kThreeSamplesHex);
   IoTraceFileData sentinel;
   sentinel.autoSaveInterval = 9;
   sentinel.bits = {5};

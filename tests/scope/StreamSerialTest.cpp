@@ -34,11 +34,11 @@ using namespace scope;
 using drivesim::WaveShape;
 using drivesim::WaveSpec;
 
-constexpr int kLongMs = 30000;
+constexpr int kStreamSerialLongMs = 30000;
 
 // Polls one after another: the waits return at once; `onTick` sees the
 // number of each tick before its poll.
-class JumpClock : public PollClock {
+class StreamSerialJumpClock : public PollClock {
  public:
   std::function<void(int)> onTick;
   TimePoint Now() override { return now_; }
@@ -58,7 +58,7 @@ class StreamSerial : public ::testing::Test {
   testsupport::PacedDriveLine line;
   comm::CDriveLink& link = line.link;
   drivesim::Drive* drive = nullptr;
-  JumpClock clock;
+  StreamSerialJumpClock clock;
   std::atomic<int> samples{0};  // samples the drive generated
 
   void SetUp() override { comm::SetPauseFunction([](int) {}); }
@@ -75,7 +75,7 @@ class StreamSerial : public ::testing::Test {
     drive = line.drive.get();
     ASSERT_EQ(error, "");
     // A reply stalled by a busy machine is still waited for.
-    line.LongReplyWaits(kLongMs);
+    line.LongReplyWaits(kStreamSerialLongMs);
   }
 
   RunPlan Plan(Family f, std::array<uint32_t, 4> objects, int period) {
@@ -93,7 +93,7 @@ class StreamSerial : public ::testing::Test {
   }
 
   RunEnd Run(SampleStore& store, const RunPlan& plan, int polls) {
-    JumpClock ticks;
+    StreamSerialJumpClock ticks;
     StreamRun run(store, &ticks);
     ticks.onTick = [&run, polls](int n) {
       if (n > polls) run.RequestStop(StreamStop::Button);

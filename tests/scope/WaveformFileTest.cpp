@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-SampleStore& Store() {
+SampleStore& WaveformFileStore() {
   static SampleStore store;
   return store;
 }
@@ -113,7 +113,7 @@ void ExpectSentinel(const SampleStore& s, const char* what) {
 
 TEST(WaveformFile, FixtureLoadsFieldByField) {
   ASSERT_EQ(kFixture.size(), kHeaderBytes + 2 * 32);
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   WaveformSettings s;
   ASSERT_EQ(LoadWaveform(kFixture, Family::Servo, s, store), LoadStatus::Ok);
   EXPECT_EQ(s, FixtureSettings());
@@ -127,14 +127,14 @@ TEST(WaveformFile, FixtureLoadsFieldByField) {
 }
 
 TEST(WaveformFile, WriterProducesTheFixture) {
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   store.Reset({1.5f, 1.5f, 0.0f, 1.5f}, 62.0f);
   store.Append({-3.25f, -3.25f, 0.0f, -3.25f}, 63.0f);
   EXPECT_EQ(WaveformBytes(FixtureSettings(), store), kFixture);
 }
 
 TEST(WaveformFile, AnEmptyRecordingHoldsOneRecord) {
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   store.Reset({0, 0, 0, 0}, 62.0f);
   const Bytes b = WaveformBytes(WaveformSettings{}, store);
   // 106 bytes of fields with an empty text (4 bytes instead of 8), one record.
@@ -149,7 +149,7 @@ TEST(WaveformFile, AnEmptyRecordingHoldsOneRecord) {
 TEST(WaveformFile, SaveAndLoadRoundTripThroughAFile) {
   TempDir dir;
   const QString path = QString::fromStdString(dir.file("wave.vog"));
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   const int n = 12345;
   store.Reset({0.5f, -0.5f, 3, 4}, 62.0f);
   for (int i = 1; i <= n; ++i) {
@@ -180,7 +180,7 @@ TEST(WaveformFile, SaveAndLoadRoundTripThroughAFile) {
 }
 
 TEST(WaveformFile, AFullStoreRoundTrips) {
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   store.Assign(kMaxSampleCount, [](int i, auto& v, auto& x) {
     v = {static_cast<float>(i), 0, 0, -static_cast<float>(i)};
     x = {62, 62, 62, 62};
@@ -196,7 +196,7 @@ TEST(WaveformFile, AFullStoreRoundTrips) {
 
 TEST(WaveformFile, SaveFailuresLeaveNoFile) {
   TempDir dir;
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   store.Reset({0, 0, 0, 0}, 62.0f);
   QString error;
   EXPECT_EQ(SaveWaveformFile(QString::fromStdString(dir.file("missing/wave.vog")), WaveformSettings{}, store, &error),
@@ -269,7 +269,7 @@ TEST(WaveformFile, BadFilesAreRefusedAndChangeNothing) {
       {"text length beyond the file", Family::Servo, longText, LoadStatus::Truncated},
       {"model without oscilloscope", Family::None, kFixture, LoadStatus::NoFamily},
   };
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   for (const auto& c : cases) {
     FillSentinel(store);
     WaveformSettings s;
@@ -284,7 +284,7 @@ TEST(WaveformFile, BadFilesAreRefusedAndChangeNothing) {
 
 TEST(WaveformFile, MissingAndUnreadableFiles) {
   TempDir dir;
-  SampleStore& store = Store();
+  SampleStore& store = WaveformFileStore();
   FillSentinel(store);
   WaveformSettings s;
   EXPECT_EQ(LoadWaveformFile(QString::fromStdString(dir.file("none.vog")), Family::Servo, s, store),

@@ -3,6 +3,7 @@
 // stand-in and over the serial line of a simulated drive on a
 // pseudo-terminal.
 #include "support/CommDlgTestSupport.h"
+#include "RecordingComSetView.h"
 
 #include "core/DeviceModels.h"
 #include "core/RuntimeFlags.h"
@@ -20,35 +21,6 @@ namespace {
 using comm::ComSetSituation;
 using comm::DriveConnection;
 using comm::SerialSettings;
-
-// Records what a procedure does to the dialog.
-class RecordingComSetView : public comm::IComSetView {
- public:
-  void SetStatus(const QString& text) override { Add(QStringLiteral("status ") + text); }
-  void EnableControls(bool enable) override { Add(enable ? QStringLiteral("enable") : QStringLiteral("busy")); }
-  void FillSettingLists() override { Add(QStringLiteral("fill")); }
-  void StartTimer(int id, int ms) override { Add(QStringLiteral("timer %1 %2").arg(id).arg(ms)); }
-  void KillTimer(int id) override { Add(QStringLiteral("kill %1").arg(id)); }
-  void CloseDialog() override { Add(QStringLiteral("close")); }
-  QStringList calls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
-  }
-  QString lastStatus() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = calls_.rbegin(); it != calls_.rend(); ++it)
-      if (it->startsWith(QStringLiteral("status "))) return it->mid(7);
-    return {};
-  }
-
- private:
-  void Add(const QString& c) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_ << c;
-  }
-  mutable std::mutex mutex_;
-  QStringList calls_;
-};
 
 TEST(ComSettings, ListsAndSelections) {
   EXPECT_EQ(comm::StationItems(1, false).size(), 256);

@@ -3,6 +3,7 @@
 // settings differ: only a setting the drive answered is reported; stop,
 // port failure, the search over ports and stations, the copy stick.
 #include "support/CommDlgTestSupport.h"
+#include "RecordingComSetView.h"
 
 #include "support/FakeDriveLink.h"
 #include "comm/SerialLink.h"
@@ -32,32 +33,6 @@ using comm::ComSetSituation;
 using comm::DetectEnd;
 using comm::Detection;
 using comm::SerialSettings;
-
-class RecordingComSetView : public comm::IComSetView {
- public:
-  std::function<void()> onStatus;
-  void SetStatus(const QString& text) override {
-    Add(QStringLiteral("status ") + text);
-    if (onStatus) onStatus();
-  }
-  void EnableControls(bool enable) override { Add(enable ? QStringLiteral("enable") : QStringLiteral("busy")); }
-  void FillSettingLists() override { Add(QStringLiteral("fill")); }
-  void StartTimer(int id, int ms) override { Add(QStringLiteral("timer %1 %2").arg(id).arg(ms)); }
-  void KillTimer(int id) override { Add(QStringLiteral("kill %1").arg(id)); }
-  void CloseDialog() override { Add(QStringLiteral("close")); }
-  QStringList calls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
-  }
-
- private:
-  void Add(const QString& c) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_ << c;
-  }
-  mutable std::mutex mutex_;
-  QStringList calls_;
-};
 
 // Probe waits: a long one for the setting a simulated drive listens at (its
 // reply must come however busy the machine is), a short one for every other

@@ -245,7 +245,7 @@ TEST(PlcReadValueText, FloatsByModelAndDecimals) {
   EXPECT_EQ(PlcReadValueText(Reply(3, {0xFF, 0xFE}), s, 300).value_or(""), "-2");
 }
 
-_Struct_PLCARRAY Point(const char* type, const char* area, const char* min, const char* max,
+_Struct_PLCARRAY ValuePoint(const char* type, const char* area, const char* min, const char* max,
                        const char* access = "读写") {
   _Struct_PLCARRAY p;
   p[F::kName] = QStringLiteral("P1");
@@ -269,34 +269,34 @@ TEST(PreparePlcWrite, ChecksInOrderAndPreparesTheText) {
   };
   const QString s16 = QStringLiteral("16位有符号整数");
   const Case cases[] = {
-      {Point("16位有符号整数", "V", "-10", "10"), 300, "", PlcWriteCheck::EmptyValue, ""},
-      {Point("16位有符号整数", "AI", "-10", "10"), 303, "", PlcWriteCheck::EmptyValue, ""},
-      {Point("16位有符号整数", "AI", "-10", "10"), 303, "5", PlcWriteCheck::InputArea, ""},
-      {Point("BOOL", "I", "0", "1", "只读"), 300, "1", PlcWriteCheck::InputArea, ""},
-      {Point("16-bit signed integer", "AI", "-10", "10"), 500, "5", PlcWriteCheck::Ok, "5"},
-      {Point("16位有符号整数", "V", "-10", "10"), 300, "-007", PlcWriteCheck::Ok, "-7"},
-      {Point("16位有符号整数", "V", "-10", "10"), 300, "-000", PlcWriteCheck::Ok, "0"},
-      {Point("16位有符号整数", "V", "-10", "10"), 300, "-11", PlcWriteCheck::OutOfRange, ""},
-      {Point("16位有符号整数", "V", "-10", "10"), 300, "abc", PlcWriteCheck::OutOfRange, ""},
-      {Point("16位有符号整数", "V", "-10", "10"), 300, "2.5", PlcWriteCheck::OutOfRange, ""},
-      {Point("16位有符号整数", "V", "0", "2.00"), 300, "2", PlcWriteCheck::Ok, "2"},
-      {Point("16位有符号整数", "V", "", "10"), 300, "2", PlcWriteCheck::OutOfRange, ""},
-      {Point("16位有符号整数", "V", "-10", "10", "Read-only"), 300, "abc", PlcWriteCheck::ReadOnly, ""},
-      {Point("32-bit unsigned integer", "D", "0", "4294967295"), 500, "4294967295", PlcWriteCheck::Ok,
+      {ValuePoint("16位有符号整数", "V", "-10", "10"), 300, "", PlcWriteCheck::EmptyValue, ""},
+      {ValuePoint("16位有符号整数", "AI", "-10", "10"), 303, "", PlcWriteCheck::EmptyValue, ""},
+      {ValuePoint("16位有符号整数", "AI", "-10", "10"), 303, "5", PlcWriteCheck::InputArea, ""},
+      {ValuePoint("BOOL", "I", "0", "1", "只读"), 300, "1", PlcWriteCheck::InputArea, ""},
+      {ValuePoint("16-bit signed integer", "AI", "-10", "10"), 500, "5", PlcWriteCheck::Ok, "5"},
+      {ValuePoint("16位有符号整数", "V", "-10", "10"), 300, "-007", PlcWriteCheck::Ok, "-7"},
+      {ValuePoint("16位有符号整数", "V", "-10", "10"), 300, "-000", PlcWriteCheck::Ok, "0"},
+      {ValuePoint("16位有符号整数", "V", "-10", "10"), 300, "-11", PlcWriteCheck::OutOfRange, ""},
+      {ValuePoint("16位有符号整数", "V", "-10", "10"), 300, "abc", PlcWriteCheck::OutOfRange, ""},
+      {ValuePoint("16位有符号整数", "V", "-10", "10"), 300, "2.5", PlcWriteCheck::OutOfRange, ""},
+      {ValuePoint("16位有符号整数", "V", "0", "2.00"), 300, "2", PlcWriteCheck::Ok, "2"},
+      {ValuePoint("16位有符号整数", "V", "", "10"), 300, "2", PlcWriteCheck::OutOfRange, ""},
+      {ValuePoint("16位有符号整数", "V", "-10", "10", "Read-only"), 300, "abc", PlcWriteCheck::ReadOnly, ""},
+      {ValuePoint("32-bit unsigned integer", "D", "0", "4294967295"), 500, "4294967295", PlcWriteCheck::Ok,
        "4294967295"},
-      {Point("32-bit unsigned integer", "D", "0", "4294967295"), 500, "4294967296", PlcWriteCheck::OutOfRange, ""},
-      {Point("32-bit signed integer", "D", "-9007199254740993", "9007199254740993"), 500, "9007199254740994",
+      {ValuePoint("32-bit unsigned integer", "D", "0", "4294967295"), 500, "4294967296", PlcWriteCheck::OutOfRange, ""},
+      {ValuePoint("32-bit signed integer", "D", "-9007199254740993", "9007199254740993"), 500, "9007199254740994",
        PlcWriteCheck::OutOfRange, ""},  // equal as doubles, not as integers
       // Floats compare whole values: 2.5 is above 2.00.
-      {Point("浮点数", "V", "0.00", "2.00"), 300, "2.5", PlcWriteCheck::OutOfRange, ""},
-      {Point("浮点数", "V", "0.00", "2.00"), 300, "1.5", PlcWriteCheck::Ok, PatternText(0x3FC00000)},
-      {Point("浮点数", "V", "-100", "100"), 301, "0.1", PlcWriteCheck::Ok, PatternText(0x3DCCCCC0)},
-      {Point("浮点数", "V", "-100", "100"), 301, "-0.5", PlcWriteCheck::Ok, "-1090519040"},
-      {Point("Floating point number", "V", "-1", "1"), 303, "1e0", PlcWriteCheck::OutOfRange, ""},
-      {Point("浮点数", "V", "-999999999999999999999999999999999999999999", "999999999999999999999999999999999999999999"),
+      {ValuePoint("浮点数", "V", "0.00", "2.00"), 300, "2.5", PlcWriteCheck::OutOfRange, ""},
+      {ValuePoint("浮点数", "V", "0.00", "2.00"), 300, "1.5", PlcWriteCheck::Ok, PatternText(0x3FC00000)},
+      {ValuePoint("浮点数", "V", "-100", "100"), 301, "0.1", PlcWriteCheck::Ok, PatternText(0x3DCCCCC0)},
+      {ValuePoint("浮点数", "V", "-100", "100"), 301, "-0.5", PlcWriteCheck::Ok, "-1090519040"},
+      {ValuePoint("Floating point number", "V", "-1", "1"), 303, "1e0", PlcWriteCheck::OutOfRange, ""},
+      {ValuePoint("浮点数", "V", "-999999999999999999999999999999999999999999", "999999999999999999999999999999999999999999"),
        300, "500000000000000000000000000000000000000000", PlcWriteCheck::OutOfRange, ""},  // beyond the single range
       // Model 500 sends the decimal text; its transfer scales it.
-      {Point("浮点数", "D", "0.00", "100.00"), 500, "12.34", PlcWriteCheck::Ok, "12.34"},
+      {ValuePoint("浮点数", "D", "0.00", "100.00"), 500, "12.34", PlcWriteCheck::Ok, "12.34"},
   };
   for (const Case& c : cases) {
     const PlcWriteValue w = PreparePlcWrite(c.point, c.typed, c.model);

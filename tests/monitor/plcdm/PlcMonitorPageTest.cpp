@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include "support/ServeUntil.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using monitor::PlcMonitorPage;
 using F = _Struct_PLCARRAY;
 using namespace std::chrono_literals;
 
-F Point(const QString& name, const QString& type, const QString& area, const QString& address,
+F PagePoint(const QString& name, const QString& type, const QString& area, const QString& address,
         const QString& access = QStringLiteral("读写"), const QString& min = QStringLiteral("-100"),
         const QString& max = QStringLiteral("100"), const QString& decimals = QString(),
         const QString& value = QString()) {
@@ -46,15 +47,6 @@ F Point(const QString& name, const QString& type, const QString& area, const QSt
   p[F::kDecimals] = decimals;
   p[F::kCurrentValue] = value;
   return p;
-}
-
-bool ServeUntil(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
 }
 
 // A PLC answering reads by point index: the reply's data bytes (from byte
@@ -162,13 +154,13 @@ class PlcMonitorPageTest : public ::testing::Test {
 std::vector<F> Five() {
   std::vector<F> v;
   for (int i = 1; i <= 5; ++i)
-    v.push_back(Point(QStringLiteral("p%1").arg(i), QStringLiteral("16位有符号整数"), QStringLiteral("V"),
+    v.push_back(PagePoint(QStringLiteral("p%1").arg(i), QStringLiteral("16位有符号整数"), QStringLiteral("V"),
                       QString::number(i * 2)));
   return v;
 }
 
 TEST_F(PlcMonitorPageTest, RowsShowTheTenColumnsOfTheirPoints) {
-  SetItems({Point("speed", "16位有符号整数", "V", "100", "读写", "-5", "5", "", "3")});
+  SetItems({PagePoint("speed", "16位有符号整数", "V", "100", "读写", "-5", "5", "", "3")});
   auto page = Page();
   ASSERT_EQ(page->RowCount(), 1);
   EXPECT_EQ(page->RowTexts(0), QStringList({"1", "speed", "3", "16位有符号整数", "V100", "读写", "N/A", "-5", "5", ""}));
@@ -192,7 +184,7 @@ TEST_F(PlcMonitorPageTest, ResyncTakesAListChangedElsewhereButNotNewValues) {
   EXPECT_EQ(page->RowTexts(4).at(9), "r");
   {
     std::lock_guard lock(PlcItemsMutex());
-    g_PlcItems.push_back(Point("added", "BOOL", "M", "9"));
+    g_PlcItems.push_back(PagePoint("added", "BOOL", "M", "9"));
   }
   EXPECT_TRUE(page->Resync());
   EXPECT_EQ(page->RowCount(), 6);
@@ -239,10 +231,10 @@ TEST_F(PlcMonitorPageTest, DeletingRowsTwoAndFourOfFiveKeepsTheOthersInOrder) {
 }
 
 TEST_F(PlcMonitorPageTest, AddGrowsAListOfTenThousandOnceAndThenRefuses) {
-  SetItems(std::vector<F>(10000, Point("x", "BOOL", "M", "1")));
+  SetItems(std::vector<F>(10000, PagePoint("x", "BOOL", "M", "1")));
   auto page = Page();
   ASSERT_TRUE(page->CanAdd());
-  page->Add(Point("new", "BOOL", "M", "2", "读写", "", "", "", "stale"));
+  page->Add(PagePoint("new", "BOOL", "M", "2", "读写", "", "", "", "stale"));
   EXPECT_EQ(page->RowCount(), 10001);
   EXPECT_EQ(Item(10000)[F::kName], "new");
   EXPECT_TRUE(Item(10000)[F::kCurrentValue].isEmpty());
@@ -252,7 +244,7 @@ TEST_F(PlcMonitorPageTest, AddGrowsAListOfTenThousandOnceAndThenRefuses) {
 }
 
 TEST_F(PlcMonitorPageTest, EditReplacesTheFieldsButKeepsTheValue) {
-  SetItems({Point("a", "BOOL", "M", "1", "读写", "", "", "", "1"), Point("", "BOOL", "M", "2")});
+  SetItems({PagePoint("a", "BOOL", "M", "1", "读写", "", "", "", "1"), PagePoint("", "BOOL", "M", "2")});
   auto page = Page();
   EXPECT_FALSE(page->EditTarget(-1));
   EXPECT_EQ(messages_.last().text, "请选中待编辑数据！");
@@ -262,7 +254,7 @@ TEST_F(PlcMonitorPageTest, EditReplacesTheFieldsButKeepsTheValue) {
   EXPECT_FALSE(page->EditTarget(1));
   EXPECT_EQ(messages_.last().text, "Data is abnormal, please check!");
   ASSERT_EQ(page->EditTarget(0), 0);
-  page->ApplyEdit(0, Point("b", "16位无符号整数", "V", "8", "只读", "0", "9", "", "ignored"));
+  page->ApplyEdit(0, PagePoint("b", "16位无符号整数", "V", "8", "只读", "0", "9", "", "ignored"));
   EXPECT_EQ(Item(0)[F::kName], "b");
   EXPECT_EQ(Item(0)[F::kCurrentValue], "1");
   EXPECT_EQ(page->RowTexts(0).at(4), "V8");
@@ -278,7 +270,7 @@ struct Refusal {
 };
 
 TEST_F(PlcMonitorPageTest, ReadAndStartRefuseInTheirOrderInBothLanguages) {
-  SetItems({Point("a", "BOOL", "M", "1")});
+  SetItems({PagePoint("a", "BOOL", "M", "1")});
   runtime::Interlocks off;
   runtime::Interlocks scanning = Connected();
   scanning.statusMonitorRunning = true;
@@ -301,7 +293,7 @@ TEST_F(PlcMonitorPageTest, ReadAndStartRefuseInTheirOrderInBothLanguages) {
     }
   }
   g_LanguageType = 0;
-  SetItems({Point("a", "BOOL", "M", "1"), Point("b", "BOOL", "", "")});
+  SetItems({PagePoint("a", "BOOL", "M", "1"), PagePoint("b", "BOOL", "", "")});
   auto page = Page();
   page->CheckAll();
   EXPECT_FALSE(page->PrepareRead(Connected(), true));
@@ -313,9 +305,9 @@ TEST_F(PlcMonitorPageTest, ReadAndStartRefuseInTheirOrderInBothLanguages) {
 
 TEST_F(PlcMonitorPageTest, ReadOnceShowsFloatsAndColoursCells) {
   // The dialog stores the decoded texts; the page shows them by type.
-  SetItems({Point("f", "浮点数", "V", "10", "读写", "0.00", "9.00", "2", "1.50"),
-            Point("s", "16位有符号整数", "V", "12", "读写", "-9", "9", "", "-2"),
-            Point("bad", "BOOL", "M", "1", "读写", "", "", "", "1")});
+  SetItems({PagePoint("f", "浮点数", "V", "10", "读写", "0.00", "9.00", "2", "1.50"),
+            PagePoint("s", "16位有符号整数", "V", "12", "读写", "-9", "9", "", "-2"),
+            PagePoint("bad", "BOOL", "M", "1", "读写", "", "", "", "1")});
   auto page = Page(301);
   page->CheckAll();
   const auto entries = page->PrepareRead(Connected(), true);
@@ -337,9 +329,9 @@ TEST_F(PlcMonitorPageTest, ReadOnceShowsFloatsAndColoursCells) {
 }
 
 TEST_F(PlcMonitorPageTest, WriteChecksEveryRowBeforeAnyPointChanges) {
-  SetItems({Point("ok", "16位有符号整数", "V", "1", "读写", "-10", "10", "", "-007"),
-            Point("big", "16位有符号整数", "V", "2", "读写", "0", "2.00", "", "2.5"),
-            Point("word", "16位有符号整数", "V", "3", "读写", "0", "9", "", "abc")});
+  SetItems({PagePoint("ok", "16位有符号整数", "V", "1", "读写", "-10", "10", "", "-007"),
+            PagePoint("big", "16位有符号整数", "V", "2", "读写", "0", "2.00", "", "2.5"),
+            PagePoint("word", "16位有符号整数", "V", "3", "读写", "0", "9", "", "abc")});
   auto page = Page();
   page->SetChecked(0, true);
   page->SetChecked(1, true);
@@ -366,9 +358,9 @@ TEST_F(PlcMonitorPageTest, WriteChecksEveryRowBeforeAnyPointChanges) {
 }
 
 TEST_F(PlcMonitorPageTest, WriteSendsFloatPatternsAndKeepsTheShownValue) {
-  SetItems({Point("f", "浮点数", "V", "10", "读写", "0.00", "9.00", "2", "0.1"),
-            Point("ro", "16位有符号整数", "V", "12", "只读", "0", "1", "", "77"),
-            Point("fail", "16位有符号整数", "V", "14", "读写", "0", "9", "", "3")});
+  SetItems({PagePoint("f", "浮点数", "V", "10", "读写", "0.00", "9.00", "2", "0.1"),
+            PagePoint("ro", "16位有符号整数", "V", "12", "只读", "0", "1", "", "77"),
+            PagePoint("fail", "16位有符号整数", "V", "14", "读写", "0", "9", "", "3")});
   auto page = Page(301);
   page->CheckAll();
   const auto entries = page->PrepareWrite(Connected(), true);
@@ -383,7 +375,7 @@ TEST_F(PlcMonitorPageTest, WriteSendsFloatPatternsAndKeepsTheShownValue) {
 }
 
 TEST_F(PlcMonitorPageTest, WriteToInputAreasIsRefusedForTheMakersModelsOnly) {
-  SetItems({Point("in", "16位有符号整数", "AI", "0", "读写", "0", "9", "", "1")});
+  SetItems({PagePoint("in", "16位有符号整数", "AI", "0", "读写", "0", "9", "", "1")});
   {
     auto page = Page(303);
     page->CheckAll();
@@ -400,9 +392,9 @@ TEST_F(PlcMonitorPageTest, WriteToInputAreasIsRefusedForTheMakersModelsOnly) {
 }
 
 TEST_F(PlcMonitorPageTest, ScanPassesReadCheckedPointsEachPeriod) {
-  SetItems({Point("s", "16位有符号整数", "V", "1", "读写", "", "", "", "0"),
-            Point("u", "32位无符号整数", "V", "2", "读写", "", "", "", "131073"),
-            Point("off", "BOOL", "M", "1"), Point("bad", "BOOL", "M", "2", "读写", "", "", "", "1")});
+  SetItems({PagePoint("s", "16位有符号整数", "V", "1", "读写", "", "", "", "0"),
+            PagePoint("u", "32位无符号整数", "V", "2", "读写", "", "", "", "131073"),
+            PagePoint("off", "BOOL", "M", "1"), PagePoint("bad", "BOOL", "M", "2", "读写", "", "", "", "1")});
   plc_.Set(0, {0xFF, 0xFE});
   plc_.Set(1, {0x00, 0x01, 0x00, 0x02});
   auto page = Page();
@@ -437,7 +429,7 @@ TEST_F(PlcMonitorPageTest, ScanPassesReadCheckedPointsEachPeriod) {
 }
 
 TEST_F(PlcMonitorPageTest, ANewPeriodActsDuringTheWait) {
-  SetItems({Point("s", "16位有符号整数", "V", "1")});
+  SetItems({PagePoint("s", "16位有符号整数", "V", "1")});
   plc_.Set(0, {0, 1});
   auto page = Page();
   page->CheckAll();
@@ -451,7 +443,7 @@ TEST_F(PlcMonitorPageTest, ANewPeriodActsDuringTheWait) {
 }
 
 TEST_F(PlcMonitorPageTest, UncheckingEveryRowEndsTheScanWithItsMessage) {
-  SetItems({Point("s", "16位有符号整数", "V", "1")});
+  SetItems({PagePoint("s", "16位有符号整数", "V", "1")});
   plc_.Set(0, {0, 1});
   auto page = Page();
   page->CheckAll();
@@ -469,7 +461,7 @@ TEST_F(PlcMonitorPageTest, UncheckingEveryRowEndsTheScanWithItsMessage) {
 }
 
 TEST_F(PlcMonitorPageTest, StopActsWithinOneRequestOfASlowPlc) {
-  std::vector<F> items(20, Point("s", "16位有符号整数", "V", "1"));
+  std::vector<F> items(20, PagePoint("s", "16位有符号整数", "V", "1"));
   SetItems(items);
   for (int i = 0; i < 20; ++i) plc_.Set(i, {0, 1});
   auto page = Page();
@@ -511,7 +503,7 @@ TEST_F(PlcMonitorPageTest, FilesRoundTripAndARefusedImportChangesNothing) {
   const QString xls = dirPath + QStringLiteral("/list.xls");
   ASSERT_TRUE(page->Export(par, monitor::PlcSheetColumns(0)));
   ASSERT_TRUE(page->Export(xls, monitor::PlcSheetColumns(1)));
-  SetItems({Point("only", "BOOL", "M", "1")});
+  SetItems({PagePoint("only", "BOOL", "M", "1")});
   page->Reload();
   g_ProjectModified = 0;
   {

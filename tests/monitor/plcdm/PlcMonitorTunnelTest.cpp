@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 
 #include <mutex>
+#include "support/ServeUntil.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ F Item(const char* area, const char* number, const char* type, const char* value
   p[F::kCurrentValue] = QString::fromUtf8(value);
   p[F::kDecimals] = QString::fromUtf8(decimals);
   return p;
-}
-
-bool ServeUntil(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
 }
 
 const std::string kPlc = "GET /orvan/plcData dtuId=20240001&";

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/ServeUntil.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ using runtime::MonitorOwner;
 using namespace std::chrono_literals;
 
 // Serves the owner thread's events until `done` holds (long upper bound).
-bool ServeUntil(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
 
 // A gate a tick waits at until the test opens it.
 class Gate {

@@ -20,20 +20,12 @@
 #include <algorithm>
 #include <functional>
 #include <tuple>
+#include "support/Utf8.h"
+#include "support/ServeUntil.h"
 
 namespace monitoruitest {
 
-inline QString U(const char* s) { return QString::fromUtf8(s); }
-
 // Serves the UI thread's events until `done` holds (long upper bound).
-inline bool ServeUntil(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
 
 // The application's language list as the database gives it for the list
 // ('I' inverter, 'S' servo) and language, from data/src/lcinfo.

@@ -21,7 +21,6 @@
 namespace {
 
 using monitorui::CPlcDMFormView;
-using monitoruitest::U;
 using F = _Struct_PLCARRAY;
 
 // The datum dialog's controls.

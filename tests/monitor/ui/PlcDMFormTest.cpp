@@ -19,8 +19,6 @@
 namespace {
 
 using monitorui::CPlcDMFormView;
-using monitoruitest::ServeUntil;
-using monitoruitest::U;
 using F = _Struct_PLCARRAY;
 
 F Point(const char* name, const char* type, const char* area, const char* address, const char* value) {

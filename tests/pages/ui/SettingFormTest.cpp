@@ -175,8 +175,8 @@ TEST_F(SettingFormTest, UploadRunsOffTheUiThreadAndShowsTheValues) {
   EXPECT_TRUE(form->isEnabled());
   EXPECT_EQ(form->lastOutcome(), pages::Outcome::Done);
   EXPECT_EQ(Texts(), QStringList{U("参数上载成功！")});
-  EXPECT_EQ(Describe(Requests()), Describe({Read(0x080D), Read(0x080E), Read(0x080F), Read(0x0810), Read(0x0811),
-                                            Read(0x0812)}));
+  EXPECT_EQ(Describe(Requests()), Describe({pagetest::Read(0x080D), pagetest::Read(0x080E), pagetest::Read(0x080F), pagetest::Read(0x0810), pagetest::Read(0x0811),
+                                            pagetest::Read(0x0812)}));
   EXPECT_EQ(form::Text(*form, 1510), QStringLiteral("40"));
   EXPECT_EQ(form::Text(*form, 2036), QStringLiteral("1.20"));
   EXPECT_EQ(form::Text(*form, 2025), QStringLiteral("22"));

@@ -17,7 +17,6 @@
 
 namespace {
 
-using listtest::U;
 using params::inverter::InverterBatch;
 using params::inverter::InverterBatchJob;
 using params::inverter::InverterEntry;
@@ -32,7 +31,7 @@ std::string ScanWrite(int port, const char* address, const char* value) {
          "&isRead=false&dataType=16&isRtu=true&address=" + address + "&length=" + value;
 }
 
-class View : public params::list::IBatchView {
+class CloudListView : public params::list::IBatchView {
  public:
   void SetProgress(int p) override {
     if (onProgress) onProgress(p);
@@ -72,7 +71,7 @@ class CloudListTest : public commdlgtest::CloudDlgTest {
     g_LanguageType = 0;
     listtest::SetImage(listtest::Table(), std::vector<std::optional<uint16_t>>(16, uint16_t{0}));
   }
-  params::list::RunResult Run(InverterBatch b, View& view) {
+  params::list::RunResult Run(InverterBatch b, CloudListView& view) {
     InverterBatchJob job(std::move(b), *tunnel_, [](int) {});
     std::atomic<bool> stop{false};
     return job.Run(view, stop);
@@ -88,7 +87,7 @@ TEST_F(CloudListTest, UploadReadsEachCodeAndCommitsWhatTheDriveHolds) {
   ClearLines();
   InverterBatch b;
   b.entries = {Entry("F100", 0), Entry("F111", 2), Entry("FA34", 12)};
-  View view;
+  CloudListView view;
   const auto r = Run(b, view);
   EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(1, "100"), ScanRead(1, "10B"), ScanRead(1, "A22")}));
   EXPECT_EQ(r.end, RunEnd::Completed);
@@ -107,7 +106,7 @@ TEST_F(CloudListTest, DownloadWritesEachValueSkipsReadOnlyAndTakesTheAcknowledge
   b.download = true;
   b.entries = {Entry("F100", 0, 1234), Entry("F105", 1, 5, "只读"), Entry("F111", 2, 4000),
                Entry("F112", 3, 50)};
-  View view;
+  CloudListView view;
   const auto r = Run(b, view);
   EXPECT_EQ(Lines(), (std::vector<std::string>{ScanWrite(1, "100", "4D2"), ScanWrite(1, "10B", "FA0"),
                                                ScanWrite(1, "10C", "32")}));
@@ -127,7 +126,7 @@ TEST_F(CloudListTest, Model200ReadsTheRunStateFirstAndARunningDriveGetsNothing) 
   b.download = true;
   b.modelCode = 200;
   b.entries = {Entry("F100", 0, 7)};
-  View view;
+  CloudListView view;
   EXPECT_EQ(Run(b, view).end, RunEnd::Completed);
   EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(4, "1005"), ScanWrite(4, "100", "7")}));
 
@@ -147,7 +146,7 @@ TEST_F(CloudListTest, AServerStoppedInTheMiddleFailsTheRestAndCommitsOnlyWhatWas
   drive.SetRegister(0x010C, 60);
   InverterBatch b;
   b.entries = {Entry("F100", 0), Entry("F111", 2), Entry("F112", 3)};
-  View view;
+  CloudListView view;
   view.onProgress = [this](int p) {
     if (p == 33) server_->Stop();
   };

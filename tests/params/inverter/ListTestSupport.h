@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
 
 namespace listtest {
 
@@ -32,8 +33,6 @@ using comm::requests::Block;
 using comm::requests::Describe;
 using comm::requests::Read;
 using comm::requests::Write;
-
-inline QString U(const char* s) { return QString::fromUtf8(s); }
 
 // One record: code, group, decimals, minimum, maximum, editor kind, mode,
 // name, default, unit. The slot is the record's index.

@@ -9,6 +9,7 @@
 #include "params/servo/ServoBatch.h"
 
 #include <functional>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ using params::list::RunEnd;
 using params::servo::ServoBatch;
 using params::servo::ServoBatchJob;
 using params::servo::ServoEntry;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 std::string ScanRead(const char* address) {
   return std::string("GET /orvan/scanPort dtuId=20240001&portId=2&isRead=true&dataType=10&isRtu=true&address=") +
@@ -32,16 +31,6 @@ class View : public params::list::IBatchView {
   void SetPaused() override {}
   std::function<void(int)> onProgress;
 };
-
-ServoEntry Entry(const char* code, int slot, int reg, bool wide = false, uint32_t value = 0) {
-  ServoEntry e;
-  e.code = U(code);
-  e.slot = slot;
-  e.reg = reg;
-  e.wide = wide;
-  e.value = value;
-  return e;
-}
 
 class CloudServoListTest : public commdlgtest::CloudDlgTest {
  protected:
@@ -76,7 +65,7 @@ TEST_F(CloudServoListTest, UploadReadsBothWordsOfA32BitParameterAndCommits) {
   drive.SetRegister(0x012D, 0x1234);
   ClearLines();
   ServoBatch b;
-  b.entries = {Entry("Po001", 1, 0x0001), Entry("Po300", 7, 0x012C, true)};
+  b.entries = {servotest::Entry("Po001", 1, 0x0001), servotest::Entry("Po300", 7, 0x012C, true)};
   View view;
   const auto r = Run(b, view);
   EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead("1"), ScanRead("12C"), ScanRead("12D")}));
@@ -95,8 +84,8 @@ TEST_F(CloudServoListTest, DownloadWritesTheSpecialCodesFirstAndTheWordsLowFirst
   b.download = true;
   b.po505 = 0x0102;
   b.so48Selected = true;
-  b.entries = {Entry("Po300", 7, 0x012C, true, 0x00020003), Entry("So-48", 17, 0x0350, false, 0),
-               Entry("So-49", 19, 0x0351, false, 1)};
+  b.entries = {servotest::Entry("Po300", 7, 0x012C, true, 0x00020003), servotest::Entry("So-48", 17, 0x0350, false, 0),
+               servotest::Entry("So-49", 19, 0x0351, false, 1)};
   View view;
   const auto r = Run(b, view);
   EXPECT_EQ(r.end, RunEnd::Completed);
@@ -121,7 +110,7 @@ TEST_F(CloudServoListTest, AServerStoppedInTheMiddleKeepsTheWholeOldValues) {
   drive.SetRegister(0x012C, 0x5678);
   drive.SetRegister(0x012D, 0x1234);
   ServoBatch b;
-  b.entries = {Entry("Po001", 1, 0x0001), Entry("Po300", 7, 0x012C, true)};
+  b.entries = {servotest::Entry("Po001", 1, 0x0001), servotest::Entry("Po300", 7, 0x012C, true)};
   View view;
   view.onProgress = [this](int p) {
     if (p == 50) server_->Stop();

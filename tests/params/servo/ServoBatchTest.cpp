@@ -7,6 +7,7 @@
 #include "params/servo/ServoBatch.h"
 
 #include <atomic>
+#include "support/Utf8.h"
 
 using namespace servotest;
 using listtest::Read;
@@ -18,9 +19,7 @@ using params::servo::ServoEntry;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-class View : public params::list::IBatchView {
+class ServoBatchView : public params::list::IBatchView {
  public:
   void SetProgress(int percent) override {
     steps.push_back(percent);
@@ -32,19 +31,9 @@ class View : public params::list::IBatchView {
   std::function<void(int)> onProgress;
 };
 
-ServoEntry Entry(const char* code, int slot, int reg, bool wide = false, uint32_t value = 0) {
-  ServoEntry e;
-  e.code = U(code);
-  e.slot = slot;
-  e.reg = reg;
-  e.wide = wide;
-  e.value = value;
-  return e;
-}
-
 class ServoBatchTest : public ServoListTest {
  protected:
-  params::list::RunResult Run(ServoBatch batch, View& view, std::atomic<bool>* stop = nullptr) {
+  params::list::RunResult Run(ServoBatch batch, ServoBatchView& view, std::atomic<bool>* stop = nullptr) {
     job_ = std::make_unique<ServoBatchJob>(std::move(batch), D(), [this](int ms) { pauses_.push_back(ms); });
     std::atomic<bool> none{false};
     return job_->Run(view, stop ? *stop : none);
@@ -70,7 +59,7 @@ TEST_F(ServoBatchTest, UploadReadsEachRecordsRegistersAndCommitsAtTheEnd) {
   D().SetRegister(0x012D, 0x1234);
   ServoBatch b;
   b.entries = {Entry("Po001", 1, 0x0001), Entry("Po300", 7, 0x012C, true), Entry("Po777", -1, -1)};
-  View view;
+  ServoBatchView view;
   const auto r = Run(b, view);
   EXPECT_EQ(D().Requests(), (std::vector<listtest::Request>{Read(0x0001), Read(0x012C), Read(0x012D)}))
       << listtest::Describe(D().Requests());
@@ -115,7 +104,7 @@ TEST_F(ServoBatchTest, FailedReadsKeepTheWholeOldValueAndPickTheMessage) {
     ServoBatch b;
     b.compare = c.compare;
     b.entries = {Entry("Po300", 7, 0x012C, true), Entry("Po001", 1, 0x0001)};
-    View view;
+    ServoBatchView view;
     const auto r = Run(b, view);
     EXPECT_EQ(r.failed.join(u','), U(c.failed));
     EXPECT_EQ(r.refreshList, c.refresh);
@@ -140,7 +129,7 @@ TEST_F(ServoBatchTest, StopCommitsNothingAndARestartStartsWithoutOldFailures) {
   ServoBatch b;
   b.entries = {Entry("Po300", 7, 0x012C, true), Entry("Po001", 1, 0x0001), Entry("Po100", 3, 0x0064)};
   std::atomic<bool> stop{false};
-  View view;
+  ServoBatchView view;
   view.onProgress = [&](int p) {
     if (p == 66) stop = true;
   };
@@ -168,7 +157,7 @@ TEST_F(ServoBatchTest, UploadChecksTheDriveTypeFirst) {
   g_ConnectedModelCode = 1;
   ServoBatch b;
   b.entries = {Entry("Po001", 1, 0x0001)};
-  View view;
+  ServoBatchView view;
   const auto r = Run(b, view);
   EXPECT_EQ(r.end, RunEnd::Closed);
   EXPECT_EQ(D().RequestCount(), 0u);
@@ -184,7 +173,7 @@ TEST_F(ServoBatchTest, DownloadWritesPo505AndSo48FirstThenTableOrderLowWordFirst
   b.entries = {Entry("Po001", 1, 0x0001, false, 0x00120007), Entry("Po300", 7, 0x012C, true, 0xFFFE0003),
                Entry("Po505", 13, 0x01F9, false, 0x0105), Entry("So-48", 17, 0x0350, false, 0),
                Entry("So-49", 19, 0x0351, false, 1)};
-  View view;
+  ServoBatchView view;
   const auto r = Run(b, view);
   EXPECT_EQ(D().Requests(),
             (std::vector<listtest::Request>{Write(0x01F9, 0x0105), Write(0x0350, 1), Write(0x0001, 7),
@@ -207,7 +196,7 @@ TEST_F(ServoBatchTest, DownloadRefusesSo49WhileTheServoIsEnabledAfterTheRecordsB
     b.download = true;
     b.entries = {Entry("Po001", 1, 0x0001, false, 2), Entry("So-49", 19, 0x0351, false, 1),
                  Entry("Po900", 21, 0x0384, false, 3)};
-    View view;
+    ServoBatchView view;
     const auto r = Run(b, view);
     EXPECT_EQ(D().Requests(), (std::vector<listtest::Request>{Write(0x0001, 2), Read(0x0064)}));
     EXPECT_EQ(r.end, RunEnd::Closed);
@@ -229,7 +218,7 @@ TEST_F(ServoBatchTest, DownloadAbortsWithAMessageWhenPo505OrSo48OrTheStatusFails
     b.entries = {Entry("So-49", 19, 0x0351, false, 1), Entry("Po001", 1, 0x0001, false, 2)};
     D().FailNext(comm::LinkStatus::Unreachable);
     const int before = static_cast<int>(Texts().size());
-    View view;
+    ServoBatchView view;
     const auto r = Run(b, view);
     EXPECT_EQ(r.end, RunEnd::Closed);
     EXPECT_FALSE(r.refreshList);
@@ -244,7 +233,7 @@ TEST_F(ServoBatchTest, FailedWritesAreListedAndTheSecondWordIsNotTriedAfterAFail
   ServoBatch b;
   b.download = true;
   b.entries = {Entry("Po300", 7, 0x012C, true, 0x00010002), Entry("Po001", 1, 0x0001, false, 2)};
-  View view;
+  ServoBatchView view;
   const auto r = Run(b, view);
   EXPECT_EQ(D().Requests(), (std::vector<listtest::Request>{Write(0x012C, 2), Write(0x0001, 2)}));
   EXPECT_EQ(r.failed, QStringList{U("Po300")});

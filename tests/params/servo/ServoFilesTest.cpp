@@ -17,14 +17,13 @@
 
 #include <cstring>
 #include <string>
+#include "support/Utf8.h"
 
 namespace {
 
 using namespace servotest;
 using params::list::ParMode;
 using params::servo::ServoListPage;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 const char* const kZhNames[] = {"索引", "功能码", "功能定义", "数值", "单位", "控制模式", "最小值", "最大值", "默认值", "生效方式"};
 

@@ -8,6 +8,7 @@
 #include "project/CORVANProject.h"
 
 #include <array>
+#include "support/Utf8.h"
 
 using namespace servotest;
 using params::list::kCellGreen;
@@ -16,8 +17,6 @@ using params::servo::ServoListPage;
 using params::servo::ServoTable;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class ServoListPageTest : public ServoListTest {};
 

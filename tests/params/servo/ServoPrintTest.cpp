@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include "support/Utf8.h"
 
 namespace params::servo {
 // Readable failures.
@@ -25,8 +26,6 @@ namespace {
 using params::servo::PreviewOp;
 using params::servo::PrintOp;
 using params::servo::PrintStatus;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 PrintOp T(int x, int y, const QString& text) {
   PrintOp op;

@@ -5,6 +5,8 @@
 
 #include "params/inverter/ListTestSupport.h"
 #include "nobra/Records.h"
+#include "params/servo/ServoBatch.h"
+#include "support/Utf8.h"
 
 #include <optional>
 #include <vector>
@@ -27,6 +29,18 @@ SPARA Record(const char* code, const char* group, int slot, int reg, const char*
 // value), with the table's codes and count.
 void SetImage(const std::vector<SPARA>& table, const std::vector<std::optional<uint32_t>>& values);
 uint32_t ImageValue(int slot);
+
+// One row of a servo batch: the parameter's code, its slot in the image, its
+// register, whether it spans two registers, and the value to write.
+inline params::servo::ServoEntry Entry(const char* code, int slot, int reg, bool wide = false, uint32_t value = 0) {
+  params::servo::ServoEntry e;
+  e.code = U(code);
+  e.slot = slot;
+  e.reg = reg;
+  e.wide = wide;
+  e.value = value;
+  return e;
+}
 
 class ServoListTest : public listtest::ListTest {
  protected:

@@ -7,6 +7,7 @@
 #include "params/servo/ServoListPage.h"
 
 #include <atomic>
+#include "support/Utf8.h"
 
 using namespace servotest;
 using listtest::Read;
@@ -18,8 +19,6 @@ using params::list::ListFacts;
 using params::servo::ServoListPage;
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class NullView : public params::list::IBatchView {
  public:

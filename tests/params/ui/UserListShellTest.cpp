@@ -35,6 +35,7 @@
 #include <tuple>
 
 #include <gtest/gtest.h>
+#include "support/Utf8.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ using comm::requests::Describe;
 using comm::requests::Read;
 using comm::requests::Write;
 using Request = comm::FakeDriveLink::Request;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // What a request asked: kind, address, count or value.
 std::vector<std::tuple<int, int, int>> Asked(const std::vector<Request>& rs) {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/Utf8.h"
 
 namespace plctest {
 
@@ -35,8 +36,6 @@ using comm::requests::Block;
 using comm::requests::Describe;
 using comm::requests::Read;
 using comm::requests::Write;
-
-inline QString U(const char* s) { return QString::fromUtf8(s); }
 
 // File choosers answered in order ("" = Cancel; none queued = Cancel).
 class QueuedChooser : public plc::IFileChooser {

@@ -29,7 +29,7 @@ namespace {
 
 using namespace scope;
 
-void LoadRows(uint8_t productLine, uint8_t language) {
+void TriggerDialogLoadRows(uint8_t productLine, uint8_t language) {
   testsupport::LoadLanguageRows(productLine == 1 ? 'I' : 'S', language, {"scope.tsv"});
 }
 
@@ -53,7 +53,7 @@ class TriggerDialog : public ::testing::TestWithParam<int> {
     g_ScopeTriggerObject = object;
     g_ScopeTriggerValue = value;
     g_ScopeTriggerMode = mode;
-    LoadRows(g_ProductLine.load(), language());
+    TriggerDialogLoadRows(g_ProductLine.load(), language());
     comm::SetPauseFunction([](int) {});
   }
   void TearDown() override { comm::SetPauseFunction(nullptr); }

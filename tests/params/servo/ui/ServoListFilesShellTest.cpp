@@ -31,10 +31,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include "support/Utf8.h"
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 QString RunTool(const QString& program, const QStringList& args) {
   QProcess p;

@@ -33,13 +33,12 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
+#include "support/Utf8.h"
 
 namespace {
 
 using namespace servotest;
 using paramsui::CSParaFormView;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class ServoListFilesViewTest : public ServoListTest {
  protected:
@@ -221,7 +220,7 @@ TEST_F(ServoListFilesViewTest, SaveWritesTheProject) {
   EXPECT_TRUE(QFile::exists(Path("p.vpj")));
 }
 
-QString RunTool(const QString& program, const QStringList& args) {
+QString ServoListFilesViewRunTool(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
   if (!p.waitForFinished(120000)) return {};
@@ -250,13 +249,13 @@ TEST_F(ServoListFilesViewTest, TheListPrintsToPdf) {
   form::Click(*v, 1076);
   EXPECT_EQ(recorder_->count(), 0u);
   ASSERT_TRUE(QFile::exists(pdf));
-  const QString info = RunTool(pdfinfo, {pdf});
+  const QString info = ServoListFilesViewRunTool(pdfinfo, {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+所有参数")))) << info.toStdString();
   // Compatibility forms (the Kangxi radicals some fonts map 日 and 月 to)
   // read as the plain characters.
   const QString text =
-      RunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+      ServoListFilesViewRunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
   for (const char* t : {"所有参数", "打印日期：", "VT31-G", "索引", "功能码", "功能定义", "数值", "单位", "Po001", "名称Po900",
                         "姓名：Zhang", "公司：Velmora Works", "部门：Test"})
     EXPECT_TRUE(text.contains(U(t).normalized(QString::NormalizationForm_KC))) << t << "\n" << text.toStdString();
@@ -276,7 +275,7 @@ struct PdfWord {
 };
 
 std::vector<PdfWord> PdfWords(const QString& pdftotext, const QString& pdf) {
-  const QString xml = RunTool(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  const QString xml = ServoListFilesViewRunTool(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
   static const QRegularExpression word(QStringLiteral(
       "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
   std::vector<PdfWord> out;

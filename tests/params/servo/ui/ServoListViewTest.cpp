@@ -24,14 +24,13 @@
 
 #include <condition_variable>
 #include <mutex>
+#include "support/Utf8.h"
 
 namespace {
 
 using namespace servotest;
 using paramsui::BatchTransferDialog;
 using paramsui::CSParaFormView;
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 class ServoListViewTest : public ServoListTest {
  protected:
