@@ -152,16 +152,8 @@ void ParamList::ShowGivenRows(const std::vector<GivenRow>& rows, RowNumbers numb
     if (rows[k].value) {
       v = *rows[k].value;
     } else {
-      const QString text = rows[k].cells.value(table_.ValueColumn());
-      v.text = text;
-      v.readable = false;
-      if (tableRecord >= 0) {
-        v.format = table_.TextFormat(tableRecord, text, values_[static_cast<std::size_t>(tableRecord)], ctx_);
-        const ReadResult read = table_.Read(tableRecord, text, v.format);
-        v.readable = read.status != ReadStatus::Invalid;
-        v.hasValue = read.status == ReadStatus::Ok;
-        v.value = read.value;
-      }
+      v = ValueOfText(tableRecord, rows[k].cells.value(table_.ValueColumn()),
+                      tableRecord >= 0 ? values_[static_cast<std::size_t>(tableRecord)] : RowValue{});
     }
     values_.push_back(v);
     checked_.push_back(0);
@@ -283,21 +275,25 @@ void ParamList::SetValue(int row, const RowValue& value) {
   Changed(row, row);
 }
 
-void ParamList::SetValueText(int row, const QString& text) {
-  if (!ValidRow(row)) return;
-  const int record = Record(row);
-  const int tableRecord = TableRecord(row);
+RowValue ParamList::ValueOfText(int tableRecord, const QString& text, const RowValue& shown) const {
   RowValue v;
   v.text = text;
   v.readable = false;  // a given row of a code the table lacks is shown only
   if (tableRecord >= 0) {
-    v.format = table_.TextFormat(tableRecord, text, values_[static_cast<std::size_t>(record)], ctx_);
+    v.format = table_.TextFormat(tableRecord, text, shown, ctx_);
     const ReadResult read = table_.Read(tableRecord, text, v.format);
     v.readable = read.status != ReadStatus::Invalid;
     v.hasValue = read.status == ReadStatus::Ok;
     v.value = read.value;
   }
-  values_[static_cast<std::size_t>(record)] = v;
+  return v;
+}
+
+void ParamList::SetValueText(int row, const QString& text) {
+  if (!ValidRow(row)) return;
+  const int record = Record(row);
+  values_[static_cast<std::size_t>(record)] =
+      ValueOfText(TableRecord(row), text, values_[static_cast<std::size_t>(record)]);
   shownOnce_[static_cast<std::size_t>(record)] = 1;
   Changed(row, row);
 }

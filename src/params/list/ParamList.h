@@ -123,6 +123,9 @@ class ParamList {
   // The record of the table a row's value belongs to: its own, or for a
   // given row its code's first record; -1 when the table lacks the code.
   int TableRecord(int row) const;
+  // The value a text gives row `tableRecord` of the table (-1: a code the
+  // table lacks, shown only), its format taken from the value `shown`.
+  RowValue ValueOfText(int tableRecord, const QString& text, const RowValue& shown) const;
   const QString& Code(int row) const;
   // The text of a cell: the row number, the value, or the record's text.
   QString Cell(int row, int column) const;
