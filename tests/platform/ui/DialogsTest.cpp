@@ -4,7 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -151,6 +155,87 @@ TEST(DialogRunner, ScriptedAnswersWorkTheDialogAndRecordIt) {
   EXPECT_EQ(dlg::GetOpenFileName(nullptr, "Open", "/tmp", "*.vpj"), QStringLiteral("/tmp/a.vpj"));
   EXPECT_EQ(dlg::GetSaveFileName(nullptr, "Save", "/tmp", "*.par"), QString()) << "empty queue: Cancel";
   EXPECT_EQ(script.fileFilters(), (QStringList{"*.vpj", "*.par"}));
+}
+
+// Every filter a save chooser of the program offers, each entry, and names
+// typed with and without an extension: the name comes back with the chosen
+// entry's extension only where it had none.
+TEST(DialogRunner, SaveChooserAppendsTheChosenFiltersExtension) {
+  struct Case {
+    const char* filter;
+    int entry;
+    const char* typed;
+    const char* expected;
+  } cases[] = {
+      {"工程文件(*.vpj)", 0, "/p/inv1", "/p/inv1.vpj"},
+      {"Project File(*.vpj)", 0, "/p/inv1", "/p/inv1.vpj"},
+      {"Project File(*.vpj)", 0, "/p/inv1.vpj", "/p/inv1.vpj"},
+      {"Project File(*.vpj)", 0, "/p/inv1.bak", "/p/inv1.bak"},
+      {"Project File(*.vpj)", 0, "/p/old.d/inv1", "/p/old.d/inv1.vpj"},  // a dot in a folder is no extension
+      {"Project File(*.vpj)", 0, "", ""},                                // Cancel
+      {"参数文件 (*.xls);;参数文件 (*.par)", 0, "/p/list", "/p/list.xls"},
+      {"参数文件 (*.xls);;参数文件 (*.par)", 1, "/p/list", "/p/list.par"},
+      {"Parameter File (*.par);;Parameter File (*.xls)", 0, "/p/list", "/p/list.par"},
+      {"Parameter File (*.par);;Parameter File (*.xls)", 1, "/p/list.par", "/p/list.par"},
+      {"Parameter File (*.xls *.xlsx);;Parameter File (*.par)", 0, "/p/points", "/p/points.xls"},
+      {"Parameter File (*.xls *.xlsx);;Parameter File (*.par)", 1, "/p/points", "/p/points.par"},
+      {"(*.vog)", 0, "/p/wave", "/p/wave.vog"},
+      {"(*.iovog)", 0, "/p/trace", "/p/trace.iovog"},
+      {"Wave Date File (*.xls)", 0, "/p/wave", "/p/wave.xls"},
+      {"BMP Files (*.bmp)", 0, "/p/shot", "/p/shot.bmp"},
+      {"BMP Files (*.bmp)", 0, "/p/shot.png", "/p/shot.png"},
+      {"程序文件(*.txt)", 0, "/p/prog1", "/p/prog1.txt"},
+      {"Program File(*.txt)", 0, "/p/prog1", "/p/prog1.txt"},
+      {"Image (*.hex)", 0, "/p/ServoPLC", "/p/ServoPLC.hex"},
+      {"DataFile(*.ecam)", 0, "/p/cam", "/p/cam.ecam"},
+      {"Config (*.csv)", 0, "/p/points", "/p/points.csv"},
+      {"*.vpj", 0, "/p/inv1", "/p/inv1.vpj"},
+      {"All files (*)", 0, "/p/inv1", "/p/inv1"},
+      {"All files (*.*)", 0, "/p/inv1", "/p/inv1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " / " + c.typed);
+    dlg::ScriptedDialogs script;
+    script.AnswerFile(QString::fromUtf8(c.typed), c.entry);
+    EXPECT_EQ(dlg::GetSaveFileName(nullptr, "Save", "/p", QString::fromUtf8(c.filter)).toStdString(), std::string(c.expected));
+  }
+  // The program's own filter form, turned into a chooser's filter.
+  dlg::ScriptedDialogs script;
+  const QString filter = dlg::ChooserFilter(QStringLiteral("Parameter File (*.xls)|*.xls|Parameter File (*.par)|*.par||"));
+  script.AnswerFile(QStringLiteral("/p/list"), 1);
+  EXPECT_EQ(dlg::GetSaveFileName(nullptr, "Save", "/p", filter), QStringLiteral("/p/list.par"));
+}
+
+// The real chooser gives what the scripted one gives: the typed name with
+// the extension of the filter entry the user picked.
+TEST(DialogRunner, RealSaveChooserAppendsTheChosenFiltersExtension) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    int entry;
+    const char* typed;
+    const char* expected;
+  } cases[] = {{0, "list", "list.xls"}, {1, "list", "list.par"}, {1, "list.txt", "list.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!chooser) return;
+      auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!types || !name) return;
+      types->setCurrentIndex(c.entry);
+      emit types->activated(c.entry);  // as a user's pick
+      name->setText(QString::fromUtf8(c.typed));
+      answered = true;
+      static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept, as its Save button
+    });
+    const QString path = dlg::GetSaveFileName(nullptr, "Save", dir.path(),
+                                              QStringLiteral("Parameter File (*.xls);;Parameter File (*.par)"));
+    ASSERT_TRUE(answered) << "no chooser was shown";
+    EXPECT_EQ(path.toStdString(), QDir(dir.path()).filePath(QString::fromUtf8(c.expected)).toStdString());
+  }
 }
 
 }  // namespace
