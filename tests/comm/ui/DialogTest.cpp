@@ -824,11 +824,19 @@ class CommCaptions : public commdlgtest::CommDlgTest,
     g_DownloadDlgType = 0;
     CommDlgTest::TearDown();
   }
-  // Shows the dialog as it opens, then saves and checks it.
+  // Shows the dialog as it opens, then saves and checks it: every caption
+  // whole, and none in Chinese in the English program.
   void Check(QDialog& d, const QString& file) {
     EXPECT_TRUE(form::SaveScreenshot(d, file));
     const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+    if (g_LanguageType.load() != 1) return;
+    const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    for (const QAbstractButton* b : d.findChildren<QAbstractButton*>())
+      if (b->isVisible()) EXPECT_FALSE(b->text().contains(han)) << b->objectName().toStdString() << ": " << b->text().toStdString();
+    for (const QLabel* l : d.findChildren<QLabel*>())
+      if (l->isVisible()) EXPECT_FALSE(l->text().contains(han)) << l->objectName().toStdString() << ": " << l->text().toStdString();
+    EXPECT_FALSE(d.windowTitle().contains(han)) << d.windowTitle().toStdString();
   }
   testsupport::TempDir dir_;
   std::unique_ptr<CDbInterface> db_;

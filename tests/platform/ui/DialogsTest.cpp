@@ -1,4 +1,5 @@
 #include "platform/MessageService.h"
+#include "platform/QtLanguage.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
 
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,64 @@ TEST(QtMessagePresenter, ShowsARealBoxAndReturnsThePressedButton) {
                                           msg::kYesNo | msg::kIconQuestion});
   msg::SetPresenter(nullptr);
   EXPECT_EQ(answer, msg::kIdNo);
+}
+
+// A box's buttons speak the language of its text, whichever language Qt's
+// own texts are in at the time.
+TEST(QtMessagePresenter, ButtonsSpeakTheBoxsLanguage) {
+  struct Case {
+    uint8_t language;
+    uint32_t flags;
+    std::vector<const char*> buttons;
+  } cases[] = {
+      {0, msg::kYesNoCancel, {"是(&Y)", "否(&N)", "取消"}},
+      {0, msg::kOkCancel, {"确定", "取消"}},
+      {0, msg::kAbortRetryIgnore, {"中止", "重试", "忽略"}},
+      {1, msg::kYesNoCancel, {"&Yes", "&No", "Cancel"}},
+      {1, msg::kOkCancel, {"OK", "Cancel"}},
+  };
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  for (const uint8_t qtLanguage : {uint8_t{1}, uint8_t{0}}) {
+    platform::FollowQtLanguage(qtLanguage);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(int(c.language) * 10 + qtLanguage);
+      QStringList shown;
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        for (QAbstractButton* b : box->buttons()) shown << b->text();
+        box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click() : box->buttons().front()->click();
+      });
+      msg::Say(c.language, msg::Bilingual{"继续吗?", "Continue?", c.flags, c.flags});
+      QStringList expected;
+      for (const char* b : c.buttons) expected << QString::fromUtf8(b);
+      shown.sort();
+      expected.sort();
+      EXPECT_EQ(shown.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    }
+  }
+  platform::FollowQtLanguage(1);
+  msg::SetPresenter(nullptr);
+}
+
+// Qt's own texts switch with the program's language and back.
+TEST(QtLanguage, QtsOwnTextsFollowTheLanguage) {
+  ASSERT_TRUE(platform::FollowQtLanguage(0)) << "Qt's Chinese translation (qt6-translations-l10n) is not installed";
+  EXPECT_EQ(platform::QtLanguage(), 0);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As").toStdString(), "另存为");
+  {
+    QMessageBox box(QMessageBox::Question, "提示", "继续吗?", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "是(&Y)");
+  }
+  EXPECT_TRUE(platform::FollowQtLanguage(0)) << "asking twice changes nothing";
+  EXPECT_FALSE(platform::FollowQtLanguage(10));
+  EXPECT_EQ(platform::QtLanguage(), 0) << "a language other than 0 and 1 changes nothing";
+  EXPECT_TRUE(platform::FollowQtLanguage(1));
+  EXPECT_EQ(platform::QtLanguage(), 1);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As").toStdString(), "Save As");
+  QMessageBox box(QMessageBox::Question, "Remind", "Continue?", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "&Yes");
 }
 
 TEST(QtMessagePresenter, AWorkerThreadsMessageIsShownOnTheUiThread) {
