@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <chrono>
@@ -301,11 +302,17 @@ void InverterListEndToEnd::ListRun() {
 // Save As "inv1" (typed without extension) in the project's folder writes
 // inv1.vpj; the open dialog lists it, and opening it shows its name in the
 // title.
-void SaveAsThenOpen(e2e::User& u, const QString& folder, const QString& projectMenu, const QString& saveAs) {
+bool HasChinese(const QString& text) { return text.contains(QRegularExpression(QStringLiteral("\\p{Han}"))); }
+
+void SaveAsThenOpen(e2e::User& u, const QString& folder, const QString& projectMenu, const QString& saveAs,
+                    bool chinese) {
   const QString chooser = QStringLiteral("QFileDialog");
   u.ClickEntry(QStringLiteral("MenuBar"), projectMenu);
   u.ClickEntry(projectMenu, saveAs);
   u.WaitWindow(chooser);
+  // Qt's own texts of the chooser speak the program's language.
+  const QString nameLabel = u.Text(QStringLiteral("fileNameLabel"));
+  EXPECT_EQ(HasChinese(nameLabel), chinese) << nameLabel.toStdString();
   u.Type(QStringLiteral("fileNameEdit"), QStringLiteral("inv1"));
   u.Press(QStringLiteral("Return"));
   u.WaitWindowGone(chooser);
@@ -342,12 +349,32 @@ void SaveAsThenOpen(e2e::User& u, const QString& folder, const QString& projectM
 
 TEST_F(InverterListEndToEnd, SaveAsWithoutExtensionThenOpenInChinese) {
   StartProgram(kChinese, 100, U("QX71"));
-  SaveAsThenOpen(user(), workDir(), U("工程(P)"), U("工程另存为"));
+  SaveAsThenOpen(user(), workDir(), U("工程(P)"), U("工程另存为"), true);
 }
 
+// Then the language switched to Chinese: the project restarts and Qt's own
+// texts follow (the chooser's labels).
 TEST_F(InverterListEndToEnd, SaveAsWithoutExtensionThenOpenInEnglish) {
   StartProgram(kEnglish, 100, U("QX71"));
-  SaveAsThenOpen(user(), workDir(), QStringLiteral("Project(P)"), QStringLiteral("Save Project As"));
+  e2e::User& u = user();
+  SaveAsThenOpen(u, workDir(), QStringLiteral("Project(P)"), QStringLiteral("Save Project As"), false);
+  if (HasFatalFailure()) return;
+  u.ClickEntry(QStringLiteral("MenuBar"), QStringLiteral("Setting(S)"));
+  u.ClickEntry(QStringLiteral("Setting(S)"), QStringLiteral("Language Setting"));
+  u.WaitWindow(QStringLiteral("CLangSetDlg"));
+  u.Choose(QStringLiteral("1613"), QStringLiteral("Chinese"));
+  u.Click(QStringLiteral("1"));
+  EXPECT_EQ(u.Answer(QStringLiteral("Yes")), QStringLiteral("Language switching needs to restart the project, continue?"));
+  u.WaitWindowGone(QStringLiteral("CLangSetDlg"));
+  const QString projectMenu = U("工程(P)");
+  u.Wait(QStringLiteral("the Chinese menus"), [&] { return u.HasEntry(QStringLiteral("MenuBar"), projectMenu); });
+  u.ClickEntry(QStringLiteral("MenuBar"), projectMenu);
+  u.ClickEntry(projectMenu, U("工程另存为"));
+  u.WaitWindow(QStringLiteral("QFileDialog"));
+  const QString nameLabel = u.Text(QStringLiteral("fileNameLabel"));
+  EXPECT_TRUE(HasChinese(nameLabel)) << nameLabel.toStdString();
+  u.PressIn(QStringLiteral("QFileDialog"), QStringLiteral("Escape"));
+  u.WaitWindowGone(QStringLiteral("QFileDialog"));
 }
 
 TEST_F(InverterListEndToEnd, QX71InChinese) {
