@@ -830,13 +830,7 @@ class CommCaptions : public commdlgtest::CommDlgTest,
     EXPECT_TRUE(form::SaveScreenshot(d, file));
     const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
-    if (g_LanguageType.load() != 1) return;
-    const QRegularExpression han(QStringLiteral("\\p{Han}"));
-    for (const QAbstractButton* b : d.findChildren<QAbstractButton*>())
-      if (b->isVisible()) EXPECT_FALSE(b->text().contains(han)) << b->objectName().toStdString() << ": " << b->text().toStdString();
-    for (const QLabel* l : d.findChildren<QLabel*>())
-      if (l->isVisible()) EXPECT_FALSE(l->text().contains(han)) << l->objectName().toStdString() << ": " << l->text().toStdString();
-    EXPECT_FALSE(d.windowTitle().contains(han)) << d.windowTitle().toStdString();
+    if (g_LanguageType.load() == 1) EXPECT_EQ(form::ChineseCaptions(d), std::vector<std::string>{});
   }
   testsupport::TempDir dir_;
   std::unique_ptr<CDbInterface> db_;
