@@ -612,7 +612,9 @@ TEST_P(Captions, ScreenshotWithEveryCaptionWhole) {
   const std::vector<form::CutCaption> cuts = form::CutCaptions(*d);
   EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
   // One language on screen.
-  if (language == 1) EXPECT_EQ(form::ChineseCaptions(*d), std::vector<std::string>{});
+  if (language == 1) {
+    EXPECT_EQ(form::ChineseCaptions(*d), std::vector<std::string>{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDialogs, Captions, ::testing::Combine(::testing::ValuesIn(kShown), ::testing::Values(0, 1)),

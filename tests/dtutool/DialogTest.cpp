@@ -401,7 +401,9 @@ void ExpectCaptionsWhole(QWidget& d, const QString& file, bool english) {
   EXPECT_TRUE(form::SaveScreenshot(d, file));
   const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
   EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
-  if (english) EXPECT_EQ(form::ChineseCaptions(d), std::vector<std::string>{});
+  if (english) {
+    EXPECT_EQ(form::ChineseCaptions(d), std::vector<std::string>{});
+  }
 }
 
 TEST_P(DtuDialogTest, ScreenshotsWithEveryCaptionWhole) {

@@ -384,7 +384,9 @@ void ScopeEndToEnd::SetLineInCommunicationSettings(const StreamDrive& drive) {
   // A machine without serial ports says so before the dialog shows.
   u.Wait(QStringLiteral("the communication settings"),
          [&] { return u.Windows().contains(dialog) || u.MessageShown().has_value(); });
-  if (u.MessageShown()) EXPECT_EQ(u.Answer(), Pick("本机没有串口！", "No serial port!"));
+  if (u.MessageShown()) {
+    EXPECT_EQ(u.Answer(), Pick("本机没有串口！", "No serial port!"));
+  }
   u.WaitWindow(dialog);
   const QString line = cloud().SerialPath(drive.port);
   ASSERT_FALSE(line.isEmpty());

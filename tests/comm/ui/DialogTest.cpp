@@ -830,7 +830,9 @@ class CommCaptions : public commdlgtest::CommDlgTest,
     EXPECT_TRUE(form::SaveScreenshot(d, file));
     const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
-    if (g_LanguageType.load() == 1) EXPECT_EQ(form::ChineseCaptions(d), std::vector<std::string>{});
+    if (g_LanguageType.load() == 1) {
+      EXPECT_EQ(form::ChineseCaptions(d), std::vector<std::string>{});
+    }
   }
   testsupport::TempDir dir_;
   std::unique_ptr<CDbInterface> db_;
