@@ -101,6 +101,33 @@ QString UsbDescription(const fs::path& sysTty) {
   return {};
 }
 
+// The links of a by-id folder whose device node is there, described as
+// the listed port they lead to (or by the kind of node).
+std::vector<SerialPortInfo> StableNames(const fs::path& dir, const std::vector<SerialPortInfo>& nodes) {
+  std::vector<SerialPortInfo> links;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return links;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::error_code linkEc;
+    if (!it->is_symlink(linkEc)) continue;
+    const fs::path target = fs::canonical(it->path(), linkEc);
+    if (linkEc || fs::is_directory(target, linkEc)) continue;
+    QString description;
+    for (const SerialPortInfo& n : nodes) {
+      std::error_code nodeEc;
+      if (fs::canonical(n.path, nodeEc) == target && !nodeEc) description = n.description;
+    }
+    if (description.isEmpty()) {
+      const Kind* kind = KindOf(target.filename().string());
+      description = QString::fromLatin1(kind ? kind->description : "Serial port");
+    }
+    links.push_back({it->path().string(), description});
+  }
+  return links;
+}
+
 }  // namespace
 
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -145,8 +172,11 @@ std::vector<SerialPortInfo> ListSerialPorts(const std::string& devDir, const std
     if (description.isEmpty()) description = QString::fromLatin1(kind->description);
     ports.push_back({entry.path().string(), description});
   }
-  std::sort(ports.begin(), ports.end(),
-            [](const SerialPortInfo& a, const SerialPortInfo& b) { return NaturalLess(a.path, b.path); });
+  auto byPath = [](const SerialPortInfo& a, const SerialPortInfo& b) { return NaturalLess(a.path, b.path); };
+  std::sort(ports.begin(), ports.end(), byPath);
+  std::vector<SerialPortInfo> links = StableNames(fs::path(devDir) / "serial" / "by-id", ports);
+  std::sort(links.begin(), links.end(), byPath);
+  ports.insert(ports.end(), links.begin(), links.end());
   return ports;
 }
 

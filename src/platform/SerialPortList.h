@@ -17,8 +17,10 @@ struct SerialPortInfo {
 // rfcomm<n>, in natural order (ttyS2 before ttyS10). A ttyS<n> is listed only
 // when `sysClassTtyDir`/ttyS<n>/device exists and the port type is known (the
 // sysfs "type" attribute, or TIOCGSERIAL where sysfs has none): the kernel
-// creates nodes for UARTs that are not there. The directories are parameters
-// so that tests can give a fake tree.
+// creates nodes for UARTs that are not there. Then the links of
+// `devDir`/serial/by-id (names that stay when an adapter is plugged in
+// elsewhere) whose device is there, in natural order, each described as its
+// device. The directories are parameters so that tests can give a fake tree.
 std::vector<SerialPortInfo> ListSerialPorts(const std::string& devDir = "/dev",
                                             const std::string& sysClassTtyDir = "/sys/class/tty");
 

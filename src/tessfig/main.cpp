@@ -9,6 +9,7 @@
 #include "controls/base/ControlLanguage.h"
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CTessfigDlg.h"
+#include "platform/QtLanguage.h"
 #include "platform/ui/QtMessagePresenter.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   parser.process(app);
   if (parser.isSet(port)) qputenv("TESSFIG_PORT", parser.value(port).toLocal8Bit());
   g_ToolLanguage = parser.value(language) == QLatin1String("1") ? 1 : 0;
+  platform::FollowQtLanguage(g_ToolLanguage.load());
 
   msg::QtMessagePresenter presenter;
   msg::SetPresenter(&presenter);

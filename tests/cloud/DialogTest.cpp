@@ -611,6 +611,10 @@ TEST_P(Captions, ScreenshotWithEveryCaptionWhole) {
   EXPECT_TRUE(form::SaveScreenshot(*d, file));
   const std::vector<form::CutCaption> cuts = form::CutCaptions(*d);
   EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+  // One language on screen.
+  if (language == 1) {
+    EXPECT_EQ(form::ChineseCaptions(*d), std::vector<std::string>{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDialogs, Captions, ::testing::Combine(::testing::ValuesIn(kShown), ::testing::Values(0, 1)),

@@ -395,12 +395,15 @@ TEST_P(DtuDialogTest, HelpAndAbout) {
   EXPECT_EQ(scripted.ran().last(), QStringLiteral("CAboutDlg"));
 }
 
-// Each dialog: a screenshot, and no label, button, check box or group box
-// that cuts its caption.
-void ExpectCaptionsWhole(QWidget& d, const QString& file) {
+// Each dialog: a screenshot, no label, button, check box or group box
+// that cuts its caption, and none in Chinese in English.
+void ExpectCaptionsWhole(QWidget& d, const QString& file, bool english) {
   EXPECT_TRUE(form::SaveScreenshot(d, file));
   const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
   EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+  if (english) {
+    EXPECT_EQ(form::ChineseCaptions(d), std::vector<std::string>{});
+  }
 }
 
 TEST_P(DtuDialogTest, ScreenshotsWithEveryCaptionWhole) {
@@ -409,17 +412,17 @@ TEST_P(DtuDialogTest, ScreenshotsWithEveryCaptionWhole) {
   main->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), kLongWaitMs));
   const QString lang = zh() ? QStringLiteral("zh") : QStringLiteral("en");
-  ExpectCaptionsWhole(*main, QStringLiteral("tessfig_%1.png").arg(lang));
+  ExpectCaptionsWhole(*main, QStringLiteral("tessfig_%1.png").arg(lang), !zh());
 
   // The smaller dialogs.
   CComSetDlg connect(link);
-  ExpectCaptionsWhole(connect, QStringLiteral("tessfig_connect_%1.png").arg(lang));
+  ExpectCaptionsWhole(connect, QStringLiteral("tessfig_connect_%1.png").arg(lang), !zh());
   connect.reject();
   CDtuIdDlg password(link);
-  ExpectCaptionsWhole(password, QStringLiteral("tessfig_password_%1.png").arg(lang));
+  ExpectCaptionsWhole(password, QStringLiteral("tessfig_password_%1.png").arg(lang), !zh());
   password.reject();
   CAboutDlg about;
-  ExpectCaptionsWhole(about, QStringLiteral("tessfig_about_%1.png").arg(lang));
+  ExpectCaptionsWhole(about, QStringLiteral("tessfig_about_%1.png").arg(lang), !zh());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DtuDialogTest, ::testing::Values(uint8_t{0}, uint8_t{1}),

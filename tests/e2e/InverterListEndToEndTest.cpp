@@ -7,10 +7,14 @@
 // rows again in each unit FA34 is set to, from the same words. Checks the
 // exact requests the cloud stand-in received and the simulated drive's
 // registers. One program run per language and one for the model-104 port.
+// And the project's own files: Save As with a name typed without extension
+// writes a .vpj that the open dialog lists and opens.
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <chrono>
@@ -293,6 +297,84 @@ void InverterListEndToEnd::ListRun() {
   EXPECT_EQ(Value(QStringLiteral("F360")), f360);
   Filter("9", QStringLiteral("F900"));
   EXPECT_EQ(Value(QStringLiteral("F914")), f914);
+}
+
+// Save As "inv1" (typed without extension) in the project's folder writes
+// inv1.vpj; the open dialog lists it, and opening it shows its name in the
+// title.
+bool HasChinese(const QString& text) { return text.contains(QRegularExpression(QStringLiteral("\\p{Han}"))); }
+
+void SaveAsThenOpen(e2e::User& u, const QString& folder, const QString& projectMenu, const QString& saveAs,
+                    bool chinese) {
+  const QString chooser = QStringLiteral("QFileDialog");
+  u.ClickEntry(QStringLiteral("MenuBar"), projectMenu);
+  u.ClickEntry(projectMenu, saveAs);
+  u.WaitWindow(chooser);
+  // Qt's own texts of the chooser speak the program's language.
+  const QString nameLabel = u.Text(QStringLiteral("fileNameLabel"));
+  EXPECT_EQ(HasChinese(nameLabel), chinese) << nameLabel.toStdString();
+  u.Type(QStringLiteral("fileNameEdit"), QStringLiteral("inv1"));
+  u.Press(QStringLiteral("Return"));
+  u.WaitWindowGone(chooser);
+  const QString saved = folder + QStringLiteral("/inv1.vpj");
+  u.Wait(QStringLiteral("inv1.vpj written"), [&] { return QFileInfo::exists(saved); });
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/inv1"))) << "a file without its extension";
+  EXPECT_EQ(u.WaitText(QStringLiteral("CMainFrame"), QStringLiteral("Velmora -- inv1")),
+            QStringLiteral("Velmora -- inv1"));
+
+  // Another project first, so that the title tells which one the open
+  // dialog opened.
+  u.Click(QStringLiteral("32772"));  // Open Project
+  u.WaitWindow(chooser);
+  u.Type(QStringLiteral("fileNameEdit"), folder + QStringLiteral("/project.vpj"));
+  u.Press(QStringLiteral("Return"));
+  u.WaitWindowGone(chooser);
+  EXPECT_EQ(u.WaitText(QStringLiteral("CMainFrame"), QStringLiteral("Velmora -- project")),
+            QStringLiteral("Velmora -- project"));
+
+  // The open dialog (filter *.vpj) lists inv1.vpj in the project's folder.
+  u.Click(QStringLiteral("32772"));
+  u.WaitWindow(chooser);
+  QString view;
+  u.Wait(QStringLiteral("inv1.vpj listed"), [&] {
+    for (const QString& v : {QStringLiteral("listView"), QStringLiteral("treeView")})
+      if (u.HasEntry(v, QStringLiteral("inv1.vpj"))) view = v;
+    return !view.isEmpty();
+  });
+  u.DoubleClickEntry(view, QStringLiteral("inv1.vpj"));
+  u.WaitWindowGone(chooser);
+  EXPECT_EQ(u.WaitText(QStringLiteral("CMainFrame"), QStringLiteral("Velmora -- inv1")),
+            QStringLiteral("Velmora -- inv1"));
+}
+
+TEST_F(InverterListEndToEnd, SaveAsWithoutExtensionThenOpenInChinese) {
+  StartProgram(kChinese, 100, U("QX71"));
+  SaveAsThenOpen(user(), workDir(), U("工程(P)"), U("工程另存为"), true);
+}
+
+// Then the language switched to Chinese: the project restarts and Qt's own
+// texts follow (the chooser's labels).
+TEST_F(InverterListEndToEnd, SaveAsWithoutExtensionThenOpenInEnglish) {
+  StartProgram(kEnglish, 100, U("QX71"));
+  e2e::User& u = user();
+  SaveAsThenOpen(u, workDir(), QStringLiteral("Project(P)"), QStringLiteral("Save Project As"), false);
+  if (HasFatalFailure()) return;
+  u.ClickEntry(QStringLiteral("MenuBar"), QStringLiteral("Setting(S)"));
+  u.ClickEntry(QStringLiteral("Setting(S)"), QStringLiteral("Language Setting"));
+  u.WaitWindow(QStringLiteral("CLangSetDlg"));
+  u.Choose(QStringLiteral("1613"), QStringLiteral("Chinese"));
+  u.Click(QStringLiteral("1"));
+  EXPECT_EQ(u.Answer(QStringLiteral("Yes")), QStringLiteral("Language switching needs to restart the project, continue?"));
+  u.WaitWindowGone(QStringLiteral("CLangSetDlg"));
+  const QString projectMenu = U("工程(P)");
+  u.Wait(QStringLiteral("the Chinese menus"), [&] { return u.HasEntry(QStringLiteral("MenuBar"), projectMenu); });
+  u.ClickEntry(QStringLiteral("MenuBar"), projectMenu);
+  u.ClickEntry(projectMenu, U("工程另存为"));
+  u.WaitWindow(QStringLiteral("QFileDialog"));
+  const QString nameLabel = u.Text(QStringLiteral("fileNameLabel"));
+  EXPECT_TRUE(HasChinese(nameLabel)) << nameLabel.toStdString();
+  u.PressIn(QStringLiteral("QFileDialog"), QStringLiteral("Escape"));
+  u.WaitWindowGone(QStringLiteral("QFileDialog"));
 }
 
 TEST_F(InverterListEndToEnd, QX71InChinese) {

@@ -139,7 +139,15 @@ class ScopeEndToEnd : public e2e::ProgramTest {
   }
 
   void EveryFamily(int language);
+  // Opens the page and streams over the line until a fourth sweep is drawn,
+  // then stops the run.
+  void StreamSweeps(const StreamDrive& drive);
   void StreamPageMeasureAndFiles(const StreamDrive& drive);
+  // The serial line set in the communication settings dialog opened from
+  // the Setting menu: the pseudo-terminal of `drive`'s port typed into the
+  // port list, its station, 57600 baud, RTU.
+  void SetLineInCommunicationSettings(const StreamDrive& drive);
+  void StreamOnATypedLine(int language);
   void CaptureSingleContinuousAndModes(const StreamDrive& drive);
 };
 
@@ -156,9 +164,8 @@ void ScopeEndToEnd::EveryFamily(int language) {
   }
 }
 
-void ScopeEndToEnd::StreamPageMeasureAndFiles(const StreamDrive& drive) {
+void ScopeEndToEnd::StreamSweeps(const StreamDrive& drive) {
   e2e::User& u = user();
-  const QString tag = QString::number(drive.model);
   u.OpenTreePage({Pick("设备", "Device"), Pick("实时示波器", "Real-time oscilloscope")});
   EXPECT_EQ(u.WaitText(QStringLiteral("1171"), RunText()), RunText());
   // A sweep of few samples, so that the run soon fills several.
@@ -178,6 +185,13 @@ void ScopeEndToEnd::StreamPageMeasureAndFiles(const StreamDrive& drive) {
   if (drive.configured) {
     ASSERT_TRUE(DriveReaches(drive.port, drive.stopRegister, 0)) << "the stop write did not reach the drive";
   }
+}
+
+void ScopeEndToEnd::StreamPageMeasureAndFiles(const StreamDrive& drive) {
+  StreamSweeps(drive);
+  if (HasFatalFailure()) return;
+  e2e::User& u = user();
+  const QString tag = QString::number(drive.model);
 
   // Stopped (the sweep bar is enabled once the run has ended), the plot
   // shows the last sweep, which the sweep bar stands at; its arrows page
@@ -359,6 +373,63 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
   u.Wait(QStringLiteral("real-time mode"),
          [&] { return u.Shown(QStringLiteral("1171")) && !u.Shown(QStringLiteral("1022")); });
 }
+
+void ScopeEndToEnd::SetLineInCommunicationSettings(const StreamDrive& drive) {
+  e2e::User& u = user();
+  const QString dialog = QStringLiteral("CComSetDlg");
+  const QString menu = Pick("设置(S)", "Setting(S)");
+  u.ClickEntry(QStringLiteral("MenuBar"), menu);
+  u.ClickEntry(menu, Pick("通信设置", "Communication Setting"));
+  // A machine without serial ports says so before the dialog shows.
+  u.Wait(QStringLiteral("the communication settings"),
+         [&] { return u.Windows().contains(dialog) || u.MessageShown().has_value(); });
+  if (u.MessageShown()) {
+    EXPECT_EQ(u.Answer(), Pick("本机没有串口！", "No serial port!"));
+  }
+  u.WaitWindow(dialog);
+  const QString line = cloud().SerialPath(drive.port);
+  ASSERT_FALSE(line.isEmpty());
+  u.Type(QStringLiteral("1013"), line);
+  // Stations of an inverter project count from 0.
+  PickEntry(QStringLiteral("1012"), drive.port, QString::number(drive.port));
+  PickEntry(QStringLiteral("1014"), 6, QStringLiteral("57600"));
+  PickEntry(QStringLiteral("1016"), 1, QStringLiteral("RTU"));
+  EXPECT_EQ(u.Text(QStringLiteral("1013")), line);
+  u.Click(QStringLiteral("1"));
+  u.WaitWindowGone(dialog);
+}
+
+void ScopeEndToEnd::StreamOnATypedLine(int language) {
+  const StreamDrive& drive = kDrives[2];  // the QX71 of port 1
+  ASSERT_EQ(drive.model, 100);
+  StartProgram(language, drive.model, U(drive.deviceName));
+  SetLineInCommunicationSettings(drive);
+  if (HasFatalFailure()) return;
+  ConnectThroughCloud(U(drive.portName));
+  StreamSweeps(drive);
+  if (HasFatalFailure()) return;
+  // The project keeps the line: saved and opened again, the dialog shows it.
+  const QDateTime before = e2e::ModifiedAt(projectPath());
+  user().Click(QStringLiteral("32774"));  // Save Project
+  ASSERT_TRUE(e2e::WrittenAgain(projectPath(), before)) << "the project was not saved";
+  RestartProgram();
+  e2e::User& u = user();
+  const QString menu = Pick("设置(S)", "Setting(S)");
+  u.ClickEntry(QStringLiteral("MenuBar"), menu);
+  u.ClickEntry(menu, Pick("通信设置", "Communication Setting"));
+  u.WaitWindow(QStringLiteral("CComSetDlg"));
+  EXPECT_EQ(u.Text(QStringLiteral("1013")), cloud().SerialPath(drive.port));
+  EXPECT_EQ(u.Text(QStringLiteral("1014")), QStringLiteral("57600"));
+  u.Click(QStringLiteral("2"));
+  u.WaitWindowGone(QStringLiteral("CComSetDlg"));
+}
+
+// A project without a serial line: the line is typed into the
+// communication settings reached from the project-mode menu, then the
+// oscilloscope streams on it.
+TEST_F(ScopeEndToEnd, StreamsOnALineTypedInTheSettingsInChinese) { StreamOnATypedLine(kChinese); }
+
+TEST_F(ScopeEndToEnd, StreamsOnALineTypedInTheSettingsInEnglish) { StreamOnATypedLine(kEnglish); }
 
 TEST_F(ScopeEndToEnd, EveryFamilyInChinese) { EveryFamily(kChinese); }
 

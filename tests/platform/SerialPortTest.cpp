@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "platform/SerialPortList.h"
 #include "support/PtyPair.h"
@@ -459,6 +460,29 @@ TEST(ListSerialPorts, FindsRealPortsInAFakeTree) {
   EXPECT_EQ(description("rfcomm1"), "Bluetooth serial port");
 
   EXPECT_TRUE(platform::ListSerialPorts(root.file("nowhere"), sys).empty());
+}
+
+TEST(ListSerialPorts, StableNamesFollowTheDeviceNodes) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir root;
+  const std::string dev = root.file("dev"), sys = root.file("sys/class/tty"), byId = dev + "/serial/by-id";
+  fs::create_directories(byId);
+  fs::create_directories(sys);
+  for (const char* n : {"ttyUSB0", "ttyACM1"}) ASSERT_TRUE(testsupport::WriteFileBytes(dev + "/" + n, ""));
+  fs::create_symlink("../../ttyUSB0", byId + "/usb-FTDI_FT232R_USB_UART_A10K-if00-port0");
+  fs::create_symlink("../../ttyACM1", byId + "/usb-Acme_Drive_Link_7-if00");
+  fs::create_symlink("../../ttyUSB9", byId + "/usb-gone-if00-port0");  // unplugged: no device
+  ASSERT_TRUE(testsupport::WriteFileBytes(byId + "/notes.txt", ""));    // not a link
+
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const auto& p : platform::ListSerialPorts(dev, sys)) shown.emplace_back(p.path, p.description.toStdString());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {dev + "/ttyACM1", "USB modem (CDC ACM)"},
+      {dev + "/ttyUSB0", "USB serial port"},
+      {byId + "/usb-Acme_Drive_Link_7-if00", "USB modem (CDC ACM)"},
+      {byId + "/usb-FTDI_FT232R_USB_UART_A10K-if00-port0", "USB serial port"},
+  };
+  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStyleOption>
 #include <QTest>
@@ -168,6 +169,27 @@ std::vector<CutCaption> CutCaptions(const QWidget& root) {
     else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) CheckButton(out, b);
     else if (const auto* g = qobject_cast<const QGroupBox*>(w)) CheckGroup(out, g);
     else if (const auto* h = qobject_cast<const QHeaderView*>(w)) CheckHeader(out, h);
+  }
+  return out;
+}
+
+std::vector<std::string> ChineseCaptions(const QWidget& root) {
+  const QRegularExpression han(QStringLiteral("\\p{Han}"));
+  std::vector<std::string> out;
+  auto check = [&](const QWidget* w, const QString& text) {
+    if (text.contains(han)) out.push_back((w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                                     : w->objectName())
+                                              .toStdString() +
+                                          ": " + text.toStdString());
+  };
+  for (const QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&root)) continue;
+    if (const auto* l = qobject_cast<const QLabel*>(w)) check(w, l->text());
+    else if (const auto* b = qobject_cast<const QAbstractButton*>(w)) check(w, b->text());
+    else if (const auto* g = qobject_cast<const QGroupBox*>(w)) check(w, g->title());
+    else if (const auto* h = qobject_cast<const QHeaderView*>(w); h && h->model())
+      for (int i = 0; i < h->count(); ++i)
+        if (!h->isSectionHidden(i)) check(w, h->model()->headerData(i, h->orientation()).toString());
   }
   return out;
 }

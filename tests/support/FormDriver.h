@@ -55,6 +55,12 @@ struct CutCaption {
 std::vector<CutCaption> CutCaptions(const QWidget& root);
 std::string Describe(const std::vector<CutCaption>& cuts);
 
+// Every shown label, button, check box, group box title and heading below
+// `root` that holds a Chinese character, as "name: text": what the English
+// program must not show. (Window titles are left out: they may carry the
+// user's names, such as a DTU's.)
+std::vector<std::string> ChineseCaptions(const QWidget& root);
+
 template <class T>
 T* Find(const QWidget& root, const Id& id) {
   T* c = root.findChild<T*>(id.name);

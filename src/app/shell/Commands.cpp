@@ -24,7 +24,10 @@ MenuEntry Sub(const char16_t* text, std::vector<MenuEntry> children) {
 MenuEntry Recent(bool zh) { return E(cmd::kRecentFirst, zh ? u"最近的文件" : u"Recent File"); }
 
 // Menus of the project-mode resources; `extra` adds the project menus of
-// the inverter (33009) or servo/PLC (33015) project.
+// the inverter (33009) or servo/PLC (33015) project. Setting also holds the
+// communication settings of the run modes, so that the local serial line of
+// the oscilloscope, the IO trace and broadcast writes can be set in project
+// mode too.
 std::vector<MenuEntry> ProjectMenus(bool zh, int extra) {
   std::vector<MenuEntry> m;
   m.push_back(Sub(zh ? u"云用户(&U)" : u"Users(&U)",
@@ -47,7 +50,8 @@ std::vector<MenuEntry> ProjectMenus(bool zh, int extra) {
                      E(cmd::kManualFrame, zh ? u"手动组帧" : u"Manual framing")}));
   }
   m.push_back(Sub(zh ? u"设置(&S)" : u"Setting(&S)",
-                  {E(cmd::kLanguageSetting, zh ? u"语言设置" : u"Language Setting")}));
+                  {E(cmd::kCommSettings, zh ? u"通信设置" : u"Communication Setting"),
+                   E(cmd::kLanguageSetting, zh ? u"语言设置" : u"Language Setting")}));
   m.push_back(Sub(zh ? u"视图(&V)" : u"View(&V)", {E(cmd::kStatusBar, zh ? u"状态栏" : u"Status")}));
   m.push_back(Sub(zh ? u"窗口排列方式(&W)" : u"Window Arrangement Mode(&W)",
                   {E(cmd::kCascade, zh ? u"重叠方式" : u"Stack Mode"), E(cmd::kTile, zh ? u"平铺方式" : u"Tiled Mode"),

@@ -2,6 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
+#include "platform/QtLanguage.h"
 
 namespace shell {
 
@@ -14,6 +15,7 @@ LanguageOutcome ApplyLanguageChoice(ILanguageShell& shell, int selected) {
 
   auto setLanguage = [&] {
     g_LanguageType.store(static_cast<uint8_t>(s));
+    platform::FollowQtLanguage(static_cast<uint8_t>(s));  // Qt's own texts too
     shell.WriteLanguage(s);
   };
 

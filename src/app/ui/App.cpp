@@ -15,6 +15,7 @@
 #include "comm/RegisterLink.h"
 #include "app/ui/MainFrame.h"
 #include "nobra/DbInterface.h"
+#include "platform/QtLanguage.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QApplication>
@@ -60,8 +61,10 @@ CZamrelApp::CZamrelApp(StartOptions options)
 CZamrelApp::~CZamrelApp() { ExitInstance(); }
 
 bool CZamrelApp::InitInstance() {
-  // Everything before the language is read shows in Chinese.
+  // Everything before the language is read shows in Chinese, Qt's own
+  // texts included.
   g_LanguageType.store(0);
+  platform::FollowQtLanguage(0);
   g_ProjectBlock.m_bProjectOpen.store(0);
   g_AppDir = options_.appDir;
   recent_.Load(profile_);
@@ -80,6 +83,7 @@ bool CZamrelApp::InitInstance() {
   const shell::SystemSettings settings = shell::ReadSystemSettings(config_);
   g_RunMode.store(settings.runMode);
   g_LanguageType.store(settings.language);
+  platform::FollowQtLanguage(settings.language);  // 10 (ask) keeps Chinese until the choice
   if (settings.language == 10) {
     StartupLanguage startup(config_);
     CLangSetDlg dlg([&startup](int s) { return shell::ApplyLanguageChoice(startup, s); });

@@ -210,7 +210,9 @@ QString AnswerItem(QWidget* w, const QString& text) {
   if (!index.isValid()) return Error(QStringLiteral("no entry ") + text);
   bool open = true;
   if (auto* tree = qobject_cast<QTreeView*>(view)) {
-    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) open = open && tree->isExpanded(p);
+    // Folders above the view's root (a file chooser's folder) are not shown.
+    for (QModelIndex p = index.parent(); p.isValid() && p != tree->rootIndex(); p = p.parent())
+      open = open && tree->isExpanded(p);
   }
   QWidget* port = view->viewport();
   return Ok(ScreenRect(port, view->visualRect(index)) + ScreenRect(port, port->rect())

@@ -74,12 +74,21 @@ int PortIndex(const QStringList& ports, const QString& name) {
   return 0;
 }
 
+QStringList PortItems(const QStringList& machinePorts, const QString& projectPort) {
+  QStringList items = machinePorts;
+  if (!projectPort.startsWith(u'/')) return items;
+  for (const QString& p : machinePorts)
+    if (p.startsWith(projectPort)) return items;
+  items << projectPort;
+  return items;
+}
+
 void TakeLists(const ListTexts& l) {
   g_BaudRate = l.baud.toUInt();
   g_DataBits = static_cast<uint8_t>(l.dataBits.toUInt());
   g_StopBits = static_cast<uint8_t>(l.stopBits.toUInt());
   g_StationAddress = static_cast<uint8_t>(l.station.toUInt() & 0xFF);
-  g_ComPortName.set(l.port);
+  g_ComPortName.set(l.port.trimmed());
   if (l.protocol == u"ASCII") g_ProtocolMode = 0;
   else if (l.protocol == u"RTU") g_ProtocolMode = 1;
   if (l.parityIndex >= 0 && l.parityIndex <= 2) g_ParityIndex = static_cast<uint8_t>(l.parityIndex);

@@ -42,6 +42,10 @@ int ProtocolIndex(uint8_t protocol);    // 0 ASCII, else 1 (TCP shows as RTU)
 int DataBitsIndex(uint8_t dataBits);    // 0 for 7, else 1
 // The first port whose name begins with `name`; 0 when none does; -1 for no ports.
 int PortIndex(const QStringList& ports, const QString& name);
+// The port list: the machine's serial ports, then the project's port when it
+// is a device path none of them begins with (a pseudo-terminal typed before),
+// so that the project keeps it.
+QStringList PortItems(const QStringList& machinePorts, const QString& projectPort);
 
 // The lists' selections as the dialog reads them.
 struct ListTexts {

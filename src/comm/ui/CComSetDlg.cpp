@@ -141,8 +141,10 @@ CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
   });
   connect(&timer9_, &QTimer::timeout, this, &CComSetDlg::OnSearchTooLong);
 
-  // Ports.
-  const QStringList ports = PortSource() ? PortSource()() : MachinePorts();
+  // Ports: the machine's, and a device path may be typed (a pseudo-terminal).
+  port1013_->SetTypable(true);
+  port1013_->setMinimumWidth(180);  // room for a typed path
+  const QStringList ports = comm::PortItems(PortSource() ? PortSource()() : MachinePorts(), g_ComPortName.get());
   m_Ports.clear();
   for (const QString& p : ports) {
     port1013_->addItem(p);
@@ -248,7 +250,7 @@ void CComSetDlg::OnConnect() {
   if (!m_bConnectEnabled || connecting_ || worker_.Running()) return;
   TakeLists();
   status1008_->setText(QString());
-  if (port1013_->currentText().isEmpty()) return;
+  if (port1013_->currentText().trimmed().isEmpty()) return;
   comm::CDriveLink& serial = comm::g_DriveLink;
   if (!serial.OpenRaw()) {
     if (situation_ == comm::ComSetSituation::Project) {
@@ -292,8 +294,8 @@ void CComSetDlg::OnDetect() {
     return;
   }
   m_flags.detecting = 1;
-  g_ComPortName.set(port1013_->currentText());
-  if (port1013_->currentText().isEmpty()) {
+  g_ComPortName.set(port1013_->currentText().trimmed());
+  if (g_ComPortName.get().isEmpty()) {
     m_flags.detecting = 0;
     return;
   }

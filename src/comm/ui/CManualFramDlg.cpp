@@ -115,8 +115,8 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : kit::FormDialog(parent) {
   log2307_ = new CMenuRichEdit(this, this);
   log2307_->setObjectName(kit::IdName(2307));
   log2307_->setFont(LogFont());
-  auto* ok = kit::MakeButton(this, 1, QStringLiteral("确定"));
-  auto* cancel = kit::MakeButton(this, 2, QStringLiteral("取消"));
+  auto* ok = kit::MakeButton(this, 1, Pick("确定", "OK"));
+  auto* cancel = kit::MakeButton(this, 2, Pick("取消", "Cancel"));
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <QMouseEvent>
@@ -106,6 +107,33 @@ void CWEComboBox::hidePopup() {
   update();
 }
 
+void CWEComboBox::SetTypable(bool typable) {
+  setEditable(typable);
+  if (!typable) return;
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);  // what is typed stays as typed
+  QPalette pal = lineEdit()->palette();
+  pal.setColor(QPalette::Base, kFaceFill);
+  lineEdit()->setPalette(pal);
+  lineEdit()->setFrame(false);
+  PlaceEditor();
+}
+
+void CWEComboBox::PlaceEditor() {
+  if (QLineEdit* edit = lineEdit())
+    edit->setGeometry(QRect(kFaceTextLeft, 1, std::max(0, ArrowButtonRect().left() - kFaceTextLeft), height() - 2));
+}
+
+void CWEComboBox::resizeEvent(QResizeEvent* e) {
+  QComboBox::resizeEvent(e);
+  PlaceEditor();
+}
+
+void CWEComboBox::showEvent(QShowEvent* e) {
+  QComboBox::showEvent(e);
+  PlaceEditor();
+}
+
 void CWEComboBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect client = rect();
@@ -119,6 +147,7 @@ void CWEComboBox::paintEvent(QPaintEvent*) {
   const QRect src(frame * kArrowFrameWidth, 0, std::min(button.width(), strip_.width() - frame * kArrowFrameWidth), srcH);
   p.drawImage(QPoint(button.left(), button.top() + (button.height() - srcH) / 2), strip_, src);
 
+  if (lineEdit()) return;  // the edit shows the text
   const QString full = currentText();
   const QString shown = FaceText();
   const QSize measured = fontMetrics().size(Qt::TextShowMnemonic, full);

@@ -37,13 +37,20 @@ class CWEComboBox : public QComboBox {
 
   void showPopup() override;
   void hidePopup() override;
+  // An editable list (a name may be typed) keeps its edit inside the face,
+  // left of the arrow button, on the face's fill.
+  void SetTypable(bool typable);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
 
  private:
+  void PlaceEditor();
+
   QImage strip_;
   wecombo::ArrowState arrow_;
   bool listOpen_ = false;

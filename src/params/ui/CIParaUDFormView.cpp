@@ -260,11 +260,10 @@ void CIParaUDFormView::OnExport() {
   platform::Profile profile;
   const QString folder = params::list::ListFolder(profile, FolderEntry());
   const QString filter = T("参数文件 (*.xls)|*.xls||", "Parameter File (*.xls)|*.xls||");
-  QString path = dlg::GetSaveFileName(this, T("自定义参数表保存", "UD Parameter List saves as"),
-                                      QDir(folder).filePath(page_.ProposedExportName(folder)),
-                                      dlg::ChooserFilter(filter));
+  const QString path = dlg::GetSaveFileName(this, T("自定义参数表保存", "UD Parameter List saves as"),
+                                            QDir(folder).filePath(page_.ProposedExportName(folder)),
+                                            dlg::ChooserFilter(filter));
   if (path.isEmpty()) return;
-  if (params::list::LowerExtension(path).isEmpty()) path += QStringLiteral(".xls");
   params::list::RememberListFolder(profile, FolderEntry(), path);
   page_.ExportSheet(path);
 }

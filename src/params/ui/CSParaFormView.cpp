@@ -186,11 +186,11 @@ void CSParaFormView::OnExport() {
   list_->setFocus();
   platform::Profile profile;
   const QString folder = params::list::ListFolder(profile, FolderEntry());
-  QString path = dlg::GetSaveFileName(this, langtext::Pick(QStringLiteral("参数表保存"), QStringLiteral("Parameter List saves as")),
-                                      QDir(folder).filePath(params::servo::ProposedExportName(folder)),
-                                      dlg::ChooserFilter(params::servo::ExportFilter(mode)));
+  const QString path =
+      dlg::GetSaveFileName(this, langtext::Pick(QStringLiteral("参数表保存"), QStringLiteral("Parameter List saves as")),
+                           QDir(folder).filePath(params::servo::ProposedExportName(folder)),
+                           dlg::ChooserFilter(params::servo::ExportFilter(mode)));
   if (path.isEmpty()) return;
-  if (params::list::LowerExtension(path).isEmpty()) path += QStringLiteral(".xls");
   params::list::RememberListFolder(profile, FolderEntry(), path);
   params::servo::ExportList(page_, path, mode);
 }

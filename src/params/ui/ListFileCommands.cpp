@@ -38,11 +38,10 @@ void ExportInverterList(CIParaFormView& view) {
   platform::Profile profile;
   const QString folder = params::list::ListFolder(profile, Entry());
   const QString ext = g_RunMode.load() != 0 ? QStringLiteral(".par") : QStringLiteral(".xls");
-  QString path = dlg::GetSaveFileName(&view, T("参数表保存", "Parameter List saves as"),
-                                      QDir(folder).filePath(page.ProposedExportName(folder) + ext),
-                                      dlg::ChooserFilter(page.ExportFilter()));
+  const QString path = dlg::GetSaveFileName(&view, T("参数表保存", "Parameter List saves as"),
+                                            QDir(folder).filePath(page.ProposedExportName(folder) + ext),
+                                            dlg::ChooserFilter(page.ExportFilter()));
   if (path.isEmpty()) return;
-  if (params::list::LowerExtension(path).isEmpty()) path += ext;
   params::list::RememberListFolder(profile, Entry(), path);
   page.ExportList(path, parMode);
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogRunner.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace dlg {
 
@@ -17,9 +18,78 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
   return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
+namespace {
+
+// The save chooser itself. At Save it takes the chosen filter entry's
+// extension as its default suffix, so that the name it asks about before
+// overwriting is the name written.
+class SaveChooser : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void accept() override {
+    setDefaultSuffix(FilterExtension(selectedNameFilter()).mid(1));
+    QFileDialog::accept();
+  }
+};
+
+QString RunSaveChooser(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                       QString* selectedFilter) {
+  SaveChooser d(parent, caption, QString(), filter);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setFileMode(QFileDialog::AnyFile);
+  if (!dir.isEmpty()) {
+    const QFileInfo start(dir);
+    if (start.isDir()) {
+      d.setDirectory(dir);
+    } else {
+      d.setDirectory(start.absolutePath());
+      d.selectFile(start.fileName());
+    }
+  }
+  if (d.exec() != QDialog::Accepted) return {};
+  *selectedFilter = d.selectedNameFilter();
+  return d.selectedFiles().value(0);
+}
+
+}  // namespace
+
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-  if (g_handler) return g_handler->SaveFileName(parent, caption, dir, filter);
-  return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+  QString entry = FilterEntries(filter).value(0);
+  const QString typed = g_handler ? g_handler->SaveFileName(parent, caption, dir, filter, &entry)
+                                  : RunSaveChooser(parent, caption, dir, filter, &entry);
+  return WithFilterExtension(typed, entry);
+}
+
+QStringList FilterEntries(const QString& filter) {
+  QStringList entries;
+  for (const QString& e : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts))
+    if (!e.trimmed().isEmpty()) entries << e.trimmed();
+  return entries;
+}
+
+QString FilterExtension(const QString& entry) {
+  // The patterns stand in the last parentheses ("Sheet (*.xls *.xlsx)"), or
+  // the entry is patterns only ("*.vpj").
+  QString patterns = entry.trimmed();
+  const qsizetype open = patterns.lastIndexOf(u'(');
+  const qsizetype close = patterns.lastIndexOf(u')');
+  if (open >= 0 && close > open) patterns = patterns.mid(open + 1, close - open - 1);
+  else if (open >= 0 || close >= 0) return {};
+  const QString first = patterns.split(u' ', Qt::SkipEmptyParts).value(0);
+  if (!first.startsWith(QStringLiteral("*.")) || first.size() < 3) return {};
+  const QString ext = first.mid(2);
+  for (const QChar c : ext)
+    if (c == u'*' || c == u'?' || c == u'[' || c == u']' || c == u'.' || c == u'/' || c.isSpace()) return {};
+  return u'.' + ext;
+}
+
+QString WithFilterExtension(const QString& path, const QString& entry) {
+  if (path.isEmpty()) return path;
+  const QString name = QFileInfo(path).fileName();
+  if (name.isEmpty() || name.contains(u'.')) return path;
+  return path + FilterExtension(entry);
 }
 
 QString ChooserFilter(const QString& filter) {
@@ -40,7 +110,7 @@ ScriptedDialogs::~ScriptedDialogs() { SetHandler(previous_); }
 
 void ScriptedDialogs::OnNextDialog(std::function<int(QDialog&)> answer) { answers_.push_back(std::move(answer)); }
 
-void ScriptedDialogs::AnswerFile(const QString& path) { files_.push_back(path); }
+void ScriptedDialogs::AnswerFile(const QString& path, int filterEntry) { files_.push_back({path, filterEntry}); }
 
 int ScriptedDialogs::Run(QDialog& dialog) {
   ran_ << (dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className()) : dialog.objectName());
@@ -52,25 +122,29 @@ int ScriptedDialogs::Run(QDialog& dialog) {
   return result;
 }
 
-QString ScriptedDialogs::NextFile(const QString& caption, const QString& filter) {
+ScriptedDialogs::FileAnswer ScriptedDialogs::NextFile(const QString& caption, const QString& filter) {
   fileCaptions_ << caption;
   fileFilters_ << filter;
   if (files_.empty()) return {};
-  QString p = files_.front();
+  FileAnswer a = files_.front();
   files_.pop_front();
-  return p;
+  return a;
 }
 
 QString ScriptedDialogs::OpenFileName(QWidget*, const QString& caption, const QString&, const QString& filter) {
-  return NextFile(caption, filter);
+  return NextFile(caption, filter).path;
 }
 
-QString ScriptedDialogs::SaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter) {
-  return NextFile(caption, filter);
+QString ScriptedDialogs::SaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter,
+                                      QString* selectedFilter) {
+  const FileAnswer a = NextFile(caption, filter);
+  const QStringList entries = FilterEntries(filter);
+  if (a.filterEntry >= 0 && a.filterEntry < entries.size()) *selectedFilter = entries[a.filterEntry];
+  return a.path;
 }
 
 QString ScriptedDialogs::ExistingDirectory(QWidget*, const QString& caption, const QString&) {
-  return NextFile(caption, {});
+  return NextFile(caption, {}).path;
 }
 
 }  // namespace dlg

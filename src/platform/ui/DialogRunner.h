@@ -18,7 +18,10 @@ class IDialogHandler {
   virtual int Run(QDialog& dialog) = 0;
   // A chosen path, or an empty text for Cancel.
   virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
-  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
+  // The name as typed; `selectedFilter` holds the filter's first entry and
+  // may be set to the entry the user chose.
+  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                               QString* selectedFilter) = 0;
   virtual QString ExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
 };
 
@@ -29,11 +32,25 @@ void SetHandler(IDialogHandler* handler);
 // value given to done()).
 int Exec(QDialog& dialog);
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+// A save chooser: a name typed without an extension gets the extension of
+// the chosen filter entry ("inv1" under "Project File(*.vpj)" is
+// "inv1.vpj"); a typed extension is kept. The real dialog asks before
+// overwriting the name with its extension.
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 
 // "text|pattern|text|pattern||" as a chooser's filter ("text;;text").
 QString ChooserFilter(const QString& filter);
+
+// The entries of a chooser's filter ("a (*.x);;b (*.y)").
+QStringList FilterEntries(const QString& filter);
+// The extension a filter entry names with its first pattern: ".vpj" for
+// "Project File(*.vpj)" or "*.vpj", ".xls" for "Sheet (*.xls *.xlsx)";
+// empty where the pattern names none ("*", "*.*", "BMP Files").
+QString FilterExtension(const QString& entry);
+// `path` with the entry's extension appended when its file name has no
+// dot; otherwise (or for an empty path or entry without extension) as it is.
+QString WithFilterExtension(const QString& path, const QString& entry);
 
 // The tests' handler. Dialog answers are taken in order: each is a function
 // that may work the dialog's controls and returns the result. With no answer
@@ -46,7 +63,9 @@ class ScriptedDialogs : public IDialogHandler {
   ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
   void OnNextDialog(std::function<int(QDialog&)> answer);
-  void AnswerFile(const QString& path);
+  // The next file chooser answers `path` as typed; a save chooser with the
+  // filter's entry `filterEntry` chosen (the first by default).
+  void AnswerFile(const QString& path, int filterEntry = 0);
 
   // Class names (or object names where set) of the dialogs run, in order.
   const QStringList& ran() const { return ran_; }
@@ -56,14 +75,19 @@ class ScriptedDialogs : public IDialogHandler {
 
   int Run(QDialog& dialog) override;
   QString OpenFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
-  QString SaveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+  QString SaveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
+                       QString* selectedFilter) override;
   QString ExistingDirectory(QWidget*, const QString& caption, const QString& dir) override;
 
  private:
-  QString NextFile(const QString& caption, const QString& filter);
+  struct FileAnswer {
+    QString path;
+    int filterEntry = 0;
+  };
+  FileAnswer NextFile(const QString& caption, const QString& filter);
 
   std::deque<std::function<int(QDialog&)>> answers_;
-  std::deque<QString> files_;
+  std::deque<FileAnswer> files_;
   QStringList ran_, fileCaptions_, fileFilters_;
   IDialogHandler* previous_ = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "platform/ui/QtMessagePresenter.h"
 
+#include "platform/QtLanguage.h"
 #include "platform/WorkerRunner.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -45,6 +47,21 @@ int AnswerOf(int standardButton) {
   }
 }
 
+QString ButtonText(int standardButton, uint8_t language) {
+  const char* source = nullptr;
+  switch (standardButton) {
+    case QMessageBox::Ok: source = "OK"; break;
+    case QMessageBox::Cancel: source = "Cancel"; break;
+    case QMessageBox::Abort: source = "Abort"; break;
+    case QMessageBox::Retry: source = "Retry"; break;
+    case QMessageBox::Ignore: source = "Ignore"; break;
+    case QMessageBox::Yes: source = "&Yes"; break;
+    case QMessageBox::No: source = "&No"; break;
+    default: return {};
+  }
+  return platform::QtText(language, "QPlatformTheme", source);
+}
+
 namespace {
 
 int ShowBox(const Message& m) {
@@ -52,6 +69,11 @@ int ShowBox(const Message& m) {
   QMessageBox box(static_cast<QMessageBox::Icon>(s.icon), m.caption, m.text,
                   static_cast<QMessageBox::StandardButtons>(s.buttons), QApplication::activeWindow());
   box.setDefaultButton(static_cast<QMessageBox::StandardButton>(s.defaultButton));
+  // The buttons speak the box's language: English for the English boxes,
+  // Chinese for the others.
+  const uint8_t language = m.languageId == 1033 ? 1 : 0;
+  for (QAbstractButton* b : box.buttons())
+    if (const QString text = ButtonText(box.standardButton(b), language); !text.isEmpty()) b->setText(text);
   if (m.flags & kTaskModal) box.setWindowModality(Qt::ApplicationModal);
   return AnswerOf(box.exec());
 }

@@ -22,5 +22,8 @@ struct BoxStyle {
 BoxStyle StyleOf(uint32_t flags);
 // The answer code for a pressed standard button.
 int AnswerOf(int standardButton);
+// The caption of a standard button in a language (0 Chinese, 1 English);
+// empty for a button a box never shows.
+QString ButtonText(int standardButton, uint8_t language);
 
 }  // namespace msg

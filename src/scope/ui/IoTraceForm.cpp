@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -104,11 +103,6 @@ uint32_t ColourRef(const QColor& c) {
 
 QColor FromColourRef(uint32_t c) { return QColor(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF); }
 
-QString WithExtension(QString path) {
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".iovog");
-  return path;
-}
-
 }  // namespace
 
 // ---- COPSaveDlg ----
@@ -141,8 +135,8 @@ void COPSaveDlg::accept() {
     if (radios_[static_cast<std::size_t>(k)]->isChecked()) g_AutoSaveInterval = AutoSaveIntervalOfRadio(1192 + k);
   const QString folder = page_.StartFolder();
   const QString start = QDir(folder).filePath(page_.AutoSaveName(folder));
-  const QString path = WithExtension(
-      dlg::GetSaveFileName(this, Pick("图片保存", "Picture saves as"), start, QStringLiteral("(*.iovog)")));
+  const QString path =
+      dlg::GetSaveFileName(this, Pick("图片保存", "Picture saves as"), start, QStringLiteral("(*.iovog)"));
   if (path.isEmpty()) {
     reject();
     return;
@@ -326,8 +320,8 @@ void CIOSCIOFormView::Save() {
   if (!page_.saveEnabled()) return;
   const QString folder = page_.StartFolder();
   const QString start = QDir(folder).filePath(page_.SaveName(folder));
-  const QString path = WithExtension(
-      dlg::GetSaveFileName(this, Pick("图片保存", "Picture saves as"), start, QStringLiteral("(*.iovog)")));
+  const QString path =
+      dlg::GetSaveFileName(this, Pick("图片保存", "Picture saves as"), start, QStringLiteral("(*.iovog)"));
   if (path.isEmpty()) return;
   page_.RememberFolder(path);
   page_.Save(path);

@@ -546,9 +546,8 @@ void CIOSCFormView::TriggerSettings() {
 
 void CIOSCFormView::SaveWaveform() {
   if (!page_.saveAllowed()) return;
-  QString path = ChosenPath(FileKind::Waveform, true);
+  const QString path = ChosenPath(FileKind::Waveform, true);
   if (path.isEmpty()) return;
-  if (!path.endsWith(QStringLiteral(".vog"), Qt::CaseInsensitive)) path += QStringLiteral(".vog");
   page_.SaveWaveform(path);
 }
 
@@ -563,16 +562,14 @@ void CIOSCFormView::ImportWaveform() {
 
 void CIOSCFormView::ExportData() {
   if (!page_.saveAllowed()) return;
-  QString path = ChosenPath(FileKind::Sheet, true);
+  const QString path = ChosenPath(FileKind::Sheet, true);
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xls");
   page_.ExportSheet(path);
 }
 
 void CIOSCFormView::Screenshot() {
-  QString path = ChosenPath(FileKind::Picture, true);
+  const QString path = ChosenPath(FileKind::Picture, true);
   if (path.isEmpty()) return;
-  if (!path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) path += QStringLiteral(".bmp");
   const bool existed = QFileInfo::exists(path);
   if (existed && !QFile::remove(path)) {
     msg::Say(g_LanguageType.load(), QStringLiteral("覆盖文件时出错！"), QStringLiteral("Overlay file failure!"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -56,6 +57,21 @@ TEST(Menus, ContentsPerResource) {
   EXPECT_TRUE(Has(309, cmd::kGainAdjustment));
   EXPECT_FALSE(Has(309, cmd::kUserDefined));
   EXPECT_TRUE(Has(127, cmd::kManualFrame));
+  // Every project-mode resource's Setting menu: the communication settings,
+  // then the language.
+  for (int r : {128, 307, 377, 378, 127, 309}) {
+    SCOPED_TRACE(r);
+    const std::vector<MenuEntry> menus = MenuContents(r);
+    const auto setting = std::find_if(menus.begin(), menus.end(), [](const MenuEntry& m) {
+      return m.text == QStringLiteral("Setting(&S)") || m.text == QStringLiteral("设置(&S)");
+    });
+    ASSERT_NE(setting, menus.end());
+    ASSERT_EQ(setting->children.size(), 2u);
+    EXPECT_EQ(setting->children[0].command, cmd::kCommSettings);
+    EXPECT_EQ(setting->children[0].text, r == 128 || r == 377 || r == 127 ? QStringLiteral("通信设置")
+                                                                          : QStringLiteral("Communication Setting"));
+    EXPECT_EQ(setting->children[1].command, cmd::kLanguageSetting);
+  }
   EXPECT_EQ(CommandsOf(2311), (std::vector<int>{cmd::kCommSettings, cmd::kDeviceType, cmd::kReleasePort,
                                                  cmd::kDriveInformation, cmd::kHelp, cmd::kAbout}));
   EXPECT_EQ(CommandsOf(2476), (std::vector<int>{cmd::kCommSettings, cmd::kReleasePort, cmd::kHelp, cmd::kAbout}));

@@ -621,6 +621,8 @@ TEST_F(Shell, RecentFilesOpenAndAMissingOneStays) {
 
 TEST_F(Shell, LanguageSwitchRestartsTheProject) {
   ASSERT_TRUE(Start());
+  // Qt's own texts start in the program's language (English).
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   const QString path = NewProject(QStringLiteral("lang"), QStringLiteral("QX71/QX73"));
   const QString englishRoot = frame().tree()->topLevelItem(0)->child(0)->text(0);
   g_ProjectModified.store(1);
@@ -642,6 +644,9 @@ TEST_F(Shell, LanguageSwitchRestartsTheProject) {
   EXPECT_NE(frame().tree()->topLevelItem(0)->child(0)->text(0), englishRoot);
   EXPECT_EQ(frame().treePane()->windowTitle(), QStringLiteral("工程"));
   EXPECT_TRUE(QString::fromStdString(testsupport::ReadFileBytes(dir.file("config.ini"))).contains("LanguageType=0"));
+  // Qt's own texts (file and print dialogs, box buttons) switched with it.
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
 }
 
 TEST_F(Shell, HelpSaysWhenTheDocumentIsMissingAndAboutShowsItsRows) {

@@ -46,6 +46,20 @@ TEST(ComSettings, ListsAndSelections) {
   EXPECT_EQ(comm::PortIndex(ports, QStringLiteral("/dev/ttyUSB")), 1);
   EXPECT_EQ(comm::PortIndex(ports, QStringLiteral("COM1")), 0);
   EXPECT_EQ(comm::PortIndex({}, QStringLiteral("COM1")), -1);
+  // The project's port joins the list when it is a device path none of the
+  // machine's ports begins with.
+  const struct {
+    const char* project;
+    QStringList items;
+  } kept[] = {
+      {"/dev/pts/3", ports + QStringList{QStringLiteral("/dev/pts/3")}},
+      {"/dev/ttyUSB1", ports},
+      {"/dev/ttyUSB", ports},  // a prefix picks its port, as before
+      {"COM1", ports},
+      {"", ports},
+  };
+  for (const auto& k : kept) EXPECT_EQ(comm::PortItems(ports, QString::fromUtf8(k.project)), k.items) << k.project;
+  EXPECT_EQ(comm::PortItems({}, QStringLiteral("/dev/pts/7")), QStringList{QStringLiteral("/dev/pts/7")});
   EXPECT_EQ(comm::SituationOf(0, 2), ComSetSituation::Project);
   EXPECT_EQ(comm::SituationOf(1, 1), ComSetSituation::DriveOnline);
   EXPECT_EQ(comm::SituationOf(1, 0), ComSetSituation::DriveOnline);

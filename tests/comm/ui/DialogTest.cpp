@@ -50,7 +50,9 @@ namespace {
 using form::Choose;
 using form::Click;
 using form::Find;
+using form::SetText;
 using form::Text;
+using form::Type;
 
 // The bound of a wait that only a fault runs into.
 constexpr int kLongMs = 60000;
@@ -213,6 +215,50 @@ TEST_F(DialogTest, ComSetProjectConnectionOnItsWorker) {
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("连接成功！")});
   EXPECT_EQ(g_DriveRatedPowerText, QStringLiteral("15.0"));
   EXPECT_EQ(g_ComPortName.get(), port);
+}
+
+// A device path the machine's list lacks (a pseudo-terminal) is typed into
+// the port list: Connect reaches the drive on it, the project keeps it, and
+// the list holds it when the dialog opens again.
+TEST_F(DialogTest, ComSetTakesATypedDevicePath) {
+  testsupport::PtyPair pty;
+  const QString port = QString::fromStdString(pty.slavePath());
+  Ports({QStringLiteral("/dev/ttyS0")});
+  g_ComPortName.set(QStringLiteral("/dev/ttyS0"));
+  DriveAt(1, 100);
+  comm::ScopedRegisterLink use(*tunnel_);
+  {
+    CComSetDlg d(0, 0);
+    SetText(d, "1013", QString());
+    Type(d, "1013", port);
+    EXPECT_EQ(Text(d, "1013"), port);
+    QSignalSpy ended(&d, &QDialog::finished);
+    Click(d, "1011");
+    ASSERT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("连接成功！")});
+    EXPECT_EQ(g_DriveConnected.load(), 1);
+    EXPECT_EQ(g_ComPortName.get(), port);
+  }
+  comm::g_DriveLink.Close();
+  g_ProjectModified = 0;
+  {
+    CComSetDlg d(0, 0);
+    auto* list = Find<QComboBox>(d, "1013");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(Text(d, "1013"), port);
+    Click(d, "1");
+    EXPECT_EQ(g_ComPortName.get(), port);
+    EXPECT_EQ(g_ProjectModified.load(), 0);
+  }
+  {
+    // Typed blanks around the path are not part of it.
+    CComSetDlg d(0, 0);
+    SetText(d, "1013", QStringLiteral("  /dev/ttyS0 "));
+    Click(d, "1");
+    EXPECT_EQ(g_ComPortName.get(), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(g_ProjectModified.load(), 1);
+  }
 }
 
 TEST_F(DialogTest, ComSetCancelAfterAConnectKeepsTheSettings) {
@@ -778,11 +824,15 @@ class CommCaptions : public commdlgtest::CommDlgTest,
     g_DownloadDlgType = 0;
     CommDlgTest::TearDown();
   }
-  // Shows the dialog as it opens, then saves and checks it.
+  // Shows the dialog as it opens, then saves and checks it: every caption
+  // whole, and none in Chinese in the English program.
   void Check(QDialog& d, const QString& file) {
     EXPECT_TRUE(form::SaveScreenshot(d, file));
     const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
+    if (g_LanguageType.load() == 1) {
+      EXPECT_EQ(form::ChineseCaptions(d), std::vector<std::string>{});
+    }
   }
   testsupport::TempDir dir_;
   std::unique_ptr<CDbInterface> db_;

@@ -82,6 +82,9 @@ TEST_F(AlarmFormTest, ServoRecordsWithTheBuiltInTextsInBothLanguages) {
     form->show();
     QApplication::processEvents();
     const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);
+    if (lang == 1) {
+      EXPECT_EQ(form::ChineseCaptions(*form), std::vector<std::string>{});
+    }
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
     EXPECT_TRUE(form::SaveScreenshot(*form, QStringLiteral("monitor_alarms_servo_%1.png").arg(lang == 0 ? "zh" : "en")));
   }
@@ -131,6 +134,9 @@ TEST_F(AlarmFormTest, InverterRecordsInBothLanguagesAndModel106Rows) {
     form->show();
     QApplication::processEvents();
     const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);
+    if (c.lang == 1) {
+      EXPECT_EQ(form::ChineseCaptions(*form), std::vector<std::string>{});
+    }
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
     EXPECT_TRUE(form::SaveScreenshot(
         *form, QStringLiteral("monitor_alarms_%1_%2.png").arg(c.model).arg(c.lang == 0 ? "zh" : "en")));

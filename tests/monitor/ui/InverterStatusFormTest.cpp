@@ -86,6 +86,9 @@ TEST_F(InverterStatusFormTest, AScanShowsValuesAndLampsInBothLanguages) {
     form->show();
     QApplication::processEvents();
     const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);
+    if (lang == 1) {
+      EXPECT_EQ(form::ChineseCaptions(*form), std::vector<std::string>{});
+    }
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
     EXPECT_TRUE(form::SaveScreenshot(*form, QStringLiteral("monitor_iss_106_%1.png").arg(lang == 0 ? "zh" : "en")));
     form::Click(*form, 1612);

@@ -85,6 +85,9 @@ TEST_F(ServoStatusFormTest, AScanShowsValuesAndLampsInBothLanguages) {
     for (const auto& [lamp, bitmap] : bars) EXPECT_EQ(LampShown(*form, lamp), bitmap) << lamp;
     EXPECT_TRUE(form::SaveScreenshot(*form, QStringLiteral("monitor_sss_0_%1.png").arg(lang == 0 ? "zh" : "en")));
     const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);
+    if (lang == 1) {
+      EXPECT_EQ(form::ChineseCaptions(*form), std::vector<std::string>{});
+    }
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
     form::Click(*form, 2163);
     EXPECT_EQ(ScanWord(*form), lang == 0 ? U("扫描") : U("Scan"));

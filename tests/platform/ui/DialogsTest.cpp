@@ -1,10 +1,15 @@
 #include "platform/MessageService.h"
+#include "platform/QtLanguage.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -13,6 +18,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -109,6 +115,64 @@ TEST(QtMessagePresenter, ShowsARealBoxAndReturnsThePressedButton) {
   EXPECT_EQ(answer, msg::kIdNo);
 }
 
+// A box's buttons speak the language of its text, whichever language Qt's
+// own texts are in at the time.
+TEST(QtMessagePresenter, ButtonsSpeakTheBoxsLanguage) {
+  struct Case {
+    uint8_t language;
+    uint32_t flags;
+    std::vector<const char*> buttons;
+  } cases[] = {
+      {0, msg::kYesNoCancel, {"是(&Y)", "否(&N)", "取消"}},
+      {0, msg::kOkCancel, {"确定", "取消"}},
+      {0, msg::kAbortRetryIgnore, {"中止", "重试", "忽略"}},
+      {1, msg::kYesNoCancel, {"&Yes", "&No", "Cancel"}},
+      {1, msg::kOkCancel, {"OK", "Cancel"}},
+  };
+  msg::QtMessagePresenter presenter;
+  msg::SetPresenter(&presenter);
+  for (const uint8_t qtLanguage : {uint8_t{1}, uint8_t{0}}) {
+    platform::FollowQtLanguage(qtLanguage);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(int(c.language) * 10 + qtLanguage);
+      QStringList shown;
+      QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        for (QAbstractButton* b : box->buttons()) shown << b->text();
+        box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click() : box->buttons().front()->click();
+      });
+      msg::Say(c.language, msg::Bilingual{"继续吗?", "Continue?", c.flags, c.flags});
+      QStringList expected;
+      for (const char* b : c.buttons) expected << QString::fromUtf8(b);
+      shown.sort();
+      expected.sort();
+      EXPECT_EQ(shown.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    }
+  }
+  platform::FollowQtLanguage(1);
+  msg::SetPresenter(nullptr);
+}
+
+// Qt's own texts switch with the program's language and back.
+TEST(QtLanguage, QtsOwnTextsFollowTheLanguage) {
+  ASSERT_TRUE(platform::FollowQtLanguage(0)) << "Qt's Chinese translation (qt6-translations-l10n) is not installed";
+  EXPECT_EQ(platform::QtLanguage(), 0);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As").toStdString(), "另存为");
+  {
+    QMessageBox box(QMessageBox::Question, "提示", "继续吗?", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "是(&Y)");
+  }
+  EXPECT_TRUE(platform::FollowQtLanguage(0)) << "asking twice changes nothing";
+  EXPECT_FALSE(platform::FollowQtLanguage(10));
+  EXPECT_EQ(platform::QtLanguage(), 0) << "a language other than 0 and 1 changes nothing";
+  EXPECT_TRUE(platform::FollowQtLanguage(1));
+  EXPECT_EQ(platform::QtLanguage(), 1);
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As").toStdString(), "Save As");
+  QMessageBox box(QMessageBox::Question, "Remind", "Continue?", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "&Yes");
+}
+
 TEST(QtMessagePresenter, AWorkerThreadsMessageIsShownOnTheUiThread) {
   msg::QtMessagePresenter presenter;
   msg::SetPresenter(&presenter);
@@ -151,6 +215,87 @@ TEST(DialogRunner, ScriptedAnswersWorkTheDialogAndRecordIt) {
   EXPECT_EQ(dlg::GetOpenFileName(nullptr, "Open", "/tmp", "*.vpj"), QStringLiteral("/tmp/a.vpj"));
   EXPECT_EQ(dlg::GetSaveFileName(nullptr, "Save", "/tmp", "*.par"), QString()) << "empty queue: Cancel";
   EXPECT_EQ(script.fileFilters(), (QStringList{"*.vpj", "*.par"}));
+}
+
+// Every filter a save chooser of the program offers, each entry, and names
+// typed with and without an extension: the name comes back with the chosen
+// entry's extension only where it had none.
+TEST(DialogRunner, SaveChooserAppendsTheChosenFiltersExtension) {
+  struct Case {
+    const char* filter;
+    int entry;
+    const char* typed;
+    const char* expected;
+  } cases[] = {
+      {"工程文件(*.vpj)", 0, "/p/inv1", "/p/inv1.vpj"},
+      {"Project File(*.vpj)", 0, "/p/inv1", "/p/inv1.vpj"},
+      {"Project File(*.vpj)", 0, "/p/inv1.vpj", "/p/inv1.vpj"},
+      {"Project File(*.vpj)", 0, "/p/inv1.bak", "/p/inv1.bak"},
+      {"Project File(*.vpj)", 0, "/p/old.d/inv1", "/p/old.d/inv1.vpj"},  // a dot in a folder is no extension
+      {"Project File(*.vpj)", 0, "", ""},                                // Cancel
+      {"参数文件 (*.xls);;参数文件 (*.par)", 0, "/p/list", "/p/list.xls"},
+      {"参数文件 (*.xls);;参数文件 (*.par)", 1, "/p/list", "/p/list.par"},
+      {"Parameter File (*.par);;Parameter File (*.xls)", 0, "/p/list", "/p/list.par"},
+      {"Parameter File (*.par);;Parameter File (*.xls)", 1, "/p/list.par", "/p/list.par"},
+      {"Parameter File (*.xls *.xlsx);;Parameter File (*.par)", 0, "/p/points", "/p/points.xls"},
+      {"Parameter File (*.xls *.xlsx);;Parameter File (*.par)", 1, "/p/points", "/p/points.par"},
+      {"(*.vog)", 0, "/p/wave", "/p/wave.vog"},
+      {"(*.iovog)", 0, "/p/trace", "/p/trace.iovog"},
+      {"Wave Date File (*.xls)", 0, "/p/wave", "/p/wave.xls"},
+      {"BMP Files (*.bmp)", 0, "/p/shot", "/p/shot.bmp"},
+      {"BMP Files (*.bmp)", 0, "/p/shot.png", "/p/shot.png"},
+      {"程序文件(*.txt)", 0, "/p/prog1", "/p/prog1.txt"},
+      {"Program File(*.txt)", 0, "/p/prog1", "/p/prog1.txt"},
+      {"Image (*.hex)", 0, "/p/ServoPLC", "/p/ServoPLC.hex"},
+      {"DataFile(*.ecam)", 0, "/p/cam", "/p/cam.ecam"},
+      {"Config (*.csv)", 0, "/p/points", "/p/points.csv"},
+      {"*.vpj", 0, "/p/inv1", "/p/inv1.vpj"},
+      {"All files (*)", 0, "/p/inv1", "/p/inv1"},
+      {"All files (*.*)", 0, "/p/inv1", "/p/inv1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " / " + c.typed);
+    dlg::ScriptedDialogs script;
+    script.AnswerFile(QString::fromUtf8(c.typed), c.entry);
+    EXPECT_EQ(dlg::GetSaveFileName(nullptr, "Save", "/p", QString::fromUtf8(c.filter)).toStdString(), std::string(c.expected));
+  }
+  // The program's own filter form, turned into a chooser's filter.
+  dlg::ScriptedDialogs script;
+  const QString filter = dlg::ChooserFilter(QStringLiteral("Parameter File (*.xls)|*.xls|Parameter File (*.par)|*.par||"));
+  script.AnswerFile(QStringLiteral("/p/list"), 1);
+  EXPECT_EQ(dlg::GetSaveFileName(nullptr, "Save", "/p", filter), QStringLiteral("/p/list.par"));
+}
+
+// The real chooser gives what the scripted one gives: the typed name with
+// the extension of the filter entry the user picked.
+TEST(DialogRunner, RealSaveChooserAppendsTheChosenFiltersExtension) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    int entry;
+    const char* typed;
+    const char* expected;
+  } cases[] = {{0, "list", "list.xls"}, {1, "list", "list.par"}, {1, "list.txt", "list.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!chooser) return;
+      auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!types || !name) return;
+      types->setCurrentIndex(c.entry);
+      emit types->activated(c.entry);  // as a user's pick
+      name->setText(QString::fromUtf8(c.typed));
+      answered = true;
+      static_cast<QDialog*>(chooser)->accept();  // the chooser's own accept, as its Save button
+    });
+    const QString path = dlg::GetSaveFileName(nullptr, "Save", dir.path(),
+                                              QStringLiteral("Parameter File (*.xls);;Parameter File (*.par)"));
+    ASSERT_TRUE(answered) << "no chooser was shown";
+    EXPECT_EQ(path.toStdString(), QDir(dir.path()).filePath(QString::fromUtf8(c.expected)).toStdString());
+  }
 }
 
 }  // namespace

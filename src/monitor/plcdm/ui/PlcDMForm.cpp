@@ -339,11 +339,10 @@ void CPlcDMFormView::OnExport() {
   const QString name = monitor::PlcExportDefaultName(page_->model(), g_LanguageType.load(), [&](const QString& n) {
     return QFile::exists(folder + u'/' + n);
   });
-  QString path = dlg::GetSaveFileName(
+  const QString path = dlg::GetSaveFileName(
       this, langtext::Pick(QStringLiteral("参数表保存"), QStringLiteral("Parameter List saves as")),
       folder + u'/' + name, FileFilter());
   if (path.isEmpty()) return;
-  if (!path.contains(u'.')) path += QStringLiteral(".xls");
   KeepFileFolder(path);
   QStringList columns;
   for (int c = 0; c < 10; ++c) columns.append(Row(10 + c));
