@@ -8,6 +8,8 @@
 
 #include <QAbstractItemView>
 #include <QFontInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +70,51 @@ TEST(CWEComboBoxWidget, ItemHeightsGrowWithTheText) {
   EXPECT_GT(delegate->sizeHint(opt, model->index(1, 0)).height(), 32);
   LanguageGuard en(1);
   EXPECT_EQ(f.combo->MeasureItemHeight(QString()), 40);
+}
+
+// A combo in a layout is given the width of its longest entry in the
+// language of the moment, also when a longer entry comes later: the face
+// shows it whole and the drop-down (as wide as the combo) gives every entry
+// one line. The grid is a value dialog's: a caption left of the list, whose
+// column takes what the short title leaves.
+TEST(CWEComboBoxWidget, ALaidOutComboShowsEveryEntryWhole) {
+  struct Case {
+    int language;
+    QString first, longer;
+  };
+  const Case cases[] = {
+      {0, QStringLiteral("1:使能"), QStringLiteral("35:SD-S0 内部速度选择0")},
+      {1, QStringLiteral("1:Enabled"), QStringLiteral("35:SD-S0 Internal speed select 0")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageGuard language(c.language);
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    grid->addWidget(new QLabel(QStringLiteral("Po407"), &window), 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Input"), &window), 1, 0);
+    auto* combo = new CWEComboBox(&window);
+    combo->addItem(c.first);
+    grid->addWidget(combo, 1, 1);
+    grid->setColumnStretch(1, 1);
+    window.resize(40, 40);
+    window.show();
+    QApplication::processEvents();
+    const int before = combo->width();
+    EXPECT_GE(before, combo->WholeEntryWidth());
+
+    combo->addItem(c.longer);
+    combo->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_GT(combo->width(), before);
+    EXPECT_GE(combo->width(), combo->WholeEntryWidth());
+    EXPECT_EQ(combo->FaceText().toStdString(), c.longer.toStdString());
+    const int oneLine = 2 * wecombo::BaseItemHeight(c.language);
+    QStyleOptionViewItem opt;
+    for (int i = 0; i < combo->count(); ++i) {
+      EXPECT_EQ(combo->itemDelegate()->sizeHint(opt, combo->model()->index(i, 0)).height(), oneLine) << i;
+    }
+  }
 }
 
 TEST(CWEComboBoxWidget, ArrowFramesFollowTheMouse) {

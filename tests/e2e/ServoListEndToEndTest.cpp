@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 #include "support/Utf8.h"
@@ -166,7 +168,9 @@ class ServoListEndToEnd : public e2e::ProgramTest {
   }
   // Opens a row's editor, makes the choices (combo, entry) and types the
   // texts (edit, text) given, then OK. A choice is of an entry other than
-  // the one shown: only a change tells that the list took the click.
+  // the one shown: only a change tells that the list took the click. The
+  // editor's captions and lists show their texts whole, the lists each of
+  // their entries on one line.
   struct Choice {
     const char* control;
     QString entry;
@@ -175,6 +179,15 @@ class ServoListEndToEnd : public e2e::ProgramTest {
     e2e::User& u = user();
     u.DoubleClickEntry(kServoList, U(code));
     u.WaitWindow(U(editor));
+    // Each editor's captions and lists (CSParaSet1's list: the choices').
+    static const std::map<std::string, std::vector<const char*>> kShown = {
+        {"CSParaSet1", {"1133"}},
+        {"CSParaSet2", {"1138", "1140", "1139", "1786", "2074"}},
+        {"CSParaSet3", {"1151", "1152", "1153", "1145", "1146", "2075", "1865", "1788", "1868"}}};
+    std::vector<const char*> whole = kShown.at(editor);
+    if (!typed && std::string(editor) == "CSParaSet1")
+      for (const Choice& c : choices) whole.push_back(c.control);
+    for (const char* name : whole) EXPECT_EQ(u.Cut(U(name)), std::nullopt) << code << " " << editor << " " << name;
     for (const Choice& c : choices) {
       if (typed) {
         u.Type(U(c.control), c.entry);

@@ -32,11 +32,17 @@ class UserListEndToEnd : public e2e::ProgramTest {
     user().Press(QStringLiteral("Escape"));
     user().WaitWindowGone(QStringLiteral("CIParaSet1"));
   }
-  // Types a value into the row of an entry of the user-defined list.
+  // Types a value into the row of an entry of the user-defined list. The
+  // editor opens on the entry; Tab moves it onto the value, whose text it
+  // then holds: only then is it where the click into it must land (a click
+  // on the list where the editor was ends the edit).
   void EditValue(const QString& entry, const QString& value) {
-    user().DoubleClickEntry(QStringLiteral("1007"), entry);
-    user().Press(QStringLiteral("Tab"));
-    user().Type(QStringLiteral("0"), value);
+    e2e::User& u = user();
+    const QString before = u.Row(QStringLiteral("1007"), entry).texts.value(2);
+    u.DoubleClickEntry(QStringLiteral("1007"), entry);
+    u.Press(QStringLiteral("Tab"));
+    u.Wait(QStringLiteral("editor on the value of ") + entry, [&] { return u.Text(QStringLiteral("0")) == before; });
+    u.Type(QStringLiteral("0"), value);
     user().Press(QStringLiteral("Return"));
     user().ClickEntry(QStringLiteral("1007"), value);
   }

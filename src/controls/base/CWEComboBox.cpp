@@ -27,6 +27,12 @@ CWEComboBox::CWEComboBox(QWidget* parent) : QComboBox(parent), strip_(DefaultArr
   view()->setTextElideMode(Qt::ElideNone);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(4);
+  // The size hints follow the entries.
+  QAbstractItemModel* m = model();
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(m, signal, this, [this] { updateGeometry(); });
+  connect(m, &QAbstractItemModel::dataChanged, this, [this] { updateGeometry(); });
+  connect(m, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
 }
 
 QImage CWEComboBox::DefaultArrowStrip() {
@@ -90,6 +96,18 @@ int CWEComboBox::WholeEntryWidth() const {
     width = std::max({width, pixels, FaceWidthFor(static_cast<int>(text.size()), language)});
   }
   return width;
+}
+
+QSize CWEComboBox::sizeHint() const {
+  QSize s = QComboBox::sizeHint();
+  s.setWidth(std::max(s.width(), WholeEntryWidth()));
+  return s;
+}
+
+QSize CWEComboBox::minimumSizeHint() const {
+  QSize s = QComboBox::minimumSizeHint();
+  s.setWidth(std::max(s.width(), WholeEntryWidth()));
+  return s;
 }
 
 void CWEComboBox::showPopup() {

@@ -2,7 +2,9 @@
 // The drop-down list of the dialogs and pages of both programs: a combo box
 // that paints its closed face itself (light fill, thin frame, an arrow that
 // reacts to the mouse, the selected text cut to what fits) and draws its list
-// items as wrapped text whose height grows with the text.
+// items as wrapped text whose height grows with the text. Placed by a
+// layout, it asks for the width of its longest entry; placed by hand, it
+// keeps the width it is given.
 
 #include "controls/base/ComboMetrics.h"
 
@@ -34,6 +36,11 @@ class CWEComboBox : public QComboBox {
   // face's character rule of the control language and by pixels, left of
   // the arrow button) and the drop-down gives each entry one line.
   int WholeEntryWidth() const;
+  // A layout gives the combo at least the width of its longest entry, so
+  // that its face and its drop-down (as wide as the combo) show every entry
+  // whole in the language of the moment.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   void showPopup() override;
   void hidePopup() override;
