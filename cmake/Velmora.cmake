@@ -142,19 +142,21 @@ function(velmora_program name)
   velmora_warnings(${name})
 endfunction()
 
-# velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT] [TIMEOUT s] [COST n])
+# velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT] [TIMEOUT s] [COST n] [PROCESSORS n])
 # One GoogleTest executable; each test case becomes one ctest entry. A test
 # folder builds one program (two where some of its tests open widgets), so the
 # sanitized build links a few dozen programs rather than one per file; names
 # a test file defines beside its tests belong in an anonymous namespace.
 # QT marks tests that open widgets: they run on the offscreen platform.
 # COST orders the entries: ctest starts the costly ones first, so a parallel
-# run does not end waiting on one long test.
+# run does not end waiting on one long test. PROCESSORS is how many of
+# ctest's -j slots one entry takes (a whole-program test runs the program,
+# the cloud stand-in and an X server).
 function(velmora_test name)
   if(NOT VELMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TIMEOUT;COST;PROCESSORS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_QT)
     set(_main velmora_test_main_qt)
@@ -184,6 +186,9 @@ function(velmora_test name)
   set(_props TIMEOUT ${A_TIMEOUT})
   if(A_COST)
     list(APPEND _props COST ${A_COST})
+  endif()
+  if(A_PROCESSORS)
+    list(APPEND _props PROCESSORS ${A_PROCESSORS})
   endif()
   if(A_LABELS)
     list(APPEND _props LABELS "${A_LABELS}")
