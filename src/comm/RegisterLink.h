@@ -81,8 +81,9 @@ class IRegisterLink {
   // Writes `values` to consecutive registers from `start`.
   virtual BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) = 0;
   // One poll of a stream (the oscilloscope's real-time run), paced by the
-  // caller: its reply is awaited at most `waitMs`, and one that comes later
-  // is still the reply of this poll, never of the next. A link with a line
+  // caller: its reply is awaited at most `waitMs` (one already arriving then
+  // is read to its end), and one that comes later is still the reply of
+  // this poll, never of the next. A link with a line
   // of its own (the serial link) sends no new request while an earlier one
   // may still be answered, and then only listens for that answer; NoReply
   // says that nothing arrived in time. Other links run one exchange.

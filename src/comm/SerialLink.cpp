@@ -19,6 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWriteTimeoutMs = 1500;
+// The longest frames: 256 bytes of RTU, 513 characters of ASCII.
+constexpr std::size_t kMaxRtuBytes = 256;
+constexpr std::size_t kMaxAsciiChars = 513;
 
 std::string PathFor(const QString& name) {
   const std::string n = name.toStdString();
@@ -199,15 +202,21 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* c
   }
   const int total = std::max(wait.totalMs, 0);
   const int first = std::clamp(wait.firstByteMs, 0, total);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(total);
-  // A reply that stops before it is complete is given up after this silence
-  // (the deadline also ends the read, at most one silence later).
-  const int gap = wait.gapMs > 0 ? wait.gapMs : std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
   const bool ascii = protocol == kProtocolAscii;
+  // A reply still arriving when the total wait ends is read on to its end:
+  // the drive is still sending, so the reply is whole a moment later, and a
+  // request sent now would run into its rest (the rest would also spoil the
+  // reply to that request). Only a reply that goes on for longer than the
+  // longest frame of its framing takes on the line, twice over, is cut.
+  const auto deadline = Now() + std::chrono::milliseconds(total);
+  const auto overrun =
+      deadline + std::chrono::milliseconds(2 * FrameTimeMs(ascii ? kMaxAsciiChars : kMaxRtuBytes, g_BaudRate.load()));
+  // A reply that stops before it is complete is given up after this silence.
+  const int gap = wait.gapMs > 0 ? wait.gapMs : std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
   if (cut) *cut = false;
   const auto status = port_.ReadUntil(rx_, kFrameBufferSize, first, gap, [&](std::span<const uint8_t> r) {
     if (ascii ? AsciiComplete(r) : RtuComplete(r)) return true;
-    if (Clock::now() < deadline) return false;
+    if (Now() < overrun) return false;
     if (cut) *cut = true;
     return true;
   });
@@ -254,6 +263,13 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   out.frame = std::move(r.frame);
   return out;
 }
+
+void CDriveLink::SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  now_ = std::move(now);
+}
+
+Clock::time_point CDriveLink::Now() const { return now_ ? now_() : Clock::now(); }
 
 void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) {
   std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
@@ -308,7 +324,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     const auto frame = BuildRtuFrame(payload);
     out.request.assign(frame.begin(), frame.end());
   }
-  const auto now = Clock::now();
+  const auto now = Now();
   if (!pollPending_ || now >= pollDue_) {
     pollPending_ = false;
     if (!SendOnly(payload, request.protocol)) {
@@ -325,7 +341,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   if (adjust_) wait = adjust_(wait);
   bool cut = false;
   SerialReply r = Receive(request.protocol, wait, &cut);
-  // Nothing yet, or a reply still arriving: the request stays due.
+  // Nothing yet, or a reply cut after its overrun: the request stays due.
   if (r.code != rc::kNoReply && !cut) pollPending_ = false;
   out.status = StatusOf(r.code);
   out.decoded = r.code == rc::kOk;

@@ -27,7 +27,10 @@ namespace comm {
 
 // How long a receive may wait: for the first byte of the reply, and for the
 // whole reply counted from the start of the receive. The reply is taken as
-// soon as it is complete.
+// soon as it is complete. A reply whose bytes are still coming when the
+// total wait ends is read on to its end (each byte within the gap), for at
+// most twice the line time of the longest frame: the drive is still
+// sending, and a request put on the line now would meet the rest.
 struct ReplyWait {
   int firstByteMs = 500;
   int totalMs = 1000;
@@ -92,6 +95,10 @@ class CDriveLink : public IRegisterLink {
   // come a long wait, so that a busy machine cannot turn it into a
   // time-out); nullptr keeps the waits as the callers give them.
   void SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust);
+  // The clock of the receives' total waits and of the stream polls' due
+  // replies (tests set one of their own); nullptr: the steady clock. The
+  // waits for bytes are the line's own.
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
   // Purge and send only (broadcasts).
   bool SendOnly(const RequestPayload& payload, uint8_t protocol);
 
@@ -104,9 +111,9 @@ class CDriveLink : public IRegisterLink {
   // the wait adjustment has it). A request that got no whole reply in that
   // time stays due for the wait an exchange would give its reply; until
   // then the next polls send nothing and only listen, so a late reply is
-  // taken for the request it answers. A reply cut short by the wait keeps
-  // the request due (its rest is on the way). Any other transaction, an
-  // open or a close ends the claim.
+  // taken for the request it answers. A reply under way when the wait ends
+  // is read to its end (see ReplyWait); one cut after that keeps the request
+  // due. Any other transaction, an open or a close ends the claim.
   LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
   // The link's mutex (taken by every exchange; recursive).
@@ -114,11 +121,13 @@ class CDriveLink : public IRegisterLink {
 
  private:
   bool OpenPort(bool applySettings);
-  // `cut` (may be nullptr): set when the wait ended a reply that was not yet whole.
+  // `cut` (may be nullptr): set when a reply still arriving was cut, past
+  // the total wait and its overrun.
   SerialReply Receive(uint8_t protocol, const ReplyWait& wait, bool* cut = nullptr);
   // The frame and reply wait of a register-link request.
   RequestPayload PayloadOf(const LinkRequest& request) const;
   static ReplyWait ExchangeWait(const LinkRequest& request);
+  std::chrono::steady_clock::time_point Now() const;
 
   mutable std::recursive_timed_mutex mutex_;
   platform::SerialPort port_;
@@ -126,6 +135,7 @@ class CDriveLink : public IRegisterLink {
   int readIntervalMs_ = 20;
   std::vector<uint8_t> rx_;  // reused receive buffer
   std::function<ReplyWait(ReplyWait)> adjust_;
+  std::function<std::chrono::steady_clock::time_point()> now_;
   // A stream poll sent and not yet answered, and until when its reply may come.
   bool pollPending_ = false;
   std::chrono::steady_clock::time_point pollDue_{};

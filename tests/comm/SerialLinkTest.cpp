@@ -225,6 +225,65 @@ TEST_F(SerialLinkTest, NothingArrivesWithinTheWait) {
   EXPECT_EQ(std::vector<uint8_t>(seen.begin() + 8, seen.end()), std::vector<uint8_t>(f.begin(), f.end()));
 }
 
+// A reply still arriving when the total wait has run out is read to its
+// end: the drive is still sending, and a retry put on the line then would
+// meet the rest of the reply (and take it for its own). One that goes on
+// past twice the line time of the longest frame is cut all the same. The
+// link's clock is the test's: it stands still until the peer moves it past
+// the total wait between two parts of the reply; the waits for bytes are
+// far above anything the test takes, so only the clock decides.
+TEST_F(SerialLinkTest, AReplyUnderWayIsReadToItsEnd) {
+  struct Case {
+    int pastMs;          // how far the clock moves past the total wait
+    bool rest;           // the peer sends the reply's last part
+    comm::LinkStatus status;
+  } cases[] = {{1, true, comm::LinkStatus::Ok}, {5000, false, comm::LinkStatus::CheckFailed}};
+  // Ten registers: station, function, byte count, 20 data bytes, CRC.
+  std::vector<uint8_t> reply = {1, 3, 20};
+  for (uint8_t k = 0; k < 20; ++k) reply.push_back(static_cast<uint8_t>(0x30 + k));
+  const uint16_t crc = ModbusCrc16(static_cast<uint16_t>(reply.size()), reply.data());
+  reply.push_back(static_cast<uint8_t>(crc >> 8));
+  reply.push_back(static_cast<uint8_t>(crc & 0xFF));
+  const auto part = [&](std::size_t from, std::size_t to) {
+    return std::vector<uint8_t>(reply.begin() + static_cast<std::ptrdiff_t>(from),
+                                reply.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pastMs);
+    testsupport::PtyPair peer;
+    OpenOn(peer.slavePath());
+    ProductWaits();
+    std::atomic<long long> nowMs{0};
+    link_.SetClock([&] { return Clock::time_point{} + std::chrono::milliseconds(nowMs.load()); });
+    std::thread drive([&] {
+      if (peer.ReadMaster(8, kLongMs).size() != 8) return;
+      // The parts come apart, as a slow drive sends them; should the link
+      // read two of them at once, the reply is whole sooner and the case
+      // shows less, but it still holds.
+      peer.WriteMaster(part(0, 6));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      nowMs = kLongMs + c.pastMs;
+      peer.WriteMaster(part(6, 16));
+      if (!c.rest) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      peer.WriteMaster(part(16, reply.size()));
+    });
+    const auto start = Clock::now();
+    const auto r = link_.Transact(MakeRequestPayload(1, 3, 0x0627, 10), 1, comm::ReplyWait{kLongMs, kLongMs, kLongMs});
+    const auto took = Clock::now() - start;
+    drive.join();
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_LT(took, std::chrono::milliseconds(kLongMs)) << "ended by the clock, not by a silence";
+    if (c.status == comm::LinkStatus::Ok) {
+      EXPECT_EQ(r.frame.bytes, reply);
+    } else {
+      EXPECT_EQ(r.frame.bytes, part(0, 16));
+    }
+    link_.SetClock(nullptr);
+    link_.Close();
+  }
+}
+
 TEST_F(SerialLinkTest, TcpHasNoSerialFrame) {
   auto line = Line(100, 1);
   g_ProtocolMode = 2;

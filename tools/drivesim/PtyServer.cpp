@@ -206,6 +206,23 @@ void PtyServer::HandleFrame(const std::vector<uint8_t>& frame) {
   }
 }
 
+void PtyServer::HandleBurst(std::vector<uint8_t> burst) {
+  // Requests that came run together (the server was slow to look at the
+  // line, so it saw no silence between them) are taken one by one: a burst
+  // that is no frame as a whole is cut after the shortest beginning that is
+  // one. Noise before a frame still spoils it.
+  constexpr std::size_t kShortestRequest = 8;
+  while (!RtuFrameChecks(burst.data(), burst.size())) {
+    std::size_t cut = 0;
+    for (std::size_t n = kShortestRequest; n < burst.size() && cut == 0; ++n)
+      if (RtuFrameChecks(burst.data(), n)) cut = n;
+    if (cut == 0) break;
+    HandleFrame(std::vector<uint8_t>(burst.begin(), burst.begin() + static_cast<std::ptrdiff_t>(cut)));
+    burst.erase(burst.begin(), burst.begin() + static_cast<std::ptrdiff_t>(cut));
+  }
+  HandleFrame(burst);
+}
+
 void PtyServer::Serve() {
   if (master_ < 0) return;
   const bool rtu = settings_.framing == Framing::Rtu;
@@ -292,7 +309,7 @@ void PtyServer::Serve() {
         ++dropped_;
         ++taken_;
       } else {
-        HandleFrame(frame);
+        HandleBurst(std::move(frame));
       }
       frame.clear();
       overflow = false;

@@ -1,9 +1,11 @@
 #pragma once
 // Serves one simulated drive on a pseudo-terminal: frames are delimited by
 // inter-character silence (RTU: 3.5 character times at the baud rate, at
-// least 2 ms) or by ':' ... CR LF (ASCII), answered by the drive and written
-// back, optionally at the baud rate's wire speed. Bytes that form no frame
-// are dropped; nothing on the line stops the server.
+// least 2 ms; requests that came run together, because the server was slow
+// to read the first, are taken one by one) or by ':' ... CR LF (ASCII),
+// answered by the drive and written back, optionally at the baud rate's
+// wire speed. Bytes that form no frame are dropped; nothing on the line
+// stops the server.
 
 #include "drivesim/Drive.h"
 
@@ -67,6 +69,8 @@ class PtyServer {
   };
 
   void HandleFrame(const std::vector<uint8_t>& frame);
+  // RTU: the frames of a burst that ended in silence.
+  void HandleBurst(std::vector<uint8_t> burst);
   bool LineMatches() const;
   // Writes bytes, paced when asked; false when stopped meanwhile.
   bool WriteOut(const uint8_t* data, std::size_t len);
