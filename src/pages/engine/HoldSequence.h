@@ -1,0 +1,120 @@
+#pragma once
+// Press-and-hold, free of widgets: a press job when a hold button goes down
+// (a jog's move command) and a release job when it is let go (the stop),
+// both run in order on a worker thread of the sequence's own, never on the
+// UI thread.
+//
+// The rules, all on the UI thread (the owner):
+// - Press(pressJob, releaseJob) starts a press when none is under way: the
+//   press job is queued to the worker and the press is held until a
+//   Release. The release job to run for it is given with the press, so a
+//   page with two hold buttons (forward, reverse) sends the right stop
+//   whichever way the press ends.
+// - While a press is held, or its release has not finished yet, another
+//   Press is refused (false) and starts nothing. Queuing it instead would
+//   send a move command at a moment the user did not choose (after the
+//   earlier press and stop made their way over a slow link), possibly after
+//   the user already let go; a refused press costs a second press at most.
+// - Release(why) ends the held press: its release job is queued behind the
+//   press job, also while that is still in flight, and is never dropped.
+//   Every way of letting go (button up, mouse grab lost, the page's focus
+//   lost, hidden, closed) calls Release; only the first call per press
+//   counts, so the release job runs exactly once per press.
+// - The outcome of each job is told on the UI thread, the press's before
+//   its release's.
+// - Close (and the destructor) releases a held press and returns once
+//   every queued job ran, serving the UI thread's events meanwhile (a
+//   message box a job shows is answered; user input waits): the drive never
+//   keeps moving after the page went. After Close every Press is refused.
+//   The destructor tells no outcome (its owner is going away); owners that
+//   want the outcome of the closing release call Close first.
+// - Nothing here disables a control: the held button stays live, so that
+//   its release always arrives.
+//
+//   pages::HoldSequence hold_([this](const pages::HoldSequence::Outcome& o) { ShowOutcome(o); });
+//   connect(button, &HoldButton::holdPressed, [this] {
+//     hold_.Press([] { return WriteJog(6); }, [](int) { return WriteJog(0); });
+//   });
+//   connect(button, &HoldButton::holdReleased, [this](hold::LetGo why) { hold_.Release(why); });
+//   ~Page() { hold_.Close(); }
+//
+// Without a Qt application (or off the thread that made it) the jobs run in
+// place, in the same order, before Press and Release return.
+
+#include "core/HoldRelease.h"
+#include "platform/WorkerRunner.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace pages {
+
+class HoldSequence {
+ public:
+  // The press job returns its result (0: done, else the register
+  // operation's code); the release job gets the press's result and returns
+  // its own. Both run on the worker and touch no page state.
+  using PressJob = std::function<int()>;
+  using ReleaseJob = std::function<int(int pressResult)>;
+
+  struct Outcome {
+    enum class Step { Press, Release };
+    Step step = Step::Press;
+    int result = 0;
+    // Release: the way the press ended.
+    hold::LetGo why = hold::LetGo::ButtonUp;
+    // Press: the press was already released when its outcome is told (the
+    // page shows no held state then).
+    bool releasing = false;
+  };
+  using OutcomeHandler = std::function<void(const Outcome&)>;
+
+  explicit HoldSequence(OutcomeHandler onOutcome = {});
+  ~HoldSequence();
+  HoldSequence(const HoldSequence&) = delete;
+  HoldSequence& operator=(const HoldSequence&) = delete;
+
+  // Starts a press; false (nothing queued) while one is under way or after
+  // Close. An empty job counts as done with result 0.
+  bool Press(PressJob press, ReleaseJob release);
+  // Ends the held press; true when this call queued its release, false when
+  // no press was held (none started, or already released).
+  bool Release(hold::LetGo why);
+  // Releases a held press (LetGo::Closed) and returns once every queued job
+  // ran and its outcome was told.
+  void Close();
+
+  // A press was started and not yet released.
+  bool held() const { return cycle_ && !cycle_->releaseAsked; }
+  // A press was started and its release has not finished.
+  bool busy() const { return cycle_ != nullptr; }
+  bool closed() const { return closed_; }
+
+ private:
+  // One press and its release. `pressResult` is written by the press job
+  // and read by the release job, both on the worker, one after the other.
+  struct Cycle {
+    ReleaseJob release;
+    bool releaseAsked = false;
+    hold::LetGo why = hold::LetGo::ButtonUp;
+    int pressResult = 0;
+  };
+
+  void Enqueue(std::function<void()> job);
+  void StartWorker();
+  void DrainJobs();  // worker
+  void WorkerEnded();
+  void Tell(const Outcome& o);
+
+  OutcomeHandler onOutcome_;
+  std::shared_ptr<Cycle> cycle_;
+  bool closed_ = false;
+
+  std::mutex jobsMutex_;
+  std::deque<std::function<void()>> jobs_;
+  platform::WorkerRunner worker_;
+};
+
+}  // namespace pages
