@@ -107,9 +107,13 @@ void HoldButton::keyReleaseEvent(QKeyEvent* e) {
 
 void HoldButton::focusOutEvent(QFocusEvent* e) {
   CButtonST::focusOutEvent(e);
-  // Moves inside the page are judged where the focus lands (FocusMoved).
+  // Moves inside the page are judged where the focus lands (FocusMoved);
+  // the press goes on and the button stays drawn down (the push button
+  // raises itself when it loses the focus).
   if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
     LetGo(hold::LetGo::FocusLost);
+  else if (held_)
+    setDown(true);
 }
 
 void HoldButton::hideEvent(QHideEvent* e) {

@@ -146,6 +146,7 @@ TEST(HoldButtonWidget, FocusMovingInsideItsPageKeepsThePress) {
   w.pageEdit->setFocus();
   ASSERT_TRUE(w.pageEdit->hasFocus());  // the move was real
   EXPECT_TRUE(w.button->isHeld());
+  EXPECT_TRUE(w.button->isDown());
   w.Release();
   EXPECT_EQ(w.said, (std::vector<std::string>{"pressed", "released: button up"}));
 }
