@@ -1,5 +1,6 @@
 #include "pages/engine/HoldSequence.h"
 
+#include <thread>
 #include <utility>
 
 namespace pages {
@@ -55,7 +56,9 @@ void HoldSequence::Close() {
   closed_ = true;
   Release(hold::LetGo::Closed);
   // A worker that ends while jobs wait is started again when its end is
-  // served, so this loops until the queue ran dry.
+  // served, so this loops until the queue ran dry. Only the owner can wait
+  // (Join returns at once elsewhere).
+  if (std::this_thread::get_id() != owner_) return;
   while (worker_.Running()) worker_.Join();
 }
 

@@ -48,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace pages {
 
@@ -83,7 +84,8 @@ class HoldSequence {
   // no press was held (none started, or already released).
   bool Release(hold::LetGo why);
   // Releases a held press (LetGo::Closed) and returns once every queued job
-  // ran and its outcome was told.
+  // ran and its outcome was told. Called on another thread than the owner's
+  // it only queues the release.
   void Close();
 
   // A press was started and not yet released.
@@ -109,6 +111,7 @@ class HoldSequence {
   void Tell(const Outcome& o);
 
   OutcomeHandler onOutcome_;
+  const std::thread::id owner_ = std::this_thread::get_id();
   std::shared_ptr<Cycle> cycle_;
   bool closed_ = false;
 
