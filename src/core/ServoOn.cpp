@@ -17,15 +17,12 @@ namespace {
 constexpr std::size_t Index(ServoOnHolder holder) { return static_cast<std::size_t>(holder); }
 constexpr uint32_t Bit(ServoOnHolder holder) { return 1u << Index(holder); }
 
-constexpr Lock kHolderLocks[] = {Lock::JogServoOn, Lock::MultiStepServoOn, Lock::MotorTuneServoOn,
-                                 Lock::HomingServoOn};
+constexpr Lock kHolderLocks[] = {Lock::JogServoOn, Lock::MultiStepServoOn, Lock::MotorTuneServoOn, Lock::HomingServoOn};
 static_assert(std::size(kHolderLocks) == kServoOnHolderCount);
 
-constexpr Lock kJogRefusals[] = {Lock::MultiStepServoOn, Lock::MotorTuneServoOn, Lock::HomingServoOn,
-                                 Lock::HomingRun};
+constexpr Lock kJogRefusals[] = {Lock::MultiStepServoOn, Lock::MotorTuneServoOn, Lock::HomingServoOn, Lock::HomingRun};
 constexpr Lock kMultiStepRefusals[] = {Lock::JogServoOn, Lock::MotorTuneServoOn, Lock::HomingServoOn};
-constexpr Lock kMotorTuneRefusals[] = {Lock::JogServoOn, Lock::MultiStepServoOn, Lock::HomingServoOn,
-                                       Lock::HomingRun};
+constexpr Lock kMotorTuneRefusals[] = {Lock::JogServoOn, Lock::MultiStepServoOn, Lock::HomingServoOn, Lock::HomingRun};
 constexpr Lock kHomingRefusals[] = {Lock::JogServoOn, Lock::MultiStepServoOn, Lock::MotorTuneServoOn};
 
 // Every change of the flags happens under `mutex`; `holders` mirrors which
@@ -41,7 +38,6 @@ Ownership& State() {
   static Ownership o;
   return o;
 }
-
 
 // Clears `holder`'s flag when `ticket` holds it (caller holds the mutex).
 void ReleaseLocked(Ownership& o, ServoOnHolder holder, uint64_t ticket) {

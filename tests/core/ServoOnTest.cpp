@@ -59,11 +59,9 @@ TEST_F(ServoOnTest, AClaimIsRefusedByAnotherHolderAndByARunningHomingWhereItsFam
       {ServoOnHolder::MultiStep,
        {Lock::JogServoOn, std::nullopt, Lock::MotorTuneServoOn, Lock::HomingServoOn, std::nullopt, std::nullopt}},
       {ServoOnHolder::MotorTune,
-       {Lock::JogServoOn, Lock::MultiStepServoOn, std::nullopt, Lock::HomingServoOn, Lock::HomingRun,
-        std::nullopt}},
+       {Lock::JogServoOn, Lock::MultiStepServoOn, std::nullopt, Lock::HomingServoOn, Lock::HomingRun, std::nullopt}},
       {ServoOnHolder::Homing,
-       {Lock::JogServoOn, Lock::MultiStepServoOn, Lock::MotorTuneServoOn, std::nullopt, std::nullopt,
-        std::nullopt}},
+       {Lock::JogServoOn, Lock::MultiStepServoOn, Lock::MotorTuneServoOn, std::nullopt, std::nullopt, std::nullopt}},
   };
   for (const Row& r : rows) {
     for (int before = JogHolds; before <= Nothing; ++before) {
@@ -94,7 +92,9 @@ TEST_F(ServoOnTest, AClaimIsRefusedByAnotherHolderAndByARunningHomingWhereItsFam
         // through its new claim only.
         EXPECT_EQ(HolderFacts()[static_cast<std::size_t>(r.claimer)], true);
         EXPECT_EQ(req.claim.Holder(), r.claimer);
-        if (holderBefore == r.claimer) EXPECT_FALSE(earlier.Held());
+        if (holderBefore == r.claimer) {
+          EXPECT_FALSE(earlier.Held());
+        }
       }
     }
   }
@@ -218,7 +218,9 @@ TEST_F(ServoOnTest, SwitchingOnHoldsTheServoDuringTheWriteAndGivesItBackWhenTheW
     EXPECT_EQ(req.claim.Held(), r.holdsAfter);
     EXPECT_EQ(g_JogServoOn.load(), r.holdsAfter ? 1 : 0);
     // After a failed write another module may take the servo.
-    if (!r.holdsAfter && !r.heldBefore) EXPECT_TRUE(ClaimServoOn(ServoOnHolder::MotorTune).Granted());
+    if (!r.holdsAfter && !r.heldBefore) {
+      EXPECT_TRUE(ClaimServoOn(ServoOnHolder::MotorTune).Granted());
+    }
   }
 }
 
@@ -261,7 +263,9 @@ TEST_F(ServoOnTest, ModulesRacingForServoOnLeaveExactlyOneHolder) {
     ASSERT_TRUE(winner);
     // Each loser names the winner; only the winner's flag was set.
     for (std::size_t t = 0; t < kN; ++t) {
-      if (t != *winner) EXPECT_EQ(refusals[round][t], runtime::LockOfHolder(kHolders[*winner]));
+      if (t != *winner) {
+        EXPECT_EQ(refusals[round][t], runtime::LockOfHolder(kHolders[*winner]));
+      }
     }
     EXPECT_EQ(factsAfter[round], Only(kHolders[*winner]));
   }
