@@ -34,9 +34,10 @@ struct Ownership {
   std::atomic<uint32_t> holders{0};
 };
 
+// Never destroyed: a claim that outlives the statics still releases safely.
 Ownership& State() {
-  static Ownership o;
-  return o;
+  static Ownership* const o = new Ownership;
+  return *o;
 }
 
 // Clears `holder`'s flag when `ticket` holds it (caller holds the mutex).
