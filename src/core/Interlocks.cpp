@@ -1,6 +1,7 @@
 #include "core/Interlocks.h"
 
 #include "core/RuntimeFlags.h"
+#include "core/ServoOn.h"
 
 std::atomic<int> g_DriveConnected{0};
 const runtime::StatusMonitorFlag g_StatusMonitorRunning;
@@ -37,8 +38,8 @@ Interlocks TakeInterlocks() {
   s.ioMonitorRunning = g_IoMonitorRunning.load() != 0;
   s.ioForceMode = g_IoForceMode.load() != 0;
   s.jogOrTuneRunning = g_JogOrTuneRunning.load() != 0;
-  s.homingRunning = g_HomingRunning.load() != 0;
   s.paramTransferOpen = g_ParamTransferDlgOpen.load() != 0;
+  TakeServoOnFacts(s);
   return s;
 }
 

@@ -57,6 +57,10 @@ struct Interlocks {
   bool jogOrTuneRunning = false;      // g_JogOrTuneRunning
   bool homingRunning = false;         // g_HomingRunning
   bool paramTransferOpen = false;     // g_ParamTransferDlgOpen
+  bool jogServoOn = false;            // g_JogServoOn (core/ServoOn.h)
+  bool multiStepServoOn = false;      // g_MultiStepServoOn
+  bool motorTuneServoOn = false;      // g_MotorTuneServoOn
+  bool homingServoOn = false;         // g_HomingServoOn
 
   // The groups the checks test.
   // Either oscilloscope (the setting pages' scope check).
@@ -68,6 +72,8 @@ struct Interlocks {
   bool Monitoring() const { return statusMonitorRunning || ioMonitorRunning; }
   // Jog, motor tuning or homing.
   bool OtherOperation() const { return jogOrTuneRunning || homingRunning; }
+  // Any module holds Servo ON.
+  bool ServoOnHeld() const { return jogServoOn || multiStepServoOn || motorTuneServoOn || homingServoOn; }
 };
 
 // The facts as the flags hold them now.

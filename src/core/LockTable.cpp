@@ -39,6 +39,16 @@ constexpr Row kTable[] = {
     {Lock::Comparing, [](const LockInput& i) { return i.comparing; },
      {"正在参数对比，请稍后再试！", "Parameters contrasting..., please try later!"}},
     {Lock::OtherOwnerScans, [](const LockInput& i) { return i.otherOwnerScans; }, kMonitoringText},
+    {Lock::JogServoOn, [](const LockInput& i) { return i.flags.jogServoOn; },
+     {"请关闭点动模块的'伺服ON'状态！", "Please close JOG module's 'Servo ON' status!"}},
+    {Lock::MultiStepServoOn, [](const LockInput& i) { return i.flags.multiStepServoOn; },
+     {"请关闭多段位置模块的'伺服ON'状态！", "Please close Multistage position module's 'Servo ON' status!"}},
+    {Lock::MotorTuneServoOn, [](const LockInput& i) { return i.flags.motorTuneServoOn; },
+     {"请关闭电机参数整定模块的'伺服ON'状态！", "Please close Motor parameter setting module's 'Servo ON' status!"}},
+    {Lock::HomingServoOn, [](const LockInput& i) { return i.flags.homingServoOn; },
+     {"请关闭原点回归模块的'伺服ON'状态！", "Please close Home return module's 'Servo ON' status!"}},
+    {Lock::HomingRun, [](const LockInput& i) { return i.flags.homingRunning; },
+     {"请先停止原点回归操作！", "Please stop home return operation!"}},
 };
 static_assert(std::size(kTable) == kLockKinds);
 

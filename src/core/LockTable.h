@@ -30,8 +30,13 @@ enum class Lock : uint8_t {
   Downloading,       // a parameter download runs
   Comparing,         // the asking list builds its comparison listing
   OtherOwnerScans,   // another owner's status scan runs
+  JogServoOn,        // the jog module holds Servo ON (core/ServoOn.h)
+  MultiStepServoOn,  // the multi-step position module holds Servo ON
+  MotorTuneServoOn,  // the motor tuning module holds Servo ON
+  HomingServoOn,     // the homing module holds Servo ON
+  HomingRun,         // a homing run was started and has not ended
 };
-inline constexpr int kLockKinds = 15;
+inline constexpr int kLockKinds = 20;
 
 // What the checks test: the snapshot and the asker's own facts.
 struct LockInput {

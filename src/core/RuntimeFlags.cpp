@@ -98,6 +98,7 @@ void ResetRuntimeState() {
   VELMORA_RUNTIME_ZERO_FLAGS(VELMORA_ZERO_FLAG)
 #undef VELMORA_ZERO_FLAG
   ClearMonitors();
+  ClearServoOwnership();
 
   g_PrevDriveSoftwareVersion.store(g_DriveSoftwareVersion.load());
   g_PrevDriveSoftwareSubVersion.store(g_DriveSoftwareSubVersion.load());

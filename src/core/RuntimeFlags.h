@@ -10,6 +10,7 @@
 // starts.
 
 #include "core/Interlocks.h"
+#include "core/ServoOn.h"
 #include "platform/SharedText.h"
 
 #include <QString>
@@ -37,12 +38,7 @@
   X(g_AuxScopeRunning)                \
   X(g_ScopeRunning)                   \
   X(g_IoTraceRunning)                 \
-  X(g_HomingServoOn)                  \
-  X(g_MotorTuneServoOn)               \
-  X(g_JogServoOn)                     \
-  X(g_MultiStepServoOn)               \
   X(g_JogOrTuneRunning)               \
-  X(g_HomingRunning)                  \
   X(g_DriveRunState)                  \
   X(g_CopyStickViewOpen)              \
   X(g_DtuListDlgOpen)                 \
@@ -171,7 +167,8 @@ int AddResetHook(std::function<void()> hook);
 void RemoveResetHook(int id);
 
 // Gives every value above its reset value: the 0 flags, the status scans of
-// every owner (g_StatusMonitorRunning, core/Interlocks.h), the version copies
+// every owner (g_StatusMonitorRunning, core/Interlocks.h), the Servo ON
+// holders and the homing run (core/ServoOn.h), the version copies
 // (from g_DriveSoftwareVersion and g_DriveSoftwareSubVersion), the fixed
 // start values, the texts, the page-open flags, the transfer texts and row
 // marks; then runs the registered hooks.

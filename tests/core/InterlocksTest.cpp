@@ -4,10 +4,12 @@
 #include "core/Interlocks.h"
 
 #include "core/RuntimeFlags.h"
+#include "core/ServoOn.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -29,28 +31,48 @@ class InterlocksTest : public ::testing::Test {
 };
 
 TEST_F(InterlocksTest, EachFlagSetsItsOwnFact) {
+  // Sets the flag; a Servo ON holder's flag stays set while its claim lives.
+  using Set = std::function<runtime::ServoOnClaim()>;
+  const auto store = [](std::atomic<int>& flag) -> Set {
+    return [&flag] {
+      flag.store(1);
+      return runtime::ServoOnClaim{};
+    };
+  };
+  const auto claim = [](runtime::ServoOnHolder holder) -> Set {
+    return [holder] { return runtime::ClaimServoOn(holder).claim; };
+  };
   struct Case {
     const char* name;
-    std::atomic<int>* flag;  // nullptr: the status monitor, set through its owner
+    Set set;
     bool Interlocks::*fact;
   } cases[] = {
-      {"connected", &g_DriveConnected, &Interlocks::driveConnected},
-      {"fault", &g_DriveFault, &Interlocks::driveFault},
-      {"scope", &g_ScopeRunning, &Interlocks::scopeRunning},
-      {"aux scope", &g_AuxScopeRunning, &Interlocks::auxScopeRunning},
-      {"io trace", &g_IoTraceRunning, &Interlocks::ioTraceRunning},
-      {"status monitor", nullptr, &Interlocks::statusMonitorRunning},
-      {"io monitor", &g_IoMonitorRunning, &Interlocks::ioMonitorRunning},
-      {"io force", &g_IoForceMode, &Interlocks::ioForceMode},
-      {"jog or tune", &g_JogOrTuneRunning, &Interlocks::jogOrTuneRunning},
-      {"homing", &g_HomingRunning, &Interlocks::homingRunning},
+      {"connected", store(g_DriveConnected), &Interlocks::driveConnected},
+      {"fault", store(g_DriveFault), &Interlocks::driveFault},
+      {"scope", store(g_ScopeRunning), &Interlocks::scopeRunning},
+      {"aux scope", store(g_AuxScopeRunning), &Interlocks::auxScopeRunning},
+      {"io trace", store(g_IoTraceRunning), &Interlocks::ioTraceRunning},
+      {"status monitor",
+       [] {
+         SetMonitorRunning(MonitorOwner::PlcMonitor, true);
+         return runtime::ServoOnClaim{};
+       },
+       &Interlocks::statusMonitorRunning},
+      {"io monitor", store(g_IoMonitorRunning), &Interlocks::ioMonitorRunning},
+      {"io force", store(g_IoForceMode), &Interlocks::ioForceMode},
+      {"jog or tune", store(g_JogOrTuneRunning), &Interlocks::jogOrTuneRunning},
+      {"homing", store(g_HomingRunning), &Interlocks::homingRunning},
+      {"transfer dialog", store(g_ParamTransferDlgOpen), &Interlocks::paramTransferOpen},
+      {"jog servo on", claim(runtime::ServoOnHolder::Jog), &Interlocks::jogServoOn},
+      {"multi-step servo on", claim(runtime::ServoOnHolder::MultiStep), &Interlocks::multiStepServoOn},
+      {"motor tune servo on", claim(runtime::ServoOnHolder::MotorTune), &Interlocks::motorTuneServoOn},
+      {"homing servo on", claim(runtime::ServoOnHolder::Homing), &Interlocks::homingServoOn},
   };
   const Interlocks none = runtime::TakeInterlocks();
   for (const Case& c : cases) EXPECT_FALSE(none.*c.fact) << c.name;
   for (const Case& set : cases) {
     Clear();
-    if (set.flag) set.flag->store(1);
-    else SetMonitorRunning(MonitorOwner::PlcMonitor, true);
+    const runtime::ServoOnClaim held = set.set();
     const Interlocks s = runtime::TakeInterlocks();
     for (const Case& c : cases) EXPECT_EQ(s.*c.fact, &c == &set) << set.name << " -> " << c.name;
   }
@@ -59,7 +81,7 @@ TEST_F(InterlocksTest, EachFlagSetsItsOwnFact) {
 TEST_F(InterlocksTest, Groups) {
   struct Case {
     bool Interlocks::*fact;
-    bool oscilloscope, anyScope, monitoring, otherOperation;
+    bool oscilloscope, anyScope, monitoring, otherOperation, servoOnHeld = false;
   } cases[] = {
       {&Interlocks::scopeRunning, true, true, false, false},
       {&Interlocks::auxScopeRunning, true, true, false, false},
@@ -70,6 +92,10 @@ TEST_F(InterlocksTest, Groups) {
       {&Interlocks::homingRunning, false, false, false, true},
       {&Interlocks::driveFault, false, false, false, false},
       {&Interlocks::ioForceMode, false, false, false, false},
+      {&Interlocks::jogServoOn, false, false, false, false, true},
+      {&Interlocks::multiStepServoOn, false, false, false, false, true},
+      {&Interlocks::motorTuneServoOn, false, false, false, false, true},
+      {&Interlocks::homingServoOn, false, false, false, false, true},
   };
   for (const Case& c : cases) {
     Interlocks s;
@@ -78,6 +104,7 @@ TEST_F(InterlocksTest, Groups) {
     EXPECT_EQ(s.AnyScope(), c.anyScope);
     EXPECT_EQ(s.Monitoring(), c.monitoring);
     EXPECT_EQ(s.OtherOperation(), c.otherOperation);
+    EXPECT_EQ(s.ServoOnHeld(), c.servoOnHeld);
   }
 }
 
