@@ -197,37 +197,61 @@ TEST_F(PeriodicWorkerTest, ATickDueWhileARequestIsInFlightIsSkipped) {
 }
 
 // Commands posted while a tick runs run after it, in the order posted,
-// before the next tick; what ticks and commands deliver reaches the owner
-// in the same order.
+// before the next tick, also when that tick is already due because the one
+// in flight outlasted its period; what ticks and commands deliver reaches
+// the owner in the same order.
 TEST_F(PeriodicWorkerTest, QueuedCommandsRunInOrderBetweenTicks) {
-  PeriodicGate gate;
-  PeriodicWorker worker(clock_);
-  const auto ticks = Ticks();
-  ASSERT_TRUE(worker.Start(1000ms, [&](const PeriodicTick& t) {
-    if (t.number == 1) gate.Enter();
-    return ticks(t);
-  }));
-  ASSERT_TRUE(clock_.AwaitSleep(1));
-  clock_.Advance(1000ms);
-  ASSERT_TRUE(gate.AwaitEntered());
-  // A force click, a press, a keep-alive and a release while tick 1 reads;
-  // one of them from another thread.
-  ASSERT_TRUE(worker.Post(Command("force")));
-  ASSERT_TRUE(worker.Post(Command("press")));
-  std::thread other([&] { EXPECT_TRUE(worker.Post(Command("keep-alive"))); });
-  other.join();
-  ASSERT_TRUE(worker.Post(Command("release")));
-  gate.Open();
-  // They ran without the clock moving; the next tick waits for its time.
-  ASSERT_EQ(clock_.AwaitSleep(2), clock_.start() + 2000ms);
-  clock_.Advance(1000ms);
-  ASSERT_TRUE(clock_.AwaitSleep(3));
-  const std::vector<std::string> expected{"t0", "t1", "force", "press", "keep-alive", "release", "t2"};
-  EXPECT_EQ(log_.lines(), expected);
-  ASSERT_TRUE(ServeUntil([&] { return delivered_.size() == expected.size(); }));
-  EXPECT_EQ(delivered_, expected);
-  EXPECT_EQ(worker.skipped(), 0);
-  worker.Stop();
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds tickLasts;  // tick 1, started at 1000 ms
+    std::chrono::milliseconds nextTick;   // when tick 2 starts
+    bool waitsForIt;                      // the worker sleeps until then
+  };
+  const Case cases[] = {
+      {"the next tick waits for its time", 0ms, 2000ms, true},
+      {"the next tick is due at once", 1500ms, 2500ms, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ManualClock clock;
+    PeriodicLog log;
+    std::vector<std::string> delivered;
+    PeriodicGate gate;
+    const auto logged = [&](const std::string& name) {
+      log.Add(name);
+      return PeriodicResult{false, [&delivered, name] { delivered.push_back(name); }, {}};
+    };
+    PeriodicWorker worker(clock);
+    ASSERT_TRUE(worker.Start(1000ms, [&](const PeriodicTick& t) {
+      if (t.number == 1) gate.Enter();
+      return logged("t" + std::to_string(t.number));
+    }));
+    ASSERT_TRUE(clock.AwaitSleep(1));
+    clock.Advance(1000ms);
+    ASSERT_TRUE(gate.AwaitEntered());
+    // A force click, a press, a keep-alive and a release while tick 1
+    // reads; one of them from another thread.
+    for (const char* name : {"force", "press"}) ASSERT_TRUE(worker.Post([&, name] { return logged(name); }));
+    std::thread other([&] { EXPECT_TRUE(worker.Post([&] { return logged("keep-alive"); })); });
+    other.join();
+    ASSERT_TRUE(worker.Post([&] { return logged("release"); }));
+    clock.Advance(c.tickLasts);
+    gate.Open();
+    // The commands take no time: tick 2 starts at its time (late, not
+    // skipped), and the wait after it is a period from its start.
+    std::size_t sleep = 2;
+    if (c.waitsForIt) {
+      ASSERT_EQ(clock.AwaitSleep(sleep++), clock.start() + c.nextTick);
+      AdvanceTo(clock, clock.start() + c.nextTick);
+    }
+    EXPECT_EQ(clock.AwaitSleep(sleep), clock.start() + c.nextTick + 1000ms);
+    const std::vector<std::string> expected{"t0", "t1", "force", "press", "keep-alive", "release", "t2"};
+    EXPECT_EQ(log.lines(), expected);
+    ASSERT_TRUE(ServeUntil([&] { return delivered.size() == expected.size(); }));
+    EXPECT_EQ(delivered, expected);
+    EXPECT_EQ(worker.skipped(), 0);
+    worker.Stop();
+  }
 }
 
 // Stop with commands still queued behind a tick in flight: by default they
