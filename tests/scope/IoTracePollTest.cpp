@@ -7,6 +7,7 @@
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
+#include "project/ProjectNames.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 
