@@ -1,7 +1,6 @@
 #pragma once
 // The hand-moved clock under the name the monitors' scan tests know it by.
 
-#include "monitor/scan/ScanWorker.h"
 #include "support/ManualClock.h"
 
 namespace testsupport {
