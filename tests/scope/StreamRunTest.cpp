@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
 #include "support/FakeDriveLink.h"
+#include "support/scoperun/JumpClock.h"
 #include "support/scoperun/ScopeRunFixture.h"
 
 #include <gtest/gtest.h>
@@ -32,20 +33,7 @@ using comm::requests::Describe;
 using comm::requests::Read;
 using comm::requests::Write;
 
-// A clock whose waits return at once: the time jumps to the tick asked for.
-class JumpClock : public PollClock {
- public:
-  TimePoint Now() override { return now_; }
-  void SleepUntil(TimePoint t) override {
-    if (t > now_) now_ = t;
-    ++sleeps_;
-  }
-  int sleeps() const { return sleeps_; }
-
- private:
-  TimePoint now_{};
-  int sleeps_ = 0;
-};
+using scopetest::JumpClock;
 
 // The fake drive behind a hook that sees each request before the drive does
 // (its number from 1, and whether it is a poll of the stream registers).

@@ -1,53 +1,10 @@
 #pragma once
-// A scan clock the test moves by hand: the scan worker's waits end only when
-// the test advances the time past their deadline (or the worker is woken
-// for a stop or a new period). The test can wait until the worker sleeps
-// and read the deadline it sleeps for, so a scan's timing is checked
-// exactly and without real time passing.
-//
-//   testsupport::ManualScanClock clock;
-//   monitor::ScanWorker scan(owner, clock);
-//   scan.Start(1000ms, tick);               // first tick at once
-//   EXPECT_EQ(clock.AwaitSleep(1), clock.start() + 1000ms);
-//   clock.Advance(1000ms);                  // the second tick starts
+// The hand-moved clock under the name the monitors' scan tests know it by.
 
-#include "monitor/scan/ScanWorker.h"
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <vector>
+#include "support/ManualClock.h"
 
 namespace testsupport {
 
-class ManualScanClock : public monitor::ScanClock {
- public:
-  ManualScanClock();
-
-  TimePoint Now() override;
-  void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
-                 const std::function<bool()>& wake) override;
-
-  // The time the clock started at.
-  TimePoint start() const { return start_; }
-  // Moves the time on and wakes a waiting worker.
-  void Advance(std::chrono::milliseconds by);
-  // The deadline of the `n`-th wait (counted from 1) once a worker entered
-  // it; nullopt when none did within `bound`.
-  std::optional<TimePoint> AwaitSleep(std::size_t n, std::chrono::milliseconds bound = std::chrono::seconds(60));
-  // Waits begun so far.
-  std::size_t sleeps() const;
-
- private:
-  const TimePoint start_;
-  mutable std::mutex mutex_;
-  std::condition_variable sleptCv_;
-  TimePoint now_;
-  std::vector<TimePoint> deadlines_;
-  // The wait in progress: the worker's mutex and condition.
-  std::mutex* waiterMutex_ = nullptr;
-  std::condition_variable* waiterCv_ = nullptr;
-};
+using ManualScanClock = ManualClock;
 
 }  // namespace testsupport

@@ -81,7 +81,7 @@ IoReading ReadIoTerminals() {
 }
 
 IoTracePage::IoTracePage(uint16_t model, IoTerminalReader reader, std::function<bool()> idCheck,
-                         std::function<int64_t()> now, bool pollTimer)
+                         std::function<int64_t()> now, bool pollTimer, platform::PeriodicClock& pollClock)
     : model_(model),
       store_(TheIoTraceStore()),
       reader_(reader ? std::move(reader) : IoTerminalReader(ReadIoTerminals)),
@@ -89,13 +89,13 @@ IoTracePage::IoTracePage(uint16_t model, IoTerminalReader reader, std::function<
         return comm::RegisterOps(comm::ActiveRegisterLink()).ReadIdRegister0627Mapped().ok();
       })),
       now_(now ? std::move(now) : std::function<int64_t()>([] { return QDateTime::currentSecsSinceEpoch(); })),
-      pollTimer_(pollTimer) {
+      pollTimer_(pollTimer),
+      poll_(pollClock) {
   captions_ = langtext::PageTexts(QStringLiteral("IOSCIO"), kCaptionRows);
   checked_.fill(true);
   g_IoTraceRunning = 0;
   g_IoTraceStaticView = 0;
-  poll_.setInterval(static_cast<int>(period_));
-  QObject::connect(&poll_, &QTimer::timeout, [this] { PollTick(); });
+  poll_.SetPeriod(std::chrono::milliseconds(period_));
   for (std::size_t k = 0; k < autoSave_.size(); ++k) {
     // 10, 20, 40 or 60 minutes.
     const int64_t minutes = AutoSaveTimerOf(static_cast<uint8_t>(k + 1))->intervalMs / 60000;
@@ -166,7 +166,6 @@ bool IoTracePage::Start() {
   startTime_ = IoTimeText(now_());
   running_ = true;
   g_IoTraceRunning = 1;
-  poll_.setInterval(static_cast<int>(ClampIoPeriod(period_)));
   SetPolling(true);
   StateChanged();
   return true;
@@ -189,28 +188,57 @@ void IoTracePage::Stop() {
 
 void IoTracePage::SetPolling(bool on) {
   pollActive_ = on;
-  if (on && pollTimer_)
-    poll_.start();
-  else
-    poll_.stop();
+  if (!on) {
+    // A read in flight ends on its own; the generation drops its result.
+    poll_.Pause();
+    return;
+  }
+  const std::chrono::milliseconds period(ClampIoPeriod(period_));
+  if (poll_.Running()) {
+    poll_.SetPeriod(period);
+    poll_.Resume();
+    return;
+  }
+  platform::PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;  // as a timer's first tick
+  options.busy = [this] { return readOut_.load(); };
+  platform::PeriodicWorker::TickFn tick;
+  if (pollTimer_) tick = [this](const platform::PeriodicTick&) { return ReadOnce(generation_.load()); };
+  poll_.Start(period, std::move(tick), std::move(options));
+}
+
+platform::PeriodicResult IoTracePage::ReadOnce(uint64_t generation) {
+  const IoReading r = reader_();
+  platform::PeriodicResult result;
+  result.deliver = [this, r, generation] { TakeReading(r, generation); };
+  return result;
 }
 
 void IoTracePage::PollTick() {
-  if (!running_ || !pollActive_ || worker_.Running()) return;
-  const uint64_t generation = generation_;
-  auto result = std::make_shared<IoReading>();
-  IoTerminalReader reader = reader_;
-  const bool started = worker_.Start([result, reader] { *result = reader(); },
-                                     [this, result, generation] { TakeReading(*result, generation); });
-  if (!started) TakeReading(reader_(), generation);
+  if (!running_ || !pollActive_ || readOut_.load()) return;
+  readOut_ = true;
+  // The read belongs to the run of this moment, however late it begins.
+  const uint64_t generation = generation_.load();
+  const bool posted = poll_.Post([this, generation] {
+    platform::PeriodicResult result = ReadOnce(generation);
+    result.deliver = [this, take = std::move(result.deliver)] {
+      readOut_ = false;
+      take();
+    };
+    return result;
+  });
+  if (!posted) {
+    readOut_ = false;
+    TakeReading(reader_(), generation);
+  }
 }
 
-void IoTracePage::WaitForPoll() { worker_.Join(); }
+void IoTracePage::WaitForPoll() { poll_.Flush(); }
 
 void IoTracePage::TakeReading(const IoReading& r, uint64_t generation) {
   // A reading that comes back after Stop, a new Start or the close is not
   // part of this run.
-  if (generation != generation_ || !running_ || !pollActive_) return;
+  if (generation != generation_.load() || !running_ || !pollActive_) return;
   switch (failures_.OnPoll(r.ok)) {
     case IoPollFailures::Outcome::Sample: {
       last_ = DecodeIoTerminals(r.inputs, r.outputs, model_);
@@ -341,7 +369,8 @@ void IoTracePage::Close() {
   SetPolling(false);
   ClearAutoSave();
   ++generation_;
-  worker_.Join();
+  poll_.Stop(platform::PeriodicWorker::Pending::Drop);
+  readOut_ = false;
   running_ = false;
   g_IoTraceRunning = 0;
 }

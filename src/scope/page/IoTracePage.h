@@ -5,14 +5,15 @@
 // the poll failure rule, the store limit, save and import of .iovog files,
 // the auto-save timers and the scroll range of a stopped or imported trace.
 //
-// The polls run off the UI thread: the poll timer's tick starts one read of
-// the two terminal registers on a worker, and its result comes back to the
-// page's thread; a tick that comes while a read is still out is skipped.
-// The reader and the clock are injected, so tests drive a page without a
-// drive or a timer.
+// The polls run off the UI thread on a periodic worker: each tick (the
+// first one a period after Start) reads the two terminal registers, and
+// the result comes back to the page's thread; a tick that comes while a
+// read is still out is skipped. Stop holds the ticks without waiting for a
+// read in flight, whose result is then dropped. The reader and the clocks
+// are injected, so tests drive a page without a drive or real time.
 
 #include "platform/MessageService.h"
-#include "platform/WorkerRunner.h"
+#include "platform/PeriodicWorker.h"
 #include "scope/core/IoTrace.h"
 #include "scope/core/IoTraceFile.h"
 
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -65,9 +67,10 @@ class IoTracePage {
   // read of register 0x0627 on the process's register link (it shows its
   // own messages). `now` empty: the system clock in seconds since 1970.
   // Without `pollTimer` nothing ticks by itself: the owner calls PollTick
-  // (tests).
+  // (tests). The polls' ticks follow `pollClock` (must outlive the page).
   explicit IoTracePage(uint16_t model, IoTerminalReader reader = {}, std::function<bool()> idCheck = {},
-                       std::function<int64_t()> now = {}, bool pollTimer = true);
+                       std::function<int64_t()> now = {}, bool pollTimer = true,
+                       platform::PeriodicClock& pollClock = platform::SteadyPeriodicClock());
   ~IoTracePage();
   IoTracePage(const IoTracePage&) = delete;
   IoTracePage& operator=(const IoTracePage&) = delete;
@@ -100,12 +103,12 @@ class IoTracePage {
   // ---- run ----
   bool running() const { return running_; }
   bool polling() const { return pollActive_; }
-  int pollInterval() const { return poll_.interval(); }
+  int pollInterval() const { return static_cast<int>(poll_.Period().count()); }
   // Start (not running) or Stop (running).
   void StartStop();
   bool Start();
   void Stop();
-  // One tick of the poll timer: starts a read unless one is still out.
+  // One poll by hand: starts a read unless one is still out.
   void PollTick();
   // Waits until a read that is out came back and was taken.
   void WaitForPoll();
@@ -156,6 +159,9 @@ class IoTracePage {
   void Close();
 
  private:
+  // Worker thread: one read, its result taken on the page's thread unless
+  // the run of `generation` ended meanwhile.
+  platform::PeriodicResult ReadOnce(uint64_t generation);
   void TakeReading(const IoReading& r, uint64_t generation);
   void ClearAutoSave();
   void SetPolling(bool on);
@@ -183,10 +189,12 @@ class IoTracePage {
 
   bool pollTimer_;
   bool pollActive_ = false;
-  QTimer poll_;
   std::array<QTimer, 4> autoSave_;
-  platform::WorkerRunner worker_;
-  uint64_t generation_ = 0;  // bumped by Start and Stop: late readings are dropped
+  // Bumped by Start and Stop (page thread), read by the poll as it begins:
+  // late readings are dropped.
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<bool> readOut_{false};  // a read of PollTick not yet taken
+  platform::PeriodicWorker poll_;
 };
 
 }  // namespace scope

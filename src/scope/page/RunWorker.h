@@ -8,6 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
+#include "platform/PeriodicClock.h"
 #include "platform/WorkerRunner.h"
 #include "project/ProjectNames.h"
 
@@ -21,16 +22,10 @@
 
 namespace scope {
 
-// The clock a run's paced waits follow. The run's own is the steady clock;
-// tests give one whose waits return at once.
-class PollClock {
- public:
-  using TimePoint = std::chrono::steady_clock::time_point;
-  virtual ~PollClock() = default;
-  virtual TimePoint Now() = 0;
-  // Returns at `t` (at once when it is past).
-  virtual void SleepUntil(TimePoint t) = 0;
-};
+// The clock a run's paced waits follow: the one clock of periodic work. The
+// run's own is the steady clock; tests give one whose waits return at once
+// (overriding SleepUntil is enough).
+using PollClock = platform::PeriodicClock;
 
 template <class End>
 class RunWorker {
@@ -50,7 +45,7 @@ class RunWorker {
   };
 
   // `clock` nullptr: the steady clock.
-  explicit RunWorker(PollClock* clock) : clock_(clock) {}
+  explicit RunWorker(PollClock* clock) : clock_(clock ? *clock : platform::SteadyPeriodicClock()) {}
   ~RunWorker() = default;
 
   // Owner thread: clears the stop request, g_ScopeRunning := 1 and runs
@@ -95,15 +90,11 @@ class RunWorker {
   // Worker: waits until `t` on the run's clock; false when a stop was
   // asked for.
   bool WaitUntil(PollClock::TimePoint t) {
-    if (clock_) {
-      clock_->SleepUntil(t);
-      return !StopAsked();
-    }
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_until(lock, t, [this] { return stop_; });
+    clock_.WaitUntil(lock, wake_, t, [this] { return stop_; });
     return !stop_;
   }
-  PollClock::TimePoint Now() { return clock_ ? clock_->Now() : std::chrono::steady_clock::now(); }
+  PollClock::TimePoint Now() { return clock_.Now(); }
   // Worker: shows a message on the owner's thread.
   void Say(const msg::Bilingual& b) {
     runner_.Post([b] { msg::Say(g_LanguageType.load(), b); });
@@ -115,7 +106,7 @@ class RunWorker {
   mutable std::mutex mutex_;
 
  private:
-  PollClock* clock_;
+  PollClock& clock_;
   platform::WorkerRunner runner_;
   std::condition_variable wake_;
   bool stop_ = false;  // under mutex_

@@ -20,6 +20,7 @@
 #include "support/CaptureDrive.h"
 #include "scope/ui/ScopePlot.h"
 #include "support/FakeDriveLink.h"
+#include "support/scoperun/JumpClock.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
 #include "support/TempDir.h"
@@ -67,14 +68,7 @@ class PollHook : public comm::IRegisterLink {
   comm::FakeDriveLink& drive_;
 };
 
-class JumpClock : public PollClock {
- public:
-  TimePoint Now() override { return now_; }
-  void SleepUntil(TimePoint t) override { now_ = std::max(now_, t); }
-
- private:
-  TimePoint now_{};
-};
+using scopetest::JumpClock;
 
 class ScopeForm : public ::testing::TestWithParam<int> {
  protected:

@@ -1,16 +1,16 @@
-#include "support/ManualScanClock.h"
+#include "support/ManualClock.h"
 
 namespace testsupport {
 
 // Any fixed point serves; a round one keeps failure output readable.
-ManualScanClock::ManualScanClock() : start_(TimePoint(std::chrono::hours(1))), now_(start_) {}
+ManualClock::ManualClock() : start_(TimePoint(std::chrono::hours(1))), now_(start_) {}
 
-ManualScanClock::TimePoint ManualScanClock::Now() {
+ManualClock::TimePoint ManualClock::Now() {
   std::lock_guard lock(mutex_);
   return now_;
 }
 
-void ManualScanClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
+void ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
                                 const std::function<bool()>& wake) {
   {
     std::lock_guard mine(mutex_);
@@ -27,7 +27,7 @@ void ManualScanClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::conditi
   waiterCv_ = nullptr;
 }
 
-void ManualScanClock::Advance(std::chrono::milliseconds by) {
+void ManualClock::Advance(std::chrono::milliseconds by) {
   std::mutex* m = nullptr;
   std::condition_variable* cv = nullptr;
   {
@@ -42,13 +42,13 @@ void ManualScanClock::Advance(std::chrono::milliseconds by) {
   }
 }
 
-std::optional<ManualScanClock::TimePoint> ManualScanClock::AwaitSleep(std::size_t n, std::chrono::milliseconds bound) {
+std::optional<ManualClock::TimePoint> ManualClock::AwaitSleep(std::size_t n, std::chrono::milliseconds bound) {
   std::unique_lock lock(mutex_);
   if (!sleptCv_.wait_for(lock, bound, [&] { return deadlines_.size() >= n; })) return std::nullopt;
   return deadlines_[n - 1];
 }
 
-std::size_t ManualScanClock::sleeps() const {
+std::size_t ManualClock::sleeps() const {
   std::lock_guard lock(mutex_);
   return deadlines_.size();
 }

@@ -1,0 +1,252 @@
+#include "platform/PeriodicWorker.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <memory>
+#include <utility>
+
+namespace platform {
+
+PeriodicWorker::PeriodicWorker(PeriodicClock& clock) : clock_(clock) {}
+
+PeriodicWorker::~PeriodicWorker() { Stop(); }
+
+bool PeriodicWorker::Start(std::chrono::milliseconds period, TickFn tick, Options options) {
+  if (period < std::chrono::milliseconds(1)) return false;
+  Stop();
+  {
+    std::lock_guard lock(mutex_);
+    stopRequested_ = false;
+    paused_ = false;
+    resumed_ = false;
+    periodChanged_ = false;
+    period_ = period;
+    options_ = std::move(options);
+    ticks_ = 0;
+    skipped_ = 0;
+    accepting_ = true;
+  }
+  const uint64_t generation = ++generation_;
+  if (!runner_.Start([this, generation, tick = std::move(tick)] { Loop(generation, tick); })) {
+    std::lock_guard lock(mutex_);
+    accepting_ = false;
+    return false;
+  }
+  running_ = true;
+  return true;
+}
+
+void PeriodicWorker::Stop(Pending pending) {
+  // Deliveries still queued belong to the work being stopped.
+  ++generation_;
+  running_ = false;
+  std::deque<CommandFn> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    stopRequested_ = true;
+    accepting_ = false;
+    if (pending == Pending::Drop) dropped.swap(queue_);
+  }
+  cv_.notify_all();
+  dropped.clear();  // what the commands hold goes outside the lock
+  runner_.Join();
+}
+
+bool PeriodicWorker::Post(CommandFn command) {
+  if (!command) return false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!accepting_) return false;
+    queue_.push_back(std::move(command));
+  }
+  cv_.notify_all();
+  return true;
+}
+
+bool PeriodicWorker::Flush() {
+  auto done = std::make_shared<bool>(false);  // owner thread only
+  const bool posted = Post([done] {
+    PeriodicResult r;
+    r.deliver = [done] { *done = true; };
+    return r;
+  });
+  if (!posted) return false;
+  while (!*done && runner_.Running())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  return true;
+}
+
+void PeriodicWorker::Pause() {
+  std::lock_guard lock(mutex_);
+  paused_ = true;
+}
+
+void PeriodicWorker::Resume() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!paused_) return;
+    paused_ = false;
+    resumed_ = true;
+  }
+  cv_.notify_all();
+}
+
+void PeriodicWorker::SetPeriod(std::chrono::milliseconds period) {
+  if (period < std::chrono::milliseconds(1)) return;
+  {
+    std::lock_guard lock(mutex_);
+    period_ = period;
+    periodChanged_ = true;
+    periodSetAt_ = clock_.Now();
+  }
+  cv_.notify_all();
+}
+
+std::chrono::milliseconds PeriodicWorker::Period() const {
+  std::lock_guard lock(mutex_);
+  return period_;
+}
+
+int PeriodicWorker::ticks() const {
+  std::lock_guard lock(mutex_);
+  return ticks_;
+}
+
+int PeriodicWorker::skipped() const {
+  std::lock_guard lock(mutex_);
+  return skipped_;
+}
+
+void PeriodicWorker::Hand(uint64_t generation, PeriodicResult r, std::optional<PeriodicResult>& ending) {
+  if (r.stop && !ending) {
+    {
+      std::lock_guard lock(mutex_);
+      accepting_ = false;
+    }
+    ending = std::move(r);
+    return;
+  }
+  // A command that runs while the worker ends cannot end it again: only
+  // its delivery counts.
+  if (r.deliver) {
+    runner_.Post([this, generation, deliver = std::move(r.deliver)] {
+      if (generation == generation_) deliver();
+    });
+  }
+}
+
+bool PeriodicWorker::DeliverEnd(uint64_t generation, std::function<void()> deliver) {
+  struct Handoff {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool delivered = false;
+  };
+  auto handoff = std::make_shared<Handoff>();
+  // Stop joins serving the owner's events, so the call runs before the
+  // runner can go: the wait below always ends.
+  runner_.Post([this, generation, handoff, deliver = std::move(deliver)] {
+    const bool current = generation == generation_;
+    if (current) {
+      running_ = false;
+      if (deliver) deliver();
+    }
+    std::lock_guard lock(handoff->mutex);
+    handoff->done = true;
+    handoff->delivered = current;
+    handoff->cv.notify_all();
+  });
+  std::unique_lock lock(handoff->mutex);
+  handoff->cv.wait(lock, [&] { return handoff->done; });
+  return handoff->delivered;
+}
+
+void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
+  using TimePoint = PeriodicClock::TimePoint;
+  bool atOnce = true;
+  TimePoint next;
+  {
+    std::lock_guard lock(mutex_);
+    atOnce = options_.firstTickAtOnce;
+    next = clock_.Now() + (atOnce ? std::chrono::milliseconds(0) : period_);
+  }
+  // A first tick due at once stays so when the period changes before it.
+  bool immediate = atOnce;
+  std::optional<PeriodicResult> ending;
+  const auto woken = [this] { return stopRequested_ || periodChanged_ || resumed_ || !queue_.empty(); };
+  for (int n = 0;;) {
+    CommandFn command;
+    bool due = false;
+    {
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        if (!queue_.empty()) {
+          command = std::move(queue_.front());
+          queue_.pop_front();
+          break;
+        }
+        if (stopRequested_ || ending) break;
+        if (resumed_) {
+          resumed_ = false;
+          periodChanged_ = false;
+          immediate = atOnce;
+          next = clock_.Now() + (atOnce ? std::chrono::milliseconds(0) : period_);
+        }
+        if (periodChanged_) {
+          periodChanged_ = false;
+          if (!immediate) next = periodSetAt_ + period_;
+        }
+        if (!tick || paused_) {
+          cv_.wait(lock, woken);
+          continue;
+        }
+        if (clock_.Now() >= next) {
+          due = true;
+          break;
+        }
+        clock_.WaitUntil(lock, cv_, next, woken);
+      }
+    }
+    if (command) {
+      const TimePoint began = clock_.Now();
+      PeriodicResult r = command();
+      {
+        std::lock_guard lock(mutex_);
+        const TimePoint ended = clock_.Now();
+        // The ticks that came due while the command ran are skipped; one
+        // already due before it began still runs.
+        if (tick && !paused_ && next > began) {
+          while (next <= ended) {
+            next += period_;
+            ++skipped_;
+          }
+        }
+      }
+      Hand(generation, std::move(r), ending);
+      continue;
+    }
+    if (!due) break;
+    if (options_.busy && options_.busy()) {
+      std::lock_guard lock(mutex_);
+      next += period_;
+      ++skipped_;
+      continue;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      ++ticks_;
+    }
+    immediate = false;
+    const TimePoint started = clock_.Now();
+    PeriodicResult r = tick(PeriodicTick{n++});
+    {
+      std::lock_guard lock(mutex_);
+      next = started + period_;
+    }
+    Hand(generation, std::move(r), ending);
+  }
+  if (ending && DeliverEnd(generation, std::move(ending->deliver)) && ending->announce) ending->announce();
+}
+
+}  // namespace platform

@@ -1,0 +1,386 @@
+// The periodic worker on a hand-moved clock: a new period, ticks skipped
+// while a command runs or the owner is busy, commands run in the order
+// posted between ticks, what Stop does with commands still queued, a result
+// that ends the worker, and ticks held by Pause.
+#include "platform/PeriodicWorker.h"
+#include "support/ManualClock.h"
+#include "support/ServeUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::PeriodicResult;
+using platform::PeriodicTick;
+using platform::PeriodicWorker;
+using namespace std::chrono_literals;
+
+// A gate a tick or command waits at until the test opens it.
+class PeriodicGate {
+ public:
+  void Enter() {
+    std::unique_lock lock(m_);
+    entered_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return open_; });
+  }
+  bool AwaitEntered() {
+    std::unique_lock lock(m_);
+    return cv_.wait_for(lock, 60s, [this] { return entered_; });
+  }
+  void Open() {
+    std::lock_guard lock(m_);
+    open_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool entered_ = false;
+  bool open_ = false;
+};
+
+// What ran on the worker, in order; read by the test thread.
+class PeriodicLog {
+ public:
+  void Add(std::string s) {
+    std::lock_guard lock(m_);
+    lines_.push_back(std::move(s));
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(m_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::vector<std::string> lines_;
+};
+
+// Moves the clock on to `t`.
+void AdvanceTo(testsupport::ManualClock& clock, platform::PeriodicClock::TimePoint t) {
+  clock.Advance(std::chrono::duration_cast<std::chrono::milliseconds>(t - clock.Now()));
+}
+
+class PeriodicWorkerTest : public ::testing::Test {
+ protected:
+  // A tick that logs "tN" on the worker and delivers "tN" to the owner.
+  PeriodicWorker::TickFn Ticks() {
+    return [this](const PeriodicTick& t) {
+      const std::string name = "t" + std::to_string(t.number);
+      log_.Add(name);
+      return PeriodicResult{false, [this, name] { delivered_.push_back(name); }, {}};
+    };
+  }
+  // A command that logs and delivers `name`.
+  PeriodicWorker::CommandFn Command(const std::string& name) {
+    return [this, name] {
+      log_.Add(name);
+      return PeriodicResult{false, [this, name] { delivered_.push_back(name); }, {}};
+    };
+  }
+
+  testsupport::ManualClock clock_;
+  PeriodicLog log_;
+  std::vector<std::string> delivered_;  // owner thread
+};
+
+// The sleeping worker wakes for a new period and counts it from the moment
+// it was set; before the first tick of a worker started "a period later"
+// the new period re-arms that tick too.
+TEST_F(PeriodicWorkerTest, ANewPeriodCountsFromWhenItWasSet) {
+  struct Case {
+    const char* name;
+    bool firstAtOnce;
+    std::chrono::milliseconds setAfter;  // time passed before SetPeriod
+    std::chrono::milliseconds period;    // the new period
+    int ticksBeforeSet;                  // ticks run when it is set
+  };
+  const Case cases[] = {
+      {"waiting after the first tick", true, 2s, 3s, 1},
+      {"a longer period", true, 4s, 30s, 1},
+      {"before a first tick one period away", false, 2s, 3s, 0},
+      {"set at once before a late first tick", false, 0s, 1s, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ManualClock clock;
+    PeriodicWorker worker(clock);
+    PeriodicWorker::Options options;
+    options.firstTickAtOnce = c.firstAtOnce;
+    ASSERT_TRUE(worker.Start(10s, Ticks(), options));
+    ASSERT_EQ(clock.AwaitSleep(1), clock.start() + 10s);
+    EXPECT_EQ(worker.ticks(), c.ticksBeforeSet);
+    clock.Advance(c.setAfter);
+    worker.SetPeriod(c.period);
+    EXPECT_EQ(worker.Period(), c.period);
+    const auto setAt = clock.start() + c.setAfter;
+    EXPECT_EQ(clock.AwaitSleep(2), setAt + c.period);
+    EXPECT_EQ(worker.ticks(), c.ticksBeforeSet);
+    // The tick comes then, and the one after it a new period later.
+    AdvanceTo(clock, setAt + c.period);
+    EXPECT_EQ(clock.AwaitSleep(3), setAt + 2 * c.period);
+    EXPECT_EQ(worker.ticks(), c.ticksBeforeSet + 1);
+    EXPECT_EQ(worker.skipped(), 0);
+    worker.Stop();
+  }
+}
+
+// A tick that comes due while a command runs, or while the owner says a
+// request of its own is out, is skipped: the next comes a period after the
+// skipped one was due, not late. A command that ends before the tick is due
+// skips nothing.
+TEST_F(PeriodicWorkerTest, ATickDueWhileARequestIsInFlightIsSkipped) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds commandLasts;  // < 0: no command
+    bool busyAtDue;
+    int skipped;
+    std::chrono::milliseconds next;  // the deadline slept for after that
+  };
+  const Case cases[] = {
+      {"command ends before the tick", 400ms, false, 0, 1000ms},
+      {"command ends as the tick is due", 1000ms, false, 1, 2000ms},
+      {"command lasts 2.5 periods", 2500ms, false, 2, 3000ms},
+      {"owner busy at the tick", -1ms, true, 1, 2000ms},
+      {"owner free at the tick", -1ms, false, 0, 2000ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ManualClock clock;
+    std::atomic<bool> busy{false};
+    std::atomic<int> busyAsked{0};
+    PeriodicWorker worker(clock);
+    PeriodicWorker::Options options;
+    options.busy = [&] {
+      ++busyAsked;
+      return busy.load();
+    };
+    ASSERT_TRUE(worker.Start(1000ms, Ticks(), options));
+    ASSERT_EQ(clock.AwaitSleep(1), clock.start() + 1000ms);
+    EXPECT_EQ(busyAsked.load(), 1) << "asked before the first tick too";
+    const int ranBefore = worker.ticks();
+    if (c.commandLasts >= 0ms) {
+      // Posted while the worker sleeps: it runs at once, the clock moving
+      // by its length.
+      ASSERT_TRUE(worker.Post([&clock, d = c.commandLasts] {
+        clock.Advance(d);
+        return PeriodicResult{};
+      }));
+    } else {
+      busy = c.busyAtDue;
+      clock.Advance(1000ms);
+    }
+    ASSERT_EQ(clock.AwaitSleep(2), clock.start() + c.next);
+    EXPECT_EQ(worker.skipped(), c.skipped);
+    const int ticked = c.commandLasts < 0ms && !c.busyAtDue ? 1 : 0;
+    EXPECT_EQ(worker.ticks(), ranBefore + ticked);
+    // The next tick runs once the owner is free again.
+    busy = false;
+    AdvanceTo(clock, clock.start() + c.next);
+    ASSERT_TRUE(clock.AwaitSleep(3));
+    EXPECT_EQ(worker.ticks(), ranBefore + ticked + 1);
+    worker.Stop();
+  }
+}
+
+// Commands posted while a tick runs run after it, in the order posted,
+// before the next tick, also when that tick is already due because the one
+// in flight outlasted its period; what ticks and commands deliver reaches
+// the owner in the same order.
+TEST_F(PeriodicWorkerTest, QueuedCommandsRunInOrderBetweenTicks) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds tickLasts;  // tick 1, started at 1000 ms
+    std::chrono::milliseconds nextTick;   // when tick 2 starts
+    bool waitsForIt;                      // the worker sleeps until then
+  };
+  const Case cases[] = {
+      {"the next tick waits for its time", 0ms, 2000ms, true},
+      {"the next tick is due at once", 1500ms, 2500ms, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ManualClock clock;
+    PeriodicLog log;
+    std::vector<std::string> delivered;
+    PeriodicGate gate;
+    const auto logged = [&](const std::string& name) {
+      log.Add(name);
+      return PeriodicResult{false, [&delivered, name] { delivered.push_back(name); }, {}};
+    };
+    PeriodicWorker worker(clock);
+    ASSERT_TRUE(worker.Start(1000ms, [&](const PeriodicTick& t) {
+      if (t.number == 1) gate.Enter();
+      return logged("t" + std::to_string(t.number));
+    }));
+    ASSERT_TRUE(clock.AwaitSleep(1));
+    clock.Advance(1000ms);
+    ASSERT_TRUE(gate.AwaitEntered());
+    // A force click, a press, a keep-alive and a release while tick 1
+    // reads; one of them from another thread.
+    for (const char* name : {"force", "press"}) ASSERT_TRUE(worker.Post([&, name] { return logged(name); }));
+    std::thread other([&] { EXPECT_TRUE(worker.Post([&] { return logged("keep-alive"); })); });
+    other.join();
+    ASSERT_TRUE(worker.Post([&] { return logged("release"); }));
+    clock.Advance(c.tickLasts);
+    gate.Open();
+    // The commands take no time: tick 2 starts at its time (late, not
+    // skipped), and the wait after it is a period from its start.
+    std::size_t sleep = 2;
+    if (c.waitsForIt) {
+      ASSERT_EQ(clock.AwaitSleep(sleep++), clock.start() + c.nextTick);
+      AdvanceTo(clock, clock.start() + c.nextTick);
+    }
+    EXPECT_EQ(clock.AwaitSleep(sleep), clock.start() + c.nextTick + 1000ms);
+    const std::vector<std::string> expected{"t0", "t1", "force", "press", "keep-alive", "release", "t2"};
+    EXPECT_EQ(log.lines(), expected);
+    ASSERT_TRUE(ServeUntil([&] { return delivered.size() == expected.size(); }));
+    EXPECT_EQ(delivered, expected);
+    EXPECT_EQ(worker.skipped(), 0);
+    worker.Stop();
+  }
+}
+
+// Stop with commands still queued behind a tick in flight: by default they
+// run before the thread ends (a release is not lost), asked so they are
+// dropped. Either way no tick starts after Stop, what the stopped worker
+// delivers is dropped and no command is taken afterwards.
+TEST_F(PeriodicWorkerTest, StopWithCommandsPending) {
+  struct Case {
+    const char* name;
+    PeriodicWorker::Pending pending;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"queued commands run", PeriodicWorker::Pending::Run, {"t0", "t1", "press", "release"}},
+      {"queued commands dropped", PeriodicWorker::Pending::Drop, {"t0", "t1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ManualClock clock;
+    PeriodicLog log;
+    std::vector<std::string> delivered;
+    PeriodicGate gate;
+    const auto command = [&](const std::string& name) {
+      return [&log, &delivered, name] {
+        log.Add(name);
+        return PeriodicResult{false, [&delivered, name] { delivered.push_back(name); }, {}};
+      };
+    };
+    PeriodicWorker worker(clock);
+    ASSERT_TRUE(worker.Start(1000ms, [&](const PeriodicTick& t) {
+      log.Add("t" + std::to_string(t.number));
+      if (t.number == 1) gate.Enter();
+      return PeriodicResult{false, [&delivered] { delivered.push_back("tick"); }, {}};
+    }));
+    ASSERT_TRUE(clock.AwaitSleep(1));
+    ASSERT_TRUE(ServeUntil([&] { return delivered.size() == 1; }));
+    clock.Advance(1000ms);
+    ASSERT_TRUE(gate.AwaitEntered());
+    ASSERT_TRUE(worker.Post(command("press")));
+    ASSERT_TRUE(worker.Post(command("release")));
+    // Periods pass meanwhile; the tick ends only while Stop waits.
+    clock.Advance(10s);
+    QTimer::singleShot(0, [&gate] { gate.Open(); });
+    worker.Stop(c.pending);
+    EXPECT_EQ(log.lines(), c.ran);
+    EXPECT_FALSE(worker.Post(command("late")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, std::vector<std::string>{"tick"}) << "only tick 0's, from before the stop";
+    EXPECT_EQ(worker.ticks(), 2);
+    EXPECT_FALSE(worker.Running());
+  }
+}
+
+// A tick that ends the worker takes no new commands, but those queued
+// before it still run and deliver; then its own delivery runs on the owner
+// (Running false there) and its announcement on the worker after it.
+TEST_F(PeriodicWorkerTest, AResultThatEndsTheWorkerLetsQueuedCommandsRunFirst) {
+  PeriodicGate gate;
+  PeriodicWorker worker(clock_);
+  bool runningInEnd = true;
+  std::atomic<bool> postAfterEnd{true};
+  ASSERT_TRUE(worker.Start(1000ms, [&](const PeriodicTick&) {
+    gate.Enter();
+    PeriodicResult r;
+    r.stop = true;
+    r.deliver = [&] {
+      delivered_.push_back("end");
+      runningInEnd = worker.Running();
+    };
+    r.announce = [&] {
+      postAfterEnd = worker.Post(Command("too late"));
+      log_.Add("announce");
+    };
+    return r;
+  }));
+  ASSERT_TRUE(gate.AwaitEntered());
+  ASSERT_TRUE(worker.Post(Command("release")));
+  gate.Open();
+  ASSERT_TRUE(ServeUntil([&] { return log_.lines().size() == 2; }));
+  EXPECT_EQ(log_.lines(), (std::vector<std::string>{"release", "announce"}));
+  EXPECT_EQ(delivered_, (std::vector<std::string>{"release", "end"}));
+  EXPECT_FALSE(runningInEnd);
+  EXPECT_FALSE(postAfterEnd.load());
+  EXPECT_FALSE(worker.Running());
+  worker.Stop();
+  EXPECT_EQ(clock_.sleeps(), 0u);
+}
+
+// Pause holds the ticks while commands still run; Resume counts the first
+// tick from then, as Start did.
+TEST_F(PeriodicWorkerTest, PauseHoldsTicksAndResumeCountsFromThen) {
+  PeriodicWorker worker(clock_);
+  PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;
+  ASSERT_TRUE(worker.Start(500ms, Ticks(), options));
+  ASSERT_EQ(clock_.AwaitSleep(1), clock_.start() + 500ms);
+  worker.Pause();
+  clock_.Advance(5s);
+  ASSERT_TRUE(worker.Post(Command("command")));
+  ASSERT_TRUE(worker.Flush());
+  EXPECT_EQ(delivered_, std::vector<std::string>{"command"});
+  EXPECT_EQ(worker.ticks(), 0);
+  worker.Resume();
+  EXPECT_EQ(clock_.AwaitSleep(2), clock_.start() + 5500ms);
+  EXPECT_EQ(worker.ticks(), 0);
+  clock_.Advance(500ms);
+  ASSERT_TRUE(clock_.AwaitSleep(3));
+  EXPECT_EQ(log_.lines(), (std::vector<std::string>{"command", "t0"}));
+  EXPECT_EQ(worker.skipped(), 0);
+  worker.Stop();
+}
+
+// Without a tick the worker only runs commands: the clock is never waited
+// on, Flush returns once the commands' deliveries ran.
+TEST_F(PeriodicWorkerTest, AWorkerWithoutATickOnlyRunsCommands) {
+  PeriodicWorker worker(clock_);
+  EXPECT_FALSE(worker.Post(Command("before start")));
+  EXPECT_FALSE(worker.Flush());
+  ASSERT_TRUE(worker.Start(1000ms, {}));
+  ASSERT_TRUE(worker.Post(Command("a")));
+  ASSERT_TRUE(worker.Post(Command("b")));
+  ASSERT_TRUE(worker.Flush());
+  EXPECT_EQ(delivered_, (std::vector<std::string>{"a", "b"}));
+  clock_.Advance(1h);
+  ASSERT_TRUE(worker.Flush());
+  EXPECT_EQ(worker.ticks(), 0);
+  EXPECT_EQ(clock_.sleeps(), 0u);
+  EXPECT_FALSE(worker.Start(0ms, {}));
+  worker.Stop();
+}
+
+}  // namespace
