@@ -654,8 +654,10 @@ std::vector<Row> Model200Rows() {
                      .Sends({Read("809"), Read("80C"), Read("80D"), Read("80E")})
                      .Shows({{"1515", "25.00"}, {"2044", "30"}, {"1489", "6.00"}, {"2029", "0.70"}})
                      .Hides({"1510"}));
+  // The edit named by its caption's code: the message names the code the
+  // caption beside the edit does.
   rows.push_back(Row("model 200 speed loop: F812 above its range")
-                     .Enter({Typed("2044", "250")})
+                     .Enter({Typed("F812", "250")})
                      .Press(kLeave)
                      .Says("The Value of F812 is out of range,Data Range is :1～200!")
                      .Shows({{"2044", "30"}}));

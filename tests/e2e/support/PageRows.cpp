@@ -124,8 +124,20 @@ void PageDriver::Open(const Row& row) {
   shown_ = row.page;
 }
 
+QString PageDriver::ControlOf(const std::string& name) const {
+  static const QRegularExpression code(QStringLiteral("^[A-Z][0-9A-F]{3}$"));
+  const pages::PageDescriptor* spec = shown_.form.empty() ? nullptr : find_(shown_.form);
+  if (spec == nullptr || !code.match(Q(name)).hasMatch()) return Q(name);
+  for (const pages::ValueSpec& v : spec->values) {
+    if (v.id != 0 && v.code != nullptr && name == v.code && pages::ActiveValue(*spec, launch_.model, v.id) == &v) {
+      return QString::number(v.id);
+    }
+  }
+  throw Failure("no value " + name + " on the page " + shown_.form);
+}
+
 void PageDriver::Do(const Act& act) {
-  const QString control = Q(act.control);
+  const QString control = act.kind == Act::Kind::Keys ? Q(act.control) : ControlOf(act.control);
   switch (act.kind) {
     case Act::Kind::Type: user_.Type(control, Pick(act.text)); break;
     case Act::Kind::Choose: user_.Choose(control, Pick(act.text)); break;
@@ -152,6 +164,8 @@ QStringList PageDriver::LayoutFaults(const std::string& form) {
   const uint16_t model = launch_.model;
   const pages::PageDescriptor* spec = find_(form);
   if (spec == nullptr) return {QStringLiteral("no page ") + Q(form)};
+  // A page not shown would pass unseen.
+  if (!user_.Where(Q(form))) return {Q(form) + QStringLiteral(" is not shown")};
   QStringList faults;
   auto name = [](int id) { return QString::number(id); };
   // The shown labels of the page with their texts.
@@ -161,6 +175,7 @@ QStringList PageDriver::LayoutFaults(const std::string& form) {
   };
   std::vector<Label> labels;
   std::vector<int> seen;
+  int shownValues = 0;
   for (const pages::LabelSpec& l : spec->labels) {
     if (!l.models.Has(model) || std::count(seen.begin(), seen.end(), l.id)) continue;
     seen.push_back(l.id);
@@ -192,7 +207,9 @@ QStringList PageDriver::LayoutFaults(const std::string& form) {
     }
     if (named && !beside)
       faults << QStringLiteral("%1 (control %2) is not on the row of its caption").arg(code).arg(v.id);
+    ++shownValues;
   }
+  if (shownValues == 0) faults << QStringLiteral("no value of the page is shown");
   return faults;
 }
 

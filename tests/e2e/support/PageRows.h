@@ -5,16 +5,17 @@
 // then each row as a user does it, in order (a row sees what the rows
 // before it left on the page and in the drive):
 //
-//   1. `before` (a step no field says), the drive's registers set;
-//   2. the page opened from the project tree (`page.tree`) unless it is the
-//      page shown, the requests of its opening checked (`onOpen`), then its
-//      tab chosen (`page.tab`);
-//   3. the entries typed, chosen or clicked; then the press (a transfer
-//      arrow, a command or picture button, a key);
-//   4. the message box the press brings up checked and answered, the
-//      requests the stand-in received since the press checked line by
-//      line, the texts the controls show, the controls hidden, the drive's
-//      registers, the tree's entries; `after`;
+//   1. a step no part says (Before), the drive's registers set (Drive);
+//   2. the page opened from the project tree (On) unless it is the page
+//      shown, the requests of its opening checked (OpeningSends), then its
+//      tab chosen;
+//   3. the entries typed, chosen or clicked (Enter), then the press (a
+//      transfer arrow, a command or picture button, a list choice, a key);
+//   4. the message box the press brings up checked and answered (Says), the
+//      requests the stand-in received since the press checked line by line
+//      (Sends), the texts the controls show (Shows), the controls hidden
+//      (Hides), the drive's registers (DriveHolds), the tree's entries
+//      (InTree, NotInTree); a step after (After);
 //   5. what stands beside what on the page shown: each shown value on the
 //      row of the caption naming its parameter code, to its right, and no
 //      label, value or unit cut.
@@ -83,8 +84,9 @@ Request Codes(std::string address, std::string words);
 Request AnyWrite(std::string address);
 Request AnyCodes(std::string address);
 
-// What the user does to a control (its name: a control id, a tool bar
-// command's number).
+// What the user does to a control: its name (a control id, a tool bar
+// command's number), or on a page the parameter code its caption names
+// ("F812"), which the page's descriptor turns into the control.
 struct Act {
   enum class Kind : uint8_t { Type, Choose, Click, Keys };
   Kind kind = Kind::Click;
@@ -264,6 +266,7 @@ class PageDriver {
  private:
   void Open(const Row& row);
   void Do(const Act& act);
+  QString ControlOf(const std::string& name) const;
   std::vector<std::string> Lines(const Requests& requests) const;
   void CheckRequests(std::size_t mark, const Requests& expected, const char* when);
 
