@@ -87,9 +87,7 @@ void PageDriver::Run(const Row& row) {
 
   const std::size_t mark = cloud_.Mark();
   if (row.press) Do(*row.press);
-  if (!row.message.empty()) {
-    EXPECT_EQ(user_.Answer(Q(row.answer)), Pick(row.message));
-  }
+  for (const Row::Box& m : row.messages) EXPECT_EQ(user_.Answer(Q(m.button)), Pick(m.text));
   if (row.requests) CheckRequests(mark, *row.requests, "since the press");
   if (row.closesPages) shown_ = {};
 

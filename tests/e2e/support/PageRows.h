@@ -11,7 +11,7 @@
 //      tab chosen;
 //   3. the entries typed, chosen or clicked (Enter), then the press (a
 //      transfer arrow, a command or picture button, a list choice, a key);
-//   4. the message box the press brings up checked and answered (Says), the
+//   4. the message boxes the press brings up checked and answered (Says), the
 //      requests the stand-in received since the press checked line by line
 //      (Sends), the texts the controls show (Shows), the controls hidden
 //      (Hides), the drive's registers (DriveHolds), the tree's entries
@@ -156,11 +156,11 @@ struct Row {
     press = std::move(a);
     return *this;
   }
-  // The message box the press brings up, answered with `button` (empty:
-  // its default button).
+  // A message box the press brings up, answered with `button` (empty: its
+  // default button); each further one comes up after the one before is
+  // answered (a question, then the result).
   Row& Says(Said text, std::string button = {}) {
-    message = std::move(text);
-    answer = std::move(button);
+    messages.push_back({std::move(text), std::move(button)});
     return *this;
   }
   // Every request since the press, in order.
@@ -206,8 +206,11 @@ struct Row {
   std::optional<Requests> onOpen;
   std::vector<Act> entries;
   std::optional<Act> press;
-  Said message;  // none when empty
-  std::string answer;
+  struct Box {
+    Said text;
+    std::string button;
+  };
+  std::vector<Box> messages;
   std::optional<Requests> requests;  // not checked when unset
   std::vector<Showing> shows;
   std::vector<std::string> hidden;
