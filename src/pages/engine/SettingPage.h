@@ -12,12 +12,18 @@
 //   page.FocusLost();                        // validates, marks modified
 //   page.Download(pages::CurrentLockFacts());
 //
-// Transfers are synchronous; the view runs them off the UI thread and keeps
-// the page disabled meanwhile (busy()). Messages go through the message
-// service in the language of g_LanguageType.
+// Upload(), Download() and Prepare() run a whole plan on the calling thread.
+// A view splits it: Begin*() runs the page part on the UI thread (checks,
+// validation, lists stored) and takes what the register part needs;
+// RunRegisters() runs the register part on a worker (PlanRunner.h: no page
+// state, project field or saved text is touched there); Finish() commits
+// what it read on the UI thread. The page is busy() from Begin to Finish.
+// Messages go through the message service in the language of
+// g_LanguageType.
 
 #include "pages/engine/Locks.h"
 #include "pages/engine/PageDescriptor.h"
+#include "pages/engine/PlanRunner.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,13 +38,11 @@ class IRegisterLink;
 
 namespace pages {
 
-enum class Outcome {
-  Done,          // every step succeeded (uploads: values committed)
-  DriveEnabled,  // written; the drive runs, so "stop to change" values wait
-  Locked,        // an interlock refused; nothing read or written
-  Refused,       // an entry was refused ("-", empty, out of range)
-  NotConnected,  // no drive connected
-  Failed,        // a read or write failed (an upload commits nothing)
+// One plan between its start on the UI thread and its commit there.
+struct PlanRun {
+  std::optional<Outcome> ended;  // the page part ended the plan: nothing left to run
+  PlanInput input;               // the register part's snapshot
+  PlanResult result;             // what the register part did and read
 };
 
 // Result of one validation pass.
@@ -113,6 +117,14 @@ class SettingPage {
   Outcome Download(const LockFacts& facts, int button = 0);
   bool busy() const { return busy_.load(); }
 
+  // The same plans in three parts (UI thread, any thread, UI thread). A
+  // button without a plan ends at once as Outcome::Failed.
+  PlanRun BeginUpload(const LockFacts& facts, int button = 0);
+  PlanRun BeginDownload(const LockFacts& facts, int button = 0);
+  PlanRun BeginPrepare(const LockFacts& facts);
+  static void RunRegisters(PlanRun& run);
+  Outcome Finish(PlanRun& run);
+
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
   double Value(int id) const;
@@ -132,8 +144,6 @@ class SettingPage {
     double copy = 0;   // last-seen value
     QString textCopy;  // last accepted text of a saved-text edit
   };
-  enum class Direction { Upload, Download };
-
   int IndexOf(int id) const;  // active value with the id, -1 none
   bool Active(const ValueSpec& v) const { return v.models.Has(model_); }
   bool InView(uint32_t views) const { return views == 0 || (views >> view_ & 1u) != 0; }
@@ -144,7 +154,6 @@ class SettingPage {
   const LampSpec* LampOf(int id) const;
   // Indices of the entries on the list for this model, in list order.
   std::vector<std::size_t> EntriesOf(const ValueSpec& v) const;
-  int RegisterDecimals(const ValueSpec& v) const;
   QString Pick(const Text2& t) const;
 
   const Access* AccessOf(const ValueSpec& v) const;
@@ -163,10 +172,14 @@ class SettingPage {
   void MarkChanges();
   Pass ValidatePass();
 
-  Outcome Run(const Plan& plan, Direction direction, const LockFacts& facts);
+  PlanRun Begin(std::span<const Step> steps, bool upload, const LockFacts& facts);
+  PlanRun Unplanned();
+  // One step of the page part; an outcome ends the plan.
+  std::optional<Outcome> PageStep(const Step& step, const std::vector<std::size_t>& written,
+                                  const LockFacts& facts);
+  void Commit(const std::vector<ReadBlock>& reads);
   const Plan* PlanOf(std::span<const Plan> plans, int button) const;
-  std::vector<std::size_t> WrittenBy(const Plan& plan) const;
-  bool Covers(const ValueSpec& v, uint16_t address, int count) const;
+  std::vector<std::size_t> WrittenBy(std::span<const Step> steps) const;
   bool Say(const Text2& t) const;
   // The value's range message (its own, else the one of its code and bounds).
   void SayRange(const ValueSpec& v) const;

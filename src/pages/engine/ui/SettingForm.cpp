@@ -71,7 +71,7 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   // thread, with the page disabled meanwhile.
   if (!spec.openSteps.empty()) {
     const pages::LockFacts facts = pages::CurrentLockFacts();
-    RunJob([this, facts] { return page_.Prepare(facts); });
+    RunPlan([this, facts] { return page_.BeginPrepare(facts); });
   }
 }
 
@@ -379,17 +379,22 @@ bool SettingForm::StartTransfer(int button) {
   binder_->ReadTexts();
   // The facts are taken here, on the UI thread; the worker gets a copy.
   const pages::LockFacts facts = pages::CurrentLockFacts();
-  return RunJob([this, facts, upload, button] {
-    return upload ? page_.Upload(facts, button) : page_.Download(facts, button);
+  return RunPlan([this, facts, upload, button] {
+    return upload ? page_.BeginUpload(facts, button) : page_.BeginDownload(facts, button);
   });
 }
 
-bool SettingForm::RunJob(std::function<pages::Outcome()> work) {
+bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
+  if (job_->running()) return false;
   transferring_ = true;
   setEnabled(false);
+  // The page part runs here, with the page disabled while its messages
+  // show; the register part on the worker; the commit back here.
+  auto run = std::make_shared<pages::PlanRun>(begin());
   const bool started = job_->Start(
-      [this, work = std::move(work)] { lastOutcome_ = work(); },
-      [this] {
+      [run] { pages::SettingPage::RunRegisters(*run); },
+      [this, run] {
+        lastOutcome_ = page_.Finish(*run);
         transferring_ = false;
         setEnabled(true);
         Refresh();
@@ -403,6 +408,7 @@ bool SettingForm::RunJob(std::function<pages::Outcome()> work) {
         }
       });
   if (!started) {
+    lastOutcome_ = page_.Finish(*run);
     transferring_ = false;
     setEnabled(true);
   }

@@ -19,9 +19,10 @@
 //  - a page with several views has a row of view buttons; a click commits
 //    the edit being typed in and, unless that entry is refused, shows the
 //    button's view; the button of the view shown has the selected look;
-//  - a transfer takes the interlock facts on the UI thread, runs on a
-//    worker with the page disabled, and the form re-reads the model when it
-//    ended; closing the page's frame meanwhile waits for the end.
+//  - a transfer takes the interlock facts on the UI thread and runs with the
+//    page disabled: its checks and validation here, its register calls on a
+//    worker, what they read committed here when it ended; the form then
+//    re-reads the model; closing the page's frame meanwhile waits for the end.
 
 #include "pages/engine/SettingPage.h"
 
@@ -88,9 +89,10 @@ class SettingForm : public QWidget {
   QLabel* PictureControl(int id);
   void ShowPicture(int id);
   void FitLists();
-  // Runs `work` on the job runner with the page disabled; its outcome
-  // becomes lastOutcome(). False when a job already runs.
-  bool RunJob(std::function<pages::Outcome()> work);
+  // Runs a plan with the page disabled: `begin` (the page part) here, the
+  // register part on the job runner, the commit here once it ended; its
+  // outcome becomes lastOutcome(). False when a job already runs.
+  bool RunPlan(const std::function<pages::PlanRun()>& begin);
 
   pages::SettingPage page_;
   std::unique_ptr<TransferJob> job_;
