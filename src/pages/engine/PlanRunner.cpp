@@ -1,6 +1,8 @@
 #include "pages/engine/PlanRunner.h"
 
 #include "comm/RegisterOps.h"
+#include "comm/ResultCodes.h"
+#include "comm/SerialTransactions.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
@@ -15,7 +17,6 @@ constexpr Text2 kEnabled{
     "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！",
     "The next bit machine is currently in the enable state, if the need to download the contents of the shutdown "
     "parameter entry into force, please stop and download!"};
-constexpr Text2 kUploaded{"参数上载成功！", "Upload successfully!"};
 constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 constexpr uint16_t kRunStateRegister = 0x1005;
 
@@ -37,22 +38,36 @@ class Runner {
   }
 
  private:
-  // False ends the plan with result_.outcome.
-  bool End(Outcome o) {
-    result_.outcome = o;
+  // False: the plan ends so.
+  bool End(Ending e) {
+    result_.ending = e;
+    result_.outcome = OutcomeOf(e);
     return false;
   }
 
   bool Take(const Step& step) {
+    if (step.onlyWhile.set) {
+      const std::size_t k = step.onlyWhile.variable;
+      if (k >= result_.env.variables.size() || result_.env.variables[k] != step.onlyWhile.value) return true;
+    }
     switch (step.op) {
       case Op::Locks:
-        if (CheckLocks(step.locks, in_.facts, in_.lockTexts)) return End(Outcome::Locked);
+        if (CheckLocks(step.locks, in_.facts, {step.lockTexts, in_.planLockTexts, in_.lockTexts})) {
+          return End(Ending::Refused);
+        }
         return true;
       case Op::Connected: {
         static constexpr Lock kConnected[] = {Lock::Connected};
-        if (CheckLocks(kConnected, in_.facts, in_.lockTexts)) return End(Outcome::NotConnected);
+        if (CheckLocks(kConnected, in_.facts, {step.lockTexts, in_.planLockTexts, in_.lockTexts})) {
+          return End(Ending::NotConnected);
+        }
         return true;
       }
+      case Op::Refuse:
+        if (step.rule == nullptr || !step.rule(result_.env)) return true;
+        Say(step.text);
+        return End(Ending::Refused);
+      case Op::WriteWord: return WriteWord(step);
       case Op::IfConnected: quiet_ = LockHolds(Lock::Connected, in_.facts); return true;
       case Op::Read: return Read(step);
       case Op::Write: return Write(step);
@@ -60,24 +75,26 @@ class Runner {
         const comm::OpResult r = ops_.ReadRegisters(kRunStateRegister >> 8, kRunStateRegister & 0xFF, 1);
         if (!r.ok()) {
           Say(kRunStateUnread);
-          return End(Outcome::Failed);
+          return End(Ending::ReadFailed);
         }
         const uint8_t state = r.LowByte();
         if (state == 1 || state == 2) {
           Say(kEnabled);
-          return End(Outcome::DriveEnabled);
+          return End(Ending::DriveEnabled);
         }
         Say(kDownloaded);
         // The run state closes the plan: what follows it is not taken.
-        return End(Outcome::Done);
+        return End(Ending::Written);
       }
-      case Op::Done: Say(in_.upload ? kUploaded : kDownloaded); return true;
+      case Op::Done:
+        if (!in_.done.empty()) Say(in_.done);
+        return true;
       case Op::MarkModified: result_.markModified = true; return true;
       case Op::ReadVariable: {
         const comm::OpResult r = ops_.ReadRegisters(step.address >> 8, step.address & 0xFF, 1);
         if (!r.ok()) {
-          Say(kCommError);
-          return End(Outcome::Failed);
+          Say(step.text.empty() ? kCommError : step.text);
+          return End(Ending::ReadFailed);
         }
         if (step.variable < result_.env.variables.size()) result_.env.variables[step.variable] = r.Value(0);
         return true;
@@ -85,7 +102,7 @@ class Runner {
       case Op::Hook: {
         if (step.hook == nullptr) return true;
         StepContext context{result_.env, ops_};
-        return step.hook(context) || End(Outcome::Failed);
+        return step.hook(context) || End(Ending::OtherFailure);
       }
       default:
         // Page steps belong to the page part (SplitsAtRegisters).
@@ -99,7 +116,7 @@ class Runner {
                                  : ops_.ReadRegisters(step.address >> 8, step.address & 0xFF, step.count);
     if (!r.ok()) {
       if (step.fail != Fail::Silent) Say(kCommError);
-      return End(Outcome::Failed);
+      return End(Ending::ReadFailed);
     }
     ReadBlock block{step.address, {}, result_.env};
     block.words.reserve(step.count);
@@ -108,8 +125,23 @@ class Runner {
     return true;
   }
 
+  bool WriteWord(const Step& step) {
+    const int hi = step.address >> 8, lo = step.address & 0xFF, vh = step.word >> 8, vl = step.word & 0xFF;
+    int code = 0;
+    if (step.io == Io::Broadcast && in_.broadcastMode) {
+      code = in_.broadcast ? in_.broadcast(step.address, step.word) : SerialBroadcastWrite(hi, lo, vh, vl);
+    } else if (step.io == Io::Quiet) {
+      code = ops_.WriteRegisterQuiet(hi, lo, vh, vl).code;
+    } else if (step.io == Io::Servo) {
+      code = ops_.WriteServoRegister(hi, lo, vh, vl).code;
+    } else {
+      code = ops_.WriteRegister(hi, lo, vh, vl).code;
+    }
+    return code == 0 || WriteFailed(step.fail, code);
+  }
+
   bool Write(const Step& step) {
-    bool ok = true;
+    int code = 0;
     const PageEnv& env = result_.env;
     if (step.io == Io::Block) {
       std::vector<uint8_t> bytes;
@@ -119,9 +151,9 @@ class Runner {
         bytes.push_back(static_cast<uint8_t>(w >> 8));
         bytes.push_back(static_cast<uint8_t>(w & 0xFF));
       }
-      ok = ops_.WriteRegisterBlock(bytes, step.address, 10) == 0;
+      code = ops_.WriteRegisterBlock(bytes, step.address, 10);
     } else {
-      for (int k = 0; k < step.count && ok; ++k) {
+      for (int k = 0; k < step.count && code == 0; ++k) {
         const auto a = static_cast<uint16_t>(step.address + k);
         const uint16_t w = WordAt(a, in_.written, env);
         const int hi = a >> 8, lo = a & 0xFF, vh = w >> 8, vl = w & 0xFF;
@@ -129,12 +161,16 @@ class Runner {
         if (step.io == Io::Quiet) r = ops_.WriteRegisterQuiet(hi, lo, vh, vl);
         else if (step.io == Io::Servo) r = ops_.WriteServoRegister(hi, lo, vh, vl);
         else r = ops_.WriteRegister(hi, lo, vh, vl);
-        ok = r.ok();
+        code = r.code;
       }
     }
-    if (ok) return true;
-    FailedWrite(step.fail);
-    return End(Outcome::Failed);
+    return code == 0 || WriteFailed(step.fail, code);
+  }
+
+  bool WriteFailed(Fail fail, int code) {
+    FailedWrite(fail);
+    const bool exception = code == rc::kSystemLock || code == rc::kEquipmentFailure;
+    return End(exception ? Ending::DriveException : Ending::OtherFailure);
   }
 
   void FailedWrite(Fail fail) {
@@ -157,6 +193,20 @@ class Runner {
 
 }  // namespace
 
+Outcome OutcomeOf(Ending ending) {
+  switch (ending) {
+    case Ending::Written: return Outcome::Done;
+    case Ending::Refused: return Outcome::Locked;
+    case Ending::EntryRefused: return Outcome::Refused;
+    case Ending::NotConnected: return Outcome::NotConnected;
+    case Ending::DriveEnabled: return Outcome::DriveEnabled;
+    case Ending::ReadFailed:
+    case Ending::DriveException:
+    case Ending::OtherFailure: return Outcome::Failed;
+  }
+  return Outcome::Failed;
+}
+
 bool IsPageStep(Op op) {
   switch (op) {
     case Op::DashCheck:
@@ -176,6 +226,8 @@ bool IsRegisterStep(Op op) {
     case Op::RunState:
     case Op::ReadVariable:
     case Op::Hook:
+    case Op::Refuse:
+    case Op::WriteWord:
     case Op::Done:
     case Op::IfConnected: return true;
     default: return false;

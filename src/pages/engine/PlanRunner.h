@@ -20,6 +20,7 @@
 #include "pages/engine/ValueCodec.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,8 @@ enum class Outcome {
 
 // Whether the step works on the page's entries (UI thread only).
 bool IsPageStep(Op op);
+// The outcome of an ending (a rule's refusal is a lock's).
+Outcome OutcomeOf(Ending ending);
 // Whether every page step of `steps` comes before its first register step,
 // so the plan splits into a page part and a register part.
 bool SplitsAtRegisters(std::span<const Step> steps);
@@ -49,10 +52,15 @@ struct PlanInput {
   std::vector<Step> steps;           // the steps to take, for the model and the page's values
   std::vector<HeldValue> written;    // the values the writes compose their words of
   LockFacts facts;
-  std::span<const LockText> lockTexts;
+  std::span<const LockText> lockTexts;      // the page's
+  std::span<const LockText> planLockTexts;  // the plan's
   PageEnv env;                       // the model and the page variables so far
-  bool upload = true;                // the text of Op::Done
+  Text2 done{};                      // the text of Op::Done (empty: none)
+  bool broadcastMode = false;        // the project's broadcast mode (Io::Broadcast)
   comm::IRegisterLink* link = nullptr;
+  // The broadcast write (address, word) -> 0 when sent; nullptr: the serial
+  // link's SerialBroadcastWrite.
+  std::function<int(uint16_t address, uint16_t word)> broadcast;
 };
 
 // Words one read step brought, with the page variables as they stood then
@@ -67,6 +75,7 @@ struct PlanResult {
   Outcome outcome = Outcome::Done;
   bool commit = false;  // the plan ran to its end: what it read goes into the values
   bool markModified = false;  // an Op::MarkModified was reached
+  Ending ending = Ending::Written;
   PageEnv env;          // with the variables the plan read
   std::vector<ReadBlock> reads;
 };

@@ -7,6 +7,7 @@
 #include "core/RuntimeFlags.h"
 #include "pages/engine/PageCommon.h"
 #include "platform/MessageService.h"
+#include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr Text2 kDash{"输入值不能为-!", "Input values cannot be -!"};
 constexpr Text2 kEmpty{"输入值不能为空!", "The input value is null!"};
+constexpr Text2 kUploaded{"参数上载成功！", "Upload successfully!"};
+constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 
 }  // namespace
 
@@ -476,29 +479,48 @@ Outcome SettingPage::Prepare(const LockFacts& facts) {
   return Finish(run);
 }
 
+Outcome SettingPage::Command(const LockFacts& facts, int button) {
+  PlanRun run = BeginCommand(facts, button);
+  RunRegisters(run);
+  return Finish(run);
+}
+
 PlanRun SettingPage::BeginUpload(const LockFacts& facts, int button) {
   const Plan* p = PlanOf(spec_.uploads, button);
-  return p ? Begin(p->steps, true, facts) : Unplanned();
+  return p ? Begin(*p, p->done.empty() ? kUploaded : p->done, facts) : Unplanned(button);
 }
 
 PlanRun SettingPage::BeginDownload(const LockFacts& facts, int button) {
   const Plan* p = PlanOf(spec_.downloads, button);
-  return p ? Begin(p->steps, false, facts) : Unplanned();
+  return p ? Begin(*p, p->done.empty() ? kDownloaded : p->done, facts) : Unplanned(button);
 }
 
-PlanRun SettingPage::BeginPrepare(const LockFacts& facts) { return Begin(spec_.openSteps, true, facts); }
+PlanRun SettingPage::BeginCommand(const LockFacts& facts, int button) {
+  for (const Plan& p : spec_.commands) {
+    if (p.button == button) return Begin(p, p.done, facts);
+  }
+  return Unplanned(button);
+}
 
-PlanRun SettingPage::Unplanned() {
+PlanRun SettingPage::BeginPrepare(const LockFacts& facts) {
+  return Begin(Plan{0, spec_.openSteps}, kUploaded, facts);
+}
+
+PlanRun SettingPage::Unplanned(int button) {
   busy_.store(true);
   PlanRun run;
+  run.button = button;
   run.ended = Outcome::Failed;
+  run.result.ending = Ending::OtherFailure;
   return run;
 }
 
-PlanRun SettingPage::Begin(std::span<const Step> steps, bool upload, const LockFacts& facts) {
+PlanRun SettingPage::Begin(const Plan& plan, Text2 done, const LockFacts& facts) {
   busy_.store(true);
   focus_ = 0;
   PlanRun run;
+  run.button = plan.button;
+  const std::span<const Step> steps = plan.steps;
   const std::vector<std::size_t> written = WrittenBy(steps);
   // The page part: the steps up to the last one that works on the entries.
   Q_ASSERT(SplitsAtRegisters(steps));
@@ -509,8 +531,9 @@ PlanRun SettingPage::Begin(std::span<const Step> steps, bool upload, const LockF
   for (std::size_t k = 0; k < split; ++k) {
     const Step& step = steps[k];
     if (!step.models.Has(model_) || !Holds(step.when)) continue;
-    if (const std::optional<Outcome> end = PageStep(step, written, facts)) {
-      run.ended = end;
+    if (const std::optional<Ending> end = PageStep(step, plan, written, facts)) {
+      run.ended = OutcomeOf(*end);
+      run.result.ending = *end;
       return run;
     }
   }
@@ -524,8 +547,11 @@ PlanRun SettingPage::Begin(std::span<const Step> steps, bool upload, const LockF
   for (std::size_t i : written) in.written.push_back(HeldValue{&spec_.values[i], Get(spec_.values[i])});
   in.facts = facts;
   in.lockTexts = spec_.lockTexts;
+  in.planLockTexts = plan.lockTexts;
   in.env = env_;
-  in.upload = upload;
+  in.done = done;
+  in.broadcastMode = g_BroadcastMode != 0;
+  in.broadcast = broadcast_;
   in.link = link_ ? link_ : &comm::ActiveRegisterLink();
   return run;
 }
@@ -539,11 +565,35 @@ Outcome SettingPage::Finish(PlanRun& run) {
     std::atomic<bool>& busy;
     ~Idle() { busy.store(false); }
   } idle{busy_};
-  if (run.ended) return *run.ended;
-  env_ = run.result.env;
-  if (run.result.markModified) g_ProjectModified.store(1);
-  if (run.result.commit) Commit(run.result.reads);
-  return run.result.outcome;
+  Outcome outcome = Outcome::Done;
+  if (run.ended) {
+    outcome = *run.ended;
+  } else {
+    env_ = run.result.env;
+    if (run.result.markModified) g_ProjectModified.store(1);
+    if (run.result.commit) Commit(run.result.reads);
+    outcome = run.result.outcome;
+  }
+  ending_ = run.result.ending;
+  if (spec_.hooks != nullptr && spec_.hooks->ended != nullptr) spec_.hooks->ended(*this, run.button, ending_);
+  return outcome;
+}
+
+void SettingPage::SetValue(int id, double value) {
+  const int i = IndexOf(id);
+  if (i < 0) return;
+  const auto k = static_cast<std::size_t>(i);
+  const ValueSpec& v = spec_.values[k];
+  Set(v, value);
+  State& s = states_[k];
+  if (v.kind == Kind::List) {
+    s.selection = ShowIndex(v);
+  } else {
+    s.text = Format(v, Get(v));
+    s.textCopy = s.text;
+  }
+  s.copy = Get(v);
+  SyncSavedTexts();
 }
 
 // Every step succeeded: what was read goes into the values at once, and the
@@ -579,19 +629,21 @@ void SettingPage::Commit(const std::vector<ReadBlock>& reads) {
   SyncSavedTexts();
 }
 
-std::optional<Outcome> SettingPage::PageStep(const Step& step, const std::vector<std::size_t>& written,
-                                             const LockFacts& facts) {
+std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
+                                            const std::vector<std::size_t>& written, const LockFacts& facts) {
   switch (step.op) {
     case Op::Locks:
-      if (CheckLocks(step.locks, facts, spec_.lockTexts)) return Outcome::Locked;
+      if (CheckLocks(step.locks, facts, {step.lockTexts, plan.lockTexts, spec_.lockTexts})) return Ending::Refused;
       break;
     case Op::Connected: {
       static constexpr Lock kConnected[] = {Lock::Connected};
-      if (CheckLocks(kConnected, facts, spec_.lockTexts)) return Outcome::NotConnected;
+      if (CheckLocks(kConnected, facts, {step.lockTexts, plan.lockTexts, spec_.lockTexts})) {
+        return Ending::NotConnected;
+      }
       break;
     }
     case Op::IfConnected:
-      if (LockHolds(Lock::Connected, facts)) return Outcome::Done;
+      if (LockHolds(Lock::Connected, facts)) return Ending::Written;
       break;
     case Op::DashCheck:
       for (std::size_t i : written) {
@@ -599,7 +651,7 @@ std::optional<Outcome> SettingPage::PageStep(const Step& step, const std::vector
         if (v.bind.savedText < 0 || states_[i].text != QStringLiteral("-")) continue;
         if (spec_.hooks == nullptr || spec_.hooks->dashRefuses == nullptr || spec_.hooks->dashRefuses(*this, v)) {
           Say(kDash);
-          return Outcome::Refused;
+          return Ending::EntryRefused;
         }
       }
       break;
@@ -607,7 +659,7 @@ std::optional<Outcome> SettingPage::PageStep(const Step& step, const std::vector
       for (std::size_t i : written) {
         if (spec_.values[i].kind == Kind::Edit && states_[i].text.trimmed().isEmpty()) {
           Say(kEmpty);
-          return Outcome::Refused;
+          return Ending::EntryRefused;
         }
       }
       break;
@@ -617,7 +669,7 @@ std::optional<Outcome> SettingPage::PageStep(const Step& step, const std::vector
       // edits show.
       Pass pass = Pass::Refilled;
       for (std::size_t n = 0; n <= spec_.values.size() && pass == Pass::Refilled; ++n) pass = ValidatePass();
-      if (pass != Pass::Accepted) return Outcome::Refused;
+      if (pass != Pass::Accepted) return Ending::EntryRefused;
       break;
     }
     case Op::CheckRanges: {
@@ -630,7 +682,7 @@ std::optional<Outcome> SettingPage::PageStep(const Step& step, const std::vector
           states_[i].text = RestoreText(i);
           SyncSavedTexts();
           SayRange(v);
-          return Outcome::Refused;
+          return Ending::EntryRefused;
         }
         values.push_back(*value);
       }

@@ -29,6 +29,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,7 @@ namespace pages {
 
 // One plan between its start on the UI thread and its commit there.
 struct PlanRun {
+  int button = 0;
   std::optional<Outcome> ended;  // the page part ended the plan: nothing left to run
   PlanInput input;               // the register part's snapshot
   PlanResult result;             // what the register part did and read
@@ -123,7 +125,23 @@ class SettingPage {
   PlanRun BeginDownload(const LockFacts& facts, int button = 0);
   PlanRun BeginPrepare(const LockFacts& facts);
   static void RunRegisters(PlanRun& run);
+  // Commits what the register part read, then tells the page's hook how
+  // the plan ended.
   Outcome Finish(PlanRun& run);
+
+  // The plan of command button `button` (PageDescriptor::commands), whole
+  // and in parts.
+  Outcome Command(const LockFacts& facts, int button);
+  PlanRun BeginCommand(const LockFacts& facts, int button);
+  // How the last plan ended, told apart.
+  Ending ending() const { return ending_; }
+
+  // The broadcast write of Io::Broadcast steps (address, word) -> 0 when
+  // sent; unset: the serial link's. Any thread may call it.
+  void SetBroadcastWriter(std::function<int(uint16_t, uint16_t)> write) { broadcast_ = std::move(write); }
+
+  // Sets a value as the page holds it and shows it (a page hook's lamps).
+  void SetValue(int id, double value);
 
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
@@ -172,11 +190,11 @@ class SettingPage {
   void MarkChanges();
   Pass ValidatePass();
 
-  PlanRun Begin(std::span<const Step> steps, bool upload, const LockFacts& facts);
-  PlanRun Unplanned();
-  // One step of the page part; an outcome ends the plan.
-  std::optional<Outcome> PageStep(const Step& step, const std::vector<std::size_t>& written,
-                                  const LockFacts& facts);
+  PlanRun Begin(const Plan& plan, Text2 done, const LockFacts& facts);
+  PlanRun Unplanned(int button);
+  // One step of the page part; an ending ends the plan.
+  std::optional<Ending> PageStep(const Step& step, const Plan& plan, const std::vector<std::size_t>& written,
+                                 const LockFacts& facts);
   void Commit(const std::vector<ReadBlock>& reads);
   const Plan* PlanOf(std::span<const Plan> plans, int button) const;
   std::vector<std::size_t> WrittenBy(std::span<const Step> steps) const;
@@ -194,6 +212,8 @@ class SettingPage {
   int view_ = 1;
   bool guard_ = true;
   std::atomic<bool> busy_{false};
+  Ending ending_ = Ending::Written;
+  std::function<int(uint16_t, uint16_t)> broadcast_;
 };
 
 }  // namespace pages
