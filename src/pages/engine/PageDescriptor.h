@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace comm {
@@ -518,6 +519,12 @@ struct Plan {
   std::span<const LockText> lockTexts{};  // this plan's own lock texts, before the page's
   std::span<const ButtonArt> art{};       // a command button's pictures
   Text2 tip{};                            // a command button's tooltip
+  // A modal step after the plan (commands): once it was written, the view
+  // runs its page dialog `dialog` and, only when that is accepted, the
+  // command plan of button `then`; the page stays disabled throughout.
+  int dialog = 0;
+  int then = 0;
+  bool chained = false;  // started only by another plan's dialog: no button of its own
 };
 
 // A skin picture: "Skin/<folder>/<name>.bmp", or "<name>_CH.bmp" /
@@ -534,6 +541,7 @@ struct PictureSpec {
 };
 
 class SettingPage;
+class PageExtension;
 
 // What a page does differently from the plans, as small functions.
 struct PageHooks {
@@ -684,6 +692,9 @@ struct PageDescriptor {
   // the transfer buttons.
   std::span<const GroupSpec> groups{};
   std::span<const CellSpec> cells{};
+  // The page's own model beside the descriptor (PageExtension.h), made
+  // for each page model the view opens; nullptr: none.
+  std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

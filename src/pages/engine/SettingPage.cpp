@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
 #include "pages/engine/PageCommon.h"
+#include "pages/engine/PageExtension.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
@@ -520,6 +521,11 @@ PlanRun SettingPage::Begin(const Plan& plan, Text2 done, const LockFacts& facts)
   focus_ = 0;
   PlanRun run;
   run.button = plan.button;
+  if (extension_ != nullptr && !extension_->MayRun(plan.button)) {
+    run.ended = Outcome::Locked;
+    run.result.ending = Ending::Refused;
+    return run;
+  }
   const std::span<const Step> steps = plan.steps;
   const std::vector<std::size_t> written = WrittenBy(steps);
   // The page part: the steps up to the last one that works on the entries.
@@ -576,6 +582,7 @@ Outcome SettingPage::Finish(PlanRun& run) {
   }
   ending_ = run.result.ending;
   if (spec_.hooks != nullptr && spec_.hooks->ended != nullptr) spec_.hooks->ended(*this, run.button, ending_);
+  if (extension_ != nullptr) extension_->Ended(run.button, ending_);
   return outcome;
 }
 

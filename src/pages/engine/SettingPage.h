@@ -143,6 +143,10 @@ class SettingPage {
   // Sets a value as the page holds it and shows it (a page hook's lamps).
   void SetValue(int id, double value);
 
+  // The page's extension, asked before each plan and told its ending
+  // (nullptr: none). The host keeps it alive while it is set.
+  void SetExtension(PageExtension* extension) { extension_ = extension; }
+
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
   double Value(int id) const;
@@ -213,6 +217,7 @@ class SettingPage {
   bool guard_ = true;
   std::atomic<bool> busy_{false};
   Ending ending_ = Ending::Written;
+  PageExtension* extension_ = nullptr;
   std::function<int(uint16_t, uint16_t)> broadcast_;
 };
 

@@ -41,9 +41,20 @@ class IRegisterLink;
 
 class CButtonST;
 class QBoxLayout;
+class QDialog;
 class QLabel;
 
+namespace pages {
+class PageExtension;
+}
+
 namespace pagesui {
+
+// The dialog of a plan's modal step (pages::Plan::dialog), made for the
+// page that runs it; run through the program's dialog runner. Accepted
+// goes on with the plan it names.
+using PageDialog = std::function<QDialog*(QWidget* parent, pages::SettingPage& page)>;
+void RegisterPageDialog(int dialog, PageDialog make);
 
 class FormBinder;
 class TransferJob;
@@ -61,9 +72,11 @@ class SettingForm : public QWidget {
 
   // Re-reads texts, selections, visibility and enabled states from the model.
   void Refresh();
-  // Starts the plan of a button; false when a transfer already runs or the
-  // button has no plan.
+  // Starts the plan of a button (a transfer or a command); false when a
+  // plan already runs or the button has no plan.
   bool StartTransfer(int button);
+  // The hosted extension of the page (nullptr: none).
+  pages::PageExtension* extension() const { return extension_.get(); }
   bool transferring() const;
   // Shows view `view` as a click on its button does: the edit being typed
   // in is committed first; false (nothing switched) when it was refused.
@@ -82,6 +95,11 @@ class SettingForm : public QWidget {
 
  private:
   void Build();
+  void BuildCommandRow(QBoxLayout* into);
+  void RefreshExtension();
+  bool StartPlan(int button);
+  bool ContinueChain(int button);
+  void EndPlans();
   std::optional<pages::Pass> Commit();
   void BuildViewButtons(QBoxLayout* into);
   void ShowViewLooks();
@@ -95,6 +113,10 @@ class SettingForm : public QWidget {
   bool RunPlan(const std::function<pages::PlanRun()>& begin);
 
   pages::SettingPage page_;
+  std::unique_ptr<pages::PageExtension> extension_;
+  std::map<int, CButtonST*> extensionButtons_;
+  std::map<int, QLabel*> extensionTexts_;
+  bool chainPending_ = false;
   std::unique_ptr<TransferJob> job_;
   std::map<int, QWidget*> controls_;  // values, labels and lamps by control id
   std::map<int, QWidget*> groupFrames_;  // the frame of each group shown
