@@ -616,6 +616,7 @@ enum class Put : uint8_t {
   Value,    // a value alone
   Lamp,     // a lamp
   Picture,  // a picture control
+  Control,  // a control of the view by id: a command or link button, an extension's button or status text
 };
 struct CellSpec {
   Put what = Put::Label;
@@ -649,6 +650,9 @@ constexpr CellSpec ValueAt(int value, int group, int row, int col) { return Cell
 constexpr CellSpec LampAt(int lamp, int group, int row, int col) { return Cell(Put::Lamp, lamp, group, row, col); }
 constexpr CellSpec PictureAt(int picture, int group, int row, int col) {
   return Cell(Put::Picture, picture, group, row, col);
+}
+constexpr CellSpec ControlAt(int control, int group, int row, int col) {
+  return Cell(Put::Control, control, group, row, col);
 }
 
 // The button that shows one view of a page: its control id and caption.

@@ -206,6 +206,26 @@ TEST_F(CommandFormTest, TheExtensionRefusesWhileHoldingAndClosesOnce) {
   EXPECT_EQ(Panel::closes, 1);
 }
 
+// Cells place the view's own controls like any other: the extension's
+// status text and a command button stand in the group the cells name, the
+// rest in the row under the transfer buttons.
+TEST_F(CommandFormTest, CellsPlaceCommandAndExtensionControls) {
+  constexpr GroupSpec kGroups[] = {Group(1, 0)};
+  constexpr CellSpec kCells[] = {ControlAt(kPanelText, 1, 0, 0), ControlAt(kAlone, 1, 0, 1)};
+  spec_.groups = kGroups;
+  spec_.cells = kCells;
+  SettingForm form(spec_, 100, nullptr, &noting_);
+  form.show();
+  QWidget* group = form.findChild<QWidget*>(QStringLiteral("group1"));
+  ASSERT_NE(group, nullptr);
+  for (int id : {kPanelText, kAlone, kPanelButton, kLink}) {
+    QWidget* w = kit::FindControl(&form, id);
+    ASSERT_NE(w, nullptr) << id;
+    EXPECT_EQ(group->isAncestorOf(w), id == kPanelText || id == kAlone) << id;
+    EXPECT_TRUE(w->isVisible()) << id;
+  }
+}
+
 TEST_F(CommandFormTest, TheLinkButtonOpensItsPage) {
   std::vector<int> opened;
   pageview::SetPageOpener([&](int kind) -> QWidget* {

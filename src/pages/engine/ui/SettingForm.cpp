@@ -162,7 +162,12 @@ void SettingForm::Build() {
   addButtons(spec.uploads, true);
   addButtons(spec.downloads, false);
   outer->addLayout(top);
-  BuildCommandRow(outer);
+  // Command, link and extension controls the cells do not place stand in
+  // a row of their own under the transfer buttons.
+  auto* commandRow = new QHBoxLayout;
+  commandRow->setSpacing(8);
+  outer->addLayout(commandRow);
+  BuildViewControls();
   BuildViewButtons(outer);
 
   // The values after the buttons: the focus starts on the Upload button.
@@ -255,6 +260,9 @@ void SettingForm::Build() {
         w = PictureControl(p.id);
         align = Qt::AlignLeft | Qt::AlignTop;
         break;
+      case pages::Placement::What::Control:
+        w = viewControls_.count(p.id) ? viewControls_.at(p.id) : nullptr;
+        break;
       case pages::Placement::What::Unit: {
         auto* unit = new QLabel(page_.Hint(p.id), this);
         unit->setObjectName(QStringLiteral("unit%1").arg(p.id));
@@ -282,6 +290,10 @@ void SettingForm::Build() {
     grids.at(p.group)->addWidget(w, p.row, p.col, p.rowSpan, p.colSpan, align);
   }
   for (auto& [key, row] : cellRows) row->addStretch(1);
+  for (const auto& [id, w] : viewControlOrder_) {
+    if (!placed.count(w)) commandRow->addWidget(w);
+  }
+  commandRow->addStretch(1);
   // Controls no cell places (never shown) stay in the form, out of sight.
   for (const auto& [id, w] : controls_) {
     bool isFrame = false;
@@ -464,13 +476,14 @@ void SettingForm::EndPlans() {
   }
 }
 
-void SettingForm::BuildCommandRow(QBoxLayout* into) {
+void SettingForm::BuildViewControls() {
   const pages::PageDescriptor& spec = page_.spec();
   const uint16_t model = page_.model();
   const bool english = g_LanguageType.load() == 1;
-  auto* row = new QHBoxLayout;
-  row->setSpacing(8);
-  bool any = false;
+  auto add = [this](int id, QWidget* w) {
+    viewControls_[id] = w;
+    viewControlOrder_.emplace_back(id, w);
+  };
   for (const pages::Plan& plan : spec.commands) {
     if (plan.chained) continue;
     const pages::ButtonArt* art = nullptr;
@@ -490,16 +503,14 @@ void SettingForm::BuildCommandRow(QBoxLayout* into) {
     if (!tip.isEmpty()) b->AttachTipText(tip);
     const int id = plan.button;
     connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
-    row->addWidget(b);
-    any = true;
+    add(id, b);
   }
   for (const pages::LinkButton& link : spec.links) {
     if (!link.models.Has(model)) continue;
     CButtonST* b = kit::MakeButton(this, link.id, Pick(link.caption));
     const int kind = link.kind;
     connect(b, &QAbstractButton::clicked, this, [kind] { pageview::OpenPageOfKind(kind); });
-    row->addWidget(b);
-    any = true;
+    add(link.id, b);
   }
   if (extension_) {
     for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
@@ -511,21 +522,13 @@ void SettingForm::BuildCommandRow(QBoxLayout* into) {
         RefreshExtension();
       });
       extensionButtons_[id] = b;
-      row->addWidget(b);
-      any = true;
+      add(id, b);
     }
     for (int id : extension_->StatusIds()) {
       QLabel* label = kit::MakeLabel(this, id, extension_->StatusText(id));
       extensionTexts_[id] = label;
-      row->addWidget(label);
-      any = true;
+      add(id, label);
     }
-  }
-  row->addStretch(1);
-  if (any) {
-    into->addLayout(row);
-  } else {
-    delete row;
   }
 }
 

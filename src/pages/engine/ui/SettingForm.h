@@ -95,7 +95,7 @@ class SettingForm : public QWidget {
 
  private:
   void Build();
-  void BuildCommandRow(QBoxLayout* into);
+  void BuildViewControls();
   void RefreshExtension();
   bool StartPlan(int button);
   bool ContinueChain(int button);
@@ -116,6 +116,10 @@ class SettingForm : public QWidget {
   std::unique_ptr<pages::PageExtension> extension_;
   std::map<int, CButtonST*> extensionButtons_;
   std::map<int, QLabel*> extensionTexts_;
+  // Controls the view makes beyond the descriptor's values and labels
+  // (command, link and extension controls), by id and in order.
+  std::map<int, QWidget*> viewControls_;
+  std::vector<std::pair<int, QWidget*>> viewControlOrder_;
   bool chainPending_ = false;
   std::unique_ptr<TransferJob> job_;
   std::map<int, QWidget*> controls_;  // values, labels and lamps by control id
