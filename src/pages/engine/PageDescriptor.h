@@ -6,6 +6,10 @@
 // engine (SettingPage.h) runs every page; the tables live in one source per
 // page and are constexpr.
 //
+// The kinds of values and plan steps, the threads a plan runs on, command
+// and link buttons and page extensions are listed in README.md beside this
+// header.
+//
 // Texts are UTF-8 and kept exactly as the page shows them. Where a value,
 // label or plan differs by device model, the page lists one row per model
 // set (Models); rows whose sets do not hold the project's model are not on
