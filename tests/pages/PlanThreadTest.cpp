@@ -97,6 +97,10 @@ TEST_F(PagesPlanThreadTest, AnUploadCommitsOnTheUiThreadOnly) {
   });
   EXPECT_GE(saves, 1);
   EXPECT_TRUE(unchanged);
+  // The register part has ended: still nothing of it in the project.
+  EXPECT_EQ(project::CaptureProject().savedPageTexts, before.savedPageTexts);
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+  EXPECT_EQ(page.Value(1510), valueBefore);
   EXPECT_EQ(page.Text(2036), shownBefore);
   EXPECT_TRUE(page.busy());
 
