@@ -173,7 +173,9 @@ TEST_F(PagesCommandTest, StepsAndEndings) {
     const QStringList texts = Texts();
     ASSERT_EQ(texts.size(), c.messages.size()) << texts.join(QStringLiteral(" | ")).toStdString();
     for (int i = 0; i < texts.size(); ++i) {
-      if (!c.messages[i].isEmpty()) EXPECT_EQ(texts[i], c.messages[i]);
+      if (!c.messages[i].isEmpty()) {
+        EXPECT_EQ(texts[i], c.messages[i]);
+      }
     }
     EXPECT_EQ(p.broadcasts, c.broadcasts);
     // The page's hook shows the ending on its lamp.
