@@ -166,7 +166,7 @@ void SettingForm::Build() {
   // a row of their own under the transfer buttons.
   auto* commandRow = new QHBoxLayout;
   commandRow->setSpacing(8);
-  outer->addLayout(commandRow);
+  const int commandRowAt = outer->count();
   BuildViewControls();
   BuildViewButtons(outer);
 
@@ -293,7 +293,12 @@ void SettingForm::Build() {
   for (const auto& [id, w] : viewControlOrder_) {
     if (!placed.count(w)) commandRow->addWidget(w);
   }
-  commandRow->addStretch(1);
+  if (commandRow->count() > 0) {
+    commandRow->addStretch(1);
+    outer->insertLayout(commandRowAt, commandRow);
+  } else {
+    delete commandRow;
+  }
   // Controls no cell places (never shown) stay in the form, out of sight.
   for (const auto& [id, w] : controls_) {
     bool isFrame = false;
