@@ -3,8 +3,10 @@
 // Qt; the multi-step page's quantity switch against setting the same
 // fifteen texts by hand; uploads and downloads through the cloud tunnel to
 // the cloud stand-in (in-process, loopback) on one kept-alive connection
-// against a fresh connection per request; and the UI thread's answer time
-// while a transfer waits on a slow server, against the same when idle.
+// against a fresh connection per request; the plan runner's cost per step
+// against the same register operations called in a loop, on the in-memory
+// fake drive; and the UI thread's answer time while a transfer waits on a
+// slow server, against the same when idle.
 //
 // Language rows come from the built Data/Data.db.
 
@@ -25,6 +27,7 @@
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/inverter/InverterPages.h"
 #include "project/ProjectValues.h"
+#include "support/FakeDriveLink.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -282,6 +286,60 @@ void BM_MultiStepUploadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFor
 void BM_MultiStepDownloadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSFormView", false, true); }
 void BM_MultiStepDownloadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFormView", false, false); }
 
+// --- the plan runner's cost per step ---
+
+// 16 reads and 16 writes of one word each, alternating.
+constexpr int kRunnerPairs = 16;
+constexpr std::array<pages::Step, 2 * kRunnerPairs> RunnerSteps() {
+  std::array<pages::Step, 2 * kRunnerPairs> steps{};
+  for (int k = 0; k < kRunnerPairs; ++k) {
+    const auto a = static_cast<uint16_t>(0x0100 + k);
+    steps[static_cast<std::size_t>(2 * k)] = pages::Read(a);
+    steps[static_cast<std::size_t>(2 * k + 1)] = pages::WriteWord(pages::Io::Reported, a, static_cast<uint16_t>(k));
+  }
+  return steps;
+}
+constexpr auto kRunnerSteps = RunnerSteps();
+constexpr pages::Plan kRunnerPlans[] = {{1, kRunnerSteps}};
+
+// The whole plan through the page model: the page part, the register part
+// and the commit, as a command button runs it (on one thread here).
+void BM_PlanRunnerSteps(benchmark::State& state) {
+  NewProject(true);
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  pages::PageDescriptor spec;
+  spec.formClass = "CBenchFormView";
+  spec.commands = kRunnerPlans;
+  pages::SettingPage page(spec, kModel, &drive);
+  page.Open();
+  const pages::LockFacts facts = Connected();
+  for (auto _ : state) {
+    if (page.Command(facts, 1) != pages::Outcome::Done) state.SkipWithError("the plan failed");
+    drive.ClearRequests();
+  }
+  state.counters["steps"] = 2 * kRunnerPairs;
+}
+
+// The same reads and writes as register operations in a loop.
+void BM_DirectRegisterOps(benchmark::State& state) {
+  NewProject(true);
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  comm::RegisterOps ops(drive);
+  for (auto _ : state) {
+    bool ok = true;
+    for (int k = 0; k < kRunnerPairs; ++k) {
+      const int a = 0x0100 + k;
+      ok = ok && ops.ReadRegisters(a >> 8, a & 0xFF, 1).ok();
+      ok = ok && ops.WriteRegister(a >> 8, a & 0xFF, 0, k).ok();
+    }
+    if (!ok) state.SkipWithError("an operation failed");
+    drive.ClearRequests();
+  }
+  state.counters["steps"] = 2 * kRunnerPairs;
+}
+
 // --- the UI thread during a transfer ---
 
 // One round trip of a posted event through the UI thread's queue.
@@ -347,6 +405,8 @@ PAGE_BENCH(BM_MultiStepUploadKeepAlive);
 PAGE_BENCH(BM_MultiStepUploadNewConnection);
 PAGE_BENCH(BM_MultiStepDownloadKeepAlive);
 PAGE_BENCH(BM_MultiStepDownloadNewConnection);
+PAGE_BENCH(BM_PlanRunnerSteps);
+PAGE_BENCH(BM_DirectRegisterOps);
 PAGE_BENCH(BM_UiEventDuringSlowUpload);
 PAGE_BENCH(BM_UiEventIdle);
 
@@ -374,5 +434,7 @@ int main(int argc, char** argv) {
         "multi-step upload (6 reads), kept-alive vs fresh connections"},
        {"BM_MultiStepDownloadKeepAlive", "BM_MultiStepDownloadNewConnection",
         "multi-step download (7 requests, 80 registers), kept-alive vs fresh connections"},
+       {"BM_PlanRunnerSteps", "BM_DirectRegisterOps",
+        "a 32-step command plan through the page model vs the same register operations in a loop (goal <= 1.1x)"},
        {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"}});
 }

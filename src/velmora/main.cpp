@@ -15,6 +15,7 @@
 #include "monitor/plcdm/ui/PlcDMForm.h"
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
+#include "pages/inverter/InverterPages.h"
 #include "params/stick/ui/CopyStickRegistry.h"
 #include "params/ui/CIParaFormView.h"
 #include "platform/MessageService.h"
@@ -68,7 +69,8 @@ double MillisecondsSinceProcessStart() {
 // before the main frame exists.
 void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
   cloudui::InstallCloudCommands(db, configPath);
-  pagesui::RegisterSettingPages();
+  // The page families of the program, over the one setting-page view.
+  pagesui::RegisterSettingPages(pages::AllPages());
   monitorui::RegisterMonitorPages();
   paramsui::RegisterParamPages(db);
   stickui::RegisterCopyStick(db);

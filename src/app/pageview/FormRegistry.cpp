@@ -12,9 +12,25 @@ QHash<QString, FormFactory>& Factories() {
   static QHash<QString, FormFactory> f;
   return f;
 }
+QHash<QString, FormModels>& Models() {
+  static QHash<QString, FormModels> m;
+  return m;
+}
 }  // namespace
 
-void RegisterForm(const QString& formClass, FormFactory factory) { Factories().insert(formClass, std::move(factory)); }
+void RegisterForm(const QString& formClass, FormFactory factory, FormModels models) {
+  Factories().insert(formClass, std::move(factory));
+  if (models) {
+    Models().insert(formClass, std::move(models));
+  } else {
+    Models().remove(formClass);
+  }
+}
+
+bool FormShownFor(const QString& formClass, uint16_t model) {
+  auto it = Models().constFind(formClass);
+  return it == Models().constEnd() || (*it)(model);
+}
 
 bool HasForm(const QString& formClass) { return Factories().contains(formClass); }
 

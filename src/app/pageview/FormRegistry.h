@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -13,9 +14,16 @@ class QWidget;
 namespace pageview {
 
 using FormFactory = std::function<QWidget*(QWidget* parent)>;
+// Whether a device model shows the form (its implementation knows).
+using FormModels = std::function<bool(uint16_t model)>;
 
-void RegisterForm(const QString& formClass, FormFactory factory);
+// `models` empty: every model shows the form.
+void RegisterForm(const QString& formClass, FormFactory factory, FormModels models = {});
 bool HasForm(const QString& formClass);
+// Whether `model` shows the form: a tabbed container leaves out the tabs
+// of forms its model does not show. True for a form registered without
+// models and for an unregistered one.
+bool FormShownFor(const QString& formClass, uint16_t model);
 
 // The form's widget, its objectName set to the form class; the empty form
 // when nothing is registered.

@@ -256,7 +256,9 @@ ContainerLayout LayoutFor(const QString& stem, uint8_t productLine, uint16_t mod
     if (inverter) {
       ContainerLayout l = Tabs("IMSPT", 7);
       Add(l, "CIMSPTOLFormView", 421, 1, 0);
-      if (modelCode != 107) Add(l, "CIMSPTPLFormView", 423, 2, 1);
+      // The forms' own models leave out those a model does not show
+      // (pageview::FormShownFor).
+      Add(l, "CIMSPTPLFormView", 423, 2, 1);
       Add(l, "CIMSPTOHFormView", 424, 3, 2);
       Add(l, "CIMSPTSWFormView", 425, 4, 3);
       Add(l, "CIMSPTZCDFormView", 426, 5, 4);

@@ -37,7 +37,9 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
     tabs_->setIconSize(QSize(32, 32));
     tabs_->setDocumentMode(true);
     const QStringList captions = langtext::PageTexts(l.key, l.rowLimit);
+    const uint16_t model = g_DeviceModelCode.load();
     for (const shell::TabSpec& t : l.tabs) {
+      if (!pageview::FormShownFor(t.formClass, model)) continue;
       QWidget* form = pageview::CreateForm(t.formClass, nullptr);
       tabs_->addTab(form, TabIcon(t.icon), captions.value(t.captionRow));
     }

@@ -23,11 +23,24 @@ Text2 LockMessage(Lock lock, std::span<const LockText> pageTexts) {
 
 std::optional<Lock> CheckLocks(std::span<const Lock> family, const LockFacts& facts,
                                std::span<const LockText> pageTexts) {
+  return CheckLocks(family, facts, {pageTexts});
+}
+
+std::optional<Lock> CheckLocks(std::span<const Lock> family, const LockFacts& facts,
+                               std::initializer_list<std::span<const LockText>> textsInOrder) {
   const std::optional<Lock> held = runtime::FirstHeld(family, runtime::LockInput{facts});
-  if (held) {
-    const Text2 t = pages::LockMessage(*held, pageTexts);
-    msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
+  if (!held) return held;
+  Text2 t = LockMessage(*held);
+  bool own = false;
+  for (std::span<const LockText> texts : textsInOrder) {
+    for (const LockText& lt : texts) {
+      if (!own && lt.lock == *held) {
+        t = lt.text;
+        own = true;
+      }
+    }
   }
+  msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
   return held;
 }
 

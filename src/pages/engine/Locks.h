@@ -8,6 +8,7 @@
 #include "core/Interlocks.h"
 #include "pages/engine/PageDescriptor.h"
 
+#include <initializer_list>
 #include <optional>
 
 namespace pages {
@@ -40,5 +41,9 @@ Text2 LockMessage(Lock lock, std::span<const LockText> pageTexts);
 // page's own text where it has one); nullopt when none holds.
 std::optional<Lock> CheckLocks(std::span<const Lock> family, const LockFacts& facts,
                                std::span<const LockText> pageTexts = {});
+// The same with texts of a step, a plan and a page: the first that has one
+// for the lock speaks, else the common text.
+std::optional<Lock> CheckLocks(std::span<const Lock> family, const LockFacts& facts,
+                               std::initializer_list<std::span<const LockText>> textsInOrder);
 
 }  // namespace pages

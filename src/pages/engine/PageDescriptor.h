@@ -6,6 +6,10 @@
 // engine (SettingPage.h) runs every page; the tables live in one source per
 // page and are constexpr.
 //
+// The kinds of values and plan steps, the threads a plan runs on, command
+// and link buttons and page extensions are listed in README.md beside this
+// header.
+//
 // Texts are UTF-8 and kept exactly as the page shows them. Where a value,
 // label or plan differs by device model, the page lists one row per model
 // set (Models); rows whose sets do not hold the project's model are not on
@@ -17,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace comm {
@@ -378,9 +383,12 @@ enum class Op : uint8_t {
   Write,         // registers written from the values
   RunState,      // after all writes: the run state decides the closing message
   Done,          // "参数上载成功！" / "参数下载成功！"
-  ReadVariable,  // one register into the page variable `variable` (failure: "通讯错误，请检查！")
+  ReadVariable,  // one register into the page variable `variable` (failure: the step's text, else
+                 // "通讯错误，请检查！")
   Hook,          // the page's own step; false ends the plan (the hook has reported)
   IfConnected,   // no drive connected: the plan ends here, silently, as done
+  Refuse,        // the step's rule over the page variables holds: its text, and the plan ends refused
+  WriteWord,     // the constant `word` into `address` (Io: Reported, Quiet, Servo or Broadcast)
 };
 // Register operation of a read or write step.
 enum class Io : uint8_t {
@@ -390,6 +398,9 @@ enum class Io : uint8_t {
   Quiet,     // WriteRegisterQuiet
   Reported,  // WriteRegister
   Servo,     // WriteServoRegister
+  // While the project's broadcast mode is on, a write to station 0 over the
+  // serial link (SerialBroadcastWrite, no answer); else WriteRegister.
+  Broadcast,
 };
 // What follows a failed write.
 enum class Fail : uint8_t {
@@ -398,10 +409,30 @@ enum class Fail : uint8_t {
   Silent,         // the register operation has reported it
 };
 
+// How a plan ended, told apart (PageHooks::ended, page extensions).
+enum class Ending : uint8_t {
+  Written,         // every step succeeded
+  Refused,         // a lock or a rule refused
+  EntryRefused,    // an entry was refused ("-", empty, out of range)
+  NotConnected,    // no drive connected
+  ReadFailed,      // a read failed
+  DriveException,  // the drive answered a write with exception 32 or 49 (system lock, equipment failure)
+  OtherFailure,    // any other failure
+  DriveEnabled,    // written; the drive runs
+};
+
 // What a hook step works with.
 struct StepContext {
   const PageEnv& env;
   comm::RegisterOps& ops;
+};
+
+// Taken only while page variable `variable` holds `value` (as read by an
+// earlier Op::ReadVariable of the plan); `set` false: always taken.
+struct VariableIs {
+  bool set = false;
+  uint8_t variable = 0;
+  uint16_t value = 0;
 };
 
 struct Step {
@@ -415,10 +446,22 @@ struct Step {
   ShowWhen when{};        // taken only while a value of the page holds one of these
   uint8_t variable = 0;  // ReadVariable: the page variable
   bool (*hook)(StepContext&) = nullptr;
+  Text2 text{};           // ReadVariable: its failure text; Refuse: the rule's message
+  bool (*rule)(const PageEnv&) = nullptr;  // Refuse: true refuses
+  uint16_t word = 0;      // WriteWord: the word written
+  VariableIs onlyWhile{};
+  std::span<const LockText> lockTexts{};  // Locks: texts of this step's own, before the plan's and page's
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
   constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
   constexpr Step Failing(Fail f) const { Step s = *this; s.fail = f; return s; }
+  constexpr Step FailingWith(Text2 t) const { Step s = *this; s.text = t; return s; }
+  constexpr Step WhileVariable(int variable, int value) const {
+    Step s = *this;
+    s.onlyWhile = VariableIs{true, static_cast<uint8_t>(variable), static_cast<uint16_t>(value)};
+    return s;
+  }
+  constexpr Step Texts(std::span<const LockText> texts) const { Step s = *this; s.lockTexts = texts; return s; }
 };
 constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
 constexpr Step Do(Op op) { Step s; s.op = op; return s; }
@@ -441,11 +484,51 @@ constexpr Step Hook(bool (*hook)(StepContext&)) {
   s.hook = hook;
   return s;
 }
+// Ends the plan refused with `message` while `refuses` holds.
+constexpr Step RefuseIf(bool (*refuses)(const PageEnv&), Text2 message) {
+  Step s;
+  s.op = Op::Refuse;
+  s.rule = refuses;
+  s.text = message;
+  return s;
+}
+// The constant `word` into `address`.
+constexpr Step WriteWord(Io io, uint16_t address, uint16_t word, Fail fail = Fail::Silent) {
+  Step s;
+  s.op = Op::WriteWord;
+  s.io = io;
+  s.address = address;
+  s.word = word;
+  s.fail = fail;
+  return s;
+}
 
-// One transfer, started by one button.
+// The pictures of a command button for the models in `models` (the first
+// row that holds the project's model): "Skin/<folder>/<normal>.bmp" and the
+// pressed look <pressed>, with "_CH" / "_EG" by language where perLanguage.
+struct ButtonArt {
+  const char* folder = "Inverter";
+  const char* normal = "";
+  const char* pressed = "";
+  bool perLanguage = true;
+  Models models = kAnyModel;
+};
+
+// One plan, started by one button: a transfer (PageDescriptor::uploads,
+// downloads) or a command (PageDescriptor::commands).
 struct Plan {
   int button = 0;
   std::span<const Step> steps{};
+  Text2 done{};  // said by Op::Done; empty: "参数上载成功！" / "参数下载成功！" (commands: nothing)
+  std::span<const LockText> lockTexts{};  // this plan's own lock texts, before the page's
+  std::span<const ButtonArt> art{};       // a command button's pictures
+  Text2 tip{};                            // a command button's tooltip
+  // A modal step after the plan (commands): once it was written, the view
+  // runs its page dialog `dialog` and, only when that is accepted, the
+  // command plan of button `then`; the page stays disabled throughout.
+  int dialog = 0;
+  int then = 0;
+  bool chained = false;  // started only by another plan's dialog: no button of its own
 };
 
 // A skin picture: "Skin/<folder>/<name>.bmp", or "<name>_CH.bmp" /
@@ -462,12 +545,25 @@ struct PictureSpec {
 };
 
 class SettingPage;
+class PageExtension;
 
 // What a page does differently from the plans, as small functions.
 struct PageHooks {
   // Whether a written value whose saved text is still "-" refuses the
   // download (Op::DashCheck); nullptr: every written value does.
   bool (*dashRefuses)(const SettingPage& page, const ValueSpec& value) = nullptr;
+  // Told how each plan ended (UI thread, after the commit): a page sets
+  // the values its lamps show, for instance.
+  void (*ended)(SettingPage& page, int button, Ending ending) = nullptr;
+};
+
+// A button that opens (or brings up) the page of a project-tree kind
+// through the shell's page opener.
+struct LinkButton {
+  int id = 0;
+  int kind = 0;
+  Text2 caption{};
+  Models models = kAnyModel;
 };
 
 // A lamp: one bit of a value shown as a state field, with the caption row
@@ -524,6 +620,7 @@ enum class Put : uint8_t {
   Value,    // a value alone
   Lamp,     // a lamp
   Picture,  // a picture control
+  Control,  // a control of the view by id: a command or link button, an extension's button or status text
 };
 struct CellSpec {
   Put what = Put::Label;
@@ -558,6 +655,9 @@ constexpr CellSpec LampAt(int lamp, int group, int row, int col) { return Cell(P
 constexpr CellSpec PictureAt(int picture, int group, int row, int col) {
   return Cell(Put::Picture, picture, group, row, col);
 }
+constexpr CellSpec ControlAt(int control, int group, int row, int col) {
+  return Cell(Put::Control, control, group, row, col);
+}
 
 // The button that shows one view of a page: its control id and caption.
 struct ViewSelector {
@@ -575,6 +675,9 @@ struct PageDescriptor {
   std::span<const ValueSpec> values{};  // in the page's edit order
   std::span<const Plan> uploads{};
   std::span<const Plan> downloads{};
+  // Plans of command buttons (own pictures, own done texts).
+  std::span<const Plan> commands{};
+  std::span<const LinkButton> links{};
   bool commitsOnEdit = true;      // focus-loss validation and list handlers
   std::span<const LockText> lockTexts{};
   int openFlagKind = 0;           // tree kind whose page-open flag the page clears on close; 0 none
@@ -597,6 +700,9 @@ struct PageDescriptor {
   // the transfer buttons.
   std::span<const GroupSpec> groups{};
   std::span<const CellSpec> cells{};
+  // The page's own model beside the descriptor (PageExtension.h), made
+  // for each page model the view opens; nullptr: none.
+  std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

@@ -111,6 +111,7 @@ PageLayout LayOut(const PageDescriptor& spec, uint16_t model) {
       case Put::Picture:
         if (HasPicture(spec, model, c.id)) place(Placement::What::Picture, c.id, c, c.col, c.colSpan);
         break;
+      case Put::Control: place(Placement::What::Control, c.id, c, c.col, c.colSpan); break;
     }
   }
   // Titles head their groups across every column the group uses.

@@ -19,6 +19,7 @@ struct Placement {
     Lamp,     // a lamp
     Picture,  // a picture control
     Unit,     // the unit and range of value `id` (its hint) as a text of the view
+    Control,  // a control the view makes (command, link, extension), where the view has it
   };
   What what = What::Label;
   int id = 0;

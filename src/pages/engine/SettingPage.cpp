@@ -6,7 +6,9 @@
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
 #include "pages/engine/PageCommon.h"
+#include "pages/engine/PageExtension.h"
 #include "platform/MessageService.h"
+#include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
 
 #include <algorithm>
@@ -16,72 +18,12 @@ namespace pages {
 
 namespace {
 
-constexpr Text2 kCommError{"通讯错误，请检查！", "Communication Error!"};
-constexpr Text2 kRunStateUnread{"通讯错误！", "Communication Error!"};
-constexpr Text2 kEnabled{
-    "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！",
-    "The next bit machine is currently in the enable state, if the need to download the contents of the shutdown "
-    "parameter entry into force, please stop and download!"};
-constexpr Text2 kUploaded{"参数上载成功！", "Upload successfully!"};
-constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 constexpr Text2 kDash{"输入值不能为-!", "Input values cannot be -!"};
 constexpr Text2 kEmpty{"输入值不能为空!", "The input value is null!"};
-constexpr uint16_t kRunStateRegister = 0x1005;
-
-double Pow10(int n) { return std::pow(10.0, n); }
-
-int FieldBits(project::FieldType t) {
-  switch (t) {
-    case project::FieldType::Byte: return 8;
-    case project::FieldType::Word: return 16;
-    default: return 32;
-  }
-}
-
-int64_t SignExtend(uint64_t raw, int bits) {
-  if (bits >= 64) return static_cast<int64_t>(raw);
-  const uint64_t sign = uint64_t{1} << (bits - 1);
-  raw &= (sign << 1) - 1;
-  return static_cast<int64_t>(raw ^ sign) - static_cast<int64_t>(sign);
-}
-
-uint64_t Mask(int bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
-
-// Half away from zero on the first fraction digit, as the word conversion
-// rounds; the value is range-checked before it is narrowed.
-double RoundWhole(double v) { return v >= 0 ? std::floor(v + 0.5) : -std::floor(-v + 0.5); }
-
-// Clears the flag on every way out of a transfer.
-struct BusyScope {
-  explicit BusyScope(std::atomic<bool>& b) : busy(b) { busy.store(true); }
-  ~BusyScope() { busy.store(false); }
-  std::atomic<bool>& busy;
-};
+constexpr Text2 kUploaded{"参数上载成功！", "Upload successfully!"};
+constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 
 }  // namespace
-
-uint16_t CodeAddress(const char* code) {
-  if (code == nullptr) return 0;
-  const std::string_view c(code);
-  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-  if (c.size() == 4 && c[0] == 'F' && digit(c[2]) && digit(c[3])) {
-    int group = -1;
-    if (digit(c[1])) group = c[1] - '0';
-    if (c[1] >= 'A' && c[1] <= 'F') group = c[1] - 'A' + 10;
-    if (group >= 0) return static_cast<uint16_t>(group << 8 | ((c[2] - '0') * 10 + (c[3] - '0')));
-  }
-  std::size_t i = 0;
-  while (i < c.size() && ((c[i] >= 'A' && c[i] <= 'Z') || (c[i] >= 'a' && c[i] <= 'z'))) ++i;
-  if (i == 0 || i == c.size() || c.size() - i > 5) return 0;
-  unsigned n = 0;
-  for (std::size_t k = i; k < c.size(); ++k) {
-    if (!digit(c[k])) return 0;
-    n = n * 10 + static_cast<unsigned>(c[k] - '0');
-  }
-  return n <= 0xFFFF ? static_cast<uint16_t>(n) : 0;
-}
-
-uint16_t AddressOf(const ValueSpec& v) { return v.reg.address != 0 ? v.reg.address : CodeAddress(v.code); }
 
 SettingPage::SettingPage(const PageDescriptor& spec, uint16_t model, comm::IRegisterLink* link)
     : spec_(spec), model_(model), link_(link), states_(spec.values.size()) {
@@ -137,11 +79,6 @@ std::vector<std::size_t> SettingPage::EntriesOf(const ValueSpec& v) const {
   return out;
 }
 
-int SettingPage::RegisterDecimals(const ValueSpec& v) const {
-  if (v.reg.decimalsRule != nullptr) return v.reg.decimalsRule(env_);
-  return v.reg.decimals < 0 ? v.decimals : v.reg.decimals;
-}
-
 bool SettingPage::Checked(const ValueSpec& v) const { return Active(v) && v.kind == Kind::Edit && Shown(v); }
 
 QString SettingPage::Pick(const Text2& t) const {
@@ -176,12 +113,7 @@ double SettingPage::Get(const ValueSpec& v) const {
     const Access* a = AccessOf(v);
     return a && a->get ? a->get() : 0;
   }
-  const project::FieldDef& d = project::Def(v.bind.field);
-  if (d.type == project::FieldType::Double) return project::GetDouble(v.bind.field);
-  const uint32_t raw = project::GetInteger(v.bind.field);
-  if (v.kind == Kind::List) return raw;
-  const double n = v.reg.isSigned ? static_cast<double>(SignExtend(raw, FieldBits(d.type))) : raw;
-  return v.decimals == 0 ? n : n / Pow10(v.decimals);
+  return ReadField(v);
 }
 
 void SettingPage::Set(const ValueSpec& v, double value) {
@@ -189,13 +121,7 @@ void SettingPage::Set(const ValueSpec& v, double value) {
     if (const Access* a = AccessOf(v); a && a->set) a->set(value);
     return;
   }
-  const project::FieldDef& d = project::Def(v.bind.field);
-  if (d.type == project::FieldType::Double) {
-    project::SetDouble(v.bind.field, value);
-    return;
-  }
-  const int64_t n = v.kind == Kind::List ? static_cast<int64_t>(value) : std::llround(value * Pow10(v.decimals));
-  project::SetInteger(v.bind.field, static_cast<uint32_t>(static_cast<uint64_t>(n) & Mask(FieldBits(d.type))));
+  WriteField(v, value);
 }
 
 double SettingPage::Value(int id) const {
@@ -203,35 +129,10 @@ double SettingPage::Value(int id) const {
   return i < 0 ? 0 : Get(spec_.values[static_cast<std::size_t>(i)]);
 }
 
-QString SettingPage::Format(const ValueSpec& v, double value) const {
-  if (v.format == Format::Shortest) return QString::number(value, 'g', 15);
-  if (v.decimals == 0) return QString::number(std::llround(value));
-  return QString::number(value, 'f', v.decimals);
-}
+QString SettingPage::Format(const ValueSpec& v, double value) const { return FormatValue(v, value); }
 
 std::optional<double> SettingPage::ParseEdit(const ValueSpec& v, const QString& text) const {
-  const QString t = text.trimmed();
-  switch (v.parse) {
-    case Parse::Round: {
-      const std::optional<double> n = ParseNumberText(t);
-      if (!n) return std::nullopt;
-      const int d = v.roundTo >= 0 ? v.roundTo : v.decimals;
-      const double r = d == 0 ? RoundWhole(*n) : RoundDecimalText(t, d);
-      if (d > v.decimals) {
-        // Only values the value's own decimals can hold are taken.
-        const double scaled = r * Pow10(v.decimals);
-        if (std::fabs(scaled - std::round(scaled)) > 1e-6) return std::nullopt;
-      }
-      return r;
-    }
-    case Parse::Exact: return ParseNumberText(t);
-    case Parse::Integer: {
-      const std::optional<int64_t> n = ParseIntegerText(t);
-      if (!n) return std::nullopt;
-      return static_cast<double>(*n);
-    }
-  }
-  return std::nullopt;
+  return ParseValueText(v, text);
 }
 
 double SettingPage::BoundValue(const Bound& b) const {
@@ -250,7 +151,7 @@ double SettingPage::BoundValue(const Bound& b) const {
 bool SettingPage::InRange(const ValueSpec& v, double value) const {
   // Compared at the value's resolution, so binary residues of a decimal
   // never push a bound value out.
-  const double eps = v.decimals > 0 ? 0.5 * Pow10(-v.decimals) * 1e-3 : 1e-9;
+  const double eps = v.decimals > 0 ? 0.5 * std::pow(10.0, -v.decimals) * 1e-3 : 1e-9;
   return value >= BoundValue(v.low) - eps && value <= BoundValue(v.high) + eps;
 }
 
@@ -349,10 +250,6 @@ void SettingPage::SetView(int view) {
   }
 }
 
-Outcome SettingPage::Prepare(const LockFacts& facts) {
-  if (spec_.openSteps.empty()) return Outcome::Done;
-  return Run(Plan{0, spec_.openSteps}, Direction::Upload, facts);
-}
 
 void SettingPage::SyncSavedTexts() {
   for (std::size_t i = 0; i < spec_.values.size(); ++i) {
@@ -549,18 +446,12 @@ const Plan* SettingPage::PlanOf(std::span<const Plan> plans, int button) const {
   return nullptr;
 }
 
-bool SettingPage::Covers(const ValueSpec& v, uint16_t address, int count) const {
-  const uint16_t a = AddressOf(v);
-  const int last = v.reg.width == 32 ? a + 1 : a;
-  return a >= address && last < address + count;
-}
-
-std::vector<std::size_t> SettingPage::WrittenBy(const Plan& plan) const {
+std::vector<std::size_t> SettingPage::WrittenBy(std::span<const Step> steps) const {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < spec_.values.size(); ++i) {
     const ValueSpec& v = spec_.values[i];
     if (!Active(v) || v.kind == Kind::ReadOnly) continue;
-    for (const Step& s : plan.steps) {
+    for (const Step& s : steps) {
       if (s.op == Op::Write && s.models.Has(model_) && Covers(v, s.address, s.count)) {
         out.push_back(i);
         break;
@@ -571,266 +462,269 @@ std::vector<std::size_t> SettingPage::WrittenBy(const Plan& plan) const {
 }
 
 Outcome SettingPage::Upload(const LockFacts& facts, int button) {
-  const Plan* p = PlanOf(spec_.uploads, button);
-  return p ? Run(*p, Direction::Upload, facts) : Outcome::Failed;
+  PlanRun run = BeginUpload(facts, button);
+  RunRegisters(run);
+  return Finish(run);
 }
 
 Outcome SettingPage::Download(const LockFacts& facts, int button) {
-  const Plan* p = PlanOf(spec_.downloads, button);
-  return p ? Run(*p, Direction::Download, facts) : Outcome::Failed;
+  PlanRun run = BeginDownload(facts, button);
+  RunRegisters(run);
+  return Finish(run);
 }
 
-Outcome SettingPage::Run(const Plan& plan, Direction direction, const LockFacts& facts) {
-  BusyScope busy(busy_);
-  comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
-  std::vector<std::optional<double>> staged(spec_.values.size());
-  const std::vector<std::size_t> written = WrittenBy(plan);
+Outcome SettingPage::Prepare(const LockFacts& facts) {
+  if (spec_.openSteps.empty()) return Outcome::Done;
+  PlanRun run = BeginPrepare(facts);
+  RunRegisters(run);
+  return Finish(run);
+}
+
+Outcome SettingPage::Command(const LockFacts& facts, int button) {
+  PlanRun run = BeginCommand(facts, button);
+  RunRegisters(run);
+  return Finish(run);
+}
+
+PlanRun SettingPage::BeginUpload(const LockFacts& facts, int button) {
+  const Plan* p = PlanOf(spec_.uploads, button);
+  return p ? Begin(*p, p->done.empty() ? kUploaded : p->done, facts) : Unplanned(button);
+}
+
+PlanRun SettingPage::BeginDownload(const LockFacts& facts, int button) {
+  const Plan* p = PlanOf(spec_.downloads, button);
+  return p ? Begin(*p, p->done.empty() ? kDownloaded : p->done, facts) : Unplanned(button);
+}
+
+PlanRun SettingPage::BeginCommand(const LockFacts& facts, int button) {
+  for (const Plan& p : spec_.commands) {
+    if (p.button == button) return Begin(p, p.done, facts);
+  }
+  return Unplanned(button);
+}
+
+PlanRun SettingPage::BeginPrepare(const LockFacts& facts) {
+  return Begin(Plan{0, spec_.openSteps}, kUploaded, facts);
+}
+
+PlanRun SettingPage::Unplanned(int button) {
+  busy_.store(true);
+  PlanRun run;
+  run.button = button;
+  run.ended = Outcome::Failed;
+  run.result.ending = Ending::OtherFailure;
+  return run;
+}
+
+PlanRun SettingPage::Begin(const Plan& plan, Text2 done, const LockFacts& facts) {
+  busy_.store(true);
   focus_ = 0;
-
-  // The register value of a written value, at its width.
-  auto encode = [&](const ValueSpec& v) -> uint64_t {
-    const double value = Get(v);
-    int64_t n = 0;
-    if (v.kind == Kind::List) {
-      const auto& e = v.list.entries;
-      n = static_cast<int64_t>(value);
-      if (v.list.storesIndex && n >= 0 && static_cast<std::size_t>(n) < e.size()) n = e[static_cast<std::size_t>(n)].value;
-    } else if (v.bind.access < 0 && project::Def(v.bind.field).type != project::FieldType::Double &&
-               RegisterDecimals(v) == v.decimals) {
-      n = static_cast<int64_t>(std::llround(value * Pow10(v.decimals)));
-    } else {
-      n = std::llround(value * Pow10(RegisterDecimals(v)));
-    }
-    return static_cast<uint64_t>(n) & Mask(v.reg.width);
-  };
-  auto word = [&](uint16_t address) -> uint16_t {
-    uint64_t w = 0;
-    for (std::size_t i : written) {
-      const ValueSpec& v = spec_.values[i];
-      const uint16_t a = AddressOf(v);
-      if (v.reg.width == 32) {
-        if (a == address) w |= encode(v) & 0xFFFF;
-        if (a + 1 == address) w |= encode(v) >> 16 & 0xFFFF;
-      } else if (a == address) {
-        w |= encode(v) << v.reg.shift;
-      }
-    }
-    return static_cast<uint16_t>(w);
-  };
-  auto failWrite = [&](Fail fail) {
-    if (fail == Fail::CommError) Say(kCommError);
-    if (fail != Fail::RunStateCheck) return;
-    const comm::OpResult r = ops.ReadRegisters(kRunStateRegister >> 8, kRunStateRegister & 0xFF, 1);
-    if (!r.ok()) {
-      Say(kCommError);
-      return;
-    }
-    g_DriveRunState.store(r.LowByte());
-    Say(r.LowByte() != 0 ? kEnabled : kCommError);
-  };
-
-  bool endQuietly = false;
-  for (const Step& step : plan.steps) {
-    if (endQuietly) break;
+  PlanRun run;
+  run.button = plan.button;
+  if (extension_ != nullptr && !extension_->MayRun(plan.button)) {
+    run.ended = Outcome::Locked;
+    run.result.ending = Ending::Refused;
+    return run;
+  }
+  const std::span<const Step> steps = plan.steps;
+  const std::vector<std::size_t> written = WrittenBy(steps);
+  // The page part: the steps up to the last one that works on the entries.
+  Q_ASSERT(SplitsAtRegisters(steps));
+  std::size_t split = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (IsPageStep(steps[k].op)) split = k + 1;
+  }
+  for (std::size_t k = 0; k < split; ++k) {
+    const Step& step = steps[k];
     if (!step.models.Has(model_) || !Holds(step.when)) continue;
-    switch (step.op) {
-      case Op::Locks:
-        if (CheckLocks(step.locks, facts, spec_.lockTexts)) return Outcome::Locked;
-        break;
-      case Op::Connected: {
-        static constexpr Lock kConnected[] = {Lock::Connected};
-        if (CheckLocks(kConnected, facts, spec_.lockTexts)) return Outcome::NotConnected;
-        break;
-      }
-      case Op::DashCheck:
-        for (std::size_t i : written) {
-          const ValueSpec& v = spec_.values[i];
-          if (v.bind.savedText < 0 || states_[i].text != QStringLiteral("-")) continue;
-          if (spec_.hooks == nullptr || spec_.hooks->dashRefuses == nullptr || spec_.hooks->dashRefuses(*this, v)) {
-            Say(kDash);
-            return Outcome::Refused;
-          }
-        }
-        break;
-      case Op::EmptyCheck:
-        for (std::size_t i : written) {
-          if (spec_.values[i].kind == Kind::Edit && states_[i].text.trimmed().isEmpty()) {
-            Say(kEmpty);
-            return Outcome::Refused;
-          }
-        }
-        break;
-      case Op::Validate: {
-        // A pass that only refilled an empty edit took nothing: pass again
-        // until every shown edit was taken, so what is written is what the
-        // edits show.
-        Pass pass = Pass::Refilled;
-        for (std::size_t n = 0; n <= spec_.values.size() && pass == Pass::Refilled; ++n) pass = ValidatePass();
-        if (pass != Pass::Accepted) return Outcome::Refused;
-        break;
-      }
-      case Op::CheckRanges: {
-        std::vector<double> values;
-        for (std::size_t i : written) {
-          const ValueSpec& v = spec_.values[i];
-          if (v.kind != Kind::Edit) continue;
-          const std::optional<double> value = ParseEdit(v, states_[i].text);
-          if (!value || !InRange(v, *value)) {
-            states_[i].text = RestoreText(i);
-            SyncSavedTexts();
-            SayRange(v);
-            return Outcome::Refused;
-          }
-          values.push_back(*value);
-        }
-        std::size_t k = 0;
-        for (std::size_t i : written) {
-          const ValueSpec& v = spec_.values[i];
-          if (v.kind != Kind::Edit) continue;
-          Set(v, values[k++]);
-          states_[i].text = Format(v, Get(v));
-          if (v.bind.savedText >= 0) states_[i].textCopy = states_[i].text;
-        }
-        MarkChanges();
-        SyncSavedTexts();
-        break;
-      }
-      case Op::StoreLists:
-        for (std::size_t i = 0; i < spec_.values.size(); ++i) {
-          const ValueSpec& v = spec_.values[i];
-          // A hidden list keeps its value.
-          if (!Active(v) || v.kind != Kind::List || !Shown(v)) continue;
-          const double stored = StoredOfSelection(v, states_[i].selection);
-          Set(v, stored);
-          states_[i].selection = ShowIndex(v);
-          if (stored != states_[i].copy) {
-            states_[i].copy = stored;
-            g_ProjectModified.store(1);
-          }
-        }
-        break;
-      case Op::MarkModified: g_ProjectModified.store(1); break;
-      case Op::Read: {
-        const comm::OpResult r = step.io == Io::Plain
-                                     ? ops.ReadRegistersPlain(step.address >> 8, step.address & 0xFF, step.count)
-                                     : ops.ReadRegisters(step.address >> 8, step.address & 0xFF, step.count);
-        if (!r.ok()) {
-          if (step.fail != Fail::Silent) Say(kCommError);
-          return Outcome::Failed;
-        }
-        for (std::size_t i = 0; i < spec_.values.size(); ++i) {
-          const ValueSpec& v = spec_.values[i];
-          if (!Active(v) || !Covers(v, step.address, step.count)) continue;
-          const std::size_t k = AddressOf(v) - step.address;
-          uint64_t raw = 0;
-          if (v.reg.width == 32) {
-            raw = r.Value(k) | uint64_t{r.Value(k + 1)} << 16;
-          } else {
-            raw = uint64_t{r.Value(k)} >> v.reg.shift & Mask(v.reg.width);
-          }
-          const double n = v.reg.isSigned ? static_cast<double>(SignExtend(raw, v.reg.width)) : static_cast<double>(raw);
-          if (v.kind == Kind::List) {
-            double stored = n;
-            if (v.list.storesIndex) {
-              const auto& e = v.list.entries;
-              for (std::size_t j = 0; j < e.size(); ++j) {
-                if (e[j].value == raw) stored = static_cast<double>(j);
-              }
-            }
-            staged[i] = stored;
-          } else {
-            staged[i] = n / Pow10(RegisterDecimals(v));
-          }
-        }
-        break;
-      }
-      case Op::Write: {
-        bool ok = true;
-        if (step.io == Io::Block) {
-          std::vector<uint8_t> bytes;
-          for (int k = 0; k < step.count; ++k) {
-            const uint16_t w = word(static_cast<uint16_t>(step.address + k));
-            bytes.push_back(static_cast<uint8_t>(w >> 8));
-            bytes.push_back(static_cast<uint8_t>(w & 0xFF));
-          }
-          ok = ops.WriteRegisterBlock(bytes, step.address, 10) == 0;
-        } else {
-          for (int k = 0; k < step.count && ok; ++k) {
-            const auto a = static_cast<uint16_t>(step.address + k);
-            const uint16_t w = word(a);
-            const int hi = a >> 8, lo = a & 0xFF, vh = w >> 8, vl = w & 0xFF;
-            comm::OpResult r;
-            if (step.io == Io::Quiet) r = ops.WriteRegisterQuiet(hi, lo, vh, vl);
-            else if (step.io == Io::Servo) r = ops.WriteServoRegister(hi, lo, vh, vl);
-            else r = ops.WriteRegister(hi, lo, vh, vl);
-            ok = r.ok();
-          }
-        }
-        if (!ok) {
-          failWrite(step.fail);
-          return Outcome::Failed;
-        }
-        break;
-      }
-      case Op::RunState: {
-        const comm::OpResult r = ops.ReadRegisters(kRunStateRegister >> 8, kRunStateRegister & 0xFF, 1);
-        if (!r.ok()) {
-          Say(kRunStateUnread);
-          return Outcome::Failed;
-        }
-        const uint8_t state = r.LowByte();
-        if (state == 1 || state == 2) {
-          Say(kEnabled);
-          return Outcome::DriveEnabled;
-        }
-        Say(kDownloaded);
-        return Outcome::Done;
-      }
-      case Op::Done: Say(direction == Direction::Upload ? kUploaded : kDownloaded); break;
-      case Op::ReadVariable: {
-        const comm::OpResult r = ops.ReadRegisters(step.address >> 8, step.address & 0xFF, 1);
-        if (!r.ok()) {
-          Say(kCommError);
-          return Outcome::Failed;
-        }
-        if (step.variable < env_.variables.size()) env_.variables[step.variable] = r.Value(0);
-        break;
-      }
-      case Op::Hook: {
-        if (step.hook == nullptr) break;
-        StepContext context{env_, ops};
-        if (!step.hook(context)) return Outcome::Failed;
-        break;
-      }
-      case Op::IfConnected: endQuietly = LockHolds(Lock::Connected, facts); break;
+    if (const std::optional<Ending> end = PageStep(step, plan, written, facts)) {
+      run.ended = OutcomeOf(*end);
+      run.result.ending = *end;
+      return run;
     }
   }
+  // The register part works from what the page holds now; the conditions
+  // of its steps are decided here (it changes no value until the commit).
+  PlanInput& in = run.input;
+  for (std::size_t k = split; k < steps.size(); ++k) {
+    if (steps[k].models.Has(model_) && Holds(steps[k].when)) in.steps.push_back(steps[k]);
+  }
+  in.written.reserve(written.size());
+  for (std::size_t i : written) in.written.push_back(HeldValue{&spec_.values[i], Get(spec_.values[i])});
+  in.facts = facts;
+  in.lockTexts = spec_.lockTexts;
+  in.planLockTexts = plan.lockTexts;
+  in.env = env_;
+  in.done = done;
+  in.broadcastMode = g_BroadcastMode != 0;
+  in.broadcast = broadcast_;
+  in.link = link_ ? link_ : &comm::ActiveRegisterLink();
+  return run;
+}
 
-  // Every step succeeded: what was read goes into the values at once, and
-  // the page shows it.
+void SettingPage::RunRegisters(PlanRun& run) {
+  if (!run.ended) run.result = RunRegisterSteps(run.input);
+}
+
+Outcome SettingPage::Finish(PlanRun& run) {
+  struct Idle {
+    std::atomic<bool>& busy;
+    ~Idle() { busy.store(false); }
+  } idle{busy_};
+  Outcome outcome = Outcome::Done;
+  if (run.ended) {
+    outcome = *run.ended;
+  } else {
+    env_ = run.result.env;
+    if (run.result.markModified) g_ProjectModified.store(1);
+    if (run.result.commit) Commit(run.result.reads);
+    outcome = run.result.outcome;
+  }
+  ending_ = run.result.ending;
+  if (spec_.hooks != nullptr && spec_.hooks->ended != nullptr) spec_.hooks->ended(*this, run.button, ending_);
+  if (extension_ != nullptr) extension_->Ended(run.button, ending_);
+  return outcome;
+}
+
+void SettingPage::SetValue(int id, double value) {
+  const int i = IndexOf(id);
+  if (i < 0) return;
+  const auto k = static_cast<std::size_t>(i);
+  const ValueSpec& v = spec_.values[k];
+  Set(v, value);
+  State& s = states_[k];
+  if (v.kind == Kind::List) {
+    s.selection = ShowIndex(v);
+  } else {
+    s.text = Format(v, Get(v));
+    s.textCopy = s.text;
+  }
+  s.copy = Get(v);
+  SyncSavedTexts();
+}
+
+// Every step succeeded: what was read goes into the values at once, and the
+// page shows it.
+void SettingPage::Commit(const std::vector<ReadBlock>& reads) {
+  std::vector<std::optional<double>> staged(spec_.values.size());
+  for (const ReadBlock& block : reads) {
+    for (std::size_t i = 0; i < spec_.values.size(); ++i) {
+      const ValueSpec& v = spec_.values[i];
+      if (!Active(v) || !Covers(v, block.address, static_cast<int>(block.words.size()))) continue;
+      staged[i] = DecodeValue(v, RawOf(v, block.words, block.address), block.env);
+    }
+  }
   bool read = false;
   for (std::size_t i = 0; i < staged.size(); ++i) {
     if (!staged[i]) continue;
     Set(spec_.values[i], *staged[i]);
     read = true;
   }
-  if (read) {
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-      const ValueSpec& v = spec_.values[i];
-      if (!Active(v)) continue;
-      State& s = states_[i];
-      if (!staged[i]) continue;
-      if (v.kind == Kind::List) {
-        s.selection = ShowIndex(v);
-      } else {
-        s.text = Format(v, Get(v));
-        s.textCopy = s.text;
-      }
-      s.copy = Get(v);
+  if (!read) return;
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    const ValueSpec& v = spec_.values[i];
+    if (!Active(v) || !staged[i]) continue;
+    State& s = states_[i];
+    if (v.kind == Kind::List) {
+      s.selection = ShowIndex(v);
+    } else {
+      s.text = Format(v, Get(v));
+      s.textCopy = s.text;
     }
-    SyncSavedTexts();
+    s.copy = Get(v);
   }
-  return Outcome::Done;
+  SyncSavedTexts();
+}
+
+std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
+                                            const std::vector<std::size_t>& written, const LockFacts& facts) {
+  switch (step.op) {
+    case Op::Locks:
+      if (CheckLocks(step.locks, facts, {step.lockTexts, plan.lockTexts, spec_.lockTexts})) return Ending::Refused;
+      break;
+    case Op::Connected: {
+      static constexpr Lock kConnected[] = {Lock::Connected};
+      if (CheckLocks(kConnected, facts, {step.lockTexts, plan.lockTexts, spec_.lockTexts})) {
+        return Ending::NotConnected;
+      }
+      break;
+    }
+    case Op::IfConnected:
+      if (LockHolds(Lock::Connected, facts)) return Ending::Written;
+      break;
+    case Op::DashCheck:
+      for (std::size_t i : written) {
+        const ValueSpec& v = spec_.values[i];
+        if (v.bind.savedText < 0 || states_[i].text != QStringLiteral("-")) continue;
+        if (spec_.hooks == nullptr || spec_.hooks->dashRefuses == nullptr || spec_.hooks->dashRefuses(*this, v)) {
+          Say(kDash);
+          return Ending::EntryRefused;
+        }
+      }
+      break;
+    case Op::EmptyCheck:
+      for (std::size_t i : written) {
+        if (spec_.values[i].kind == Kind::Edit && states_[i].text.trimmed().isEmpty()) {
+          Say(kEmpty);
+          return Ending::EntryRefused;
+        }
+      }
+      break;
+    case Op::Validate: {
+      // A pass that only refilled an empty edit took nothing: pass again
+      // until every shown edit was taken, so what is written is what the
+      // edits show.
+      Pass pass = Pass::Refilled;
+      for (std::size_t n = 0; n <= spec_.values.size() && pass == Pass::Refilled; ++n) pass = ValidatePass();
+      if (pass != Pass::Accepted) return Ending::EntryRefused;
+      break;
+    }
+    case Op::CheckRanges: {
+      std::vector<double> values;
+      for (std::size_t i : written) {
+        const ValueSpec& v = spec_.values[i];
+        if (v.kind != Kind::Edit) continue;
+        const std::optional<double> value = ParseEdit(v, states_[i].text);
+        if (!value || !InRange(v, *value)) {
+          states_[i].text = RestoreText(i);
+          SyncSavedTexts();
+          SayRange(v);
+          return Ending::EntryRefused;
+        }
+        values.push_back(*value);
+      }
+      std::size_t k = 0;
+      for (std::size_t i : written) {
+        const ValueSpec& v = spec_.values[i];
+        if (v.kind != Kind::Edit) continue;
+        Set(v, values[k++]);
+        states_[i].text = Format(v, Get(v));
+        if (v.bind.savedText >= 0) states_[i].textCopy = states_[i].text;
+      }
+      MarkChanges();
+      SyncSavedTexts();
+      break;
+    }
+    case Op::StoreLists:
+      for (std::size_t i = 0; i < spec_.values.size(); ++i) {
+        const ValueSpec& v = spec_.values[i];
+        // A hidden list keeps its value.
+        if (!Active(v) || v.kind != Kind::List || !Shown(v)) continue;
+        const double stored = StoredOfSelection(v, states_[i].selection);
+        Set(v, stored);
+        states_[i].selection = ShowIndex(v);
+        if (stored != states_[i].copy) {
+          states_[i].copy = stored;
+          g_ProjectModified.store(1);
+        }
+      }
+      break;
+    case Op::MarkModified: g_ProjectModified.store(1); break;
+    default:
+      // Register steps stand after the page steps (SplitsAtRegisters).
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace pages

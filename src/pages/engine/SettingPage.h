@@ -12,17 +12,24 @@
 //   page.FocusLost();                        // validates, marks modified
 //   page.Download(pages::CurrentLockFacts());
 //
-// Transfers are synchronous; the view runs them off the UI thread and keeps
-// the page disabled meanwhile (busy()). Messages go through the message
-// service in the language of g_LanguageType.
+// Upload(), Download() and Prepare() run a whole plan on the calling thread.
+// A view splits it: Begin*() runs the page part on the UI thread (checks,
+// validation, lists stored) and takes what the register part needs;
+// RunRegisters() runs the register part on a worker (PlanRunner.h: no page
+// state, project field or saved text is touched there); Finish() commits
+// what it read on the UI thread. The page is busy() from Begin to Finish.
+// Messages go through the message service in the language of
+// g_LanguageType.
 
 #include "pages/engine/Locks.h"
 #include "pages/engine/PageDescriptor.h"
+#include "pages/engine/PlanRunner.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,13 +39,12 @@ class IRegisterLink;
 
 namespace pages {
 
-enum class Outcome {
-  Done,          // every step succeeded (uploads: values committed)
-  DriveEnabled,  // written; the drive runs, so "stop to change" values wait
-  Locked,        // an interlock refused; nothing read or written
-  Refused,       // an entry was refused ("-", empty, out of range)
-  NotConnected,  // no drive connected
-  Failed,        // a read or write failed (an upload commits nothing)
+// One plan between its start on the UI thread and its commit there.
+struct PlanRun {
+  int button = 0;
+  std::optional<Outcome> ended;  // the page part ended the plan: nothing left to run
+  PlanInput input;               // the register part's snapshot
+  PlanResult result;             // what the register part did and read
 };
 
 // Result of one validation pass.
@@ -113,6 +119,34 @@ class SettingPage {
   Outcome Download(const LockFacts& facts, int button = 0);
   bool busy() const { return busy_.load(); }
 
+  // The same plans in three parts (UI thread, any thread, UI thread). A
+  // button without a plan ends at once as Outcome::Failed.
+  PlanRun BeginUpload(const LockFacts& facts, int button = 0);
+  PlanRun BeginDownload(const LockFacts& facts, int button = 0);
+  PlanRun BeginPrepare(const LockFacts& facts);
+  static void RunRegisters(PlanRun& run);
+  // Commits what the register part read, then tells the page's hook how
+  // the plan ended.
+  Outcome Finish(PlanRun& run);
+
+  // The plan of command button `button` (PageDescriptor::commands), whole
+  // and in parts.
+  Outcome Command(const LockFacts& facts, int button);
+  PlanRun BeginCommand(const LockFacts& facts, int button);
+  // How the last plan ended, told apart.
+  Ending ending() const { return ending_; }
+
+  // The broadcast write of Io::Broadcast steps (address, word) -> 0 when
+  // sent; unset: the serial link's. Any thread may call it.
+  void SetBroadcastWriter(std::function<int(uint16_t, uint16_t)> write) { broadcast_ = std::move(write); }
+
+  // Sets a value as the page holds it and shows it (a page hook's lamps).
+  void SetValue(int id, double value);
+
+  // The page's extension, asked before each plan and told its ending
+  // (nullptr: none). The host keeps it alive while it is set.
+  void SetExtension(PageExtension* extension) { extension_ = extension; }
+
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
   double Value(int id) const;
@@ -132,8 +166,6 @@ class SettingPage {
     double copy = 0;   // last-seen value
     QString textCopy;  // last accepted text of a saved-text edit
   };
-  enum class Direction { Upload, Download };
-
   int IndexOf(int id) const;  // active value with the id, -1 none
   bool Active(const ValueSpec& v) const { return v.models.Has(model_); }
   bool InView(uint32_t views) const { return views == 0 || (views >> view_ & 1u) != 0; }
@@ -144,7 +176,6 @@ class SettingPage {
   const LampSpec* LampOf(int id) const;
   // Indices of the entries on the list for this model, in list order.
   std::vector<std::size_t> EntriesOf(const ValueSpec& v) const;
-  int RegisterDecimals(const ValueSpec& v) const;
   QString Pick(const Text2& t) const;
 
   const Access* AccessOf(const ValueSpec& v) const;
@@ -163,10 +194,14 @@ class SettingPage {
   void MarkChanges();
   Pass ValidatePass();
 
-  Outcome Run(const Plan& plan, Direction direction, const LockFacts& facts);
+  PlanRun Begin(const Plan& plan, Text2 done, const LockFacts& facts);
+  PlanRun Unplanned(int button);
+  // One step of the page part; an ending ends the plan.
+  std::optional<Ending> PageStep(const Step& step, const Plan& plan, const std::vector<std::size_t>& written,
+                                 const LockFacts& facts);
+  void Commit(const std::vector<ReadBlock>& reads);
   const Plan* PlanOf(std::span<const Plan> plans, int button) const;
-  std::vector<std::size_t> WrittenBy(const Plan& plan) const;
-  bool Covers(const ValueSpec& v, uint16_t address, int count) const;
+  std::vector<std::size_t> WrittenBy(std::span<const Step> steps) const;
   bool Say(const Text2& t) const;
   // The value's range message (its own, else the one of its code and bounds).
   void SayRange(const ValueSpec& v) const;
@@ -181,6 +216,9 @@ class SettingPage {
   int view_ = 1;
   bool guard_ = true;
   std::atomic<bool> busy_{false};
+  Ending ending_ = Ending::Written;
+  PageExtension* extension_ = nullptr;
+  std::function<int(uint16_t, uint16_t)> broadcast_;
 };
 
 }  // namespace pages

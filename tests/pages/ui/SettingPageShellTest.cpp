@@ -33,7 +33,7 @@ class SettingPageShell : public testsupport::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    pagesui::RegisterSettingPages();
+    pagesui::RegisterSettingPages(pages::AllPages());
   }
 };
 

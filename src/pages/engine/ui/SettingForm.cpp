@@ -9,7 +9,10 @@
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/TransferJob.h"
 
+#include "app/pageview/PageOpener.h"
+#include "pages/engine/PageExtension.h"
 #include "pages/engine/PageLayout.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -33,11 +36,31 @@ namespace {
 using pages::Kind;
 using pages::ValueSpec;
 
-bool IsUploadButton(const pages::PageDescriptor& spec, int button) {
+enum class PlanKind { None, Upload, Download, Command };
+
+PlanKind KindOf(const pages::PageDescriptor& spec, int button) {
   for (const pages::Plan& p : spec.uploads) {
-    if (p.button == button) return true;
+    if (p.button == button) return PlanKind::Upload;
   }
-  return false;
+  for (const pages::Plan& p : spec.downloads) {
+    if (p.button == button) return PlanKind::Download;
+  }
+  for (const pages::Plan& p : spec.commands) {
+    if (p.button == button) return PlanKind::Command;
+  }
+  return PlanKind::None;
+}
+
+const pages::Plan* CommandOf(const pages::PageDescriptor& spec, int button) {
+  for (const pages::Plan& p : spec.commands) {
+    if (p.button == button) return &p;
+  }
+  return nullptr;
+}
+
+std::map<int, PageDialog>& PageDialogs() {
+  static std::map<int, PageDialog> dialogs;
+  return dialogs;
 }
 
 // What an edit lets the user type: digits, a sign where the range reaches
@@ -65,13 +88,20 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   binder_ = new FormBinder(this, page_, FormBinder::Scope::States);
   binder_->SetBusy([this] { return transferring_; });
   page_.Open();
+  if (spec.extension != nullptr) {
+    extension_ = spec.extension(page_);
+    if (extension_) {
+      page_.SetExtension(extension_.get());
+      extension_->SetHost([this] { RefreshExtension(); }, [this](int button) { return StartTransfer(button); });
+    }
+  }
   Build();
   Refresh();
   // Reads the page needs each time it opens run like a transfer, off the UI
   // thread, with the page disabled meanwhile.
   if (!spec.openSteps.empty()) {
     const pages::LockFacts facts = pages::CurrentLockFacts();
-    RunJob([this, facts] { return page_.Prepare(facts); });
+    RunPlan([this, facts] { return page_.BeginPrepare(facts); });
   }
 }
 
@@ -83,8 +113,17 @@ SettingForm::~SettingForm() {
   binder_->SetBusy([] { return true; });
   if (guarded_) guarded_->removeEventFilter(this);
   guarded_ = nullptr;
+  chainPending_ = false;
   job_->Wait();
+  // The extension's close work, before the page model goes.
+  if (extension_) {
+    extension_->SetHost({}, {});
+    extension_->Close();
+    page_.SetExtension(nullptr);
+  }
 }
+
+void RegisterPageDialog(int dialog, PageDialog make) { PageDialogs()[dialog] = std::move(make); }
 
 void SettingForm::Build() {
   const pages::PageDescriptor& spec = page_.spec();
@@ -123,6 +162,12 @@ void SettingForm::Build() {
   addButtons(spec.uploads, true);
   addButtons(spec.downloads, false);
   outer->addLayout(top);
+  // Command, link and extension controls the cells do not place stand in
+  // a row of their own under the transfer buttons.
+  auto* commandRow = new QHBoxLayout;
+  commandRow->setSpacing(8);
+  const int commandRowAt = outer->count();
+  BuildViewControls();
   BuildViewButtons(outer);
 
   // The values after the buttons: the focus starts on the Upload button.
@@ -215,6 +260,9 @@ void SettingForm::Build() {
         w = PictureControl(p.id);
         align = Qt::AlignLeft | Qt::AlignTop;
         break;
+      case pages::Placement::What::Control:
+        w = viewControls_.count(p.id) ? viewControls_.at(p.id) : nullptr;
+        break;
       case pages::Placement::What::Unit: {
         auto* unit = new QLabel(page_.Hint(p.id), this);
         unit->setObjectName(QStringLiteral("unit%1").arg(p.id));
@@ -242,6 +290,15 @@ void SettingForm::Build() {
     grids.at(p.group)->addWidget(w, p.row, p.col, p.rowSpan, p.colSpan, align);
   }
   for (auto& [key, row] : cellRows) row->addStretch(1);
+  for (const auto& [id, w] : viewControlOrder_) {
+    if (!placed.count(w)) commandRow->addWidget(w);
+  }
+  if (commandRow->count() > 0) {
+    commandRow->addStretch(1);
+    outer->insertLayout(commandRowAt, commandRow);
+  } else {
+    delete commandRow;
+  }
   // Controls no cell places (never shown) stay in the form, out of sight.
   for (const auto& [id, w] : controls_) {
     bool isFrame = false;
@@ -372,37 +429,138 @@ std::optional<pages::Pass> SettingForm::Commit() { return binder_->Commit(); }
 
 bool SettingForm::StartTransfer(int button) {
   if (transferring_ || job_->running()) return false;
-  const bool upload = IsUploadButton(page_.spec(), button);
-  bool planned = upload;
-  for (const pages::Plan& p : page_.spec().downloads) planned = planned || p.button == button;
-  if (!planned) return false;
+  return StartPlan(button);
+}
+
+bool SettingForm::StartPlan(int button) {
+  const PlanKind kind = KindOf(page_.spec(), button);
+  if (kind == PlanKind::None) return false;
   binder_->ReadTexts();
   // The facts are taken here, on the UI thread; the worker gets a copy.
   const pages::LockFacts facts = pages::CurrentLockFacts();
-  return RunJob([this, facts, upload, button] {
-    return upload ? page_.Upload(facts, button) : page_.Download(facts, button);
+  return RunPlan([this, facts, kind, button] {
+    switch (kind) {
+      case PlanKind::Upload: return page_.BeginUpload(facts, button);
+      case PlanKind::Download: return page_.BeginDownload(facts, button);
+      default: return page_.BeginCommand(facts, button);
+    }
   });
 }
 
-bool SettingForm::RunJob(std::function<pages::Outcome()> work) {
+// The modal step after a written plan: its dialog, and on acceptance the
+// plan it names, with the page disabled until that one ended.
+bool SettingForm::ContinueChain(int button) {
+  const pages::Plan* plan = CommandOf(page_.spec(), button);
+  if (plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
+  const auto it = PageDialogs().find(plan->dialog);
+  if (it == PageDialogs().end()) return false;
+  const int then = plan->then;
+  chainPending_ = true;
+  QTimer::singleShot(0, this, [this, make = it->second, then] {
+    if (!chainPending_) return;
+    chainPending_ = false;
+    std::unique_ptr<QDialog> dialog(make(this, page_));
+    const bool accepted = dialog && dlg::Exec(*dialog) == QDialog::Accepted;
+    dialog.reset();
+    if (!accepted || !StartPlan(then)) EndPlans();
+  });
+  return true;
+}
+
+void SettingForm::EndPlans() {
+  transferring_ = false;
+  setEnabled(true);
+  Refresh();
+  emit transferEnded();
+  if (closePending_ && guarded_) {
+    closePending_ = false;
+    QObject* frame = guarded_;
+    QTimer::singleShot(0, frame, [frame] {
+      if (auto* w = qobject_cast<QWidget*>(frame)) w->close();
+    });
+  }
+}
+
+void SettingForm::BuildViewControls() {
+  const pages::PageDescriptor& spec = page_.spec();
+  const uint16_t model = page_.model();
+  const bool english = g_LanguageType.load() == 1;
+  auto add = [this](int id, QWidget* w) {
+    viewControls_[id] = w;
+    viewControlOrder_.emplace_back(id, w);
+  };
+  for (const pages::Plan& plan : spec.commands) {
+    if (plan.chained) continue;
+    const pages::ButtonArt* art = nullptr;
+    for (const pages::ButtonArt& a : plan.art) {
+      if (art == nullptr && a.models.Has(model)) art = &a;
+    }
+    CButtonST* b = nullptr;
+    if (art != nullptr) {
+      const QImage normal = PagePicture(art->folder, art->normal, art->perLanguage, english);
+      const QImage pressed = PagePicture(art->folder, art->pressed, art->perLanguage, english);
+      b = kit::MakeButton(this, plan.button, QString(), pressed, normal, kit::ImagePlace::Above);
+      if (!normal.isNull()) b->setFixedSize(normal.size());
+    } else {
+      b = kit::MakeButton(this, plan.button, Pick(plan.tip));
+    }
+    const QString tip = Pick(plan.tip);
+    if (!tip.isEmpty()) b->AttachTipText(tip);
+    const int id = plan.button;
+    connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
+    add(id, b);
+  }
+  for (const pages::LinkButton& link : spec.links) {
+    if (!link.models.Has(model)) continue;
+    CButtonST* b = kit::MakeButton(this, link.id, Pick(link.caption));
+    const int kind = link.kind;
+    connect(b, &QAbstractButton::clicked, this, [kind] { pageview::OpenPageOfKind(kind); });
+    add(link.id, b);
+  }
+  if (extension_) {
+    for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
+      CButtonST* b = kit::MakeButton(this, eb.id, Pick(eb.caption));
+      const int id = eb.id;
+      connect(b, &QAbstractButton::clicked, this, [this, id] {
+        if (!extension_) return;
+        extension_->Pressed(id);
+        RefreshExtension();
+      });
+      extensionButtons_[id] = b;
+      add(id, b);
+    }
+    for (int id : extension_->StatusIds()) {
+      QLabel* label = kit::MakeLabel(this, id, extension_->StatusText(id));
+      extensionTexts_[id] = label;
+      add(id, label);
+    }
+  }
+}
+
+void SettingForm::RefreshExtension() {
+  if (!extension_) return;
+  for (const auto& [id, b] : extensionButtons_) b->setEnabled(extension_->ButtonEnabled(id));
+  for (const auto& [id, label] : extensionTexts_) label->setText(extension_->StatusText(id));
+}
+
+bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
+  if (job_->running()) return false;
   transferring_ = true;
   setEnabled(false);
+  // The page part runs here, with the page disabled while its messages
+  // show; the register part on the worker; the commit back here.
+  auto run = std::make_shared<pages::PlanRun>(begin());
   const bool started = job_->Start(
-      [this, work = std::move(work)] { lastOutcome_ = work(); },
-      [this] {
-        transferring_ = false;
-        setEnabled(true);
-        Refresh();
-        emit transferEnded();
-        if (closePending_ && guarded_) {
-          closePending_ = false;
-          QObject* frame = guarded_;
-          QTimer::singleShot(0, frame, [frame] {
-            if (auto* w = qobject_cast<QWidget*>(frame)) w->close();
-          });
-        }
+      [run] { pages::SettingPage::RunRegisters(*run); },
+      [this, run] {
+        lastOutcome_ = page_.Finish(*run);
+        RefreshExtension();
+        // A plan with a modal step keeps the page disabled for it.
+        if (!closePending_ && ContinueChain(run->button)) return;
+        EndPlans();
       });
   if (!started) {
+    lastOutcome_ = page_.Finish(*run);
     transferring_ = false;
     setEnabled(true);
   }

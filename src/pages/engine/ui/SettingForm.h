@@ -19,9 +19,10 @@
 //  - a page with several views has a row of view buttons; a click commits
 //    the edit being typed in and, unless that entry is refused, shows the
 //    button's view; the button of the view shown has the selected look;
-//  - a transfer takes the interlock facts on the UI thread, runs on a
-//    worker with the page disabled, and the form re-reads the model when it
-//    ended; closing the page's frame meanwhile waits for the end.
+//  - a transfer takes the interlock facts on the UI thread and runs with the
+//    page disabled: its checks and validation here, its register calls on a
+//    worker, what they read committed here when it ended; the form then
+//    re-reads the model; closing the page's frame meanwhile waits for the end.
 
 #include "pages/engine/SettingPage.h"
 
@@ -40,9 +41,20 @@ class IRegisterLink;
 
 class CButtonST;
 class QBoxLayout;
+class QDialog;
 class QLabel;
 
+namespace pages {
+class PageExtension;
+}
+
 namespace pagesui {
+
+// The dialog of a plan's modal step (pages::Plan::dialog), made for the
+// page that runs it; run through the program's dialog runner. Accepted
+// goes on with the plan it names.
+using PageDialog = std::function<QDialog*(QWidget* parent, pages::SettingPage& page)>;
+void RegisterPageDialog(int dialog, PageDialog make);
 
 class FormBinder;
 class TransferJob;
@@ -60,9 +72,11 @@ class SettingForm : public QWidget {
 
   // Re-reads texts, selections, visibility and enabled states from the model.
   void Refresh();
-  // Starts the plan of a button; false when a transfer already runs or the
-  // button has no plan.
+  // Starts the plan of a button (a transfer or a command); false when a
+  // plan already runs or the button has no plan.
   bool StartTransfer(int button);
+  // The hosted extension of the page (nullptr: none).
+  pages::PageExtension* extension() const { return extension_.get(); }
   bool transferring() const;
   // Shows view `view` as a click on its button does: the edit being typed
   // in is committed first; false (nothing switched) when it was refused.
@@ -81,6 +95,11 @@ class SettingForm : public QWidget {
 
  private:
   void Build();
+  void BuildViewControls();
+  void RefreshExtension();
+  bool StartPlan(int button);
+  bool ContinueChain(int button);
+  void EndPlans();
   std::optional<pages::Pass> Commit();
   void BuildViewButtons(QBoxLayout* into);
   void ShowViewLooks();
@@ -88,11 +107,20 @@ class SettingForm : public QWidget {
   QLabel* PictureControl(int id);
   void ShowPicture(int id);
   void FitLists();
-  // Runs `work` on the job runner with the page disabled; its outcome
-  // becomes lastOutcome(). False when a job already runs.
-  bool RunJob(std::function<pages::Outcome()> work);
+  // Runs a plan with the page disabled: `begin` (the page part) here, the
+  // register part on the job runner, the commit here once it ended; its
+  // outcome becomes lastOutcome(). False when a job already runs.
+  bool RunPlan(const std::function<pages::PlanRun()>& begin);
 
   pages::SettingPage page_;
+  std::unique_ptr<pages::PageExtension> extension_;
+  std::map<int, CButtonST*> extensionButtons_;
+  std::map<int, QLabel*> extensionTexts_;
+  // Controls the view makes beyond the descriptor's values and labels
+  // (command, link and extension controls), by id and in order.
+  std::map<int, QWidget*> viewControls_;
+  std::vector<std::pair<int, QWidget*>> viewControlOrder_;
+  bool chainPending_ = false;
   std::unique_ptr<TransferJob> job_;
   std::map<int, QWidget*> controls_;  // values, labels and lamps by control id
   std::map<int, QWidget*> groupFrames_;  // the frame of each group shown

@@ -1,0 +1,143 @@
+// A plan split over two threads as the page's view runs it: the page part
+// and the commit on the test thread (the UI thread), the register part on a
+// worker. The project is saved and loaded on the UI thread while the
+// worker's register calls are held: the worker touches no project value,
+// saved page text or modified mark (the thread checker's run of this
+// program keeps it so), what it writes is what the page held when it
+// started, and what it read shows only after the commit.
+#include "PageTestSupport.h"
+
+#include "project/ProjectStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using pagetest::Facts;
+
+// Holds every register call until released; tells when the first is held.
+class HeldLink : public comm::IRegisterLink {
+ public:
+  explicit HeldLink(comm::IRegisterLink& inner) : inner_(inner) {}
+
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    Hold();
+    return inner_.Exchange(request);
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    Hold();
+    return inner_.WriteBlock(start, values);
+  }
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  void Hold() {
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+
+  comm::IRegisterLink& inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+};
+
+class PagesPlanThreadTest : public pagetest::PageTest {
+ protected:
+  // Runs the register part of `run` on a worker; `meanwhile` runs on this
+  // thread once the worker's first register call is held, and again and
+  // again after it was released until the worker ended.
+  void RunSplit(pages::PlanRun& run, HeldLink& held, const std::function<void()>& meanwhile) {
+    std::atomic<bool> ended{false};
+    std::thread worker([&run, &ended] {
+      pages::SettingPage::RunRegisters(run);
+      ended.store(true);
+    });
+    held.WaitUntilHeld();
+    meanwhile();
+    held.Release();
+    while (!ended.load()) meanwhile();
+    worker.join();
+  }
+};
+
+TEST_F(PagesPlanThreadTest, AnUploadCommitsOnTheUiThreadOnly) {
+  HeldLink held(link_);
+  pages::SettingPage page(*pages::FindPage("CIMSSRFormView"), 100, &held);
+  page.Open();
+  drive_.SetRegisters(0x080D, {40, 120, 22, 90, 600, 1200});
+  const project::ProjectValues before = project::CaptureProject();
+  const QString shownBefore = page.Text(2036);
+  const double valueBefore = page.Value(1510);
+
+  pages::PlanRun run = page.BeginUpload(Facts());
+  ASSERT_FALSE(run.ended);
+  int saves = 0;
+  bool unchanged = true;
+  RunSplit(run, held, [&] {
+    // What a project save reads.
+    const project::ProjectValues now = project::CaptureProject();
+    unchanged = unchanged && now.savedPageTexts == before.savedPageTexts && g_ProjectModified.load() == 0 &&
+                page.Value(1510) == valueBefore;
+    ++saves;
+  });
+  EXPECT_GE(saves, 1);
+  EXPECT_TRUE(unchanged);
+  // The register part has ended: still nothing of it in the project.
+  EXPECT_EQ(project::CaptureProject().savedPageTexts, before.savedPageTexts);
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+  EXPECT_EQ(page.Value(1510), valueBefore);
+  EXPECT_EQ(page.Text(2036), shownBefore);
+  EXPECT_TRUE(page.busy());
+
+  EXPECT_EQ(page.Finish(run), pages::Outcome::Done);
+  EXPECT_FALSE(page.busy());
+  EXPECT_EQ(page.Text(1510), QStringLiteral("40"));
+  EXPECT_EQ(page.Text(2036), QStringLiteral("1.20"));
+  EXPECT_EQ(g_SavedPageTexts[22], QStringLiteral("1.20"));
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+  EXPECT_EQ(Texts(), QStringList{U("参数上载成功！")});
+}
+
+// The words a download writes are the page's values when it started: a
+// project loaded meanwhile changes neither them nor the page's commit.
+TEST_F(PagesPlanThreadTest, ADownloadWritesWhatThePageHeldWhenItStarted) {
+  HeldLink held(link_);
+  pages::SettingPage page(*pages::FindPage("CIMSSRFormView"), 100, &held);
+  page.Open();
+  page.SetText(1510, QStringLiteral("55"));
+  page.SetText(2036, QStringLiteral("3.25"));
+  for (int id : {2025, 2023, 2027, 1487}) {
+    if (page.Text(id) == QStringLiteral("-")) page.SetText(id, QStringLiteral("1"));
+  }
+  pages::PlanRun run = page.BeginDownload(Facts());
+  ASSERT_FALSE(run.ended) << Texts().join(QStringLiteral(" | ")).toStdString();
+  const project::ProjectValues typed = project::CaptureProject();
+  NewProject(100);
+  const project::ProjectValues fresh = project::CaptureProject();
+  ASSERT_NE(page.Value(1510), 55);
+  RunSplit(run, held, [] { project::CommitProject(project::CaptureProject()); });
+  EXPECT_EQ(page.Finish(run), pages::Outcome::Done);
+  EXPECT_EQ(drive_.Register(0x080D), 55);
+  EXPECT_EQ(drive_.Register(0x080E), 325);
+  EXPECT_EQ(Texts(), QStringList{U("参数下载成功！")});
+  // The loaded project stays as loaded.
+  EXPECT_EQ(project::CaptureProject().savedPageTexts, fresh.savedPageTexts);
+  EXPECT_NE(typed.savedPageTexts, fresh.savedPageTexts);
+}
+
+}  // namespace
