@@ -10,6 +10,36 @@
 // label or plan differs by device model, the page lists one row per model
 // set (Models); rows whose sets do not hold the project's model are not on
 // the page for that model.
+//
+// Value kinds (ValueSpec; ValueCodec.h moves them between field, register
+// and text):
+//   - edit (Edit): a number typed; rounded, exact or whole (Parse), checked
+//     against bounds that may be numbers, other values, project fields or
+//     model rules; range message verbatim or made of the code and bounds;
+//   - shown (Shown): a number read and shown, never validated nor written;
+//   - list (List): entries of caption rows or fixed texts, by model; stores
+//     the entry value or its index; fallbacks for a value no entry has;
+//     shown as a drop-down or as radio buttons in a row or a column
+//     (ListView);
+//   - saved-text edit (Saved): a number field whose edit text is also kept
+//     in g_SavedPageTexts ("-": no value yet, kept by the edit, refused by
+//     Op::DashCheck);
+//   - text-only value (SavedOnly): no number field, the saved text is the
+//     value; only a taken text (or a read) changes it;
+//   - digit (DigitAt): one digit of a register word, hexadecimal or, for the
+//     models given, decimal; kept in its own field or as digit k of a word
+//     field whose other digits stay as they are;
+//   - register forms (Reg): a word, a byte, bits at a shift, a signed or
+//     unsigned 32-bit pair, register decimals by a rule;
+//   - per value: text normalisation before the parse (Normalize: leading
+//     zeros, the signed form, a lone "-" as 0), tooltips with the bounds
+//     filled in ("{low}", "{high}"), chosen by another value or made of a
+//     caption row (HintSpec), a plan's own range message (downloadMessage),
+//     visibility by model, by another value, by view, or hidden.
+// A value that is not shown is never validated: the focus-loss pass, a
+// plan's Op::Validate, Op::CheckRanges and Op::EmptyCheck pass it over, and
+// a write takes it as stored. Op::DashCheck still refuses a written value
+// whose saved text is "-", shown or not (it has no value to write).
 
 #include "core/LockTable.h"
 #include "project/ProjectFields.h"
