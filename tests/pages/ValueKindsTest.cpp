@@ -255,7 +255,9 @@ TEST_F(PagesValueKindsTest, NormalisationBeforeParsing) {
     EXPECT_EQ(page->FocusLost(), c.stored ? Pass::Accepted : Pass::Refused);
     EXPECT_EQ(Texts().size(), c.stored ? 0 : 1);
     EXPECT_EQ(page->Text(c.id), c.shown);
-    if (c.stored) EXPECT_EQ(page->Value(c.id), *c.stored);
+    if (c.stored) {
+      EXPECT_EQ(page->Value(c.id), *c.stored);
+    }
   }
 }
 
