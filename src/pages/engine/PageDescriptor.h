@@ -14,6 +14,36 @@
 // label or plan differs by device model, the page lists one row per model
 // set (Models); rows whose sets do not hold the project's model are not on
 // the page for that model.
+//
+// Value kinds (ValueSpec; ValueCodec.h moves them between field, register
+// and text):
+//   - edit (Edit): a number typed; rounded, exact or whole (Parse), checked
+//     against bounds that may be numbers, other values, project fields or
+//     model rules; range message verbatim or made of the code and bounds;
+//   - shown (Shown): a number read and shown, never validated nor written;
+//   - list (List): entries of caption rows or fixed texts, by model; stores
+//     the entry value or its index; fallbacks for a value no entry has;
+//     shown as a drop-down or as radio buttons in a row or a column
+//     (ListView);
+//   - saved-text edit (Saved): a number field whose edit text is also kept
+//     in g_SavedPageTexts ("-": no value yet, kept by the edit, refused by
+//     Op::DashCheck);
+//   - text-only value (SavedOnly): no number field, the saved text is the
+//     value; only a taken text (or a read) changes it;
+//   - digit (DigitAt): one digit of a register word, hexadecimal or, for the
+//     models given, decimal; kept in its own field or as digit k of a word
+//     field whose other digits stay as they are;
+//   - register forms (Reg): a word, a byte, bits at a shift, a signed or
+//     unsigned 32-bit pair, register decimals by a rule;
+//   - per value: text normalisation before the parse (Normalize: leading
+//     zeros, the signed form, a lone "-" as 0), tooltips with the bounds
+//     filled in ("{low}", "{high}"), chosen by another value or made of a
+//     caption row (HintSpec), a plan's own range message (downloadMessage),
+//     visibility by model, by another value, by view, or hidden.
+// A value that is not shown is never validated: the focus-loss pass, a
+// plan's Op::Validate, Op::CheckRanges and Op::EmptyCheck pass it over, and
+// a write takes it as stored. Op::DashCheck still refuses a written value
+// whose saved text is "-", shown or not (it has no value to write).
 
 #include "core/LockTable.h"
 #include "project/ProjectFields.h"
@@ -95,10 +125,13 @@ enum class Parse : uint8_t {
 // saved-text value is also kept in g_SavedPageTexts[savedText] ("-": no
 // value read yet). A hand-made page model whose values are not project
 // fields binds a value to an entry of its descriptor's `access` table.
+// A text-only value has no number field: its saved text is the value
+// (ValueSpec::SavedOnly).
 struct Binding {
   project::FieldId field{};
   int8_t savedText = -1;
   int8_t access = -1;  // PageDescriptor::access index; -1: the field
+  bool textOnly = false;  // the value is g_SavedPageTexts[savedText] alone
 };
 
 // How a hand-made model reads and stores a value (its own members).
@@ -184,6 +217,13 @@ constexpr ListEntry RowFor(int row, int value, Models models) {
   return ListEntry{static_cast<int16_t>(row), static_cast<uint16_t>(value), {}, kNoModel, models};
 }
 
+// How a list shows its entries.
+enum class ListView : uint8_t {
+  DropDown,     // a drop-down list
+  RadioRow,     // one radio button per entry, side by side
+  RadioColumn,  // one radio button per entry, one under the other
+};
+
 struct ListSpec {
   std::span<const ListEntry> entries{};
   // Fallbacks are positions in the list as the model shows it.
@@ -194,6 +234,7 @@ struct ListSpec {
   // The field holds the entry index instead of the entry value; a drive
   // value that no entry has is stored as read.
   bool storesIndex = false;
+  ListView view = ListView::DropDown;
 };
 
 // Shown only while another value of the page holds one of the values in
@@ -212,6 +253,43 @@ constexpr ShowWhen IfValue(int valueId, V... values) {
   return ShowWhen{valueId, (0u | ... | (1u << values))};
 }
 
+// How an edit's text is tidied before it is parsed; the tidied text is what
+// the parse sees (a text that is still not a number is refused).
+enum class Normalize : uint8_t {
+  None,
+  StripZeros,  // leading zeros go: "0050" -> "50", "000" -> "0"
+  Signed,      // the first character kept, later "-" dropped, leading zeros of the magnitude gone
+               // ("-007" -> "-7", "-00" -> "0"); a lone "-" (or "—") becomes "0"
+  LoneMinus,   // only a lone "-" becomes "0"
+};
+
+// A value that is one digit of a register word: digit k is bits 4k..4k+3
+// (hexadecimal), or (word / 10^k) % 10 for the models in `decimalFor`.
+// Writing composes the word from the page's digit values at its address;
+// with `inWord` the bound field holds the whole word and the value is its
+// digit k, so the word's other digits (those on no list, and digits beyond
+// their list's entries) are written as the field holds them, and an upload
+// stores the whole word read. Without it the field holds the digit alone.
+// A digit beyond its list's entries shows the list's fallback and stays as
+// it is until its own list is chosen in; a plan's Op::StoreLists stores
+// every shown list's selection, digits too.
+struct DigitSpec {
+  int8_t index = -1;  // k; -1: not a digit
+  bool inWord = false;
+  Models decimalFor = kNoModel;
+};
+
+// One tooltip of a value, where it has several: the first whose `when`
+// holds for another value of the page (no condition: always) and whose
+// models hold the project's: the caption row `row` of the page key (none:
+// -1), then `text`; "{low}" and "{high}" show the bounds.
+struct HintSpec {
+  ShowWhen when{};
+  int16_t row = -1;
+  Text2 text{};
+  Models models = kAnyModel;
+};
+
 struct ValueSpec {
   int id = 0;                 // control id, the control's objectName; 0: no control (read by a plan only)
   const char* code = "";      // parameter code: "F730"
@@ -221,7 +299,8 @@ struct ValueSpec {
   Reg reg{};
   Bound low{}, high{};        // inclusive
   Text2 hint{};               // tooltip of an edit; "{low}" and "{high}" show the bounds
-  Text2 message{};            // range message, verbatim; none: RangeMessage() of the code and bounds
+  Text2 message{};            // range message, verbatim but for "{low}" and "{high}" (the bounds as
+                              // shown); none: RangeMessage() of the code and bounds
   ListSpec list{};
   Models models = kAnyModel;  // the models whose page has the value
   Models shownFor = kAnyModel;
@@ -245,6 +324,15 @@ struct ValueSpec {
   // its right (without a unit label the value's hint stands there).
   int caption = 0;
   int unitLabel = 0;
+  Normalize normalize = Normalize::None;
+  DigitSpec digit{};
+  // Tooltips by condition or built from a caption row; the first that
+  // applies replaces `hint`.
+  std::span<const HintSpec> hints{};
+  // The range message of a plan's checks (Op::Validate, Op::CheckRanges),
+  // where the page words it differently from `message`. Both take "{low}"
+  // and "{high}".
+  Text2 downloadMessage{};
 
   constexpr ValueSpec At(uint16_t address) const { ValueSpec v = *this; v.reg.address = address; return v; }
   constexpr ValueSpec Register(Reg r) const { ValueSpec v = *this; v.reg = r; return v; }
@@ -269,6 +357,26 @@ struct ValueSpec {
   }
   constexpr ValueSpec RoundedAt(int d) const { ValueSpec v = *this; v.roundTo = static_cast<int8_t>(d); return v; }
   constexpr ValueSpec InViews(uint32_t mask) const { ValueSpec v = *this; v.views = mask; return v; }
+  // A value kept only as g_SavedPageTexts[index]: no number field.
+  constexpr ValueSpec SavedOnly(int index) const {
+    ValueSpec v = *this;
+    v.bind.savedText = static_cast<int8_t>(index);
+    v.bind.textOnly = true;
+    return v;
+  }
+  constexpr ValueSpec Normalized(Normalize n) const { ValueSpec v = *this; v.normalize = n; return v; }
+  // Digit k of the register at `address` (hexadecimal; decimal for `decimalFor`).
+  constexpr ValueSpec DigitAt(uint16_t address, int k, bool inWord, Models decimalFor = kNoModel) const {
+    ValueSpec v = *this;
+    v.reg.address = address;
+    v.reg.shift = 0;
+    v.reg.width = 16;
+    v.digit = DigitSpec{static_cast<int8_t>(k), inWord, decimalFor};
+    return v;
+  }
+  constexpr ValueSpec Hints(std::span<const HintSpec> h) const { ValueSpec v = *this; v.hints = h; return v; }
+  constexpr ValueSpec DownloadMessage(Text2 t) const { ValueSpec v = *this; v.downloadMessage = t; return v; }
+  constexpr ValueSpec ShownAs(ListView view) const { ValueSpec v = *this; v.list.view = view; return v; }
   constexpr ValueSpec Captioned(int label, int unit = 0) const {
     ValueSpec v = *this;
     v.caption = label;

@@ -86,12 +86,15 @@ QString SettingPage::Pick(const Text2& t) const {
   return s ? QString::fromUtf8(s) : QString();
 }
 
-void SettingPage::SayRange(const ValueSpec& v) const {
-  if (!v.message.empty()) {
-    Say(v.message);
+void SettingPage::SayRange(const ValueSpec& v, bool planCheck) const {
+  const double lowValue = BoundValue(v.low), highValue = BoundValue(v.high);
+  const Text2& own = planCheck && !v.downloadMessage.empty() ? v.downloadMessage : v.message;
+  if (!own.empty()) {
+    auto fill = [&](const char* t) { return FillBounds(v, QString::fromUtf8(t ? t : ""), lowValue, highValue); };
+    msg::Say(g_LanguageType.load(), fill(own.zh), fill(own.en));
     return;
   }
-  const QString code = QString::fromUtf8(v.code), low = Format(v, BoundValue(v.low)), high = Format(v, BoundValue(v.high));
+  const QString code = QString::fromUtf8(v.code), low = Format(v, lowValue), high = Format(v, highValue);
   msg::Say(g_LanguageType.load(), RangeMessageZh(code, low, high), RangeMessageEn(code, low, high));
 }
 
@@ -113,7 +116,7 @@ double SettingPage::Get(const ValueSpec& v) const {
     const Access* a = AccessOf(v);
     return a && a->get ? a->get() : 0;
   }
-  return ReadField(v);
+  return ReadField(v, model_);
 }
 
 void SettingPage::Set(const ValueSpec& v, double value) {
@@ -121,7 +124,7 @@ void SettingPage::Set(const ValueSpec& v, double value) {
     if (const Access* a = AccessOf(v); a && a->set) a->set(value);
     return;
   }
-  WriteField(v, value);
+  WriteField(v, value, model_);
 }
 
 double SettingPage::Value(int id) const {
@@ -194,7 +197,8 @@ double SettingPage::StoredOfSelection(const ValueSpec& v, int selection) const {
 QString SettingPage::ShownText(const ValueSpec& v) const {
   if (v.bind.savedText >= 0) {
     const QString t = g_SavedPageTexts[static_cast<std::size_t>(v.bind.savedText)];
-    if (t == QStringLiteral("-")) return t;
+    // A text-only value shows its text as kept.
+    if (t == QStringLiteral("-") || v.bind.textOnly) return t;
   }
   return Format(v, Get(v));
 }
@@ -254,7 +258,9 @@ void SettingPage::SetView(int view) {
 void SettingPage::SyncSavedTexts() {
   for (std::size_t i = 0; i < spec_.values.size(); ++i) {
     const ValueSpec& v = spec_.values[i];
-    if (!Active(v) || v.bind.savedText < 0 || v.kind == Kind::List) continue;
+    // A text-only value's text changes only with its value (WriteField):
+    // a typed text that was not taken never becomes the value.
+    if (!Active(v) || v.bind.savedText < 0 || v.bind.textOnly || v.kind == Kind::List) continue;
     const auto k = static_cast<std::size_t>(v.bind.savedText);
     if (k < g_SavedPageTexts.size()) g_SavedPageTexts[k] = states_[i].text;
   }
@@ -337,11 +343,12 @@ QString SettingPage::Hint(int id) const {
   if (i < 0) return {};
   const ValueSpec& v = spec_.values[static_cast<std::size_t>(i)];
   QString hint = Pick(v.hint);
-  if (hint.contains(QLatin1Char('{'))) {
-    hint.replace(QStringLiteral("{low}"), Format(v, BoundValue(v.low)));
-    hint.replace(QStringLiteral("{high}"), Format(v, BoundValue(v.high)));
+  for (const HintSpec& h : v.hints) {
+    if (!h.models.Has(model_) || !Holds(h.when)) continue;
+    hint = (h.row >= 0 ? captions_.value(h.row) : QString()) + Pick(h.text);
+    break;
   }
-  return hint;
+  return FillBounds(v, hint, BoundValue(v.low), BoundValue(v.high));
 }
 
 const PictureSpec* SettingPage::PictureOf(int id) const {
@@ -398,7 +405,7 @@ std::vector<int> SettingPage::ControlIds() const {
 
 // --- validation ---
 
-Pass SettingPage::ValidatePass() {
+Pass SettingPage::ValidatePass(bool planCheck) {
   focus_ = 0;
   for (std::size_t i = 0; i < spec_.values.size(); ++i) {
     if (!Checked(spec_.values[i]) || !states_[i].text.trimmed().isEmpty()) continue;
@@ -417,7 +424,7 @@ Pass SettingPage::ValidatePass() {
       s.text = RestoreText(i);
       focus_ = v.id;
       SyncSavedTexts();
-      SayRange(v);
+      SayRange(v, planCheck);
       return Pass::Refused;
     }
     Set(v, *value);
@@ -550,7 +557,7 @@ PlanRun SettingPage::Begin(const Plan& plan, Text2 done, const LockFacts& facts)
     if (steps[k].models.Has(model_) && Holds(steps[k].when)) in.steps.push_back(steps[k]);
   }
   in.written.reserve(written.size());
-  for (std::size_t i : written) in.written.push_back(HeldValue{&spec_.values[i], Get(spec_.values[i])});
+  for (std::size_t i : written) in.written.push_back(HoldValue(spec_.values[i], Get(spec_.values[i])));
   in.facts = facts;
   in.lockTexts = spec_.lockTexts;
   in.planLockTexts = plan.lockTexts;
@@ -607,17 +614,25 @@ void SettingPage::SetValue(int id, double value) {
 // page shows it.
 void SettingPage::Commit(const std::vector<ReadBlock>& reads) {
   std::vector<std::optional<double>> staged(spec_.values.size());
+  std::vector<std::optional<uint64_t>> words(spec_.values.size());
   for (const ReadBlock& block : reads) {
     for (std::size_t i = 0; i < spec_.values.size(); ++i) {
       const ValueSpec& v = spec_.values[i];
       if (!Active(v) || !Covers(v, block.address, static_cast<int>(block.words.size()))) continue;
-      staged[i] = DecodeValue(v, RawOf(v, block.words, block.address), block.env);
+      const uint64_t raw = RawOf(v, block.words, block.address);
+      staged[i] = DecodeValue(v, raw, block.env);
+      // A digit kept in a word field takes the whole word read.
+      if (IsDigit(v) && v.digit.inWord && v.bind.access < 0) words[i] = raw;
     }
   }
   bool read = false;
   for (std::size_t i = 0; i < staged.size(); ++i) {
     if (!staged[i]) continue;
-    Set(spec_.values[i], *staged[i]);
+    if (words[i]) {
+      WriteFieldWord(spec_.values[i], *words[i]);
+    } else {
+      Set(spec_.values[i], *staged[i]);
+    }
     read = true;
   }
   if (!read) return;
@@ -655,6 +670,8 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
     case Op::DashCheck:
       for (std::size_t i : written) {
         const ValueSpec& v = spec_.values[i];
+        // Every written value that has none yet, shown or not (stages of
+        // other views too): "-" is no value to write.
         if (v.bind.savedText < 0 || states_[i].text != QStringLiteral("-")) continue;
         if (spec_.hooks == nullptr || spec_.hooks->dashRefuses == nullptr || spec_.hooks->dashRefuses(*this, v)) {
           Say(kDash);
@@ -664,7 +681,7 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
       break;
     case Op::EmptyCheck:
       for (std::size_t i : written) {
-        if (spec_.values[i].kind == Kind::Edit && states_[i].text.trimmed().isEmpty()) {
+        if (Checked(spec_.values[i]) && states_[i].text.trimmed().isEmpty()) {
           Say(kEmpty);
           return Ending::EntryRefused;
         }
@@ -675,20 +692,21 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
       // until every shown edit was taken, so what is written is what the
       // edits show.
       Pass pass = Pass::Refilled;
-      for (std::size_t n = 0; n <= spec_.values.size() && pass == Pass::Refilled; ++n) pass = ValidatePass();
+      for (std::size_t n = 0; n <= spec_.values.size() && pass == Pass::Refilled; ++n) pass = ValidatePass(true);
       if (pass != Pass::Accepted) return Ending::EntryRefused;
       break;
     }
     case Op::CheckRanges: {
+      // Values not shown are not checked: they are written as stored.
       std::vector<double> values;
       for (std::size_t i : written) {
         const ValueSpec& v = spec_.values[i];
-        if (v.kind != Kind::Edit) continue;
+        if (!Checked(v)) continue;
         const std::optional<double> value = ParseEdit(v, states_[i].text);
         if (!value || !InRange(v, *value)) {
           states_[i].text = RestoreText(i);
           SyncSavedTexts();
-          SayRange(v);
+          SayRange(v, true);
           return Ending::EntryRefused;
         }
         values.push_back(*value);
@@ -696,7 +714,7 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
       std::size_t k = 0;
       for (std::size_t i : written) {
         const ValueSpec& v = spec_.values[i];
-        if (v.kind != Kind::Edit) continue;
+        if (!Checked(v)) continue;
         Set(v, values[k++]);
         states_[i].text = Format(v, Get(v));
         if (v.bind.savedText >= 0) states_[i].textCopy = states_[i].text;

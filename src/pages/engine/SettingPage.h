@@ -192,7 +192,8 @@ class SettingPage {
 
   void SyncSavedTexts();
   void MarkChanges();
-  Pass ValidatePass();
+  // `planCheck`: run by a plan's step (its range messages are the download's).
+  Pass ValidatePass(bool planCheck = false);
 
   PlanRun Begin(const Plan& plan, Text2 done, const LockFacts& facts);
   PlanRun Unplanned(int button);
@@ -204,7 +205,8 @@ class SettingPage {
   std::vector<std::size_t> WrittenBy(std::span<const Step> steps) const;
   bool Say(const Text2& t) const;
   // The value's range message (its own, else the one of its code and bounds).
-  void SayRange(const ValueSpec& v) const;
+  // A plan's check says the value's download message where it has one.
+  void SayRange(const ValueSpec& v, bool planCheck = false) const;
 
   const PageDescriptor& spec_;
   uint16_t model_;

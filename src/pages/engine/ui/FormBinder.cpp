@@ -2,6 +2,7 @@
 
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/FormKit.h"
+#include "pages/engine/ui/RadioRow.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -57,6 +58,14 @@ void FormBinder::Bind(int id, QWidget* control) {
       Refresh();
       emit changed();
     });
+  } else if (auto* radios = qobject_cast<RadioRow*>(control)) {
+    connect(radios, &RadioRow::chosen, this, [this, id](int index) {
+      if (refreshing_ || (busy_ && busy_())) return;
+      ReadTexts();
+      page_.Select(id, index);
+      Refresh();
+      emit changed();
+    });
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     if (!LampOf(page_, id)) kit::SetTextColour(label, kit::LabelColour());
   }
@@ -79,6 +88,8 @@ void FormBinder::Refresh() {
       if (e->text() != t) e->setText(t);
     } else if (auto* box = qobject_cast<QComboBox*>(w)) {
       kit::FillCombo(box, page_.Items(id), page_.Selection(id));
+    } else if (auto* radios = qobject_cast<RadioRow*>(w)) {
+      radios->Show(page_.Items(id), page_.Selection(id));
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
       l->setText(page_.Text(id));
       if (const pages::LampSpec* lamp = LampOf(page_, id)) {

@@ -6,7 +6,8 @@
 // of its page model.
 //
 //  - labels show the page model's texts (caption rows or fixed texts),
-//    edits their value texts and hints, lists their entries and selection,
+//    edits their value texts and hints, lists (drop-downs or radio rows)
+//    their entries and selection,
 //    lamps their caption and colour;
 //  - typing goes to the model; an edit losing the focus (not to a popup
 //    menu or another window) runs the model's guarded validation, after

@@ -7,6 +7,7 @@
 #include "core/AppGlobals.h"
 #include "pages/engine/ui/FormBinder.h"
 #include "pages/engine/ui/PageArt.h"
+#include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/TransferJob.h"
 
 #include "app/pageview/PageOpener.h"
@@ -66,7 +67,8 @@ std::map<int, PageDialog>& PageDialogs() {
 // What an edit lets the user type: digits, a sign where the range reaches
 // below zero or the register is signed, a point where the value has decimals.
 kit::InputFilter FilterOf(const ValueSpec& v) {
-  const bool sign = v.reg.isSigned || (v.low.from == pages::Bound::From::Number && v.low.number < 0);
+  const bool sign = v.reg.isSigned || (v.low.from == pages::Bound::From::Number && v.low.number < 0) ||
+                    v.normalize == pages::Normalize::Signed || v.normalize == pages::Normalize::LoneMinus;
   const bool point = v.decimals > 0;
   if (sign && point) return kit::WithShortcuts(kit::Chars::SignedDecimal);
   if (sign) return kit::WithShortcuts(kit::Chars::DigitsMinus);
@@ -174,7 +176,12 @@ void SettingForm::Build() {
   for (const ValueSpec& v : spec.values) {
     if (v.id == 0 || !v.models.Has(model) || controls_.count(v.id)) continue;
     QWidget* w = nullptr;
-    if (v.kind == Kind::List) {
+    if (v.kind == Kind::List && v.list.view != pages::ListView::DropDown) {
+      auto* radios = new RadioRow(this, v.list.view == pages::ListView::RadioRow ? Qt::Horizontal : Qt::Vertical);
+      radios->setObjectName(kit::IdName(v.id));
+      radios->Show(page_.Items(v.id), page_.Selection(v.id));
+      w = radios;
+    } else if (v.kind == Kind::List) {
       CWEComboBox* box = kit::MakeCombo(this, v.id, page_.Items(v.id), page_.Selection(v.id));
       box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       w = box;

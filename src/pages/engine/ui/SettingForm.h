@@ -4,7 +4,8 @@
 //
 //  - labels show the page key's rows (or fixed texts), the title in the
 //    title font; edits are drawn edits with a filter fitting the value
-//    (digits, sign, point) and the value's hint; lists show their entries;
+//    (digits, sign, point) and the value's hint; lists show their entries
+//    (drop-downs, or rows or columns of radio buttons, RadioRow.h);
 //    each plan has a bitmap button (Upload, Download); pictures are shown;
 //    every control is named by its control id;
 //  - controls stand where the descriptor's groups and cells put them
