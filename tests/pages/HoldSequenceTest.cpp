@@ -23,7 +23,7 @@ namespace {
 
 using hold::LetGo;
 using pages::HoldSequence;
-using Step = HoldSequence::Outcome::Step;
+using HoldStep = HoldSequence::Outcome::Step;
 
 // What the jobs did, in order, with the thread each ran on.
 struct HoldJobLog {
@@ -105,7 +105,7 @@ TEST_P(HoldSequenceLetGo, RunsTheReleaseOnceOffTheUiThread) {
   for (std::thread::id t : f.log.threads) EXPECT_NE(t, std::this_thread::get_id());
   if (row.told) {
     ASSERT_EQ(f.told.size(), 2u);
-    EXPECT_EQ(f.told[1].step, Step::Release);
+    EXPECT_EQ(f.told[1].step, HoldStep::Release);
     EXPECT_EQ(f.told[1].why, row.why);
     EXPECT_EQ(f.told[1].result, 5);
   } else {
@@ -164,10 +164,10 @@ TEST(HoldSequence, ReleaseDuringThePressWaitsBehindItAndIsNeverDropped) {
   ASSERT_TRUE(f.ServeUntilTold(2));
   EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release after 32"}));
   ASSERT_EQ(f.told.size(), 2u);
-  EXPECT_EQ(f.told[0].step, Step::Press);
+  EXPECT_EQ(f.told[0].step, HoldStep::Press);
   EXPECT_EQ(f.told[0].result, 32);
   EXPECT_TRUE(f.told[0].releasing);
-  EXPECT_EQ(f.told[1].step, Step::Release);
+  EXPECT_EQ(f.told[1].step, HoldStep::Release);
   EXPECT_EQ(f.told[1].why, LetGo::ButtonUp);
   EXPECT_FALSE(f.seq->busy());
 

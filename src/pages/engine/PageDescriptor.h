@@ -639,6 +639,26 @@ struct Plan {
   bool chained = false;  // started only by another plan's dialog: no button of its own
 };
 
+// A press-and-hold button (a jog button): `press` runs when it goes down,
+// `release` when it is let go (button up, mouse grab lost, the page's focus
+// lost, hidden, the page closed), once per press, queued behind a press
+// still in flight and never dropped. Both are plans of the usual steps; the
+// release should neither validate entries nor be refused by the locks that
+// refuse the press (a stop must get out). A release whose press was refused
+// or found no drive (Ending::Refused, EntryRefused, NotConnected: a press
+// plan refuses before it writes) sends nothing. While a hold is under way
+// the page's other plans are refused; the held button stays enabled.
+struct HoldSpec {
+  int button = 0;
+  std::span<const Step> press{};
+  std::span<const Step> release{};
+  std::span<const ButtonArt> art{};  // pictures per language and model; none: a captioned button
+  Text2 caption{};                   // without pictures
+  Text2 tip{};
+  Models models = kAnyModel;
+  std::span<const LockText> lockTexts{};  // the press's and release's own lock texts, before the page's
+};
+
 // A skin picture: "Skin/<folder>/<name>.bmp", or "<name>_CH.bmp" /
 // "<name>_EG.bmp" by language.
 // Several pictures of one control are chosen by a value of the page
@@ -810,7 +830,8 @@ struct PageDescriptor {
   std::span<const CellSpec> cells{};
   // The page's own model beside the descriptor (PageExtension.h), made
   // for each page model the view opens; nullptr: none.
-  std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;
+  std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;  // Press-and-hold buttons (HoldSpec), run by a PageHolds (HoldPlans.h).
+  std::span<const HoldSpec> holds{};
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

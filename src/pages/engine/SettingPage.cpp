@@ -510,6 +510,29 @@ PlanRun SettingPage::BeginCommand(const LockFacts& facts, int button) {
   return Unplanned(button);
 }
 
+const HoldSpec* SettingPage::HoldOf(int button) const {
+  for (const HoldSpec& h : spec_.holds) {
+    if (h.button == button && h.models.Has(model_)) return &h;
+  }
+  return nullptr;
+}
+
+PlanRun SettingPage::BeginHold(const LockFacts& facts, int button, bool release) {
+  const HoldSpec* h = HoldOf(button);
+  if (h == nullptr) {
+    const bool wasBusy = busy_.load();
+    PlanRun run = Unplanned(button);
+    busy_.store(wasBusy);
+    run.hold = true;
+    return run;
+  }
+  Plan plan;
+  plan.button = h->button;
+  plan.steps = release ? h->release : h->press;
+  plan.lockTexts = h->lockTexts;
+  return Begin(plan, {}, facts, true, release);
+}
+
 PlanRun SettingPage::BeginPrepare(const LockFacts& facts) {
   return Begin(Plan{0, spec_.openSteps}, kUploaded, facts);
 }
@@ -523,12 +546,13 @@ PlanRun SettingPage::Unplanned(int button) {
   return run;
 }
 
-PlanRun SettingPage::Begin(const Plan& plan, Text2 done, const LockFacts& facts) {
-  busy_.store(true);
+PlanRun SettingPage::Begin(const Plan& plan, Text2 done, const LockFacts& facts, bool hold, bool release) {
+  if (!hold) busy_.store(true);
   focus_ = 0;
   PlanRun run;
   run.button = plan.button;
-  if (extension_ != nullptr && !extension_->MayRun(plan.button)) {
+  run.hold = hold;
+  if (!release && extension_ != nullptr && !extension_->MayRun(plan.button)) {
     run.ended = Outcome::Locked;
     run.result.ending = Ending::Refused;
     return run;
@@ -576,8 +600,11 @@ void SettingPage::RunRegisters(PlanRun& run) {
 Outcome SettingPage::Finish(PlanRun& run) {
   struct Idle {
     std::atomic<bool>& busy;
-    ~Idle() { busy.store(false); }
-  } idle{busy_};
+    bool hold;
+    ~Idle() {
+      if (!hold) busy.store(false);
+    }
+  } idle{busy_, run.hold};
   Outcome outcome = Outcome::Done;
   if (run.ended) {
     outcome = *run.ended;

@@ -45,6 +45,9 @@ struct PlanRun {
   std::optional<Outcome> ended;  // the page part ended the plan: nothing left to run
   PlanInput input;               // the register part's snapshot
   PlanResult result;             // what the register part did and read
+  // A hold's press or release: it leaves busy() as it is (the page stays
+  // live while a button is held) and the extension cannot refuse a release.
+  bool hold = false;
 };
 
 // Result of one validation pass.
@@ -133,6 +136,14 @@ class SettingPage {
   // and in parts.
   Outcome Command(const LockFacts& facts, int button);
   PlanRun BeginCommand(const LockFacts& facts, int button);
+  // The press (or release) plan of hold button `button`
+  // (PageDescriptor::holds) in parts; the register part may run while
+  // another plan's does (a release behind its press). A button without a
+  // hold ends at once as Outcome::Failed.
+  PlanRun BeginHold(const LockFacts& facts, int button, bool release);
+  // The hold of button `button` for this model (nullptr: none).
+  const HoldSpec* HoldOf(int button) const;
+
   // How the last plan ended, told apart.
   Ending ending() const { return ending_; }
 
@@ -195,7 +206,7 @@ class SettingPage {
   // `planCheck`: run by a plan's step (its range messages are the download's).
   Pass ValidatePass(bool planCheck = false);
 
-  PlanRun Begin(const Plan& plan, Text2 done, const LockFacts& facts);
+  PlanRun Begin(const Plan& plan, Text2 done, const LockFacts& facts, bool hold = false, bool release = false);
   PlanRun Unplanned(int button);
   // One step of the page part; an ending ends the plan.
   std::optional<Ending> PageStep(const Step& step, const Plan& plan, const std::vector<std::size_t>& written,

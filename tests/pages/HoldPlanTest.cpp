@@ -1,0 +1,277 @@
+// Hold buttons of a page over the fake drive: a press writes its press
+// plan's words, its release the release plan's, exactly once per press
+// whichever way it ends; a release asked for while the press's request is
+// in flight is queued and sent after it; a press the drive never saw gets
+// no release; closing the page with a press held sends the release first.
+#include "PageTestSupport.h"
+
+#include "pages/engine/HoldPlans.h"
+#include "support/ServeUntil.h"
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using namespace pages;
+using hold::LetGo;
+using pagetest::Describe;
+using pagetest::Facts;
+using pagetest::Write;
+
+constexpr int kForward = 21, kReverse = 22, kNoHold = 23, kSpeed = 1291;
+constexpr uint16_t kCommand = 0x0063, kSpeedRegister = 0x032D;
+constexpr Lock kFaultOnly[] = {Lock::Fault};
+
+// Forward writes the speed, then 6; reverse only 7; each release writes 0.
+constexpr Step kForwardPress[] = {
+    Locks(kFaultOnly),
+    Do(Op::Connected),
+    Do(Op::CheckRanges),
+    Write(Io::Reported, kSpeedRegister, 1, Fail::CommError),
+    WriteWord(Io::Reported, kCommand, 6, Fail::CommError),
+};
+constexpr Step kReversePress[] = {Do(Op::Connected), WriteWord(Io::Reported, kCommand, 7, Fail::CommError)};
+constexpr Step kStop[] = {WriteWord(Io::Reported, kCommand, 0, Fail::CommError)};
+constexpr HoldSpec kHolds[] = {
+    {kForward, kForwardPress, kStop},
+    {kReverse, kReversePress, kStop},
+};
+
+// A page of two hold buttons and a speed edit kept by the test.
+struct HoldTestPage {
+  double speed = 100;
+  std::array<Access, 1> access{{{[this] { return speed; }, [this](double v) { speed = v; }}}};
+  std::array<ValueSpec, 1> values{
+      Edit(kSpeed, "", {}, 0, 0, 30000, {}, Text2{"超限", "out of range"}).Accessed(0).At(kSpeedRegister)};
+  PageDescriptor spec;
+  std::unique_ptr<SettingPage> page;
+  std::vector<PageHolds::Told> told;
+  std::unique_ptr<PageHolds> holds;
+
+  HoldTestPage(comm::IRegisterLink* link, std::function<LockFacts()> facts) {
+    spec.formClass = "CHoldTestFormView";
+    spec.values = values;
+    spec.access = access;
+    spec.holds = kHolds;
+    page = std::make_unique<SettingPage>(spec, 100, link);
+    page->Open();
+    holds = std::make_unique<PageHolds>(
+        *page, [this](const PageHolds::Told& t) { told.push_back(t); }, std::move(facts));
+  }
+  HoldTestPage(const HoldTestPage&) = delete;
+  HoldTestPage& operator=(const HoldTestPage&) = delete;
+
+  int Releases() const {
+    int n = 0;
+    for (const auto& t : told) n += t.release ? 1 : 0;
+    return n;
+  }
+  bool ServeUntilTold(std::size_t n) {
+    return ServeUntil([this, n] { return told.size() >= n; });
+  }
+};
+
+// Holds register calls until the test lets them go, once `armed`.
+class GateLink : public comm::IRegisterLink {
+ public:
+  explicit GateLink(comm::IRegisterLink& inner) : inner_(inner) {}
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    Hold();
+    return inner_.Exchange(request);
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& v) override {
+    Hold();
+    return inner_.WriteBlock(start, v);
+  }
+  void Arm() {
+    std::lock_guard lock(mutex_);
+    armed_ = true;
+  }
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    armed_ = false;
+    changed_.notify_all();
+  }
+
+ private:
+  void Hold() {
+    std::unique_lock lock(mutex_);
+    if (!armed_) return;
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !armed_; });
+  }
+  comm::IRegisterLink& inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool armed_ = false;
+  bool held_ = false;
+};
+
+class PagesHoldTest : public pagetest::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    g_LanguageType = 1;
+    drive_.SetUnknownReadsAsZero(true);
+  }
+  std::function<LockFacts()> facts_ = [this] { return current_; };
+  LockFacts current_ = Facts();
+};
+
+TEST_F(PagesHoldTest, EveryWayOfLettingGoSendsTheStopOnce) {
+  struct Case {
+    LetGo why;
+    int button;
+    std::vector<pagetest::Request> requests;
+  };
+  const std::vector<pagetest::Request> forward = {Write(kSpeedRegister, 100), Write(kCommand, 6), Write(kCommand, 0)};
+  const std::vector<pagetest::Request> reverse = {Write(kCommand, 7), Write(kCommand, 0)};
+  const Case cases[] = {
+      {LetGo::ButtonUp, kForward, forward}, {LetGo::GrabLost, kReverse, reverse},
+      {LetGo::FocusLost, kForward, forward}, {LetGo::Hidden, kReverse, reverse},
+      {LetGo::Disabled, kForward, forward},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.why));
+    drive_.ClearRequests();
+    HoldTestPage p(&link_, facts_);
+    ASSERT_TRUE(p.holds->Press(c.button, Facts()));
+    EXPECT_EQ(p.holds->button(), c.button);
+    // Nothing makes the page busy while held: its values stay live.
+    EXPECT_FALSE(p.page->busy());
+    ASSERT_TRUE(p.ServeUntilTold(1));
+    EXPECT_TRUE(p.holds->held());
+    ASSERT_TRUE(p.holds->Release(c.why));
+    // Later ways of letting go of the same press send nothing more.
+    EXPECT_FALSE(p.holds->Release(LetGo::FocusLost));
+    ASSERT_TRUE(p.ServeUntilTold(2));
+    p.holds->Close();
+    EXPECT_EQ(Describe(Requests()), Describe(c.requests));
+    ASSERT_EQ(p.told.size(), 2u);
+    EXPECT_FALSE(p.told[0].release);
+    EXPECT_EQ(p.told[0].outcome, Outcome::Done);
+    EXPECT_TRUE(p.told[1].release);
+    EXPECT_TRUE(p.told[1].sent);
+    EXPECT_EQ(p.told[1].why, c.why);
+    EXPECT_EQ(p.told[1].ending, Ending::Written);
+    EXPECT_FALSE(p.holds->busy());
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(QStringLiteral(" | ")).toStdString();
+  }
+}
+
+TEST_F(PagesHoldTest, ReleaseDuringASlowPressIsQueuedBehindIt) {
+  GateLink gate(link_);
+  HoldTestPage p(&gate, facts_);
+  gate.Arm();
+  ASSERT_TRUE(p.holds->Press(kReverse, Facts()));
+  gate.WaitUntilHeld();
+  ASSERT_TRUE(p.holds->Release(LetGo::ButtonUp));
+  // Another press waits for the stop: refused, nothing queued.
+  EXPECT_FALSE(p.holds->Press(kForward, Facts()));
+  EXPECT_TRUE(p.holds->busy());
+  EXPECT_TRUE(Requests().empty());
+  gate.Open();
+  ASSERT_TRUE(p.ServeUntilTold(2));
+  EXPECT_EQ(Describe(Requests()), Describe({Write(kCommand, 7), Write(kCommand, 0)}));
+  EXPECT_FALSE(p.told[0].release);
+  EXPECT_TRUE(p.told[1].release);
+  EXPECT_EQ(p.Releases(), 1);
+  // The next press starts once the stop is out.
+  EXPECT_TRUE(p.holds->Press(kForward, Facts()));
+  p.holds->Close();
+}
+
+TEST_F(PagesHoldTest, ClosingWithAPressHeldSendsTheStopFirst) {
+  for (const bool byDestructor : {false, true}) {
+    SCOPED_TRACE(byDestructor ? "destructor" : "Close");
+    drive_.ClearRequests();
+    HoldTestPage p(&link_, facts_);
+    ASSERT_TRUE(p.holds->Press(kReverse, Facts()));
+    if (byDestructor) {
+      p.holds.reset();
+    } else {
+      p.holds->Close();
+      ASSERT_EQ(p.Releases(), 1);
+      EXPECT_EQ(p.told.back().why, LetGo::Closed);
+      EXPECT_FALSE(p.holds->Press(kReverse, Facts()));
+    }
+    // Returned only once the stop was written.
+    EXPECT_EQ(Describe(Requests()), Describe({Write(kCommand, 7), Write(kCommand, 0)}));
+  }
+}
+
+// How the press ends decides whether its release goes to the drive.
+TEST_F(PagesHoldTest, APressTheDriveNeverSawSendsNoStop) {
+  struct Case {
+    const char* name;
+    int button;
+    std::function<void(LockFacts&)> facts;
+    int failAt = 0;  // the link fails this operation
+    QString speed = QStringLiteral("100");
+    bool started = true;  // the press went to the worker
+    std::vector<pagetest::Request> requests;
+    Ending pressEnding;
+    bool stopSent;
+    QStringList messages;
+  };
+  const Case cases[] = {
+      {"fault lock", kForward, [](LockFacts& f) { f.driveFault = true; }, 0, QStringLiteral("100"), false, {},
+       Ending::Refused, false, {""}},
+      {"no drive", kReverse, [](LockFacts& f) { f.driveConnected = false; }, 0, QStringLiteral("100"), true, {},
+       Ending::NotConnected, false, {"Please Connect With drive!"}},
+      {"speed out of range", kForward, nullptr, 0, QStringLiteral("40000"), false, {}, Ending::EntryRefused, false,
+       {"out of range"}},
+      {"a failed jog write still gets its stop", kReverse, nullptr, 1, QStringLiteral("100"), true,
+       {Write(kCommand, 0)}, Ending::OtherFailure, true, {"", "Communication Error!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.ClearRequests();
+    link_.Reset();
+    recorder_.reset();
+    recorder_ = std::make_unique<msg::MessageRecorder>();
+    LockFacts facts = Facts();
+    if (c.facts) c.facts(facts);
+    if (c.failAt) link_.FailNextAt(c.failAt, comm::LinkStatus::Unreachable);
+    HoldTestPage p(&link_, facts_);
+    p.page->SetText(kSpeed, c.speed);
+    EXPECT_EQ(p.holds->Press(c.button, facts), c.started);
+    if (c.started) {
+      ASSERT_TRUE(p.ServeUntilTold(1));
+      ASSERT_TRUE(p.holds->Release(LetGo::ButtonUp));
+      ASSERT_TRUE(p.ServeUntilTold(2));
+      EXPECT_TRUE(p.told[1].release);
+      EXPECT_EQ(p.told[1].sent, c.stopSent);
+    } else {
+      // Refused on the spot: told, and no release to come.
+      ASSERT_EQ(p.told.size(), 1u);
+      EXPECT_FALSE(p.holds->busy());
+      EXPECT_FALSE(p.holds->Release(LetGo::ButtonUp));
+    }
+    EXPECT_EQ(p.told[0].ending, c.pressEnding);
+    p.holds->Close();
+    EXPECT_EQ(Describe(Requests()), Describe(c.requests));
+    const QStringList texts = Texts();
+    ASSERT_EQ(texts.size(), c.messages.size()) << texts.join(QStringLiteral(" | ")).toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+      if (!c.messages[i].isEmpty()) EXPECT_EQ(texts[i], c.messages[i]);
+    }
+  }
+}
+
+TEST_F(PagesHoldTest, AButtonWithoutAHoldStartsNothing) {
+  HoldTestPage p(&link_, facts_);
+  EXPECT_FALSE(p.holds->Press(kNoHold, Facts()));
+  EXPECT_FALSE(p.holds->busy());
+  EXPECT_TRUE(p.told.empty());
+  EXPECT_TRUE(Requests().empty());
+}
+
+}  // namespace
