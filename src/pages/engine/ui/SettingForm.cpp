@@ -4,6 +4,7 @@
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
+#include "controls/HoldButton.h"
 #include "core/AppGlobals.h"
 #include "pages/engine/ui/FormBinder.h"
 #include "pages/engine/ui/PageArt.h"
@@ -97,6 +98,7 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
       extension_->SetHost([this] { RefreshExtension(); }, [this](int button) { return StartTransfer(button); });
     }
   }
+  holds_ = std::make_unique<pages::PageHolds>(page_, [this](const pages::PageHolds::Told& t) { HoldTold(t); });
   Build();
   Refresh();
   // Reads the page needs each time it opens run like a transfer, off the UI
@@ -108,6 +110,12 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
 }
 
 SettingForm::~SettingForm() {
+  // A held press is let go first: its release leaves before anything of
+  // the page goes.
+  closingHolds_ = true;
+  holds_->Close();
+  // The buttons go after the form's members: their last letting-go is not heard.
+  for (const auto& [id, b] : holdButtons_) b->disconnect(this);
   // The job reaches the page model: it ends before the model goes.
   closePending_ = false;
   // Controls losing the focus while the form goes away commit nothing.
@@ -170,6 +178,7 @@ void SettingForm::Build() {
   commandRow->setSpacing(8);
   const int commandRowAt = outer->count();
   BuildViewControls();
+  BuildHoldButtons();
   BuildViewButtons(outer);
 
   // The values after the buttons: the focus starts on the Upload button.
@@ -435,7 +444,8 @@ void SettingForm::FitLists() {
 std::optional<pages::Pass> SettingForm::Commit() { return binder_->Commit(); }
 
 bool SettingForm::StartTransfer(int button) {
-  if (transferring_ || job_->running()) return false;
+  // No transfer or command while a hold moves the drive.
+  if (transferring_ || job_->running() || holds_->busy()) return false;
   return StartPlan(button);
 }
 
@@ -610,6 +620,51 @@ bool SettingForm::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return QWidget::eventFilter(watched, e);
+}
+
+// The hold buttons, placed by cells like the command buttons (else in the
+// row of the view's own controls). Nothing disables them during their own
+// press; a press while a plan runs cannot come (the page is disabled).
+void SettingForm::BuildHoldButtons() {
+  const pages::PageDescriptor& spec = page_.spec();
+  const uint16_t model = page_.model();
+  const bool english = g_LanguageType.load() == 1;
+  for (const pages::HoldSpec& h : spec.holds) {
+    if (!h.models.Has(model) || viewControls_.count(h.button)) continue;
+    const pages::ButtonArt* art = nullptr;
+    for (const pages::ButtonArt& a : h.art) {
+      if (art == nullptr && a.models.Has(model)) art = &a;
+    }
+    auto* b = new HoldButton(art != nullptr ? QString() : Pick(h.caption), this);
+    b->setObjectName(kit::IdName(h.button));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    if (art != nullptr) {
+      const QImage normal = PagePicture(art->folder, art->normal, art->perLanguage, english);
+      const QImage pressed = PagePicture(art->folder, art->pressed, art->perLanguage, english);
+      if (!pressed.isNull()) b->AttachStateBitmaps(pressed, normal);
+      if (!normal.isNull()) b->setFixedSize(normal.size());
+    }
+    const QString tip = Pick(h.tip);
+    if (!tip.isEmpty()) b->AttachTipText(tip);
+    const int id = h.button;
+    connect(b, &HoldButton::holdPressed, this, [this, id] {
+      if (transferring_) return;
+      holds_->Press(id, pages::CurrentLockFacts());
+    });
+    connect(b, &HoldButton::holdReleased, this, [this, id](hold::LetGo why) {
+      if (holds_->button() == id) holds_->Release(why);
+    });
+    holdButtons_[id] = b;
+    viewControls_[id] = b;
+    viewControlOrder_.emplace_back(id, b);
+  }
+}
+
+void SettingForm::HoldTold(const pages::PageHolds::Told&) {
+  if (closingHolds_) return;
+  RefreshExtension();
+  Refresh();
 }
 
 }  // namespace pagesui

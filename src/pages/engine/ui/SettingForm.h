@@ -24,7 +24,15 @@
 //    page disabled: its checks and validation here, its register calls on a
 //    worker, what they read committed here when it ended; the form then
 //    re-reads the model; closing the page's frame meanwhile waits for the end.
+//  - hold buttons (PageDescriptor::holds) run their press and release plans
+//    through a PageHolds: the page is not disabled and the held button stays
+//    live; letting go in any way (button up, grab lost, focus lost, hidden,
+//    the form closed) sends the release once; while a hold is under way
+//    (held, or its release not finished) the other plans of the page are
+//    refused (StartTransfer is false), and the form's close sends the
+//    release before the page model goes.
 
+#include "pages/engine/HoldPlans.h"
 #include "pages/engine/SettingPage.h"
 
 #include <QImage>
@@ -41,6 +49,7 @@ class IRegisterLink;
 }
 
 class CButtonST;
+class HoldButton;
 class QBoxLayout;
 class QDialog;
 class QLabel;
@@ -86,6 +95,8 @@ class SettingForm : public QWidget {
   void WaitForTransfer();
   // The outcome of the last transfer that ended.
   pages::Outcome lastOutcome() const { return lastOutcome_; }
+  // The hold buttons' press and release runs.
+  pages::PageHolds& holds() { return *holds_; }
 
  signals:
   void transferEnded();
@@ -142,6 +153,13 @@ class SettingForm : public QWidget {
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
   bool transferring_ = false;
   bool closePending_ = false;
+
+  // Hold buttons.
+  void BuildHoldButtons();
+  void HoldTold(const pages::PageHolds::Told& told);
+  std::unique_ptr<pages::PageHolds> holds_;
+  std::map<int, HoldButton*> holdButtons_;
+  bool closingHolds_ = false;
 };
 
 }  // namespace pagesui
