@@ -261,7 +261,9 @@ TEST_F(PagesHoldTest, APressTheDriveNeverSawSendsNoStop) {
     const QStringList texts = Texts();
     ASSERT_EQ(texts.size(), c.messages.size()) << texts.join(QStringLiteral(" | ")).toStdString();
     for (int i = 0; i < texts.size(); ++i) {
-      if (!c.messages[i].isEmpty()) EXPECT_EQ(texts[i], c.messages[i]);
+      if (!c.messages[i].isEmpty()) {
+        EXPECT_EQ(texts[i], c.messages[i]);
+      }
     }
   }
 }
