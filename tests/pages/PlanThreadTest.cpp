@@ -141,3 +141,32 @@ TEST_F(PagesPlanThreadTest, ADownloadWritesWhatThePageHeldWhenItStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every plan of the catalogue splits into its page part and its register
+// part: no check or commit of the entries after a register call (it would
+// have to run on the worker).
+TEST(PagesPlanSplit, EveryCataloguePlanSplitsAtItsFirstRegisterCall) {
+  int plans = 0;
+  for (const pages::PageDescriptor* p : pages::AllPages()) {
+    SCOPED_TRACE(p->formClass);
+    for (std::span<const pages::Plan> family : {p->uploads, p->downloads, p->commands}) {
+      for (const pages::Plan& plan : family) {
+        EXPECT_TRUE(pages::SplitsAtRegisters(plan.steps)) << plan.button;
+        ++plans;
+      }
+    }
+    EXPECT_TRUE(pages::SplitsAtRegisters(p->openSteps));
+  }
+  EXPECT_GT(plans, 40);
+  // The rule itself: a validation after a read does not split.
+  using pages::Do;
+  using pages::Op;
+  const pages::Step late[] = {pages::Read(0x0100), Do(Op::Validate)};
+  const pages::Step early[] = {Do(Op::Validate), Do(Op::Connected), pages::Read(0x0100), Do(Op::MarkModified)};
+  EXPECT_FALSE(pages::SplitsAtRegisters(late));
+  EXPECT_TRUE(pages::SplitsAtRegisters(early));
+}
+
+}  // namespace

@@ -529,7 +529,10 @@ enum class Ending : uint8_t {
   DriveEnabled,    // written; the drive runs
 };
 
-// What a hook step works with.
+// What a hook step works with. A hook runs with the register part of its
+// plan, on the view's worker: it may use the register operations, the page
+// variables of the plan and thread-safe process flags, never page state or
+// project fields.
 struct StepContext {
   const PageEnv& env;
   comm::RegisterOps& ops;
