@@ -5,6 +5,7 @@
 #include "drivesim/Capture.h"
 #include "drivesim/Defaults.h"
 #include "drivesim/ProgramMemory.h"
+#include "drivesim/RegisterSpace.h"
 #include "drivesim/Waves.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@
 namespace drivesim::detail {
 
 namespace {
-
-constexpr std::size_t kSpace = 0x10000;
 
 // Function codes the drives understand.
 constexpr uint8_t kFnReadCoils = 0x01;
@@ -100,49 +99,19 @@ struct PlcDemoAddresses {
 constexpr PlcDemoAddresses kPlcDemoMaker = {kPlcVFirst + 200, kPlcVFirst + 210, 0x0148};
 constexpr PlcDemoAddresses kPlcDemo500 = {0x1000 + 200, 0x1000 + 210, 0x0800 + 200};
 
-constexpr uint8_t kFlagListed = 1u << 2;  // in the parameter list (beside the DefaultFlag bits)
 
 // Model 200 changes its inertia and speed-loop gains (F809-F814) while it
 // runs, whatever stop ranges or table rows say; its speed-loop page writes
 // them to a running drive and then reports the enabled state.
 bool TakesWhileRunning(int model, uint16_t address) { return model == 200 && address >= 0x0809 && address <= 0x080E; }
 
-struct Limits {
-  bool hasMin = false, hasMax = false;
-  int32_t min = 0, max = 0;
-};
-
 class SimDrive final : public Drive, private CaptureSignals {
  public:
   SimDrive(const ModelSpec& spec, uint8_t station, const DefaultsTable* defaults)
-      : spec_(spec), family_(FamilyOf(spec.family)), station_(station) {
-    hold_.assign(kSpace, 0);
-    kind_.assign(kSpace, static_cast<uint8_t>(Kind::None));
-    flags_.assign(kSpace, 0);
-    if (IsPlc()) {
-      bits_.assign(kSpace, 0);
-      bitKind_.assign(kSpace, static_cast<uint8_t>(Kind::None));
-      input_.assign(kSpace, 0);
-      inputKind_.assign(kSpace, static_cast<uint8_t>(Kind::None));
-    }
-    ApplyRanges(family_.ranges);
-    for (Feature f : {kInverterScope, kH0Group, kPlcInputRegisters})
-      if (spec_.features & f) ApplyRanges(FeatureRanges(f));
-    ApplyRanges(spec_.extraRanges);
-    for (const auto& s : family_.stopToChange)
-      for (uint32_t a = s.first; a <= s.last; ++a)
-        if ((a & 0xFF) <= s.lowMax) flags_[a] |= kDefaultStop;
-    for (const auto& v : family_.defaults) SetDefault(v.address, v.value);
-    for (const auto& v : spec_.presets) SetDefault(v.address, v.value);
-    if (defaults) ApplyDefaults(*defaults);
-    for (const auto& v : family_.samples) hold_[v.address] = v.value;
-    for (const auto& v : spec_.identity) {
-      hold_[v.address] = v.value;
-      kind_[v.address] = static_cast<uint8_t>(Kind::ReadOnly);
-    }
+      : spec_(spec), family_(FamilyOf(spec.family)), station_(station), regs_(spec, defaults) {
     if (IsServo()) {
       memory_.emplace(family_.codes.readOnly, family_.codes.outOfRange);
-      Put32(kSrvBusVoltage, 310);
+      regs_.Put32(kSrvBusVoltage, 310);
       UpdateServoState();
     } else if (IsInverter()) {
       UpdateInverterMonitors();
@@ -235,7 +204,7 @@ class SimDrive final : public Drive, private CaptureSignals {
   }
   void SetRegister(uint16_t address, uint16_t value) override {
     std::lock_guard lock(mu_);
-    hold_[address] = value;
+    regs_[address] = value;
   }
 
   void SetFault(const Fault& f) override {
@@ -305,19 +274,19 @@ class SimDrive final : public Drive, private CaptureSignals {
 
   bool Bit(uint16_t address) const override {
     std::lock_guard lock(mu_);
-    return IsPlc() && bits_[address] != 0;
+    return regs_.Bit(address);
   }
   void SetBit(uint16_t address, bool value) override {
     std::lock_guard lock(mu_);
-    if (IsPlc()) bits_[address] = value ? 1 : 0;
+    regs_.SetBit(address, value);
   }
   uint16_t InputRegister(uint16_t address) const override {
     std::lock_guard lock(mu_);
-    return IsPlc() ? input_[address] : 0;
+    return regs_.Input(address);
   }
   void SetInputRegister(uint16_t address, uint16_t value) override {
     std::lock_guard lock(mu_);
-    if (IsPlc()) input_[address] = value;
+    regs_.SetInput(address, value);
   }
 
   uint64_t RequestCount() const override {
@@ -340,10 +309,7 @@ class SimDrive final : public Drive, private CaptureSignals {
 
   std::vector<uint16_t> ParameterList() const override {
     std::lock_guard lock(mu_);
-    std::vector<uint16_t> out;
-    for (uint32_t a = 0; a < kSpace; ++a)
-      if ((flags_[a] & kFlagListed) && kind_[a] == static_cast<uint8_t>(Kind::Param)) out.push_back(static_cast<uint16_t>(a));
-    return out;
+    return regs_.ParameterList();
   }
 
   std::vector<uint16_t> StoredPlcProgram() const override {
@@ -382,42 +348,6 @@ class SimDrive final : public Drive, private CaptureSignals {
   bool Is200() const { return spec_.family == Family::Inverter200; }
   bool IsPlc() const { return spec_.family == Family::PlcOrvan || spec_.family == Family::PlcDelta; }
   bool HasInverterScope() const { return (spec_.features & kInverterScope) != 0; }
-
-  // --- set-up ---
-
-  void ApplyRanges(std::span<const RangeSpec> ranges) {
-    for (const auto& r : ranges) {
-      std::vector<uint8_t>* kinds = &kind_;
-      if (r.space == Space::Bits) kinds = &bitKind_;
-      if (r.space == Space::Input) kinds = &inputKind_;
-      if (kinds->empty()) continue;
-      for (uint32_t a = r.first; a <= r.last; ++a)
-        if ((a & 0xFF) <= r.lowMax) (*kinds)[a] = static_cast<uint8_t>(r.kind);
-    }
-  }
-
-  void SetDefault(uint16_t address, uint16_t value) {
-    hold_[address] = value;
-    if (kind_[address] == static_cast<uint8_t>(Kind::Param)) flags_[address] |= kFlagListed;
-  }
-
-  void ApplyDefaults(const DefaultsTable& table) {
-    for (const auto& row : table.rows) {
-      if (row.model != -1 && row.model != spec_.code) continue;
-      const auto k = static_cast<Kind>(kind_[row.address]);
-      if (k != Kind::Param && k != Kind::Command && k != Kind::ReadOnly) continue;
-      bool identity = false;
-      for (const auto& v : spec_.identity) identity = identity || v.address == row.address;
-      if (identity) continue;  // the model table names the model
-      SetDefault(row.address, row.value);
-      // A register the drive's protocols write (a command) stays writable
-      // whatever the parameter list says about editing it.
-      const uint8_t rowFlags = k == Kind::Command ? static_cast<uint8_t>(row.flags & ~kDefaultReadOnly) : row.flags;
-      flags_[row.address] = static_cast<uint8_t>((flags_[row.address] & ~(kDefaultReadOnly | kDefaultStop)) | rowFlags);
-      if (row.hasMin || row.hasMax) limits_[row.address] = Limits{row.hasMin, row.hasMax, row.min, row.max};
-      else limits_.erase(row.address);
-    }
-  }
 
   // --- faults ---
 
@@ -577,7 +507,7 @@ class SimDrive final : public Drive, private CaptureSignals {
     const uint16_t first = Get16(p + 2);
     const uint16_t count = Get16(p + 4);
     if (count < 1 || count > 125) return {{}, kExIllegalValue};
-    const std::vector<uint8_t>& kinds = fn == kFnReadInput ? inputKind_ : kind_;
+    const std::vector<uint8_t>& kinds = fn == kFnReadInput ? regs_.InputKinds() : regs_.HoldingKinds();
     if (kinds.empty() || first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
     for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
       if (kinds[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
@@ -587,7 +517,7 @@ class SimDrive final : public Drive, private CaptureSignals {
     Outcome o;
     o.payload = {station_, fn, static_cast<uint8_t>(2 * count)};
     for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
-      Put16(o.payload, fn == kFnReadInput ? input_[a] : ReadHolding(static_cast<uint16_t>(a)));
+      Put16(o.payload, fn == kFnReadInput ? regs_.Input(static_cast<uint16_t>(a)) : ReadHolding(static_cast<uint16_t>(a)));
     return o;
   }
 
@@ -598,7 +528,7 @@ class SimDrive final : public Drive, private CaptureSignals {
     if (count < 1 || count > 2000) return {{}, kExIllegalValue};
     if (first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
     for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
-      if (bitKind_[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
+      if (regs_.BitKinds()[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
     if (uint8_t code = RuleFor(first, count, RequestKind::Read)) return {{}, code};
     if (live_) PlcDemoRead(first, count, true);
     Outcome o;
@@ -606,7 +536,7 @@ class SimDrive final : public Drive, private CaptureSignals {
     o.payload = {station_, fn, static_cast<uint8_t>(bytes)};
     o.payload.resize(3 + bytes, 0);
     for (uint32_t i = 0; i < count; ++i)
-      if (bits_[first + i]) o.payload[3 + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+      if (regs_.Bit(static_cast<uint16_t>(first + i))) o.payload[3 + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
     return o;
   }
 
@@ -638,7 +568,7 @@ class SimDrive final : public Drive, private CaptureSignals {
   uint8_t CheckBitWrite(uint32_t first, uint32_t count) const {
     if (first + count > kSpace) return kExIllegalAddress;
     for (uint32_t a = first; a < first + count; ++a)
-      if (bitKind_[a] != static_cast<uint8_t>(Kind::Param)) return kExIllegalAddress;
+      if (regs_.BitKinds()[a] != static_cast<uint8_t>(Kind::Param)) return kExIllegalAddress;
     return RuleFor(first, count, RequestKind::Write);
   }
 
@@ -667,9 +597,9 @@ class SimDrive final : public Drive, private CaptureSignals {
   // A bit of the maker's PLC V area is read as the word at the same address
   // (bit 0 of its high byte), so a bit written there lands in the word too.
   void SetBitLocked(uint16_t address, bool value) {
-    bits_[address] = value ? 1 : 0;
-    if (spec_.family == Family::PlcOrvan && address >= kPlcVFirst && kind_[address] == static_cast<uint8_t>(Kind::Param))
-      hold_[address] = value ? 0xFF00 : 0x0000;
+    regs_.SetBit(address, value);
+    if (spec_.family == Family::PlcOrvan && address >= kPlcVFirst && regs_.KindOf(address) == Kind::Param)
+      regs_[address] = value ? 0xFF00 : 0x0000;
   }
 
   // The maker's oscilloscope block request: station, 0x47, 0x25, 0x10,
@@ -684,80 +614,59 @@ class SimDrive final : public Drive, private CaptureSignals {
     if (uint8_t code = RuleFor(first, 100, RequestKind::Read)) return {{}, code};
     Outcome o;
     o.payload = {station_, kFnScope, p[4], p[5], 200};
-    for (unsigned i = 0; i < 100; ++i) Put16(o.payload, hold_[first + i]);
+    for (unsigned i = 0; i < 100; ++i) Put16(o.payload, regs_[first + i]);
     return o;
   }
 
   // --- writes ---
 
   bool InverterRunning() const {
-    const uint16_t st = hold_[kInvRunState] & 0xFF;
+    const uint16_t st = regs_[kInvRunState] & 0xFF;
     return st == 1 || st == 2;
   }
-  bool InverterFault() const { return (hold_[kInvRunState] & 0xFF) > 2; }
-  bool ServoFault() const { return (hold_[kSrvStatus] & kStatusFault) != 0; }
-  bool ServoEnabled() const { return (hold_[kSrvEnable] & 0xFF) == 1 || servoOn_; }
+  bool InverterFault() const { return (regs_[kInvRunState] & 0xFF) > 2; }
+  bool ServoFault() const { return (regs_[kSrvStatus] & kStatusFault) != 0; }
+  bool ServoEnabled() const { return (regs_[kSrvEnable] & 0xFF) == 1 || servoOn_; }
 
   uint8_t CheckWrite(uint16_t address, uint16_t value) const {
-    const auto k = static_cast<Kind>(kind_[address]);
+    const Kind k = regs_.KindOf(address);
     if (k == Kind::None || k == Kind::Monitor || k == Kind::Memory) return kExIllegalAddress;
     if (uint8_t code = RuleFor(address, 1, RequestKind::Write)) return code;
     const ExceptionCodes& codes = family_.codes;
-    if (k == Kind::ReadOnly || (flags_[address] & kDefaultReadOnly)) return codes.readOnly;
+    if (k == Kind::ReadOnly || (regs_.Flags(address) & kDefaultReadOnly)) return codes.readOnly;
     if (IsServo()) {
       if (address == kSrvCommand) {
         static constexpr uint16_t kCommands[] = {0, 1, 2, 6, 7, 9, 10, 11};
         if (std::find(std::begin(kCommands), std::end(kCommands), value) == std::end(kCommands)) return codes.outOfRange;
         if (value == 9 && ServoFault()) return codes.fault;
       }
-      if ((flags_[address] & kDefaultStop) && ServoEnabled()) return codes.running;
+      if ((regs_.Flags(address) & kDefaultStop) && ServoEnabled()) return codes.running;
     } else if (IsInverter()) {
       if (Is200() && InverterFault() && !(address == kInvControl && value == 9)) return codes.fault;
       if (address == kInvControl && (value == 0 || value == 7 || value > 11)) return codes.outOfRange;
       if (address == kInvControl + 1 && value > 2) return codes.outOfRange;
       if (address >= kInvControl + 5 && address <= kInvControl + 7 && value > 1) return codes.outOfRange;
-      if ((flags_[address] & kDefaultStop) && InverterRunning() && !TakesWhileRunning(spec_.code, address)) {
+      if ((regs_.Flags(address) & kDefaultStop) && InverterRunning() && !TakesWhileRunning(spec_.code, address)) {
         return codes.running;
       }
     }
-    auto it = limits_.find(address);
-    if (it != limits_.end()) {
-      const Limits& l = it->second;
-      const bool isSigned = l.hasMin && l.min < 0;
-      const int32_t v = isSigned ? static_cast<int16_t>(value) : static_cast<int32_t>(value);
-      if ((l.hasMin && v < l.min) || (l.hasMax && v > l.max)) return codes.outOfRange;
-    }
-    return 0;
+    return regs_.CheckRange(address, value);
   }
 
   void ApplyWrite(uint16_t address, uint16_t value) {
-    hold_[address] = value;
+    regs_[address] = value;
     if (IsServo()) ServoWrite(address, value);
     else if (IsInverter()) InverterWrite(address, value);
   }
 
   // --- servo behaviour ---
 
-  void Put32(uint16_t address, int32_t value) {
-    const auto u = static_cast<uint32_t>(value);
-    const auto lo = static_cast<uint16_t>(u & 0xFFFF);
-    const auto hi = static_cast<uint16_t>(u >> 16);
-    // Model 2 keeps the high word first in its live status pairs.
-    if (spec_.code == 2) {
-      hold_[address] = hi;
-      hold_[address + 1] = lo;
-    } else {
-      hold_[address] = lo;
-      hold_[address + 1] = hi;
-    }
-  }
-
   void StopMotion() { motion_ = 0; }
 
   void ServoDisable() {
-    hold_[kSrvEnable] = static_cast<uint16_t>(hold_[kSrvEnable] & 0xFF00);
+    regs_[kSrvEnable] = static_cast<uint16_t>(regs_[kSrvEnable] & 0xFF00);
     servoOn_ = false;
-    hold_[kSrvTestMode] = 0;
+    regs_[kSrvTestMode] = 0;
     angleLeft_ = 0;
     homingLeft_ = 0;
     StopMotion();
@@ -770,14 +679,14 @@ class SimDrive final : public Drive, private CaptureSignals {
         break;
       case kSrvEnable:
         if ((value & 0xFF) == 1) {
-          if (ServoFault()) hold_[kSrvEnable] = 0;  // a drive in fault does not enable
+          if (ServoFault()) regs_[kSrvEnable] = 0;  // a drive in fault does not enable
         } else {
           ServoDisable();
         }
         break;
       case kSrvHomingStart:
-        if (value == 3 && (hold_[kSrvEnable] & 0xFF) == 1 && !ServoFault()) {
-          hold_[kSrvStatus] = static_cast<uint16_t>(hold_[kSrvStatus] & ~kStatusHomed);
+        if (value == 3 && (regs_[kSrvEnable] & 0xFF) == 1 && !ServoFault()) {
+          regs_[kSrvStatus] = static_cast<uint16_t>(regs_[kSrvStatus] & ~kStatusHomed);
           homingLeft_ = kPollsToComplete;
         }
         break;
@@ -786,7 +695,7 @@ class SimDrive final : public Drive, private CaptureSignals {
           ArmCapture();
         } else {
           capture_.Stop();
-          hold_[kSrvCaptureState] = 1;
+          regs_[kSrvCaptureState] = 1;
         }
         break;
       case kSrvScopeEnable:
@@ -798,7 +707,7 @@ class SimDrive final : public Drive, private CaptureSignals {
         break;
       case kSrvOrigin:
         if (value == 1)
-          for (uint16_t a = kSrvRelPosition; a < kSrvRelPosition + 4; ++a) hold_[a] = 0;
+          for (uint16_t a = kSrvRelPosition; a < kSrvRelPosition + 4; ++a) regs_[a] = 0;
         break;
       default:
         break;
@@ -816,28 +725,28 @@ class SimDrive final : public Drive, private CaptureSignals {
         break;
       case 2:  // servo off
         servoOn_ = false;
-        hold_[kSrvTestMode] = 0;
+        regs_[kSrvTestMode] = 0;
         angleLeft_ = 0;
         StopMotion();
         break;
       case 6:
       case 7:
-        if ((hold_[kSrvTestMode] & 0xFF) == 1 && !ServoFault()) {
+        if ((regs_[kSrvTestMode] & 0xFF) == 1 && !ServoFault()) {
           motion_ = v == 6 ? 1 : -1;
           if (inertiaRun_) {
             // The inertia identification converges on the load's ratio.
             constexpr int kLoadRatio = 300;
-            const int now = hold_[kSrvInertiaRatio];
+            const int now = regs_[kSrvInertiaRatio];
             const int step = std::clamp(kLoadRatio - now, -25, 25);
-            hold_[kSrvInertiaRatio] = static_cast<uint16_t>(now + step);
+            regs_[kSrvInertiaRatio] = static_cast<uint16_t>(now + step);
           }
         }
         break;
       case 9:  // servo on, in the jog / tuning mode
         servoOn_ = true;
-        hold_[kSrvTestMode] = 1;
-        inertiaRun_ = (hold_[kSrvInertiaType] & 0xFF) != 0;
-        angleLeft_ = (hold_[kSrvAngleIdent] & 0xFF) != 0 && !inertiaRun_ ? kPollsToComplete : 0;
+        regs_[kSrvTestMode] = 1;
+        inertiaRun_ = (regs_[kSrvInertiaType] & 0xFF) != 0;
+        angleLeft_ = (regs_[kSrvAngleIdent] & 0xFF) != 0 && !inertiaRun_ ? kPollsToComplete : 0;
         break;
       case 10:  // restart
         SetAlarmLocked(0);
@@ -850,18 +759,18 @@ class SimDrive final : public Drive, private CaptureSignals {
 
   void UpdateServoState() {
     UpdateServoStatusBits();
-    Put32(kSrvMotorSpeed, motion_ * static_cast<int32_t>(hold_[kSrvJogSpeed]));
-    hold_[kSrvDoLevels] = static_cast<uint16_t>((hold_[kSrvDoLevels] & 0xFF00) | (hold_[kSrvDoForce] & 0x1F));
+    regs_.Put32(kSrvMotorSpeed, motion_ * static_cast<int32_t>(regs_[kSrvJogSpeed]));
+    regs_[kSrvDoLevels] = static_cast<uint16_t>((regs_[kSrvDoLevels] & 0xFF00) | (regs_[kSrvDoForce] & 0x1F));
   }
 
   void UpdateServoStatusBits() {
-    uint16_t w = static_cast<uint16_t>(hold_[kSrvStatus] & (kStatusFault | kStatusHomed));
+    uint16_t w = static_cast<uint16_t>(regs_[kSrvStatus] & (kStatusFault | kStatusHomed));
     const bool fault = (w & kStatusFault) != 0;
     if (!fault) w |= kStatusReady;
     if (ServoEnabled()) w |= kStatusEnabled;
     if (motion_ != 0) w |= kStatusRotating | kStatusSpeedReached;
     else if (ServoEnabled()) w |= kStatusInPosition;
-    hold_[kSrvStatus] = w;
+    regs_[kSrvStatus] = w;
   }
 
   // --- inverter behaviour ---
@@ -870,8 +779,8 @@ class SimDrive final : public Drive, private CaptureSignals {
     if (address == kInvControl) {
       InverterControl(value);
     } else if (HasInverterScope() && address == kInvScopeControl && value == 0) {
-      hold_[kInvStreamOn] = 0;
-      hold_[kInvCaptureArm] = 0;
+      regs_[kInvStreamOn] = 0;
+      regs_[kInvCaptureArm] = 0;
       capture_.Stop();
     } else if (HasInverterScope() && address == kInvCaptureArm) {
       if (value == 1) ArmCapture();
@@ -880,16 +789,16 @@ class SimDrive final : public Drive, private CaptureSignals {
   }
 
   void SetRunState(uint16_t state) {
-    hold_[kInvRunState] = static_cast<uint16_t>((hold_[kInvRunState] & 0xFF00) | state);
+    regs_[kInvRunState] = static_cast<uint16_t>((regs_[kInvRunState] & 0xFF00) | state);
   }
 
   void InverterControl(uint16_t v) {
     const bool fault = InverterFault();
-    const uint16_t state = hold_[kInvRunState] & 0xFF;
+    const uint16_t state = regs_[kInvRunState] & 0xFF;
     switch (v) {
       case 1:
         if (fault) break;
-        if (state == 0 && ((hold_[kInvIdentMethod] & 0xFF) == 1 || (hold_[kInvIdentMethod] & 0xFF) == 2))
+        if (state == 0 && ((regs_[kInvIdentMethod] & 0xFF) == 1 || (regs_[kInvIdentMethod] & 0xFF) == 2))
           identLeft_ = kPollsToComplete;
         SetRunState(1);
         break;
@@ -897,7 +806,7 @@ class SimDrive final : public Drive, private CaptureSignals {
         if (!fault) SetRunState(2);
         break;
       case 8:
-        if (!fault) SetRunState((hold_[kInvDirection] & 0xFF) == 1 ? 2 : 1);
+        if (!fault) SetRunState((regs_[kInvDirection] & 0xFF) == 1 ? 2 : 1);
         break;
       case 3:
       case 4:
@@ -932,24 +841,24 @@ class SimDrive final : public Drive, private CaptureSignals {
   // toward the target on the next reads (LiveStep).
   void UpdateInverterMonitors() {
     const bool running = InverterRunning();
-    const uint16_t f = live_ ? hold_[0x1000] : running ? hold_[kInvTargetFreq] : 0;
+    const uint16_t f = live_ ? regs_[0x1000] : running ? regs_[kInvTargetFreq] : 0;
     SetInverterOutput(f, running);
   }
 
   void SetInverterOutput(uint16_t f, bool running) {
-    hold_[0x1000] = f;                                          // output frequency, 0.01 Hz
-    hold_[0x1001] = static_cast<uint16_t>(running ? 380u * f / 5000u : 0);  // output voltage
-    hold_[0x1002] = running ? 5 : 0;                            // output current, A
-    hold_[0x1013] = running ? 500 : 0;                          // AO1
-    hold_[0x1014] = running ? 500 : 0;                          // AO2
-    hold_[0x1015] = static_cast<uint16_t>(running ? f * 3u / 10u : 0);  // motor speed, rpm
-    hold_[0x1016] = hold_[0x1014];
-    hold_[0x1017] = hold_[0x1015];                              // output speed, rpm
-    hold_[0x1018] = 0;                                          // output current, 0.01 A, high word
-    hold_[0x1019] = running ? 500 : 0;
+    regs_[0x1000] = f;                                          // output frequency, 0.01 Hz
+    regs_[0x1001] = static_cast<uint16_t>(running ? 380u * f / 5000u : 0);  // output voltage
+    regs_[0x1002] = running ? 5 : 0;                            // output current, A
+    regs_[0x1013] = running ? 500 : 0;                          // AO1
+    regs_[0x1014] = running ? 500 : 0;                          // AO2
+    regs_[0x1015] = static_cast<uint16_t>(running ? f * 3u / 10u : 0);  // motor speed, rpm
+    regs_[0x1016] = regs_[0x1014];
+    regs_[0x1017] = regs_[0x1015];                              // output speed, rpm
+    regs_[0x1018] = 0;                                          // output current, 0.01 A, high word
+    regs_[0x1019] = running ? 500 : 0;
     if (Is200()) {
-      hold_[0x101A] = 0;
-      hold_[0x101B] = running ? 500 : 0;
+      regs_[0x101A] = 0;
+      regs_[0x101B] = running ? 500 : 0;
     }
   }
 
@@ -961,45 +870,40 @@ class SimDrive final : public Drive, private CaptureSignals {
     const uint32_t k = liveStep_;
     if (IsInverter() && !Is200()) {
       const bool running = InverterRunning();
-      const int target = running ? hold_[kInvTargetFreq] : 0;
-      int f = hold_[0x1000];
+      const int target = running ? regs_[kInvTargetFreq] : 0;
+      int f = regs_[0x1000];
       // A third of the way, at least 2.50 Hz a step.
       const int step = std::max(250, std::abs(target - f) / 3);
       f = f < target ? std::min(target, f + step) : std::max(target, f - step);
       SetInverterOutput(static_cast<uint16_t>(f), running);
       if (running) {
-        hold_[0x1002] = static_cast<uint16_t>(4 + k % 3);                  // A
-        hold_[0x1019] = static_cast<uint16_t>(450 + 10 * (k % 11));        // 0.01 A
+        regs_[0x1002] = static_cast<uint16_t>(4 + k % 3);                  // A
+        regs_[0x1019] = static_cast<uint16_t>(450 + 10 * (k % 11));        // 0.01 A
       }
-      hold_[0x1004] = static_cast<uint16_t>(535 + k % 11);                // bus voltage, V
-      hold_[0x1007] = static_cast<uint16_t>(35 + (k / 2) % 6);            // module temperature
-      hold_[0x100D] = static_cast<uint16_t>(200 + (37 * k) % 600);        // AI1
-      hold_[0x100E] = static_cast<uint16_t>(100 + (53 * k) % 400);        // AI2
-      hold_[0x100F] = static_cast<uint16_t>((29 * k) % 1000);             // AI3 / pulse input
-      hold_[0x1310] = static_cast<uint16_t>(30 + (k / 3) % 5);            // motor temperature
+      regs_[0x1004] = static_cast<uint16_t>(535 + k % 11);                // bus voltage, V
+      regs_[0x1007] = static_cast<uint16_t>(35 + (k / 2) % 6);            // module temperature
+      regs_[0x100D] = static_cast<uint16_t>(200 + (37 * k) % 600);        // AI1
+      regs_[0x100E] = static_cast<uint16_t>(100 + (53 * k) % 400);        // AI2
+      regs_[0x100F] = static_cast<uint16_t>((29 * k) % 1000);             // AI3 / pulse input
+      regs_[0x1310] = static_cast<uint16_t>(30 + (k / 3) % 5);            // motor temperature
     } else if (IsServo()) {
       const bool turning = ServoEnabled() && !ServoFault();
-      int32_t speed = motion_ * static_cast<int32_t>(hold_[kSrvJogSpeed]);  // 0.1 r/min
+      int32_t speed = motion_ * static_cast<int32_t>(regs_[kSrvJogSpeed]);  // 0.1 r/min
       if (turning && motion_ == 0) speed = 10000 + 25 * static_cast<int32_t>(k % 9);
-      Put32(kSrvMotorSpeed, speed);
-      Put32(0x0384, turning ? 20 + static_cast<int32_t>(k % 7) : 0);     // current, 0.1 A
-      Put32(kSrvBusVoltage, 308 + static_cast<int32_t>(k % 5));
+      regs_.Put32(kSrvMotorSpeed, speed);
+      regs_.Put32(0x0384, turning ? 20 + static_cast<int32_t>(k % 7) : 0);     // current, 0.1 A
+      regs_.Put32(kSrvBusVoltage, 308 + static_cast<int32_t>(k % 5));
       // Position counters: pulses at 10000 a turn, the step taken as 0.1 s.
       const int32_t pulses = speed * 10000 / 600 / 10;
       for (uint16_t a : {kSrvRelPosition, uint16_t(0x038C), uint16_t(0x038E), uint16_t(0x0390)})
-        Put32(a, Get32(a) + pulses);
+        regs_.Put32(a, regs_.Get32(a) + pulses);
       // DI1 (servo on) stays, one of DI2-DI5 lit in turn; DO1 (ready) while
       // turning, beside the forced outputs.
-      hold_[0x039B] = static_cast<uint16_t>((hold_[0x039B] & 0xFF00) | 0x01 | (1u << (1 + k % 4)));
-      hold_[kSrvDoLevels] = static_cast<uint16_t>((hold_[kSrvDoLevels] & 0xFF00) | (hold_[kSrvDoForce] & 0x1F) |
+      regs_[0x039B] = static_cast<uint16_t>((regs_[0x039B] & 0xFF00) | 0x01 | (1u << (1 + k % 4)));
+      regs_[kSrvDoLevels] = static_cast<uint16_t>((regs_[kSrvDoLevels] & 0xFF00) | (regs_[kSrvDoForce] & 0x1F) |
                                                   (turning ? 0x01 : 0x00));
       UpdateServoStatusBits();
     }
-  }
-
-  int32_t Get32(uint16_t address) const {
-    const uint32_t a = hold_[address], b = hold_[address + 1];
-    return static_cast<int32_t>(spec_.code == 2 ? (a << 16 | b) : (b << 16 | a));
   }
 
   const PlcDemoAddresses& PlcDemo() const { return spec_.code == 500 ? kPlcDemo500 : kPlcDemoMaker; }
@@ -1010,17 +914,17 @@ class SimDrive final : public Drive, private CaptureSignals {
     const PlcDemoAddresses& d = PlcDemo();
     const auto covers = [&](uint32_t a) { return a >= first && a < first + count; };
     if (bits) {
-      if (covers(d.bit)) bits_[d.bit] = bits_[d.bit] ? 0 : 1;
+      if (covers(d.bit)) regs_.SetBit(d.bit, !regs_.Bit(d.bit));
       return;
     }
-    if (covers(d.counter)) ++hold_[d.counter];
+    if (covers(d.counter)) ++regs_[d.counter];
     if (covers(d.floatLow) || covers(d.floatLow + 1u)) {
       ++plcFloatStep_;
       const float v = static_cast<float>(std::round(10000.0 * std::sin(plcFloatStep_ * 0.7)) / 100.0);
       uint32_t u = 0;
       std::memcpy(&u, &v, sizeof u);
-      hold_[d.floatLow] = static_cast<uint16_t>(u & 0xFFFF);
-      hold_[d.floatLow + 1u] = static_cast<uint16_t>(u >> 16);
+      regs_[d.floatLow] = static_cast<uint16_t>(u & 0xFFFF);
+      regs_[d.floatLow + 1u] = static_cast<uint16_t>(u >> 16);
     }
   }
 
@@ -1029,20 +933,20 @@ class SimDrive final : public Drive, private CaptureSignals {
   // The fault is recorded whole (drivesim/AlarmRecords.h) with the values
   // the drive had before the fault stopped it.
   void RecordAlarmLocked(uint16_t code) {
-    const auto word = [this](uint16_t a) { return hold_[a]; };
+    const auto word = [this](uint16_t a) { return regs_[a]; };
     for (const auto& [address, value] : AlarmRecordWrites(spec_.code, LiveAlarmRecord(spec_.code, code, word), word))
-      hold_[address] = value;
+      regs_[address] = value;
   }
 
   void SetAlarmLocked(uint16_t code) {
     if (code != 0) RecordAlarmLocked(code);
     if (IsServo()) {
       if (code != 0) {
-        hold_[kSrvStatus] |= kStatusFault;
+        regs_[kSrvStatus] |= kStatusFault;
         ServoDisable();
         capture_.Stop();
       } else {
-        hold_[kSrvStatus] = static_cast<uint16_t>(hold_[kSrvStatus] & ~kStatusFault);
+        regs_[kSrvStatus] = static_cast<uint16_t>(regs_[kSrvStatus] & ~kStatusFault);
       }
       UpdateServoState();
     } else if (IsInverter()) {
@@ -1060,14 +964,14 @@ class SimDrive final : public Drive, private CaptureSignals {
   // --- live processes ---
 
   void AdvanceHoming() {
-    if (homingLeft_ > 0 && --homingLeft_ == 0) hold_[kSrvStatus] |= kStatusHomed;
+    if (homingLeft_ > 0 && --homingLeft_ == 0) regs_[kSrvStatus] |= kStatusHomed;
   }
 
   void AdvanceAngleIdent() {
     if (angleLeft_ > 0 && --angleLeft_ == 0) {
       // Identified: the drive leaves the mode and clears So-25.
-      hold_[kSrvTestMode] = 0;
-      hold_[kSrvAngleIdent] = 0;
+      regs_[kSrvTestMode] = 0;
+      regs_[kSrvAngleIdent] = 0;
       servoOn_ = false;
       StopMotion();
       UpdateServoState();
@@ -1079,8 +983,8 @@ class SimDrive final : public Drive, private CaptureSignals {
       // Identified motor data: F815-F817, F907-F910.
       static constexpr RegValue kResults[] = {{0x080F, 125}, {0x0810, 30}, {0x0811, 45},
                                               {0x0907, 150}, {0x0908, 220}, {0x0909, 35}, {0x090A, 1200}};
-      for (const auto& r : kResults) hold_[r.address] = r.value;
-      hold_[kInvIdentMethod] = 0;
+      for (const auto& r : kResults) regs_[r.address] = r.value;
+      regs_[kInvIdentMethod] = 0;
       SetRunState(0);
       UpdateInverterMonitors();
     }
@@ -1094,17 +998,17 @@ class SimDrive final : public Drive, private CaptureSignals {
   void ArmCapture() {
     CaptureConfig c;
     if (IsServo()) {
-      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = ServoObject(hold_[kSrvScopeObjects + ch]);
-      c.periodUs = 100u * std::max<uint16_t>(1, hold_[kSrvCaptureTime]);
-      captureTrigger_ = ServoObject(hold_[kSrvCaptureTime + 1] & 0xFF);
-      c.triggerValue = static_cast<int16_t>(hold_[kSrvCaptureTime + 2]);
-      c.mode = hold_[kSrvCaptureTime + 3] & 0xFF;
+      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = ServoObject(regs_[kSrvScopeObjects + ch]);
+      c.periodUs = 100u * std::max<uint16_t>(1, regs_[kSrvCaptureTime]);
+      captureTrigger_ = ServoObject(regs_[kSrvCaptureTime + 1] & 0xFF);
+      c.triggerValue = static_cast<int16_t>(regs_[kSrvCaptureTime + 2]);
+      c.mode = regs_[kSrvCaptureTime + 3] & 0xFF;
     } else {
-      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = hold_[kInvScopeObjects + ch];
-      c.periodUs = hold_[kInvCaptureTime];
-      captureTrigger_ = hold_[kInvCaptureTime + 5] & 0xFF;
-      c.triggerValue = static_cast<int16_t>(hold_[kInvCaptureTime + 6]);
-      c.mode = hold_[kInvCaptureTime + 7] & 0xFF;
+      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = regs_[kInvScopeObjects + ch];
+      c.periodUs = regs_[kInvCaptureTime];
+      captureTrigger_ = regs_[kInvCaptureTime + 5] & 0xFF;
+      c.triggerValue = static_cast<int16_t>(regs_[kInvCaptureTime + 6]);
+      c.mode = regs_[kInvCaptureTime + 7] & 0xFF;
     }
     capture_.Arm(c, waveClock_.NowMs());
   }
@@ -1115,9 +1019,9 @@ class SimDrive final : public Drive, private CaptureSignals {
     if (!HasCapture() || !capture_.running() || !capture_.Advance(waveClock_.NowMs(), *this)) return;
     const auto& points = capture_.points();
     for (unsigned ch = 0; ch < 4; ++ch)
-      std::copy(points[ch].begin(), points[ch].end(), hold_.begin() + kCaptureMemory + kCapturePoints * ch);
-    if (IsServo()) hold_[kSrvCaptureState] = 1;
-    else hold_[kInvCaptureArm] = 0;
+      std::copy(points[ch].begin(), points[ch].end(), regs_.words().begin() + kCaptureMemory + kCapturePoints * ch);
+    if (IsServo()) regs_[kSrvCaptureState] = 1;
+    else regs_[kInvCaptureArm] = 0;
   }
 
   // CaptureSignals: a channel samples what it would stream; the trigger
@@ -1141,7 +1045,7 @@ class SimDrive final : public Drive, private CaptureSignals {
   }
   uint16_t ObjectWord(const WaveSpec& wave, unsigned object, double t, bool servoObjects) const {
     int32_t v = WaveValue(wave, t);
-    if (servoObjects && (object == 3 || object == 4) && hold_[kSrvSpeedPrecision] == 0)
+    if (servoObjects && (object == 3 || object == 4) && regs_[kSrvSpeedPrecision] == 0)
       v = std::clamp(v * 10, -32000, 32000);
     return static_cast<uint16_t>(v & 0xFFFF);
   }
@@ -1149,7 +1053,7 @@ class SimDrive final : public Drive, private CaptureSignals {
   void NextStreamSample(uint16_t objectBase, bool servoObjects) {
     const double t = waveClock_.NextSampleMs();
     for (unsigned ch = 0; ch < 4; ++ch) {
-      unsigned object = hold_[objectBase + ch];
+      unsigned object = regs_[objectBase + ch];
       if (servoObjects) object = object > 0 ? object - 1 : 0;
       stream_[ch] = StreamWord(ch, object, t, servoObjects);
     }
@@ -1164,20 +1068,20 @@ class SimDrive final : public Drive, private CaptureSignals {
     const auto word = [&](unsigned k, const WaveSpec& w) {
       return waves_[k] ? WaveWord(*waves_[k], t) : WaveWord(w, t);
     };
-    hold_[0x1020] = word(0, {WaveShape::Sine, 100, 500, 900});
-    hold_[0x1021] = word(1, {WaveShape::Sine, 80, 450, 1300});
-    hold_[0x1022] = word(2, {WaveShape::Sine, 1000, 0, 1100});
-    hold_[0x1023] = word(3, {WaveShape::Square, 800, 200, 2000});
+    regs_[0x1020] = word(0, {WaveShape::Sine, 100, 500, 900});
+    regs_[0x1021] = word(1, {WaveShape::Sine, 80, 450, 1300});
+    regs_[0x1022] = word(2, {WaveShape::Sine, 1000, 0, 1100});
+    regs_[0x1023] = word(3, {WaveShape::Square, 800, 200, 2000});
     if (!longFrame) return;
-    hold_[0x1004] = WaveWord({WaveShape::Sine, 15, 540, 400}, t);
-    hold_[0x1017] = WaveWord({WaveShape::Ramp, 1500, 0, 3000}, t);
+    regs_[0x1004] = WaveWord({WaveShape::Sine, 15, 540, 400}, t);
+    regs_[0x1017] = WaveWord({WaveShape::Ramp, 1500, 0, 3000}, t);
     const int32_t current = static_cast<int32_t>(std::lround(2000 + 1500 * std::sin(t / 250.0)));
-    hold_[0x101A] = static_cast<uint16_t>(static_cast<uint32_t>(current) >> 16);
-    hold_[0x101B] = static_cast<uint16_t>(current & 0xFFFF);
+    regs_[0x101A] = static_cast<uint16_t>(static_cast<uint32_t>(current) >> 16);
+    regs_[0x101B] = static_cast<uint16_t>(current & 0xFFFF);
   }
 
-  bool ServoStreaming() const { return IsServo() && hold_[kSrvScopeEnable] == 3; }
-  bool InverterStreaming() const { return HasInverterScope() && hold_[kInvStreamOn] == 1; }
+  bool ServoStreaming() const { return IsServo() && regs_[kSrvScopeEnable] == 3; }
+  bool InverterStreaming() const { return HasInverterScope() && regs_[kInvStreamOn] == 1; }
 
   // Side effects of a read: polls advance the processes they watch, stream
   // reads take the next sample.
@@ -1205,21 +1109,15 @@ class SimDrive final : public Drive, private CaptureSignals {
       return stream_[address - kSrvStreamBase];
     if (InverterStreaming() && address >= kInvStreamBase && address < kInvStreamBase + 4)
       return stream_[address - kInvStreamBase];
-    return hold_[address];
+    return regs_[address];
   }
 
   const ModelSpec& spec_;
   const FamilySpec& family_;
   const uint8_t station_;
+  RegisterSpace regs_;
   mutable std::mutex mu_;
 
-  std::vector<uint16_t> hold_;
-  std::vector<uint8_t> kind_;
-  std::vector<uint8_t> flags_;
-  std::unordered_map<uint16_t, Limits> limits_;
-  std::vector<uint8_t> bits_, bitKind_;
-  std::vector<uint16_t> input_;
-  std::vector<uint8_t> inputKind_;
 
   std::vector<Rule> rules_;
   Fault fault_;
