@@ -5,7 +5,9 @@
 #include "drivesim/Capture.h"
 #include "drivesim/Defaults.h"
 #include "drivesim/ProgramMemory.h"
+#include "drivesim/RegisterNames.h"
 #include "drivesim/RegisterSpace.h"
+#include "drivesim/Scope.h"
 #include "drivesim/Waves.h"
 
 #include <algorithm>
@@ -36,56 +38,8 @@ constexpr uint8_t kExIllegalFunction = 1;
 constexpr uint8_t kExIllegalAddress = 2;
 constexpr uint8_t kExIllegalValue = 3;
 
-// Servo registers with behaviour.
-constexpr uint16_t kSrvInertiaType = 0x0008;   // Po008
-constexpr uint16_t kSrvInertiaRatio = 0x000D;  // Po013, %
-constexpr uint16_t kSrvScopeObjects = 0x0051;  // 0x0051-0x0054: object + 1
-constexpr uint16_t kSrvCaptureTime = 0x0056;   // sample time, 100 µs; 0x0057 trigger object + 1, 0x0058 value, 0x0059 mode
-constexpr uint16_t kSrvCaptureState = 0x005D;  // write 0 arm, 1 stop; reads 1 when complete
-constexpr uint16_t kSrvSpeedPrecision = 0x005A;  // stream speed objects: 0 = 0.1 rpm, 1 = 1 rpm
-constexpr uint16_t kSrvScopeEnable = 0x005E;   // 3 stream, 1 capture, 0 off
-constexpr uint16_t kSrvCommand = 0x0063;
-constexpr uint16_t kSrvEnable = 0x0064;        // Po100
-constexpr uint16_t kSrvHomingStart = 0x007D;   // Po125 := 3
-constexpr uint16_t kSrvTestMode = 0x0229;
-constexpr uint16_t kSrvJogSpeed = 0x032D;
-constexpr uint16_t kSrvAngleIdent = 0x0339;    // So-25
-constexpr uint16_t kSrvOrigin = 0x0349;        // So-41
-constexpr uint16_t kSrvBusVoltage = 0x0386;
-constexpr uint16_t kSrvMotorSpeed = 0x0388;
-constexpr uint16_t kSrvRelPosition = 0x038A;
-constexpr uint16_t kSrvDoLevels = 0x039D;
-constexpr uint16_t kSrvStatus = 0x03B0;
-constexpr uint16_t kSrvDoForce = 0x2778;
-constexpr uint16_t kSrvDiForce = 0x2779;
-constexpr uint16_t kSrvStreamBase = 0x2AF8;
-
-constexpr uint16_t kStatusReady = 1u << 0;
-constexpr uint16_t kStatusEnabled = 1u << 1;
-constexpr uint16_t kStatusRotating = 1u << 2;
-constexpr uint16_t kStatusSpeedReached = 1u << 3;
-constexpr uint16_t kStatusInPosition = 1u << 4;
-constexpr uint16_t kStatusFault = 1u << 6;
-constexpr uint16_t kStatusHomed = 1u << 12;
-
 constexpr uint16_t kForceEsp = 0x1000;   // DI function 12
 constexpr uint16_t kForceStop = 0x0200;  // DI function 9
-
-// Inverter registers with behaviour.
-constexpr uint16_t kInvTargetFreq = 0x010D;  // F113
-constexpr uint16_t kInvDirection = 0x0202;   // F202
-constexpr uint16_t kInvIdentMethod = 0x0800; // F800
-constexpr uint16_t kInvRunState = 0x1005;
-constexpr uint16_t kInvControl = 0x2000;
-constexpr uint16_t kInvScopeControl = 0x2100;
-constexpr uint16_t kInvStreamOn = 0x2101;
-constexpr uint16_t kInvCaptureTime = 0x2102;   // capture: sample time, µs; 0x2107 trigger object, 0x2108 value, 0x2109 mode
-constexpr uint16_t kInvScopeObjects = 0x2103;  // 0x2103-0x2106
-constexpr uint16_t kInvCaptureArm = 0x210A;    // write 1 arm; reads 0 when complete
-constexpr uint16_t kInvStreamBase = 0x1300;
-constexpr uint16_t kRunFault = 3;              // run state of a drive in fault
-
-constexpr uint16_t kCaptureMemory = 11000;
 
 constexpr uint16_t kPlcVFirst = 100;  // V area of the maker's PLCs
 
@@ -105,10 +59,10 @@ constexpr PlcDemoAddresses kPlcDemo500 = {0x1000 + 200, 0x1000 + 210, 0x0800 + 2
 // them to a running drive and then reports the enabled state.
 bool TakesWhileRunning(int model, uint16_t address) { return model == 200 && address >= 0x0809 && address <= 0x080E; }
 
-class SimDrive final : public Drive, private CaptureSignals {
+class SimDrive final : public Drive {
  public:
   SimDrive(const ModelSpec& spec, uint8_t station, const DefaultsTable* defaults)
-      : spec_(spec), family_(FamilyOf(spec.family)), station_(station), regs_(spec, defaults) {
+      : spec_(spec), family_(FamilyOf(spec.family)), station_(station), regs_(spec, defaults), scope_(regs_, waveClock_) {
     if (IsServo()) {
       memory_.emplace(family_.codes.readOnly, family_.codes.outOfRange);
       regs_.Put32(kSrvBusVoltage, 310);
@@ -241,20 +195,16 @@ class SimDrive final : public Drive, private CaptureSignals {
       AdvanceParamIdent();
       if (live_) LiveStep();
     }
-    UpdateCapture();
+    scope_.Update();
   }
 
   void SetCaptureSpeed(unsigned factor) override {
     std::lock_guard lock(mu_);
-    UpdateCapture();
-    // The clock is read only while a capture runs: a test's clock may count
-    // its readings.
-    capture_.SetSpeed(factor, capture_.running() ? waveClock_.NowMs() : 0.0);
+    scope_.SetSpeed(factor);
   }
   CaptureStatus Capture() override {
     std::lock_guard lock(mu_);
-    UpdateCapture();
-    return {capture_.state(), capture_.completed()};
+    return scope_.Status();
   }
   void SetCaptureFault(CaptureRequest on, const Fault& fault) override {
     std::lock_guard lock(mu_);
@@ -296,7 +246,7 @@ class SimDrive final : public Drive, private CaptureSignals {
 
   void SetStreamWave(unsigned channel, std::optional<WaveSpec> wave) override {
     std::lock_guard lock(mu_);
-    if (channel >= 1 && channel <= 4) waves_[channel - 1] = wave;
+    scope_.SetStreamWave(channel, wave);
   }
   void SetWaveClock(std::function<double()> nowMs) override {
     std::lock_guard lock(mu_);
@@ -355,36 +305,10 @@ class SimDrive final : public Drive, private CaptureSignals {
     if (f.count > 0 && --f.count == 0) f = Fault{};
   }
 
-  bool HasCapture() const { return IsServo() || HasInverterScope(); }
-
-  // The capture request a payload is, if any (faults can be aimed at them).
-  std::optional<CaptureRequest> CaptureRequestOf(const uint8_t* p, std::size_t n) const {
-    if (!HasCapture() || n < 6) return std::nullopt;
-    const uint8_t fn = p[1];
-    const uint32_t first = Get16(p + 2);
-    const uint16_t ready = IsServo() ? kSrvCaptureState : kInvCaptureArm;
-    const uint16_t arm = IsServo() ? 0 : 1;
-    const uint32_t memoryEnd = IsServo() ? 15099u : 14999u;
-    if (fn == kFnScope && IsInverter()) return CaptureRequest::Block;
-    if (fn == kFnReadHolding && n == 6) {
-      const uint32_t count = Get16(p + 4);
-      if (count == 0) return std::nullopt;
-      const uint32_t last = first + count - 1;
-      if (first <= ready && ready <= last) return CaptureRequest::Poll;
-      if (first <= memoryEnd && last >= kCaptureMemory) return CaptureRequest::Block;
-    }
-    if (fn == kFnWriteSingle && n == 6 && first == ready && Get16(p + 4) == arm) return CaptureRequest::Arm;
-    if (fn == kFnWriteMultiple && n >= 7 && first <= ready) {
-      const std::size_t at = 7 + 2 * std::size_t{ready - first};
-      if (ready - first < Get16(p + 4) && at + 2 <= n && Get16(p + at) == arm) return CaptureRequest::Arm;
-    }
-    return std::nullopt;
-  }
-
   // The fault a request gets: one aimed at its kind of capture request, or
   // the drive-wide one.
   Fault& FaultFor(const uint8_t* p, std::size_t n) {
-    if (auto kind = CaptureRequestOf(p, n)) {
+    if (auto kind = scope_.RequestOf(p, n)) {
       Fault& f = captureFaults_[static_cast<std::size_t>(*kind)];
       if (f.count > 0 && f.mode != FaultMode::None) return f;
     }
@@ -404,7 +328,7 @@ class SimDrive final : public Drive, private CaptureSignals {
     const uint8_t st = p[0];
     const bool broadcast = st == 0;
     if (!broadcast && st != station_) return std::nullopt;
-    UpdateCapture();
+    scope_.Update();
     Fault& fault = broadcast ? fault_ : FaultFor(p, n);
     const FaultMode mode = fault.mode;
     if (!broadcast && mode == FaultMode::NoAnswer) {
@@ -512,7 +436,10 @@ class SimDrive final : public Drive, private CaptureSignals {
     for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
       if (kinds[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
     if (uint8_t code = RuleFor(first, count, RequestKind::Read)) return {{}, code};
-    if (fn == kFnReadHolding) OnRead(first, count);
+    if (fn == kFnReadHolding) {
+      OnRead(first, count);
+      scope_.OnRead(first, count);
+    }
     if (fn == kFnReadInput && live_ && IsPlc()) PlcDemoRead(first, count, false);
     Outcome o;
     o.payload = {station_, fn, static_cast<uint8_t>(2 * count)};
@@ -657,6 +584,7 @@ class SimDrive final : public Drive, private CaptureSignals {
     regs_[address] = value;
     if (IsServo()) ServoWrite(address, value);
     else if (IsInverter()) InverterWrite(address, value);
+    scope_.OnWrite(address, value);
   }
 
   // --- servo behaviour ---
@@ -689,17 +617,6 @@ class SimDrive final : public Drive, private CaptureSignals {
           regs_[kSrvStatus] = static_cast<uint16_t>(regs_[kSrvStatus] & ~kStatusHomed);
           homingLeft_ = kPollsToComplete;
         }
-        break;
-      case kSrvCaptureState:
-        if (value == 0) {
-          ArmCapture();
-        } else {
-          capture_.Stop();
-          regs_[kSrvCaptureState] = 1;
-        }
-        break;
-      case kSrvScopeEnable:
-        if (value == 0) capture_.Stop();
         break;
       case kSrvDiForce:
         if (value & kForceEsp) ServoDisable();
@@ -778,13 +695,6 @@ class SimDrive final : public Drive, private CaptureSignals {
   void InverterWrite(uint16_t address, uint16_t value) {
     if (address == kInvControl) {
       InverterControl(value);
-    } else if (HasInverterScope() && address == kInvScopeControl && value == 0) {
-      regs_[kInvStreamOn] = 0;
-      regs_[kInvCaptureArm] = 0;
-      capture_.Stop();
-    } else if (HasInverterScope() && address == kInvCaptureArm) {
-      if (value == 1) ArmCapture();
-      else capture_.Stop();
     }
   }
 
@@ -944,7 +854,7 @@ class SimDrive final : public Drive, private CaptureSignals {
       if (code != 0) {
         regs_[kSrvStatus] |= kStatusFault;
         ServoDisable();
-        capture_.Stop();
+        scope_.Stop();
       } else {
         regs_[kSrvStatus] = static_cast<uint16_t>(regs_[kSrvStatus] & ~kStatusFault);
       }
@@ -990,99 +900,6 @@ class SimDrive final : public Drive, private CaptureSignals {
     }
   }
 
-  // --- triggered capture ---
-
-  static unsigned ServoObject(uint16_t word) { return word > 0 ? word - 1u : 0u; }
-
-  // Arms a capture with the configuration the registers hold now.
-  void ArmCapture() {
-    CaptureConfig c;
-    if (IsServo()) {
-      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = ServoObject(regs_[kSrvScopeObjects + ch]);
-      c.periodUs = 100u * std::max<uint16_t>(1, regs_[kSrvCaptureTime]);
-      captureTrigger_ = ServoObject(regs_[kSrvCaptureTime + 1] & 0xFF);
-      c.triggerValue = static_cast<int16_t>(regs_[kSrvCaptureTime + 2]);
-      c.mode = regs_[kSrvCaptureTime + 3] & 0xFF;
-    } else {
-      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = regs_[kInvScopeObjects + ch];
-      c.periodUs = regs_[kInvCaptureTime];
-      captureTrigger_ = regs_[kInvCaptureTime + 5] & 0xFF;
-      c.triggerValue = static_cast<int16_t>(regs_[kInvCaptureTime + 6]);
-      c.mode = regs_[kInvCaptureTime + 7] & 0xFF;
-    }
-    capture_.Arm(c, waveClock_.NowMs());
-  }
-
-  // Takes the capture's samples due on the clock; a completed capture goes
-  // to the capture memory and raises the ready value.
-  void UpdateCapture() {
-    if (!HasCapture() || !capture_.running() || !capture_.Advance(waveClock_.NowMs(), *this)) return;
-    const auto& points = capture_.points();
-    for (unsigned ch = 0; ch < 4; ++ch)
-      std::copy(points[ch].begin(), points[ch].end(), regs_.words().begin() + kCaptureMemory + kCapturePoints * ch);
-    if (IsServo()) regs_[kSrvCaptureState] = 1;
-    else regs_[kInvCaptureArm] = 0;
-  }
-
-  // CaptureSignals: a channel samples what it would stream; the trigger
-  // object is sampled as the first channel showing it, else as its own
-  // wave.
-  uint16_t Channel(unsigned ch, double tMs) const override {
-    return StreamWord(ch, captureObjects_[ch], tMs, IsServo());
-  }
-  int16_t Trigger(double tMs) const override {
-    for (unsigned ch = 0; ch < 4; ++ch)
-      if (captureObjects_[ch] == captureTrigger_) return static_cast<int16_t>(Channel(ch, tMs));
-    return static_cast<int16_t>(ObjectWord(ObjectWave(captureTrigger_, 0), captureTrigger_, tMs, IsServo()));
-  }
-
-  // The stream's word of channel `ch` (0..3) at `t`: its own generator, or
-  // the wave of its object; a servo's speed objects stream 0.1 rpm while
-  // 0x005A (the speed precision) is 0.
-  uint16_t StreamWord(unsigned ch, unsigned object, double t, bool servoObjects) const {
-    if (waves_[ch]) return WaveWord(*waves_[ch], t);
-    return ObjectWord(ObjectWave(object, ch), object, t, servoObjects);
-  }
-  uint16_t ObjectWord(const WaveSpec& wave, unsigned object, double t, bool servoObjects) const {
-    int32_t v = WaveValue(wave, t);
-    if (servoObjects && (object == 3 || object == 4) && regs_[kSrvSpeedPrecision] == 0)
-      v = std::clamp(v * 10, -32000, 32000);
-    return static_cast<uint16_t>(v & 0xFFFF);
-  }
-
-  void NextStreamSample(uint16_t objectBase, bool servoObjects) {
-    const double t = waveClock_.NextSampleMs();
-    for (unsigned ch = 0; ch < 4; ++ch) {
-      unsigned object = regs_[objectBase + ch];
-      if (servoObjects) object = object > 0 ? object - 1 : 0;
-      stream_[ch] = StreamWord(ch, object, t, servoObjects);
-    }
-  }
-
-  // Model 200's scope objects: pressures (0.1 bar, unsigned) and speeds at
-  // 0x1020-0x1023; the long frame's bus voltage (0x1004), pump speed
-  // (0x1017) and output current (0x101A-0x101B, 0.01 A, high word first)
-  // move too when the stream reads the long frame.
-  void NextDrive200Sample(bool longFrame) {
-    const double t = waveClock_.NextSampleMs();
-    const auto word = [&](unsigned k, const WaveSpec& w) {
-      return waves_[k] ? WaveWord(*waves_[k], t) : WaveWord(w, t);
-    };
-    regs_[0x1020] = word(0, {WaveShape::Sine, 100, 500, 900});
-    regs_[0x1021] = word(1, {WaveShape::Sine, 80, 450, 1300});
-    regs_[0x1022] = word(2, {WaveShape::Sine, 1000, 0, 1100});
-    regs_[0x1023] = word(3, {WaveShape::Square, 800, 200, 2000});
-    if (!longFrame) return;
-    regs_[0x1004] = WaveWord({WaveShape::Sine, 15, 540, 400}, t);
-    regs_[0x1017] = WaveWord({WaveShape::Ramp, 1500, 0, 3000}, t);
-    const int32_t current = static_cast<int32_t>(std::lround(2000 + 1500 * std::sin(t / 250.0)));
-    regs_[0x101A] = static_cast<uint16_t>(static_cast<uint32_t>(current) >> 16);
-    regs_[0x101B] = static_cast<uint16_t>(current & 0xFFFF);
-  }
-
-  bool ServoStreaming() const { return IsServo() && regs_[kSrvScopeEnable] == 3; }
-  bool InverterStreaming() const { return HasInverterScope() && regs_[kInvStreamOn] == 1; }
-
   // Side effects of a read: polls advance the processes they watch, stream
   // reads take the next sample.
   void OnRead(uint16_t first, uint16_t count) {
@@ -1092,11 +909,8 @@ class SimDrive final : public Drive, private CaptureSignals {
     if (IsServo()) {
       if (covers(kSrvStatus)) AdvanceHoming();
       if (covers(kSrvTestMode)) AdvanceAngleIdent();
-      if (ServoStreaming() && covers(kSrvStreamBase)) NextStreamSample(kSrvScopeObjects, true);
     } else if (IsInverter()) {
       if (covers(kInvIdentMethod)) AdvanceParamIdent();
-      if (InverterStreaming() && covers(kInvStreamBase)) NextStreamSample(kInvScopeObjects, false);
-      if (Is200() && (covers(0x1020) || covers(0x1023))) NextDrive200Sample(first == 0x1000 && count == 36);
     }
   }
 
@@ -1105,10 +919,7 @@ class SimDrive final : public Drive, private CaptureSignals {
       const TerminalWords w = TerminalWordsAt(*terminals_, waveClock_.NowMs());
       return address == kInputTerminals ? w.inputs : w.outputs;
     }
-    if (ServoStreaming() && address >= kSrvStreamBase && address < kSrvStreamBase + 4)
-      return stream_[address - kSrvStreamBase];
-    if (InverterStreaming() && address >= kInvStreamBase && address < kInvStreamBase + 4)
-      return stream_[address - kInvStreamBase];
+    if (auto streamed = scope_.StreamRegister(address)) return *streamed;
     return regs_[address];
   }
 
@@ -1116,6 +927,8 @@ class SimDrive final : public Drive, private CaptureSignals {
   const FamilySpec& family_;
   const uint8_t station_;
   RegisterSpace regs_;
+  WaveClock waveClock_;
+  DriveScope scope_;
   mutable std::mutex mu_;
 
 
@@ -1132,13 +945,7 @@ class SimDrive final : public Drive, private CaptureSignals {
   uint16_t jog_ = 0;         // 1 forward jog, 2 reverse jog
   // Polls left until a running process completes (0: not running).
   unsigned homingLeft_ = 0, angleLeft_ = 0, identLeft_ = 0;
-  CaptureEngine capture_;
-  std::array<unsigned, 4> captureObjects_{};  // the armed capture's channel objects
-  unsigned captureTrigger_ = 0;               // and its trigger object
   std::array<Fault, 3> captureFaults_;        // by CaptureRequest
-  uint16_t stream_[4] = {};
-  WaveClock waveClock_;
-  std::array<std::optional<WaveSpec>, 4> waves_;
   std::optional<TerminalSpec> terminals_;  // SetTerminalPattern
   bool live_ = false;         // SetLiveValues
   uint32_t liveStep_ = 0;     // live steps taken
