@@ -1,156 +1,40 @@
+// The Drive every model gets: a Modbus server over the model's register
+// space, the family's behaviour (servo, inverter, PLC), the oscilloscope
+// and the drive's clock, all behind one lock.
 #include "drivesim/SimDrive.h"
 
-#include "comm/core/ModbusFrame.h"
 #include "drivesim/AlarmRecords.h"
-#include "drivesim/Capture.h"
-#include "drivesim/Defaults.h"
+#include "drivesim/Behaviour.h"
+#include "drivesim/ModbusServer.h"
 #include "drivesim/ProgramMemory.h"
+#include "drivesim/RegisterSpace.h"
+#include "drivesim/Scope.h"
 #include "drivesim/Waves.h"
 
-#include <algorithm>
-#include <array>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <thread>
-#include <unordered_map>
 
 namespace drivesim::detail {
 
 namespace {
 
-constexpr std::size_t kSpace = 0x10000;
+std::unique_ptr<Behaviour> BehaviourOf(RegisterSpace& regs, DriveScope& scope, const WaveClock& clock) {
+  if (regs.IsServo()) return MakeServoBehaviour(regs, scope);
+  if (regs.IsInverter()) return MakeInverterBehaviour(regs, clock);
+  return MakePlcBehaviour(regs);
+}
 
-// Function codes the drives understand.
-constexpr uint8_t kFnReadCoils = 0x01;
-constexpr uint8_t kFnReadDiscrete = 0x02;
-constexpr uint8_t kFnReadInput = 0x04;
-constexpr uint8_t kFnWriteCoil = 0x05;
-constexpr uint8_t kFnWriteCoils = 0x0F;
-constexpr uint8_t kFnWriteMultiple = 0x10;
-
-constexpr uint8_t kExIllegalFunction = 1;
-constexpr uint8_t kExIllegalAddress = 2;
-constexpr uint8_t kExIllegalValue = 3;
-
-// Servo registers with behaviour.
-constexpr uint16_t kSrvInertiaType = 0x0008;   // Po008
-constexpr uint16_t kSrvInertiaRatio = 0x000D;  // Po013, %
-constexpr uint16_t kSrvScopeObjects = 0x0051;  // 0x0051-0x0054: object + 1
-constexpr uint16_t kSrvCaptureTime = 0x0056;   // sample time, 100 µs; 0x0057 trigger object + 1, 0x0058 value, 0x0059 mode
-constexpr uint16_t kSrvCaptureState = 0x005D;  // write 0 arm, 1 stop; reads 1 when complete
-constexpr uint16_t kSrvSpeedPrecision = 0x005A;  // stream speed objects: 0 = 0.1 rpm, 1 = 1 rpm
-constexpr uint16_t kSrvScopeEnable = 0x005E;   // 3 stream, 1 capture, 0 off
-constexpr uint16_t kSrvCommand = 0x0063;
-constexpr uint16_t kSrvEnable = 0x0064;        // Po100
-constexpr uint16_t kSrvHomingStart = 0x007D;   // Po125 := 3
-constexpr uint16_t kSrvTestMode = 0x0229;
-constexpr uint16_t kSrvJogSpeed = 0x032D;
-constexpr uint16_t kSrvAngleIdent = 0x0339;    // So-25
-constexpr uint16_t kSrvOrigin = 0x0349;        // So-41
-constexpr uint16_t kSrvBusVoltage = 0x0386;
-constexpr uint16_t kSrvMotorSpeed = 0x0388;
-constexpr uint16_t kSrvRelPosition = 0x038A;
-constexpr uint16_t kSrvDoLevels = 0x039D;
-constexpr uint16_t kSrvStatus = 0x03B0;
-constexpr uint16_t kSrvDoForce = 0x2778;
-constexpr uint16_t kSrvDiForce = 0x2779;
-constexpr uint16_t kSrvStreamBase = 0x2AF8;
-
-constexpr uint16_t kStatusReady = 1u << 0;
-constexpr uint16_t kStatusEnabled = 1u << 1;
-constexpr uint16_t kStatusRotating = 1u << 2;
-constexpr uint16_t kStatusSpeedReached = 1u << 3;
-constexpr uint16_t kStatusInPosition = 1u << 4;
-constexpr uint16_t kStatusFault = 1u << 6;
-constexpr uint16_t kStatusHomed = 1u << 12;
-
-constexpr uint16_t kForceEsp = 0x1000;   // DI function 12
-constexpr uint16_t kForceStop = 0x0200;  // DI function 9
-
-// Inverter registers with behaviour.
-constexpr uint16_t kInvTargetFreq = 0x010D;  // F113
-constexpr uint16_t kInvDirection = 0x0202;   // F202
-constexpr uint16_t kInvIdentMethod = 0x0800; // F800
-constexpr uint16_t kInvRunState = 0x1005;
-constexpr uint16_t kInvControl = 0x2000;
-constexpr uint16_t kInvScopeControl = 0x2100;
-constexpr uint16_t kInvStreamOn = 0x2101;
-constexpr uint16_t kInvCaptureTime = 0x2102;   // capture: sample time, µs; 0x2107 trigger object, 0x2108 value, 0x2109 mode
-constexpr uint16_t kInvScopeObjects = 0x2103;  // 0x2103-0x2106
-constexpr uint16_t kInvCaptureArm = 0x210A;    // write 1 arm; reads 0 when complete
-constexpr uint16_t kInvStreamBase = 0x1300;
-constexpr uint16_t kRunFault = 3;              // run state of a drive in fault
-
-constexpr uint16_t kCaptureMemory = 11000;
-
-constexpr uint16_t kPlcVFirst = 100;  // V area of the maker's PLCs
-
-// Demo memory of a PLC with live values: a word counting up by one per read,
-// a single-precision float in two registers (low word first) swinging per
-// read, and a bit toggling per read. Maker's PLCs (300-303): V200, V210-V211,
-// M10 (bit 0x148); model 500: D200, D210-D211, M200.
-struct PlcDemoAddresses {
-  uint16_t counter, floatLow, bit;
-};
-constexpr PlcDemoAddresses kPlcDemoMaker = {kPlcVFirst + 200, kPlcVFirst + 210, 0x0148};
-constexpr PlcDemoAddresses kPlcDemo500 = {0x1000 + 200, 0x1000 + 210, 0x0800 + 200};
-
-constexpr uint8_t kFlagListed = 1u << 2;  // in the parameter list (beside the DefaultFlag bits)
-
-// Model 200 changes its inertia and speed-loop gains (F809-F814) while it
-// runs, whatever stop ranges or table rows say; its speed-loop page writes
-// them to a running drive and then reports the enabled state.
-bool TakesWhileRunning(int model, uint16_t address) { return model == 200 && address >= 0x0809 && address <= 0x080E; }
-
-struct Limits {
-  bool hasMin = false, hasMax = false;
-  int32_t min = 0, max = 0;
-};
-
-class SimDrive final : public Drive, private CaptureSignals {
+class SimDrive final : public Drive {
  public:
   SimDrive(const ModelSpec& spec, uint8_t station, const DefaultsTable* defaults)
-      : spec_(spec), family_(FamilyOf(spec.family)), station_(station) {
-    hold_.assign(kSpace, 0);
-    kind_.assign(kSpace, static_cast<uint8_t>(Kind::None));
-    flags_.assign(kSpace, 0);
-    if (IsPlc()) {
-      bits_.assign(kSpace, 0);
-      bitKind_.assign(kSpace, static_cast<uint8_t>(Kind::None));
-      input_.assign(kSpace, 0);
-      inputKind_.assign(kSpace, static_cast<uint8_t>(Kind::None));
-    }
-    ApplyRanges(family_.ranges);
-    for (Feature f : {kInverterScope, kH0Group, kPlcInputRegisters})
-      if (spec_.features & f) ApplyRanges(FeatureRanges(f));
-    ApplyRanges(spec_.extraRanges);
-    for (const auto& s : family_.stopToChange)
-      for (uint32_t a = s.first; a <= s.last; ++a)
-        if ((a & 0xFF) <= s.lowMax) flags_[a] |= kDefaultStop;
-    for (const auto& v : family_.defaults) SetDefault(v.address, v.value);
-    for (const auto& v : spec_.presets) SetDefault(v.address, v.value);
-    if (defaults) ApplyDefaults(*defaults);
-    for (const auto& v : family_.samples) hold_[v.address] = v.value;
-    for (const auto& v : spec_.identity) {
-      hold_[v.address] = v.value;
-      kind_[v.address] = static_cast<uint8_t>(Kind::ReadOnly);
-    }
-    if (IsServo()) {
-      memory_.emplace(family_.codes.readOnly, family_.codes.outOfRange);
-      Put32(kSrvBusVoltage, 310);
-      UpdateServoState();
-    } else if (IsInverter()) {
-      UpdateInverterMonitors();
-    }
-  }
+      : regs_(spec, defaults),
+        scope_(regs_, clock_),
+        behaviour_(BehaviourOf(regs_, scope_, clock_)),
+        server_(regs_, *behaviour_, scope_, station) {}
 
-  int modelCode() const override { return spec_.code; }
-  uint8_t station() const override { return station_; }
+  int modelCode() const override { return regs_.model(); }
+  uint8_t station() const override { return server_.station(); }
 
   std::vector<uint8_t> Answer(const uint8_t* frame, std::size_t len, Framing framing) override {
     Reply r = Respond(frame, len, framing);
@@ -159,70 +43,22 @@ class SimDrive final : public Drive, private CaptureSignals {
   }
 
   Reply Respond(const uint8_t* frame, std::size_t len, Framing framing) override {
-    Reply reply;
-    if (!frame) return reply;
     std::vector<uint8_t> payload;
-    if (framing == Framing::Rtu) {
-      if (len > kFrameBufferSize || !RtuFrameChecks(frame, len)) return reply;
-      payload.assign(frame, frame + len - 2);
-    } else {
-      if (len > kFrameBufferSize) return reply;
-      // The drive reads hex digits of either case in a request.
-      std::string text(reinterpret_cast<const char*>(frame), len);
-      for (char& c : text)
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-      if (DecodeAsciiFrame(text.data(), text.size(), payload) != AsciiDecode::Ok) return reply;
+    if (!ModbusServer::Unframe(frame, len, framing, payload)) return {};
+    std::optional<ModbusServer::Processed> processed;
+    {
+      std::lock_guard lock(mu_);
+      processed = server_.Handle(payload.data(), payload.size());
     }
-    std::lock_guard lock(mu_);
-    ++requests_;
-    auto processed = Process(payload.data(), payload.size());
-    if (!processed) return reply;
-    if (framing == Framing::Rtu) {
-      reply.bytes = AppendRtuCrc(processed->payload.data(), processed->payload.size());
-    } else {
-      auto text = EncodeAsciiFrame(processed->payload.data(), processed->payload.size());
-      reply.bytes.assign(text.begin(), text.end());
-    }
-    reply.delayMs = processed->delayMs;
-    switch (processed->lineFault) {
-      case FaultMode::BadCheck:
-        if (framing == Framing::Rtu) {
-          reply.bytes.back() ^= 0xFF;
-        } else {
-          // The two LRC digits, before CR LF, become the LRC plus one.
-          const std::size_t at = reply.bytes.size() - 4;
-          const uint8_t lrc = static_cast<uint8_t>(*HexDigit(static_cast<char>(reply.bytes[at])) << 4 |
-                                                   *HexDigit(static_cast<char>(reply.bytes[at + 1])));
-          char digits[2];
-          PutHexByte(digits, static_cast<uint8_t>(lrc + 1));
-          reply.bytes[at] = static_cast<uint8_t>(digits[0]);
-          reply.bytes[at + 1] = static_cast<uint8_t>(digits[1]);
-        }
-        break;
-      case FaultMode::Truncated:
-        reply.bytes.resize(std::max<std::size_t>(1, reply.bytes.size() / 2));
-        break;
-      case FaultMode::Garbage: {
-        static constexpr uint8_t kNoise[] = {0x00, 0xFF, 0x5A};
-        reply.bytes.insert(reply.bytes.begin(), std::begin(kNoise), std::end(kNoise));
-        break;
-      }
-      case FaultMode::SplitDelivery:
-        reply.splitAt = reply.bytes.size() / 2;
-        reply.splitGapMs = processed->splitGapMs;
-        break;
-      default:
-        break;
-    }
-    return reply;
+    if (!processed) return {};
+    return ModbusServer::Frame(std::move(*processed), framing);
   }
 
   std::vector<uint8_t> AnswerPayload(const std::vector<uint8_t>& request) override {
-    std::optional<Processed> processed;
+    std::optional<ModbusServer::Processed> processed;
     {
       std::lock_guard lock(mu_);
-      ++requests_;
-      processed = Process(request.data(), request.size());
+      processed = server_.Handle(request.data(), request.size());
     }
     if (!processed) return {};
     if (processed->delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(processed->delayMs));
@@ -231,1020 +67,131 @@ class SimDrive final : public Drive, private CaptureSignals {
 
   uint16_t Register(uint16_t address) const override {
     std::lock_guard lock(mu_);
-    return ReadHolding(address);
+    return server_.Word(address);
   }
   void SetRegister(uint16_t address, uint16_t value) override {
     std::lock_guard lock(mu_);
-    hold_[address] = value;
+    regs_[address] = value;
   }
 
   void SetFault(const Fault& f) override {
     std::lock_guard lock(mu_);
-    fault_ = f;
-    if (fault_.count == 0) fault_ = Fault{};
+    server_.SetFault(f);
   }
   Fault CurrentFault() const override {
     std::lock_guard lock(mu_);
-    return fault_;
+    return server_.fault();
   }
-
   void SetRegisterException(uint16_t first, uint16_t last, uint8_t code, RequestKind on) override {
     std::lock_guard lock(mu_);
-    if (last < first) std::swap(first, last);
-    std::erase_if(rules_, [&](const Rule& r) { return r.first == first && r.last == last && r.on == on; });
-    if (code != 0) rules_.push_back({first, last, code, on});
+    server_.SetRegisterException(first, last, code, on);
   }
   void ClearRegisterExceptions() override {
     std::lock_guard lock(mu_);
-    rules_.clear();
+    server_.ClearRegisterExceptions();
+  }
+  void SetCaptureFault(CaptureRequest on, const Fault& fault) override {
+    std::lock_guard lock(mu_);
+    server_.SetCaptureFault(on, fault);
+  }
+  uint64_t RequestCount() const override {
+    std::lock_guard lock(mu_);
+    return server_.requests();
   }
 
+  // The fault is recorded whole (drivesim/AlarmRecords.h) with the values
+  // the drive had before the fault stopped it.
   void SetAlarm(uint16_t code) override {
     std::lock_guard lock(mu_);
-    SetAlarmLocked(code);
+    if (code != 0) {
+      const auto word = [this](uint16_t a) { return regs_[a]; };
+      for (const auto& [address, value] : AlarmRecordWrites(regs_.model(), LiveAlarmRecord(regs_.model(), code, word), word))
+        regs_[address] = value;
+    }
+    behaviour_->SetAlarm(code);
   }
 
   void Tick(unsigned steps) override {
     std::lock_guard lock(mu_);
-    for (unsigned i = 0; i < steps; ++i) {
-      AdvanceHoming();
-      AdvanceAngleIdent();
-      AdvanceParamIdent();
-      if (live_) LiveStep();
-    }
-    UpdateCapture();
+    for (unsigned i = 0; i < steps; ++i) behaviour_->Step();
+    scope_.Update();
   }
 
   void SetCaptureSpeed(unsigned factor) override {
     std::lock_guard lock(mu_);
-    UpdateCapture();
-    // The clock is read only while a capture runs: a test's clock may count
-    // its readings.
-    capture_.SetSpeed(factor, capture_.running() ? waveClock_.NowMs() : 0.0);
+    scope_.SetSpeed(factor);
   }
   CaptureStatus Capture() override {
     std::lock_guard lock(mu_);
-    UpdateCapture();
-    return {capture_.state(), capture_.completed()};
-  }
-  void SetCaptureFault(CaptureRequest on, const Fault& fault) override {
-    std::lock_guard lock(mu_);
-    Fault& f = captureFaults_[static_cast<std::size_t>(on)];
-    f = fault;
-    if (f.count <= 0 || f.mode == FaultMode::None) f = Fault{};
+    return scope_.Status();
   }
 
   void SetLiveValues(bool on) override {
     std::lock_guard lock(mu_);
-    live_ = on;
+    behaviour_->SetLive(on);
   }
   bool LiveValues() const override {
     std::lock_guard lock(mu_);
-    return live_;
+    return behaviour_->live();
   }
 
   bool Bit(uint16_t address) const override {
     std::lock_guard lock(mu_);
-    return IsPlc() && bits_[address] != 0;
+    return regs_.Bit(address);
   }
   void SetBit(uint16_t address, bool value) override {
     std::lock_guard lock(mu_);
-    if (IsPlc()) bits_[address] = value ? 1 : 0;
+    regs_.SetBit(address, value);
   }
   uint16_t InputRegister(uint16_t address) const override {
     std::lock_guard lock(mu_);
-    return IsPlc() ? input_[address] : 0;
+    return regs_.Input(address);
   }
   void SetInputRegister(uint16_t address, uint16_t value) override {
     std::lock_guard lock(mu_);
-    if (IsPlc()) input_[address] = value;
-  }
-
-  uint64_t RequestCount() const override {
-    std::lock_guard lock(mu_);
-    return requests_;
+    regs_.SetInput(address, value);
   }
 
   void SetStreamWave(unsigned channel, std::optional<WaveSpec> wave) override {
     std::lock_guard lock(mu_);
-    if (channel >= 1 && channel <= 4) waves_[channel - 1] = wave;
+    scope_.SetStreamWave(channel, wave);
   }
   void SetWaveClock(std::function<double()> nowMs) override {
     std::lock_guard lock(mu_);
-    waveClock_.SetSource(std::move(nowMs));
+    clock_.SetSource(std::move(nowMs));
   }
   void SetTerminalPattern(std::optional<TerminalSpec> spec) override {
     std::lock_guard lock(mu_);
-    if (IsInverter()) terminals_ = spec;
+    behaviour_->SetTerminalPattern(spec);
   }
 
   std::vector<uint16_t> ParameterList() const override {
     std::lock_guard lock(mu_);
-    std::vector<uint16_t> out;
-    for (uint32_t a = 0; a < kSpace; ++a)
-      if ((flags_[a] & kFlagListed) && kind_[a] == static_cast<uint8_t>(Kind::Param)) out.push_back(static_cast<uint16_t>(a));
-    return out;
+    return regs_.ParameterList();
   }
 
   std::vector<uint16_t> StoredPlcProgram() const override {
     std::lock_guard lock(mu_);
-    return memory_ ? memory_->program() : std::vector<uint16_t>();
+    const ProgramMemory* memory = behaviour_->Memory();
+    return memory ? memory->program() : std::vector<uint16_t>();
   }
   std::vector<uint16_t> StoredFactoryValues() const override {
     std::lock_guard lock(mu_);
-    return memory_ ? memory_->factoryValues() : std::vector<uint16_t>();
+    const ProgramMemory* memory = behaviour_->Memory();
+    return memory ? memory->factoryValues() : std::vector<uint16_t>();
   }
   void SetFactoryGuardWords(uint16_t unlock, uint16_t marker) override {
     std::lock_guard lock(mu_);
-    if (memory_) memory_->SetGuardWords(unlock, marker);
+    if (ProgramMemory* memory = behaviour_->Memory()) memory->SetGuardWords(unlock, marker);
   }
 
  private:
-  struct Rule {
-    uint16_t first, last;
-    uint8_t code;
-    RequestKind on;
-  };
-  struct Processed {
-    std::vector<uint8_t> payload;
-    FaultMode lineFault = FaultMode::None;
-    int delayMs = 0;
-    int splitGapMs = 0;
-  };
-  // Reply payload, or the exception code that refuses the request.
-  struct Outcome {
-    std::vector<uint8_t> payload;
-    uint8_t exception = 0;
-  };
-
-  bool IsServo() const { return spec_.family == Family::Servo; }
-  bool IsInverter() const { return spec_.family == Family::Inverter || spec_.family == Family::Inverter200; }
-  bool Is200() const { return spec_.family == Family::Inverter200; }
-  bool IsPlc() const { return spec_.family == Family::PlcOrvan || spec_.family == Family::PlcDelta; }
-  bool HasInverterScope() const { return (spec_.features & kInverterScope) != 0; }
-
-  // --- set-up ---
-
-  void ApplyRanges(std::span<const RangeSpec> ranges) {
-    for (const auto& r : ranges) {
-      std::vector<uint8_t>* kinds = &kind_;
-      if (r.space == Space::Bits) kinds = &bitKind_;
-      if (r.space == Space::Input) kinds = &inputKind_;
-      if (kinds->empty()) continue;
-      for (uint32_t a = r.first; a <= r.last; ++a)
-        if ((a & 0xFF) <= r.lowMax) (*kinds)[a] = static_cast<uint8_t>(r.kind);
-    }
-  }
-
-  void SetDefault(uint16_t address, uint16_t value) {
-    hold_[address] = value;
-    if (kind_[address] == static_cast<uint8_t>(Kind::Param)) flags_[address] |= kFlagListed;
-  }
-
-  void ApplyDefaults(const DefaultsTable& table) {
-    for (const auto& row : table.rows) {
-      if (row.model != -1 && row.model != spec_.code) continue;
-      const auto k = static_cast<Kind>(kind_[row.address]);
-      if (k != Kind::Param && k != Kind::Command && k != Kind::ReadOnly) continue;
-      bool identity = false;
-      for (const auto& v : spec_.identity) identity = identity || v.address == row.address;
-      if (identity) continue;  // the model table names the model
-      SetDefault(row.address, row.value);
-      // A register the drive's protocols write (a command) stays writable
-      // whatever the parameter list says about editing it.
-      const uint8_t rowFlags = k == Kind::Command ? static_cast<uint8_t>(row.flags & ~kDefaultReadOnly) : row.flags;
-      flags_[row.address] = static_cast<uint8_t>((flags_[row.address] & ~(kDefaultReadOnly | kDefaultStop)) | rowFlags);
-      if (row.hasMin || row.hasMax) limits_[row.address] = Limits{row.hasMin, row.hasMax, row.min, row.max};
-      else limits_.erase(row.address);
-    }
-  }
-
-  // --- faults ---
-
-  static void ConsumeFault(Fault& f) {
-    if (f.count > 0 && --f.count == 0) f = Fault{};
-  }
-
-  bool HasCapture() const { return IsServo() || HasInverterScope(); }
-
-  // The capture request a payload is, if any (faults can be aimed at them).
-  std::optional<CaptureRequest> CaptureRequestOf(const uint8_t* p, std::size_t n) const {
-    if (!HasCapture() || n < 6) return std::nullopt;
-    const uint8_t fn = p[1];
-    const uint32_t first = Get16(p + 2);
-    const uint16_t ready = IsServo() ? kSrvCaptureState : kInvCaptureArm;
-    const uint16_t arm = IsServo() ? 0 : 1;
-    const uint32_t memoryEnd = IsServo() ? 15099u : 14999u;
-    if (fn == kFnScope && IsInverter()) return CaptureRequest::Block;
-    if (fn == kFnReadHolding && n == 6) {
-      const uint32_t count = Get16(p + 4);
-      if (count == 0) return std::nullopt;
-      const uint32_t last = first + count - 1;
-      if (first <= ready && ready <= last) return CaptureRequest::Poll;
-      if (first <= memoryEnd && last >= kCaptureMemory) return CaptureRequest::Block;
-    }
-    if (fn == kFnWriteSingle && n == 6 && first == ready && Get16(p + 4) == arm) return CaptureRequest::Arm;
-    if (fn == kFnWriteMultiple && n >= 7 && first <= ready) {
-      const std::size_t at = 7 + 2 * std::size_t{ready - first};
-      if (ready - first < Get16(p + 4) && at + 2 <= n && Get16(p + at) == arm) return CaptureRequest::Arm;
-    }
-    return std::nullopt;
-  }
-
-  // The fault a request gets: one aimed at its kind of capture request, or
-  // the drive-wide one.
-  Fault& FaultFor(const uint8_t* p, std::size_t n) {
-    if (auto kind = CaptureRequestOf(p, n)) {
-      Fault& f = captureFaults_[static_cast<std::size_t>(*kind)];
-      if (f.count > 0 && f.mode != FaultMode::None) return f;
-    }
-    return fault_;
-  }
-
-  std::vector<uint8_t> ExceptionPayload(uint8_t function, uint8_t code) const {
-    std::vector<uint8_t> p{station_, static_cast<uint8_t>(function | kExceptionFlag), code};
-    // This model puts the code in byte 3 as well; byte 2 repeats it.
-    if (Is200()) p.push_back(code);
-    return p;
-  }
-
-  // Executes a request payload; nullopt when the drive stays silent.
-  std::optional<Processed> Process(const uint8_t* p, std::size_t n) {
-    if (n < 2) return std::nullopt;
-    const uint8_t st = p[0];
-    const bool broadcast = st == 0;
-    if (!broadcast && st != station_) return std::nullopt;
-    UpdateCapture();
-    Fault& fault = broadcast ? fault_ : FaultFor(p, n);
-    const FaultMode mode = fault.mode;
-    if (!broadcast && mode == FaultMode::NoAnswer) {
-      ConsumeFault(fault);
-      return std::nullopt;
-    }
-    if (!broadcast && mode == FaultMode::Exception) {
-      Processed out;
-      out.payload = ExceptionPayload(p[1], fault.exceptionCode);
-      ConsumeFault(fault);
-      return out;
-    }
-    Outcome o = Execute(p, n, broadcast);
-    if (broadcast) return std::nullopt;
-    Processed out;
-    out.payload = o.exception ? ExceptionPayload(p[1], o.exception) : std::move(o.payload);
-    switch (mode) {
-      case FaultMode::None:
-        return out;
-      case FaultMode::Delay:
-        out.delayMs = std::max(0, fault.delayMs);
-        break;
-      case FaultMode::ShortFrame:
-        out.payload.pop_back();
-        break;
-      case FaultMode::WrongFunction:
-        out.payload[1] = static_cast<uint8_t>((out.payload[1] & 0x7F) % 0x7F + 1);
-        break;
-      case FaultMode::SplitDelivery:
-        out.splitGapMs = fault.delayMs > 0 ? fault.delayMs : 30;
-        out.lineFault = mode;
-        break;
-      default:
-        out.lineFault = mode;
-        break;
-    }
-    ConsumeFault(fault);
-    return out;
-  }
-
-  // --- request execution ---
-
-  bool Supports(uint8_t fn) const {
-    switch (spec_.family) {
-      case Family::Servo:
-        return fn == kFnReadHolding || fn == kFnWriteSingle || fn == kFnWriteMultiple;
-      case Family::Inverter:
-      case Family::Inverter200:
-        return fn == kFnReadHolding || fn == kFnWriteSingle || fn == kFnWriteMultiple ||
-               (fn == kFnScope && HasInverterScope());
-      case Family::PlcOrvan:
-      case Family::PlcDelta:
-        return fn == kFnReadCoils || fn == kFnReadDiscrete || fn == kFnReadHolding || fn == kFnReadInput ||
-               fn == kFnWriteCoil || fn == kFnWriteSingle || fn == kFnWriteCoils || fn == kFnWriteMultiple;
-    }
-    return false;
-  }
-
-  uint8_t RuleFor(uint32_t first, uint32_t count, RequestKind kind) const {
-    for (const auto& r : rules_)
-      if ((r.on == RequestKind::Any || r.on == kind) && r.first < first + count && r.last >= first) return r.code;
-    return 0;
-  }
-
-  static uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-  static void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-  }
-
-  Outcome Execute(const uint8_t* p, std::size_t n, bool broadcast) {
-    const uint8_t fn = p[1];
-    const bool isWrite = fn == kFnWriteCoil || fn == kFnWriteSingle || fn == kFnWriteCoils || fn == kFnWriteMultiple;
-    if (broadcast && !isWrite) return {};
-    if (!Supports(fn)) return {{}, kExIllegalFunction};
-    switch (fn) {
-      case kFnReadHolding:
-      case kFnReadInput:
-        return ReadWords(p, n, fn);
-      case kFnReadCoils:
-      case kFnReadDiscrete:
-        return ReadBits(p, n, fn);
-      case kFnWriteSingle:
-        return WriteSingle(p, n);
-      case kFnWriteMultiple:
-        return WriteMultiple(p, n);
-      case kFnWriteCoil:
-        return WriteCoil(p, n);
-      case kFnWriteCoils:
-        return WriteCoils(p, n);
-      case kFnScope:
-        return ScopeBlock(p, n);
-      default:
-        return {{}, kExIllegalFunction};
-    }
-  }
-
-  Outcome ReadWords(const uint8_t* p, std::size_t n, uint8_t fn) {
-    if (n != 6) return {{}, kExIllegalValue};
-    const uint16_t first = Get16(p + 2);
-    const uint16_t count = Get16(p + 4);
-    if (count < 1 || count > 125) return {{}, kExIllegalValue};
-    const std::vector<uint8_t>& kinds = fn == kFnReadInput ? inputKind_ : kind_;
-    if (kinds.empty() || first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
-    for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
-      if (kinds[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
-    if (uint8_t code = RuleFor(first, count, RequestKind::Read)) return {{}, code};
-    if (fn == kFnReadHolding) OnRead(first, count);
-    if (fn == kFnReadInput && live_ && IsPlc()) PlcDemoRead(first, count, false);
-    Outcome o;
-    o.payload = {station_, fn, static_cast<uint8_t>(2 * count)};
-    for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
-      Put16(o.payload, fn == kFnReadInput ? input_[a] : ReadHolding(static_cast<uint16_t>(a)));
-    return o;
-  }
-
-  Outcome ReadBits(const uint8_t* p, std::size_t n, uint8_t fn) {
-    if (n != 6) return {{}, kExIllegalValue};
-    const uint16_t first = Get16(p + 2);
-    const uint16_t count = Get16(p + 4);
-    if (count < 1 || count > 2000) return {{}, kExIllegalValue};
-    if (first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
-    for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
-      if (bitKind_[a] == static_cast<uint8_t>(Kind::None)) return {{}, kExIllegalAddress};
-    if (uint8_t code = RuleFor(first, count, RequestKind::Read)) return {{}, code};
-    if (live_) PlcDemoRead(first, count, true);
-    Outcome o;
-    const std::size_t bytes = (count + 7u) / 8u;
-    o.payload = {station_, fn, static_cast<uint8_t>(bytes)};
-    o.payload.resize(3 + bytes, 0);
-    for (uint32_t i = 0; i < count; ++i)
-      if (bits_[first + i]) o.payload[3 + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-    return o;
-  }
-
-  Outcome WriteSingle(const uint8_t* p, std::size_t n) {
-    if (n != 6) return {{}, kExIllegalValue};
-    const uint16_t address = Get16(p + 2);
-    const uint16_t value = Get16(p + 4);
-    if (uint8_t code = CheckWrite(address, value)) return {{}, code};
-    if (uint8_t code = memory_ ? memory_->Take(address, p + 4, 1) : uint8_t{0}) return {{}, code};
-    ApplyWrite(address, value);
-    return {std::vector<uint8_t>(p, p + 6), 0};
-  }
-
-  Outcome WriteMultiple(const uint8_t* p, std::size_t n) {
-    if (n < 7) return {{}, kExIllegalValue};
-    const uint16_t first = Get16(p + 2);
-    const uint16_t count = Get16(p + 4);
-    const uint8_t byteCount = p[6];
-    if (count < 1 || count > 123 || byteCount != 2 * count || n != 7u + byteCount) return {{}, kExIllegalValue};
-    if (first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
-    // Every value is checked before any is written.
-    for (uint32_t i = 0; i < count; ++i)
-      if (uint8_t code = CheckWrite(static_cast<uint16_t>(first + i), Get16(p + 7 + 2 * i))) return {{}, code};
-    if (uint8_t code = memory_ ? memory_->Take(first, p + 7, count) : uint8_t{0}) return {{}, code};
-    for (uint32_t i = 0; i < count; ++i) ApplyWrite(static_cast<uint16_t>(first + i), Get16(p + 7 + 2 * i));
-    return {std::vector<uint8_t>(p, p + 6), 0};
-  }
-
-  uint8_t CheckBitWrite(uint32_t first, uint32_t count) const {
-    if (first + count > kSpace) return kExIllegalAddress;
-    for (uint32_t a = first; a < first + count; ++a)
-      if (bitKind_[a] != static_cast<uint8_t>(Kind::Param)) return kExIllegalAddress;
-    return RuleFor(first, count, RequestKind::Write);
-  }
-
-  Outcome WriteCoil(const uint8_t* p, std::size_t n) {
-    if (n != 6) return {{}, kExIllegalValue};
-    const uint16_t address = Get16(p + 2);
-    const uint16_t value = Get16(p + 4);
-    if (value != 0xFF00 && value != 0x0000) return {{}, kExIllegalValue};
-    if (uint8_t code = CheckBitWrite(address, 1)) return {{}, code};
-    SetBitLocked(address, value == 0xFF00);
-    return {std::vector<uint8_t>(p, p + 6), 0};
-  }
-
-  Outcome WriteCoils(const uint8_t* p, std::size_t n) {
-    if (n < 7) return {{}, kExIllegalValue};
-    const uint16_t first = Get16(p + 2);
-    const uint16_t count = Get16(p + 4);
-    const uint8_t byteCount = p[6];
-    if (count < 1 || count > 1968 || byteCount != (count + 7) / 8 || n != 7u + byteCount) return {{}, kExIllegalValue};
-    if (uint8_t code = CheckBitWrite(first, count)) return {{}, code};
-    for (uint32_t i = 0; i < count; ++i)
-      SetBitLocked(static_cast<uint16_t>(first + i), (p[7 + i / 8] >> (i % 8)) & 1);
-    return {std::vector<uint8_t>(p, p + 6), 0};
-  }
-
-  // A bit of the maker's PLC V area is read as the word at the same address
-  // (bit 0 of its high byte), so a bit written there lands in the word too.
-  void SetBitLocked(uint16_t address, bool value) {
-    bits_[address] = value ? 1 : 0;
-    if (spec_.family == Family::PlcOrvan && address >= kPlcVFirst && kind_[address] == static_cast<uint8_t>(Kind::Param))
-      hold_[address] = value ? 0xFF00 : 0x0000;
-  }
-
-  // The maker's oscilloscope block request: station, 0x47, 0x25, 0x10,
-  // block n (1-40). Reply: station, 0x47, n high, n low, 200, then the 100
-  // points of the block, high byte first.
-  Outcome ScopeBlock(const uint8_t* p, std::size_t n) {
-    if (n != 6 || p[2] != 0x25 || p[3] != 0x10) return {{}, kExIllegalValue};
-    const uint16_t block = Get16(p + 4);
-    if (block < 1 || block > 40) return {{}, kExIllegalAddress};
-    const unsigned channel = (block - 1u) / 10u;
-    const unsigned first = kCaptureMemory + 1000u * channel + 100u * ((block - 1u) % 10u);
-    if (uint8_t code = RuleFor(first, 100, RequestKind::Read)) return {{}, code};
-    Outcome o;
-    o.payload = {station_, kFnScope, p[4], p[5], 200};
-    for (unsigned i = 0; i < 100; ++i) Put16(o.payload, hold_[first + i]);
-    return o;
-  }
-
-  // --- writes ---
-
-  bool InverterRunning() const {
-    const uint16_t st = hold_[kInvRunState] & 0xFF;
-    return st == 1 || st == 2;
-  }
-  bool InverterFault() const { return (hold_[kInvRunState] & 0xFF) > 2; }
-  bool ServoFault() const { return (hold_[kSrvStatus] & kStatusFault) != 0; }
-  bool ServoEnabled() const { return (hold_[kSrvEnable] & 0xFF) == 1 || servoOn_; }
-
-  uint8_t CheckWrite(uint16_t address, uint16_t value) const {
-    const auto k = static_cast<Kind>(kind_[address]);
-    if (k == Kind::None || k == Kind::Monitor || k == Kind::Memory) return kExIllegalAddress;
-    if (uint8_t code = RuleFor(address, 1, RequestKind::Write)) return code;
-    const ExceptionCodes& codes = family_.codes;
-    if (k == Kind::ReadOnly || (flags_[address] & kDefaultReadOnly)) return codes.readOnly;
-    if (IsServo()) {
-      if (address == kSrvCommand) {
-        static constexpr uint16_t kCommands[] = {0, 1, 2, 6, 7, 9, 10, 11};
-        if (std::find(std::begin(kCommands), std::end(kCommands), value) == std::end(kCommands)) return codes.outOfRange;
-        if (value == 9 && ServoFault()) return codes.fault;
-      }
-      if ((flags_[address] & kDefaultStop) && ServoEnabled()) return codes.running;
-    } else if (IsInverter()) {
-      if (Is200() && InverterFault() && !(address == kInvControl && value == 9)) return codes.fault;
-      if (address == kInvControl && (value == 0 || value == 7 || value > 11)) return codes.outOfRange;
-      if (address == kInvControl + 1 && value > 2) return codes.outOfRange;
-      if (address >= kInvControl + 5 && address <= kInvControl + 7 && value > 1) return codes.outOfRange;
-      if ((flags_[address] & kDefaultStop) && InverterRunning() && !TakesWhileRunning(spec_.code, address)) {
-        return codes.running;
-      }
-    }
-    auto it = limits_.find(address);
-    if (it != limits_.end()) {
-      const Limits& l = it->second;
-      const bool isSigned = l.hasMin && l.min < 0;
-      const int32_t v = isSigned ? static_cast<int16_t>(value) : static_cast<int32_t>(value);
-      if ((l.hasMin && v < l.min) || (l.hasMax && v > l.max)) return codes.outOfRange;
-    }
-    return 0;
-  }
-
-  void ApplyWrite(uint16_t address, uint16_t value) {
-    hold_[address] = value;
-    if (IsServo()) ServoWrite(address, value);
-    else if (IsInverter()) InverterWrite(address, value);
-  }
-
-  // --- servo behaviour ---
-
-  void Put32(uint16_t address, int32_t value) {
-    const auto u = static_cast<uint32_t>(value);
-    const auto lo = static_cast<uint16_t>(u & 0xFFFF);
-    const auto hi = static_cast<uint16_t>(u >> 16);
-    // Model 2 keeps the high word first in its live status pairs.
-    if (spec_.code == 2) {
-      hold_[address] = hi;
-      hold_[address + 1] = lo;
-    } else {
-      hold_[address] = lo;
-      hold_[address + 1] = hi;
-    }
-  }
-
-  void StopMotion() { motion_ = 0; }
-
-  void ServoDisable() {
-    hold_[kSrvEnable] = static_cast<uint16_t>(hold_[kSrvEnable] & 0xFF00);
-    servoOn_ = false;
-    hold_[kSrvTestMode] = 0;
-    angleLeft_ = 0;
-    homingLeft_ = 0;
-    StopMotion();
-  }
-
-  void ServoWrite(uint16_t address, uint16_t value) {
-    switch (address) {
-      case kSrvCommand:
-        ServoCommand(value);
-        break;
-      case kSrvEnable:
-        if ((value & 0xFF) == 1) {
-          if (ServoFault()) hold_[kSrvEnable] = 0;  // a drive in fault does not enable
-        } else {
-          ServoDisable();
-        }
-        break;
-      case kSrvHomingStart:
-        if (value == 3 && (hold_[kSrvEnable] & 0xFF) == 1 && !ServoFault()) {
-          hold_[kSrvStatus] = static_cast<uint16_t>(hold_[kSrvStatus] & ~kStatusHomed);
-          homingLeft_ = kPollsToComplete;
-        }
-        break;
-      case kSrvCaptureState:
-        if (value == 0) {
-          ArmCapture();
-        } else {
-          capture_.Stop();
-          hold_[kSrvCaptureState] = 1;
-        }
-        break;
-      case kSrvScopeEnable:
-        if (value == 0) capture_.Stop();
-        break;
-      case kSrvDiForce:
-        if (value & kForceEsp) ServoDisable();
-        if (value & kForceStop) StopMotion();
-        break;
-      case kSrvOrigin:
-        if (value == 1)
-          for (uint16_t a = kSrvRelPosition; a < kSrvRelPosition + 4; ++a) hold_[a] = 0;
-        break;
-      default:
-        break;
-    }
-    UpdateServoState();
-  }
-
-  void ServoCommand(uint16_t v) {
-    switch (v) {
-      case 0:
-        StopMotion();
-        break;
-      case 1:  // reset
-        SetAlarmLocked(0);
-        break;
-      case 2:  // servo off
-        servoOn_ = false;
-        hold_[kSrvTestMode] = 0;
-        angleLeft_ = 0;
-        StopMotion();
-        break;
-      case 6:
-      case 7:
-        if ((hold_[kSrvTestMode] & 0xFF) == 1 && !ServoFault()) {
-          motion_ = v == 6 ? 1 : -1;
-          if (inertiaRun_) {
-            // The inertia identification converges on the load's ratio.
-            constexpr int kLoadRatio = 300;
-            const int now = hold_[kSrvInertiaRatio];
-            const int step = std::clamp(kLoadRatio - now, -25, 25);
-            hold_[kSrvInertiaRatio] = static_cast<uint16_t>(now + step);
-          }
-        }
-        break;
-      case 9:  // servo on, in the jog / tuning mode
-        servoOn_ = true;
-        hold_[kSrvTestMode] = 1;
-        inertiaRun_ = (hold_[kSrvInertiaType] & 0xFF) != 0;
-        angleLeft_ = (hold_[kSrvAngleIdent] & 0xFF) != 0 && !inertiaRun_ ? kPollsToComplete : 0;
-        break;
-      case 10:  // restart
-        SetAlarmLocked(0);
-        ServoDisable();
-        break;
-      default:  // 11: apply rigidity
-        break;
-    }
-  }
-
-  void UpdateServoState() {
-    UpdateServoStatusBits();
-    Put32(kSrvMotorSpeed, motion_ * static_cast<int32_t>(hold_[kSrvJogSpeed]));
-    hold_[kSrvDoLevels] = static_cast<uint16_t>((hold_[kSrvDoLevels] & 0xFF00) | (hold_[kSrvDoForce] & 0x1F));
-  }
-
-  void UpdateServoStatusBits() {
-    uint16_t w = static_cast<uint16_t>(hold_[kSrvStatus] & (kStatusFault | kStatusHomed));
-    const bool fault = (w & kStatusFault) != 0;
-    if (!fault) w |= kStatusReady;
-    if (ServoEnabled()) w |= kStatusEnabled;
-    if (motion_ != 0) w |= kStatusRotating | kStatusSpeedReached;
-    else if (ServoEnabled()) w |= kStatusInPosition;
-    hold_[kSrvStatus] = w;
-  }
-
-  // --- inverter behaviour ---
-
-  void InverterWrite(uint16_t address, uint16_t value) {
-    if (address == kInvControl) {
-      InverterControl(value);
-    } else if (HasInverterScope() && address == kInvScopeControl && value == 0) {
-      hold_[kInvStreamOn] = 0;
-      hold_[kInvCaptureArm] = 0;
-      capture_.Stop();
-    } else if (HasInverterScope() && address == kInvCaptureArm) {
-      if (value == 1) ArmCapture();
-      else capture_.Stop();
-    }
-  }
-
-  void SetRunState(uint16_t state) {
-    hold_[kInvRunState] = static_cast<uint16_t>((hold_[kInvRunState] & 0xFF00) | state);
-  }
-
-  void InverterControl(uint16_t v) {
-    const bool fault = InverterFault();
-    const uint16_t state = hold_[kInvRunState] & 0xFF;
-    switch (v) {
-      case 1:
-        if (fault) break;
-        if (state == 0 && ((hold_[kInvIdentMethod] & 0xFF) == 1 || (hold_[kInvIdentMethod] & 0xFF) == 2))
-          identLeft_ = kPollsToComplete;
-        SetRunState(1);
-        break;
-      case 2:
-        if (!fault) SetRunState(2);
-        break;
-      case 8:
-        if (!fault) SetRunState((hold_[kInvDirection] & 0xFF) == 1 ? 2 : 1);
-        break;
-      case 3:
-      case 4:
-        if (!fault) SetRunState(0);
-        identLeft_ = 0;
-        jog_ = 0;
-        break;
-      case 5:
-      case 10:
-        if (!fault) {
-          jog_ = v == 5 ? 1 : 2;
-          SetRunState(jog_);
-        }
-        break;
-      case 6:
-      case 11:
-        if (jog_ == (v == 6 ? 1 : 2)) {
-          jog_ = 0;
-          SetRunState(0);
-        }
-        break;
-      case 9:
-        if (fault) SetRunState(0);
-        break;
-      default:
-        break;
-    }
-    UpdateInverterMonitors();
-  }
-
-  // With live values the output frequency keeps its value here and ramps
-  // toward the target on the next reads (LiveStep).
-  void UpdateInverterMonitors() {
-    const bool running = InverterRunning();
-    const uint16_t f = live_ ? hold_[0x1000] : running ? hold_[kInvTargetFreq] : 0;
-    SetInverterOutput(f, running);
-  }
-
-  void SetInverterOutput(uint16_t f, bool running) {
-    hold_[0x1000] = f;                                          // output frequency, 0.01 Hz
-    hold_[0x1001] = static_cast<uint16_t>(running ? 380u * f / 5000u : 0);  // output voltage
-    hold_[0x1002] = running ? 5 : 0;                            // output current, A
-    hold_[0x1013] = running ? 500 : 0;                          // AO1
-    hold_[0x1014] = running ? 500 : 0;                          // AO2
-    hold_[0x1015] = static_cast<uint16_t>(running ? f * 3u / 10u : 0);  // motor speed, rpm
-    hold_[0x1016] = hold_[0x1014];
-    hold_[0x1017] = hold_[0x1015];                              // output speed, rpm
-    hold_[0x1018] = 0;                                          // output current, 0.01 A, high word
-    hold_[0x1019] = running ? 500 : 0;
-    if (Is200()) {
-      hold_[0x101A] = 0;
-      hold_[0x101B] = running ? 500 : 0;
-    }
-  }
-
-  // --- live values ---
-
-  // One step of the live values (a read of the status words, or a Tick).
-  void LiveStep() {
-    ++liveStep_;
-    const uint32_t k = liveStep_;
-    if (IsInverter() && !Is200()) {
-      const bool running = InverterRunning();
-      const int target = running ? hold_[kInvTargetFreq] : 0;
-      int f = hold_[0x1000];
-      // A third of the way, at least 2.50 Hz a step.
-      const int step = std::max(250, std::abs(target - f) / 3);
-      f = f < target ? std::min(target, f + step) : std::max(target, f - step);
-      SetInverterOutput(static_cast<uint16_t>(f), running);
-      if (running) {
-        hold_[0x1002] = static_cast<uint16_t>(4 + k % 3);                  // A
-        hold_[0x1019] = static_cast<uint16_t>(450 + 10 * (k % 11));        // 0.01 A
-      }
-      hold_[0x1004] = static_cast<uint16_t>(535 + k % 11);                // bus voltage, V
-      hold_[0x1007] = static_cast<uint16_t>(35 + (k / 2) % 6);            // module temperature
-      hold_[0x100D] = static_cast<uint16_t>(200 + (37 * k) % 600);        // AI1
-      hold_[0x100E] = static_cast<uint16_t>(100 + (53 * k) % 400);        // AI2
-      hold_[0x100F] = static_cast<uint16_t>((29 * k) % 1000);             // AI3 / pulse input
-      hold_[0x1310] = static_cast<uint16_t>(30 + (k / 3) % 5);            // motor temperature
-    } else if (IsServo()) {
-      const bool turning = ServoEnabled() && !ServoFault();
-      int32_t speed = motion_ * static_cast<int32_t>(hold_[kSrvJogSpeed]);  // 0.1 r/min
-      if (turning && motion_ == 0) speed = 10000 + 25 * static_cast<int32_t>(k % 9);
-      Put32(kSrvMotorSpeed, speed);
-      Put32(0x0384, turning ? 20 + static_cast<int32_t>(k % 7) : 0);     // current, 0.1 A
-      Put32(kSrvBusVoltage, 308 + static_cast<int32_t>(k % 5));
-      // Position counters: pulses at 10000 a turn, the step taken as 0.1 s.
-      const int32_t pulses = speed * 10000 / 600 / 10;
-      for (uint16_t a : {kSrvRelPosition, uint16_t(0x038C), uint16_t(0x038E), uint16_t(0x0390)})
-        Put32(a, Get32(a) + pulses);
-      // DI1 (servo on) stays, one of DI2-DI5 lit in turn; DO1 (ready) while
-      // turning, beside the forced outputs.
-      hold_[0x039B] = static_cast<uint16_t>((hold_[0x039B] & 0xFF00) | 0x01 | (1u << (1 + k % 4)));
-      hold_[kSrvDoLevels] = static_cast<uint16_t>((hold_[kSrvDoLevels] & 0xFF00) | (hold_[kSrvDoForce] & 0x1F) |
-                                                  (turning ? 0x01 : 0x00));
-      UpdateServoStatusBits();
-    }
-  }
-
-  int32_t Get32(uint16_t address) const {
-    const uint32_t a = hold_[address], b = hold_[address + 1];
-    return static_cast<int32_t>(spec_.code == 2 ? (a << 16 | b) : (b << 16 | a));
-  }
-
-  const PlcDemoAddresses& PlcDemo() const { return spec_.code == 500 ? kPlcDemo500 : kPlcDemoMaker; }
-
-  // A read of the PLC demo memory: the counter counts, the float swings
-  // (a sine of amplitude 100, 0.01 resolution), the bit toggles.
-  void PlcDemoRead(uint32_t first, uint32_t count, bool bits) {
-    const PlcDemoAddresses& d = PlcDemo();
-    const auto covers = [&](uint32_t a) { return a >= first && a < first + count; };
-    if (bits) {
-      if (covers(d.bit)) bits_[d.bit] = bits_[d.bit] ? 0 : 1;
-      return;
-    }
-    if (covers(d.counter)) ++hold_[d.counter];
-    if (covers(d.floatLow) || covers(d.floatLow + 1u)) {
-      ++plcFloatStep_;
-      const float v = static_cast<float>(std::round(10000.0 * std::sin(plcFloatStep_ * 0.7)) / 100.0);
-      uint32_t u = 0;
-      std::memcpy(&u, &v, sizeof u);
-      hold_[d.floatLow] = static_cast<uint16_t>(u & 0xFFFF);
-      hold_[d.floatLow + 1u] = static_cast<uint16_t>(u >> 16);
-    }
-  }
-
-  // --- alarms ---
-
-  // The fault is recorded whole (drivesim/AlarmRecords.h) with the values
-  // the drive had before the fault stopped it.
-  void RecordAlarmLocked(uint16_t code) {
-    const auto word = [this](uint16_t a) { return hold_[a]; };
-    for (const auto& [address, value] : AlarmRecordWrites(spec_.code, LiveAlarmRecord(spec_.code, code, word), word))
-      hold_[address] = value;
-  }
-
-  void SetAlarmLocked(uint16_t code) {
-    if (code != 0) RecordAlarmLocked(code);
-    if (IsServo()) {
-      if (code != 0) {
-        hold_[kSrvStatus] |= kStatusFault;
-        ServoDisable();
-        capture_.Stop();
-      } else {
-        hold_[kSrvStatus] = static_cast<uint16_t>(hold_[kSrvStatus] & ~kStatusFault);
-      }
-      UpdateServoState();
-    } else if (IsInverter()) {
-      if (code != 0) {
-        SetRunState(kRunFault);
-        identLeft_ = 0;
-        jog_ = 0;
-      } else if (InverterFault()) {
-        SetRunState(0);
-      }
-      UpdateInverterMonitors();
-    }
-  }
-
-  // --- live processes ---
-
-  void AdvanceHoming() {
-    if (homingLeft_ > 0 && --homingLeft_ == 0) hold_[kSrvStatus] |= kStatusHomed;
-  }
-
-  void AdvanceAngleIdent() {
-    if (angleLeft_ > 0 && --angleLeft_ == 0) {
-      // Identified: the drive leaves the mode and clears So-25.
-      hold_[kSrvTestMode] = 0;
-      hold_[kSrvAngleIdent] = 0;
-      servoOn_ = false;
-      StopMotion();
-      UpdateServoState();
-    }
-  }
-
-  void AdvanceParamIdent() {
-    if (identLeft_ > 0 && --identLeft_ == 0) {
-      // Identified motor data: F815-F817, F907-F910.
-      static constexpr RegValue kResults[] = {{0x080F, 125}, {0x0810, 30}, {0x0811, 45},
-                                              {0x0907, 150}, {0x0908, 220}, {0x0909, 35}, {0x090A, 1200}};
-      for (const auto& r : kResults) hold_[r.address] = r.value;
-      hold_[kInvIdentMethod] = 0;
-      SetRunState(0);
-      UpdateInverterMonitors();
-    }
-  }
-
-  // --- triggered capture ---
-
-  static unsigned ServoObject(uint16_t word) { return word > 0 ? word - 1u : 0u; }
-
-  // Arms a capture with the configuration the registers hold now.
-  void ArmCapture() {
-    CaptureConfig c;
-    if (IsServo()) {
-      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = ServoObject(hold_[kSrvScopeObjects + ch]);
-      c.periodUs = 100u * std::max<uint16_t>(1, hold_[kSrvCaptureTime]);
-      captureTrigger_ = ServoObject(hold_[kSrvCaptureTime + 1] & 0xFF);
-      c.triggerValue = static_cast<int16_t>(hold_[kSrvCaptureTime + 2]);
-      c.mode = hold_[kSrvCaptureTime + 3] & 0xFF;
-    } else {
-      for (unsigned ch = 0; ch < 4; ++ch) captureObjects_[ch] = hold_[kInvScopeObjects + ch];
-      c.periodUs = hold_[kInvCaptureTime];
-      captureTrigger_ = hold_[kInvCaptureTime + 5] & 0xFF;
-      c.triggerValue = static_cast<int16_t>(hold_[kInvCaptureTime + 6]);
-      c.mode = hold_[kInvCaptureTime + 7] & 0xFF;
-    }
-    capture_.Arm(c, waveClock_.NowMs());
-  }
-
-  // Takes the capture's samples due on the clock; a completed capture goes
-  // to the capture memory and raises the ready value.
-  void UpdateCapture() {
-    if (!HasCapture() || !capture_.running() || !capture_.Advance(waveClock_.NowMs(), *this)) return;
-    const auto& points = capture_.points();
-    for (unsigned ch = 0; ch < 4; ++ch)
-      std::copy(points[ch].begin(), points[ch].end(), hold_.begin() + kCaptureMemory + kCapturePoints * ch);
-    if (IsServo()) hold_[kSrvCaptureState] = 1;
-    else hold_[kInvCaptureArm] = 0;
-  }
-
-  // CaptureSignals: a channel samples what it would stream; the trigger
-  // object is sampled as the first channel showing it, else as its own
-  // wave.
-  uint16_t Channel(unsigned ch, double tMs) const override {
-    return StreamWord(ch, captureObjects_[ch], tMs, IsServo());
-  }
-  int16_t Trigger(double tMs) const override {
-    for (unsigned ch = 0; ch < 4; ++ch)
-      if (captureObjects_[ch] == captureTrigger_) return static_cast<int16_t>(Channel(ch, tMs));
-    return static_cast<int16_t>(ObjectWord(ObjectWave(captureTrigger_, 0), captureTrigger_, tMs, IsServo()));
-  }
-
-  // The stream's word of channel `ch` (0..3) at `t`: its own generator, or
-  // the wave of its object; a servo's speed objects stream 0.1 rpm while
-  // 0x005A (the speed precision) is 0.
-  uint16_t StreamWord(unsigned ch, unsigned object, double t, bool servoObjects) const {
-    if (waves_[ch]) return WaveWord(*waves_[ch], t);
-    return ObjectWord(ObjectWave(object, ch), object, t, servoObjects);
-  }
-  uint16_t ObjectWord(const WaveSpec& wave, unsigned object, double t, bool servoObjects) const {
-    int32_t v = WaveValue(wave, t);
-    if (servoObjects && (object == 3 || object == 4) && hold_[kSrvSpeedPrecision] == 0)
-      v = std::clamp(v * 10, -32000, 32000);
-    return static_cast<uint16_t>(v & 0xFFFF);
-  }
-
-  void NextStreamSample(uint16_t objectBase, bool servoObjects) {
-    const double t = waveClock_.NextSampleMs();
-    for (unsigned ch = 0; ch < 4; ++ch) {
-      unsigned object = hold_[objectBase + ch];
-      if (servoObjects) object = object > 0 ? object - 1 : 0;
-      stream_[ch] = StreamWord(ch, object, t, servoObjects);
-    }
-  }
-
-  // Model 200's scope objects: pressures (0.1 bar, unsigned) and speeds at
-  // 0x1020-0x1023; the long frame's bus voltage (0x1004), pump speed
-  // (0x1017) and output current (0x101A-0x101B, 0.01 A, high word first)
-  // move too when the stream reads the long frame.
-  void NextDrive200Sample(bool longFrame) {
-    const double t = waveClock_.NextSampleMs();
-    const auto word = [&](unsigned k, const WaveSpec& w) {
-      return waves_[k] ? WaveWord(*waves_[k], t) : WaveWord(w, t);
-    };
-    hold_[0x1020] = word(0, {WaveShape::Sine, 100, 500, 900});
-    hold_[0x1021] = word(1, {WaveShape::Sine, 80, 450, 1300});
-    hold_[0x1022] = word(2, {WaveShape::Sine, 1000, 0, 1100});
-    hold_[0x1023] = word(3, {WaveShape::Square, 800, 200, 2000});
-    if (!longFrame) return;
-    hold_[0x1004] = WaveWord({WaveShape::Sine, 15, 540, 400}, t);
-    hold_[0x1017] = WaveWord({WaveShape::Ramp, 1500, 0, 3000}, t);
-    const int32_t current = static_cast<int32_t>(std::lround(2000 + 1500 * std::sin(t / 250.0)));
-    hold_[0x101A] = static_cast<uint16_t>(static_cast<uint32_t>(current) >> 16);
-    hold_[0x101B] = static_cast<uint16_t>(current & 0xFFFF);
-  }
-
-  bool ServoStreaming() const { return IsServo() && hold_[kSrvScopeEnable] == 3; }
-  bool InverterStreaming() const { return HasInverterScope() && hold_[kInvStreamOn] == 1; }
-
-  // Side effects of a read: polls advance the processes they watch, stream
-  // reads take the next sample.
-  void OnRead(uint16_t first, uint16_t count) {
-    auto covers = [&](uint16_t r) { return r >= first && r < first + static_cast<uint32_t>(count); };
-    if (live_ && !IsPlc() && (covers(IsServo() ? 0x0384 : 0x1000))) LiveStep();
-    if (live_ && IsPlc()) PlcDemoRead(first, count, false);
-    if (IsServo()) {
-      if (covers(kSrvStatus)) AdvanceHoming();
-      if (covers(kSrvTestMode)) AdvanceAngleIdent();
-      if (ServoStreaming() && covers(kSrvStreamBase)) NextStreamSample(kSrvScopeObjects, true);
-    } else if (IsInverter()) {
-      if (covers(kInvIdentMethod)) AdvanceParamIdent();
-      if (InverterStreaming() && covers(kInvStreamBase)) NextStreamSample(kInvScopeObjects, false);
-      if (Is200() && (covers(0x1020) || covers(0x1023))) NextDrive200Sample(first == 0x1000 && count == 36);
-    }
-  }
-
-  uint16_t ReadHolding(uint16_t address) const {
-    if (terminals_ && (address == kInputTerminals || address == kOutputTerminals)) {
-      const TerminalWords w = TerminalWordsAt(*terminals_, waveClock_.NowMs());
-      return address == kInputTerminals ? w.inputs : w.outputs;
-    }
-    if (ServoStreaming() && address >= kSrvStreamBase && address < kSrvStreamBase + 4)
-      return stream_[address - kSrvStreamBase];
-    if (InverterStreaming() && address >= kInvStreamBase && address < kInvStreamBase + 4)
-      return stream_[address - kInvStreamBase];
-    return hold_[address];
-  }
-
-  const ModelSpec& spec_;
-  const FamilySpec& family_;
-  const uint8_t station_;
   mutable std::mutex mu_;
-
-  std::vector<uint16_t> hold_;
-  std::vector<uint8_t> kind_;
-  std::vector<uint8_t> flags_;
-  std::unordered_map<uint16_t, Limits> limits_;
-  std::vector<uint8_t> bits_, bitKind_;
-  std::vector<uint16_t> input_;
-  std::vector<uint8_t> inputKind_;
-
-  std::vector<Rule> rules_;
-  Fault fault_;
-  std::optional<ProgramMemory> memory_;  // servo drives
-  uint64_t requests_ = 0;
-
-  // Servo state beyond the registers.
-  bool servoOn_ = false;     // on through the command register (jog / tuning mode)
-  bool inertiaRun_ = false;  // that mode is an inertia identification
-  int motion_ = 0;           // -1 reverse, 0 still, 1 forward
-  // Inverter state beyond the registers.
-  uint16_t jog_ = 0;         // 1 forward jog, 2 reverse jog
-  // Polls left until a running process completes (0: not running).
-  unsigned homingLeft_ = 0, angleLeft_ = 0, identLeft_ = 0;
-  CaptureEngine capture_;
-  std::array<unsigned, 4> captureObjects_{};  // the armed capture's channel objects
-  unsigned captureTrigger_ = 0;               // and its trigger object
-  std::array<Fault, 3> captureFaults_;        // by CaptureRequest
-  uint16_t stream_[4] = {};
-  WaveClock waveClock_;
-  std::array<std::optional<WaveSpec>, 4> waves_;
-  std::optional<TerminalSpec> terminals_;  // SetTerminalPattern
-  bool live_ = false;         // SetLiveValues
-  uint32_t liveStep_ = 0;     // live steps taken
-  uint32_t plcFloatStep_ = 0; // reads of the PLC demo float
+  RegisterSpace regs_;
+  WaveClock clock_;
+  DriveScope scope_;
+  std::unique_ptr<Behaviour> behaviour_;
+  ModbusServer server_;
 };
 
 }  // namespace
