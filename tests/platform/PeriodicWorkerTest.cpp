@@ -5,6 +5,7 @@
 #include "platform/PeriodicWorker.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
+#include "support/TestGate.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,6 @@ using platform::PeriodicTick;
 using platform::PeriodicWorker;
 using namespace std::chrono_literals;
 
-// A gate a tick or command waits at until the test opens it.
-class PeriodicGate {
- public:
-  void Enter() {
-    std::unique_lock lock(m_);
-    entered_ = true;
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return open_; });
-  }
-  bool AwaitEntered() {
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, 60s, [this] { return entered_; });
-  }
-  void Open() {
-    std::lock_guard lock(m_);
-    open_ = true;
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool entered_ = false;
-  bool open_ = false;
-};
 
 // What ran on the worker, in order; read by the test thread.
 class PeriodicLog {
@@ -216,7 +192,7 @@ TEST_F(PeriodicWorkerTest, QueuedCommandsRunInOrderBetweenTicks) {
     testsupport::ManualClock clock;
     PeriodicLog log;
     std::vector<std::string> delivered;
-    PeriodicGate gate;
+    TestGate gate;
     const auto logged = [&](const std::string& name) {
       log.Add(name);
       return PeriodicResult{false, [&delivered, name] { delivered.push_back(name); }, {}};
@@ -273,7 +249,7 @@ TEST_F(PeriodicWorkerTest, StopWithCommandsPending) {
     testsupport::ManualClock clock;
     PeriodicLog log;
     std::vector<std::string> delivered;
-    PeriodicGate gate;
+    TestGate gate;
     const auto command = [&](const std::string& name) {
       return [&log, &delivered, name] {
         log.Add(name);
@@ -309,7 +285,7 @@ TEST_F(PeriodicWorkerTest, StopWithCommandsPending) {
 // before it still run and deliver; then its own delivery runs on the owner
 // (Running false there) and its announcement on the worker after it.
 TEST_F(PeriodicWorkerTest, AResultThatEndsTheWorkerLetsQueuedCommandsRunFirst) {
-  PeriodicGate gate;
+  TestGate gate;
   PeriodicWorker worker(clock_);
   bool runningInEnd = true;
   std::atomic<bool> postAfterEnd{true};

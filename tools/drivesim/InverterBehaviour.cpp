@@ -19,8 +19,6 @@ namespace drivesim::detail {
 
 namespace {
 
-constexpr uint8_t kFnWriteMultiple = 0x10;
-
 // Model 200 changes its inertia and speed-loop gains (F809-F814) while it
 // runs, whatever stop ranges or table rows say; its speed-loop page writes
 // them to a running drive and then reports the enabled state.

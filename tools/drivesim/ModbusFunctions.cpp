@@ -15,13 +15,6 @@ namespace drivesim::detail {
 
 namespace {
 
-constexpr uint8_t kFnReadCoils = 0x01;
-constexpr uint8_t kFnReadDiscrete = 0x02;
-constexpr uint8_t kFnReadInput = 0x04;
-constexpr uint8_t kFnWriteCoil = 0x05;
-constexpr uint8_t kFnWriteCoils = 0x0F;
-constexpr uint8_t kFnWriteMultiple = 0x10;
-
 constexpr uint8_t kExIllegalFunction = 1;
 constexpr uint8_t kExIllegalAddress = 2;
 constexpr uint8_t kExIllegalValue = 3;

@@ -3,6 +3,7 @@
 #include "drivesim/Behaviour.h"
 
 #include "comm/core/ModbusFrame.h"
+#include "drivesim/RegisterNames.h"
 #include "drivesim/RegisterSpace.h"
 
 #include <cmath>
@@ -11,13 +12,6 @@
 namespace drivesim::detail {
 
 namespace {
-
-constexpr uint8_t kFnReadCoils = 0x01;
-constexpr uint8_t kFnReadDiscrete = 0x02;
-constexpr uint8_t kFnReadInput = 0x04;
-constexpr uint8_t kFnWriteCoil = 0x05;
-constexpr uint8_t kFnWriteCoils = 0x0F;
-constexpr uint8_t kFnWriteMultiple = 0x10;
 
 constexpr uint16_t kPlcVFirst = 100;  // V area of the maker's PLCs
 

@@ -1,11 +1,19 @@
 #pragma once
-// Addresses of the registers the simulated drives act on, and the bits of
-// the servo status word, shared by the behaviours, the processes and the
-// oscilloscope.
+// Addresses of the registers the simulated drives act on, the bits of the
+// servo status word and the Modbus function codes, shared by the server,
+// the behaviours, the processes and the oscilloscope.
 
 #include <cstdint>
 
 namespace drivesim::detail {
+
+// Modbus function codes the drives answer.
+inline constexpr uint8_t kFnReadCoils = 0x01;
+inline constexpr uint8_t kFnReadDiscrete = 0x02;
+inline constexpr uint8_t kFnReadInput = 0x04;
+inline constexpr uint8_t kFnWriteCoil = 0x05;
+inline constexpr uint8_t kFnWriteCoils = 0x0F;
+inline constexpr uint8_t kFnWriteMultiple = 0x10;
 
 // Servo registers with behaviour.
 inline constexpr uint16_t kSrvInertiaType = 0x0008;     // Po008

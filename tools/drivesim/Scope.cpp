@@ -11,8 +11,6 @@ namespace drivesim::detail {
 
 namespace {
 
-constexpr uint8_t kFnWriteMultiple = 0x10;
-
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 unsigned ServoObject(uint16_t word) { return word > 0 ? word - 1u : 0u; }

@@ -19,8 +19,6 @@ namespace drivesim::detail {
 
 namespace {
 
-constexpr uint8_t kFnWriteMultiple = 0x10;
-
 constexpr uint16_t kForceEsp = 0x1000;   // DI function 12
 constexpr uint16_t kForceStop = 0x0200;  // DI function 9
 

@@ -626,7 +626,15 @@ void SettingPage::SetValue(int id, double value) {
   const auto k = static_cast<std::size_t>(i);
   const ValueSpec& v = spec_.values[k];
   Set(v, value);
-  State& s = states_[k];
+  ShowStored(k);
+  SyncSavedTexts();
+}
+
+// The control of value `i` shows what the value holds now, and that is its
+// last-seen copy.
+void SettingPage::ShowStored(std::size_t i) {
+  const ValueSpec& v = spec_.values[i];
+  State& s = states_[i];
   if (v.kind == Kind::List) {
     s.selection = ShowIndex(v);
   } else {
@@ -634,7 +642,6 @@ void SettingPage::SetValue(int id, double value) {
     s.textCopy = s.text;
   }
   s.copy = Get(v);
-  SyncSavedTexts();
 }
 
 // Every step succeeded: what was read goes into the values at once, and the
@@ -664,16 +671,7 @@ void SettingPage::Commit(const std::vector<ReadBlock>& reads) {
   }
   if (!read) return;
   for (std::size_t i = 0; i < staged.size(); ++i) {
-    const ValueSpec& v = spec_.values[i];
-    if (!Active(v) || !staged[i]) continue;
-    State& s = states_[i];
-    if (v.kind == Kind::List) {
-      s.selection = ShowIndex(v);
-    } else {
-      s.text = Format(v, Get(v));
-      s.textCopy = s.text;
-    }
-    s.copy = Get(v);
+    if (Active(spec_.values[i]) && staged[i]) ShowStored(i);
   }
   SyncSavedTexts();
 }

@@ -212,6 +212,7 @@ class SettingPage {
   std::optional<Ending> PageStep(const Step& step, const Plan& plan, const std::vector<std::size_t>& written,
                                  const LockFacts& facts);
   void Commit(const std::vector<ReadBlock>& reads);
+  void ShowStored(std::size_t i);
   const Plan* PlanOf(std::span<const Plan> plans, int button) const;
   std::vector<std::size_t> WrittenBy(std::span<const Step> steps) const;
   bool Say(const Text2& t) const;

@@ -66,8 +66,11 @@ TEST(PageKinds, TabSetsByLineAndModel) {
       {"ISM1", 1, 100, "ISMS", {"CISMMPFormView1/0/0", "CISMEPFormView1/1/1"}, ""},
       {"ISM1", 1, 103, "ISMS", {"CISMMPFormView1/0/0"}, ""},
       {"ISM1", 1, 107, "ISMS", {"CISMMPFormView1/0/0"}, ""},
+      // The table lists every tab of the line; which of them a model shows
+      // is the forms' own descriptors' business (tests/pages/ui
+      // SettingPageShellTest: model 107 opens without the phase-loss tab).
       {"SMSPT", 1, 107, "IMSPT",
-       {"CIMSPTOLFormView/1/0", "CIMSPTOHFormView/3/2", "CIMSPTSWFormView/4/3", "CIMSPTZCDFormView/5/4",
+       {"CIMSPTOLFormView/1/0", "CIMSPTPLFormView/2/1", "CIMSPTOHFormView/3/2", "CIMSPTSWFormView/4/3", "CIMSPTZCDFormView/5/4",
         "CIMSPTOPFormView/6/0"}, ""},
       {"SMSPT", 0, 2, "SMSPT", {"CSMSPTFormView/1/0", "CSMSPTSMFormView/2/1", "CSMSPTBOFormView/6/0"}, ""},
       {"SMSCL", 0, 2, "SMSCL", {"CSMSCLLIFormView/3/3"}, ""},

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 #include "support/ServeUntil.h"
+#include "support/TestGate.h"
 
 namespace {
 
@@ -27,34 +28,6 @@ using monitor::ScanWorker;
 using monitor::TickResult;
 using runtime::MonitorOwner;
 using namespace std::chrono_literals;
-
-// Serves the owner thread's events until `done` holds (long upper bound).
-
-// A gate a tick waits at until the test opens it.
-class Gate {
- public:
-  void Enter() {
-    std::unique_lock lock(m_);
-    entered_ = true;
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return open_; });
-  }
-  bool AwaitEntered() {
-    std::unique_lock lock(m_);
-    return cv_.wait_for(lock, 60s, [this] { return entered_; });
-  }
-  void Open() {
-    std::lock_guard lock(m_);
-    open_ = true;
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool entered_ = false;
-  bool open_ = false;
-};
 
 class ScanWorkerTest : public ::testing::Test {
  protected:
@@ -167,7 +140,7 @@ TEST_F(ScanWorkerTest, ATickThatEndsTheScanClearsTheEntryBeforeItsDelivery) {
 }
 
 TEST_F(ScanWorkerTest, StopWaitsForATickInFlightAndDropsWhatItDelivers) {
-  Gate gate;
+  TestGate gate;
   bool delivered = false;
   auto scan = std::make_unique<ScanWorker>(MonitorOwner::SystemStatus, clock_);
   ASSERT_TRUE(scan->Start(1000ms, [&](const ScanTick& t) {
@@ -191,7 +164,7 @@ TEST_F(ScanWorkerTest, StopWaitsForATickInFlightAndDropsWhatItDelivers) {
 }
 
 TEST_F(ScanWorkerTest, DestroyingTheWorkerDuringATickIsSafe) {
-  Gate gate;
+  TestGate gate;
   int delivered = 0;
   {
     ScanWorker scan(MonitorOwner::ControlPanel, clock_);
@@ -294,7 +267,7 @@ TEST_F(ScanWorkerTest, TheEndingTicksAnnouncementComesFromTheWorkerAfterItsDeliv
 }
 
 TEST_F(ScanWorkerTest, AStopDuringTheEndingTickDropsItsDeliveryAndAnnouncement) {
-  Gate gate;
+  TestGate gate;
   bool delivered = false;
   std::atomic<bool> announced{false};
   ScanWorker scan(MonitorOwner::SystemStatus, clock_);
