@@ -91,7 +91,9 @@ TEST(SampleStore, BatchesStoreWhatFitsAndReportTheFullStore) {
 // at the count it read holds that index's values in all four channels.
 TEST(SampleStore, ReadersSeeOnlyCompleteSamples) {
   SampleStore& s = Store();
-  s.Reset(Four(0), 62.0f);
+  // The start slot follows the samples' rule too (x 0), so a reader that
+  // runs before the first Append finds it as complete as any other.
+  s.Reset(Four(0), 0.0f);
   constexpr int kSamples = 200'000;
   std::atomic<bool> bad{false};
   std::thread reader([&] {
