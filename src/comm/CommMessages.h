@@ -3,6 +3,7 @@
 // Chinese caption of each box ("提示" unless the text says otherwise). The
 // English box always reads "Remind".
 
+#include "comm/core/CommTexts.h"
 #include "platform/MessageService.h"
 
 #include <QString>
@@ -12,17 +13,18 @@ namespace commtext {
 inline msg::Bilingual B(const char* zh, const char* en, const char* zhCaption = "提示") {
   return msg::MakeBilingual(QString::fromUtf8(zh), QString::fromUtf8(en), zhCaption);
 }
+inline msg::Bilingual B(Text text, const char* zhCaption = "提示") { return B(text.zh, text.en, zhCaption); }
 
 // Guards and exchange failures of the register operations.
 inline msg::Bilingual TypeMismatch() { return B("当前工程与驱动器类型不匹配！", "The current project does not match the drive type!"); }
-inline msg::Bilingual NoDtu() { return B("请连接驱动器！", "Please Connect With drive!"); }
+inline msg::Bilingual NoDtu() { return B(kConnectDrive); }
 inline msg::Bilingual Unreachable() { return B("无法建立HTTP链接！", "Unable to create HTTP link!"); }
 inline msg::Bilingual Unreadable() { return B("服务器数据解析错误！", "Server data parsing error!"); }
 inline msg::Bilingual CheckError() { return B("校验出错！", "Error checking!"); }
 inline msg::Bilingual ReadRefused() { return B("通讯异常，请重试！", "Communication failed!"); }
 inline msg::Bilingual CommFailed() { return B("通讯失败！", "Communication failed!"); }
 inline msg::Bilingual BlockRefusedTransfer() { return B("网络异常，请重试！", "Communication failed!"); }
-inline msg::Bilingual CommError() { return B("通讯错误！", "Communication Error!", "错误"); }
+inline msg::Bilingual CommError() { return B(kCommError, "错误"); }
 
 // Serial port.
 inline msg::Bilingual PortMissing() { return B("指定的通讯口不存在", "Specified communication port does not exist!", "错误"); }
@@ -39,9 +41,9 @@ inline msg::Bilingual SerialClosed() { return B("串口已关闭！请检查！"
 inline msg::Bilingual StreamTimeout() { return B("通讯超时！请检查！", "Communication timeout! Please check it!", "错误"); }
 
 // Device Connect and the run commands.
-inline msg::Bilingual StopScopeFirst() { return B("请先停止示波器！", "Please stop the oscilloscope first!"); }
-inline msg::Bilingual StopMonitorFirst() { return B("请先停止监控扫描！", "Please stop status monitoring!"); }
-inline msg::Bilingual ExitIoForceFirst() { return B("请先退出IO强制模式！", "Please exit the IO enforcement mode!"); }
+inline msg::Bilingual StopScopeFirst() { return B(kStopScope); }
+inline msg::Bilingual StopMonitorFirst() { return B(kStopMonitoring); }
+inline msg::Bilingual ExitIoForceFirst() { return B(kExitIoForce); }
 inline msg::Bilingual LogInFirst() { return B("请先登录！", "Please log in first!"); }
 inline msg::Bilingual FirstConnection() {
   return B("首次连接,请进入DTU设置界面操作！", "The first connection, please enter the DTU setting interface!");
@@ -50,8 +52,8 @@ inline msg::Bilingual DtuIdAbnormal() { return B("DTU ID异常！", "DTU ID is a
 inline msg::Bilingual ConnectionFailed() { return B("连接失败！", "Connection failed!"); }
 inline msg::Bilingual ConnectSucceeded() { return B("设备连接成功！", "Device connection successfully!"); }
 inline msg::Bilingual DeviceNotRecognized() { return B("设备类型未识别！", "Device type not recognized!"); }
-inline msg::Bilingual StopOtherOperation() { return B("请先停止其他操作！", "Please stop other operation!"); }
-inline msg::Bilingual CommErrorCheck() { return B("通讯错误，请检查！", "Communication Error!"); }
+inline msg::Bilingual StopOtherOperation() { return B(kStopOtherOperation); }
+inline msg::Bilingual CommErrorCheck() { return B(kCommErrorCheck); }
 inline msg::Bilingual StopSent() { return B("停机指令已发送！", "The Stop command has been sent!"); }
 inline msg::Bilingual F201Invalid() {
   return B("操作无效，请修改F201设置！", "The operation is not valid. Please modify the F201 settings!");

@@ -1,5 +1,7 @@
 #include "core/LockTable.h"
 
+#include "comm/core/CommTexts.h"
+
 #include <iterator>
 
 namespace runtime {
@@ -12,29 +14,31 @@ struct Row {
   LockText text;
 };
 
-constexpr LockText kScopeText{"请先停止示波器！", "Please stop the oscilloscope first!"};
-constexpr LockText kMonitoringText{"请先停止监控扫描！", "Please stop status monitoring!"};
+constexpr LockText Of(commtext::Text t) { return {t.zh, t.en}; }
+
+constexpr LockText kScopeText = Of(commtext::kStopScope);
+constexpr LockText kMonitoringText = Of(commtext::kStopMonitoring);
 
 // In the order of Lock.
 constexpr Row kTable[] = {
-    {Lock::Fault, [](const LockInput& i) { return i.flags.driveFault; }, {"驱动器故障！", "Mechanical malfunction!"}},
+    {Lock::Fault, [](const LockInput& i) { return i.flags.driveFault; }, Of(commtext::kDriveFault)},
     {Lock::Scope, [](const LockInput& i) { return i.flags.Oscilloscope(); }, kScopeText},
     {Lock::ScopeOrTrace, [](const LockInput& i) { return i.flags.scopeRunning || i.flags.ioTraceRunning; },
      kScopeText},
     {Lock::Monitoring, [](const LockInput& i) { return i.flags.Monitoring(); }, kMonitoringText},
     {Lock::IoForce, [](const LockInput& i) { return i.flags.ioForceMode; },
-     {"请先退出IO强制模式！", "Please exit the IO enforcement mode!"}},
+     Of(commtext::kExitIoForce)},
     {Lock::Connected, [](const LockInput& i) { return !i.flags.driveConnected; },
-     {"请连接驱动器！", "Please Connect With drive!"}},
+     Of(commtext::kConnectDrive)},
     {Lock::Transferring, [](const LockInput& i) { return i.flags.paramTransferOpen; }, {}},
     {Lock::Motion, [](const LockInput& i) { return i.flags.OtherOperation(); }, {}},
     {Lock::StatusScan, [](const LockInput& i) { return i.flags.statusMonitorRunning; },
-     {"请先停止系统状态监控扫描！", "Please stop system status monitoring!"}},
+     Of(commtext::kStopSystemMonitoring)},
     {Lock::IoMonitor, [](const LockInput& i) { return i.flags.ioMonitorRunning; }, kMonitoringText},
     {Lock::IoScan, [](const LockInput& i) { return i.flags.ioMonitorRunning; },
      {"请先停止IO监控扫描！", "Please stop IO status monitoring!"}},
     {Lock::OtherOperation, [](const LockInput& i) { return i.flags.OtherOperation(); },
-     {"请先停止其他操作！", "Please stop other operation!"}},
+     Of(commtext::kStopOtherOperation)},
     {Lock::Downloading, [](const LockInput& i) { return i.downloading; }, {"正在下载参数！", "Downloading parameters!"}},
     {Lock::Comparing, [](const LockInput& i) { return i.comparing; },
      {"正在参数对比，请稍后再试！", "Parameters contrasting..., please try later!"}},
@@ -49,6 +53,7 @@ constexpr Row kTable[] = {
      {"请关闭原点回归模块的'伺服ON'状态！", "Please close Home return module's 'Servo ON' status!"}},
     {Lock::HomingRun, [](const LockInput& i) { return i.flags.homingRunning; },
      {"请先停止原点回归操作！", "Please stop home return operation!"}},
+    {Lock::ServoConnected, [](const LockInput& i) { return !i.flags.driveConnected; }, Of(commtext::kConnectServo)},
 };
 static_assert(std::size(kTable) == kLockKinds);
 
@@ -82,6 +87,13 @@ std::optional<Lock> FirstHeld(std::span<const Lock> family, const LockInput& inp
     if (IsLocked(lock, input)) return lock;
   }
   return std::nullopt;
+}
+
+std::optional<msg::Bilingual> Refusal(std::span<const Lock> family, const LockInput& input) {
+  const std::optional<Lock> held = FirstHeld(family, input);
+  if (!held) return std::nullopt;
+  const LockText t = TextOfLock(*held);
+  return msg::MakeBilingual(QString::fromUtf8(t.zh), QString::fromUtf8(t.en));
 }
 
 }  // namespace runtime

@@ -7,6 +7,7 @@
 // families beside their code; this file holds the checks and the texts.
 
 #include "core/Interlocks.h"
+#include "platform/MessageService.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,8 +36,9 @@ enum class Lock : uint8_t {
   MotorTuneServoOn,  // the motor tuning module holds Servo ON
   HomingServoOn,     // the homing module holds Servo ON
   HomingRun,         // a homing run was started and has not ended
+  ServoConnected,    // no drive connected (the triggered capture's servo text)
 };
-inline constexpr int kLockKinds = 20;
+inline constexpr int kLockKinds = 21;
 
 // What the checks test: the snapshot and the asker's own facts.
 struct LockInput {
@@ -59,5 +61,9 @@ LockText TextOfLock(Lock lock);
 
 // The first lock of `family` that holds under `input`; nullopt when none.
 std::optional<Lock> FirstHeld(std::span<const Lock> family, const LockInput& input);
+
+// The message box of the first lock of `family` that holds (caption "提示");
+// nullopt when none holds. For families of locks with texts of their own.
+std::optional<msg::Bilingual> Refusal(std::span<const Lock> family, const LockInput& input);
 
 }  // namespace runtime

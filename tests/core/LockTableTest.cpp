@@ -35,7 +35,9 @@ struct FactRow {
 
 const std::vector<FactRow>& FactRows() {
   static const std::vector<FactRow> rows = {
-      {"not connected", [](LockInput& i) { i.flags.driveConnected = false; }, {Lock::Connected}},
+      {"not connected",
+       [](LockInput& i) { i.flags.driveConnected = false; },
+       {Lock::Connected, Lock::ServoConnected}},
       {"fault", [](LockInput& i) { i.flags.driveFault = true; }, {Lock::Fault}},
       {"scope", [](LockInput& i) { i.flags.scopeRunning = true; }, {Lock::Scope, Lock::ScopeOrTrace}},
       {"aux scope", [](LockInput& i) { i.flags.auxScopeRunning = true; }, {Lock::Scope}},
@@ -116,6 +118,7 @@ TEST(LockTableTest, EveryLockHasItsTextInBothLanguages) {
       {Lock::HomingServoOn, "请关闭原点回归模块的'伺服ON'状态！",
        "Please close Home return module's 'Servo ON' status!"},
       {Lock::HomingRun, "请先停止原点回归操作！", "Please stop home return operation!"},
+      {Lock::ServoConnected, "请连接驱动器！", "Please Connect With Servo!"},
   };
   static_assert(std::size(rows) == runtime::kLockKinds);
   std::set<Lock> seen;

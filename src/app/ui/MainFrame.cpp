@@ -3,6 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/Interlocks.h"
+#include "core/LockTable.h"
 #include "core/LanguageTexts.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
@@ -525,25 +526,14 @@ void CMainFrame::WriteLanguage(int language) {
 // ---------------------------------------------------------------- commands
 
 bool CMainFrame::CheckInterlocks() {
-  const uint8_t lang = g_LanguageType.load();
-  const runtime::Interlocks locks = runtime::TakeInterlocks();
-  if (locks.AnyScope()) {
-    msg::Say(lang, QStringLiteral("请先停止示波器！"), QStringLiteral("Please stop the oscilloscope first!"));
-    return false;
-  }
-  if (locks.Monitoring()) {
-    msg::Say(lang, QStringLiteral("请先停止监控扫描！"), QStringLiteral("Please stop status monitoring!"));
-    return false;
-  }
-  if (locks.ioForceMode) {
-    msg::Say(lang, QStringLiteral("请先退出IO强制模式！"), QStringLiteral("Please exit the IO enforcement mode!"));
-    return false;
-  }
-  if (locks.OtherOperation()) {
-    msg::Say(lang, QStringLiteral("请先停止其他操作！"), QStringLiteral("Please stop other operation!"));
-    return false;
-  }
-  return true;
+  using runtime::Lock;
+  // Scope and ScopeOrTrace share their text: together they refuse while
+  // either oscilloscope or the IO trace runs.
+  static constexpr Lock kProjectCommands[] = {Lock::Scope, Lock::ScopeOrTrace, Lock::Monitoring, Lock::IoForce,
+                                              Lock::OtherOperation};
+  const std::optional<msg::Bilingual> refusal = runtime::Refusal(kProjectCommands, {runtime::TakeInterlocks()});
+  if (refusal) msg::Say(g_LanguageType.load(), *refusal);
+  return !refusal;
 }
 
 void CMainFrame::ReloadAfterModelChange() {

@@ -243,7 +243,7 @@ DetectEnd Detection::DetectCopyStick() {
     flags_.stopDetect = 0;
     return DetectEnd::NotFound;
   };
-  if (serial_.OpenAndReport() != 0) return idle(langtext::Pick("通讯错误，请检查！", "Communication Error!"));
+  if (serial_.OpenAndReport() != 0) return idle(langtext::Pick(commtext::kCommErrorCheck.zh, commtext::kCommErrorCheck.en));
   const uint16_t modelRegister = g_ProductLine.load() == 1 ? 0x0627 : 0x0296;
   RegisterOps ops(idLink_);
   static constexpr uint8_t kZeros[5] = {0, 0, 0, 0, 0};

@@ -1,5 +1,6 @@
 #include "dtutool/core/DtuMessages.h"
 
+#include "comm/core/CommTexts.h"
 #include "dtutool/core/DtuGlobals.h"
 
 namespace dtu::text {
@@ -42,7 +43,7 @@ msg::Bilingual Timeout() {
 
 msg::Bilingual NotConnected() { return Info(QStringLiteral("请连接DTU！"), QStringLiteral("Please Connect With DTU!")); }
 
-msg::Bilingual CommError() { return Info(QStringLiteral("通讯错误，请检查！"), QStringLiteral("Communication Error!")); }
+msg::Bilingual CommError() { return Info(QString::fromUtf8(commtext::kCommErrorCheck.zh), QString::fromUtf8(commtext::kCommErrorCheck.en)); }
 
 msg::Bilingual ReadOk() { return Info(QStringLiteral("参数读取成功！"), QStringLiteral("Parameters read successfully!")); }
 

@@ -19,14 +19,8 @@ constexpr Lock kInverterScan[] = {Lock::ScopeOrTrace, Lock::OtherOwnerScans};
 constexpr Lock kServoScan[] = {Lock::Scope, Lock::IoScan, Lock::IoForce, Lock::OtherOperation, Lock::OtherOwnerScans};
 constexpr Lock kSystemInfo[] = {Lock::Fault, Lock::Scope, Lock::IoMonitor, Lock::IoForce};
 
-msg::Bilingual Message(Lock lock) {
-  const runtime::LockText t = runtime::TextOfLock(lock);
-  return commtext::B(t.zh, t.en);
-}
-
 std::optional<msg::Bilingual> FirstRefusal(std::span<const Lock> family, const runtime::LockInput& input) {
-  if (const std::optional<Lock> held = runtime::FirstHeld(family, input)) return Message(*held);
-  return std::nullopt;
+  return runtime::Refusal(family, input);
 }
 
 std::optional<msg::Bilingual> ScanRefusal(std::span<const Lock> family, const Facts& facts, bool anotherOwnerScans) {
@@ -49,6 +43,6 @@ std::optional<msg::Bilingual> ServoScanRefusal(const Facts& facts, bool anotherO
 
 std::optional<msg::Bilingual> SystemInfoRefusal(const Facts& facts) { return FirstRefusal(kSystemInfo, {facts}); }
 
-msg::Bilingual DriveFaultMessage() { return Message(Lock::Fault); }
+msg::Bilingual DriveFaultMessage() { return commtext::B(commtext::kDriveFault); }
 
 }  // namespace monitor

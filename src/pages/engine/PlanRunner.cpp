@@ -3,6 +3,7 @@
 #include "comm/RegisterOps.h"
 #include "comm/ResultCodes.h"
 #include "comm/SerialTransactions.h"
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
@@ -11,8 +12,8 @@ namespace pages {
 
 namespace {
 
-constexpr Text2 kCommError{"通讯错误，请检查！", "Communication Error!"};
-constexpr Text2 kRunStateUnread{"通讯错误！", "Communication Error!"};
+constexpr Text2 kCommError{commtext::kCommErrorCheck.zh, commtext::kCommErrorCheck.en};
+constexpr Text2 kRunStateUnread{commtext::kCommError.zh, commtext::kCommError.en};
 constexpr Text2 kEnabled{
     "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！",
     "The next bit machine is currently in the enable state, if the need to download the contents of the shutdown "

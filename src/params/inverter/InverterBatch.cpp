@@ -21,27 +21,27 @@ namespace {
 using commtext::B;
 
 list::EndTexts InverterUploadTexts() {
-  return {B("参数上载成功！", "Parameters upload successfully!"), B("通讯错误，请检查！", "Communication Error!"),
+  return {B("参数上载成功！", "Parameters upload successfully!"), B(commtext::kCommErrorCheck),
           B("部分功能码上载失败,底色已修改为黄色,请查看！",
             "Part of the function code upload failed. The background color has been changed to yellow. Please "
             "check it!")};
 }
 
 list::EndTexts InverterDownloadTexts() {
-  return {B("参数下载完成!", "Parameters download completed!"), B("通讯错误，请检查！", "Communication Error!"),
+  return {B("参数下载完成!", "Parameters download completed!"), B(commtext::kCommErrorCheck),
           B("部分功能码下载失败,底色已修改为黄色,请查看！",
             "Part of the function code download failed. The background color has been changed to yellow. Please "
             "check it!")};
 }
 
 list::EndTexts PlcUploadTexts() {
-  return {B("数据读取成功！", "Data upload successfully!"), B("通讯错误，请检查！", "Communication Error!"),
+  return {B("数据读取成功！", "Data upload successfully!"), B(commtext::kCommErrorCheck),
           B("部分数据读取失败,底色已修改为黄色,请查看！",
             "Part of the data read failed. The background color has been changed to yellow. Please check it!")};
 }
 
 list::EndTexts PlcDownloadTexts() {
-  return {B("数据设置完成!", "Data setting completed!"), B("通讯错误，请检查！", "Communication Error!"),
+  return {B("数据设置完成!", "Data setting completed!"), B(commtext::kCommErrorCheck),
           B("部分数据设置失败,底色已修改为黄色,请查看！",
             "Part of the data setting failed. The background color has been changed to yellow. Please check it!")};
 }
@@ -100,7 +100,7 @@ list::RunResult InverterBatchJob::Run(list::IBatchView& view, const std::atomic<
 
 list::RunResult InverterBatchJob::Upload(list::IBatchView& view, const std::atomic<bool>& stop) {
   if (g_DriveConnected.load() == 0) {
-    Say(B("请连接驱动器！", "Please Connect With drive!"));
+    Say(B(commtext::kConnectDrive));
     return {list::RunEnd::Closed, false, {}};
   }
   StartBar(view);

@@ -14,15 +14,15 @@ namespace {
 using commtext::B;
 
 list::EndTexts UploadTexts(bool compare) {
-  if (compare) return {{}, B("通讯错误，请检查！", "Communication Error!"), {}};
-  return {B("参数上载成功！", "Parameters upload successfully!"), B("通讯错误，请检查！", "Communication Error!"),
+  if (compare) return {{}, B(commtext::kCommErrorCheck), {}};
+  return {B("参数上载成功！", "Parameters upload successfully!"), B(commtext::kCommErrorCheck),
           B("部分功能码上载失败,底色已修改为黄色,请查看！",
             "Part of the function code upload failed. The background color has been changed to yellow. Please "
             "check it!")};
 }
 
 list::EndTexts DownloadTexts() {
-  return {B("参数下载成功!", "Parameters download successfully!"), B("通讯错误，请检查！", "Communication Error!"),
+  return {B("参数下载成功!", "Parameters download successfully!"), B(commtext::kCommErrorCheck),
           B("部分功能码下载失败,底色已修改为黄色,请查看！",
             "Part of the function code download failed. The background color has been changed to yellow. Please "
             "check it!")};
@@ -33,7 +33,7 @@ void Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
 // A download that cannot go on before its parameters: the drive did not
 // answer, so the run says so instead of closing silently.
 list::RunResult Aborted() {
-  Say(B("通讯错误，请检查！", "Communication Error!"));
+  Say(B(commtext::kCommErrorCheck));
   return {list::RunEnd::Closed, false, {}};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/Interlocks.h"
+#include "core/LockTable.h"
 #include "core/SharedTables.h"
 #include "platform/Profile.h"
 
@@ -36,18 +37,11 @@ bool FileOpens(const QString& path) {
 }
 
 bool RefusedByInterlocks(const runtime::Interlocks& facts) {
-  if (facts.driveFault) {
-    Tell(QStringLiteral("驱动器故障！"), QStringLiteral("Mechanical malfunction!"));
-  } else if (facts.Oscilloscope()) {
-    Tell(QStringLiteral("请先停止示波器！"), QStringLiteral("Please stop the oscilloscope first!"));
-  } else if (facts.Monitoring()) {
-    Tell(QStringLiteral("请先停止监控扫描！"), QStringLiteral("Please stop status monitoring!"));
-  } else if (facts.ioForceMode) {
-    Tell(QStringLiteral("请先退出IO强制模式！"), QStringLiteral("Please exit the IO enforcement mode!"));
-  } else {
-    return false;
-  }
-  return true;
+  using runtime::Lock;
+  static constexpr Lock kFileCommands[] = {Lock::Fault, Lock::Scope, Lock::Monitoring, Lock::IoForce};
+  const std::optional<msg::Bilingual> refusal = runtime::Refusal(kFileCommands, {facts});
+  if (refusal) msg::Say(g_LanguageType.load(), *refusal);
+  return refusal.has_value();
 }
 
 void TellCompileFirst() { Tell(QStringLiteral("请编译后再下载！"), QStringLiteral("Download after compiling!")); }

@@ -1,5 +1,6 @@
 #include "scope/core/CapturePlan.h"
 
+#include "core/LockTable.h"
 #include "scope/core/ScopeTexts.h"
 
 namespace scope {
@@ -135,12 +136,31 @@ std::vector<ReadoutStep> CaptureReadoutPlan(CaptureFamily family, uint8_t protoc
   return steps;
 }
 
+namespace {
+
+using runtime::Lock;
+
+// What the drive and the other modules are doing, checked before the
+// settings; the connection is checked after them.
+constexpr Lock kCaptureBusy[] = {Lock::Fault, Lock::OtherOperation, Lock::StatusScan, Lock::IoMonitor, Lock::IoForce};
+constexpr Lock kCaptureLink[] = {Lock::ServoConnected};
+
+runtime::LockInput LockInputOf(const CaptureStartState& s) {
+  runtime::LockInput in;
+  in.flags.driveFault = s.driveFault;
+  in.flags.jogOrTuneRunning = s.jogOrHoming;
+  in.flags.statusMonitorRunning = s.statusMonitor;
+  in.flags.ioMonitorRunning = s.ioMonitor;
+  in.flags.ioForceMode = s.ioForce;
+  in.flags.driveConnected = s.driveConnected;
+  return in;
+}
+
+}  // namespace
+
 std::optional<msg::Bilingual> CaptureStartRefusal(const CaptureStartState& s) {
-  if (s.driveFault) return ScopeText("驱动器故障！", "Mechanical malfunction!");
-  if (s.jogOrHoming) return ScopeText("请先停止其他操作！", "Please stop other operation!");
-  if (s.statusMonitor) return ScopeText("请先停止系统状态监控扫描！", "Please stop system status monitoring!");
-  if (s.ioMonitor) return ScopeText("请先停止监控扫描！", "Please stop status monitoring!");
-  if (s.ioForce) return ScopeText("请先退出IO强制模式！", "Please exit the IO enforcement mode!");
+  const runtime::LockInput locks = LockInputOf(s);
+  if (auto r = runtime::Refusal(kCaptureBusy, locks)) return r;
   // The readout runs on the local serial link, which a TCP link lacks.
   if ((s.model == 100 && (s.baud < 57600 || s.protocol == 0)) || s.protocol == 2)
     return ScopeText("当前通讯设置无法满足示波器采样要求，请调到RTU模式、波特率57600！",
@@ -148,8 +168,7 @@ std::optional<msg::Bilingual> CaptureStartRefusal(const CaptureStartState& s) {
                      "sampling, please switch to RTU mode, the baud rate of 57600!");
   if (!s.anyChannelShown)
     return ScopeText("请设置各通道的通道对象！", "Please set the channel objects of various channels!");
-  if (!s.driveConnected) return ScopeText("请连接驱动器！", "Please Connect With Servo!");
-  return std::nullopt;
+  return runtime::Refusal(kCaptureLink, locks);
 }
 
 }  // namespace scope

@@ -1,5 +1,6 @@
 #include "scope/core/StreamPlan.h"
 
+#include "core/LockTable.h"
 #include "core/NumberText.h"
 #include "scope/core/ScopeTexts.h"
 
@@ -34,24 +35,35 @@ StreamStep InverterBlock(uint16_t address, std::vector<uint16_t> values) {
   s.op = StreamStep::Op::Block;
   s.address = address;
   s.values = std::move(values);
-  s.failure = ScopeText("通讯错误！", "Communication Error!");
+  s.failure = ScopeText(commtext::kCommError);
   return s;
+}
+
+using runtime::Lock;
+
+// A stop waits for the monitors and IO forcing; a start for those first,
+// then for the drive, in this order.
+constexpr Lock kRunStop[] = {Lock::StatusScan, Lock::IoMonitor, Lock::IoForce};
+constexpr Lock kRunStart[] = {Lock::StatusScan, Lock::IoMonitor, Lock::IoForce,
+                              Lock::Connected,  Lock::Fault,     Lock::OtherOperation};
+
+runtime::LockInput LockInputOf(const RunButtonState& s) {
+  runtime::LockInput in;
+  in.flags.statusMonitorRunning = s.statusMonitor;
+  in.flags.ioMonitorRunning = s.ioMonitor;
+  in.flags.ioForceMode = s.ioForce;
+  in.flags.driveConnected = s.driveConnected;
+  in.flags.driveFault = s.driveFault;
+  in.flags.jogOrTuneRunning = s.jogOrHoming;
+  return in;
 }
 
 }  // namespace
 
-std::optional<msg::Bilingual> RunStopRefusal(const RunButtonState& s) {
-  if (s.statusMonitor) return ScopeText("请先停止系统状态监控扫描！", "Please stop system status monitoring!");
-  if (s.ioMonitor) return ScopeText("请先停止监控扫描！", "Please stop status monitoring!");
-  if (s.ioForce) return ScopeText("请先退出IO强制模式！", "Please exit the IO enforcement mode!");
-  return std::nullopt;
-}
+std::optional<msg::Bilingual> RunStopRefusal(const RunButtonState& s) { return runtime::Refusal(kRunStop, LockInputOf(s)); }
 
 std::optional<msg::Bilingual> RunStartRefusal(const RunButtonState& s) {
-  if (auto r = RunStopRefusal(s)) return r;
-  if (!s.driveConnected) return ScopeText("请连接驱动器！", "Please Connect With drive!");
-  if (s.driveFault) return ScopeText("驱动器故障！", "Mechanical malfunction!");
-  if (s.jogOrHoming) return ScopeText("请先停止其他操作！", "Please stop other operation!");
+  if (auto r = runtime::Refusal(kRunStart, LockInputOf(s))) return r;
   if (s.baud < 57600 || s.protocol != 1)
     return ScopeText("当前通讯设置无法满足示波器采样要求，请调到RTU模式、波特率57600！",
                      "The current communication settings can not meet the requirements of the oscilloscope "
@@ -99,7 +111,7 @@ std::vector<StreamStep> StreamStartSteps(const StreamSettings& s) {
     case Family::Inverter100: {
       if (AnyObject(s, [](uint32_t o) { return o > 15; })) {
         StreamStep read = Single(StreamStep::Op::ReadRatedCurrent, 0x0803, 0);
-        read.failure = ScopeText("通讯错误，请检查！", "Communication Error!");
+        read.failure = ScopeText(commtext::kCommErrorCheck);
         steps.push_back(read);
       }
       steps.push_back(Single(StreamStep::Op::Write, 0x2100, 2));

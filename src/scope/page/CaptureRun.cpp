@@ -179,7 +179,7 @@ bool CaptureRun::Configure(const CaptureRunPlan& plan, DecodeContext& decode) {
         const comm::OpResult r = ops.ReadRegisters(Hi(step.address), Lo(step.address), 1);
         ok = r.ok();
         if (!ok) {
-          Say(ScopeText("通讯错误，请检查！", "Communication Error!"));
+          Say(ScopeText(commtext::kCommErrorCheck));
         } else {
           const double current = r.Value(0) * 0.1;
           decode.motorRatedCurrent = current;

@@ -11,6 +11,7 @@
 #include "core/LanguageTexts.h"
 #include "platform/MessageService.h"
 #include "platform/ui/DialogRunner.h"
+#include "scope/core/ScopeTexts.h"
 #include "scope/ui/CSOSCSetDlg.h"
 #include "scope/ui/ScopePlot.h"
 
@@ -534,7 +535,7 @@ void CIOSCFormView::TriggerSettings() {
   if (page_.running()) return;
   // An inverter reads its F153 in the dialog: it needs the drive.
   if (g_ProductLine.load() == 1 && g_DriveConnected.load() == 0) {
-    msg::Say(g_LanguageType.load(), QStringLiteral("请连接驱动器！"), QStringLiteral("Please Connect With drive!"));
+    msg::Say(g_LanguageType.load(), ScopeText(commtext::kConnectDrive));
     return;
   }
   CSOSCSetDlg dialog(this, ops_);
