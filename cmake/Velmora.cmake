@@ -123,11 +123,14 @@ function(velmora_library name)
       target_precompile_headers(${name} REUSE_FROM velmora_pch_core)
     endif()
   endif()
-  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_TABLE "${name} ${A_LAYER}")
+  # The row: name, layer, then the libraries it names as dependencies.
+  set(_row ${name} ${A_LAYER} ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+  list(JOIN _row " " _row)
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_TABLE "${_row}")
 endfunction()
 
-# Written once every folder was added: the layer of each library, read by
-# scripts/check-layers.
+# Written once every folder was added: the layer of each library and the
+# libraries it names as dependencies, read by scripts/check-layers.
 function(velmora_write_layer_table)
   get_property(_rows GLOBAL PROPERTY VELMORA_LAYER_TABLE)
   list(JOIN _rows "\n" _text)
