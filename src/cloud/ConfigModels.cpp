@@ -5,7 +5,7 @@
 #include "project/CORVANProject.h"
 #include "cloud/CloudSession.h"
 #include "cloud/DialogRequest.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "platform/MessageService.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "core/RuntimeFlags.h"
 #include "project/CORVANProject.h"
 #include "cloud/ConfigModels.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "cloudsim/Store.h"
 
 #include <atomic>

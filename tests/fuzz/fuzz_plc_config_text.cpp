@@ -1,10 +1,10 @@
-// deps: monitor_plc
+// deps: cloud
 // Feeds arbitrary UTF-8 text to the parser of the cloud configuration text
 // of a PLC point list. Checks: a refused text gives no points; an accepted
 // one holds between 1 and the largest list of points, and the text built
 // from them (with a fixed type and address) parses to the same points.
 
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 
 #include <QString>
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(p.points.empty());
     return 0;
   }
-  Check(!p.points.empty() && p.points.size() <= monitor::kMaxPlcPoints);
+  Check(!p.points.empty() && p.points.size() <= kMaxPlcPoints);
   // Arbitrary texts in every other field; a BOOL point at V1 has a read
   // request in model 300.
   std::vector<_Struct_PLCARRAY> points = p.points;

@@ -8,7 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "monitor/plc/PlcText.h"
 #include "monitor/plc/PlcValue.h"
 #include "project/ProjectStore.h"

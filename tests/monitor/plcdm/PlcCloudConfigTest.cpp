@@ -8,7 +8,7 @@
 #include "comm/CommSettings.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "monitor/plcdm/PlcMonitorPage.h"
 #include "cloudsim/Store.h"
 

@@ -25,10 +25,6 @@
 
 namespace monitor {
 
-// The most points a list holds (an Add is refused once it holds more than
-// 10000, so 10001 is reachable).
-inline constexpr std::size_t kMaxPlcPoints = 10001;
-
 // A field as the configuration text carries it.
 QString QuoteConfigField(const QString& field);
 

@@ -1,7 +1,7 @@
 // The cloud configuration text of a point list: addresses, area and width
 // codes per model, quoting, and the parser's refusals.
 
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 
 #include <gtest/gtest.h>
 
