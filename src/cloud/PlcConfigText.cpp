@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace monitor {
+namespace cloud {
 
 QString QuoteConfigField(const QString& field) {
   const bool quote = field.contains(u',') || field.contains(u'\n') || field.contains(u'\r') || field.startsWith(u'"');
@@ -160,4 +160,4 @@ PlcConfigParse ParsePlcConfigText(const QString& text) {
   return out;
 }
 
-}  // namespace monitor
+}  // namespace cloud

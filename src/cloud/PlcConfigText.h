@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace monitor {
+namespace cloud {
 
 // A field as the configuration text carries it.
 QString QuoteConfigField(const QString& field);
@@ -69,4 +69,4 @@ struct PlcConfigParse {
 // returned unless every line was read.
 PlcConfigParse ParsePlcConfigText(const QString& text);
 
-}  // namespace monitor
+}  // namespace cloud

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace monitor;
+using namespace cloud;
 using F = _Struct_PLCARRAY;
 
 _Struct_PLCARRAY Point(const char* type, const char* area, const char* address, const char* name = "p") {

@@ -23,7 +23,7 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 1 << 20) return 0;
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const monitor::PlcConfigParse p = monitor::ParsePlcConfigText(text);
+  const cloud::PlcConfigParse p = cloud::ParsePlcConfigText(text);
   if (!p.ok()) {
     Check(p.points.empty());
     return 0;
@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     point[_Struct_PLCARRAY::kArea] = QStringLiteral("V");
     point[_Struct_PLCARRAY::kAddress] = QStringLiteral("1");
   }
-  const monitor::PlcConfigBuild built = monitor::BuildPlcConfigText(points, 300);
+  const cloud::PlcConfigBuild built = cloud::BuildPlcConfigText(points, 300);
   Check(built.ok);
-  const monitor::PlcConfigParse back = monitor::ParsePlcConfigText(built.text);
+  const cloud::PlcConfigParse back = cloud::ParsePlcConfigText(built.text);
   Check(back.ok() && back.points == points);
   return 0;
 }
