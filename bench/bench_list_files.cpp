@@ -10,7 +10,7 @@
 //   after the other for every record.
 
 #include "BenchRatio.h"
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 #include "nobra/Records.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/PowerDefaults.h"

@@ -20,7 +20,7 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/Interlocks.h"
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 #include "nobra/DbInterface.h"
 #include "params/core/InverterCodec.h"
 #include "params/inverter/InverterBatch.h"

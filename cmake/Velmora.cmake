@@ -100,10 +100,12 @@ endif()
 
 # velmora_library(name LAYER layer SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Headers are included as "folder/File.h" from src/ (tools/ for the stand-ins,
-# tests/ for test support). LAYER is one of VELMORA_LAYERS: a library may
-# depend only on libraries of its own layer or below, and only views may use
-# QtWidgets; scripts/check-layers holds the tree to that and to includes of
-# headers whose library the including target depends on.
+# tests/ for test support), so every library has the whole src/ as its include
+# root; which of those headers a file may include is held by
+# scripts/check-layers instead: only headers of its own target's libraries
+# and their dependencies, in either include form. LAYER is one of
+# VELMORA_LAYERS: a library may depend only on libraries of its own layer or
+# below, and only views may use QtWidgets.
 set(VELMORA_LAYERS platform core project service model view stand-in test)
 function(velmora_library name)
   cmake_parse_arguments(A "" "LAYER" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
@@ -123,11 +125,14 @@ function(velmora_library name)
       target_precompile_headers(${name} REUSE_FROM velmora_pch_core)
     endif()
   endif()
-  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_TABLE "${name} ${A_LAYER}")
+  # The row: name, layer, then the libraries it names as dependencies.
+  set(_row ${name} ${A_LAYER} ${A_PUBLIC_DEPS} ${A_PRIVATE_DEPS})
+  list(JOIN _row " " _row)
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_TABLE "${_row}")
 endfunction()
 
-# Written once every folder was added: the layer of each library, read by
-# scripts/check-layers.
+# Written once every folder was added: the layer of each library and the
+# libraries it names as dependencies, read by scripts/check-layers.
 function(velmora_write_layer_table)
   get_property(_rows GLOBAL PROPERTY VELMORA_LAYER_TABLE)
   list(JOIN _rows "\n" _text)

@@ -5,7 +5,7 @@
 #include "project/CORVANProject.h"
 #include "cloud/CloudSession.h"
 #include "cloud/DialogRequest.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "platform/MessageService.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ int CloudUploadConfig(const QString& projectPath, IRequestRunner& runner) {
     std::lock_guard lock(PlcItemsMutex());
     points = g_PlcItems;
   }
-  const monitor::PlcConfigBuild text = monitor::BuildPlcConfigText(points, g_DeviceModelCode.load());
+  const cloud::PlcConfigBuild text = cloud::BuildPlcConfigText(points, g_DeviceModelCode.load());
   if (!text.ok) {
     msg::Say(g_LanguageType.load(), text.Message());
     return 2;

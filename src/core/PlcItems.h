@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct _Struct_PLCARRAY {
   const QString& operator[](int i) const { return fields.at(static_cast<std::size_t>(i)); }
   bool operator==(const _Struct_PLCARRAY&) const = default;
 };
+
+// The most points a list holds (an Add is refused once it holds more than
+// 10000, so 10001 is reachable).
+inline constexpr std::size_t kMaxPlcPoints = 10001;
 
 // The points of the open project. Code that touches the list from more than
 // one thread holds PlcItemsMutex() meanwhile.

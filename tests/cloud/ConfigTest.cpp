@@ -10,7 +10,7 @@
 #include "core/RuntimeFlags.h"
 #include "project/CORVANProject.h"
 #include "cloud/ConfigModels.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "cloudsim/Store.h"
 
 #include <atomic>
@@ -110,12 +110,12 @@ TEST_F(Config, ConfigTextAndFileName) {
   EXPECT_EQ(ConfigFileName("noext"), "noext.csv");
   // The upload's text: the points' fields, then address, area code and
   // width code of their read requests.
-  EXPECT_EQ(monitor::BuildPlcConfigText({}, 500).text, "0,");
+  EXPECT_EQ(cloud::BuildPlcConfigText({}, 500).text, "0,");
   _Struct_PLCARRAY a;
   for (int i = 0; i < 11; ++i) a[i] = QString::number(i);
   _Struct_PLCARRAY b;
   b[0] = QStringLiteral("温度");
-  EXPECT_EQ(monitor::BuildPlcConfigText({a, b}, 500).text,
+  EXPECT_EQ(cloud::BuildPlcConfigText({a, b}, 500).text,
             QStringLiteral("2,0,0,1,2,3,4,5,6,7,8,9,10,2,3,1\n1,温度,,,,,,,,,,,0,3,1\n"));
 }
 

@@ -1,10 +1,10 @@
-// deps: monitor_plc
+// deps: cloud
 // Feeds arbitrary UTF-8 text to the parser of the cloud configuration text
 // of a PLC point list. Checks: a refused text gives no points; an accepted
 // one holds between 1 and the largest list of points, and the text built
 // from them (with a fixed type and address) parses to the same points.
 
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 
 #include <QString>
 
@@ -23,12 +23,12 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 1 << 20) return 0;
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const monitor::PlcConfigParse p = monitor::ParsePlcConfigText(text);
+  const cloud::PlcConfigParse p = cloud::ParsePlcConfigText(text);
   if (!p.ok()) {
     Check(p.points.empty());
     return 0;
   }
-  Check(!p.points.empty() && p.points.size() <= monitor::kMaxPlcPoints);
+  Check(!p.points.empty() && p.points.size() <= kMaxPlcPoints);
   // Arbitrary texts in every other field; a BOOL point at V1 has a read
   // request in model 300.
   std::vector<_Struct_PLCARRAY> points = p.points;
@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     point[_Struct_PLCARRAY::kArea] = QStringLiteral("V");
     point[_Struct_PLCARRAY::kAddress] = QStringLiteral("1");
   }
-  const monitor::PlcConfigBuild built = monitor::BuildPlcConfigText(points, 300);
+  const cloud::PlcConfigBuild built = cloud::BuildPlcConfigText(points, 300);
   Check(built.ok);
-  const monitor::PlcConfigParse back = monitor::ParsePlcConfigText(built.text);
+  const cloud::PlcConfigParse back = cloud::ParsePlcConfigText(built.text);
   Check(back.ok() && back.points == points);
   return 0;
 }

@@ -3,7 +3,7 @@
 // refused file gives no points; an accepted one holds at most the largest
 // list and writes back to bytes that read to the same points.
 
-#include "monitor/plc/PlcConfigText.h"
+#include "core/PlcItems.h"
 #include "monitor/plc/PlcItemFile.h"
 
 #include <cstddef>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(r.points.empty());
     return 0;
   }
-  Check(r.points.size() <= monitor::kMaxPlcPoints);
+  Check(r.points.size() <= kMaxPlcPoints);
   const std::vector<uint8_t> again = monitor::PlcParBytes(r.points);
   const monitor::PlcFileResult back = monitor::ReadPlcPar(again);
   Check(back.ok() && back.points == r.points);

@@ -5,7 +5,7 @@
 
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 #include "core/ParameterGetter.h"
 #include "nobra/DbInterface.h"
 #include "nobra/FixtureDb.h"

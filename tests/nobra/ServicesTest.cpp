@@ -4,7 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 #include "core/ParameterDatabase.h"
 #include "nobra/DbInterface.h"
 #include "nobra/FixtureDb.h"

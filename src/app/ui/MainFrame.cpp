@@ -5,7 +5,7 @@
 #include "core/Interlocks.h"
 #include "core/LockTable.h"
 #include "core/LanguageTexts.h"
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 #include "core/RuntimeFlags.h"
 #include "core/SharedTables.h"
 #include "project/CORVANProject.h"

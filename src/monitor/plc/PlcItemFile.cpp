@@ -1,6 +1,6 @@
 #include "monitor/plc/PlcItemFile.h"
 
-#include "monitor/plc/PlcConfigText.h"
+#include "core/PlcItems.h"
 #include "monitor/plc/PlcText.h"
 #include "monitor/plc/PlcValue.h"
 #include "platform/Archive.h"

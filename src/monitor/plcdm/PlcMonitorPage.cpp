@@ -8,7 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "monitor/plc/PlcText.h"
 #include "monitor/plc/PlcValue.h"
 #include "project/ProjectStore.h"
@@ -564,7 +564,7 @@ bool PlcMonitorPage::UploadConfig(bool loggedIn, const QString& projectPath, clo
     std::lock_guard lock(PlcItemsMutex());
     points = g_PlcItems;
   }
-  const PlcConfigBuild text = BuildPlcConfigText(points, model_);
+  const cloud::PlcConfigBuild text = cloud::BuildPlcConfigText(points, model_);
   if (!text.ok) {
     Say(text.Message());
     return false;
@@ -608,7 +608,7 @@ bool PlcMonitorPage::DownloadConfig(bool loggedIn, const QString& projectPath, c
   q.enFlags = msg::kYesNo | msg::kTaskModal;
   if (msg::Say(Lang(), q) != msg::kIdYes) return false;
   // The whole text is read before the list changes.
-  PlcConfigParse parsed = ParsePlcConfigText(r.reply.msg);
+  cloud::PlcConfigParse parsed = cloud::ParsePlcConfigText(r.reply.msg);
   if (!parsed.ok()) {
     Say(parsed.Message());
     return false;

@@ -1,16 +1,14 @@
 #pragma once
-// The runs of the inverter batch transfer dialog, free of widgets. The
-// inverter branch reads or writes one register per function code; the PLC
-// branch (a PLC project) reads or writes one data point of g_PlcItems per
-// entry. A run gets its batch by value when it is made and touches no
-// window.
+// The runs of the inverter batch transfer dialog, free of widgets: one
+// register read or written per function code (the dialog's PLC branch is
+// the PLC monitor's, monitor/plcdm/PlcBatch.h). A run gets its batch by
+// value when it is made and touches no window.
 //
-// Uploads are staged: what a run reads reaches the value image (or the
-// data points) only when the run ended by itself, and then every
-// successful read at once; a stopped run, or one the dialog's watchdog
-// ended, changes nothing. Downloads check every entry before the first
-// write; a batch with an empty entry or a value that cannot be written is
-// refused whole.
+// Uploads are staged: what a run reads reaches the value image only when
+// the run ended by itself, and then every successful read at once; a
+// stopped run, or one the dialog's watchdog ended, changes nothing.
+// Downloads check every entry before the first write; a batch with an empty
+// entry or a value that cannot be written is refused whole.
 
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
@@ -56,31 +54,6 @@ class InverterBatchJob : public list::BatchJob {
 
   InverterBatch batch_;
   comm::RegisterOps ops_;
-  std::function<void(int)> pause_;
-};
-
-// The PLC branch: entries are data-point indices as decimal texts.
-struct PlcBatch {
-  bool download = false;
-  uint16_t modelCode = 0;
-  QStringList entries;
-  std::vector<int> marks;  // g_RowMarks entry per entry for a successful write (-1: none)
-};
-
-// How the PLC branch reaches the PLC (default: ReadPlcItem / WritePlcItem).
-struct PlcPort {
-  std::function<comm::OpResult(int index)> read;
-  std::function<int(int index)> write;
-};
-
-class PlcBatchJob : public list::BatchJob {
- public:
-  PlcBatchJob(PlcBatch batch, PlcPort port = {}, std::function<void(int ms)> pause = nullptr);
-  list::RunResult Run(list::IBatchView& view, const std::atomic<bool>& stop) override;
-
- private:
-  PlcBatch batch_;
-  PlcPort port_;
   std::function<void(int)> pause_;
 };
 

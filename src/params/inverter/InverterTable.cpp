@@ -1,6 +1,7 @@
 #include "params/inverter/InverterTable.h"
 
 #include "params/core/InverterCodec.h"
+#include "params/core/ParamTableLoad.h"
 
 namespace params::inverter {
 

@@ -1,6 +1,9 @@
 #include "params/list/BatchRun.h"
 
 #include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+
+#include <utility>
 
 namespace params::list {
 
@@ -43,6 +46,23 @@ RunResult EndRun(IBatchView& view, const EndTexts& texts, QStringList failed, in
   }
   r.failed = std::move(failed);
   return r;
+}
+
+void StartBar(IBatchView& view) {
+  view.SetProgress(0);
+  view.SetPaused();
+}
+
+RunResult Stopped(IBatchView& view, QStringList failed) {
+  view.SetPaused();
+  return {RunEnd::Stopped, false, std::move(failed)};
+}
+
+bool WriteSucceeded(int code) { return code == 0 || code == 33; }
+
+void MarkWritten(int mark) {
+  if (mark >= 0 && mark < kRuntimeSlotCount) g_RowMarks[static_cast<std::size_t>(mark)] = 3;
+  g_ProjectModified = 1;
 }
 
 }  // namespace params::list

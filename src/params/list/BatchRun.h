@@ -77,4 +77,17 @@ struct EndTexts {
 RunResult EndRun(IBatchView& view, const EndTexts& texts, QStringList failed, int count,
                  const std::function<void(int ms)>& pause);
 
+// The bar at 0 in its paused look, as every run starts.
+void StartBar(IBatchView& view);
+
+// A stopped run reports the failures it met; it commits nothing.
+RunResult Stopped(IBatchView& view, QStringList failed);
+
+// A write that succeeded: exception code 0, or 33 (the acknowledge).
+bool WriteSucceeded(int code);
+
+// A successful write marks its list row (g_RowMarks entry `mark`, -1: none)
+// and the project modified.
+void MarkWritten(int mark);
+
 }  // namespace params::list

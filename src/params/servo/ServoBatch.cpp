@@ -37,10 +37,7 @@ list::RunResult Aborted() {
   return {list::RunEnd::Closed, false, {}};
 }
 
-list::RunResult Stopped(list::IBatchView& view, QStringList failed) {
-  view.SetPaused();
-  return {list::RunEnd::Stopped, false, std::move(failed)};
-}
+using list::Stopped;
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kParamSlotCount; }
 

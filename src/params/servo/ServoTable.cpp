@@ -1,5 +1,7 @@
 #include "params/servo/ServoTable.h"
 
+#include "params/core/ParamTableLoad.h"
+
 namespace params::servo {
 
 ServoTable::ServoTable(std::vector<SPARA> records, uint16_t modelCode)

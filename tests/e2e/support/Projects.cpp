@@ -2,7 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 #include "nobra/DbInterface.h"
 #include "platform/Archive.h"
 #include "project/ProjectFile.h"

@@ -4,7 +4,7 @@
 
 #include "monitor/plc/PlcItemFile.h"
 
-#include "monitor/plc/PlcConfigText.h"
+#include "core/PlcItems.h"
 #include "platform/Sheet.h"
 #include "support/TempDir.h"
 

@@ -8,7 +8,7 @@
 #include "comm/CommSettings.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 #include "monitor/plcdm/PlcMonitorPage.h"
 #include "cloudsim/Store.h"
 
@@ -69,7 +69,7 @@ TEST_F(PlcCloudConfig, UploadAsksBeforeItReplacesAFileOfTheSameName) {
   ClearLines();
   rec_->Clear();
 
-  const QString text = monitor::BuildPlcConfigText(Items(), 300).text;
+  const QString text = cloud::BuildPlcConfigText(Items(), 300).text;
   ASSERT_TRUE(text.startsWith(QStringLiteral("2,0,q,BOOL,17,Q,读写,N/A,,,,,,F,1,1\n1,\"a,b\",")));
   ASSERT_TRUE(page.UploadConfig(LoggedIn(), path_));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("参数配置上传成功！")});

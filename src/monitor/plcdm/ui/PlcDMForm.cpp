@@ -1,5 +1,6 @@
 #include "monitor/plcdm/ui/PlcDMForm.h"
 
+#include "monitor/plcdm/PlcBatch.h"
 #include "monitor/ui/MonitorArt.h"
 
 #include "app/pageview/FormRegistry.h"
@@ -14,7 +15,6 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
-#include "params/inverter/InverterBatch.h"
 #include "params/ui/CIParaUpDlg.h"
 #include "params/ui/ParamEditorDialogs.h"
 #include "platform/Profile.h"
@@ -269,11 +269,11 @@ void CPlcDMFormView::OnRead() {
   list_->setFocus();
   const std::optional<QStringList> entries = page_->PrepareRead(runtime::TakeInterlocks(), LoggedIn());
   if (!entries) return;
-  params::inverter::PlcBatch batch;
+  monitor::PlcBatch batch;
   batch.download = false;
   batch.modelCode = page_->model();
   batch.entries = *entries;
-  paramsui::CIParaUpDlg dlg(std::make_shared<params::inverter::PlcBatchJob>(std::move(batch)),
+  paramsui::CIParaUpDlg dlg(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
                             langtext::Pick(QStringLiteral("数据读取"), QStringLiteral("Data Reading")), this);
   dlg.DoModal();
   g_ParamTransferDlgOpen = 0;
@@ -288,11 +288,11 @@ void CPlcDMFormView::OnWrite() {
     SelectRow(refused);
     return;
   }
-  params::inverter::PlcBatch batch;
+  monitor::PlcBatch batch;
   batch.download = true;
   batch.modelCode = page_->model();
   batch.entries = *entries;
-  paramsui::CIParaUpDlg dlg(std::make_shared<params::inverter::PlcBatchJob>(std::move(batch)),
+  paramsui::CIParaUpDlg dlg(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
                             langtext::Pick(QStringLiteral("数据设置"), QStringLiteral("Data Setting")), this);
   dlg.DoModal();
   g_ParamTransferDlgOpen = 0;

@@ -7,7 +7,7 @@
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
 #include "core/AppGlobals.h"
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 #include "core/RuntimeFlags.h"
 #include "params/ui/CIParaFormView.h"
 #include "params/ui/CSParaFormView.h"

@@ -1,7 +1,7 @@
 // The cloud configuration text of a point list: addresses, area and width
 // codes per model, quoting, and the parser's refusals.
 
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace monitor;
+using namespace cloud;
 using F = _Struct_PLCARRAY;
 
 _Struct_PLCARRAY Point(const char* type, const char* area, const char* address, const char* name = "p") {

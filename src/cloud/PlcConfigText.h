@@ -23,11 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace monitor {
-
-// The most points a list holds (an Add is refused once it holds more than
-// 10000, so 10001 is reachable).
-inline constexpr std::size_t kMaxPlcPoints = 10001;
+namespace cloud {
 
 // A field as the configuration text carries it.
 QString QuoteConfigField(const QString& field);
@@ -73,4 +69,4 @@ struct PlcConfigParse {
 // returned unless every line was read.
 PlcConfigParse ParsePlcConfigText(const QString& text);
 
-}  // namespace monitor
+}  // namespace cloud

@@ -1,12 +1,13 @@
-#include "monitor/plc/PlcConfigText.h"
+#include "cloud/PlcConfigText.h"
 
 #include "comm/PlcTransfer.h"
 #include "core/NumberText.h"
-#include "monitor/plc/PlcText.h"
+#include "core/PlcItems.h"
+#include "platform/MessageService.h"
 
 #include <cstdio>
 
-namespace monitor {
+namespace cloud {
 
 QString QuoteConfigField(const QString& field) {
   const bool quote = field.contains(u',') || field.contains(u'\n') || field.contains(u'\r') || field.startsWith(u'"');
@@ -22,10 +23,11 @@ QString QuoteConfigField(const QString& field) {
 
 msg::Bilingual PlcConfigBuild::Message() const {
   if (notPlcModel)
-    return PlcText(QStringLiteral("请打开或新建PLC工程！"), QStringLiteral("Please open or create a new PLC project!"));
+    return msg::MakeBilingual(QStringLiteral("请打开或新建PLC工程！"),
+                              QStringLiteral("Please open or create a new PLC project!"));
   const QString row = QString::number(badRow + 1);
-  return PlcText(QStringLiteral("第%1行数据的地址超出范围！").arg(row),
-                 QStringLiteral("The address of row %1 is out of range!").arg(row));
+  return msg::MakeBilingual(QStringLiteral("第%1行数据的地址超出范围！").arg(row),
+                            QStringLiteral("The address of row %1 is out of range!").arg(row));
 }
 
 PlcConfigBuild BuildPlcConfigText(const std::vector<_Struct_PLCARRAY>& points, uint16_t model) {
@@ -54,17 +56,17 @@ msg::Bilingual PlcConfigParse::Message() const {
   switch (status) {
     case PlcConfigStatus::Ok: return {};
     case PlcConfigStatus::Empty:
-      return PlcText(QStringLiteral("下载数据为空！"), QStringLiteral("Download data is empty!"));
+      return msg::MakeBilingual(QStringLiteral("下载数据为空！"), QStringLiteral("Download data is empty!"));
     case PlcConfigStatus::TooMany:
-      return PlcText(QStringLiteral("下载数据超过10001行，未导入！"),
-                     QStringLiteral("The downloaded data holds more than 10001 rows; nothing was imported!"));
+      return msg::MakeBilingual(QStringLiteral("下载数据超过10001行，未导入！"),
+                                QStringLiteral("The downloaded data holds more than 10001 rows; nothing was imported!"));
     case PlcConfigStatus::ShortLine:
     case PlcConfigStatus::BadQuote:
-      return PlcText(QStringLiteral("下载数据第%1行格式错误，未导入！").arg(line),
-                     QStringLiteral("Line %1 of the downloaded data is malformed; nothing was imported!").arg(line));
+      return msg::MakeBilingual(QStringLiteral("下载数据第%1行格式错误，未导入！").arg(line),
+                                QStringLiteral("Line %1 of the downloaded data is malformed; nothing was imported!").arg(line));
     default:
-      return PlcText(QStringLiteral("下载数据格式错误，未导入！"),
-                     QStringLiteral("The downloaded data is malformed; nothing was imported!"));
+      return msg::MakeBilingual(QStringLiteral("下载数据格式错误，未导入！"),
+                                QStringLiteral("The downloaded data is malformed; nothing was imported!"));
   }
 }
 
@@ -158,4 +160,4 @@ PlcConfigParse ParsePlcConfigText(const QString& text) {
   return out;
 }
 
-}  // namespace monitor
+}  // namespace cloud

@@ -1,4 +1,4 @@
-#include "core/ParamImage.h"
+#include "params/core/ParamTableLoad.h"
 
 #include <gtest/gtest.h>
 
