@@ -595,10 +595,8 @@ void CListCtrlEx::EditSelectedCamPoint() {
 
 void CListCtrlEx::EditPointAt(int row) {
   if (row < 0 || static_cast<size_t>(row) >= points_.size()) return;
-  g_CamEditMaster = static_cast<double>(points_[static_cast<size_t>(row)].master);
-  g_CamEditSlave = static_cast<double>(points_[static_cast<size_t>(row)].slave);
-  g_CamPointEditActive = 1;
-  double master = g_CamEditMaster.load(), slave = g_CamEditSlave.load();
+  double master = static_cast<double>(points_[static_cast<size_t>(row)].master);
+  double slave = static_cast<double>(points_[static_cast<size_t>(row)].slave);
   const auto& hooks = SharedHooks();
   if (hooks.camPointDialog && hooks.camPointDialog(master, slave)) {
     if (StoreCamPoint(row, master, slave)) {
@@ -611,7 +609,6 @@ void CListCtrlEx::EditPointAt(int row) {
       }
     }
   }
-  g_CamPointEditActive = 0;
   rows_.DeselectAll();
   SelectAndFocus(row);
   EnsureVisible(row);

@@ -22,8 +22,7 @@
 
 // Ints the reset sets to 0 (1 = the state holds, or a counter).
 // g_CurParamSize (2 or 4) and g_CurParamSigned describe the servo parameter
-// being edited beside g_CurParamSlot; g_ServoCompareMode is 1 while the
-// servo list's Compare runs its upload.
+// being edited beside g_CurParamSlot.
 #define VELMORA_RUNTIME_ZERO_FLAGS(X) \
   X(g_ParamDownloadMode)              \
   X(g_OpeningPageKind)                \
@@ -32,9 +31,7 @@
   X(g_TransferStopRequested)          \
   X(g_IoMonitorRunning)               \
   X(g_IoForceMode)                    \
-  X(g_EditSignedIntMode)              \
   X(g_ComSetDlgOpen)                  \
-  X(g_CamPointEditActive)             \
   X(g_AuxScopeRunning)                \
   X(g_ScopeRunning)                   \
   X(g_IoTraceRunning)                 \
@@ -48,7 +45,6 @@
   X(g_CurParamSlot)                   \
   X(g_CurParamSize)                   \
   X(g_CurParamSigned)                 \
-  X(g_ServoCompareMode)               \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
   X(g_ParamEditAccepted)              \

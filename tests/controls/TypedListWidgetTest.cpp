@@ -28,7 +28,6 @@ struct StateGuard {
     g_DtuListDlgOpen = 0;
     g_EditRowIndex = 0;
     g_ProjectModified = 0;
-    g_CamPointEditActive = 0;
     g_CamListRightClicked = 0;
     g_CurParamCode.clear();
     g_CurParamName.clear();
@@ -332,18 +331,14 @@ TEST(CListCtrlExWidget, CamPointDialogAndSelection) {
   f.list->EditSelectedCamPoint();
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("请选中待编辑数据！")});
   double seenMaster = -1;
-  int activeInDialog = 0;
   SharedHooks().camPointDialog = [&](double& m, double& s) {
     seenMaster = m;
-    activeInDialog = g_CamPointEditActive.load();
     m = 45.9;
     s = -7.5;
     return true;
   };
   wtest::DoubleClick(f.vp(), f.At(2, 1));  // the cam branch runs the dialog for the row
   EXPECT_DOUBLE_EQ(seenMaster, 20.0);
-  EXPECT_EQ(activeInDialog, 1);
-  EXPECT_EQ(g_CamPointEditActive.load(), 0);
   EXPECT_EQ(f.list->CamPoints()[4].master, 45);
   EXPECT_EQ(f.list->CamPoints()[4].slave, -7);
   EXPECT_EQ(f.list->GetItemText(4, 1), QStringLiteral("45"));

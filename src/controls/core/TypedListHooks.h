@@ -36,8 +36,8 @@ struct TypedListHooks {
   std::function<bool(int& x, int& y)> twoParamDialog;
   // The four-parameter editor: true when accepted, with its two bytes.
   std::function<bool(int& high, int& low)> fourParamDialog;
-  // The cam-point dialog, started with g_CamEditMaster and g_CamEditSlave:
-  // true when accepted, with the point entered.
+  // The cam-point dialog, started with the row's point (its fields are
+  // signed): true when accepted, with the point entered.
   std::function<bool(double& master, double& slave)> camPointDialog;
   // The database-status notification of the main frame.
   std::function<void(const QString& text)> databaseStatus;

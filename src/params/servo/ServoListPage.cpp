@@ -161,9 +161,8 @@ QString VerdictText(const CompareRow& row, uint8_t language) {
   return language == 1 ? QStringLiteral("Different") : QStringLiteral("不一致");
 }
 
-std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& facts) {
+std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& facts, bool compare) {
   if (list::CheckLocks(TransferLocks(), facts)) return std::nullopt;
-  const bool compare = g_ServoCompareMode.load() != 0;
   ServoBatch batch;
   batch.compare = compare;
   TransferPlan plan;

@@ -123,10 +123,10 @@ class ServoListPage : public list::ListPageBase<ServoTable> {
   bool WriteListToImage();
 
   // ---- transfers -------------------------------------------------------------
-  // Upload, or Compare while g_ServoCompareMode is 1: the interlocks in
+  // Upload, or with `compare` the comparison: the interlocks in
   // order, then the checked rows with a record ("请选中需上载参数！" /
   // "请选中需比较参数！" when none). The plan and its job keep the mode.
-  std::optional<TransferPlan> PrepareUpload(const list::ListFacts& facts);
+  std::optional<TransferPlan> PrepareUpload(const list::ListFacts& facts, bool compare = false);
   // An upload that ended by itself rewrites its rows from the image: green
   // for a changed value, white for the same, yellow for a failed read.
   // A comparison changes neither the list nor the image.

@@ -133,14 +133,12 @@ TEST_F(ServoListViewTest, CompareShowsTheListingAndKeepsTheList) {
   StartNextTransfer();
   QStringList verdicts;
   QColor different;
-  int modeDuringListing = -1;
   dialogs_->OnNextDialog([&](QDialog& d) {
     auto* t = d.findChild<QTableWidget*>(U("SPARACP"));
     EXPECT_NE(t, nullptr);
     if (!t) return 0;
     for (int r = 0; r < t->rowCount(); ++r) verdicts << t->item(r, 0)->text() + u'|' + t->item(r, 2)->text() + u'|' + t->item(r, 3)->text() + u'|' + t->item(r, 4)->text();
     different = t->item(0, 4)->foreground().color();
-    modeDuringListing = g_ServoCompareMode.load();
     QSignalSpy finished(&d, &QDialog::finished);
     QTest::keyClick(&d, Qt::Key_Return);
     EXPECT_EQ(finished.count(), 0);  // Enter does not close it
@@ -149,8 +147,6 @@ TEST_F(ServoListViewTest, CompareShowsTheListingAndKeepsTheList) {
   form::Click(*v, 1905);
   EXPECT_EQ(verdicts, (QStringList{U("   0|5|6|不一致"), U("   1|1|1|一致")}));
   EXPECT_EQ(different, QColor(255, 0, 0));
-  EXPECT_EQ(modeDuringListing, 1);
-  EXPECT_EQ(g_ServoCompareMode.load(), 0);
   EXPECT_EQ(ImageValue(1), 5u);
   EXPECT_EQ(v->page().list().Cell(Row(*v, "Po001"), 3), U("5"));
   EXPECT_TRUE(Texts().isEmpty());
