@@ -21,8 +21,6 @@
 #include <functional>
 
 // Ints the reset sets to 0 (1 = the state holds, or a counter).
-// g_CurParamSize (2 or 4) and g_CurParamSigned describe the servo parameter
-// being edited beside g_CurParamSlot.
 #define VELMORA_RUNTIME_ZERO_FLAGS(X) \
   X(g_ParamDownloadMode)              \
   X(g_OpeningPageKind)                \
@@ -43,8 +41,6 @@
   X(g_ManualFramDlgOpen)              \
   X(g_ScopeFastStream)                \
   X(g_CurParamSlot)                   \
-  X(g_CurParamSize)                   \
-  X(g_CurParamSigned)                 \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
   X(g_ParamEditAccepted)              \

@@ -106,11 +106,11 @@ class ServoListPage : public list::ListPageBase<ServoTable> {
   void ShowGroup(int filter);
 
   // ---- editing --------------------------------------------------------------
-  // A double-click on a row: the row's texts become the working texts
-  // (g_CurParamCode ...). nullopt for a read-only row ("只读" / "read only":
-  // not even ticked) or a row whose code has no record. Otherwise the row is
-  // ticked, g_CurParamSlot, g_CurParamSize and g_CurParamSigned come from
-  // its record, and the request carries the editor kind and the value.
+  // A double-click on a row. nullopt for a read-only row ("只读" /
+  // "read only": not even ticked) or a row whose code has no record.
+  // Otherwise the row is ticked and the request names the record (its
+  // limits, size and signed flag are the editor's) and carries the editor
+  // kind and the value.
   std::optional<EditRequest> BeginEdit(int row);
   // The editor closed with OK and `value`: the value goes into the row and
   // its slot (a 16-bit kind into bytes 1 and 0), the cell turns green, the

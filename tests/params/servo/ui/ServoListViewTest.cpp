@@ -193,11 +193,7 @@ TEST_F(ServoListViewTest, NumericEditorChecksTheRangeByKind) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.typed);
-    // The editor takes the kind from the working globals the list sets, not
-    // from the record it is given.
-    SPARA r = Record("Po777", "FC", 1, 1, c.min, c.max, c.size == 4 ? 2 : 4, 1 - c.signedFlag);
-    g_CurParamSize = c.size;
-    g_CurParamSigned = c.signedFlag;
+    SPARA r = Record("Po777", "FC", 1, 1, c.min, c.max, c.size, c.signedFlag);
     g_OpeningPageKind = 3;
     paramsui::CSParaSet1 dlg(r, U("0"), 0, 120);
     EXPECT_EQ(g_OpeningPageKind.load(), 257);
