@@ -310,23 +310,18 @@ TEST_F(ServoListViewTest, CompositeEditorOnARowWithoutValueChangesNothingWhenCan
 
 TEST_F(ServoListViewTest, TheCopyStickListOpensTheCompositeEditors) {
   paramsui::InstallServoStickEditors();
-  g_CurParamCode.set(U("Po348"));
-  g_CurParamName = U("名称");
-  g_CurParamValue = U("d 3 1");
   dialogs_->OnNextDialog([](QDialog& d) {
     form::Find<QComboBox>(d, 2074)->setCurrentIndex(0);
     form::Click(d, 1);
     return d.result();
   });
   int x = -1, y = -1;
-  EXPECT_TRUE(ListCtrlEx::SharedHooks().twoParamDialog(x, y));
+  EXPECT_TRUE(ListCtrlEx::SharedHooks().twoParamDialog({U("Po348"), U("名称"), U("d 3 1")}, x, y));
   EXPECT_EQ(x, 2);
   EXPECT_EQ(y, 1);
   dialogs_->OnNextDialog([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
-  g_CurParamCode.set(U("Po119"));
-  g_CurParamValue = U("b0121");
   int h = -1, l = -1;
-  EXPECT_FALSE(ListCtrlEx::SharedHooks().fourParamDialog(h, l));
+  EXPECT_FALSE(ListCtrlEx::SharedHooks().fourParamDialog({U("Po119"), QString(), U("b0121")}, h, l));
   EXPECT_EQ(dialogs_->ran(), (QStringList{U("CSParaSet2"), U("CSParaSet3")}));
   ListCtrlEx::SharedHooks().twoParamDialog = nullptr;
   ListCtrlEx::SharedHooks().fourParamDialog = nullptr;
