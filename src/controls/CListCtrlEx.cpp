@@ -5,7 +5,6 @@
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/SysColors.h"
 #include "platform/MessageService.h"
-#include "core/LanguageTexts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
