@@ -5,7 +5,6 @@
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/SysColors.h"
 #include "platform/MessageService.h"
-#include "core/LanguageTexts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -455,7 +454,7 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
       g_EditRowIndex = hit.row;
       return;
     case DblClickAction::CopyStickServo:
-      if (!CopyStickServo(hit.row)) return;
+      if (!RowRulesDoubleClick(hit.row)) return;
       [[fallthrough]];
     case DblClickAction::CopyStickGeneral:
       if (cells_.ColumnType(hit.col) == CT_EDIT) BeginCellEditor(hit.row, hit.col);
@@ -473,55 +472,10 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
   }
 }
 
-bool CListCtrlEx::CopyStickServo(int row) {
-  g_CurParamCode = rows_.GetItemText(row, 1);
-  g_CurParamValue = rows_.GetItemText(row, 2);
-  g_CurParamMin.clear();
-  const auto& hooks = SharedHooks();
-  ServoLookupResult found;
-  if (hooks.servoLookup) found = hooks.servoLookup(g_CurParamCode);
-  const uint8_t lang = g_LanguageType.load();
-  if (found.status == ServoLookupStatus::TableUnreadable) {
-    const QString zh = QStringLiteral("读取功能码信息失败!");
-    const QString en = QStringLiteral("Read function code information failed!");
-    if (hooks.databaseStatus) hooks.databaseStatus(langtext::Pick(lang, zh, en));
-    msg::Bilingual b;
-    b.zh = zh;
-    b.en = en;
-    b.zhFlags = b.enFlags = msg::kIconError | msg::kTaskModal;
-    msg::Say(lang, b);
-    return false;
-  }
-  if (found.status == ServoLookupStatus::Found) {
-    g_CurParamMin = found.minimum;
-    g_CurParamName = found.name;
-    g_CurParamMode = found.mode;
-  } else {
-    // A code missing from the table has no name and no mode of its own; the
-    // texts of the parameter looked up before must not decide for it.
-    g_CurParamName.clear();
-    g_CurParamMode.clear();
-  }
-  if (IsReadOnlyMode(g_CurParamMode)) {
-    msg::Bilingual b;
-    b.zh = QStringLiteral("只读参数不允许修改!");
-    b.en = QStringLiteral("Not allowed to modify read-only parameters!");
-    b.zhFlags = b.enFlags = msg::kIconError | msg::kTaskModal;
-    msg::Say(lang, b);
-    return false;
-  }
-  if (IsTwoParamText(g_CurParamMin)) {
-    int x = 0, y = 0;
-    if (hooks.twoParamDialog && hooks.twoParamDialog(x, y)) SetItemText(row, 2, TwoParamText(x, y));
-    return false;
-  }
-  if (IsFourParamText(g_CurParamMin)) {
-    int h = 0, l = 0;
-    if (hooks.fourParamDialog && hooks.fourParamDialog(h, l))
-      SetItemText(row, 2, FourParamText(g_DeviceModelCode.load(), h, l));
-    return false;
-  }
-  return true;
+bool CListCtrlEx::RowRulesDoubleClick(int row) {
+  if (!rowRules_.doubleClick) return true;
+  return rowRules_.doubleClick(rows_.GetItemText(row, 1), rows_.GetItemText(row, 2),
+                               [this, row](const QString& text) { SetItemText(row, 2, text); });
 }
 
 // ---- end of an edit ----------------------------------------------------------
@@ -535,7 +489,7 @@ void CListCtrlEx::OnEndLabelEdit(int row, int col, const QString& text) {
     const auto point = hooks.plcPoint ? hooks.plcPoint(row) : std::nullopt;
     result = PlcEditResult(text, point && IsFloatDataType(point->dataType));
   } else if (g_CopyStickViewOpen.load()) {
-    result = CopyStickEditResult(text, g_DeviceModelCode.load(), g_ProductLine.load(), g_CurParamMin);
+    result = rowRules_.endEdit ? rowRules_.endEdit(text) : text;
   } else {
     const CamEditOutcome out = CamEndEdit(points_, row, col, text);
     if (out.modified) g_ProjectModified = 1;
@@ -595,10 +549,8 @@ void CListCtrlEx::EditSelectedCamPoint() {
 
 void CListCtrlEx::EditPointAt(int row) {
   if (row < 0 || static_cast<size_t>(row) >= points_.size()) return;
-  g_CamEditMaster = static_cast<double>(points_[static_cast<size_t>(row)].master);
-  g_CamEditSlave = static_cast<double>(points_[static_cast<size_t>(row)].slave);
-  g_CamPointEditActive = 1;
-  double master = g_CamEditMaster.load(), slave = g_CamEditSlave.load();
+  double master = static_cast<double>(points_[static_cast<size_t>(row)].master);
+  double slave = static_cast<double>(points_[static_cast<size_t>(row)].slave);
   const auto& hooks = SharedHooks();
   if (hooks.camPointDialog && hooks.camPointDialog(master, slave)) {
     if (StoreCamPoint(row, master, slave)) {
@@ -611,7 +563,6 @@ void CListCtrlEx::EditPointAt(int row) {
       }
     }
   }
-  g_CamPointEditActive = 0;
   rows_.DeselectAll();
   SelectAndFocus(row);
   EnsureVisible(row);

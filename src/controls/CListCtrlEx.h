@@ -5,7 +5,8 @@
 // drop-down over a cell, and reports clicks and edits through signals. It
 // also holds the points of an electronic-cam table and decides what a double
 // click and the end of an edit do from the process-wide state of the PLC
-// project, the copy stick, the DTU list and the cam page.
+// project, the copy stick, the DTU list and the cam page; a copy-stick
+// list's rows follow the row rules its owner gives it.
 
 #include "controls/ListViewBase.h"
 #include "controls/core/TypedCells.h"
@@ -127,6 +128,10 @@ class CListCtrlEx : public ListViewBase {
   QRect CellRectOf(int row, int col) const;
   ListHit CellHitTest(QPoint viewportPos) const;
 
+  // The rules of the rows of a copy-stick list (none: the list's own
+  // editor, and an edit keeps its text).
+  void SetRowRules(RowRules rules) { rowRules_ = std::move(rules); }
+
   // Display flag bit 0: progress cells show their percentage.
   uint32_t displayFlags = 0;
 
@@ -169,7 +174,7 @@ class CListCtrlEx : public ListViewBase {
  private:
   void LeftClick(QMouseEvent* e);
   void DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods);
-  bool CopyStickServo(int row);
+  bool RowRulesDoubleClick(int row);
   void EditPointAt(int row);
   void HandBack(const ListHit& hit, bool redraw, bool defaultAlways, Qt::KeyboardModifiers mods);
   void SelectAndFocus(int row);
@@ -180,6 +185,7 @@ class CListCtrlEx : public ListViewBase {
   ListRows rows_;
   TypedCellMap cells_;
   std::vector<CamPoint> points_;
+  RowRules rowRules_;
   bool nonClientClick_ = false;
 };
 

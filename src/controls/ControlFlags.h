@@ -17,6 +17,4 @@
 // built; they move to their owners' headers then.
 extern std::atomic<int> g_EditRowIndex;          // row last chosen for editing in a typed list
 extern std::atomic<int> g_CamListRightClicked;   // a typed list saw a right click
-extern std::atomic<double> g_CamEditMaster;      // point handed to the cam-point dialog
-extern std::atomic<double> g_CamEditSlave;
 

@@ -21,9 +21,6 @@
 #include <functional>
 
 // Ints the reset sets to 0 (1 = the state holds, or a counter).
-// g_CurParamSize (2 or 4) and g_CurParamSigned describe the servo parameter
-// being edited beside g_CurParamSlot; g_ServoCompareMode is 1 while the
-// servo list's Compare runs its upload.
 #define VELMORA_RUNTIME_ZERO_FLAGS(X) \
   X(g_ParamDownloadMode)              \
   X(g_OpeningPageKind)                \
@@ -32,9 +29,7 @@
   X(g_TransferStopRequested)          \
   X(g_IoMonitorRunning)               \
   X(g_IoForceMode)                    \
-  X(g_EditSignedIntMode)              \
   X(g_ComSetDlgOpen)                  \
-  X(g_CamPointEditActive)             \
   X(g_AuxScopeRunning)                \
   X(g_ScopeRunning)                   \
   X(g_IoTraceRunning)                 \
@@ -46,9 +41,6 @@
   X(g_ManualFramDlgOpen)              \
   X(g_ScopeFastStream)                \
   X(g_CurParamSlot)                   \
-  X(g_CurParamSize)                   \
-  X(g_CurParamSigned)                 \
-  X(g_ServoCompareMode)               \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
   X(g_ParamEditAccepted)              \

@@ -18,8 +18,6 @@ namespace {
 struct FlagGuard {
   ~FlagGuard() {
     g_ProductLine = 0;
-    g_EditSignedIntMode = 0;
-    g_CamPointEditActive = 0;
   }
 };
 
@@ -50,12 +48,11 @@ TEST(CDrawEditWidget, ValueFieldFollowsTheFlags) {
   EXPECT_EQ(f.Type("12.5-x"), QStringLiteral("12.5"));
   g_ProductLine = 0;
   EXPECT_EQ(f.Type("-12.5"), QStringLiteral("125"));
-  g_EditSignedIntMode = 1;
+  f.edit->SetInputFilter(&SignedValueFieldFilter);
   EXPECT_EQ(f.Type("-12.5"), QStringLiteral("-125"));
-  g_EditSignedIntMode = 0;
-  g_CamPointEditActive = 1;
-  EXPECT_EQ(f.Type("-7"), QStringLiteral("-7"));
-  g_CamPointEditActive = 0;
+  g_ProductLine = 1;  // the rule is asked at each character
+  EXPECT_EQ(f.Type("-12.5"), QStringLiteral("12.5"));
+  g_ProductLine = 0;
   // A fixed filter replaces the source.
   f.edit->SetInputFilter(kit::AnyText());
   EXPECT_EQ(f.Type(QStringLiteral("a-中.")), QStringLiteral("a-中."));
@@ -108,28 +105,22 @@ TEST(CDrawEditWidget, PastedAndComposedTextPassTheFilter) {
   EXPECT_FALSE(f.edit->acceptDrops());
 }
 
-TEST(CDrawEditWidget, FlagFollowsTheFocus) {
+TEST(CDrawEditWidget, SignedFieldBesideAnUnsignedOne) {
   FlagGuard guard;
   EditFixture f;
   auto* other = new CDrawEdit(&f.window);
   other->setGeometry(10, 34, 120, 22);
   other->show();
-  f.edit->SetInputFilter(&ValueFieldFilter);
+  f.edit->SetInputFilter(&SignedValueFieldFilter);
   other->SetInputFilter(&ValueFieldFilter);
-  SetFlagWhileFocused(f.edit, g_EditSignedIntMode);
+  // Each field keeps its own rule whichever has the focus.
   other->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(g_EditSignedIntMode.load(), 0);
-  f.edit->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(g_EditSignedIntMode.load(), 1);
-  // The value fields' rule is process-wide: the other edit takes "-" too
-  // while the flag is set.
   QTest::keyClicks(other, "-3");
-  EXPECT_EQ(other->text(), QStringLiteral("-3"));
-  other->setFocus();
-  QApplication::processEvents();
-  EXPECT_EQ(g_EditSignedIntMode.load(), 0);
+  EXPECT_EQ(other->text(), QStringLiteral("3"));
+  EXPECT_EQ(f.Type("-3"), QStringLiteral("-3"));
+  QTest::keyClicks(other, "-4");
+  EXPECT_EQ(other->text(), QStringLiteral("34"));
 }
 
 TEST(CDrawEditWidget, BlueFrameAndTooltip) {

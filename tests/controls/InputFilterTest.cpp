@@ -51,14 +51,13 @@ struct ValueCase {
 };
 
 const ValueCase kValueCases[] = {
-    {"inverter project takes a decimal", {0, 1, false, false}, u"0123456789.\b", u"-aZ,\x03\x16\x18\x1a"},
-    {"PLC project as inverter", {0, 2, false, false}, u"12.5", u"-"},
-    {"inverter ignores the signed flag", {0, 1, true, false}, u"12.5", u"-"},
-    {"servo project digits only", {0, 0, false, false}, u"0123456789\b", u"-.a\x03\x16"},
-    {"servo with signed ints", {0, 0, true, false}, u"-09\b", u".a\x16"},
-    {"servo while the cam dialog runs", {0, 0, false, true}, u"-5", u"."},
-    {"value editor open", {257, 0, false, false}, u"-.09\b", u"a,"},
-    {"value editor in an inverter project", {257, 1, false, false}, u"-.09", u"a"},
+    {"inverter project takes a decimal", {0, 1, false}, u"0123456789.\b", u"-aZ,\x03\x16\x18\x1a"},
+    {"PLC project as inverter", {0, 2, false}, u"12.5", u"-"},
+    {"inverter ignores the signed field", {0, 1, true}, u"12.5", u"-"},
+    {"servo project digits only", {0, 0, false}, u"0123456789\b", u"-.a\x03\x16"},
+    {"servo signed field", {0, 0, true}, u"-09\b", u".a\x16"},
+    {"value editor open", {257, 0, false}, u"-.09\b", u"a,"},
+    {"value editor in an inverter project", {257, 1, false}, u"-.09", u"a"},
 };
 
 TEST(InputFilter, ValueFieldsFollowTheProjectAndEditor) {
@@ -68,18 +67,15 @@ TEST(InputFilter, ValueFieldsFollowTheProjectAndEditor) {
   }
 }
 
-TEST(InputFilter, ValueFieldFilterReadsTheProcessWideFlags) {
+TEST(InputFilter, ValueFieldFilterReadsTheOpenProjectAndEditor) {
   g_ProductLine = 0;
   EXPECT_FALSE(ValueFieldFilter().Accepts(u'-'));
-  g_EditSignedIntMode = 1;
-  EXPECT_TRUE(ValueFieldFilter().Accepts(u'-'));
-  g_EditSignedIntMode = 0;
-  g_CamPointEditActive = 1;
-  EXPECT_TRUE(ValueFieldFilter().Accepts(u'-'));
-  g_CamPointEditActive = 0;
+  EXPECT_TRUE(SignedValueFieldFilter().Accepts(u'-'));
+  EXPECT_FALSE(SignedValueFieldFilter().Accepts(u'.'));
   g_ProductLine = 1;
   EXPECT_TRUE(ValueFieldFilter().Accepts(u'.'));
   EXPECT_FALSE(ValueFieldFilter().Accepts(u'-'));
+  EXPECT_FALSE(SignedValueFieldFilter().Accepts(u'-'));
   g_OpeningPageKind = 257;
   EXPECT_TRUE(ValueFieldFilter().Accepts(u'-'));
   g_OpeningPageKind = 0;

@@ -77,42 +77,6 @@ TEST(TypedListRules, PlcValues) {
   EXPECT_FALSE(IsReadOnlyAccess(QStringLiteral("读写")));
 }
 
-TEST(TypedListRules, CopyStickValues) {
-  struct Case {
-    const char16_t* text;
-    int model, productLine;
-    const char16_t* min;
-    const char16_t* want;
-  } cases[] = {
-      {u"d 1 5", 0, 0, u"两参数", u"d 1 5"},          // composites are written as entered
-      {u"b123a", 1, 0, u"Four-parameter", u"b123a"},
-      {u"-0012x", 0, 0, u"", u"-12"},                // servo: filtered, normalised, integer rule
-      {u"00-12", 0, 0, u"", u"12"},                  // a minus inside the number is dropped
-      {u"70000", 2, 0, u"", u"65535"},
-      {u"12.5", 100, 1, u"两参数", u"12.5"},          // inverter: the composite rule is servo only
-      {u"70000", 100, 1, u"", u"65535"},
-      {u"-40000", 300, 2, u"", u"-32000"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(CopyStickEditResult(QString::fromUtf16(c.text), c.model, c.productLine, QString::fromUtf16(c.min)),
-              QString::fromUtf16(c.want))
-        << QString::fromUtf16(c.text).toStdString();
-}
-
-TEST(TypedListRules, CompositeTexts) {
-  EXPECT_EQ(TwoParamText(1, 5), QStringLiteral("d 1 5"));
-  EXPECT_EQ(TwoParamText(1, 12), QStringLiteral("d 112"));
-  EXPECT_EQ(TwoParamText(3, 0), QStringLiteral("d 3 0"));
-  EXPECT_EQ(FourParamText(1, 0x12, 0x3A), QStringLiteral("b123a"));
-  EXPECT_EQ(FourParamText(0, 0xFF, 0x00), QStringLiteral("bff00"));
-  EXPECT_EQ(FourParamText(2, 0x12, 0x3A), QStringLiteral("b4666"));
-  EXPECT_EQ(FourParamText(2, 0, 7), QStringLiteral("b0007"));
-  EXPECT_TRUE(IsTwoParamText(QStringLiteral("两参数")));
-  EXPECT_TRUE(IsFourParamText(QStringLiteral("四参数")));
-  EXPECT_TRUE(IsReadOnlyMode(QStringLiteral("read only")));
-  EXPECT_FALSE(IsReadOnlyMode(QStringLiteral("Read-only")));
-}
-
 TEST(TypedListRules, NumericTexts) {
   for (const char* t : {"0", "12", "-5", "12.7", ".5", "-0.25", "5."}) EXPECT_TRUE(IsNumericText(t)) << t;
   for (const char* t : {"", "-", ".", "1.2.3", "1-2", "--5", "1e5", " 5", "abc"}) EXPECT_FALSE(IsNumericText(t)) << t;

@@ -28,13 +28,7 @@ struct StateGuard {
     g_DtuListDlgOpen = 0;
     g_EditRowIndex = 0;
     g_ProjectModified = 0;
-    g_CamPointEditActive = 0;
     g_CamListRightClicked = 0;
-    g_CurParamCode.clear();
-    g_CurParamName.clear();
-    g_CurParamValue.clear();
-    g_CurParamMin.clear();
-    g_CurParamMode.clear();
     SharedHooks() = TypedListHooks{};
   }
 };
@@ -172,6 +166,9 @@ TEST(CListCtrlExWidget, EscReportsTheInitialText) {
   g_CopyStickViewOpen = 1;
   g_ProductLine = 1;  // inverter copy stick: the float rule
   g_DeviceModelCode = 100;
+  RowRules rules;  // as an inverter copy stick's
+  rules.endEdit = [](const QString& t) { return FloatRule(KeepNumericChars(t)); };
+  f.list->SetRowRules(rules);
   f.list->SetItemText(1, 2, QStringLiteral("50.5"));
   QSignalSpy ended(f.list, &CListCtrlEx::editEnded);
   ASSERT_TRUE(f.list->BeginCellEditor(1, 2));
@@ -219,65 +216,37 @@ TEST(CListCtrlExWidget, PlcProjectEditsValuesOfWritablePoints) {
   EXPECT_TRUE(g_InPlaceEdit.isNull());
 }
 
-TEST(CListCtrlExWidget, CopyStickServoRows) {
+TEST(CListCtrlExWidget, CopyStickRowsFollowTheRowRulesTheOwnerGives) {
   ListFixture f(3);
-  msg::MessageRecorder rec;
   g_CopyStickViewOpen = 1;
   g_ProductLine = 0;
-  g_DeviceModelCode = 1;
-  f.list->SetItemText(0, 1, QStringLiteral("Po001"));
   f.list->SetItemText(1, 1, QStringLiteral("Po002"));
   f.list->SetItemText(2, 1, QStringLiteral("Po003"));
-  QStringList looked;
-  SharedHooks().servoLookup = [&](const QString& code) {
-    looked << code;
-    ServoLookupResult r;
-    r.status = ServoLookupStatus::Found;
-    r.name = code;
-    if (code == "Po001") r.mode = QStringLiteral("只读");
-    if (code == "Po002") r.minimum = QStringLiteral("四参数");
-    if (code == "Po003") r.status = ServoLookupStatus::NotFound;
-    return r;
+  QStringList asked;
+  RowRules rules;
+  rules.doubleClick = [&](const QString& code, const QString& value, const std::function<void(const QString&)>& set) {
+    asked << code + u'=' + value;
+    if (code == "Po002") set(QStringLiteral("b123a"));
+    return code == "Po003";  // only Po003 goes on to the editor
   };
-  SharedHooks().fourParamDialog = [](int& h, int& l) {
-    h = 0x12;
-    l = 0x3A;
-    return true;
-  };
-  wtest::DoubleClick(f.vp(), f.At(0, 2));
-  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("只读参数不允许修改!")});
-  EXPECT_EQ(rec.last().flags, msg::kIconError | msg::kTaskModal);
-  EXPECT_TRUE(g_InPlaceEdit.isNull());
+  rules.endEdit = [](const QString& text) { return text + QStringLiteral("!"); };
+  f.list->SetRowRules(rules);
   wtest::DoubleClick(f.vp(), f.At(1, 2));
   EXPECT_EQ(f.list->GetItemText(1, 2), QStringLiteral("b123a"));
-  EXPECT_EQ(g_CurParamMin, QStringLiteral("四参数"));
   EXPECT_TRUE(g_InPlaceEdit.isNull());
-  // A code missing from the table is not refused with the mode of the one before.
-  wtest::DoubleClick(f.vp(), f.At(0, 2));
-  EXPECT_EQ(g_CurParamMode, QStringLiteral("只读"));
   wtest::DoubleClick(f.vp(), f.At(2, 2));
-  EXPECT_EQ(rec.count(), 2u);
-  EXPECT_TRUE(g_CurParamMode.isEmpty());
-  ASSERT_FALSE(g_InPlaceEdit.isNull());  // the general rule opened the editor
-  EXPECT_EQ(looked, (QStringList{"Po001", "Po002", "Po001", "Po003"}));
+  EXPECT_EQ(asked, (QStringList{"Po002=1-2", "Po003=2-2"}));
+  ASSERT_FALSE(g_InPlaceEdit.isNull());
   f.Editor()->setText("-0012x");
   QTest::keyClick(f.Editor(), Qt::Key_Return);
-  EXPECT_EQ(f.list->GetItemText(2, 2), QStringLiteral("-12"));
-}
-
-TEST(CListCtrlExWidget, CopyStickTableThatCannotBeRead) {
-  ListFixture f(2);
-  msg::MessageRecorder rec;
-  g_CopyStickViewOpen = 1;
-  g_LanguageType = 1;
-  QString status;
-  SharedHooks().databaseStatus = [&](const QString& t) { status = t; };
-  wtest::DoubleClick(f.vp(), f.At(1, 2));  // no lookup installed: no table
-  EXPECT_EQ(status, QStringLiteral("Read function code information failed!"));
-  ASSERT_EQ(rec.count(), 1u);
-  EXPECT_EQ(rec.last().text, QStringLiteral("Read function code information failed!"));
-  EXPECT_EQ(rec.last().caption, QStringLiteral("Remind"));
-  EXPECT_TRUE(g_InPlaceEdit.isNull());
+  EXPECT_EQ(f.list->GetItemText(2, 2), QStringLiteral("-0012x!"));
+  // Without rules the list's own editor opens and keeps the text typed.
+  f.list->SetRowRules({});
+  wtest::DoubleClick(f.vp(), f.At(0, 2));
+  ASSERT_FALSE(g_InPlaceEdit.isNull());
+  f.Editor()->setText("7a");
+  QTest::keyClick(f.Editor(), Qt::Key_Return);
+  EXPECT_EQ(f.list->GetItemText(0, 2), QStringLiteral("7a"));
 }
 
 TEST(CListCtrlExWidget, CamEditsThroughTheEditorKeepRowsAndPointsInStep) {
@@ -332,18 +301,14 @@ TEST(CListCtrlExWidget, CamPointDialogAndSelection) {
   f.list->EditSelectedCamPoint();
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("请选中待编辑数据！")});
   double seenMaster = -1;
-  int activeInDialog = 0;
   SharedHooks().camPointDialog = [&](double& m, double& s) {
     seenMaster = m;
-    activeInDialog = g_CamPointEditActive.load();
     m = 45.9;
     s = -7.5;
     return true;
   };
   wtest::DoubleClick(f.vp(), f.At(2, 1));  // the cam branch runs the dialog for the row
   EXPECT_DOUBLE_EQ(seenMaster, 20.0);
-  EXPECT_EQ(activeInDialog, 1);
-  EXPECT_EQ(g_CamPointEditActive.load(), 0);
   EXPECT_EQ(f.list->CamPoints()[4].master, 45);
   EXPECT_EQ(f.list->CamPoints()[4].slave, -7);
   EXPECT_EQ(f.list->GetItemText(4, 1), QStringLiteral("45"));
@@ -374,6 +339,9 @@ TEST(CListCtrlExWidget, DeleteRowWithCellsKeepsTheOthersStates) {
 TEST(CListCtrlExWidget, ComboAndProgressCells) {
   ListFixture f(3, {CT_TEXT, CT_COMBO, CT_PROGRESS});
   g_CopyStickViewOpen = 1;
+  RowRules rules;  // as a servo copy stick's
+  rules.endEdit = [](const QString& t) { return IntegerRule(KeepNumericChars(t)); };
+  f.list->SetRowRules(rules);
   f.list->CellInfoAt(1, 1)->items = QStringList{"Off", "On", "Auto"};
   f.list->SetItemText(1, 1, "on");
   f.list->CellInfoAt(1, 2)->progressPos = 40;
@@ -387,7 +355,7 @@ TEST(CListCtrlExWidget, ComboAndProgressCells) {
   g_InPlaceCombo->setCurrentIndex(2);
   QTest::keyClick(g_InPlaceCombo.data(), Qt::Key_Return);
   ASSERT_EQ(ended.size(), 1);
-  // A copy-stick list takes the integer rule for the text: "Auto" has no digits.
+  // A copy-stick list's rule gets the combo's text: "Auto" has no digits.
   EXPECT_EQ(ended[0][3].toString(), QStringLiteral("0"));
 }
 

@@ -148,11 +148,6 @@ void CDrawEdit::focusOutEvent(QFocusEvent* e) {
   emit focusOut();
 }
 
-void SetFlagWhileFocused(CDrawEdit* edit, std::atomic<int>& flag) {
-  QObject::connect(edit, &CDrawEdit::focusIn, edit, [&flag] { flag = 1; });
-  QObject::connect(edit, &CDrawEdit::focusOut, edit, [&flag] { flag = 0; });
-}
-
 CDrawEditSIO::CDrawEditSIO(QWidget* parent) : QLineEdit(parent) {}
 
 void CDrawEditSIO::ApplyBackColor(uint32_t colorRef) {

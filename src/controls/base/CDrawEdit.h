@@ -12,7 +12,6 @@
 
 #include <QLineEdit>
 
-#include <atomic>
 #include <cstdint>
 
 class CDrawEdit : public QLineEdit {
@@ -60,10 +59,6 @@ class CDrawEdit : public QLineEdit {
   kit::InputFilter filter_ = kit::AnyText();
   FilterSource source_ = nullptr;
 };
-
-// Keeps a process-wide flag set while the edit has the focus, as the pages
-// do in their set-focus and kill-focus handlers.
-void SetFlagWhileFocused(CDrawEdit* edit, std::atomic<int>& flag);
 
 class CDrawEditSIO : public QLineEdit {
   Q_OBJECT

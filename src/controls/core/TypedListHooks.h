@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ListCtrlEx {
@@ -26,6 +27,22 @@ struct ServoLookupResult {
   QString mode;     // effective mode, "只读"/"read only" for read-only parameters
 };
 
+// The parameter a composite-value editor opens on.
+struct ParamTexts {
+  QString code, name, value;
+};
+
+// Rules a list whose rows are parameters (code in column 1, value in
+// column 2) is given by its owner, as the copy stick gives its lists.
+struct RowRules {
+  // A double click on a row: true to go on with the list's own in-place
+  // editor; `setValue` replaces the row's value text.
+  std::function<bool(const QString& code, const QString& value, const std::function<void(const QString&)>& setValue)>
+      doubleClick;
+  // The text a finished in-place edit leaves in its cell.
+  std::function<QString(const QString& text)> endEdit;
+};
+
 struct TypedListHooks {
   std::function<int()> plcItemCount;
   std::function<std::optional<PlcPointInfo>(int row)> plcPoint;
@@ -33,11 +50,11 @@ struct TypedListHooks {
   // and looks the code up.
   std::function<ServoLookupResult(const QString& code)> servoLookup;
   // The two-parameter editor: true when accepted, with its two digits.
-  std::function<bool(int& x, int& y)> twoParamDialog;
+  std::function<bool(const ParamTexts& param, int& x, int& y)> twoParamDialog;
   // The four-parameter editor: true when accepted, with its two bytes.
-  std::function<bool(int& high, int& low)> fourParamDialog;
-  // The cam-point dialog, started with g_CamEditMaster and g_CamEditSlave:
-  // true when accepted, with the point entered.
+  std::function<bool(const ParamTexts& param, int& high, int& low)> fourParamDialog;
+  // The cam-point dialog, started with the row's point (its fields are
+  // signed): true when accepted, with the point entered.
   std::function<bool(double& master, double& slave)> camPointDialog;
   // The database-status notification of the main frame.
   std::function<void(const QString& text)> databaseStatus;

@@ -1,7 +1,6 @@
 #include "controls/core/TypedListRules.h"
 
 #include "core/NumberText.h"
-#include "params/core/ServoCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,24 +84,6 @@ QString PlcEditResult(const QString& text, bool floatPoint) {
   QString t = KeepNumericChars(text);
   if (floatPoint) return FloatRule(t);
   return IntegerRule(NormalizeSignedText(t));
-}
-
-bool IsTwoParamText(const QString& m) { return m == QStringLiteral("两参数") || m == QStringLiteral("Two-parameter"); }
-bool IsFourParamText(const QString& m) { return m == QStringLiteral("四参数") || m == QStringLiteral("Four-parameter"); }
-bool IsReadOnlyMode(const QString& m) { return m == QStringLiteral("只读") || m == QStringLiteral("read only"); }
-
-QString CopyStickEditResult(const QString& text, int model, int productLine, const QString& curParamMin) {
-  const bool servoModel = model >= 0 && model <= 2;
-  if (servoModel && (IsTwoParamText(curParamMin) || IsFourParamText(curParamMin))) return text;
-  QString t = KeepNumericChars(text);
-  if (servoModel) t = NormalizeSignedText(t);
-  return productLine == 1 ? FloatRule(t) : IntegerRule(t);
-}
-
-QString TwoParamText(int x, int y) { return params::servo::TwoParamText(x, y); }
-
-QString FourParamText(int model, int high, int low) {
-  return params::servo::FourParamText(static_cast<uint16_t>(model), high, low);
 }
 
 bool CamDuplicateMaster(const std::vector<CamPoint>& pts, int row) {

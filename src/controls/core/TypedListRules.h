@@ -2,8 +2,8 @@
 // What the typed-cell list does with a double click and with the text of a
 // finished in-place edit, free of widgets: the decision by the owner of the
 // list (PLC project, DTU list, copy stick, cam page), the value rules of the
-// PLC and copy-stick lists, the composite texts of servo parameters, and the
-// cam table with its sorting and storing rules.
+// PLC lists and the number rules the copy stick's share, and the cam table
+// with its sorting and storing rules.
 
 #include <QString>
 
@@ -20,7 +20,7 @@ enum class DblClickAction {
   ToggleCheckCol0,    // invert the check of cell (row, 0), then end quietly
   OpenEditor,         // select and focus the row, open the in-place edit, g_EditRowIndex := row
   SelectRowOnly,      // select and focus the row, g_EditRowIndex := row, no editor
-  CopyStickServo,     // servo parameter lookup first, then possibly the general rule
+  CopyStickServo,     // the owner's row rules first, then possibly the general rule
   CopyStickGeneral,   // open the editor on a type-4 cell, then hand back
   CamEditPoint,       // the cam-point dialog for the row
   HandBack,           // redraw the row, post 0x2342, default handling
@@ -62,18 +62,6 @@ bool IsReadOnlyAccess(const QString& access);
 
 // Result of an edit of a PLC data point value.
 QString PlcEditResult(const QString& text, bool floatPoint);
-
-// Result of an edit in a copy-stick list. `model` is g_DeviceModelCode,
-// `curParamMin` the minimum text of the parameter looked up last.
-QString CopyStickEditResult(const QString& text, int model, int productLine, const QString& curParamMin);
-
-bool IsTwoParamText(const QString& minText);   // "两参数" or "Two-parameter"
-bool IsFourParamText(const QString& minText);  // "四参数" or "Four-parameter"
-bool IsReadOnlyMode(const QString& modeText);  // "只读" or "read only"
-
-// Composite value texts of servo parameters (the servo value codec).
-QString TwoParamText(int x, int y);
-QString FourParamText(int model, int high, int low);
 
 // ---- cam table ----------------------------------------------------------
 

@@ -447,20 +447,12 @@ std::optional<EditRequest> InverterListPage::BeginEdit(int row) {
   if (!list_ || !list_->ValidRow(row)) return std::nullopt;
   list::ParamList& l = *list_;
   const QString code = l.Code(row);
-  g_CurParamCode.set(code);
-  g_CurParamName = l.Cell(row, 2);
-  g_CurParamValue = l.Cell(row, 3);
-  g_CurParamMin = l.Cell(row, 4);
-  g_CurParamMax = l.Cell(row, 5);
-  g_CurParamUnit = l.Cell(row, 6);
-  g_CurParamMode = l.Cell(row, 7);
+  g_CurParamCode.set(code);  // the prefix of the messages that follow
+  const QString name = l.Cell(row, 2);
   const int record = l.RecordOfCode(code);
   if (record < 0) return std::nullopt;
   const IPARA& r = table_->Record(record);
-  g_CurParamSlot = r.slot;
-  g_CurParamGroup = r.group;
-  g_CurParamDecimals = r.decimals;
-  if (RefusedForEditing(r, g_CurParamMode, g_CurParamName)) return std::nullopt;
+  if (RefusedForEditing(r, l.Cell(row, 7), name)) return std::nullopt;
   l.SetChecked(row, true);
   if (comparing || r.editor < 1 || r.editor > 6) return std::nullopt;
 
@@ -471,11 +463,11 @@ std::optional<EditRequest> InverterListPage::BeginEdit(int row) {
   EditInput& in = req.input;
   const list::RowValue& v = l.Value(row);
   in.code = code;
-  in.name = g_CurParamName;
+  in.name = name;
   in.valueText = v.text;
-  in.minimum = g_CurParamMin;
-  in.maximum = g_CurParamMax;
-  in.unit = g_CurParamUnit;
+  in.minimum = l.Cell(row, 4);
+  in.maximum = l.Cell(row, 5);
+  in.unit = l.Cell(row, 6);
   in.decimals = RecordDecimals(r.decimals);
   in.slot = r.slot;
   in.hasValue = v.hasValue && v.readable;
@@ -500,9 +492,6 @@ std::optional<EditRequest> InverterListPage::BeginEdit(int row) {
     in.minimum = range.minimum;
     in.maximum = range.maximum;
     in.decimals = range.decimals;
-    g_CurParamMin = range.minimum;
-    g_CurParamMax = range.maximum;
-    g_CurParamDecimals = QString::number(range.decimals);
   }
   g_ParamEditAccepted = 0;
   return req;
@@ -540,7 +529,6 @@ void InverterListPage::FinishEdit(const EditRequest& req, const EditOutcome& out
   l.SetValueColour(req.row, list::kCellGreen);
   g_ProjectModified = 1;
   if (req.row >= 0 && req.row < kRuntimeSlotCount) g_RowMarks[static_cast<std::size_t>(req.row)] = 1;
-  g_CurParamValue = outcome.text;
   l.AddModified(req.input.code);
   if (model_ == 104 && req.kind == 2 && req.input.code == u"FA34") ShowPressureUnit(outcome.word);
 }

@@ -98,21 +98,11 @@ std::optional<EditRequest> ServoListPage::BeginEdit(int row) {
   if (!list_ || !list_->ValidRow(row)) return std::nullopt;
   list::ParamList& l = *list_;
   const QString code = l.Code(row);
-  g_CurParamCode.set(code);
-  g_CurParamName = l.Cell(row, 2);
-  g_CurParamValue = l.Cell(row, 3);
-  g_CurParamUnit = l.Cell(row, 4);
-  g_CurParamMin = l.Cell(row, 6);
-  g_CurParamMax = l.Cell(row, 7);
-  g_CurParamMode = l.Cell(row, 9);
-  if (ReadOnlyMode(g_CurParamMode)) return std::nullopt;
+  g_CurParamCode.set(code);  // the prefix of the messages that follow
+  if (ReadOnlyMode(l.Cell(row, 9))) return std::nullopt;
   l.SetChecked(row, true);
   const int record = l.RecordOfCode(code);
   if (record < 0) return std::nullopt;
-  const SPARA& r = table_->Record(record);
-  g_CurParamSlot = r.slot;
-  g_CurParamSize = r.size;
-  g_CurParamSigned = r.signedFlag;
   EditRequest req;
   req.row = row;
   req.record = record;
@@ -139,7 +129,6 @@ void ServoListPage::FinishEdit(const EditRequest& req, uint32_t value) {
   l.SetValue(req.row, shown);
   l.SetValueColour(req.row, list::kCellGreen);
   l.AddModified(req.code);
-  g_CurParamValue = shown.text;
   g_ParamEditAccepted = 1;
   g_ProjectModified = 1;
 }
@@ -161,9 +150,8 @@ QString VerdictText(const CompareRow& row, uint8_t language) {
   return language == 1 ? QStringLiteral("Different") : QStringLiteral("不一致");
 }
 
-std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& facts) {
+std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& facts, bool compare) {
   if (list::CheckLocks(TransferLocks(), facts)) return std::nullopt;
-  const bool compare = g_ServoCompareMode.load() != 0;
   ServoBatch batch;
   batch.compare = compare;
   TransferPlan plan;

@@ -106,11 +106,11 @@ class ServoListPage : public list::ListPageBase<ServoTable> {
   void ShowGroup(int filter);
 
   // ---- editing --------------------------------------------------------------
-  // A double-click on a row: the row's texts become the working texts
-  // (g_CurParamCode ...). nullopt for a read-only row ("只读" / "read only":
-  // not even ticked) or a row whose code has no record. Otherwise the row is
-  // ticked, g_CurParamSlot, g_CurParamSize and g_CurParamSigned come from
-  // its record, and the request carries the editor kind and the value.
+  // A double-click on a row. nullopt for a read-only row ("只读" /
+  // "read only": not even ticked) or a row whose code has no record.
+  // Otherwise the row is ticked and the request names the record (its
+  // limits, size and signed flag are the editor's) and carries the editor
+  // kind and the value.
   std::optional<EditRequest> BeginEdit(int row);
   // The editor closed with OK and `value`: the value goes into the row and
   // its slot (a 16-bit kind into bytes 1 and 0), the cell turns green, the
@@ -123,10 +123,10 @@ class ServoListPage : public list::ListPageBase<ServoTable> {
   bool WriteListToImage();
 
   // ---- transfers -------------------------------------------------------------
-  // Upload, or Compare while g_ServoCompareMode is 1: the interlocks in
+  // Upload, or with `compare` the comparison: the interlocks in
   // order, then the checked rows with a record ("请选中需上载参数！" /
   // "请选中需比较参数！" when none). The plan and its job keep the mode.
-  std::optional<TransferPlan> PrepareUpload(const list::ListFacts& facts);
+  std::optional<TransferPlan> PrepareUpload(const list::ListFacts& facts, bool compare = false);
   // An upload that ended by itself rewrites its rows from the image: green
   // for a changed value, white for the same, yellow for a failed read.
   // A comparison changes neither the list nor the image.

@@ -213,9 +213,13 @@ void CSParaFormView::OnPrintPreview() {
   preview_->DoModal();
 }
 
-void CSParaFormView::OnUpload() {
+void CSParaFormView::OnUpload() { RunUpload(false); }
+
+void CSParaFormView::OnCompare() { RunUpload(true); }
+
+void CSParaFormView::RunUpload(bool compare) {
   list_->setFocus();
-  const auto plan = page_.PrepareUpload(params::list::CurrentListFacts());
+  const auto plan = page_.PrepareUpload(params::list::CurrentListFacts(), compare);
   if (!plan) return;
   CSParaUpDlg dlg(plan->job, plan->title, this);
   dlg.DoModal();
@@ -227,13 +231,6 @@ void CSParaFormView::OnUpload() {
       dlg::Exec(listing);
     }
   }
-}
-
-void CSParaFormView::OnCompare() {
-  list_->setFocus();
-  g_ServoCompareMode = 1;
-  OnUpload();
-  g_ServoCompareMode = 0;
 }
 
 void CSParaFormView::OnDownload() {

@@ -54,6 +54,8 @@ class CSParaFormView : public QWidget {
   CSParaPrePrintDlg& previewDialog() { return *preview_; }
   void OnUpload();
   void OnCompare();
+  // Upload, or with `compare` the comparison and its listing.
+  void RunUpload(bool compare);
   void OnDownload();
   void OnListDblClk(int row);
   void OnGroupCommand(int command);

@@ -63,7 +63,7 @@ CSParaSet1::~CSParaSet1() { g_OpeningPageKind = savedPageKind_; }
 void CSParaSet1::OnOk() {
   const QString text = combo_ ? QString::number(combo_->currentIndex()) : edit_->text();
   const params::servo::NumberResult r = params::servo::CheckNumber(text, record_.minimum, record_.maximum,
-                                                                   g_CurParamSize.load(), g_CurParamSigned.load());
+                                                                   record_.size, record_.signedFlag);
   const uint8_t lang = g_LanguageType.load();
   if (r.check == params::servo::NumberCheck::NotValid) {
     msg::Say(lang, QStringLiteral("请输入有效数值！"), QStringLiteral("Please enter a valid value!"));

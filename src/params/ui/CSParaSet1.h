@@ -2,8 +2,7 @@
 // The servo list's numeric editor: a typed value within the record's
 // limits, or for a code with named values an option list. OK checks the
 // text (params/core/ServoEditors.h) by the size and signed flag of the
-// parameter being edited (g_CurParamSize, g_CurParamSigned, which the list
-// sets from the row's record) and keeps the value for the caller; Cancel
+// record and keeps the value for the caller; Cancel
 // (and Escape) changes nothing. While it is open g_OpeningPageKind is 257.
 
 #include "nobra/Records.h"

@@ -117,16 +117,16 @@ void CSParaSet3::OnOk() {
 
 void InstallServoStickEditors() {
   ListCtrlEx::TypedListHooks& hooks = ListCtrlEx::SharedHooks();
-  hooks.twoParamDialog = [](int& x, int& y) {
-    CSParaSet2 dlg(g_CurParamCode.get(), g_CurParamName, g_CurParamValue, g_DeviceModelCode.load());
+  hooks.twoParamDialog = [](const ListCtrlEx::ParamTexts& p, int& x, int& y) {
+    CSParaSet2 dlg(p.code, p.name, p.value, g_DeviceModelCode.load());
     dlg.DoModal();
     if (!dlg.result()) return false;
     x = dlg.result()->high;
     y = dlg.result()->low;
     return true;
   };
-  hooks.fourParamDialog = [](int& high, int& low) {
-    CSParaSet3 dlg(g_CurParamCode.get(), g_CurParamName, g_CurParamValue, g_DeviceModelCode.load());
+  hooks.fourParamDialog = [](const ListCtrlEx::ParamTexts& p, int& high, int& low) {
+    CSParaSet3 dlg(p.code, p.name, p.value, g_DeviceModelCode.load());
     dlg.DoModal();
     if (!dlg.result()) return false;
     high = dlg.result()->high;

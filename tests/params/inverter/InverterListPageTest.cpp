@@ -264,7 +264,6 @@ TEST_F(InverterListPageTest, TheNumericEditorGetsLinkedRangesFromTheValuesNowHel
   EXPECT_EQ(req->kind, 1);
   EXPECT_EQ(req->input.minimum, "5.00");
   EXPECT_EQ(req->input.maximum, "50.00");
-  EXPECT_EQ(g_CurParamMin, "5.00");
   EXPECT_TRUE(page->list().Checked(Row(*page, "F113")));
 }
 
@@ -308,7 +307,6 @@ TEST_F(InverterListPageTest, AnAcceptedEditGoesIntoRowAndSlotOnceAndACancelledOn
   EXPECT_EQ(g_ProjectModified.load(), 1);
   EXPECT_EQ(g_RowMarks[static_cast<std::size_t>(row)].load(), 1);
   EXPECT_EQ(g_ParamEditAccepted.load(), 1);
-  EXPECT_EQ(g_CurParamValue, "12.35");
 }
 
 // The option, bit and digit editors opened on a row without value and

@@ -167,8 +167,7 @@ TEST_F(ServoListPageTest, EditingRefusesReadOnlyAndWritesTheKindsBytes) {
   EXPECT_TRUE(l.Checked(row));
   EXPECT_EQ(edit->kind, 1);
   EXPECT_EQ(edit->value, std::optional<uint32_t>(0x00070005u));
-  EXPECT_EQ(g_CurParamSlot.load(), 1);
-  EXPECT_EQ(g_CurParamMin, U("0"));
+  EXPECT_EQ(page.table().Record(edit->record).code, U("Po001"));
   page.FinishEdit(*edit, 9);
   EXPECT_EQ(ImageValue(1), 0x00070009u);
   EXPECT_EQ(l.Cell(row, 3), U("9"));
@@ -181,14 +180,19 @@ TEST_F(ServoListPageTest, EditingRefusesReadOnlyAndWritesTheKindsBytes) {
   ASSERT_TRUE(two);
   EXPECT_EQ(two->kind, 2);
 
-  // The size and signed flag of the record edited join the working globals
-  // for the numeric editor; a read-only row leaves them as they were.
-  const std::pair<const char*, std::array<int, 3>> kinds[] = {
-      {"Po300", {7, 4, 0}}, {"Po200", {5, 2, 1}}, {"Po900", {5, 2, 1}}, {"Po001", {1, 2, 0}}};
+  // The request names the row's record, whose slot, size and signed flag
+  // the numeric editor takes; a read-only row gives none.
+  const std::pair<const char*, std::optional<std::array<int, 3>>> kinds[] = {
+      {"Po300", std::array{7, 4, 0}}, {"Po200", std::array{5, 2, 1}}, {"Po900", std::nullopt},
+      {"Po001", std::array{1, 2, 0}}};
   for (const auto& [code, expected] : kinds) {
     SCOPED_TRACE(code);
-    page.BeginEdit(l.RowOfCode(U(code)));
-    EXPECT_EQ((std::array<int, 3>{g_CurParamSlot.load(), g_CurParamSize.load(), g_CurParamSigned.load()}), expected);
+    const auto req = page.BeginEdit(l.RowOfCode(U(code)));
+    ASSERT_EQ(req.has_value(), expected.has_value());
+    if (!req) continue;
+    const SPARA& r = page.table().Record(req->record);
+    EXPECT_EQ(r.code, U(code));
+    EXPECT_EQ((std::array<int, 3>{r.slot, r.size, r.signedFlag}), *expected);
   }
 }
 

@@ -85,9 +85,7 @@ TEST_F(ServoTransferTest, InterlocksHoldInTheirOrderWithTheirTexts) {
 TEST_F(ServoTransferTest, EmptySelectionsSayWhatToSelect) {
   Open({});
   EXPECT_FALSE(page_->PrepareUpload(listtest::Facts()));
-  g_ServoCompareMode = 1;
-  EXPECT_FALSE(page_->PrepareUpload(listtest::Facts()));
-  g_ServoCompareMode = 0;
+  EXPECT_FALSE(page_->PrepareUpload(listtest::Facts(), true));
   EXPECT_FALSE(page_->PrepareDownload(listtest::Facts()));
   Check({"Po900"});  // read only
   EXPECT_FALSE(page_->PrepareDownload(listtest::Facts()));
@@ -126,9 +124,7 @@ TEST_F(ServoTransferTest, CompareListsBothValuesAndChangesNothing) {
   Check({"Po001", "Po100", "Po200"});
   drive_.SetRegister(0x0001, 6);
   drive_.SetRegister(0x0064, 1);  // Po200 (0x00C8) does not answer
-  g_ServoCompareMode = 1;         // as the page's Compare sets it around its upload
-  const auto plan = page_->PrepareUpload(listtest::Facts());
-  g_ServoCompareMode = 0;
+  const auto plan = page_->PrepareUpload(listtest::Facts(), true);
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->title, U("参数比较"));
   EXPECT_TRUE(plan->compare);

@@ -3,7 +3,13 @@
 // refusal of a row that names no register or holds no value.
 #include "params/stick/StickRows.h"
 
+#include "params/stick/StickRowRules.h"
+
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
 #include "nobra/Records.h"
+#include "params/core/ServoCodec.h"
+#include "platform/MessageService.h"
 
 #include <gtest/gtest.h>
 
@@ -150,3 +156,119 @@ TEST(StickRows, DriveTypeWordNamesTheModel) {
 }
 
 }  // namespace
+
+namespace rowrulestest {
+
+using namespace stick;
+using ListCtrlEx::ServoLookupResult;
+using ListCtrlEx::ServoLookupStatus;
+
+TEST(StickRowRules, EditedValues) {
+  struct Case {
+    const char16_t* text;
+    int model, productLine;
+    const char16_t* min;
+    const char16_t* want;
+  } cases[] = {
+      {u"d 1 5", 0, 0, u"两参数", u"d 1 5"},          // composites are written as entered
+      {u"b123a", 1, 0, u"Four-parameter", u"b123a"},
+      {u"-0012x", 0, 0, u"", u"-12"},                // servo: filtered, normalised, integer rule
+      {u"00-12", 0, 0, u"", u"12"},                  // a minus inside the number is dropped
+      {u"70000", 2, 0, u"", u"65535"},
+      {u"12.5", 100, 1, u"两参数", u"12.5"},          // inverter: the composite rule is servo only
+      {u"70000", 100, 1, u"", u"65535"},
+      {u"-40000", 300, 2, u"", u"-32000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CopyStickEditResult(QString::fromUtf16(c.text), c.model, c.productLine, QString::fromUtf16(c.min)),
+              QString::fromUtf16(c.want))
+        << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(StickRowRules, CompositeTexts) {
+  EXPECT_EQ(params::servo::TwoParamText(1, 5), QStringLiteral("d 1 5"));
+  EXPECT_EQ(params::servo::TwoParamText(1, 12), QStringLiteral("d 112"));
+  EXPECT_EQ(params::servo::TwoParamText(3, 0), QStringLiteral("d 3 0"));
+  EXPECT_EQ(params::servo::FourParamText(1, 0x12, 0x3A), QStringLiteral("b123a"));
+  EXPECT_EQ(params::servo::FourParamText(0, 0xFF, 0x00), QStringLiteral("bff00"));
+  EXPECT_EQ(params::servo::FourParamText(2, 0x12, 0x3A), QStringLiteral("b4666"));
+  EXPECT_EQ(params::servo::FourParamText(2, 0, 7), QStringLiteral("b0007"));
+  EXPECT_TRUE(IsTwoParamText(QStringLiteral("两参数")));
+  EXPECT_TRUE(IsFourParamText(QStringLiteral("四参数")));
+  EXPECT_TRUE(IsReadOnlyMode(QStringLiteral("read only")));
+  EXPECT_FALSE(IsReadOnlyMode(QStringLiteral("Read-only")));
+}
+
+// Restores the hooks and globals the row rules read.
+struct RowRulesGuard {
+  RowRulesGuard() { Reset(); }
+  ~RowRulesGuard() { Reset(); }
+  static void Reset() {
+    ListCtrlEx::SharedHooks() = ListCtrlEx::TypedListHooks{};
+    g_LanguageType = 0;
+    g_DeviceModelCode = 0;
+    g_ProductLine = 0;
+  }
+};
+
+TEST(StickRowRules, ServoRowsAreLookedUpRefusedOrEditedByTheirComposites) {
+  RowRulesGuard guard;
+  msg::MessageRecorder rec;
+  g_DeviceModelCode = 1;
+  QStringList looked;
+  ListCtrlEx::SharedHooks().servoLookup = [&](const QString& code) {
+    looked << code;
+    ServoLookupResult r;
+    r.status = ServoLookupStatus::Found;
+    r.name = code + QStringLiteral("名");
+    if (code == "Po001") r.mode = QStringLiteral("只读");
+    if (code == "Po002") r.minimum = QStringLiteral("四参数");
+    if (code == "Po003") r.status = ServoLookupStatus::NotFound;
+    return r;
+  };
+  ListCtrlEx::ParamTexts opened;
+  ListCtrlEx::SharedHooks().fourParamDialog = [&](const ListCtrlEx::ParamTexts& p, int& h, int& l) {
+    opened = p;
+    h = 0x12;
+    l = 0x3A;
+    return true;
+  };
+  StickRowRules rules;
+  QStringList set;
+  const auto setValue = [&](const QString& t) { set << t; };
+  EXPECT_FALSE(rules.DoubleClick(QStringLiteral("Po001"), QStringLiteral("5"), setValue));
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("只读参数不允许修改!")});
+  EXPECT_EQ(rec.last().flags, msg::kIconError | msg::kTaskModal);
+  EXPECT_FALSE(rules.DoubleClick(QStringLiteral("Po002"), QStringLiteral("b0000"), setValue));
+  EXPECT_EQ(set, QStringList{QStringLiteral("b123a")});
+  EXPECT_EQ(opened.code, QStringLiteral("Po002"));
+  EXPECT_EQ(opened.name, QStringLiteral("Po002名"));
+  EXPECT_EQ(opened.value, QStringLiteral("b0000"));
+  // The composite's edits are written as entered.
+  EXPECT_EQ(rules.EndEdit(QStringLiteral("b12x")), QStringLiteral("b12x"));
+  // A code missing from the table is not refused with the mode, nor edited
+  // by the minimum, of the one before: the general editor opens.
+  EXPECT_FALSE(rules.DoubleClick(QStringLiteral("Po001"), QStringLiteral("5"), setValue));
+  EXPECT_TRUE(rules.DoubleClick(QStringLiteral("Po003"), QStringLiteral("7"), setValue));
+  EXPECT_EQ(rec.count(), 2u);
+  EXPECT_EQ(rules.EndEdit(QStringLiteral("-0012x")), QStringLiteral("-12"));
+  EXPECT_EQ(looked, (QStringList{"Po001", "Po002", "Po001", "Po003"}));
+  EXPECT_EQ(g_CurParamCode.get(), QStringLiteral("Po003"));
+  EXPECT_EQ(set.size(), 1);
+}
+
+TEST(StickRowRules, ATableThatCannotBeReadIsSaidOnTheStatusLineAndInAMessage) {
+  RowRulesGuard guard;
+  msg::MessageRecorder rec;
+  g_LanguageType = 1;
+  QString status;
+  ListCtrlEx::SharedHooks().databaseStatus = [&](const QString& t) { status = t; };
+  StickRowRules rules;
+  EXPECT_FALSE(rules.DoubleClick(QStringLiteral("Po001"), QStringLiteral("1"), [](const QString&) {}));
+  EXPECT_EQ(status, QStringLiteral("Read function code information failed!"));
+  ASSERT_EQ(rec.count(), 1u);
+  EXPECT_EQ(rec.last().text, QStringLiteral("Read function code information failed!"));
+  EXPECT_EQ(rec.last().caption, QStringLiteral("Remind"));
+}
+
+}  // namespace rowrulestest

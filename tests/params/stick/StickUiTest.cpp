@@ -4,6 +4,7 @@
 // the file choosers, the dialog's buttons after a normal and a failed
 // set-up, the cloud backup list, and the shell's form and command 32985.
 #include "params/stick/StickTestSupport.h"
+#include "params/stick/StickRowRules.h"
 
 #include "app/pageview/FormRegistry.h"
 #include "app/shell/CommandHooks.h"
@@ -259,7 +260,7 @@ TEST_F(StickUiTest, DialogBackupAndRestoreWithSignedServoValues) {
   int readOnly = -1;
   for (int r = 0; r < list->GetItemCount() && readOnly < 0; ++r) {
     const auto rec = d.model().ServoRecord(list->GetItemText(r, 1));
-    if (rec && ListCtrlEx::IsReadOnlyMode(rec->mode)) readOnly = r;
+    if (rec && stick::IsReadOnlyMode(rec->mode)) readOnly = r;
   }
   ASSERT_GE(readOnly, 0);
   ClearMessages();

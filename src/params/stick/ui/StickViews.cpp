@@ -3,6 +3,7 @@
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/core/TypedListHooks.h"
+#include "params/stick/StickRowRules.h"
 #include "core/RuntimeFlags.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -56,6 +57,7 @@ StickListBinding::StickListBinding(ListCtrlEx::CListCtrlEx* list, stick::StickMo
     r.mode = rec->mode;
     return r;
   };
+  list_->SetRowRules(stick::BindRowRules(std::make_shared<stick::StickRowRules>()));
   connect(list_, &ListCtrlEx::CListCtrlEx::editEnded, this,
           [this](int, int row, int col, const QString& text) { model_.SetRowText(row, col, text); });
 }

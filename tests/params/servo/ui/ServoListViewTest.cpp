@@ -133,14 +133,12 @@ TEST_F(ServoListViewTest, CompareShowsTheListingAndKeepsTheList) {
   StartNextTransfer();
   QStringList verdicts;
   QColor different;
-  int modeDuringListing = -1;
   dialogs_->OnNextDialog([&](QDialog& d) {
     auto* t = d.findChild<QTableWidget*>(U("SPARACP"));
     EXPECT_NE(t, nullptr);
     if (!t) return 0;
     for (int r = 0; r < t->rowCount(); ++r) verdicts << t->item(r, 0)->text() + u'|' + t->item(r, 2)->text() + u'|' + t->item(r, 3)->text() + u'|' + t->item(r, 4)->text();
     different = t->item(0, 4)->foreground().color();
-    modeDuringListing = g_ServoCompareMode.load();
     QSignalSpy finished(&d, &QDialog::finished);
     QTest::keyClick(&d, Qt::Key_Return);
     EXPECT_EQ(finished.count(), 0);  // Enter does not close it
@@ -149,8 +147,6 @@ TEST_F(ServoListViewTest, CompareShowsTheListingAndKeepsTheList) {
   form::Click(*v, 1905);
   EXPECT_EQ(verdicts, (QStringList{U("   0|5|6|不一致"), U("   1|1|1|一致")}));
   EXPECT_EQ(different, QColor(255, 0, 0));
-  EXPECT_EQ(modeDuringListing, 1);
-  EXPECT_EQ(g_ServoCompareMode.load(), 0);
   EXPECT_EQ(ImageValue(1), 5u);
   EXPECT_EQ(v->page().list().Cell(Row(*v, "Po001"), 3), U("5"));
   EXPECT_TRUE(Texts().isEmpty());
@@ -197,11 +193,7 @@ TEST_F(ServoListViewTest, NumericEditorChecksTheRangeByKind) {
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.typed);
-    // The editor takes the kind from the working globals the list sets, not
-    // from the record it is given.
-    SPARA r = Record("Po777", "FC", 1, 1, c.min, c.max, c.size == 4 ? 2 : 4, 1 - c.signedFlag);
-    g_CurParamSize = c.size;
-    g_CurParamSigned = c.signedFlag;
+    SPARA r = Record("Po777", "FC", 1, 1, c.min, c.max, c.size, c.signedFlag);
     g_OpeningPageKind = 3;
     paramsui::CSParaSet1 dlg(r, U("0"), 0, 120);
     EXPECT_EQ(g_OpeningPageKind.load(), 257);
@@ -318,23 +310,18 @@ TEST_F(ServoListViewTest, CompositeEditorOnARowWithoutValueChangesNothingWhenCan
 
 TEST_F(ServoListViewTest, TheCopyStickListOpensTheCompositeEditors) {
   paramsui::InstallServoStickEditors();
-  g_CurParamCode.set(U("Po348"));
-  g_CurParamName = U("名称");
-  g_CurParamValue = U("d 3 1");
   dialogs_->OnNextDialog([](QDialog& d) {
     form::Find<QComboBox>(d, 2074)->setCurrentIndex(0);
     form::Click(d, 1);
     return d.result();
   });
   int x = -1, y = -1;
-  EXPECT_TRUE(ListCtrlEx::SharedHooks().twoParamDialog(x, y));
+  EXPECT_TRUE(ListCtrlEx::SharedHooks().twoParamDialog({U("Po348"), U("名称"), U("d 3 1")}, x, y));
   EXPECT_EQ(x, 2);
   EXPECT_EQ(y, 1);
   dialogs_->OnNextDialog([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
-  g_CurParamCode.set(U("Po119"));
-  g_CurParamValue = U("b0121");
   int h = -1, l = -1;
-  EXPECT_FALSE(ListCtrlEx::SharedHooks().fourParamDialog(h, l));
+  EXPECT_FALSE(ListCtrlEx::SharedHooks().fourParamDialog({U("Po119"), QString(), U("b0121")}, h, l));
   EXPECT_EQ(dialogs_->ran(), (QStringList{U("CSParaSet2"), U("CSParaSet3")}));
   ListCtrlEx::SharedHooks().twoParamDialog = nullptr;
   ListCtrlEx::SharedHooks().fourParamDialog = nullptr;
