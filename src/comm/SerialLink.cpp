@@ -89,7 +89,7 @@ CDriveLink::CDriveLink() = default;
 CDriveLink::~CDriveLink() = default;
 
 bool CDriveLink::OpenPort(bool applySettings) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   port_.Close();
   pollPending_ = false;
   if (!port_.Open(PathFor(g_ComPortName.get()))) return false;
@@ -102,7 +102,7 @@ bool CDriveLink::Open() { return OpenPort(true); }
 bool CDriveLink::OpenRaw() { return OpenPort(false); }
 
 bool CDriveLink::ApplyPortSettings() {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
   static constexpr char kLetters[] = "NOEMS";
   const uint8_t index = g_ParityIndex.load();
@@ -130,7 +130,7 @@ int CDriveLink::OpenAndReport() {
   if (Open()) return rc::kOk;
   int err;
   {
-    std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+    std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
     err = port_.LastErrno();
   }
   if (err == ENOENT || err == ENODEV || err == ENXIO) commtext::Say(commtext::PortMissing());
@@ -141,43 +141,43 @@ int CDriveLink::OpenAndReport() {
 }
 
 void CDriveLink::Close() {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   pollPending_ = false;
   port_.Close();
 }
 
 bool CDriveLink::IsOpen() const {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return port_.IsOpen();
 }
 
 QString CDriveLink::LastError() const {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return port_.LastError();
 }
 
 std::string CDriveLink::PortPath() const {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return port_.Path();
 }
 
 char CDriveLink::ParityLetter() const {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return parity_;
 }
 
 int CDriveLink::ReadIntervalMs() const {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return readIntervalMs_;
 }
 
 bool CDriveLink::Purge() {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return port_.IsOpen() && port_.Purge(true, true);
 }
 
 bool CDriveLink::SendRtu(const RequestPayload& payload) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
   const auto frame = BuildRtuFrame(payload);
   StoreTxBuffer(kProtocolRtu, frame);
@@ -185,7 +185,7 @@ bool CDriveLink::SendRtu(const RequestPayload& payload) {
 }
 
 bool CDriveLink::SendAscii(const RequestPayload& payload) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
   const auto frame = BuildAsciiFrame(payload);
   const auto* bytes = reinterpret_cast<const uint8_t*>(frame.data());
@@ -194,7 +194,7 @@ bool CDriveLink::SendAscii(const RequestPayload& payload) {
 }
 
 SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* cut) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   SerialReply out;
   if (!port_.IsOpen()) {
     out.code = rc::kPortClosed;
@@ -243,7 +243,7 @@ SerialReply CDriveLink::ReceiveRtu(const ReplyWait& wait) { return Receive(kProt
 SerialReply CDriveLink::ReceiveAscii(const ReplyWait& wait) { return Receive(kProtocolAscii, wait); }
 
 LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   LinkReply out;
   if (protocol == kProtocolAscii) {
     const auto frame = BuildAsciiFrame(payload);
@@ -265,19 +265,19 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
 }
 
 void CDriveLink::SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   now_ = std::move(now);
 }
 
 Clock::time_point CDriveLink::Now() const { return now_ ? now_() : Clock::now(); }
 
 void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   adjust_ = std::move(adjust);
 }
 
 bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
   port_.Purge(true, true);
   return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
@@ -315,7 +315,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     out.status = LinkStatus::SendFailed;  // no serial frame for this protocol
     return out;
   }
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   const RequestPayload payload = PayloadOf(request);
   if (request.protocol == kProtocolAscii) {
     const auto frame = BuildAsciiFrame(payload);
@@ -350,7 +350,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
 }
 
 BlockReply CDriveLink::WriteBlock(uint16_t start, const std::vector<uint16_t>& values) {
-  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   BlockReply out;
   out.status = LinkStatus::Ok;
   for (std::size_t k = 0; k < values.size(); ++k) {

@@ -13,6 +13,7 @@
 #include "comm/RegisterLink.h"
 #include "comm/core/ModbusFrame.h"
 #include "platform/SerialPort.h"
+#include "platform/TimedMutex.h"
 
 #include <QString>
 
@@ -117,7 +118,7 @@ class CDriveLink : public IRegisterLink {
   LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
   // The link's mutex (taken by every exchange; recursive).
-  std::recursive_timed_mutex& Mutex() { return mutex_; }
+  platform::RecursiveTimedMutex& Mutex() { return mutex_; }
 
  private:
   bool OpenPort(bool applySettings);
@@ -129,7 +130,7 @@ class CDriveLink : public IRegisterLink {
   static ReplyWait ExchangeWait(const LinkRequest& request);
   std::chrono::steady_clock::time_point Now() const;
 
-  mutable std::recursive_timed_mutex mutex_;
+  mutable platform::RecursiveTimedMutex mutex_;
   platform::SerialPort port_;
   char parity_ = 'N';
   int readIntervalMs_ = 20;

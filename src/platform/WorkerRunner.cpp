@@ -119,6 +119,9 @@ void WorkerRunner::Run(const std::function<void()>& job) {
     return;
   }
   std::exception_ptr failure;
+  // Waiting from before the job starts: the job may ask at once, before
+  // this thread reached the join.
+  WaitingScope waiting;
   WorkerRunner runner;
   runner.Start([&] {
     try {

@@ -251,8 +251,7 @@ TEST_F(CloudSimTest, RealSimulatedDrivesIdentifyThroughScanPort) {
   StartServer(options);
   auto probe = drivesim::MakeDrive(100, 1);
   ASSERT_TRUE(probe);
-  if (probe->AnswerPayload({1, 3, 0x06, 0x27, 0, 1}).empty())
-    GTEST_SKIP() << "drivesim's drives do not answer yet";
+  ASSERT_FALSE(probe->AnswerPayload({1, 3, 0x06, 0x27, 0, 1}).empty()) << "drivesim's drive 100 does not answer a read";
   struct Case {
     const char* model;
     const char* reg;

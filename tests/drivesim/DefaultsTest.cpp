@@ -183,12 +183,12 @@ TEST_F(Defaults, FileIsFoundThroughTheSourceDirectory) {
   EXPECT_EQ(Read(*Make(105), 0x010D), 3300);
 }
 
-// The table of the source tree, once it exists, loads and leaves every
-// model identifying as itself.
+// The table of the source tree loads and leaves every model identifying as
+// itself.
 TEST_F(Defaults, SourceTreeTableLoads) {
   std::string path = drivesim::DefaultsPathFromEnvironment();
   if (path.empty()) path = std::string(DRIVESIM_SOURCE_DIR) + "/data/drive-defaults.tsv";
-  if (!std::ifstream(path)) GTEST_SKIP() << "no data/drive-defaults.tsv yet";
+  ASSERT_TRUE(std::ifstream(path)) << "no table at " << path;
   // The registers that name the model and pick its parameter table.
   auto identity = [](drivesim::Drive& d) -> std::vector<uint16_t> {
     switch (drivesim::ProductLineOf(d.modelCode())) {

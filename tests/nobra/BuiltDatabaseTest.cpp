@@ -103,13 +103,11 @@ TEST_F(BuiltDatabase, UserTableHoldsTheRememberedLoginAndTheThreeRoles) {
   EXPECT_FALSE(users[2].password.isEmpty());
 }
 
-// The parameter tables are written separately; until they are in the
-// database this check has nothing to look at and is skipped. Once any table
-// is there, every getter must have its rows.
+// The parameter tables are written from data/30-ipara.sql and
+// data/40-spara.sql; every getter must have its rows.
 TEST_F(BuiltDatabase, EveryGetterOfTheModelRuleDeliversItsTable) {
-  if (Count("SELECT (SELECT count(*) FROM ipara) + (SELECT count(*) FROM spara)") == 0) {
-    GTEST_SKIP() << "no parameter tables in the built database yet";
-  }
+  ASSERT_GT(Count("SELECT count(*) FROM ipara"), 0) << "no inverter parameter rows in the built database";
+  ASSERT_GT(Count("SELECT count(*) FROM spara"), 0) << "no servo parameter rows in the built database";
   for (const nobra::GetterName& g : nobra::ParameterGetterNames()) {
     SCOPED_TRACE(g.name);
     auto img = std::make_unique<paramimage::ParamImage>();
@@ -137,8 +135,8 @@ TEST_F(BuiltDatabase, EveryGetterOfTheModelRuleDeliversItsTable) {
   }
 }
 
-TEST_F(BuiltDatabase, LanguageListsCarryTheSystemRowsWhenPresent) {
-  if (Count("SELECT count(*) FROM lcinfo") == 0) GTEST_SKIP() << "no language rows in the built database yet";
+TEST_F(BuiltDatabase, LanguageListsCarryTheSystemRows) {
+  ASSERT_GT(Count("SELECT count(*) FROM lcinfo"), 0) << "no language rows in the built database";
   for (uint8_t line : {0, 1}) {
     for (uint8_t lang : {0, 1}) {
       langtext::LanguageList list;

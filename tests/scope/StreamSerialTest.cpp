@@ -285,8 +285,10 @@ TEST(StreamSilentPeer, LateRepliesAreTakenForTheirOwnPoll) {
       peer.WriteMaster(reply);
       ++answered;
     }
-    // Let the last reply be heard before the stop.
-    while (run.Running() && store.Count() < kReplies) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Let the last reply be heard before the stop. The run's own Running()
+    // is the owner's; this thread reads the flag the run's body clears.
+    while (g_ScopeRunning.load() != 0 && store.Count() < kReplies)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     run.RequestStop(StreamStop::Button);
   });
   ASSERT_TRUE(run.Start(plan, link, link, {}));

@@ -10,7 +10,7 @@
 
 namespace stick {
 
-std::recursive_timed_mutex& SerialStickPort::Mutex() { return link_.Mutex(); }
+platform::RecursiveTimedMutex& SerialStickPort::Mutex() { return link_.Mutex(); }
 
 int SerialStickPort::OpenAndReport() { return link_.OpenAndReport(); }
 
@@ -29,7 +29,7 @@ LinkHold::LinkHold() = default;
 
 LinkHold::~LinkHold() { Release(); }
 
-LinkHold::Outcome LinkHold::Take(std::recursive_timed_mutex& mutex, std::chrono::milliseconds wait,
+LinkHold::Outcome LinkHold::Take(platform::RecursiveTimedMutex& mutex, std::chrono::milliseconds wait,
                                  std::function<int()> setup) {
   if (worker_.Running()) return Outcome::Busy;
   {

@@ -9,6 +9,7 @@
 // until the page lets go, so the UI thread never blocks on it and the
 // window keeps painting while another communication finishes.
 
+#include "platform/TimedMutex.h"
 #include "platform/WorkerRunner.h"
 
 #include <chrono>
@@ -29,7 +30,7 @@ namespace stick {
 class IStickPort {
  public:
   virtual ~IStickPort() = default;
-  virtual std::recursive_timed_mutex& Mutex() = 0;
+  virtual platform::RecursiveTimedMutex& Mutex() = 0;
   // Opens the port; 0, or the failure after the port's own message.
   virtual int OpenAndReport() = 0;
   // The type guard of the transfers (nothing is sent): 0 when the stick
@@ -46,7 +47,7 @@ class IStickPort {
 class SerialStickPort : public IStickPort {
  public:
   explicit SerialStickPort(comm::CDriveLink& link, comm::IRegisterLink* ops = nullptr) : link_(link), ops_(ops) {}
-  std::recursive_timed_mutex& Mutex() override;
+  platform::RecursiveTimedMutex& Mutex() override;
   int OpenAndReport() override;
   int Probe() override;
   int Disable() override;
@@ -71,7 +72,7 @@ class LinkHold {
   // Returns once the outcome is known; the owner thread serves its events
   // meanwhile (user input stays queued), so messages `setup` shows are
   // answered. Owner thread only; one hold at a time.
-  Outcome Take(std::recursive_timed_mutex& mutex, std::chrono::milliseconds wait, std::function<int()> setup);
+  Outcome Take(platform::RecursiveTimedMutex& mutex, std::chrono::milliseconds wait, std::function<int()> setup);
   // Lets go of the mutex and returns once the worker did.
   void Release();
   bool held() const { return held_; }

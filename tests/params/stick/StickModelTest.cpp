@@ -415,7 +415,7 @@ TEST_F(StickModelTest, BusyLinkRefusesWithoutWaitingOnTheUiThread) {
 // The hold keeps every other thread off the link until it is let go; a
 // failed set-up lets go at once.
 TEST(LinkHold, HoldsTheMutexForOtherThreadsUntilReleased) {
-  std::recursive_timed_mutex m;
+  platform::RecursiveTimedMutex m;
   auto othersCanLock = [&m] {
     bool locked = false;
     std::thread t([&] {

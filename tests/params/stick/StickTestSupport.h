@@ -43,7 +43,7 @@ class JobRunner : public stick::ITransferRunner {
 class CountingPort : public stick::IStickPort {
  public:
   explicit CountingPort(stick::IStickPort& inner) : inner_(inner) {}
-  std::recursive_timed_mutex& Mutex() override { return inner_.Mutex(); }
+  platform::RecursiveTimedMutex& Mutex() override { return inner_.Mutex(); }
   int OpenAndReport() override;
   int Probe() override;
   int Disable() override;
