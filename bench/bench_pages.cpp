@@ -25,7 +25,7 @@
 #include "nobra/DbInterface.h"
 #include "pages/engine/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/inverter/InverterPages.h"
+#include "pages/catalogue/Catalogue.h"
 #include "project/ProjectValues.h"
 #include "support/FakeDriveLink.h"
 

@@ -15,7 +15,7 @@
 #include "monitor/plcdm/ui/PlcDMForm.h"
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
-#include "pages/inverter/InverterPages.h"
+#include "pages/catalogue/Catalogue.h"
 #include "params/stick/ui/CopyStickRegistry.h"
 #include "params/ui/CIParaFormView.h"
 #include "platform/MessageService.h"

@@ -10,6 +10,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "pages/engine/SettingPage.h"
+#include "pages/catalogue/Catalogue.h"
 #include "pages/inverter/InverterPages.h"
 #include "platform/MessageService.h"
 #include "project/ProjectValues.h"

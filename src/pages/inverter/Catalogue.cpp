@@ -23,13 +23,10 @@ const PageDescriptor* const kAllPages[] = {
 
 }  // namespace
 
-std::span<const PageDescriptor* const> AllPages() { return kAllPages; }
+namespace inverter {
 
-const PageDescriptor* FindPage(std::string_view formClass) {
-  for (const PageDescriptor* p : kAllPages) {
-    if (formClass == p->formClass) return p;
-  }
-  return nullptr;
-}
+std::span<const PageDescriptor* const> Pages() { return kAllPages; }
+
+}  // namespace inverter
 
 }  // namespace pages

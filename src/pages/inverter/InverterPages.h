@@ -1,11 +1,9 @@
 #pragma once
-// The inverter setting pages built on the setting-page engine, and the
-// catalogue of every page descriptor the program registers.
+// The inverter setting pages built on the setting-page engine.
 
 #include "pages/engine/PageDescriptor.h"
 
 #include <span>
-#include <string_view>
 
 namespace pages::inverter {
 
@@ -32,13 +30,7 @@ extern const PageDescriptor kMultiStepPage;         // CIMSFormView
 extern const PageDescriptor kCommandSourcePage;     // CICSFormView
 extern const PageDescriptor kFrequencySourcePage;   // CIFSFormView
 
+// Every inverter page descriptor, in no particular order.
+std::span<const PageDescriptor* const> Pages();
+
 }  // namespace pages::inverter
-
-namespace pages {
-
-// Every page descriptor, in no particular order.
-std::span<const PageDescriptor* const> AllPages();
-// The descriptor of a form class; nullptr when none.
-const PageDescriptor* FindPage(std::string_view formClass);
-
-}  // namespace pages

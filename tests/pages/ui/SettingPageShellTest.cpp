@@ -12,7 +12,7 @@
 #include "core/RuntimeFlags.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
-#include "pages/inverter/InverterPages.h"
+#include "pages/catalogue/Catalogue.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "project/ProjectStore.h"

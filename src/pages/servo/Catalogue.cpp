@@ -1,0 +1,19 @@
+#include "pages/servo/ServoPages.h"
+
+namespace pages::servo {
+
+namespace {
+
+// One entry per page; a page joins the program by being listed here.
+const PageDescriptor* const kServoPages[] = {
+    nullptr,
+};
+
+}  // namespace
+
+std::span<const PageDescriptor* const> Pages() {
+  // The list ends with a placeholder so that it is never empty.
+  return std::span<const PageDescriptor* const>(kServoPages).first(std::size(kServoPages) - 1);
+}
+
+}  // namespace pages::servo
