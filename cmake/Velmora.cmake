@@ -67,6 +67,7 @@ option(VELMORA_PCH "Reuse precompiled headers across targets" OFF)
 set(VELMORA_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test programs' own files")
 option(VELMORA_UNITY "Unity builds of the test programs" OFF)
 set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
+set(VELMORA_TEST_SHARDS 0 CACHE STRING "Processes per test program in ctest (0: one per test)")
 
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
@@ -147,8 +148,9 @@ function(velmora_program name)
   velmora_warnings(${name})
 endfunction()
 
-# velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT] [TIMEOUT s] [COST n] [PROCESSORS n])
-# One GoogleTest executable; each test case becomes one ctest entry. A test
+# velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT] [SEPARATE] [TIMEOUT s] [COST n] [PROCESSORS n])
+# One GoogleTest executable; each test case becomes one ctest entry (or the
+# program runs in shards, below). A test
 # folder builds one program (two where some of its tests open widgets), so the
 # sanitized build links a few dozen programs rather than one per file; names
 # a test file defines beside its tests belong in an anonymous namespace.
@@ -161,7 +163,7 @@ function(velmora_test name)
   if(NOT VELMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "TIMEOUT;COST;PROCESSORS" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT;SEPARATE" "TIMEOUT;COST;PROCESSORS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_QT)
     set(_main velmora_test_main_qt)
@@ -198,7 +200,24 @@ function(velmora_test name)
   if(A_LABELS)
     list(APPEND _props LABELS "${A_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." PROPERTIES ${_props})
+  # A test in a process of its own costs a process start (with the
+  # sanitizers, Qt and fonts: up to half a CPU-second) per test; CI runs each
+  # program in VELMORA_TEST_SHARDS shards of one process each instead
+  # (GoogleTest's sharding; the shards take every test once). SEPARATE
+  # programs (the whole-program tests) keep a process per test.
+  if(VELMORA_TEST_SHARDS GREATER 0 AND NOT A_SEPARATE)
+    # The time limit was a test's; a shard holds many.
+    math(EXPR _limit "${A_TIMEOUT} * 15")
+    list(TRANSFORM _props REPLACE "^${A_TIMEOUT}$" "${_limit}")
+    math(EXPR _last "${VELMORA_TEST_SHARDS} - 1")
+    foreach(_i RANGE ${_last})
+      add_test(NAME ${name}.shard${_i} COMMAND ${name})
+      set_tests_properties(${name}.shard${_i} PROPERTIES ${_props}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VELMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." PROPERTIES ${_props})
+  endif()
 endfunction()
 
 # velmora_fuzz(name SOURCES ... DEPS ... [RUNS n])

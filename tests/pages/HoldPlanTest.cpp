@@ -6,6 +6,7 @@
 #include "PageTestSupport.h"
 
 #include "pages/engine/HoldPlans.h"
+#include "support/HookedLink.h"
 #include "support/ServeUntil.h"
 
 #include <array>
@@ -73,47 +74,6 @@ struct HoldTestPage {
   }
 };
 
-// Holds register calls until the test lets them go, once `armed`.
-class GateLink : public comm::IRegisterLink {
- public:
-  explicit GateLink(comm::IRegisterLink& inner) : inner_(inner) {}
-  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
-    Hold();
-    return inner_.Exchange(request);
-  }
-  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& v) override {
-    Hold();
-    return inner_.WriteBlock(start, v);
-  }
-  void Arm() {
-    std::lock_guard lock(mutex_);
-    armed_ = true;
-  }
-  void WaitUntilHeld() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    armed_ = false;
-    changed_.notify_all();
-  }
-
- private:
-  void Hold() {
-    std::unique_lock lock(mutex_);
-    if (!armed_) return;
-    held_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return !armed_; });
-  }
-  comm::IRegisterLink& inner_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool armed_ = false;
-  bool held_ = false;
-};
-
 class PagesHoldTest : public pagetest::PageTest {
  protected:
   void SetUp() override {
@@ -167,7 +127,7 @@ TEST_F(PagesHoldTest, EveryWayOfLettingGoSendsTheStopOnce) {
 }
 
 TEST_F(PagesHoldTest, ReleaseDuringASlowPressIsQueuedBehindIt) {
-  GateLink gate(link_);
+  testsupport::GatedLink gate(link_);
   HoldTestPage p(&gate, facts_);
   gate.Arm();
   ASSERT_TRUE(p.holds->Press(kReverse, Facts()));

@@ -8,6 +8,7 @@
 #include "PageTestSupport.h"
 
 #include "project/ProjectStore.h"
+#include "support/HookedLink.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -18,50 +19,12 @@ namespace {
 
 using pagetest::Facts;
 
-// Holds every register call until released; tells when the first is held.
-class HeldLink : public comm::IRegisterLink {
- public:
-  explicit HeldLink(comm::IRegisterLink& inner) : inner_(inner) {}
-
-  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
-    Hold();
-    return inner_.Exchange(request);
-  }
-  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
-    Hold();
-    return inner_.WriteBlock(start, values);
-  }
-  void WaitUntilHeld() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return held_; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  void Hold() {
-    std::unique_lock lock(mutex_);
-    held_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return released_; });
-  }
-
-  comm::IRegisterLink& inner_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_ = false;
-  bool released_ = false;
-};
-
 class PagesPlanThreadTest : public pagetest::PageTest {
  protected:
   // Runs the register part of `run` on a worker; `meanwhile` runs on this
   // thread once the worker's first register call is held, and again and
   // again after it was released until the worker ended.
-  void RunSplit(pages::PlanRun& run, HeldLink& held, const std::function<void()>& meanwhile) {
+  void RunSplit(pages::PlanRun& run, testsupport::GatedLink& held, const std::function<void()>& meanwhile) {
     std::atomic<bool> ended{false};
     std::thread worker([&run, &ended] {
       pages::SettingPage::RunRegisters(run);
@@ -69,14 +32,14 @@ class PagesPlanThreadTest : public pagetest::PageTest {
     });
     held.WaitUntilHeld();
     meanwhile();
-    held.Release();
+    held.Open();
     while (!ended.load()) meanwhile();
     worker.join();
   }
 };
 
 TEST_F(PagesPlanThreadTest, AnUploadCommitsOnTheUiThreadOnly) {
-  HeldLink held(link_);
+  testsupport::GatedLink held(link_, /*armed=*/true);
   pages::SettingPage page(*pages::FindPage("CIMSSRFormView"), 100, &held);
   page.Open();
   drive_.SetRegisters(0x080D, {40, 120, 22, 90, 600, 1200});
@@ -116,7 +79,7 @@ TEST_F(PagesPlanThreadTest, AnUploadCommitsOnTheUiThreadOnly) {
 // The words a download writes are the page's values when it started: a
 // project loaded meanwhile changes neither them nor the page's commit.
 TEST_F(PagesPlanThreadTest, ADownloadWritesWhatThePageHeldWhenItStarted) {
-  HeldLink held(link_);
+  testsupport::GatedLink held(link_, /*armed=*/true);
   pages::SettingPage page(*pages::FindPage("CIMSSRFormView"), 100, &held);
   page.Open();
   page.SetText(1510, QStringLiteral("55"));

@@ -7,6 +7,7 @@
 #include "core/PlcItems.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
+#include "support/RecordingBatchView.h"
 #include "support/Utf8.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,7 @@ using monitor::PlcPort;
 using params::list::RunEnd;
 using params::list::RunResult;
 
-// Records what a run shows; `onProgress` runs after each progress step.
-class PlcRunView : public params::list::IBatchView {
- public:
-  void SetProgress(int percent) override {
-    steps.push_back(percent);
-    if (onProgress) onProgress(percent);
-  }
-  void SetPaused() override { ++paused; }
-  std::vector<int> steps;
-  int paused = 0;
-  std::function<void(int)> onProgress;
-};
+using PlcRunView = testsupport::RecordingBatchView;
 
 class PlcBatchTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
+#include "support/HookedLink.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -61,33 +63,6 @@ class Panel : public PageExtension {
 };
 std::unique_ptr<PageExtension> MakePanel(SettingPage&) { return std::make_unique<Panel>(); }
 
-// The fake drive, noting whether any call came on the UI thread.
-class ThreadNotingLink : public comm::IRegisterLink {
- public:
-  explicit ThreadNotingLink(comm::IRegisterLink& inner) : inner_(inner) {}
-  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
-    Note();
-    return inner_.Exchange(request);
-  }
-  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
-    Note();
-    return inner_.WriteBlock(start, values);
-  }
-  int onUiThread() const {
-    std::lock_guard lock(mutex_);
-    return onUi_;
-  }
-
- private:
-  void Note() {
-    std::lock_guard lock(mutex_);
-    if (QThread::currentThread() == qApp->thread()) ++onUi_;
-  }
-  comm::IRegisterLink& inner_;
-  mutable std::mutex mutex_;
-  int onUi_ = 0;
-};
-
 class CommandFormTest : public pagetest::PageTest {
  protected:
   void SetUp() override {
@@ -123,7 +98,11 @@ class CommandFormTest : public pagetest::PageTest {
   }
 
   PageDescriptor spec_;
-  ThreadNotingLink noting_{link_};
+  // The fake drive, counting the calls that came on the UI thread.
+  std::atomic<int> onUiThread_{0};
+  testsupport::HookedLink noting_{link_, [this] {
+                                    if (QThread::currentThread() == qApp->thread()) ++onUiThread_;
+                                  }};
 };
 
 TEST_F(CommandFormTest, ACommandButtonRunsItsPlanOffTheUiThread) {
@@ -137,7 +116,7 @@ TEST_F(CommandFormTest, ACommandButtonRunsItsPlanOffTheUiThread) {
   WaitEnd(form);
   EXPECT_TRUE(form.isEnabled());
   EXPECT_EQ(Describe(Requests()), Describe({pagetest::Read(0x0102), pagetest::Write(0x0103, 4)}));
-  EXPECT_EQ(noting_.onUiThread(), 0);
+  EXPECT_EQ(onUiThread_.load(), 0);
   EXPECT_EQ(Panel::endings, std::vector<Ending>{Ending::Written});
 }
 
@@ -168,7 +147,7 @@ TEST_F(CommandFormTest, AModalStepBetweenTwoPlans) {
     if (accept) expected.push_back(pagetest::Write(0x0101, 2));
     EXPECT_EQ(Describe(Requests()), Describe(expected));
     EXPECT_EQ(Texts(), accept ? QStringList{QStringLiteral("Finished")} : QStringList{});
-    EXPECT_EQ(noting_.onUiThread(), 0);
+    EXPECT_EQ(onUiThread_.load(), 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "params/inverter/ListTestSupport.h"
 
 #include "params/inverter/InverterBatch.h"
+#include "support/RecordingBatchView.h"
 
 #include <functional>
 
@@ -16,18 +17,7 @@ using params::inverter::InverterEntry;
 using params::list::RunEnd;
 using params::list::RunResult;
 
-// Records what a run shows; `onProgress` runs after each progress step.
-class View : public params::list::IBatchView {
- public:
-  void SetProgress(int percent) override {
-    steps.push_back(percent);
-    if (onProgress) onProgress(percent);
-  }
-  void SetPaused() override { ++paused; }
-  std::vector<int> steps;
-  int paused = 0;
-  std::function<void(int)> onProgress;
-};
+using View = testsupport::RecordingBatchView;
 
 InverterEntry Up(const char* code, int slot) {
   InverterEntry e;

@@ -7,6 +7,7 @@
 #include "params/servo/ServoBatch.h"
 
 #include <atomic>
+#include "support/RecordingBatchView.h"
 #include "support/Utf8.h"
 
 using namespace servotest;
@@ -19,17 +20,7 @@ using params::servo::ServoEntry;
 
 namespace {
 
-class ServoBatchView : public params::list::IBatchView {
- public:
-  void SetProgress(int percent) override {
-    steps.push_back(percent);
-    if (onProgress) onProgress(percent);
-  }
-  void SetPaused() override { ++paused; }
-  std::vector<int> steps;
-  int paused = 0;
-  std::function<void(int)> onProgress;
-};
+using ServoBatchView = testsupport::RecordingBatchView;
 
 class ServoBatchTest : public ServoListTest {
  protected:

@@ -48,6 +48,9 @@ class ParamListViewTest : public ListTest {
  protected:
   void SetUp() override {
     ListTest::SetUp();
+    // The page as it stands alone: no list-file commands installed by the
+    // shell (a shell test in the same process installs them).
+    paramsui::SetParamListHooks({});
     BatchTransferDialog::SetReachabilityProbe([] { return true; });
     dialogs_ = std::make_unique<dlg::ScriptedDialogs>();
   }
