@@ -7,7 +7,7 @@
 #include "core/PlcItems.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
-#include "support/RecordingBatchView.h"
+#include "params/inverter/RecordingBatchView.h"
 #include "support/Utf8.h"
 
 #include <gtest/gtest.h>

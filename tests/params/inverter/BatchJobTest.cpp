@@ -4,7 +4,7 @@
 #include "params/inverter/ListTestSupport.h"
 
 #include "params/inverter/InverterBatch.h"
-#include "support/RecordingBatchView.h"
+#include "params/inverter/RecordingBatchView.h"
 
 #include <functional>
 

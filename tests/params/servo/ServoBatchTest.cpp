@@ -7,7 +7,7 @@
 #include "params/servo/ServoBatch.h"
 
 #include <atomic>
-#include "support/RecordingBatchView.h"
+#include "params/inverter/RecordingBatchView.h"
 #include "support/Utf8.h"
 
 using namespace servotest;
