@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 inline constexpr std::size_t kFrameBufferSize = 4096;
@@ -94,7 +95,11 @@ inline uint16_t ReplyValue(const uint8_t* buffer, std::size_t k) {
   return static_cast<uint16_t>((buffer[3 + 2 * k] << 8) | buffer[4 + 2 * k]);
 }
 
-// Register address of an inverter function code: "F" + group (0-9, A-F) +
-// two decimal digits, or "H0" + two digits (high byte 0x43). nullopt for a
-// code of another form.
+// Register address of an inverter function code "F" + group (0-9, A-F) +
+// two decimal digits: the group is the high byte, the digits the low one.
+// nullopt for a code of another form.
+std::optional<uint16_t> FunctionCodeAddress(std::u16string_view code);
+
+// Register address of an inverter function code: a function code as above,
+// or "H0" + two digits (high byte 0x43). nullopt for a code of another form.
 std::optional<uint16_t> InverterRegisterAddress(const QString& code);

@@ -1,5 +1,6 @@
 #include "pages/engine/ValueCodec.h"
 
+#include "comm/core/ModbusFrame.h"
 #include "core/NumberText.h"
 #include "project/ProjectStore.h"
 
@@ -39,11 +40,10 @@ uint16_t CodeAddress(const char* code) {
   if (code == nullptr) return 0;
   const std::string_view c(code);
   auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-  if (c.size() == 4 && c[0] == 'F' && digit(c[2]) && digit(c[3])) {
-    int group = -1;
-    if (digit(c[1])) group = c[1] - '0';
-    if (c[1] >= 'A' && c[1] <= 'F') group = c[1] - 'A' + 10;
-    if (group >= 0) return static_cast<uint16_t>(group << 8 | ((c[2] - '0') * 10 + (c[3] - '0')));
+  if (c.size() == 4) {
+    const char16_t wide[4] = {static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1]),
+                              static_cast<unsigned char>(c[2]), static_cast<unsigned char>(c[3])};
+    if (const std::optional<uint16_t> a = FunctionCodeAddress(std::u16string_view(wide, 4))) return *a;
   }
   std::size_t i = 0;
   while (i < c.size() && ((c[i] >= 'A' && c[i] <= 'Z') || (c[i] >= 'a' && c[i] <= 'z'))) ++i;

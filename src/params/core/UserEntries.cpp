@@ -1,5 +1,6 @@
 #include "params/core/UserEntries.h"
 
+#include "comm/core/ModbusFrame.h"
 #include "params/core/InverterCodec.h"
 
 namespace params::inverter {
@@ -13,24 +14,16 @@ bool EntryChar(QChar c) {
 
 bool Digit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-std::optional<int> GroupValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  return std::nullopt;
-}
-
 // The code "F" + three characters: group and two decimal digits, in the table.
+// The group letter may be small.
 std::optional<EntryTarget> CodeTarget(const QString& three, const CodeLookup& lookup) {
-  if (three.size() != 3 || !Digit(three[1]) || !Digit(three[2])) return std::nullopt;
-  const std::optional<int> group = GroupValue(three[0]);
-  if (!group || !lookup) return std::nullopt;
+  if (three.size() != 3 || !lookup) return std::nullopt;
+  const std::optional<uint16_t> address = InverterRegisterAddress(u'F' + three.toUpper());
+  if (!address) return std::nullopt;
   const QString code = u'F' + three;
   const std::optional<QString> decimals = lookup(code);
   if (!decimals) return std::nullopt;
-  const int low = (three[1].unicode() - u'0') * 10 + (three[2].unicode() - u'0');
-  return EntryTarget{static_cast<uint16_t>(*group << 8 | low), *decimals, code};
+  return EntryTarget{*address, *decimals, code};
 }
 
 std::optional<EntryTarget> StatusRegister(const QString& entry) {

@@ -159,4 +159,27 @@ TEST(RegisterAddress, InverterCodes) {
   }
 }
 
+TEST(InverterCodes, AddressOfEachForm) {
+  struct Case {
+    const char16_t* code;
+    int address;  // -1: not a code of an inverter register
+  };
+  const Case cases[] = {
+      {u"F105", 0x0105}, {u"F000", 0x0000}, {u"F999", 0x0963}, {u"FA34", 0x0A22}, {u"FF99", 0x0F63},
+      {u"H005", 0x4305}, {u"H099", 0x4363},
+      // Small letters, another group letter, wrong lengths and characters.
+      {u"f105", -1}, {u"Fa34", -1}, {u"FG05", -1}, {u"F1G5", -1}, {u"F10", -1}, {u"F1050", -1}, {u"", -1},
+      {u"H105", -1}, {u"h005", -1}, {u"F\uFF11\uFF10\uFF15", -1}, {u"F1\uFF105", -1},
+  };
+  for (const Case& c : cases) {
+    const QString code = QString::fromUtf16(c.code);
+    SCOPED_TRACE(code.toStdString());
+    const std::optional<uint16_t> a = InverterRegisterAddress(code);
+    EXPECT_EQ(a ? int{*a} : -1, c.address);
+    // The "F" codes alone through the other entry.
+    const std::optional<uint16_t> f = FunctionCodeAddress(std::u16string_view(c.code));
+    EXPECT_EQ(f ? int{*f} : -1, code.startsWith(u'F') ? c.address : -1);
+  }
+}
+
 }  // namespace
