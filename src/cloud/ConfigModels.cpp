@@ -1,5 +1,6 @@
 #include "cloud/ConfigModels.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "project/CORVANProject.h"
@@ -79,7 +80,7 @@ bool ConfigInfoModel::Preconditions() {
     return false;
   }
   if (g_StatusMonitorRunning.load() != 0) {
-    Say(QStringLiteral("请先停止监控扫描！"), QStringLiteral("Please stop monitoring!"));
+    Say(commtext::kStopMonitoringShort.Zh(), commtext::kStopMonitoringShort.En());
     return false;
   }
   if (g_ParamDownloadMode.load() != 0) {
@@ -125,7 +126,7 @@ void ConfigInfoModel::Upload(const QString& projectPath) {
     return;
   }
   if (g_StatusMonitorRunning.load() != 0) {
-    Say(QStringLiteral("请先停止监控扫描！"), QStringLiteral("Please stop monitoring!"));
+    Say(commtext::kStopMonitoringShort.Zh(), commtext::kStopMonitoringShort.En());
     return;
   }
   if (g_ParamDownloadMode.load() != 0) {

@@ -1,5 +1,6 @@
 #include "project/CORVANProject.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "project/ProjectFile.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t kWarning = msg::kTaskModal | msg::kIconWarning;
 
 void SayNotFound() {
-  msg::Say(g_LanguageType.load(), QStringLiteral("该工程文件不存在！"), QStringLiteral("The project file does not exist!"));
+  msg::Say(g_LanguageType.load(), commtext::kProjectFileMissing.Zh(), commtext::kProjectFileMissing.En());
 }
 
 void SayUnreadable() {

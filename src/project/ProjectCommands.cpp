@@ -1,5 +1,6 @@
 #include "project/ProjectCommands.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/RuntimeFlags.h"
@@ -158,8 +159,8 @@ bool OpenProjectFile(IProjectShell& shell, const QString& path) {
 
 bool OnOpenProject(IProjectShell& shell, const QString& path) {
   if (!QFileInfo::exists(path)) {
-    msg::Say(g_LanguageType.load(), QStringLiteral("该工程文件不存在！"),
-             QStringLiteral("The project file does not exist!"));
+    msg::Say(g_LanguageType.load(), commtext::kProjectFileMissing.Zh(),
+             commtext::kProjectFileMissing.En());
     return false;
   }
   if (!OpenProjectFile(shell, path)) return false;

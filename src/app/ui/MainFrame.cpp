@@ -1,5 +1,6 @@
 #include "app/ui/MainFrame.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/Interlocks.h"
@@ -613,8 +614,8 @@ bool CMainFrame::OnFileMruFile(int k) {
   if (!ctx_.recent || k < 0 || k >= ctx_.recent->size()) return false;
   const QString path = ctx_.recent->at(k);
   if (!QFileInfo::exists(path)) {
-    msg::Say(g_LanguageType.load(), QStringLiteral("该工程文件不存在！"),
-             QStringLiteral("The project file does not exist!"));
+    msg::Say(g_LanguageType.load(), commtext::kProjectFileMissing.Zh(),
+             commtext::kProjectFileMissing.En());
     return false;
   }
   if (!project::OpenProjectFile(*this, path)) return false;

@@ -1,5 +1,6 @@
 #include "monitor/plc/PlcItemFile.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/PlcItems.h"
 #include "monitor/plc/PlcText.h"
 #include "monitor/plc/PlcValue.h"
@@ -86,15 +87,15 @@ QStringList PlcSheetColumns(uint8_t language) {
 
 msg::Bilingual PlcImportMessage(const PlcFileResult& r) {
   switch (r.status) {
-    case PlcFileStatus::Ok: return PlcText(QStringLiteral("导入成功！"), QStringLiteral("Import success!"));
+    case PlcFileStatus::Ok: return PlcText(commtext::kImportDone.Zh(), commtext::kImportDone.En());
     case PlcFileStatus::NoFile:
       return PlcText(QStringLiteral("目标文件不存在！\r\n请重新导入！"),
                      QStringLiteral("The target file does not exist! \r\n Please import again!"), "错误", kErrorBox);
     case PlcFileStatus::Unreadable:
-      return PlcText(QStringLiteral("无法访问目标文件！"), QStringLiteral("Unable to access the target file!"),
+      return PlcText(commtext::kFileUnreadable.Zh(), commtext::kFileUnreadable.En(),
                      "系统错误", kErrorBox);
     case PlcFileStatus::WrongFormat:
-      return PlcText(QStringLiteral("文件格式错误，打开失败！"), QStringLiteral("Failed to open file format error!"));
+      return PlcText(commtext::kFileWrongFormat.Zh(), commtext::kFileWrongFormat.En());
     case PlcFileStatus::Truncated:
       return PlcText(QStringLiteral("文件不完整，未导入数据！"),
                      QStringLiteral("The file is incomplete; nothing was imported!"));
@@ -102,10 +103,10 @@ msg::Bilingual PlcImportMessage(const PlcFileResult& r) {
       return PlcText(QStringLiteral("文件超过10001行，未导入数据！"),
                      QStringLiteral("The file holds more than 10001 rows; nothing was imported!"));
     case PlcFileStatus::NoSheet:
-      return PlcText(QStringLiteral("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示",
+      return PlcText(commtext::kSheetUnopened.Zh(), commtext::kSheetUnopened.En(), "提示",
                      msg::kSheetWarning);
     case PlcFileStatus::SheetError:
-      return PlcText(QStringLiteral("数据库错误!") + r.detail, QStringLiteral("Database error!") + r.detail, "提示",
+      return PlcText(commtext::kSheetError.Zh() + r.detail, commtext::kSheetError.En() + r.detail, "提示",
                      msg::kSheetWarning);
     default: return {};
   }
@@ -113,13 +114,13 @@ msg::Bilingual PlcImportMessage(const PlcFileResult& r) {
 
 msg::Bilingual PlcExportMessage(const PlcFileResult& r) {
   switch (r.status) {
-    case PlcFileStatus::Ok: return PlcText(QStringLiteral("导出成功！"), QStringLiteral("Export success!"));
+    case PlcFileStatus::Ok: return PlcText(commtext::kExportDone.Zh(), commtext::kExportDone.En());
     case PlcFileStatus::EmptyList:
-      return PlcText(QStringLiteral("导出数据为空!"), QStringLiteral("Export data is null!"));
+      return PlcText(commtext::kExportEmpty.Zh(), commtext::kExportEmpty.En());
     case PlcFileStatus::BadPath:
-      return PlcText(QStringLiteral("文件路径错误！"), QStringLiteral("Wrong file path!"), "错误", kErrorBox);
+      return PlcText(commtext::kFileWrongPath.Zh(), commtext::kFileWrongPath.En(), "错误", kErrorBox);
     case PlcFileStatus::WriteFailed:
-      return PlcText(QStringLiteral("生成文件失败！"), QStringLiteral("Generated files failed!"), "系统错误",
+      return PlcText(commtext::kFileNotWritten.Zh(), commtext::kFileNotWritten.En(), "系统错误",
                      kErrorBox);
     default: return {};
   }

@@ -1,5 +1,6 @@
 #include "monitor/plcdm/PlcMonitorPage.h"
 
+#include "comm/core/CommTexts.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ConfigModels.h"
 #include "cloud/DialogRequest.h"
@@ -26,7 +27,7 @@ void Say(const msg::Bilingual& b) { msg::Say(Lang(), b); }
 
 msg::Bilingual NotConnected() { return PlcText("请连接PLC！", "Please Connect With PLC!"); }
 msg::Bilingual NotLoggedIn() { return PlcText("请先登录！", "Please log in first!"); }
-msg::Bilingual Scanning() { return PlcText("请先停止监控扫描！", "Please stop monitoring!"); }
+msg::Bilingual Scanning() { return PlcText(commtext::kStopMonitoringShort.zh, commtext::kStopMonitoringShort.en); }
 msg::Bilingual Downloading() { return PlcText("正在设置参数！", "Setting parameters!"); }
 msg::Bilingual NoAddress() { return PlcText("参数异常！", "Parameter is abnormal, please check!"); }
 msg::Bilingual NothingChecked() { return PlcText("请选中数据！", "Please select the data!"); }

@@ -1,5 +1,6 @@
 #include "params/core/ParamTableLoad.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/ParameterGetter.h"
@@ -141,10 +142,10 @@ TableSelection CurrentSelection() {
 namespace {
 
 void ReportTableFailure(CDbInterface& db, uint8_t language) {
-  qWarning().noquote() << "读取功能码信息失败!" << db.LastError();
+  qWarning().noquote() << commtext::kCodeTableUnread.zh << db.LastError();
   msg::Bilingual b;
-  b.zh = QStringLiteral("读取功能码信息失败!");
-  b.en = QStringLiteral("Read function code information failed!");
+  b.zh = commtext::kCodeTableUnread.Zh();
+  b.en = commtext::kCodeTableUnread.En();
   b.zhFlags = msg::kIconError;
   msg::Say(language, b);
 }

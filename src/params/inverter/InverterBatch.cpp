@@ -1,5 +1,6 @@
 #include "params/inverter/InverterBatch.h"
 
+#include "comm/core/CommTexts.h"
 #include "comm/CommMessages.h"
 #include "comm/core/ModbusFrame.h"
 #include "core/AppGlobals.h"
@@ -104,7 +105,7 @@ list::RunResult InverterBatchJob::Download(list::IBatchView& view, const std::at
   if (batch_.modelCode == 200) {
     const comm::OpResult state = ops_.ReadRegisterQuiet(0x10, 0x05);
     if (!state.ok()) {
-      Say(B("通讯错误！", "Communication Error!"));
+      Say(B(commtext::kCommError.zh, commtext::kCommError.en));
       return {list::RunEnd::Closed, false, {}};
     }
     const uint8_t run = state.LowByte();

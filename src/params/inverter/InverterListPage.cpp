@@ -1,5 +1,6 @@
 #include "params/inverter/InverterListPage.h"
 
+#include "comm/core/CommTexts.h"
 #include "comm/CommMessages.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
@@ -162,7 +163,7 @@ bool InverterListPage::ImportListFile(std::span<const uint8_t> bytes) {
     return false;
   }
   list::ApplyParEntries(*list_, file.entries);
-  Say("导入成功！", "Import success!");
+  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
   list_->WriteListToImage();
   return true;
 }
@@ -232,7 +233,7 @@ bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
         path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
   } else {
     if (list_->RowCount() == 0) {
-      Say("导出数据为空!", "Export data is null!");
+      Say(commtext::kExportEmpty.zh, commtext::kExportEmpty.en);
       return false;
     }
     QSet<QString> modified;
@@ -254,7 +255,7 @@ bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
     list::SayListFileNotWritten();
     return false;
   }
-  Say("导出成功！", "Export success!");
+  Say(commtext::kExportDone.zh, commtext::kExportDone.en);
   return true;
 }
 
@@ -277,7 +278,7 @@ bool InverterListPage::ImportList(const QString& path) {
   }
   platform::SheetBook book;
   if (!platform::SheetBook::Load(path, book)) {
-    SayBox(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", msg::kSheetWarning, false);
+    SayBox(commtext::kSheetUnopened.Zh(), commtext::kSheetUnopened.En(), "提示", msg::kSheetWarning, false);
     return false;
   }
   platform::SheetTable table;
@@ -286,7 +287,7 @@ bool InverterListPage::ImportList(const QString& path) {
   if (st) st = table.Select(SheetColumns(), cells);
   if (!st && g_RunMode.load() != 0) return ImportStickSheet(book);
   if (!st) {
-    SayBox(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示", msg::kSheetWarning,
+    SayBox(commtext::kSheetError.Zh() + st.message, commtext::kSheetError.En() + st.message, "提示", msg::kSheetWarning,
            false);
     return false;
   }
@@ -312,7 +313,7 @@ bool InverterListPage::ImportList(const QString& path) {
     list_->SetValueColour(row, list::kCellGreen);
     list_->AddModified(list_->Code(row));
   }
-  Say("导入成功！", "Import success!");
+  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
   list_->WriteListToImage();
   return true;
 }
@@ -355,7 +356,7 @@ bool InverterListPage::ImportStickSheet(const platform::SheetBook& book) {
 void InverterListPage::ApplyStickEntries(const std::vector<list::ParEntry>& entries) {
   if (!list_) return;
   list::ApplyParEntries(*list_, entries);
-  Say("导入成功！", "Import success!");
+  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
   list_->WriteListToImage();
 }
 

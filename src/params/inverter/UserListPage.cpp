@@ -1,5 +1,6 @@
 #include "params/inverter/UserListPage.h"
 
+#include "comm/core/CommTexts.h"
 #include "comm/RegisterOps.h"
 #include "comm/ResultCodes.h"
 #include "comm/SerialTransactions.h"
@@ -357,7 +358,7 @@ bool UserListPage::ExportSheet(const QString& path) {
     return false;
   }
   if (rows_.empty()) {
-    SayCaption(QString::fromUtf8("导出数据为空!"), QStringLiteral("Export data is null!"), "提示");
+    SayCaption(commtext::kExportEmpty.Zh(), commtext::kExportEmpty.En(), "提示");
     return false;
   }
   std::vector<QStringList> cells;
@@ -367,10 +368,10 @@ bool UserListPage::ExportSheet(const QString& path) {
   const platform::SheetStatus st =
       platform::WriteXls(path, {platform::SheetContent::FromTexts(QStringLiteral("Parameters"), SheetColumns(), cells)});
   if (!st) {
-    Say("覆盖文件时出错！", "Overlay file failure!");
+    Say(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en);
     return false;
   }
-  Say("导出成功！", "Export success!");
+  Say(commtext::kExportDone.zh, commtext::kExportDone.en);
   return true;
 }
 
@@ -382,7 +383,7 @@ bool UserListPage::ImportSheet(const QString& path) {
   }
   platform::SheetBook book;
   if (!platform::SheetBook::Load(path, book)) {
-    SayCaption(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", msg::kSheetWarning);
+    SayCaption(commtext::kSheetUnopened.Zh(), commtext::kSheetUnopened.En(), "提示", msg::kSheetWarning);
     return false;
   }
   platform::SheetTable table;
@@ -390,7 +391,7 @@ bool UserListPage::ImportSheet(const QString& path) {
   platform::SheetStatus st = book.Table(QStringLiteral("Parameters"), table);
   if (st) st = table.Select(English() ? EnglishColumns() : ChineseQueryColumns(), records);
   if (!st) {
-    SayCaption(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message, "提示",
+    SayCaption(commtext::kSheetError.Zh() + st.message, commtext::kSheetError.En() + st.message, "提示",
                msg::kSheetWarning);
     return false;
   }
@@ -405,7 +406,7 @@ bool UserListPage::ImportSheet(const QString& path) {
     rows.push_back(r);
   }
   rows_ = std::move(rows);
-  Say("导入成功！", "Import success!");
+  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "params/list/ListFiles.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "params/list/ParamList.h"
 #include "platform/MessageService.h"
@@ -83,12 +84,12 @@ void SayListFileUnreadable(platform::FileReadStatus status) {
   if (status == platform::FileReadStatus::NotFound) {
     SayBox("目标文件不存在！\r\n请重新导入！", "The target file does not exist! \r\n Please import again!", "错误", true);
   } else {
-    SayBox("无法访问目标文件！", "Unable to access the target file!", "系统错误", true);
+    SayBox(commtext::kFileUnreadable.zh, commtext::kFileUnreadable.en, "系统错误", true);
   }
 }
 
-void SayListFileNotWritten() { SayBox("生成文件失败！", "Generated files failed!", "系统错误", false); }
+void SayListFileNotWritten() { SayBox(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en, "系统错误", false); }
 
-void SayListFileWrongPath() { SayBox("文件路径错误！", "Wrong file path!", "错误", false); }
+void SayListFileWrongPath() { SayBox(commtext::kFileWrongPath.zh, commtext::kFileWrongPath.en, "错误", false); }
 
 }  // namespace params::list

@@ -1,5 +1,6 @@
 #include "params/list/ParFile.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "params/list/ParamList.h"
 #include "platform/Archive.h"
@@ -100,8 +101,8 @@ ParContent LoadParFile(const QString& path, const QString& tag, QString* readErr
 }
 
 void SayParFormatError() {
-  msg::Say(g_LanguageType.load(), QString::fromUtf8("文件格式错误，打开失败！"),
-           QStringLiteral("Failed to open file format error!"));
+  msg::Say(g_LanguageType.load(), commtext::kFileWrongFormat.Zh(),
+           commtext::kFileWrongFormat.En());
 }
 
 int ApplyParEntries(ParamList& list, const std::vector<ParEntry>& entries) {

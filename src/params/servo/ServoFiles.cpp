@@ -1,5 +1,6 @@
 #include "params/servo/ServoFiles.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "core/SharedTables.h"
@@ -67,7 +68,7 @@ void SayInvalid(const QString& code) { msg::Say(Lang(), InvalidValueMessage(code
 
 // After an import: the rows into the image, the modified codes emptied.
 void FinishImport(ServoListPage& page) {
-  Say("导入成功！", "Import success!");
+  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
   page.WriteListToImage();
   for (const QString& code : page.list().ModifiedCodes()) page.list().RemoveModified(code);
 }
@@ -144,7 +145,7 @@ bool ImportSheet(ServoListPage& page, const QString& path) {
   }
   platform::SheetBook book;
   if (!platform::SheetBook::Load(path, book)) {
-    SaySheetBox(QString::fromUtf8("无法打开数据库!"), QStringLiteral("Cannot open database!"));
+    SaySheetBox(commtext::kSheetUnopened.Zh(), commtext::kSheetUnopened.En());
     return false;
   }
   platform::SheetTable table;
@@ -152,7 +153,7 @@ bool ImportSheet(ServoListPage& page, const QString& path) {
   std::vector<QStringList> cells;
   if (st) st = table.Select(SheetImportColumns(Lang()), cells);
   if (!st) {
-    SaySheetBox(QString::fromUtf8("数据库错误!") + st.message, QStringLiteral("Database error!") + st.message);
+    SaySheetBox(commtext::kSheetError.Zh() + st.message, commtext::kSheetError.En() + st.message);
     return false;
   }
   if (!page.loaded()) return false;
@@ -230,7 +231,7 @@ namespace {
 bool SheetAllowed(const ServoListPage& page, list::ParMode mode) {
   const list::ParamList& l = page.list();
   if (mode == list::ParMode::All && l.RowCount() == 0) {
-    Say("导出数据为空!", "Export data is null!");
+    Say(commtext::kExportEmpty.zh, commtext::kExportEmpty.en);
     return false;
   }
   if (mode == list::ParMode::Modified && !list::ExportRowsAllowed(l, mode)) return false;
@@ -280,7 +281,7 @@ bool ExportList(ServoListPage& page, const QString& path, list::ParMode mode) {
   // one stays until the new one takes its place); a folder at the path is
   // left as it is.
   if (info.exists() && !info.isFile()) {
-    Say("覆盖文件时出错！", "Overlay file failure!");
+    Say(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en);
     return false;
   }
   bool written = false;
@@ -295,7 +296,7 @@ bool ExportList(ServoListPage& page, const QString& path, list::ParMode mode) {
     list::SayListFileNotWritten();
     return false;
   }
-  Say("导出成功！", "Export success!");
+  Say(commtext::kExportDone.zh, commtext::kExportDone.en);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "scope/core/IoTraceFile.h"
 
+#include "comm/core/CommTexts.h"
 #include "platform/Archive.h"
 #include "platform/FileIo.h"
 #include "scope/core/ScopeTexts.h"
@@ -193,7 +194,7 @@ msg::Bilingual IoLoadFailureText(IoLoadStatus status) {
     case IoLoadStatus::Ok:
     case IoLoadStatus::NoFile: return {};
     case IoLoadStatus::Unreadable:
-      return ErrorBox("无法访问目标文件！", "Unable to access the target file!", "系统错误");
+      return ErrorBox(commtext::kFileUnreadable.zh, commtext::kFileUnreadable.en, "系统错误");
     case IoLoadStatus::Empty: {
       msg::Bilingual b = ScopeText("文件为空", "The File is Empty!");
       b.zhFlags = msg::kTaskModal | msg::kIconError;

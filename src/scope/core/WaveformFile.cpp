@@ -1,5 +1,6 @@
 #include "scope/core/WaveformFile.h"
 
+#include "comm/core/CommTexts.h"
 #include "platform/Archive.h"
 #include "platform/FileIo.h"
 #include "scope/core/ScopeTexts.h"
@@ -161,7 +162,7 @@ msg::Bilingual LoadFailureText(LoadStatus status) {
   switch (status) {
     case LoadStatus::Ok:
     case LoadStatus::NoFile: return {};
-    case LoadStatus::Unreadable: return ScopeText("无法访问目标文件！", "Unable to access the target file!", "系统错误");
+    case LoadStatus::Unreadable: return ScopeText(commtext::kFileUnreadable.zh, commtext::kFileUnreadable.en, "系统错误");
     case LoadStatus::NoFamily:
       return ScopeText("当前工程的驱动器没有示波器，未导入数据！",
                        "The drive of this project has no oscilloscope; nothing was imported!");

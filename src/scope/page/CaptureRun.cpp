@@ -1,5 +1,6 @@
 #include "scope/page/CaptureRun.h"
 
+#include "comm/core/CommTexts.h"
 #include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
 #include "core/AppGlobals.h"
@@ -199,11 +200,11 @@ bool CaptureRun::Configure(const CaptureRunPlan& plan, DecodeContext& decode) {
                          : ops.WriteServoRegisterQuiet(Hi(step.address), Lo(step.address), Hi(step.value),
                                                        Lo(step.value)))
                    .ok();
-        if (!ok) Say(ScopeText("通讯错误！", "Communication Error!"));
+        if (!ok) Say(ScopeText(commtext::kCommError.zh, commtext::kCommError.en));
         break;
       case DriveStep::Kind::Block:
         ok = ops.WriteRegisterBlock(step.bytes, step.address, 10) == 0;
-        if (!ok) Say(ScopeText("通讯错误！", "Communication Error!"));
+        if (!ok) Say(ScopeText(commtext::kCommError.zh, commtext::kCommError.en));
         break;
       case DriveStep::Kind::SerialRearm: ok = serial_->WriteScopeCommand().ok(); break;
     }

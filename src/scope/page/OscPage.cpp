@@ -1,5 +1,6 @@
 #include "scope/page/OscPage.h"
 
+#include "comm/core/CommTexts.h"
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"
 #include "core/AppGlobals.h"
@@ -920,11 +921,11 @@ bool OscPage::ExportSheet(const QString& path) {
   if (Busy() || path.isEmpty()) return false;
   const int n = store_.Count();
   if (n < 1) {
-    SayText(ScopeText("导出数据为空!", "Export data is null!"));
+    SayText(ScopeText(commtext::kExportEmpty.zh, commtext::kExportEmpty.en));
     return false;
   }
   if (QFileInfo(path).suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) != 0) {
-    SayText(ScopeText("生成文件失败！", "Generated files failed!"));
+    SayText(ScopeText(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en));
     return false;
   }
   if (platform::GetExcelDriverName().isEmpty()) {
@@ -963,11 +964,11 @@ bool OscPage::ExportSheet(const QString& path) {
   }
   const bool existed = QFileInfo::exists(path);
   if (!platform::WriteXls(path, sheets)) {
-    SayText(existed ? ScopeText("覆盖文件时出错！", "Overlay file failure!")
-                    : ScopeText("生成文件失败！", "Generated files failed!"));
+    SayText(existed ? ScopeText(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en)
+                    : ScopeText(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en));
     return false;
   }
-  SayText(ScopeText("导出成功！", "Export success!"));
+  SayText(ScopeText(commtext::kExportDone.zh, commtext::kExportDone.en));
   return true;
 }
 

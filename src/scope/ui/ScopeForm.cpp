@@ -1,5 +1,6 @@
 #include "scope/ui/ScopeForm.h"
 
+#include "comm/core/CommTexts.h"
 #include "app/pageview/FormRegistry.h"
 #include "pages/engine/ui/FormBinder.h"
 #include "controls/base/CButtonST.h"
@@ -573,7 +574,7 @@ void CIOSCFormView::Screenshot() {
   if (path.isEmpty()) return;
   const bool existed = QFileInfo::exists(path);
   if (existed && !QFile::remove(path)) {
-    msg::Say(g_LanguageType.load(), QStringLiteral("覆盖文件时出错！"), QStringLiteral("Overlay file failure!"));
+    msg::Say(g_LanguageType.load(), commtext::kFileNotReplaced.Zh(), commtext::kFileNotReplaced.En());
     return;
   }
   if (plot_->SaveBitmap(path))
