@@ -1,3 +1,4 @@
+#include "cam/model/CamTable.h"
 #include "core/AppGlobals.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ControlFlags.h"
@@ -57,11 +58,16 @@ struct ListFixture {
   QWidget* vp() const { return list->viewport(); }
   QPoint At(int row, int col) const { return list->CellRectOf(row, col).center(); }
   CInPlaceEdit* Editor() const { return g_InPlaceEdit.data(); }
+  // The list shows a cam table, as the cam page's does.
+  std::shared_ptr<cam::CamTable> camTable;
+  void UseCam() {
+    camTable = std::make_shared<cam::CamTable>();
+    list->SetTableRules(cam::BindTableRules(camTable));
+  }
   void FillCam(int n) {
-    auto& pts = list->CamPoints();
-    pts.clear();
-    for (int i = 0; i < n; ++i) pts.push_back({i * 10, i * 2, 0});
-    list->FillCamRows();
+    UseCam();
+    for (int i = 0; i < n; ++i) camTable->Points().push_back({i * 10, i * 2, 0});
+    list->FillRows();
   }
 };
 
@@ -99,6 +105,7 @@ TEST(CListCtrlExWidget, CheckAndRadioCells) {
 
 TEST(CListCtrlExWidget, CamListIgnoresRowZeroAndColumnThree) {
   ListFixture f(5, {CT_TEXT, CT_EDIT, CT_EDIT, CT_EDIT});
+  f.UseCam();
   QSignalSpy clicked(f.list, &CListCtrlEx::cellClicked);
   wtest::Press(f.vp(), f.At(0, 1));
   wtest::Press(f.vp(), f.At(2, 3));
@@ -268,9 +275,9 @@ TEST(CListCtrlExWidget, CamEditsThroughTheEditorKeepRowsAndPointsInStep) {
   EXPECT_EQ(g_ProjectModified.load(), 1);
   for (int r = 0; r < 8; ++r) {
     EXPECT_EQ(f.list->GetItemText(r, 0), QString::number(r + 1));
-    EXPECT_EQ(f.list->GetItemText(r, 1), QString::number(f.list->CamPoints()[static_cast<size_t>(r)].master));
+    EXPECT_EQ(f.list->GetItemText(r, 1), QString::number(f.camTable->Points()[static_cast<size_t>(r)].master));
   }
-  EXPECT_EQ(f.list->CamPoints()[7].master, 75);
+  EXPECT_EQ(f.camTable->Points()[7].master, 75);
 }
 
 TEST(CListCtrlExWidget, ScrollBarClickSilencesTheWarningOnce) {
@@ -298,10 +305,10 @@ TEST(CListCtrlExWidget, CamPointDialogAndSelection) {
   msg::MessageRecorder rec;
   f.FillCam(6);
   f.list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-  f.list->EditSelectedCamPoint();
+  f.list->EditSelectedRow();
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("请选中待编辑数据！")});
   double seenMaster = -1;
-  SharedHooks().camPointDialog = [&](double& m, double& s) {
+  f.camTable->pointDialog = [&](double& m, double& s) {
     seenMaster = m;
     m = 45.9;
     s = -7.5;
@@ -309,19 +316,19 @@ TEST(CListCtrlExWidget, CamPointDialogAndSelection) {
   };
   wtest::DoubleClick(f.vp(), f.At(2, 1));  // the cam branch runs the dialog for the row
   EXPECT_DOUBLE_EQ(seenMaster, 20.0);
-  EXPECT_EQ(f.list->CamPoints()[4].master, 45);
-  EXPECT_EQ(f.list->CamPoints()[4].slave, -7);
+  EXPECT_EQ(f.camTable->Points()[4].master, 45);
+  EXPECT_EQ(f.camTable->Points()[4].slave, -7);
   EXPECT_EQ(f.list->GetItemText(4, 1), QStringLiteral("45"));
   EXPECT_EQ(g_EditRowIndex.load(), 4);  // the point moved by the sort; the row follows it
   EXPECT_EQ(f.list->GetNextSelectedItem(), 4);
   // A master in use is refused by the dialog rule.
-  SharedHooks().camPointDialog = [](double& m, double&) {
+  f.camTable->pointDialog = [](double& m, double&) {
     m = 10;
     return true;
   };
-  f.list->EditSelectedCamPoint();
+  f.list->EditSelectedRow();
   EXPECT_EQ(rec.texts().last(), QStringLiteral("主轴已存在该坐标！"));
-  EXPECT_EQ(f.list->CamPoints()[4].master, 45);
+  EXPECT_EQ(f.camTable->Points()[4].master, 45);
 }
 
 TEST(CListCtrlExWidget, DeleteRowWithCellsKeepsTheOthersStates) {
