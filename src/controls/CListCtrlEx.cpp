@@ -388,7 +388,7 @@ void CListCtrlEx::mousePressEvent(QMouseEvent* e) {
 void CListCtrlEx::LeftClick(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   const ListHit hit = CellHitTest(pos);
-  if (!g_CopyStickViewOpen.load() && g_ProductLine.load() != 2) {
+  if (!rowRules_ && g_ProductLine.load() != 2) {
     if (tableRules_ ? !TableTakesClick(*tableRules_, hit) : g_DtuListDlgOpen.load() && (hit.row == 0 || hit.col == 3))
       return;
   }
@@ -433,7 +433,7 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
   DblClickInput in;
   in.productLine = g_ProductLine.load();
   in.dtuListOpen = g_DtuListDlgOpen.load() != 0;
-  in.copyStickOpen = g_CopyStickViewOpen.load() != 0;
+  in.rowRules = rowRules_.has_value();
   in.row = hit.row;
   in.col = hit.col;
   in.inside = CellInside(hit.row, hit.col);
@@ -448,7 +448,7 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
     in.table = true;
     in.takesClick = TableTakesClick(*tableRules_, hit);
   }
-  const bool copyStickBranch = in.productLine != 2 && !in.dtuListOpen && in.copyStickOpen;
+  const bool copyStickBranch = in.productLine != 2 && !in.dtuListOpen && in.rowRules;
   switch (DecideDoubleClick(in)) {
     case DblClickAction::EndQuietly:
       return;
@@ -484,8 +484,8 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
 }
 
 bool CListCtrlEx::RowRulesDoubleClick(int row) {
-  if (!rowRules_.doubleClick) return true;
-  return rowRules_.doubleClick(rows_.GetItemText(row, 1), rows_.GetItemText(row, 2),
+  if (!rowRules_ || !rowRules_->doubleClick) return true;
+  return rowRules_->doubleClick(rows_.GetItemText(row, 1), rows_.GetItemText(row, 2),
                                [this, row](const QString& text) { SetItemText(row, 2, text); });
 }
 
@@ -499,8 +499,8 @@ void CListCtrlEx::OnEndLabelEdit(int row, int col, const QString& text) {
     if (row < 0 || row >= count) return;  // no data point behind the row: the cell keeps its text
     const auto point = hooks.plcPoint ? hooks.plcPoint(row) : std::nullopt;
     result = PlcEditResult(text, point && IsFloatDataType(point->dataType));
-  } else if (g_CopyStickViewOpen.load()) {
-    result = rowRules_.endEdit ? rowRules_.endEdit(text) : text;
+  } else if (rowRules_) {
+    result = rowRules_->endEdit ? rowRules_->endEdit(text) : text;
   } else if (tableRules_ && tableRules_->endEdit) {
     const TableEdit out = tableRules_->endEdit(row, col, text);
     SetItemText(row, col, out.cellText);

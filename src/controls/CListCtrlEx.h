@@ -5,7 +5,7 @@
 // drop-down over a cell, and reports clicks and edits through signals. What
 // a double click and the end of an edit do follows the process-wide state of
 // the PLC project and the DTU list, or the rules the list's owner gives it: a
-// copy-stick list's row rules, or the table rules of an owner that keeps the
+// copy-stick list's parameter-row rules, or the table rules of an owner that keeps the
 // rows' data (the cam page's points).
 
 #include "controls/ListViewBase.h"
@@ -130,8 +130,8 @@ class CListCtrlEx : public ListViewBase {
   QRect CellRectOf(int row, int col) const;
   ListHit CellHitTest(QPoint viewportPos) const;
 
-  // The rules of the rows of a copy-stick list (none: the list's own
-  // editor, and an edit keeps its text).
+  // Makes the list a parameter-row list (a copy stick's) with the rules of
+  // its rows (empty rules: the list's own editor, and an edit keeps its text).
   void SetRowRules(RowRules rules) { rowRules_ = std::move(rules); }
 
   // Display flag bit 0: progress cells show their percentage.
@@ -187,7 +187,7 @@ class CListCtrlEx : public ListViewBase {
 
   ListRows rows_;
   TypedCellMap cells_;
-  RowRules rowRules_;
+  std::optional<RowRules> rowRules_;
   std::optional<TableRules> tableRules_;
   bool nonClientClick_ = false;
 };

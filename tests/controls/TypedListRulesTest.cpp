@@ -14,7 +14,7 @@ TEST(TypedListRules, DoubleClickDecisionByOwner) {
     DblClickInput i;
     i.productLine = productLine;
     i.dtuListOpen = dtu;
-    i.copyStickOpen = stick;
+    i.rowRules = stick;
     i.row = row;
     i.col = col;
     i.inside = inside;

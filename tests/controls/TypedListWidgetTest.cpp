@@ -73,7 +73,6 @@ struct ListFixture {
 
 TEST(CListCtrlExWidget, CheckAndRadioCells) {
   ListFixture f(4, {CT_TEXT, CT_CHECKBOX, CT_RADIO, CT_RADIO});
-  g_CopyStickViewOpen = 1;  // no row-0 / column-3 rule in the way
   QSignalSpy toggled(f.list, &CListCtrlEx::cellCheckToggled);
   QSignalSpy set(f.list, &CListCtrlEx::cellCheckSet);
   QSignalSpy clicked(f.list, &CListCtrlEx::cellClicked);
@@ -131,7 +130,6 @@ TEST(CListCtrlExWidget, CamListIgnoresRowZeroAndColumnThree) {
 
 TEST(CListCtrlExWidget, DisabledEditCellIsGreyAndNotSelectedByTheTypeRule) {
   ListFixture f;
-  g_CopyStickViewOpen = 1;
   f.list->CellInfoAt(2, 0)->flags &= ~CELL_ENABLED;
   f.list->SetItemText(2, 0, QStringLiteral("██████"));
   const QImage img = f.list->viewport()->grab().toImage();
@@ -147,7 +145,7 @@ TEST(CListCtrlExWidget, DisabledEditCellIsGreyAndNotSelectedByTheTypeRule) {
 
 TEST(CListCtrlExWidget, InPlaceEditFiltersTypingAndPaste) {
   ListFixture f;
-  g_CopyStickViewOpen = 1;
+  f.list->SetRowRules({});  // a copy-stick list
   g_ProductLine = 1;
   f.list->CellInfoAt(1, 2)->allowedChars = QStringLiteral("0123456789");
   QSignalSpy opening(f.list, &CListCtrlEx::editorOpening);
@@ -170,7 +168,6 @@ TEST(CListCtrlExWidget, InPlaceEditFiltersTypingAndPaste) {
 
 TEST(CListCtrlExWidget, EscReportsTheInitialText) {
   ListFixture f;
-  g_CopyStickViewOpen = 1;
   g_ProductLine = 1;  // inverter copy stick: the float rule
   g_DeviceModelCode = 100;
   RowRules rules;  // as an inverter copy stick's
@@ -225,7 +222,6 @@ TEST(CListCtrlExWidget, PlcProjectEditsValuesOfWritablePoints) {
 
 TEST(CListCtrlExWidget, CopyStickRowsFollowTheRowRulesTheOwnerGives) {
   ListFixture f(3);
-  g_CopyStickViewOpen = 1;
   g_ProductLine = 0;
   f.list->SetItemText(1, 1, QStringLiteral("Po002"));
   f.list->SetItemText(2, 1, QStringLiteral("Po003"));
@@ -254,6 +250,39 @@ TEST(CListCtrlExWidget, CopyStickRowsFollowTheRowRulesTheOwnerGives) {
   f.Editor()->setText("7a");
   QTest::keyClick(f.Editor(), Qt::Key_Return);
   EXPECT_EQ(f.list->GetItemText(0, 2), QStringLiteral("7a"));
+}
+
+TEST(CListCtrlExWidget, TheOwnersRulesNotTheCopyStickFlagMakeAParameterRowList) {
+  ListFixture f(3);
+  QSignalSpy handedBack(f.list, &CListCtrlEx::cellDoubleClicked);
+  // A list without row rules is no copy-stick list, whatever the flag says:
+  // a double click on column 1 is handed back and an edit keeps its text.
+  g_CopyStickViewOpen = 1;
+  wtest::DoubleClick(f.vp(), f.At(1, 1));
+  QApplication::processEvents();
+  EXPECT_EQ(handedBack.size(), 1);
+  EXPECT_TRUE(g_InPlaceEdit.isNull());
+  ASSERT_TRUE(f.list->BeginCellEditor(1, 2));
+  f.Editor()->setText("x7");
+  QTest::keyClick(f.Editor(), Qt::Key_Return);
+  EXPECT_EQ(f.list->GetItemText(1, 2), QStringLiteral("x7"));
+  QApplication::processEvents();
+  // Given row rules it is one with the flag down: only the value column
+  // takes a double click, and the rules judge the edit.
+  g_CopyStickViewOpen = 0;
+  RowRules rules;
+  rules.endEdit = [](const QString& text) { return QStringLiteral("<%1>").arg(text); };
+  f.list->SetRowRules(rules);
+  handedBack.clear();
+  wtest::DoubleClick(f.vp(), f.At(1, 1));
+  QApplication::processEvents();
+  EXPECT_EQ(handedBack.size(), 0);
+  EXPECT_TRUE(g_InPlaceEdit.isNull());
+  wtest::DoubleClick(f.vp(), f.At(2, 2));
+  ASSERT_FALSE(g_InPlaceEdit.isNull());
+  f.Editor()->setText("5");
+  QTest::keyClick(f.Editor(), Qt::Key_Return);
+  EXPECT_EQ(f.list->GetItemText(2, 2), QStringLiteral("<5>"));
 }
 
 TEST(CListCtrlExWidget, CamEditsThroughTheEditorKeepRowsAndPointsInStep) {
@@ -345,7 +374,6 @@ TEST(CListCtrlExWidget, DeleteRowWithCellsKeepsTheOthersStates) {
 
 TEST(CListCtrlExWidget, ComboAndProgressCells) {
   ListFixture f(3, {CT_TEXT, CT_COMBO, CT_PROGRESS});
-  g_CopyStickViewOpen = 1;
   RowRules rules;  // as a servo copy stick's
   rules.endEdit = [](const QString& t) { return IntegerRule(KeepNumericChars(t)); };
   f.list->SetRowRules(rules);

@@ -21,7 +21,7 @@ DblClickAction DecideDoubleClick(const DblClickInput& in) {
     if (!in.inside) return DblClickAction::HandBackNoRedraw;
     return in.cellType == 4 ? DblClickAction::SelectRowOnly : DblClickAction::HandBack;
   }
-  if (in.copyStickOpen) {
+  if (in.rowRules) {
     if (in.col != 2) return DblClickAction::EndQuietly;
     if (!in.inside) return DblClickAction::HandBackNoRedraw;
     return in.productLine == 0 ? DblClickAction::CopyStickServo : DblClickAction::CopyStickGeneral;

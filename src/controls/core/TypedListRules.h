@@ -26,7 +26,7 @@ enum class DblClickAction {
 struct DblClickInput {
   int productLine = 0;          // g_ProductLine
   bool dtuListOpen = false;     // g_DtuListDlgOpen
-  bool copyStickOpen = false;   // g_CopyStickViewOpen
+  bool rowRules = false;        // the owner gave parameter-row rules (a copy-stick list)
   int row = -1, col = -1;       // hit cell, -1 when none
   bool inside = false;          // row and column in the list and the record enabled
   int cellType = 0;             // type of the hit column
