@@ -458,9 +458,7 @@ bool DevInfoModel::SelectPort(int hitRow) {
   const QStringList& row = ports[static_cast<std::size_t>(hitRow)];
   const QString name = row.value(1), model = row.value(2), number = row.value(3), protocolName = row.value(4);
   g_CurParamCode = name;
-  g_CurParamGroup = model;
-  g_CurParamValue = number;
-  g_CurParamMode = protocolName;
+  chosen = {name, model, number, protocolName};
   if (dtuId.isEmpty()) {
     SayDtuIdAbnormal();
     return false;

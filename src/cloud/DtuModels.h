@@ -146,6 +146,12 @@ class DevInfoModel {
 
   ListTexts ports;  // columns: number, name, model, port number, protocol
 
+  // The port last double-clicked, as its row names it.
+  struct ChosenPort {
+    QString name, model, number, protocol;
+  };
+  ChosenPort chosen;
+
   // The initialisation with the "DEVINFO" rows (38).
   void Init(const QStringList& texts);
   // The one-shot timer 200 ms after opening: quiet parameter read, quiet

@@ -33,6 +33,10 @@ const QColor kDisabledGrey(192, 192, 192);
 const QColor kComboButtonBlue(177, 203, 250);
 const QColor kTriangleBlue(77, 97, 133);
 
+bool TableTakesClick(const TableRules& rules, const ListHit& hit) {
+  return !rules.takesClicks || rules.takesClicks(hit.row, hit.col);
+}
+
 }  // namespace
 
 // ---- in-place edit ---------------------------------------------------------
@@ -384,7 +388,10 @@ void CListCtrlEx::mousePressEvent(QMouseEvent* e) {
 void CListCtrlEx::LeftClick(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   const ListHit hit = CellHitTest(pos);
-  if (!g_CopyStickViewOpen.load() && g_ProductLine.load() != 2 && (hit.row == 0 || hit.col == 3)) return;
+  if (!rowRules_ && g_ProductLine.load() != 2) {
+    if (tableRules_ ? !TableTakesClick(*tableRules_, hit) : g_DtuListDlgOpen.load() && (hit.row == 0 || hit.col == 3))
+      return;
+  }
   if (hit.col != 0) DefaultMousePress(Qt::LeftButton, e->modifiers(), hit, false);
   if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
   if (CellInside(hit.row, hit.col)) {
@@ -426,7 +433,7 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
   DblClickInput in;
   in.productLine = g_ProductLine.load();
   in.dtuListOpen = g_DtuListDlgOpen.load() != 0;
-  in.copyStickOpen = g_CopyStickViewOpen.load() != 0;
+  in.rowRules = rowRules_.has_value();
   in.row = hit.row;
   in.col = hit.col;
   in.inside = CellInside(hit.row, hit.col);
@@ -437,7 +444,11 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
     const auto point = hooks.plcPoint(hit.row);
     in.plcReadOnly = point && IsReadOnlyAccess(point->access);
   }
-  const bool copyStickBranch = in.productLine != 2 && !in.dtuListOpen && in.copyStickOpen;
+  if (tableRules_) {
+    in.table = true;
+    in.takesClick = TableTakesClick(*tableRules_, hit);
+  }
+  const bool copyStickBranch = in.productLine != 2 && !in.dtuListOpen && in.rowRules;
   switch (DecideDoubleClick(in)) {
     case DblClickAction::EndQuietly:
       return;
@@ -460,8 +471,8 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
       if (cells_.ColumnType(hit.col) == CT_EDIT) BeginCellEditor(hit.row, hit.col);
       HandBack(hit, true, true, mods);
       return;
-    case DblClickAction::CamEditPoint:
-      EditPointAt(hit.row);
+    case DblClickAction::OwnerEditRow:
+      EditRow(hit.row);
       return;
     case DblClickAction::HandBack:
       HandBack(hit, true, copyStickBranch, mods);
@@ -473,8 +484,8 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
 }
 
 bool CListCtrlEx::RowRulesDoubleClick(int row) {
-  if (!rowRules_.doubleClick) return true;
-  return rowRules_.doubleClick(rows_.GetItemText(row, 1), rows_.GetItemText(row, 2),
+  if (!rowRules_ || !rowRules_->doubleClick) return true;
+  return rowRules_->doubleClick(rows_.GetItemText(row, 1), rows_.GetItemText(row, 2),
                                [this, row](const QString& text) { SetItemText(row, 2, text); });
 }
 
@@ -488,81 +499,67 @@ void CListCtrlEx::OnEndLabelEdit(int row, int col, const QString& text) {
     if (row < 0 || row >= count) return;  // no data point behind the row: the cell keeps its text
     const auto point = hooks.plcPoint ? hooks.plcPoint(row) : std::nullopt;
     result = PlcEditResult(text, point && IsFloatDataType(point->dataType));
-  } else if (g_CopyStickViewOpen.load()) {
-    result = rowRules_.endEdit ? rowRules_.endEdit(text) : text;
-  } else {
-    const CamEditOutcome out = CamEndEdit(points_, row, col, text);
-    if (out.modified) g_ProjectModified = 1;
+  } else if (rowRules_) {
+    result = rowRules_->endEdit ? rowRules_->endEdit(text) : text;
+  } else if (tableRules_ && tableRules_->endEdit) {
+    const TableEdit out = tableRules_->endEdit(row, col, text);
     SetItemText(row, col, out.cellText);
     emit editEnded(controlId(), row, col, out.cellText);
     const bool quiet = nonClientClick_;
     nonClientClick_ = false;
-    if (!quiet) ShowCamMessage(out.message);
-    if (out.refill) FillCamRows();
+    if (!quiet) ShowNotice(out.message);
+    if (out.reordered) FillRows();
     return;
+  } else {
+    result = text;
   }
   SetItemText(row, col, result);
   emit editEnded(controlId(), row, col, result);
 }
 
-void CListCtrlEx::ShowCamMessage(CamMessage m) {
-  if (m == CamMessage::None) return;
-  msg::Show(msg::Message{CamMessageText(m), QStringLiteral("提示"), msg::kIconInformation | msg::kTaskModal, 0});
+void CListCtrlEx::ShowNotice(const QString& text) {
+  if (text.isEmpty()) return;
+  msg::Show(msg::Message{text, QStringLiteral("提示"), msg::kIconInformation | msg::kTaskModal, 0});
 }
 
-// ---- cam table ---------------------------------------------------------------
+// ---- an owner's table --------------------------------------------------------
 
-void CListCtrlEx::SortCamPointsByMaster(int n) { ListCtrlEx::SortCamPointsByMaster(points_, n); }
+void CListCtrlEx::SetTableRules(TableRules rules) { tableRules_ = std::move(rules); }
 
-void CListCtrlEx::FillCamRows() {
+void CListCtrlEx::FillRows() {
   DeleteAllRows();
-  const int cols = std::min(rows_.ColumnCount(), 4);
-  for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
-    rows_.InsertItem(i, CamCellText(points_, i, 0));
-    for (int c = 1; c < cols; ++c) rows_.SetItemText(i, c, CamCellText(points_, i, c));
+  if (!tableRules_ || !tableRules_->rowCount || !tableRules_->cellText) return;
+  const int cols = rows_.ColumnCount();
+  const int n = tableRules_->rowCount();
+  for (int i = 0; i < n; ++i) {
+    rows_.InsertItem(i, tableRules_->cellText(i, 0));
+    for (int c = 1; c < cols; ++c) rows_.SetItemText(i, c, tableRules_->cellText(i, c));
   }
   Refresh();
 }
 
-bool CListCtrlEx::StoreCamPoint(int row, double master, double slave) {
-  const CamStoreOutcome out = ListCtrlEx::StoreCamPoint(points_, row, master, slave);
-  ShowCamMessage(out.message);
-  if (!out.stored) return false;
-  g_ProjectModified = 1;
-  SetItemText(row, 1, QString::number(points_[static_cast<size_t>(row)].master));
-  SetItemText(row, 2, QString::number(points_[static_cast<size_t>(row)].slave));
-  if (out.refill) FillCamRows();
-  return true;
-}
-
-void CListCtrlEx::EditSelectedCamPoint() {
+void CListCtrlEx::EditSelectedRow() {
+  if (!tableRules_ || !tableRules_->editSelectedRow) return;
   int row = -1;
-  const int n = std::min(static_cast<int>(points_.size()), rows_.RowCount());
+  const int n = std::min(tableRules_->rowCount ? tableRules_->rowCount() : 0, rows_.RowCount());
   for (int r = 0; r < n && row < 0; ++r)
     if (rows_.IsSelected(r)) row = r;
-  if (row <= 0) {
-    ShowCamMessage(CamMessage::NoSelection);
-    return;
-  }
-  EditPointAt(row);
+  ApplyRowEdit(tableRules_->editSelectedRow(row));
 }
 
-void CListCtrlEx::EditPointAt(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= points_.size()) return;
-  double master = static_cast<double>(points_[static_cast<size_t>(row)].master);
-  double slave = static_cast<double>(points_[static_cast<size_t>(row)].slave);
-  const auto& hooks = SharedHooks();
-  if (hooks.camPointDialog && hooks.camPointDialog(master, slave)) {
-    if (StoreCamPoint(row, master, slave)) {
-      const double m = std::trunc(std::clamp(master, -2147483648.0, 2147483647.0));
-      for (int r = 0; r < static_cast<int>(points_.size()); ++r) {
-        if (points_[static_cast<size_t>(r)].master == static_cast<int32_t>(m)) {
-          row = r;
-          break;
-        }
-      }
-    }
+void CListCtrlEx::EditRow(int row) {
+  if (tableRules_ && tableRules_->editRow) ApplyRowEdit(tableRules_->editRow(row));
+}
+
+void CListCtrlEx::ApplyRowEdit(const RowEdit& edit) {
+  ShowNotice(edit.message);
+  if (!edit.done) return;
+  if (edit.changedRow >= 0 && tableRules_->cellText) {
+    for (int c = 1; c < rows_.ColumnCount(); ++c)
+      SetItemText(edit.changedRow, c, tableRules_->cellText(edit.changedRow, c));
   }
+  if (edit.reordered) FillRows();
+  const int row = edit.selectRow;
   rows_.DeselectAll();
   SelectAndFocus(row);
   EnsureVisible(row);

@@ -2,11 +2,11 @@
 // The typed-cell list: every cell carries a CELLINFO record, every column a
 // cell type (text, check box, radio button, drop-down, editable text,
 // progress bar). It draws each cell itself, opens one shared in-place edit or
-// drop-down over a cell, and reports clicks and edits through signals. It
-// also holds the points of an electronic-cam table and decides what a double
-// click and the end of an edit do from the process-wide state of the PLC
-// project, the copy stick, the DTU list and the cam page; a copy-stick
-// list's rows follow the row rules its owner gives it.
+// drop-down over a cell, and reports clicks and edits through signals. What
+// a double click and the end of an edit do follows the process-wide state of
+// the PLC project and the DTU list, or the rules the list's owner gives it: a
+// copy-stick list's parameter-row rules, or the table rules of an owner that keeps the
+// rows' data (the cam page's points).
 
 #include "controls/ListViewBase.h"
 #include "controls/core/TypedCells.h"
@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+
+#include <optional>
 
 namespace ListCtrlEx {
 
@@ -128,19 +130,19 @@ class CListCtrlEx : public ListViewBase {
   QRect CellRectOf(int row, int col) const;
   ListHit CellHitTest(QPoint viewportPos) const;
 
-  // The rules of the rows of a copy-stick list (none: the list's own
-  // editor, and an edit keeps its text).
+  // Makes the list a parameter-row list (a copy stick's) with the rules of
+  // its rows (empty rules: the list's own editor, and an edit keeps its text).
   void SetRowRules(RowRules rules) { rowRules_ = std::move(rules); }
 
   // Display flag bit 0: progress cells show their percentage.
   uint32_t displayFlags = 0;
 
-  // The cam points, one per row.
-  std::vector<CamPoint>& CamPoints() { return points_; }
-  void SortCamPointsByMaster(int n);
-  void FillCamRows();
-  bool StoreCamPoint(int row, double master, double slave);
-  void EditSelectedCamPoint();
+  // The rules of a list whose rows show its owner's table (none: no table).
+  void SetTableRules(TableRules rules);
+  // Rebuilds every row from the table's texts.
+  void FillRows();
+  // The owner's row editor on the first selected row.
+  void EditSelectedRow();
 
   // The non-client-click flag: an edit ended by a click on the scroll bars
   // or border shows no warning (once).
@@ -175,17 +177,18 @@ class CListCtrlEx : public ListViewBase {
   void LeftClick(QMouseEvent* e);
   void DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods);
   bool RowRulesDoubleClick(int row);
-  void EditPointAt(int row);
+  void EditRow(int row);
+  void ApplyRowEdit(const RowEdit& edit);
   void HandBack(const ListHit& hit, bool redraw, bool defaultAlways, Qt::KeyboardModifiers mods);
   void SelectAndFocus(int row);
   void EndEditorsQuietly();
-  void ShowCamMessage(CamMessage m);
+  void ShowNotice(const QString& text);
   bool CellInside(int row, int col);
 
   ListRows rows_;
   TypedCellMap cells_;
-  std::vector<CamPoint> points_;
-  RowRules rowRules_;
+  std::optional<RowRules> rowRules_;
+  std::optional<TableRules> tableRules_;
   bool nonClientClick_ = false;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shared state the typed-cell list decides by. The flags that the
-// project reset clears (and g_ProjectModified, g_OpeningPageKind, the
-// g_CurParam texts) are the shell's, in core/RuntimeFlags.h. The character
+// project reset clears (and g_ProjectModified, g_OpeningPageKind,
+// g_CurParamCode) are the shell's, in core/RuntimeFlags.h. The character
 // filter of an edit is part of its field's description (controls/input).
 // All are atomic so that no thread ever reads a torn value; the controls
 // read and write them on the UI thread only.

@@ -29,14 +29,6 @@ SharedText g_DriveRatedPowerText;
 QString g_TitleSuffix;
 SharedText g_ManualFrameText;
 SharedText g_CurParamCode;
-QString g_CurParamName;
-QString g_CurParamValue;
-QString g_CurParamMin;
-QString g_CurParamMax;
-QString g_CurParamMode;
-QString g_CurParamDecimals;
-QString g_CurParamGroup;
-QString g_CurParamUnit;
 
 std::array<QString, kRuntimeSlotCount> g_TransferSlots;
 std::array<std::atomic<uint8_t>, kRuntimeSlotCount> g_RowMarks{};
@@ -111,11 +103,7 @@ void ResetRuntimeState() {
   g_AutoSaveInterval.store(1);
 
   g_DriveRatedPowerText.clear();
-  for (QString* t : {&g_TitleSuffix, &g_CurParamName,
-                     &g_CurParamValue, &g_CurParamMin, &g_CurParamMax, &g_CurParamMode, &g_CurParamDecimals,
-                     &g_CurParamGroup, &g_CurParamUnit}) {
-    t->clear();
-  }
+  g_TitleSuffix.clear();
   g_ManualFrameText.set({});
   g_CurParamCode.set({});
 

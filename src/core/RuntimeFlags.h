@@ -40,7 +40,6 @@
   X(g_DownloadDlgType)                \
   X(g_ManualFramDlgOpen)              \
   X(g_ScopeFastStream)                \
-  X(g_CurParamSlot)                   \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
   X(g_ParamEditAccepted)              \
@@ -126,14 +125,6 @@ extern SharedText g_DriveRatedPowerText;
 extern QString g_TitleSuffix;
 extern SharedText g_ManualFrameText;  // the manual frame dialog's log line
 extern SharedText g_CurParamCode;     // also carries a backup image to a transfer worker
-extern QString g_CurParamName;
-extern QString g_CurParamValue;
-extern QString g_CurParamMin;
-extern QString g_CurParamMax;
-extern QString g_CurParamMode;
-extern QString g_CurParamDecimals;
-extern QString g_CurParamGroup;
-extern QString g_CurParamUnit;
 
 // Companions of the value image, one entry per slot: the texts chosen for
 // a batch transfer and the per-row marks of the lists.

@@ -370,8 +370,9 @@ TEST_P(Selection, ReadsTheModelRegisterAndSetsTheDtuSelection) {
   EXPECT_EQ(g_ModelRegisterText.get(), ModelRegisterTextFor(c.type));
   EXPECT_EQ(g_ProtocolMode.load(), c.mode);
   EXPECT_EQ(g_CurParamCode.get(), "p");
-  EXPECT_EQ(g_CurParamGroup, QString::fromLatin1(c.type));
-  EXPECT_EQ(g_CurParamValue, QString::number(c.port));
+  EXPECT_EQ(m.chosen.name, QStringLiteral("p"));
+  EXPECT_EQ(m.chosen.model, QString::fromLatin1(c.type));
+  EXPECT_EQ(m.chosen.number, QString::number(c.port));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // A small page made of every control, grabbed to controls_demo.png in the
 // build folder so the look can be checked by eye.
 
+#include "cam/model/CamTable.h"
 #include "controls/CColourPicker.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/CListCtrlEx.h"
@@ -154,8 +155,10 @@ TEST(DemoForm, RendersEveryControl) {
   cam->InsertTypedColumn(1, QStringLiteral("主轴位置"), 120, ListCtrlEx::CT_EDIT, LVCFMT_CENTER);
   cam->InsertTypedColumn(2, QStringLiteral("从轴位置"), 120, ListCtrlEx::CT_EDIT, LVCFMT_CENTER);
   cam->InsertTypedColumn(3, QStringLiteral("类型"), 80, ListCtrlEx::CT_EDIT, LVCFMT_CENTER);
-  for (int i = 0; i < 12; ++i) cam->CamPoints().push_back({i * 100, (i * i * 37) % 1000, 0});
-  cam->FillCamRows();
+  auto camTable = std::make_shared<cam::CamTable>();
+  for (int i = 0; i < 12; ++i) camTable->Points().push_back({i * 100, (i * i * 37) % 1000, 0});
+  cam->SetTableRules(cam::BindTableRules(camTable));
+  cam->FillRows();
   cam->SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 
   auto* kinds = new ListCtrlEx::CListCtrlEx(&page);

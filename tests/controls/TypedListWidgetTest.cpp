@@ -1,3 +1,4 @@
+#include "cam/model/CamTable.h"
 #include "core/AppGlobals.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/ControlFlags.h"
@@ -57,17 +58,21 @@ struct ListFixture {
   QWidget* vp() const { return list->viewport(); }
   QPoint At(int row, int col) const { return list->CellRectOf(row, col).center(); }
   CInPlaceEdit* Editor() const { return g_InPlaceEdit.data(); }
+  // The list shows a cam table, as the cam page's does.
+  std::shared_ptr<cam::CamTable> camTable;
+  void UseCam() {
+    camTable = std::make_shared<cam::CamTable>();
+    list->SetTableRules(cam::BindTableRules(camTable));
+  }
   void FillCam(int n) {
-    auto& pts = list->CamPoints();
-    pts.clear();
-    for (int i = 0; i < n; ++i) pts.push_back({i * 10, i * 2, 0});
-    list->FillCamRows();
+    UseCam();
+    for (int i = 0; i < n; ++i) camTable->Points().push_back({i * 10, i * 2, 0});
+    list->FillRows();
   }
 };
 
 TEST(CListCtrlExWidget, CheckAndRadioCells) {
   ListFixture f(4, {CT_TEXT, CT_CHECKBOX, CT_RADIO, CT_RADIO});
-  g_CopyStickViewOpen = 1;  // no row-0 / column-3 rule in the way
   QSignalSpy toggled(f.list, &CListCtrlEx::cellCheckToggled);
   QSignalSpy set(f.list, &CListCtrlEx::cellCheckSet);
   QSignalSpy clicked(f.list, &CListCtrlEx::cellClicked);
@@ -99,6 +104,7 @@ TEST(CListCtrlExWidget, CheckAndRadioCells) {
 
 TEST(CListCtrlExWidget, CamListIgnoresRowZeroAndColumnThree) {
   ListFixture f(5, {CT_TEXT, CT_EDIT, CT_EDIT, CT_EDIT});
+  f.UseCam();
   QSignalSpy clicked(f.list, &CListCtrlEx::cellClicked);
   wtest::Press(f.vp(), f.At(0, 1));
   wtest::Press(f.vp(), f.At(2, 3));
@@ -124,7 +130,6 @@ TEST(CListCtrlExWidget, CamListIgnoresRowZeroAndColumnThree) {
 
 TEST(CListCtrlExWidget, DisabledEditCellIsGreyAndNotSelectedByTheTypeRule) {
   ListFixture f;
-  g_CopyStickViewOpen = 1;
   f.list->CellInfoAt(2, 0)->flags &= ~CELL_ENABLED;
   f.list->SetItemText(2, 0, QStringLiteral("██████"));
   const QImage img = f.list->viewport()->grab().toImage();
@@ -140,7 +145,7 @@ TEST(CListCtrlExWidget, DisabledEditCellIsGreyAndNotSelectedByTheTypeRule) {
 
 TEST(CListCtrlExWidget, InPlaceEditFiltersTypingAndPaste) {
   ListFixture f;
-  g_CopyStickViewOpen = 1;
+  f.list->SetRowRules({});  // a copy-stick list
   g_ProductLine = 1;
   f.list->CellInfoAt(1, 2)->allowedChars = QStringLiteral("0123456789");
   QSignalSpy opening(f.list, &CListCtrlEx::editorOpening);
@@ -163,7 +168,6 @@ TEST(CListCtrlExWidget, InPlaceEditFiltersTypingAndPaste) {
 
 TEST(CListCtrlExWidget, EscReportsTheInitialText) {
   ListFixture f;
-  g_CopyStickViewOpen = 1;
   g_ProductLine = 1;  // inverter copy stick: the float rule
   g_DeviceModelCode = 100;
   RowRules rules;  // as an inverter copy stick's
@@ -218,7 +222,6 @@ TEST(CListCtrlExWidget, PlcProjectEditsValuesOfWritablePoints) {
 
 TEST(CListCtrlExWidget, CopyStickRowsFollowTheRowRulesTheOwnerGives) {
   ListFixture f(3);
-  g_CopyStickViewOpen = 1;
   g_ProductLine = 0;
   f.list->SetItemText(1, 1, QStringLiteral("Po002"));
   f.list->SetItemText(2, 1, QStringLiteral("Po003"));
@@ -249,6 +252,39 @@ TEST(CListCtrlExWidget, CopyStickRowsFollowTheRowRulesTheOwnerGives) {
   EXPECT_EQ(f.list->GetItemText(0, 2), QStringLiteral("7a"));
 }
 
+TEST(CListCtrlExWidget, TheOwnersRulesNotTheCopyStickFlagMakeAParameterRowList) {
+  ListFixture f(3);
+  QSignalSpy handedBack(f.list, &CListCtrlEx::cellDoubleClicked);
+  // A list without row rules is no copy-stick list, whatever the flag says:
+  // a double click on column 1 is handed back and an edit keeps its text.
+  g_CopyStickViewOpen = 1;
+  wtest::DoubleClick(f.vp(), f.At(1, 1));
+  QApplication::processEvents();
+  EXPECT_EQ(handedBack.size(), 1);
+  EXPECT_TRUE(g_InPlaceEdit.isNull());
+  ASSERT_TRUE(f.list->BeginCellEditor(1, 2));
+  f.Editor()->setText("x7");
+  QTest::keyClick(f.Editor(), Qt::Key_Return);
+  EXPECT_EQ(f.list->GetItemText(1, 2), QStringLiteral("x7"));
+  QApplication::processEvents();
+  // Given row rules it is one with the flag down: only the value column
+  // takes a double click, and the rules judge the edit.
+  g_CopyStickViewOpen = 0;
+  RowRules rules;
+  rules.endEdit = [](const QString& text) { return QStringLiteral("<%1>").arg(text); };
+  f.list->SetRowRules(rules);
+  handedBack.clear();
+  wtest::DoubleClick(f.vp(), f.At(1, 1));
+  QApplication::processEvents();
+  EXPECT_EQ(handedBack.size(), 0);
+  EXPECT_TRUE(g_InPlaceEdit.isNull());
+  wtest::DoubleClick(f.vp(), f.At(2, 2));
+  ASSERT_FALSE(g_InPlaceEdit.isNull());
+  f.Editor()->setText("5");
+  QTest::keyClick(f.Editor(), Qt::Key_Return);
+  EXPECT_EQ(f.list->GetItemText(2, 2), QStringLiteral("<5>"));
+}
+
 TEST(CListCtrlExWidget, CamEditsThroughTheEditorKeepRowsAndPointsInStep) {
   ListFixture f(0);
   msg::MessageRecorder rec;
@@ -268,9 +304,9 @@ TEST(CListCtrlExWidget, CamEditsThroughTheEditorKeepRowsAndPointsInStep) {
   EXPECT_EQ(g_ProjectModified.load(), 1);
   for (int r = 0; r < 8; ++r) {
     EXPECT_EQ(f.list->GetItemText(r, 0), QString::number(r + 1));
-    EXPECT_EQ(f.list->GetItemText(r, 1), QString::number(f.list->CamPoints()[static_cast<size_t>(r)].master));
+    EXPECT_EQ(f.list->GetItemText(r, 1), QString::number(f.camTable->Points()[static_cast<size_t>(r)].master));
   }
-  EXPECT_EQ(f.list->CamPoints()[7].master, 75);
+  EXPECT_EQ(f.camTable->Points()[7].master, 75);
 }
 
 TEST(CListCtrlExWidget, ScrollBarClickSilencesTheWarningOnce) {
@@ -298,10 +334,10 @@ TEST(CListCtrlExWidget, CamPointDialogAndSelection) {
   msg::MessageRecorder rec;
   f.FillCam(6);
   f.list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-  f.list->EditSelectedCamPoint();
+  f.list->EditSelectedRow();
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("请选中待编辑数据！")});
   double seenMaster = -1;
-  SharedHooks().camPointDialog = [&](double& m, double& s) {
+  f.camTable->pointDialog = [&](double& m, double& s) {
     seenMaster = m;
     m = 45.9;
     s = -7.5;
@@ -309,19 +345,19 @@ TEST(CListCtrlExWidget, CamPointDialogAndSelection) {
   };
   wtest::DoubleClick(f.vp(), f.At(2, 1));  // the cam branch runs the dialog for the row
   EXPECT_DOUBLE_EQ(seenMaster, 20.0);
-  EXPECT_EQ(f.list->CamPoints()[4].master, 45);
-  EXPECT_EQ(f.list->CamPoints()[4].slave, -7);
+  EXPECT_EQ(f.camTable->Points()[4].master, 45);
+  EXPECT_EQ(f.camTable->Points()[4].slave, -7);
   EXPECT_EQ(f.list->GetItemText(4, 1), QStringLiteral("45"));
   EXPECT_EQ(g_EditRowIndex.load(), 4);  // the point moved by the sort; the row follows it
   EXPECT_EQ(f.list->GetNextSelectedItem(), 4);
   // A master in use is refused by the dialog rule.
-  SharedHooks().camPointDialog = [](double& m, double&) {
+  f.camTable->pointDialog = [](double& m, double&) {
     m = 10;
     return true;
   };
-  f.list->EditSelectedCamPoint();
+  f.list->EditSelectedRow();
   EXPECT_EQ(rec.texts().last(), QStringLiteral("主轴已存在该坐标！"));
-  EXPECT_EQ(f.list->CamPoints()[4].master, 45);
+  EXPECT_EQ(f.camTable->Points()[4].master, 45);
 }
 
 TEST(CListCtrlExWidget, DeleteRowWithCellsKeepsTheOthersStates) {
@@ -338,7 +374,6 @@ TEST(CListCtrlExWidget, DeleteRowWithCellsKeepsTheOthersStates) {
 
 TEST(CListCtrlExWidget, ComboAndProgressCells) {
   ListFixture f(3, {CT_TEXT, CT_COMBO, CT_PROGRESS});
-  g_CopyStickViewOpen = 1;
   RowRules rules;  // as a servo copy stick's
   rules.endEdit = [](const QString& t) { return IntegerRule(KeepNumericChars(t)); };
   f.list->SetRowRules(rules);

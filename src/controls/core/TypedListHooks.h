@@ -1,9 +1,10 @@
 #pragma once
 // Where the typed-cell list reaches outside itself: the PLC data points of
-// the open project, the servo parameter table, the composite-value and
-// cam-point dialogs and the main frame's database-status line. The owning
-// subsystems install these; an empty hook counts as "nothing there" (no data
-// points, no table, a dialog that was cancelled).
+// the open project, the servo parameter table, the composite-value dialogs
+// and the main frame's database-status line. The owning subsystems install
+// these; an empty hook counts as "nothing there" (no data points, no table,
+// a dialog that was cancelled). The rules of a list's rows are given to
+// each list by its owner.
 
 #include <QString>
 
@@ -43,6 +44,37 @@ struct RowRules {
   std::function<QString(const QString& text)> endEdit;
 };
 
+// What a finished in-place edit of a table's cell did.
+struct TableEdit {
+  QString cellText;   // what the cell shows now
+  QString message;    // a notice for the user, empty for none
+  bool reordered = false;  // the rows changed order: every row is rebuilt
+};
+
+// What the owner's editor of a whole row did.
+struct RowEdit {
+  bool done = false;     // false: nothing happened to the list (a notice may still be shown)
+  QString message;       // a notice for the user, empty for none
+  int changedRow = -1;   // the row whose texts changed
+  bool reordered = false;  // the rows changed order: every row is rebuilt
+  int selectRow = -1;    // the row selected, focused and shown afterwards
+};
+
+// Rules of a list whose rows show a table its owner keeps (as a cam page
+// its points): the owner gives the texts, says which cells take clicks,
+// judges a finished edit and edits a row in its own dialog.
+struct TableRules {
+  std::function<int()> rowCount;
+  std::function<QString(int row, int col)> cellText;
+  // false: a click or double click on the cell does nothing.
+  std::function<bool(int row, int col)> takesClicks;
+  std::function<TableEdit(int row, int col, const QString& text)> endEdit;
+  // A double click on an editable cell of the row.
+  std::function<RowEdit(int row)> editRow;
+  // The owner's edit command on the selected row (-1: none selected).
+  std::function<RowEdit(int row)> editSelectedRow;
+};
+
 struct TypedListHooks {
   std::function<int()> plcItemCount;
   std::function<std::optional<PlcPointInfo>(int row)> plcPoint;
@@ -53,9 +85,6 @@ struct TypedListHooks {
   std::function<bool(const ParamTexts& param, int& x, int& y)> twoParamDialog;
   // The four-parameter editor: true when accepted, with its two bytes.
   std::function<bool(const ParamTexts& param, int& high, int& low)> fourParamDialog;
-  // The cam-point dialog, started with the row's point (its fields are
-  // signed): true when accepted, with the point entered.
-  std::function<bool(double& master, double& slave)> camPointDialog;
   // The database-status notification of the main frame.
   std::function<void(const QString& text)> databaseStatus;
 };

@@ -84,7 +84,6 @@ list::RunResult InverterBatchJob::Upload(list::IBatchView& view, const std::atom
     comm::OpResult r;
     if (address && ValidSlot(e.slot)) r = ops_.ReadRegisterQuiet(*address >> 8, *address & 0xFF);
     if (address && ValidSlot(e.slot) && r.ok()) {
-      g_CurParamSlot = e.slot;
       staged.emplace_back(e.slot, r.Value(0));
     } else {
       failed.append(e.code);

@@ -607,7 +607,6 @@ std::optional<TransferPlan> InverterListPage::PrepareDownload(const list::ListFa
       const QString code = list_->Code(row);
       const list::RowValue& v = list_->Value(row);
       g_CurParamCode.set(code);
-      g_CurParamValue = v.text;
       const list::ReadResult read = list_->ReadRow(row);
       if (read.status == list::ReadStatus::NoValue) {
         Say(code + QStringLiteral("输入值无效！"), code + QStringLiteral("Input value is invalid!"));

@@ -231,7 +231,6 @@ std::optional<TransferPlan> ServoListPage::PrepareDownload(const list::ListFacts
       plan.rows.push_back(row);
       const QString code = list_->Code(row);
       g_CurParamCode.set(code);
-      g_CurParamValue = list_->Value(row).text;
       const list::ReadResult read = list_->ReadRow(row);
       if (code == u"Po505" && read.status == list::ReadStatus::Ok)
         batch.po505 = static_cast<uint16_t>(read.value);

@@ -61,24 +61,6 @@ QLabel* Heading(QWidget* parent, int id, const QString& text) {
   return l;
 }
 
-// The inverter parameter the selected-parameter globals describe.
-EditInput InputFromGlobals() {
-  EditInput in;
-  in.code = g_CurParamCode.get();
-  in.name = g_CurParamName;
-  in.valueText = g_CurParamValue;
-  in.minimum = g_CurParamMin;
-  in.maximum = g_CurParamMax;
-  in.unit = g_CurParamUnit;
-  in.decimals = params::inverter::RecordDecimals(g_CurParamDecimals);
-  in.slot = g_CurParamSlot.load();
-  in.hasValue = !params::inverter::IsNoValueText(in.valueText);
-  in.modelCode = g_DeviceModelCode.load();
-  in.softwareVersion = g_DriveSoftwareVersion.load();
-  in.language = g_LanguageType.load();
-  return in;
-}
-
 }  // namespace
 
 // ---- common -------------------------------------------------------------------
@@ -119,27 +101,23 @@ CIParaSet1::CIParaSet1(const EditInput& input, QWidget* parent) : ParamEditorDia
   Build(editor_.Heading(), editor_.Hint(), input.valueText);
 }
 
-CIParaSet1::CIParaSet1(QWidget* parent) : ParamEditorDialog(parent), editor_(InputFromGlobals()) {
+CIParaSet1::CIParaSet1(const PlcValueEdit& point, QWidget* parent)
+    : ParamEditorDialog(parent), editor_(params::inverter::EditInput{}), plc_(true), point_(point) {
   savedPageKind_ = g_OpeningPageKind.load();
-  plc_ = g_ProductLine.load() == 2;
-  if (!plc_) {
-    Build(editor_.Heading(), editor_.Hint(), editor_.input().valueText);
-    return;
-  }
-  plcIndex_ = g_EditRowIndex.load();
-  _Struct_PLCARRAY point;
+  plcIndex_ = point.row;
+  _Struct_PLCARRAY item;
   {
     std::lock_guard lock(PlcItemsMutex());
     if (plcIndex_ >= 0 && plcIndex_ < static_cast<int>(g_PlcItems.size()))
-      point = g_PlcItems[static_cast<std::size_t>(plcIndex_)];
+      item = g_PlcItems[static_cast<std::size_t>(plcIndex_)];
     else
       plcIndex_ = -1;
   }
   g_OpeningPageKind = 257;
-  Build(point[_Struct_PLCARRAY::kName],
-        point[_Struct_PLCARRAY::kUnit] + u' ' + point[_Struct_PLCARRAY::kMinimum] + QStringLiteral("～") +
-            point[_Struct_PLCARRAY::kMaximum],
-        g_CurParamValue);
+  Build(item[_Struct_PLCARRAY::kName],
+        item[_Struct_PLCARRAY::kUnit] + u' ' + item[_Struct_PLCARRAY::kMinimum] + QStringLiteral("～") +
+            item[_Struct_PLCARRAY::kMaximum],
+        point.value);
 }
 
 CIParaSet1::~CIParaSet1() { g_OpeningPageKind = savedPageKind_; }
@@ -178,13 +156,14 @@ void CIParaSet1::OnOk() {
     return;
   }
   // A PLC data point: its own decimals and limits.
-  QString decimals, min = g_CurParamMin, max = g_CurParamMax;
+  QString decimals;
   {
     std::lock_guard lock(PlcItemsMutex());
     if (plcIndex_ >= 0 && plcIndex_ < static_cast<int>(g_PlcItems.size()))
       decimals = g_PlcItems[static_cast<std::size_t>(plcIndex_)][_Struct_PLCARRAY::kDecimals];
   }
-  const params::inverter::PlcNumberResult r = params::inverter::CheckPlcNumber(edit_->text(), decimals, min, max);
+  const params::inverter::PlcNumberResult r =
+      params::inverter::CheckPlcNumber(edit_->text(), decimals, point_.minimum, point_.maximum);
   const uint8_t lang = g_LanguageType.load();
   if (r.check == params::inverter::NumberCheck::NotValid) {
     msg::Say(lang, params::inverter::EnterValidValueText());
@@ -194,10 +173,9 @@ void CIParaSet1::OnOk() {
     msg::Say(lang, params::inverter::OutOfRangeText());
     return;
   }
-  g_CurParamDecimals = r.decimals;
   EditOutcome o;
   o.close = true;
-  o.accepted = r.text != g_CurParamValue;
+  o.accepted = r.text != point_.value;
   o.text = r.text;
   if (o.accepted) {
     {
@@ -205,7 +183,6 @@ void CIParaSet1::OnOk() {
       if (plcIndex_ >= 0 && plcIndex_ < static_cast<int>(g_PlcItems.size()))
         g_PlcItems[static_cast<std::size_t>(plcIndex_)][_Struct_PLCARRAY::kCurrentValue] = r.text;
     }
-    g_CurParamValue = r.text;
     g_ParamEditAccepted = 1;
   }
   Finish(o);

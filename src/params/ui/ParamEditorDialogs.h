@@ -5,9 +5,9 @@
 // ParamEditors.h) gives and hands back the model's outcome of OK; the caller
 // applies it. Cancel (and Escape) changes nothing.
 //
-// CIParaSet1 also serves a PLC project (g_ProductLine 2): made without an
-// input it edits the data point at g_EditRowIndex, as the PLC monitor asks,
-// and writes the accepted text into the point's current value.
+// CIParaSet1 also edits the value of a PLC data point, as the PLC monitor
+// asks: made with the point it writes the accepted text into the point's
+// current value.
 
 #include "controls/base/FormKit.h"
 #include "params/inverter/ParamEditors.h"
@@ -41,15 +41,22 @@ class ParamEditorDialog : public kit::FormDialog {
   params::inverter::EditOutcome outcome_;
 };
 
+// The PLC data point whose value CIParaSet1 edits, as the PLC monitor's
+// row shows it.
+struct PlcValueEdit {
+  int row = -1;      // the element of g_PlcItems
+  QString value;     // the value shown
+  QString minimum;   // the point's limits
+  QString maximum;
+};
+
 class CIParaSet1 : public ParamEditorDialog {
   Q_OBJECT
  public:
   // The inverter list's row.
   explicit CIParaSet1(const params::inverter::EditInput& input, QWidget* parent = nullptr);
-  // From the selected-parameter globals: in a PLC project the data point at
-  // g_EditRowIndex (g_OpeningPageKind is 257 while the dialog is open), else
-  // the inverter parameter the globals describe.
-  explicit CIParaSet1(QWidget* parent = nullptr);
+  // A PLC data point (g_OpeningPageKind is 257 while the dialog is open).
+  explicit CIParaSet1(const PlcValueEdit& point, QWidget* parent = nullptr);
   ~CIParaSet1() override;
   bool plcBranch() const { return plc_; }
 
@@ -62,6 +69,7 @@ class CIParaSet1 : public ParamEditorDialog {
   params::inverter::NumberEditor editor_;
   bool plc_ = false;
   int plcIndex_ = -1;
+  PlcValueEdit point_;
   int savedPageKind_ = 0;
   CDrawEdit* edit_ = nullptr;
 };

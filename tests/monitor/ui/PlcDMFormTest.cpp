@@ -10,6 +10,7 @@
 #include "controls/base/CButtonST.h"
 #include "monitor/ui/MonitorArt.h"
 #include "monitor/plcdm/ui/PlcDMForm.h"
+#include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
 #include "support/ManualScanClock.h"
 
@@ -216,6 +217,32 @@ TEST_F(PlcDMFormTest, CommandButtonsCarryTheirPicturesAndTheScanButtonSwapsItsOw
   EXPECT_FALSE(scan->hotImage().isNull());
   form::Click(*form, 2591);
   EXPECT_EQ(scan->normalImage(), start);
+}
+
+TEST_F(PlcDMFormTest, TheValueEditorEditsThePointInAServoProjectToo) {
+  Language(0);
+  const uint8_t productLine = g_ProductLine.load();
+  for (const uint8_t line : {2, 0}) {  // a PLC project, a servo drive's built-in PLC
+    SCOPED_TRACE(int(line));
+    g_ProductLine = line;
+    auto form = Form();
+    dlg::ScriptedDialogs dialogs;
+    QString heading;
+    const QString typed = QString::number(40 + line);
+    dialogs.OnNextDialog([&](QDialog& d) {
+      heading = form::Text(d, 1936);
+      form::SetText(d, 1932, typed);
+      form::Click(d, 1);
+      return d.result();
+    });
+    form->EditValue(2);
+    ASSERT_EQ(dialogs.ran(), QStringList{U("CIParaSet1")});
+    EXPECT_EQ(heading, U("c"));
+    EXPECT_EQ(form->list()->GetItemText(2, 2), typed);
+    std::lock_guard lock(PlcItemsMutex());
+    EXPECT_EQ(g_PlcItems[2][F::kCurrentValue], typed);
+  }
+  g_ProductLine = productLine;
 }
 
 TEST_F(PlcDMFormTest, TheShellOpensThePageByItsFormClass) {

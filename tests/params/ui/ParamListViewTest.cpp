@@ -407,25 +407,45 @@ TEST_F(ParamListViewTest, ThePlcBranchOfTheNumericEditorWritesTheDataPoint) {
     p[_Struct_PLCARRAY::kCurrentValue] = QStringLiteral("1.0");
     g_PlcItems = {p};
   }
-  g_ProductLine = 2;
-  g_EditRowIndex = 0;
-  g_CurParamValue = QStringLiteral("1.0");
-  g_CurParamMin = QStringLiteral("-10");
-  g_CurParamMax = QStringLiteral("10");
-  g_OpeningPageKind = 3;
-  {
-    paramsui::CIParaSet1 d;
-    EXPECT_TRUE(d.plcBranch());
-    EXPECT_EQ(g_OpeningPageKind.load(), 257);
-    EXPECT_EQ(form::Text(d, 1936), "speed");
-    form::Type(d, 1932, QStringLiteral("x-2.25"));  // the filter lets digits, "." and "-" through
-    EXPECT_EQ(form::Text(d, 1932), "-2.25");
-    form::Click(d, 1);
-    EXPECT_TRUE(d.outcome().accepted);
+  auto point = [](const char* shown) {
+    return paramsui::PlcValueEdit{0, QString::fromLatin1(shown), QStringLiteral("-10"), QStringLiteral("10")};
+  };
+  // Whatever the project's product line (a servo project has a PLC monitor
+  // too), the point is what the dialog edits.
+  for (const uint8_t productLine : {2, 0}) {
+    {
+      std::lock_guard lock(PlcItemsMutex());
+      g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue] = QStringLiteral("1.0");
+    }
+    g_ProductLine = productLine;
+    g_ParamEditAccepted = 0;
+    g_OpeningPageKind = 3;
+    {
+      paramsui::CIParaSet1 d(point("1.0"));
+      EXPECT_TRUE(d.plcBranch());
+      EXPECT_EQ(g_OpeningPageKind.load(), 257);
+      EXPECT_EQ(form::Text(d, 1936), "speed");
+      EXPECT_EQ(form::Text(d, 1932), "1.0");
+      form::Type(d, 1932, QStringLiteral("x-2.25"));  // the filter lets digits, "." and "-" through
+      EXPECT_EQ(form::Text(d, 1932), "-2.25");
+      form::Click(d, 1);
+      EXPECT_TRUE(d.outcome().accepted);
+      EXPECT_EQ(d.outcome().text, "-2.3");
+    }
+    EXPECT_EQ(g_OpeningPageKind.load(), 3);
+    EXPECT_EQ(g_ParamEditAccepted.load(), 1);
+    std::lock_guard lock(PlcItemsMutex());
+    EXPECT_EQ(g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue], "-2.3") << int(productLine);
   }
-  EXPECT_EQ(g_OpeningPageKind.load(), 3);
-  EXPECT_EQ(g_ParamEditAccepted.load(), 1);
-  EXPECT_EQ(g_CurParamValue, "-2.3");
+  // Out of range: refused with the message, the dialog stays and nothing is written.
+  {
+    msg::MessageRecorder rec;
+    paramsui::CIParaSet1 d(point("-2.3"));
+    form::Type(d, 1932, QStringLiteral("11"));
+    form::Click(d, 1);
+    EXPECT_FALSE(d.outcome().accepted);
+    EXPECT_EQ(rec.count(), 1u);
+  }
   std::lock_guard lock(PlcItemsMutex());
   EXPECT_EQ(g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue], "-2.3");
   g_PlcItems.clear();

@@ -255,14 +255,10 @@ void CPlcDMFormView::EditValue(int row) {
   if (!page_->BeginValueEdit(row)) return;
   const QStringList texts = page_->RowTexts(row);
   g_CurParamCode = texts.value(1);
-  g_CurParamValue = texts.value(2);
-  g_CurParamMode = texts.value(5);
-  g_CurParamMin = texts.value(7);
-  g_CurParamMax = texts.value(8);
   g_EditRowIndex = row;
-  paramsui::CIParaSet1 editor(this);
+  paramsui::CIParaSet1 editor(paramsui::PlcValueEdit{row, texts.value(2), texts.value(7), texts.value(8)}, this);
   editor.DoModal();
-  if (g_ParamEditAccepted.load() == 1) page_->ValueEdited(row);
+  if (editor.outcome().accepted) page_->ValueEdited(row);
 }
 
 void CPlcDMFormView::OnRead() {
