@@ -14,6 +14,9 @@ namespace {
 
 using project::FieldId;
 
+// The tree has both pages on model 106 only.
+constexpr Models kCurveModels = Only(106);
+
 // --- field weakening ---
 
 // The code ("FB01".."FB89") and edit tip of each coefficient code, and the
@@ -69,7 +72,8 @@ constexpr int EditOf(int curve, int i) {
 constexpr ValueSpec Coefficient(int curve, int i) {
   const CoefText& t = kCoefTexts[static_cast<std::size_t>(curve * 30 + 1 + i)];
   return Edit(EditOf(curve, i), t.code, project::Next(FieldId::V370, static_cast<std::size_t>(curve * 29 + i)), 2, 0.0,
-              curve == 0 ? 3.0 : 8.0, Text2{t.hint, t.hint}, Text2{t.messageZh, t.messageEn});
+              curve == 0 ? 3.0 : 8.0, Text2{t.hint, t.hint}, Text2{t.messageZh, t.messageEn})
+      .Captioned(kSpeedLabel + i);
 }
 constexpr std::array<ValueSpec, 87> MakeCoefficients() {
   std::array<ValueSpec, 87> out{};
@@ -94,7 +98,7 @@ constexpr std::array<LabelSpec, 39> kFieldLabels = MakeFieldLabels();
 
 // The coefficient table (group 1, under its column headers, each row
 // beside its speed) and the chart with its buttons and keys (group 2).
-constexpr GroupSpec kFieldGroups[] = {Group(1, 0, 0).Boxed(1115), Group(2, 0, 1).Unframed()};
+constexpr GroupSpec kFieldGroups[] = {Group(1, 0, 0, 1115), Group(2, 0, 1).Unframed()};
 constexpr std::array<CellSpec, 4 + 29 * 4 + 9> MakeFieldCells() {
   std::array<CellSpec, 4 + 29 * 4 + 9> out{};
   std::size_t n = 0;
@@ -268,7 +272,7 @@ constexpr LabelSpec kTorqueLabels[] = {
 
 // AI1 on the left, AI2 on the right, one row each from the modes to the
 // third inserted point; the chart with its buttons and keys under them.
-constexpr GroupSpec kTorqueGroups[] = {Group(1, 0, 0).Boxed(1115), Group(2, 1, 0).Unframed()};
+constexpr GroupSpec kTorqueGroups[] = {Group(1, 0, 0, 1115), Group(2, 1, 0).Unframed()};
 constexpr CellSpec kTorqueCells[] = {
     FieldAt(kAi1Mode, 1, 0, 0),
     FieldAt(kAi2Mode, 1, 0, 2),
@@ -345,6 +349,7 @@ const PageDescriptor kFieldWeakeningPage{.formClass = "IMWMCFormView",
                                          .textKey = "IMWMC",
                                          .rows = 11,
                                          .dialogTemplate = 831,
+                                         .models = kCurveModels,
                                          .labels = kFieldLabels,
                                          .values = kCoefficients,
                                          .uploads = kFieldUploads,
@@ -358,6 +363,7 @@ const PageDescriptor kTorqueInputPage{.formClass = "CITACFormView",
                                       .textKey = "ITAC",
                                       .rows = 31,
                                       .dialogTemplate = 833,
+                                      .models = kCurveModels,
                                       .labels = kTorqueLabels,
                                       .values = kTorqueValues,
                                       .uploads = kTorqueUploads,
