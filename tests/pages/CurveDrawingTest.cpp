@@ -125,9 +125,14 @@ void ExpectEllipse(const ChartSeries& s, double cx, double cy, double k, const Q
     // k to the six digits given: 1e-5 of the radius.
     EXPECT_NEAR(u * u + v * v, 1.0, 1e-5) << n;
     EXPECT_EQ(pts[n].caption, caption) << n;
-    if (n < 29) EXPECT_GT(pts[n].y, cy) << n;
-    if (n >= 29) EXPECT_LT(pts[n].y, cy) << n;
-    if (n % 29 != 0) EXPECT_GT(pts[n].x, pts[n - 1].x) << n;
+    if (n < 29) {
+      EXPECT_GT(pts[n].y, cy) << n;
+    } else {
+      EXPECT_LT(pts[n].y, cy) << n;
+    }
+    if (n % 29 != 0) {
+      EXPECT_GT(pts[n].x, pts[n - 1].x) << n;
+    }
   }
   EXPECT_NEAR(pts[0].x, cx - 36.25 + 72.5 / 30, 1e-9);
   EXPECT_NEAR(pts[29].x, pts[0].x, 1e-12);
