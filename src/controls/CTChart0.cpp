@@ -220,3 +220,27 @@ void CTChart0::PlaceFloor() {
   const QRectF area = chart_->plotArea();
   floor_->setRect(area.left(), area.bottom(), area.width(), 6);
 }
+
+int CTChart0::pointCount() const {
+  int n = 0;
+  for (const QLineSeries* s : series_) n += static_cast<int>(s->count());
+  return n;
+}
+
+QString CTChart0::firstLine() const {
+  if (series_.empty()) return {};
+  QStringList out;
+  for (const QPointF& p : series_.front()->points()) {
+    out << QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 2).arg(p.y(), 0, 'f', 2);
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+QString CTChart0::tipProbe() const {
+  const chart::ChartSeries* s = model_.SeriesAt(2);
+  if (s == nullptr || s->points().empty()) return {};
+  const QPoint at = view_->viewport()->mapTo(this, PointPosition(2, static_cast<int>(s->points().size()) - 1));
+  return QStringLiteral("%1 %2").arg(at.x()).arg(at.y());
+}
+
+QString CTChart0::tipText() const { return QToolTip::isVisible() ? QToolTip::text() : QString(); }

@@ -29,6 +29,15 @@ class QValueAxis;
 
 class CTChart0 : public QWidget {
   Q_OBJECT
+  // What the chart shows, published for whole-program tests (read through
+  // the test probe): the number of series and of points, the points of the
+  // first series ("x,y x,y ..."), where the last point of series 2 stands
+  // ("x y", control pixels; empty without one) and the tip shown now.
+  Q_PROPERTY(int seriesCount READ seriesCount)
+  Q_PROPERTY(int pointCount READ pointCount)
+  Q_PROPERTY(QString firstLine READ firstLine)
+  Q_PROPERTY(QString tipProbe READ tipProbe)
+  Q_PROPERTY(QString tipText READ tipText)
  public:
   // `model` outlives the control.
   explicit CTChart0(chart::ChartModel& model, QWidget* parent = nullptr);
@@ -47,6 +56,11 @@ class CTChart0 : public QWidget {
   // The caption of the point nearest to `pos` (view coordinates) within a
   // few pixels; empty when none is that close or it has no caption.
   QString CaptionAt(const QPoint& pos) const;
+  int seriesCount() const { return static_cast<int>(series_.size()); }
+  int pointCount() const;
+  QString firstLine() const;
+  QString tipProbe() const;
+  QString tipText() const;
   // The time the mouse rests before the tip shows.
   void SetRestTime(int ms) { rest_.setInterval(ms); }
 
