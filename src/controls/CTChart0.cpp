@@ -99,7 +99,7 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   floor.setColorAt(1, Qt::white);
   floor_->setBrush(floor);
   floor_->setPen(Qt::NoPen);
-  floor_->setZValue(-1);
+  floor_->setZValue(1);  // over the chart's background, under nothing it covers
   chart_->scene()->addItem(floor_);
   connect(chart_, &QChart::plotAreaChanged, this, [this] { PlaceFloor(); });
 
@@ -218,7 +218,7 @@ void CTChart0::ShowTip() {
 
 void CTChart0::PlaceFloor() {
   const QRectF area = chart_->plotArea();
-  floor_->setRect(area.left(), area.bottom(), area.width(), 6);
+  floor_->setRect(area.left(), area.bottom() + 1, area.width(), 5);
 }
 
 int CTChart0::pointCount() const {
