@@ -62,7 +62,7 @@ class CurveCloudTest : public commdlgtest::CloudDlgTest {
 };
 
 // Words as the block write lists them: "0046,004B".
-std::string Words(const std::vector<uint16_t>& words) {
+std::string CurveWords(const std::vector<uint16_t>& words) {
   std::string out;
   for (uint16_t w : words) {
     char buf[8];
@@ -102,9 +102,9 @@ TEST_F(CurveCloudTest, FieldWeakeningUploadAndDownload) {
   b1[0] = 57;
   b3[28] = 750;
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         WriteCodes(5, "0B01", Words(b1).c_str()), testsupport::ScanWrite(5, "B00", "1"),
-                         WriteCodes(5, "0B1F", Words(b2).c_str()), testsupport::ScanWrite(5, "B1E", "1"),
-                         WriteCodes(5, "0B3D", Words(b3).c_str()), testsupport::ScanWrite(5, "B3C", "1")}));
+                         WriteCodes(5, "0B01", CurveWords(b1).c_str()), testsupport::ScanWrite(5, "B00", "1"),
+                         WriteCodes(5, "0B1F", CurveWords(b2).c_str()), testsupport::ScanWrite(5, "B1E", "1"),
+                         WriteCodes(5, "0B3D", CurveWords(b3).c_str()), testsupport::ScanWrite(5, "B3C", "1")}));
   EXPECT_EQ(Texts(), QStringList{U("参数下载成功！")});
   EXPECT_EQ(drive.Register(0x0B00), 1);
   EXPECT_EQ(drive.Register(0x0B1E), 1);

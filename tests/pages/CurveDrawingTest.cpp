@@ -18,7 +18,7 @@ using pages::inverter::DrawTorqueInputCurves;
 using pages::inverter::FieldWeakeningCurves;
 using pages::inverter::TorqueInputCurves;
 
-constexpr uint32_t kRed = 0x0000FF, kBlue = 0xD27244, kMagenta = 0xFF00FF;
+constexpr uint32_t kDrawnRed = 0x0000FF, kDrawnBlue = 0xD27244, kDrawnMagenta = 0xFF00FF;
 
 FieldWeakeningCurves DefaultCoefficients() {
   FieldWeakeningCurves c;
@@ -34,7 +34,7 @@ FieldWeakeningCurves DefaultCoefficients() {
 }
 
 // Every point of a series has this colour.
-bool AllOf(const ChartSeries& s, uint32_t colour) {
+bool AllColoured(const ChartSeries& s, uint32_t colour) {
   for (const chart::ChartPoint& p : s.points()) {
     if (p.colour != colour) return false;
   }
@@ -66,16 +66,16 @@ TEST_P(FieldWeakeningDrawing, SeriesRangesAndColoursBySelection) {
   for (const auto& [line, colour] : c.lines) {
     ASSERT_NE(chart.SeriesAt(line), nullptr);
     EXPECT_EQ(chart.SeriesAt(line)->points().size(), 30u) << line;
-    for (int j = 0; j <= 30; ++j) EXPECT_TRUE(AllOf(*chart.SeriesAt(line + j), colour)) << line + j;
+    for (int j = 0; j <= 30; ++j) EXPECT_TRUE(AllColoured(*chart.SeriesAt(line + j), colour)) << line + j;
     for (int j = 1; j <= 30; ++j) EXPECT_EQ(chart.SeriesAt(line + j)->points().size(), 58u) << line + j;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, FieldWeakeningDrawing,
-                         ::testing::Values(FieldCase{0, 93, -0.8, 8.8, {{0, kRed}, {31, kBlue}, {62, kMagenta}}},
-                                           FieldCase{1, 31, -0.3, 3.3, {{0, kRed}}},
-                                           FieldCase{2, 31, -0.8, 8.8, {{0, kBlue}}},
-                                           FieldCase{3, 31, -0.8, 8.8, {{0, kMagenta}}}));
+                         ::testing::Values(FieldCase{0, 93, -0.8, 8.8, {{0, kDrawnRed}, {31, kDrawnBlue}, {62, kDrawnMagenta}}},
+                                           FieldCase{1, 31, -0.3, 3.3, {{0, kDrawnRed}}},
+                                           FieldCase{2, 31, -0.8, 8.8, {{0, kDrawnBlue}}},
+                                           FieldCase{3, 31, -0.8, 8.8, {{0, kDrawnMagenta}}}));
 
 TEST(FieldWeakeningDrawingTest, SetUpDrawsTheBaselineOnSetUpAxes) {
   ChartModel chart;
@@ -88,7 +88,7 @@ TEST(FieldWeakeningDrawingTest, SetUpDrawsTheBaselineOnSetUpAxes) {
   EXPECT_EQ(pts[0].x, 0);
   EXPECT_EQ(pts[1].x, 7250);
   EXPECT_EQ(pts[1].y, 0);
-  EXPECT_EQ(pts[1].colour, kRed);
+  EXPECT_EQ(pts[1].colour, kDrawnRed);
   EXPECT_EQ(chart.drawings(), 1);
 }
 
@@ -190,7 +190,7 @@ TEST_P(TorqueInputDrawing, SeriesNumberingByModeAndSelection) {
     ASSERT_NE(chart.SeriesAt(line), nullptr) << line;
     EXPECT_EQ(chart.SeriesAt(line)->points().size(), n) << line;
     for (std::size_t j = 0; j <= n; ++j) {
-      EXPECT_TRUE(AllOf(*chart.SeriesAt(line + static_cast<int>(j)), colour)) << line + j;
+      EXPECT_TRUE(AllColoured(*chart.SeriesAt(line + static_cast<int>(j)), colour)) << line + j;
     }
     for (std::size_t j = 1; j <= n; ++j) {
       EXPECT_EQ(chart.SeriesAt(line + static_cast<int>(j))->points().size(), 2 * (n - 1)) << line + j;
@@ -200,13 +200,13 @@ TEST_P(TorqueInputDrawing, SeriesNumberingByModeAndSelection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TorqueInputDrawing,
-    ::testing::Values(TorqueCase{"both two-point", 0, 0, 0, 6, 12, {{0, kRed, 2}, {3, kBlue, 2}}},
-                      TorqueCase{"AI1 five-point", 1, 0, 0, 9, 2 + 5 + 5 * 8 + 2 * 2, {{0, kRed, 5}, {6, kBlue, 2}}},
-                      TorqueCase{"both five-point", 1, 1, 0, 12, 90, {{0, kRed, 5}, {6, kBlue, 5}}},
-                      TorqueCase{"a mode of 2 draws five points", 2, 0, 0, 9, 51, {{0, kRed, 5}, {6, kBlue, 2}}},
-                      TorqueCase{"AI1 alone", 1, 1, 1, 6, 45, {{0, kRed, 5}}},
-                      TorqueCase{"AI2 alone from series 0", 1, 0, 2, 3, 6, {{0, kBlue, 2}}},
-                      TorqueCase{"AI2 five-point alone", 0, 1, 2, 6, 45, {{0, kBlue, 5}}}),
+    ::testing::Values(TorqueCase{"both two-point", 0, 0, 0, 6, 12, {{0, kDrawnRed, 2}, {3, kDrawnBlue, 2}}},
+                      TorqueCase{"AI1 five-point", 1, 0, 0, 9, 2 + 5 + 5 * 8 + 2 * 2, {{0, kDrawnRed, 5}, {6, kDrawnBlue, 2}}},
+                      TorqueCase{"both five-point", 1, 1, 0, 12, 90, {{0, kDrawnRed, 5}, {6, kDrawnBlue, 5}}},
+                      TorqueCase{"a mode of 2 draws five points", 2, 0, 0, 9, 51, {{0, kDrawnRed, 5}, {6, kDrawnBlue, 2}}},
+                      TorqueCase{"AI1 alone", 1, 1, 1, 6, 45, {{0, kDrawnRed, 5}}},
+                      TorqueCase{"AI2 alone from series 0", 1, 0, 2, 3, 6, {{0, kDrawnBlue, 2}}},
+                      TorqueCase{"AI2 five-point alone", 0, 1, 2, 6, 45, {{0, kDrawnBlue, 5}}}),
     [](const ::testing::TestParamInfo<TorqueCase>& info) { return std::to_string(info.index); });
 
 TEST(TorqueInputDrawingTest, LinesPassTheirPointsEachCaptionedAtItsOwnIndex) {
@@ -254,7 +254,7 @@ TEST(TorqueInputDrawingTest, MarkersSitAroundTheirPointWithTheFactorOfTheSetting
   EXPECT_NEAR(e[0].y, 1.0 + 0.0220941, 1e-7);
   EXPECT_NEAR(e[1].y, 1.0 - 0.0220941, 1e-7);
   EXPECT_EQ(e[1].caption, QStringLiteral("X:10.00 \nY:1.00"));
-  EXPECT_EQ(e[0].colour, kBlue);
+  EXPECT_EQ(e[0].colour, kDrawnBlue);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class CurveFormTest : public pagetest::PageTest {
 
 // Everything the Qt Charts view shows differs from the model: one line per
 // difference (empty: the same).
-QStringList Differences(const CTChart0& view, const chart::ChartModel& model) {
+QStringList ChartDifferences(const CTChart0& view, const chart::ChartModel& model) {
   QStringList out;
   const auto& shown = view.shownSeries();
   const QList<QAbstractSeries*> inChart = view.chart()->series();
@@ -98,24 +98,24 @@ TEST_F(CurveFormTest, OpeningDrawsAndEveryButtonRedrawsTheShownSeries) {
   const chart::ChartModel& model = form->pageChart()->model();
   EXPECT_EQ(model.drawings(), 2);
   EXPECT_EQ(model.SeriesCount(), 93);
-  EXPECT_EQ(Differences(*view, model), QStringList());
+  EXPECT_EQ(ChartDifferences(*view, model), QStringList());
   EXPECT_FALSE(view->chart()->legend()->isVisible());
   EXPECT_EQ(view->view()->rubberBand(), QChartView::NoRubberBand);
 
   // The excitation key: one curve and its ellipses, the range to 3.3.
   Click(*form, 2416);
   EXPECT_EQ(model.SeriesCount(), 31);
-  EXPECT_EQ(Differences(*view, model), QStringList());
+  EXPECT_EQ(ChartDifferences(*view, model), QStringList());
   EXPECT_EQ(view->shownSeries().front()->color(), QColor(0xFF, 0, 0));
   // An edit stored, then the reverse torque key and Update.
   form->page().SetText(2324, "2.50");
   form->page().FocusLost();
   Click(*form, 2418);
   EXPECT_EQ(view->shownSeries().front()->color(), QColor(0xFF, 0, 0xFF));
-  EXPECT_EQ(Differences(*view, model), QStringList());
+  EXPECT_EQ(ChartDifferences(*view, model), QStringList());
   Click(*form, 2384);
   EXPECT_EQ(model.SeriesCount(), 93);
-  EXPECT_EQ(Differences(*view, model), QStringList());
+  EXPECT_EQ(ChartDifferences(*view, model), QStringList());
   EXPECT_EQ(view->shownSeries().front()->points().at(1), QPointF(250, 2.5));
   EXPECT_EQ(model.drawings(), 5);
 }
@@ -128,7 +128,7 @@ TEST_F(CurveFormTest, TheVerticalCaptionIsTheChartsOwnInBothLanguages) {
     ASSERT_TRUE(field && torque);
     EXPECT_EQ(field->chartControl()->captionLabel()->text(), U("系\n数"));
     EXPECT_EQ(torque->chartControl()->captionLabel()->text(), U("设\n定"));
-    EXPECT_EQ(Differences(*torque->chartControl(), torque->pageChart()->model()), QStringList());
+    EXPECT_EQ(ChartDifferences(*torque->chartControl(), torque->pageChart()->model()), QStringList());
     EXPECT_EQ(torque->pageChart()->model().SeriesCount(), 6);
   }
 }
@@ -144,7 +144,7 @@ TEST_F(CurveFormTest, TorqueKeysShowOneInputAlone) {
   EXPECT_EQ(form->chartControl()->shownSeries().front()->color(), QColor(0x44, 0x72, 0xD2));
   Click(*form, 2415);
   EXPECT_EQ(model.SeriesCount(), 9);
-  EXPECT_EQ(Differences(*form->chartControl(), model), QStringList());
+  EXPECT_EQ(ChartDifferences(*form->chartControl(), model), QStringList());
 }
 
 TEST_F(CurveFormTest, RestingOnAnEllipsePointShowsItsCaption) {
