@@ -122,7 +122,12 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   ShowModel();
 }
 
-CTChart0::~CTChart0() { model_.Unlisten(listener_); }
+CTChart0::~CTChart0() {
+  model_.Unlisten(listener_);
+  // The view goes with the widget's children, after this object's members.
+  rest_.stop();
+  view_->viewport()->removeEventFilter(this);
+}
 
 void CTChart0::ShowModel() {
   const int count = model_.SeriesCount();
