@@ -65,6 +65,8 @@ const char* const kForms[] = {
     "CIBPSDPFormView",
     "CIMSFormView",
     "CICSFormView",
+    "IMWMCFormView",
+    "CITACFormView",
     "CIFSFormView",
 };
 

@@ -57,6 +57,9 @@
 namespace comm {
 class RegisterOps;
 }
+namespace chart {
+class ChartModel;
+}
 
 namespace pages {
 
@@ -790,6 +793,31 @@ constexpr CellSpec ControlAt(int control, int group, int row, int col) {
   return Cell(Put::Control, control, group, row, col);
 }
 
+// --- chart ---
+// A button that redraws the page's chart with a selection: a captioned
+// button, or (`colour` set) a small key of the colour of the curve it
+// shows alone.
+struct ChartButton {
+  int id = 0;
+  int selection = 0;
+  Text2 caption{};
+  Text2 tip{};
+  bool keyed = false;    // a colour key rather than a captioned button
+  uint32_t colour = 0;   // the key's colour (COLORREF)
+};
+// A page's chart (PageChart.h): the chart control, its vertical caption (a
+// fixed text of the chart in every language), its first set-up and its
+// drawing. The drawing is a function of the page's stored values and a
+// selection only; the page draws when it opens and on its chart buttons,
+// never on an upload, an edit or a list change.
+struct ChartSpec {
+  int id = 0;
+  const char* caption = "";
+  void (*setUp)(chart::ChartModel& chart) = nullptr;
+  void (*draw)(const SettingPage& page, int selection, chart::ChartModel& chart) = nullptr;
+  std::span<const ChartButton> buttons{};
+};
+
 // The button that shows one view of a page: its control id and caption.
 struct ViewSelector {
   int id = 0;
@@ -835,6 +863,8 @@ struct PageDescriptor {
   // for each page model the view opens; nullptr: none.
   std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;  // Press-and-hold buttons (HoldSpec), run by a PageHolds (HoldPlans.h).
   std::span<const HoldSpec> holds{};
+  // The page's chart (nullptr: none).
+  const ChartSpec* chart = nullptr;
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

@@ -29,6 +29,8 @@ extern const PageDescriptor kStopPage;              // CIBPSDPFormView
 extern const PageDescriptor kMultiStepPage;         // CIMSFormView
 extern const PageDescriptor kCommandSourcePage;     // CICSFormView
 extern const PageDescriptor kFrequencySourcePage;   // CIFSFormView
+extern const PageDescriptor kFieldWeakeningPage;    // IMWMCFormView
+extern const PageDescriptor kTorqueInputPage;       // CITACFormView
 
 // Every inverter page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();

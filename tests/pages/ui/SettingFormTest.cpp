@@ -602,3 +602,55 @@ TEST_F(SettingFormTest, TheLayoutCheckSeesAWrongCaptionAndACutList) {
   EXPECT_THAT(LayoutFaults(*other).join(QLatin1Char('\n')).toStdString(), ::testing::HasSubstr("list 1479 cut"));
   SetControlLanguageSource(nullptr);
 }
+
+// The curve pages (model 106) in both languages: the layout check above,
+// each coefficient edit also under the header of its column; the chart and
+// its buttons beside the table. The coefficient table shows no unit beside
+// each edit (the column header names the curve, the edit's tip its code
+// and range), so only that fault is not one here.
+TEST_F(SettingFormTest, CurvePagesStandBesideTheirCaptionsInBothLanguages) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('I', language);
+    NewProject(106);
+    for (const char* formClass : {"IMWMCFormView", "CITACFormView"}) {
+      auto form = Form(formClass);
+      ASSERT_NE(form, nullptr);
+      form->resize(1400, 900);
+      form->show();
+      QApplication::processEvents();
+      QStringList faults = LayoutFaults(*form);
+      if (std::string(formClass) == "IMWMCFormView") {
+        faults.removeIf([](const QString& f) { return f.endsWith(QStringLiteral("without its unit")); });
+        const QWidget* body = form->findChild<QWidget*>(QStringLiteral("pageBody"));
+        ASSERT_NE(body, nullptr);
+        const int headers[3] = {1118, 1119, 1120};
+        const int firstEdit[3] = {2324, 2353, 2419};
+        for (int curve = 0; curve < 3; ++curve) {
+          const QWidget* header = kit::FindControl(form.get(), headers[curve]);
+          ASSERT_NE(header, nullptr);
+          const QRect h = RectIn(header, body);
+          for (int i = 0; i < 29; ++i) {
+            const QRect e = RectIn(kit::FindControl(form.get(), firstEdit[curve] + i), body);
+            if (e.top() <= h.bottom() || e.right() < h.left() || e.left() > h.right()) {
+              faults << QStringLiteral("edit %1 not under its header %2").arg(firstEdit[curve] + i).arg(headers[curve]);
+            }
+          }
+        }
+      }
+      for (int id : {2413, 2414, 2384, 2415, 2416, 2417, 2418, 2448, 2449}) {
+        QWidget* w = kit::FindControl(form.get(), id);
+        if (w != nullptr && !w->isVisible()) faults << QStringLiteral("chart control %1 not shown").arg(id);
+      }
+      if (const QString shots = qEnvironmentVariable("VELMORA_PAGE_SHOTS"); !shots.isEmpty()) {
+        form->grab().save(QStringLiteral("%1/%2-106-%3.png")
+                              .arg(shots, QString::fromUtf8(formClass),
+                                   language == 0 ? QStringLiteral("zh") : QStringLiteral("en")));
+      }
+      EXPECT_TRUE(faults.isEmpty()) << formClass << " language " << int(language) << ":\n  "
+                                    << faults.join(QStringLiteral("\n  ")).toStdString();
+    }
+  }
+  SetControlLanguageSource(nullptr);
+}

@@ -4,6 +4,7 @@
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
+#include "controls/CTChart0.h"
 #include "controls/HoldButton.h"
 #include "core/AppGlobals.h"
 #include "pages/engine/ui/FormBinder.h"
@@ -12,6 +13,7 @@
 #include "pages/engine/ui/TransferJob.h"
 
 #include "app/pageview/PageOpener.h"
+#include "pages/engine/PageChart.h"
 #include "pages/engine/PageExtension.h"
 #include "pages/engine/PageLayout.h"
 #include "platform/ui/DialogRunner.h"
@@ -99,8 +101,11 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
     }
   }
   holds_ = std::make_unique<pages::PageHolds>(page_, [this](const pages::PageHolds::Told& t) { HoldTold(t); });
+  if (spec.chart != nullptr) chart_ = std::make_unique<pages::PageChart>(page_);
   Build();
   Refresh();
+  // The chart's set-up and first drawing, from the stored values.
+  if (chart_) chart_->Open();
   // Reads the page needs each time it opens run like a transfer, off the UI
   // thread, with the page disabled meanwhile.
   if (!spec.openSteps.empty()) {
@@ -110,6 +115,9 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
 }
 
 SettingForm::~SettingForm() {
+  // The chart control listens to the page's chart model: it goes first.
+  delete chartView_;
+  chartView_ = nullptr;
   // A held press is let go first: its release leaves before anything of
   // the page goes.
   closingHolds_ = true;
@@ -178,6 +186,7 @@ void SettingForm::Build() {
   commandRow->setSpacing(8);
   const int commandRowAt = outer->count();
   BuildViewControls();
+  BuildChart();
   BuildHoldButtons();
   BuildViewButtons(outer);
 
@@ -551,6 +560,39 @@ void SettingForm::BuildViewControls() {
       extensionTexts_[id] = label;
       add(id, label);
     }
+  }
+}
+
+void SettingForm::BuildChart() {
+  if (!chart_) return;
+  const pages::ChartSpec& spec = *chart_->spec();
+  auto add = [this](int id, QWidget* w) {
+    viewControls_[id] = w;
+    viewControlOrder_.emplace_back(id, w);
+  };
+  chartView_ = new CTChart0(chart_->model(), this);
+  chartView_->setObjectName(kit::IdName(spec.id));
+  chartView_->setMinimumSize(520, 300);
+  add(spec.id, chartView_);
+  const int lang = g_LanguageType.load();
+  for (const pages::ChartButton& cb : spec.buttons) {
+    CButtonST* b = nullptr;
+    if (cb.keyed) {
+      // A small square of the curve's colour.
+      QImage key(16, 16, QImage::Format_RGB32);
+      key.fill(QColor(static_cast<int>(cb.colour & 0xFF), static_cast<int>(cb.colour >> 8 & 0xFF),
+                      static_cast<int>(cb.colour >> 16 & 0xFF)));
+      b = kit::MakeButton(this, cb.id, QString(), key, key, kit::ImagePlace::Above);
+      b->setFixedSize(24, 24);
+    } else {
+      b = kit::MakeButton(this, cb.id, Pick(cb.caption));
+    }
+    if ((lang == 0 || lang == 1) && !cb.tip.empty()) b->AttachTipText(Pick(cb.tip));
+    const int id = cb.id;
+    connect(b, &QAbstractButton::clicked, this, [this, id] {
+      if (chart_) chart_->Pressed(id);
+    });
+    add(id, b);
   }
 }
 

@@ -49,12 +49,14 @@ class IRegisterLink;
 }
 
 class CButtonST;
+class CTChart0;
 class HoldButton;
 class QBoxLayout;
 class QDialog;
 class QLabel;
 
 namespace pages {
+class PageChart;
 class PageExtension;
 }
 
@@ -160,6 +162,17 @@ class SettingForm : public QWidget {
   std::unique_ptr<pages::PageHolds> holds_;
   std::map<int, HoldButton*> holdButtons_;
   bool closingHolds_ = false;
+
+  // The page's chart (PageDescriptor::chart): drawn once the form is built
+  // and on its buttons.
+  void BuildChart();
+  std::unique_ptr<pages::PageChart> chart_;
+  CTChart0* chartView_ = nullptr;
+
+ public:
+  // The page's chart model and control (nullptr: the page has none).
+  pages::PageChart* pageChart() const { return chart_.get(); }
+  CTChart0* chartControl() const { return chartView_; }
 };
 
 }  // namespace pagesui

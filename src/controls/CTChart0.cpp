@@ -1,0 +1,251 @@
+#include "controls/CTChart0.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QGraphicsRectItem>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QColor FromColorRef(uint32_t c) {
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF));
+}
+
+// How near the mouse must be to a point for its tip, in pixels.
+constexpr int kNear = 6;
+
+// The caption stacked one character a line ("系数" -> "系\n数").
+QString Stacked(const QString& caption) {
+  QStringList chars;
+  for (const QChar ch : caption) chars << QString(ch);
+  return chars.join(QLatin1Char('\n'));
+}
+
+// A tick step of 1, 2 or 5 times a power of ten giving about five steps
+// over `span`.
+double NiceStep(double span) {
+  if (!(span > 0)) return 1;
+  const double raw = span / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
+}
+
+// Ticks at the multiples of a round step (0 among them) within the range.
+void RoundTicks(QValueAxis* axis, double min, double max) {
+  axis->setRange(min, max);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(NiceStep(max - min));
+}
+
+}  // namespace
+
+CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  chart_ = new QChart;
+  chart_->legend()->hide();
+  chart_->setAnimationOptions(QChart::NoAnimation);
+  chart_->setBackgroundRoundness(0);
+  chart_->setBackgroundBrush(Qt::white);
+  // The back wall: white, with a gradient to pale cyan.
+  QLinearGradient wall(0, 0, 0, 1);
+  wall.setCoordinateMode(QGradient::ObjectMode);
+  wall.setColorAt(0, Qt::white);
+  wall.setColorAt(1, QColor(0xCE, 0xFF, 0xFF));
+  chart_->setPlotAreaBackgroundBrush(wall);
+  chart_->setPlotAreaBackgroundVisible(true);
+  x_ = new QValueAxis;
+  y_ = new QValueAxis;
+  x_->setLabelFormat(QStringLiteral("%g"));
+  y_->setLabelFormat(QStringLiteral("%g"));
+  chart_->addAxis(x_, Qt::AlignBottom);
+  chart_->addAxis(y_, Qt::AlignLeft);
+
+  view_ = new QChartView(chart_, this);
+  view_->setObjectName(QStringLiteral("chartView"));
+  view_->setRubberBand(QChartView::NoRubberBand);
+  view_->setRenderHint(QPainter::Antialiasing, false);
+  view_->setMouseTracking(true);
+  view_->viewport()->setMouseTracking(true);
+  view_->viewport()->installEventFilter(this);
+  // The vertical caption stands at the left edge, 70 pixels down, beside
+  // the chart.
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* captionColumn = new QVBoxLayout;
+  captionColumn->setContentsMargins(0, 70, 0, 0);
+  layout->addLayout(captionColumn);
+  layout->addWidget(view_, 1);
+
+  // The floor under the back wall: orange to white.
+  floor_ = new QGraphicsRectItem;
+  QLinearGradient floor(0, 0, 0, 1);
+  floor.setCoordinateMode(QGradient::ObjectMode);
+  floor.setColorAt(0, QColor(0xFF, 0x80, 0x40));
+  floor.setColorAt(1, Qt::white);
+  floor_->setBrush(floor);
+  floor_->setPen(Qt::NoPen);
+  floor_->setZValue(1);  // over the chart's background, under nothing it covers
+  chart_->scene()->addItem(floor_);
+  connect(chart_, &QChart::plotAreaChanged, this, [this] { PlaceFloor(); });
+
+  // The vertical caption: bold, left-aligned, near the left edge.
+  // A part of the control: it has no name of its own.
+  caption_ = new QLabel(Stacked(model_.caption()), this);
+  QFont bold = caption_->font();
+  bold.setBold(true);
+  bold.setPixelSize(15);
+  caption_->setFont(bold);
+  caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  captionColumn->addWidget(caption_, 0, Qt::AlignLeft | Qt::AlignTop);
+  captionColumn->addStretch(1);
+
+  rest_.setSingleShot(true);
+  rest_.setInterval(300);
+  connect(&rest_, &QTimer::timeout, this, [this] { ShowTip(); });
+
+  listener_ = model_.Listen([this] { ShowModel(); });
+  ShowModel();
+}
+
+CTChart0::~CTChart0() {
+  model_.Unlisten(listener_);
+  // The view goes with the widget's children, after this object's members.
+  rest_.stop();
+  view_->viewport()->removeEventFilter(this);
+}
+
+void CTChart0::ShowModel() {
+  const int count = model_.SeriesCount();
+  // Series the model no longer has go; the others are reused.
+  while (static_cast<int>(series_.size()) > count) {
+    QLineSeries* s = series_.back();
+    series_.pop_back();
+    chart_->removeSeries(s);
+    delete s;
+  }
+  for (int i = 0; i < count; ++i) {
+    const chart::ChartSeries& m = *model_.SeriesAt(i);
+    if (i >= static_cast<int>(series_.size())) {
+      auto* s = new QLineSeries;
+      chart_->addSeries(s);
+      s->attachAxis(x_);
+      s->attachAxis(y_);
+      series_.push_back(s);
+    }
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(m.points().size()));
+    for (const chart::ChartPoint& p : m.points()) points.append(QPointF(p.x, p.y));
+    QLineSeries* s = series_[static_cast<std::size_t>(i)];
+    // A series is drawn in its points' colour (the curves use one a series).
+    const QColor colour = m.points().empty() ? QColor(Qt::black) : FromColorRef(m.points().front().colour);
+    if (s->color() != colour) s->setColor(colour);
+    s->replace(points);
+  }
+  const chart::AxisState& h = model_.axis(chart::Axis::Horizontal);
+  const chart::AxisState& v = model_.axis(chart::Axis::Vertical);
+  if (h.ranged) RoundTicks(x_, h.min, h.max);
+  if (v.ranged) RoundTicks(y_, v.min, v.max);
+  QMargins margins = chart_->margins();
+  margins.setLeft(v.labelArea > 0 ? v.labelArea : margins.left());
+  chart_->setMargins(margins);
+  caption_->setText(Stacked(model_.caption()));
+}
+
+QPoint CTChart0::PointPosition(int series, int index) const {
+  const chart::ChartSeries* m = model_.SeriesAt(series);
+  if (m == nullptr || series >= static_cast<int>(series_.size()) || index < 0 ||
+      static_cast<std::size_t>(index) >= m->points().size()) {
+    return {};
+  }
+  const chart::ChartPoint& p = m->points()[static_cast<std::size_t>(index)];
+  const QPointF inChart = chart_->mapToPosition(QPointF(p.x, p.y), series_[static_cast<std::size_t>(series)]);
+  return view_->mapFromScene(chart_->mapToScene(inChart));
+}
+
+QString CTChart0::CaptionAt(const QPoint& pos) const {
+  if (series_.empty()) return {};
+  const QPointF inChart = chart_->mapFromScene(view_->mapToScene(pos));
+  const QRectF area = chart_->plotArea();
+  if (area.width() <= 0 || area.height() <= 0) return {};
+  // Pixels per unit of each axis.
+  const double sx = area.width() / (x_->max() - x_->min());
+  const double sy = area.height() / (y_->max() - y_->min());
+  const QPointF value = chart_->mapToValue(inChart, series_.front());
+  double best = std::numeric_limits<double>::max();
+  QString caption;
+  for (int i = 0; i < model_.SeriesCount() && i < static_cast<int>(series_.size()); ++i) {
+    for (const chart::ChartPoint& p : model_.SeriesAt(i)->points()) {
+      const double dx = (p.x - value.x()) * sx, dy = (p.y - value.y()) * sy;
+      const double d = dx * dx + dy * dy;
+      if (d < best) {
+        best = d;
+        caption = p.caption;
+      }
+    }
+  }
+  return best <= kNear * kNear ? caption : QString();
+}
+
+bool CTChart0::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      restAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+      QToolTip::hideText();
+      rest_.start();
+    } else if (event->type() == QEvent::Leave) {
+      rest_.stop();
+      QToolTip::hideText();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CTChart0::ShowTip() {
+  const QString caption = CaptionAt(restAt_);
+  if (caption.isEmpty()) return;
+  QToolTip::showText(view_->viewport()->mapToGlobal(restAt_), caption, view_->viewport());
+}
+
+void CTChart0::PlaceFloor() {
+  const QRectF area = chart_->plotArea();
+  floor_->setRect(area.left(), area.bottom() + 1, area.width(), 5);
+}
+
+int CTChart0::pointCount() const {
+  int n = 0;
+  for (const QLineSeries* s : series_) n += static_cast<int>(s->count());
+  return n;
+}
+
+QString CTChart0::firstLine() const {
+  if (series_.empty()) return {};
+  QStringList out;
+  for (const QPointF& p : series_.front()->points()) {
+    out << QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 2).arg(p.y(), 0, 'f', 2);
+  }
+  return out.join(QLatin1Char(' '));
+}
+
+QString CTChart0::tipProbe() const {
+  const chart::ChartSeries* s = model_.SeriesAt(2);
+  if (s == nullptr || s->points().empty()) return {};
+  const QPoint at = view_->viewport()->mapTo(this, PointPosition(2, static_cast<int>(s->points().size()) - 1));
+  return QStringLiteral("%1 %2").arg(at.x()).arg(at.y());
+}
+
+QString CTChart0::tipText() const { return QToolTip::isVisible() ? QToolTip::text() : QString(); }

@@ -1,0 +1,85 @@
+#pragma once
+// The chart control of the curve pages over Qt Charts: shows a chart model
+// (controls/core/ChartModel.h) at the end of each drawing, every series
+// replaced in bulk. Its looks are fixed: a white back wall with a gradient
+// to pale cyan, an orange-to-white floor under it, no legend, no zoom, only
+// the left (value) and bottom (speed or voltage) axes, and the model's
+// vertical caption as a bold text at the left edge. Resting the mouse on
+// a point shows that point's caption as a tip.
+//
+// The axes show the ranges the last drawing set. A later zoom or shift
+// moves the axes only; restoring goes back to the model's ranges
+// (ShowModel()).
+
+#include "controls/core/ChartModel.h"
+
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+class QChart;
+class QChartView;
+class QGraphicsRectItem;
+class QLabel;
+class QLineSeries;
+class QValueAxis;
+
+class CTChart0 : public QWidget {
+  Q_OBJECT
+  // What the chart shows, published for whole-program tests (read through
+  // the test probe): the number of series and of points, the points of the
+  // first series ("x,y x,y ..."), where the last point of series 2 stands
+  // ("x y", control pixels; empty without one) and the tip shown now.
+  Q_PROPERTY(int seriesCount READ seriesCount)
+  Q_PROPERTY(int pointCount READ pointCount)
+  Q_PROPERTY(QString firstLine READ firstLine)
+  Q_PROPERTY(QString tipProbe READ tipProbe)
+  Q_PROPERTY(QString tipText READ tipText)
+ public:
+  // `model` outlives the control.
+  explicit CTChart0(chart::ChartModel& model, QWidget* parent = nullptr);
+  ~CTChart0() override;
+
+  // Shows the model as it stands (done by itself at each end of drawing).
+  void ShowModel();
+
+  QChart* chart() const { return chart_; }
+  QChartView* view() const { return view_; }
+  QLabel* captionLabel() const { return caption_; }
+  // The Qt Charts series shown, in the model's series order.
+  const std::vector<QLineSeries*>& shownSeries() const { return series_; }
+  // Where point `index` of series `series` stands in the view's coordinates.
+  QPoint PointPosition(int series, int index) const;
+  // The caption of the point nearest to `pos` (view coordinates) within a
+  // few pixels; empty when none is that close or it has no caption.
+  QString CaptionAt(const QPoint& pos) const;
+  int seriesCount() const { return static_cast<int>(series_.size()); }
+  int pointCount() const;
+  QString firstLine() const;
+  QString tipProbe() const;
+  QString tipText() const;
+  // The time the mouse rests before the tip shows.
+  void SetRestTime(int ms) { rest_.setInterval(ms); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void PlaceFloor();
+  void ShowTip();
+
+  chart::ChartModel& model_;
+  int listener_ = 0;
+  QChartView* view_ = nullptr;
+  QChart* chart_ = nullptr;
+  QValueAxis* x_ = nullptr;
+  QValueAxis* y_ = nullptr;
+  QGraphicsRectItem* floor_ = nullptr;
+  QLabel* caption_ = nullptr;
+  std::vector<QLineSeries*> series_;
+  QTimer rest_;
+  QPoint restAt_;
+};

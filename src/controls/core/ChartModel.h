@@ -1,0 +1,106 @@
+#pragma once
+// The chart the curve pages draw in, free of widgets: series of coloured
+// points with a caption per point, the value (vertical) and speed
+// (horizontal) axes with their ranges, and the end of a drawing. A page
+// draws by the operations below (drop every series, append a series, take
+// the series at an index, clear its points, append points and captions,
+// set the axes up and their ranges) and closes each drawing with
+// EndDraw(); the chart's view (CTChart0) shows the model at the end of
+// each drawing, all series at once.
+//
+// Colours are COLORREF values (0x00BBGGRR). A series' index counts the
+// series appended since the chart was made or last emptied, from 0.
+//
+// The ranges a drawing sets are the chart's own; a view that zooms or
+// shifts keeps its shown window apart and goes back to these ranges to
+// restore.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace chart {
+
+struct ChartPoint {
+  double x = 0;
+  double y = 0;
+  QString label;  // the point's label text (the curve pages leave it empty)
+  uint32_t colour = 0;
+  QString caption;  // shown as a tip while the mouse rests on the point
+};
+
+class ChartSeries {
+ public:
+  explicit ChartSeries(int kind = 0) : kind_(kind) {}
+  int kind() const { return kind_; }
+  void ClearPoints() { points_.clear(); }
+  void AppendPoint(double x, double y, const QString& label, uint32_t colour);
+  // The caption of point `index`; an index without a point is accepted and
+  // changes nothing.
+  void PointCaption(int index, const QString& text);
+  const std::vector<ChartPoint>& points() const { return points_; }
+  void Reserve(std::size_t n) { points_.reserve(n); }
+
+ private:
+  int kind_ = 0;
+  std::vector<ChartPoint> points_;
+};
+
+enum class Axis : uint8_t { Vertical, Horizontal };
+
+struct AxisState {
+  bool setUp = false;   // the axis was set up (AxisSetupFlag)
+  bool ranged = false;  // a range was set
+  double min = 0, max = 0;
+  int labelArea = 0;  // room for the axis's labels, in pixels; 0: the view's own
+};
+
+class ChartModel {
+ public:
+  // Every series goes; the next one appended is series 0 again.
+  void DropAllSeries() { series_.clear(); }
+  // A new empty series of `kind`; its index.
+  int AppendSeries(int kind = 0);
+  // The series at `index` (append order since the last drop); nullptr for
+  // an index without a series.
+  ChartSeries* SeriesAt(int index);
+  const ChartSeries* SeriesAt(int index) const;
+  int SeriesCount() const { return static_cast<int>(series_.size()); }
+  // Every point of every series.
+  std::size_t PointCount() const;
+
+  void SetAxisSetUp(Axis axis, bool on) { AxisOf(axis).setUp = on; }
+  // The axis shows exactly min to max.
+  void SetAxisRange(Axis axis, double min, double max);
+  void SetLabelAreaSize(Axis axis, int size) { AxisOf(axis).labelArea = size; }
+  const AxisState& axis(Axis axis) const { return axis == Axis::Vertical ? vertical_ : horizontal_; }
+
+  // The vertical caption of the chart (a fixed text of the chart, the same
+  // in every language).
+  void SetCaption(const QString& caption) { caption_ = caption; }
+  const QString& caption() const { return caption_; }
+
+  // Ends a drawing (or the set-up): the listeners show the model now.
+  void EndDraw();
+  // Drawings ended so far.
+  int drawings() const { return drawings_; }
+
+  // Heard at each EndDraw(); the handle removes it.
+  int Listen(std::function<void()> listener);
+  void Unlisten(int handle) { listeners_.erase(handle); }
+
+ private:
+  AxisState& AxisOf(Axis axis) { return axis == Axis::Vertical ? vertical_ : horizontal_; }
+
+  std::vector<ChartSeries> series_;
+  AxisState vertical_, horizontal_;
+  QString caption_;
+  int drawings_ = 0;
+  int nextListener_ = 0;
+  std::map<int, std::function<void()>> listeners_;
+};
+
+}  // namespace chart

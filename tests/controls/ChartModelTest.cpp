@@ -1,0 +1,84 @@
+// The chart model the curve pages draw in: series in append order since the
+// last drop, points with colours and captions, a caption at an index
+// without a point, axis ranges, and the listeners told at each drawing's end.
+#include "controls/core/ChartModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using chart::Axis;
+using chart::ChartModel;
+
+TEST(ChartModelTest, SeriesCountFromZeroAgainAfterADrop) {
+  ChartModel c;
+  EXPECT_EQ(c.AppendSeries(0), 0);
+  EXPECT_EQ(c.AppendSeries(0), 1);
+  c.SeriesAt(1)->AppendPoint(1, 2, QString(), 0x0000FF);
+  EXPECT_EQ(c.SeriesAt(2), nullptr);
+  EXPECT_EQ(c.SeriesAt(-1), nullptr);
+  c.DropAllSeries();
+  EXPECT_EQ(c.SeriesCount(), 0);
+  EXPECT_EQ(c.SeriesAt(0), nullptr);
+  EXPECT_EQ(c.AppendSeries(0), 0);
+  ASSERT_NE(c.SeriesAt(0), nullptr);
+  EXPECT_TRUE(c.SeriesAt(0)->points().empty());
+}
+
+TEST(ChartModelTest, PointsKeepTheirColoursAndCaptionsByIndex) {
+  ChartModel c;
+  chart::ChartSeries& s = *c.SeriesAt(c.AppendSeries(0));
+  s.AppendPoint(0, 0, QString(), 0x0000FF);
+  s.AppendPoint(250, 1.4, QStringLiteral("a"), 0xD27244);
+  s.PointCaption(1, QStringLiteral("X:250.00 \nY:1.40"));
+  // An index without a point is accepted and changes nothing.
+  s.PointCaption(2, QStringLiteral("lost"));
+  s.PointCaption(250, QStringLiteral("lost"));
+  s.PointCaption(-1, QStringLiteral("lost"));
+  ASSERT_EQ(s.points().size(), 2u);
+  EXPECT_EQ(s.points()[0].colour, 0x0000FFu);
+  EXPECT_EQ(s.points()[0].caption, QString());
+  EXPECT_EQ(s.points()[1].x, 250);
+  EXPECT_EQ(s.points()[1].y, 1.4);
+  EXPECT_EQ(s.points()[1].label, QStringLiteral("a"));
+  EXPECT_EQ(s.points()[1].colour, 0xD27244u);
+  EXPECT_EQ(s.points()[1].caption, QStringLiteral("X:250.00 \nY:1.40"));
+  s.ClearPoints();
+  EXPECT_TRUE(s.points().empty());
+  EXPECT_EQ(c.PointCount(), 0u);
+}
+
+TEST(ChartModelTest, AxesKeepTheirOwnRangesAndSetUp) {
+  ChartModel c;
+  EXPECT_FALSE(c.axis(Axis::Vertical).ranged);
+  c.SetAxisSetUp(Axis::Horizontal, true);
+  c.SetAxisRange(Axis::Vertical, -0.8, 8.8);
+  c.SetAxisRange(Axis::Horizontal, -36.25, 7286.25);
+  c.SetLabelAreaSize(Axis::Vertical, 20);
+  EXPECT_FALSE(c.axis(Axis::Vertical).setUp);
+  EXPECT_TRUE(c.axis(Axis::Horizontal).setUp);
+  EXPECT_EQ(c.axis(Axis::Vertical).min, -0.8);
+  EXPECT_EQ(c.axis(Axis::Vertical).max, 8.8);
+  EXPECT_EQ(c.axis(Axis::Horizontal).min, -36.25);
+  EXPECT_EQ(c.axis(Axis::Horizontal).max, 7286.25);
+  EXPECT_EQ(c.axis(Axis::Vertical).labelArea, 20);
+  EXPECT_EQ(c.axis(Axis::Horizontal).labelArea, 0);
+}
+
+TEST(ChartModelTest, ListenersHearEachEndOfDrawingOnly) {
+  ChartModel c;
+  int heard = 0;
+  const int handle = c.Listen([&] { ++heard; });
+  c.AppendSeries(0);
+  c.SeriesAt(0)->AppendPoint(1, 1, QString(), 0);
+  EXPECT_EQ(heard, 0);
+  c.EndDraw();
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(c.drawings(), 1);
+  c.Unlisten(handle);
+  c.EndDraw();
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(c.drawings(), 2);
+}
+
+}  // namespace
