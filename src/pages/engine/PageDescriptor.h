@@ -288,6 +288,7 @@ struct HintSpec {
   int16_t row = -1;
   Text2 text{};
   Models models = kAnyModel;
+  Text2 before{};  // said before the caption row ("1% " + row + range)
 };
 
 struct ValueSpec {
@@ -835,6 +836,9 @@ struct PageDescriptor {
   // for each page model the view opens; nullptr: none.
   std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;  // Press-and-hold buttons (HoldSpec), run by a PageHolds (HoldPlans.h).
   std::span<const HoldSpec> holds{};
+  // The list value whose stored value chooses the view (value n: view
+  // n + 1); 0: the view changes only by SetView (the view selectors).
+  int viewBy = 0;
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two
