@@ -538,10 +538,16 @@ TEST_P(ServoLoopRangeTest, BoundsTakenOneBeyondRefusedWithTheMessage) {
     EXPECT_EQ(page->Value(c.id), std::stod(t));
   }
   EXPECT_TRUE(Texts().isEmpty());
-  // One beyond, twenty digits, pasted letters, a lone "-": refused with
+  // One beyond, twenty digits, pasted letters (a number followed by letters
+  // is no number either), a lone "-": refused with
   // the message, the last taken text back, the focus on the edit.
-  std::vector<const char*> bad = {c.aboveHigh, "99999999999999999999", "abc"};
+  std::vector<const char*> bad = {c.aboveHigh, "99999999999999999999", "abc", "12abc"};
   if (c.belowLow) bad.push_back(c.belowLow);
+  // A lone "-" is no number on a member-text edit ("-" is a saved text's
+  // "no value yet", kept there).
+  for (const pages::ValueSpec& v : page->spec().values) {
+    if (v.id == c.id && v.models.Has(c.model) && v.bind.savedText < 0) bad.push_back("-");
+  }
   for (const char* t : bad) {
     recorder_->Clear();
     page->SetText(c.id, U(t));
