@@ -395,7 +395,7 @@ void SettingPage::Select(int id, int index) {
     states_[k].copy = stored;
     g_ProjectModified.store(1);
   }
-  if (id == spec_.viewBy) SetView(ViewOfValue());
+  if (spec_.viewBy != 0 && id == spec_.viewBy) SetView(ViewOfValue());
 }
 
 std::vector<int> SettingPage::ControlIds() const {
