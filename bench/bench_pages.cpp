@@ -26,6 +26,7 @@
 #include "pages/engine/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/catalogue/Catalogue.h"
+#include "pages/servo/ServoPages.h"
 #include "project/ProjectValues.h"
 #include "support/FakeDriveLink.h"
 
@@ -42,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -390,6 +392,67 @@ void BM_UiEventIdle(benchmark::State& state) {
   state.counters["worst_ms"] = worst;
 }
 
+// --- the servo pages ---
+
+// A new project of servo model 0, the drive connected.
+void NewServoProject() {
+  project::ProjectValues v = project::CaptureProject();
+  project::ApplyProjectDefaults(v);
+  v.productLine = 0;
+  v.modelCode = 0;
+  project::ApplyModelPreset(v, devmodel::PresetForModel(0, false));
+  project::CommitProject(v);
+  runtime::ResetRuntimeState();
+  g_ProductLine = 0;
+  g_DeviceModelCode = 0;
+  g_ConnectedModelCode = 0;
+  g_DriveConnected = 1;
+}
+
+std::vector<const pages::PageDescriptor*> ServoPagesOfModel0() {
+  std::vector<const pages::PageDescriptor*> out;
+  for (const pages::PageDescriptor* p : pages::servo::Pages()) {
+    if (p->models.Has(0)) out.push_back(p);
+  }
+  return out;
+}
+
+// Every servo page of model 0 opened in turn (model and form from the
+// descriptor); worst_ms is the slowest single opening (goal < 20 ms).
+void BM_OpenServoPagesInTurn(benchmark::State& state) {
+  NewServoProject();
+  const std::vector<const pages::PageDescriptor*> all = ServoPagesOfModel0();
+  double worst = 0;
+  QElapsedTimer t;
+  for (auto _ : state) {
+    for (const pages::PageDescriptor* p : all) {
+      t.start();
+      pagesui::SettingForm form(*p, 0);
+      form.WaitForTransfer();
+      worst = std::max(worst, static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+  }
+  state.counters["pages"] = static_cast<double>(all.size());
+  state.counters["worst_ms"] = worst;
+}
+
+// The same pages' controls made with plain Qt, one form after the other.
+void BM_PlainServoControls(benchmark::State& state) {
+  NewServoProject();
+  std::vector<std::vector<Control>> forms;
+  for (const pages::PageDescriptor* p : ServoPagesOfModel0()) {
+    pagesui::SettingForm form(*p, 0);
+    form.WaitForTransfer();
+    forms.push_back(ControlsOf(form));
+  }
+  for (auto _ : state) {
+    for (const std::vector<Control>& c : forms) {
+      std::unique_ptr<QWidget> w = PlainForm(c);
+      benchmark::DoNotOptimize(w.get());
+    }
+  }
+}
+
 #define PAGE_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5)
 PAGE_BENCH(BM_OpenSpeedLoopPage);
 PAGE_BENCH(BM_PlainSpeedLoopControls);
@@ -409,6 +472,8 @@ PAGE_BENCH(BM_PlanRunnerSteps);
 PAGE_BENCH(BM_DirectRegisterOps);
 PAGE_BENCH(BM_UiEventDuringSlowUpload);
 PAGE_BENCH(BM_UiEventIdle);
+PAGE_BENCH(BM_OpenServoPagesInTurn);
+PAGE_BENCH(BM_PlainServoControls);
 
 }  // namespace
 
@@ -436,5 +501,7 @@ int main(int argc, char** argv) {
         "multi-step download (7 requests, 80 registers), kept-alive vs fresh connections"},
        {"BM_PlanRunnerSteps", "BM_DirectRegisterOps",
         "a 32-step command plan through the page model vs the same register operations in a loop (goal <= 1.1x)"},
-       {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"}});
+       {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"},
+       {"BM_OpenServoPagesInTurn", "BM_PlainServoControls",
+        "the servo pages of model 0 opened in turn vs their controls in plain Qt (each opening < 20 ms: worst_ms)"}});
 }

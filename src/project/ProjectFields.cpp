@@ -71,6 +71,15 @@ std::optional<FieldId> FindField(std::string_view keyOrName) {
   return std::nullopt;
 }
 
+FieldId SlotOf(FieldId id) {
+  switch (id) {
+    case FieldId::S130: return FieldId::S54;
+    case FieldId::S131: return FieldId::S56;
+    case FieldId::S140: return FieldId::S55;
+    default: return id;
+  }
+}
+
 std::optional<FieldId> FindFieldByParam(std::string_view owner, std::string_view param) {
   if (param.empty()) return std::nullopt;
   for (const FieldDef& f : kFields) {

@@ -99,6 +99,14 @@ std::optional<FieldId> FindFieldByParam(std::string_view owner, std::string_view
 // Every field a page owns, in file order.
 std::vector<FieldId> FieldsOfOwner(std::string_view owner);
 
+// The field whose number slot a field uses. Two pages that show one drive
+// value keep it in one slot although the file holds it twice: the S-curve
+// time Po111 (S54 and S130), the S-curve switch Po112 (S56 and S131) and
+// the speed-reached range Po117 (S55 and S140) of the multi-step speed and
+// speed-loop pages. Both positions are written with the one value, and a
+// read keeps the later one in file order. Every other field is its own.
+FieldId SlotOf(FieldId id);
+
 // Bytes a number field takes in the file (0 for texts and groups).
 int WidthOf(FieldType type);
 bool IsNumber(FieldType type);

@@ -26,8 +26,8 @@ namespace {
 // theirs). Relaxed order: each value stands alone.
 std::array<std::atomic<uint64_t>, kFieldCount> g_scalars{};
 
-uint64_t LoadBits(FieldId id) { return g_scalars[Index(id)].load(std::memory_order_relaxed); }
-void StoreBits(FieldId id, uint64_t bits) { g_scalars[Index(id)].store(bits, std::memory_order_relaxed); }
+uint64_t LoadBits(FieldId id) { return g_scalars[Index(SlotOf(id))].load(std::memory_order_relaxed); }
+void StoreBits(FieldId id, uint64_t bits) { g_scalars[Index(SlotOf(id))].store(bits, std::memory_order_relaxed); }
 
 bool IsInteger(FieldType t) { return t == FieldType::Byte || t == FieldType::Word || t == FieldType::Dword; }
 

@@ -24,7 +24,7 @@ uint32_t ProjectValues::Integer(FieldId id) const {
   const FieldDef& f = Def(id);
   if (!IsInteger(f)) return 0;
   switch (f.bind) {
-    case Bind::Scalar: return static_cast<uint32_t>(scalars[Index(id)]);
+    case Bind::Scalar: return static_cast<uint32_t>(scalars[Index(SlotOf(id))]);
     case Bind::ModelCode: return modelCode;
     case Bind::ProductLine: return productLine;
     case Bind::DriveVersion: return driveVersion;
@@ -40,7 +40,7 @@ void ProjectValues::SetInteger(FieldId id, uint32_t value) {
   if (!IsInteger(f)) return;
   value = Truncate(f.type, value);
   switch (f.bind) {
-    case Bind::Scalar: scalars[Index(id)] = value; break;
+    case Bind::Scalar: scalars[Index(SlotOf(id))] = value; break;
     case Bind::ModelCode: modelCode = static_cast<uint16_t>(value); break;
     case Bind::ProductLine: productLine = static_cast<uint8_t>(value); break;
     case Bind::DriveVersion: driveVersion = static_cast<uint16_t>(value); break;

@@ -19,6 +19,7 @@ using pages::PageDescriptor;
 using pages::ValueSpec;
 
 const std::vector<uint16_t> kInverterModels = {100, 101, 102, 103, 104, 105, 106, 107, 200};
+const std::vector<uint16_t> kServoModels = {0, 1, 2};
 
 // The register of a function code as the pages compute it, written out
 // here: "F" + group (0-9, A-F) + two decimal digits.
@@ -85,6 +86,8 @@ const WrittenHidden kWrittenHidden[] = {
     {"CIIOSetDIFormView", {1552, 1553, 1623, 1541, 2277, 2278, 2279, 2280}},
     // DO2, RLYA, RLYB.
     {"CIIOSetDOFormView", {1625, 2282, 2283}},
+    // The analog torque-limit switch, hidden on model 2.
+    {"CSMSCLLIFormView", {1432}},
 };
 bool IsWrittenHidden(const PageDescriptor& p, int id) {
   for (const WrittenHidden& w : kWrittenHidden) {
@@ -94,7 +97,14 @@ bool IsWrittenHidden(const PageDescriptor& p, int id) {
 }
 
 // Values no upload reads: the output percentages.
+// Values the project alone keeps, neither read nor written: the
+// command-source page's mode selector (which word the page shows).
+bool ProjectOnly(const PageDescriptor& p, int id) {
+  return std::string(p.formClass) == "CSMSPRIGFormView" && id == 1977;
+}
+
 bool NeverRead(const PageDescriptor& p, int id) {
+  if (ProjectOnly(p, id)) return true;
   return std::string(p.formClass) == "CIIOSetAOFormView" && (id == 2309 || id == 2310);
 }
 
@@ -132,10 +142,12 @@ bool IgnoredRead(const PageDescriptor& p, uint16_t model, uint16_t a) {
 
 TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
   std::set<std::string> forms;
-  for (const PageDescriptor* p : pages::AllPages()) forms.insert(p->formClass);
+  for (const PageDescriptor* p : pages::inverter::Pages()) forms.insert(p->formClass);
   EXPECT_EQ(forms, std::set<std::string>(std::begin(kForms), std::end(kForms)));
-  ASSERT_EQ(pages::AllPages().size(), std::size(kForms));
-  for (const PageDescriptor* p : pages::AllPages()) {
+  ASSERT_EQ(pages::inverter::Pages().size(), std::size(kForms));
+  // The program's catalogue joins the inverter and servo families.
+  EXPECT_EQ(pages::AllPages().size(), pages::inverter::Pages().size() + pages::servo::Pages().size());
+  for (const PageDescriptor* p : pages::inverter::Pages()) {
     SCOPED_TRACE(p->formClass);
     EXPECT_EQ(pages::FindPage(p->formClass), p);
     for (const ValueSpec& v : p->values) {
@@ -195,8 +207,19 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
 }
 
 TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
-  for (const PageDescriptor* p : pages::AllPages()) {
-    for (uint16_t model : kInverterModels) {
+  const struct {
+    std::span<const PageDescriptor* const> pages;
+    std::vector<uint16_t> models;
+  } families[] = {{pages::inverter::Pages(), kInverterModels}, {pages::servo::Pages(), kServoModels}};
+  for (const auto& family : families)
+  for (const PageDescriptor* p : family.pages) {
+    if (p->uploads.empty() || p->downloads.empty()) {
+      // A form without transfers has nothing to move (the servo
+      // control-mode form).
+      EXPECT_TRUE(p->values.empty() && p->uploads.empty() && p->downloads.empty()) << p->formClass;
+      continue;
+    }
+    for (uint16_t model : family.models) {
       if (!p->models.Has(model)) continue;
       SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
       // A control shows one value in each view of the page.
@@ -231,13 +254,15 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         if (!v.models.Has(model)) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);
+        if (v.reg.width == 32) owned.insert(static_cast<uint16_t>(a + 1));  // the high word of a pair
         EXPECT_EQ(read.count(a), NeverRead(*p, v.id) ? 0u : 1u) << v.code << " " << v.id << " uploaded";
         const bool shown = !v.hidden && v.shownFor.Has(model);
         // What the page shows and lets the user change is what it writes;
         // what it does not show it never writes, unless the page moves it
         // with the others as stored.
         if (v.kind != Kind::ReadOnly) {
-          EXPECT_EQ(written.count(a), shown || IsWrittenHidden(*p, v.id) ? 1u : 0u) << v.code << " " << v.id;
+          EXPECT_EQ(written.count(a), (shown || IsWrittenHidden(*p, v.id)) && !ProjectOnly(*p, v.id) ? 1u : 0u)
+              << v.code << " " << v.id;
         }
         if (v.kind == Kind::List) {
           // The fallbacks are positions of the list this model shows.
@@ -484,7 +509,7 @@ TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
 
 TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
   g_DriveRatedPower = 30.0;  // a drive that offers every terminal
-  for (const PageDescriptor* p : pages::AllPages()) {
+  for (const PageDescriptor* p : pages::inverter::Pages()) {
     for (uint16_t model : kInverterModels) {
       if (!p->models.Has(model)) continue;
       NewProject(model);

@@ -184,3 +184,64 @@ TEST_F(CloudPageTest, SpeedLoopModel200SingleWritesAndRunState) {
 }
 
 }  // namespace
+
+namespace servo_cloud {
+
+// A new servo project of the model whose drive sits behind DTU port `port`.
+void NewServoProject(uint16_t model, int port) {
+  project::ProjectValues v = project::CaptureProject();
+  project::ApplyProjectDefaults(v);
+  v.productLine = 0;
+  v.modelCode = model;
+  project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
+  project::CommitProject(v);
+  commdlgtest::UseProject(model, port);
+  g_ProductLine = 0;
+  g_DriveConnected = 1;
+  g_ProtocolMode = 1;
+  g_LanguageType = 0;
+  g_ProjectModified = 0;
+}
+
+}  // namespace servo_cloud
+
+// The electronic gear of the demo VT31 (model 0, port 2): the second ratio
+// read as one two-register read each, written low word first by single
+// writes; the ramp tab's four single writes.
+TEST_F(CloudPageTest, ServoGearPairsAndRampThroughTheTunnel) {
+  servo_cloud::NewServoProject(0, 2);
+  drivesim::Drive& drive = DriveAt(2, 0);
+  const std::pair<uint16_t, uint16_t> regs[] = {{0x0153, 2}, {0x0130, 3},      {0x0131, 4}, {0x0158, 1},
+                                                {0x0159, 2}, {0x015A, 0x86A0}, {0x015B, 1}};
+  for (const auto& [a, v] : regs) drive.SetRegister(a, v);
+  auto page = Open("CSMSPREGFormView");
+  ASSERT_TRUE(page);
+  ClearLines();
+  EXPECT_EQ(page->Upload(pagetest::Facts()), Outcome::Done);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanRead(2, "153"), ScanRead(2, "130"), ScanRead(2, "131"),
+                                               ScanRead(2, "158", 2), ScanRead(2, "15A", 2)}));
+  EXPECT_EQ(page->Text(1966), "131073");
+  EXPECT_EQ(page->Text(1968), "100000");
+  EXPECT_EQ(page->Selection(1367), 2);
+
+  Type(*page, {{1966, "70000"}});
+  ClearLines();
+  ClearMessages();
+  EXPECT_EQ(page->Download(pagetest::Facts()), Outcome::Done);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanWrite(2, "153", "2"), ScanWrite(2, "130", "3"),
+                                               ScanWrite(2, "131", "4"), ScanWrite(2, "158", "1170"),
+                                               ScanWrite(2, "159", "1"), ScanWrite(2, "15A", "86A0"),
+                                               ScanWrite(2, "15B", "1")}));
+  EXPECT_EQ(Texts(), QStringList{U(kDown)});
+  EXPECT_EQ(drive.Register(0x0158), 0x1170);
+  EXPECT_EQ(drive.Register(0x0159), 1);
+
+  auto ramp = Open("CSMSSRDTFormView");
+  Type(*ramp, {{1394, "1000"}, {1396, "300"}});
+  ramp->Select(1397, 1);
+  ClearLines();
+  EXPECT_EQ(ramp->Download(pagetest::Facts()), Outcome::Done);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{ScanWrite(2, "6D", "3E8"), ScanWrite(2, "6E", "C8"),
+                                               ScanWrite(2, "6F", "12C"), ScanWrite(2, "70", "1")}));
+  EXPECT_EQ(drive.Register(111), 300);
+}

@@ -12,6 +12,7 @@
 #include "pages/engine/SettingPage.h"
 #include "pages/catalogue/Catalogue.h"
 #include "pages/inverter/InverterPages.h"
+#include "pages/servo/ServoPages.h"
 #include "platform/MessageService.h"
 #include "project/ProjectValues.h"
 #include "support/FakeDriveLink.h"
@@ -92,15 +93,17 @@ class PageTest : public ::testing::Test {
     g_ProjectModified = 0;
   }
 
-  // A new inverter project of the model, as New project makes it.
+  // A new project of the model (servo below 100, else inverter), as New
+  // project makes it.
   void NewProject(uint16_t model) {
+    const uint8_t line = model < 100 ? 0 : 1;
     project::ProjectValues v = project::CaptureProject();
     project::ApplyProjectDefaults(v);
-    v.productLine = 1;
+    v.productLine = line;
     v.modelCode = model;
     project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
     project::CommitProject(v);
-    g_ProductLine = 1;
+    g_ProductLine = line;
     g_DeviceModelCode = model;
     g_ConnectedModelCode = model;
     g_ProtocolMode = 1;

@@ -100,6 +100,41 @@ TEST_F(ProjectFileTest, LoadsEveryPartValueForValue) {
   }
 }
 
+// The S-curve time, the S-curve switch and the speed-reached range are one
+// value each, kept at two positions of a servo file: a file whose two
+// positions differ loads the later one, and a save writes the one value to
+// both.
+TEST_F(ProjectFileTest, TwinPositionsLoadTheLaterAndSaveTheOneValueTwice) {
+  const struct {
+    const char* earlier;
+    const char* later;
+    FieldId first, second;
+    double a, b;
+  } twins[] = {{"S54", "S130", FieldId::S54, FieldId::S130, 1500, 250},
+               {"S56", "S131", FieldId::S56, FieldId::S131, 1, 0},
+               {"S55", "S140", FieldId::S55, FieldId::S140, 120, 3000}};
+  Golden g{190528, 0, 0};
+  for (const auto& t : twins) {
+    g.numbers[t.earlier] = t.a;
+    g.numbers[t.later] = t.b;
+  }
+  const project::LoadResult r = LoadBytes(BuildGolden(g));
+  ASSERT_EQ(r.status, project::LoadStatus::Loaded) << r.reason.toStdString();
+  Golden saved{190528, 0, 0};
+  for (const auto& t : twins) {
+    SCOPED_TRACE(t.earlier);
+    EXPECT_EQ(project::GetInteger(t.first), static_cast<uint32_t>(t.b));
+    EXPECT_EQ(project::GetInteger(t.second), static_cast<uint32_t>(t.b));
+    saved.numbers[t.earlier] = t.b;
+    saved.numbers[t.later] = t.b;
+  }
+  // A change through either page's field is the one value.
+  project::SetInteger(FieldId::S54, 777);
+  EXPECT_EQ(project::GetInteger(FieldId::S130), 777u);
+  project::SetInteger(FieldId::S130, static_cast<uint32_t>(twins[0].b));
+  EXPECT_SAME_BYTES(BuildGolden(saved), SaveLive());
+}
+
 // An older file of each part loads what it holds, leaves the rest at the
 // values a fresh project has, and saves back as a complete current file.
 TEST_F(ProjectFileTest, OlderFilesLoadTheirFieldsAndSaveAsCurrentFormat) {

@@ -358,6 +358,11 @@ Builder& Builder::Raw(const Bytes& b) {
 int Number(const std::string& key) { return std::stoi(key.substr(1)); }
 
 uint32_t PatternInt(const std::string& key, char kind) {
+  // One value kept at two positions of the file (Po111, Po117, Po112):
+  // both carry the pattern of the later one.
+  if (key == "S54") return PatternInt("S130", kind);
+  if (key == "S55") return PatternInt("S140", kind);
+  if (key == "S56") return PatternInt("S131", kind);
   const uint32_t n = static_cast<uint32_t>(Number(key));
   const uint32_t s = Salt(key);
   if (key == "S212" || key == "V484") return 1234;  // a slot count

@@ -291,6 +291,7 @@ struct HintSpec {
   int16_t row = -1;
   Text2 text{};
   Models models = kAnyModel;
+  Text2 before{};  // said before the caption row ("1% " + row + range)
 };
 
 struct ValueSpec {
@@ -861,10 +862,14 @@ struct PageDescriptor {
   std::span<const CellSpec> cells{};
   // The page's own model beside the descriptor (PageExtension.h), made
   // for each page model the view opens; nullptr: none.
-  std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;  // Press-and-hold buttons (HoldSpec), run by a PageHolds (HoldPlans.h).
+  std::unique_ptr<PageExtension> (*extension)(SettingPage& page) = nullptr;
+  // Press-and-hold buttons (HoldSpec), run by a PageHolds (HoldPlans.h).
   std::span<const HoldSpec> holds{};
   // The page's chart (nullptr: none).
   const ChartSpec* chart = nullptr;
+  // The list value whose stored value chooses the view (value n: view
+  // n + 1); 0: the view changes only by SetView (the view selectors).
+  int viewBy = 0;
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

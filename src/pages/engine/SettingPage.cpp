@@ -219,7 +219,15 @@ void SettingPage::Open() {
     captions_ = rows;
   }
   view_ = 1;
+  if (spec_.viewBy != 0) view_ = ViewOfValue();
   ShowValues();
+}
+
+int SettingPage::ViewOfValue() const {
+  const int i = IndexOf(spec_.viewBy);
+  if (i < 0) return 1;
+  const double v = Get(spec_.values[static_cast<std::size_t>(i)]);
+  return v >= 0 && v + 1 <= spec_.views ? static_cast<int>(v) + 1 : 1;
 }
 
 void SettingPage::ShowValues() {
@@ -345,7 +353,7 @@ QString SettingPage::Hint(int id) const {
   QString hint = Pick(v.hint);
   for (const HintSpec& h : v.hints) {
     if (!h.models.Has(model_) || !Holds(h.when)) continue;
-    hint = (h.row >= 0 ? captions_.value(h.row) : QString()) + Pick(h.text);
+    hint = Pick(h.before) + (h.row >= 0 ? captions_.value(h.row) : QString()) + Pick(h.text);
     break;
   }
   return FillBounds(v, hint, BoundValue(v.low), BoundValue(v.high));
@@ -387,6 +395,7 @@ void SettingPage::Select(int id, int index) {
     states_[k].copy = stored;
     g_ProjectModified.store(1);
   }
+  if (spec_.viewBy != 0 && id == spec_.viewBy) SetView(ViewOfValue());
 }
 
 std::vector<int> SettingPage::ControlIds() const {

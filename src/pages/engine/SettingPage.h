@@ -178,6 +178,7 @@ class SettingPage {
     QString textCopy;  // last accepted text of a saved-text edit
   };
   int IndexOf(int id) const;  // active value with the id, -1 none
+  int ViewOfValue() const;    // the view PageDescriptor::viewBy's value chooses
   bool Active(const ValueSpec& v) const { return v.models.Has(model_); }
   bool InView(uint32_t views) const { return views == 0 || (views >> view_ & 1u) != 0; }
   bool Holds(const ShowWhen& w) const;  // the condition holds (no condition: true)

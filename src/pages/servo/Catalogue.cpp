@@ -6,6 +6,22 @@ namespace {
 
 // One entry per page; a page joins the program by being listed here.
 const PageDescriptor* const kServoPages[] = {
+    &kSpeedRampPage,
+    &kZeroClampPage,
+    &kTorqueFeedForwardPage,
+    &kSpeedArrivalPage,
+    &kSpeedFilterPage,
+    &kTorqueRisePage,
+    &kTorqueLimitPage,
+    &kSpeedLimitPage,
+    &kTorqueRangePage,
+    &kServoControlModePage,
+    &kFullClosedLoopPage,
+    &kCommandSourcePage,
+    &kElectronicGearPage,
+    &kPositionFilterPage,
+    &kPositionFeedForwardPage,
+    &kPulseClearPage,
     nullptr,
 };
 

@@ -7,6 +7,27 @@
 
 namespace pages::servo {
 
+// Speed-loop tabs.
+extern const PageDescriptor kSpeedRampPage;            // CSMSSRDTFormView
+extern const PageDescriptor kZeroClampPage;            // CSMSSRZCFormView
+extern const PageDescriptor kTorqueFeedForwardPage;    // CSMSSRTFFormView
+extern const PageDescriptor kSpeedArrivalPage;         // CSMSSRSAFormView
+extern const PageDescriptor kSpeedFilterPage;          // CSMSSRSFFormView
+// Torque-loop tabs and the servo control-mode form.
+extern const PageDescriptor kTorqueRisePage;           // CSMSCLOFFormView
+extern const PageDescriptor kTorqueLimitPage;          // CSMSCLLIFormView
+extern const PageDescriptor kSpeedLimitPage;           // CSMSCLSIFormView
+extern const PageDescriptor kTorqueRangePage;          // CSMSCLSOFormView
+extern const PageDescriptor kServoControlModePage;     // CSMSCFormView
+// Full closed loop.
+extern const PageDescriptor kFullClosedLoopPage;       // CSFCLFormView
+// Position-loop tabs.
+extern const PageDescriptor kCommandSourcePage;        // CSMSPRIGFormView
+extern const PageDescriptor kElectronicGearPage;       // CSMSPREGFormView
+extern const PageDescriptor kPositionFilterPage;       // CSMSPRPCFFormView
+extern const PageDescriptor kPositionFeedForwardPage;  // CSMSPRSFFormView
+extern const PageDescriptor kPulseClearPage;           // CSMSPRCPFormView
+
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();
 

@@ -654,3 +654,116 @@ TEST_F(SettingFormTest, CurvePagesStandBesideTheirCaptionsInBothLanguages) {
   }
   SetControlLanguageSource(nullptr);
 }
+
+namespace {
+
+// Every control of the form of `spec` is built as the page model says:
+// shown or hidden, its text, its list.
+void ExpectControlsAsThePageHolds(SettingForm& form) {
+  pages::SettingPage& page = form.page();
+  for (int id : page.ControlIds()) {
+    QWidget* w = kit::FindControl(&form, id);
+    ASSERT_NE(w, nullptr) << "control " << id;
+    EXPECT_EQ(w->isVisible(), page.Visible(id)) << "control " << id;
+    if (!page.Visible(id)) continue;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      EXPECT_NE(qobject_cast<CDrawEdit*>(w), nullptr) << id;
+      EXPECT_EQ(e->text(), page.Text(id)) << id;
+      EXPECT_EQ(e->toolTip(), page.Hint(id)) << id;
+    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+      EXPECT_EQ(box->count(), page.Items(id).size()) << id;
+      EXPECT_EQ(box->currentIndex(), page.Selection(id)) << id;
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      EXPECT_EQ(l->text(), page.Text(id)) << id;
+    } else {
+      ADD_FAILURE() << "control " << id << " is a " << w->metaObject()->className();
+    }
+  }
+}
+
+}  // namespace
+
+// The servo pages of models 0, 1 and 2 in both languages (the real servo
+// rows): every control as the page holds it, each value beside its own
+// caption, nothing cut or overlapping, in each word of the command-source
+// page.
+TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLanguages) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  int checked = 0;
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('S', language);
+    for (uint16_t model : {0, 1, 2}) {
+      NewProject(model);
+      for (const pages::PageDescriptor* spec : pages::servo::Pages()) {
+        if (!spec->models.Has(model)) continue;
+        SCOPED_TRACE(std::string(spec->formClass) + " model " + std::to_string(model) + " language " +
+                     std::to_string(language));
+        auto form = Form(spec->formClass);
+        ASSERT_NE(form, nullptr);
+        form->resize(1400, 900);
+        form->show();
+        QApplication::processEvents();
+        for (const auto& plans : {spec->uploads, spec->downloads}) {
+          for (const pages::Plan& plan : plans) {
+            auto* b = form::Find<CButtonST>(*form, plan.button);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->isVisible());
+          }
+        }
+        for (int view = 1; view <= std::max<int>(1, spec->views); ++view) {
+          if (spec->views > 1) {
+            ASSERT_TRUE(form->ShowView(view));
+          }
+          QApplication::processEvents();
+          ExpectControlsAsThePageHolds(*form);
+          const QStringList faults = LayoutFaults(*form);
+          if (const QString shots = qEnvironmentVariable("VELMORA_PAGE_SHOTS"); !shots.isEmpty()) {
+            form->grab().save(QStringLiteral("%1/%2-%3-%4-%5.png")
+                                  .arg(shots, QString::fromUtf8(spec->formClass))
+                                  .arg(model)
+                                  .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en"))
+                                  .arg(view));
+          }
+          EXPECT_TRUE(faults.isEmpty()) << "view " << view << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+          ++checked;
+        }
+      }
+    }
+  }
+  SetControlLanguageSource(nullptr);
+  // 16 forms on model 0 (the command source twice, one view a word), 15 on
+  // model 1, 11 on model 2.
+  EXPECT_EQ(checked, 2 * (17 + 15 + 11));
+}
+
+// The command-source selector switches the four digit lists to the other
+// word at once; the full closed-loop page carries its counter button.
+TEST_F(SettingFormTest, ServoSelectorSwitchesTheDigitListsAndTheCounterButtonIsThere) {
+  g_LanguageType = 1;
+  testsupport::LoadLanguageRows('S', 1);
+  NewProject(0);
+  auto ig = Form("CSMSPRIGFormView");
+  ShowActive(*ig);
+  auto* low = form::Find<QComboBox>(*ig, 1363);
+  auto* internal = form::Find<QComboBox>(*ig, 1972);
+  ASSERT_TRUE(low && internal);
+  EXPECT_EQ(low->currentIndex(), 1);
+  EXPECT_EQ(internal->currentIndex(), 0);
+  form::Choose(*ig, 1977, 1);
+  EXPECT_EQ(low->currentIndex(), 0);
+  EXPECT_EQ(internal->currentIndex(), 1);
+  EXPECT_EQ(project::GetInteger(project::FieldId::S110), 1u);
+
+  auto fcl = Form("CSFCLFormView");
+  fcl->show();
+  QApplication::processEvents();
+  auto* counter = form::Find<CButtonST>(*fcl, 2255);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_TRUE(counter->isVisible());
+  EXPECT_EQ(counter->text(), QStringLiteral("High-speed counter"));
+
+  auto empty = Form("CSMSCFormView");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->page().ControlIds().empty());
+}
