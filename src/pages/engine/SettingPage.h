@@ -48,6 +48,7 @@ struct PlanRun {
   // A hold's press or release: it leaves busy() as it is (the page stays
   // live while a button is held) and the extension cannot refuse a release.
   bool hold = false;
+  bool release = false;  // a hold's release plan
 };
 
 // Result of one validation pass.
@@ -157,6 +158,7 @@ class SettingPage {
   // The page's extension, asked before each plan and told its ending
   // (nullptr: none). The host keeps it alive while it is set.
   void SetExtension(PageExtension* extension) { extension_ = extension; }
+  PageExtension* extension() const { return extension_; }
 
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
@@ -176,6 +178,7 @@ class SettingPage {
     int selection = -1;
     double copy = 0;   // last-seen value
     QString textCopy;  // last accepted text of a saved-text edit
+    double local = 0;  // a value the page keeps itself (Binding::local)
   };
   int IndexOf(int id) const;  // active value with the id, -1 none
   bool Active(const ValueSpec& v) const { return v.models.Has(model_); }
@@ -205,6 +208,8 @@ class SettingPage {
   void MarkChanges();
   // `planCheck`: run by a plan's step (its range messages are the download's).
   Pass ValidatePass(bool planCheck = false);
+  // Value indices in the order a pass checks their ranges.
+  std::vector<std::size_t> RangeOrder() const;
 
   PlanRun Begin(const Plan& plan, Text2 done, const LockFacts& facts, bool hold = false, bool release = false);
   PlanRun Unplanned(int button);

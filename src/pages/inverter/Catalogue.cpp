@@ -19,6 +19,8 @@ const PageDescriptor* const kAllPages[] = {
     &inverter::kMultiStepPage,
     &inverter::kCommandSourcePage,
     &inverter::kFrequencySourcePage,
+    &inverter::kControlPanelPage,
+    &inverter::kRunControlPage,
 };
 
 }  // namespace

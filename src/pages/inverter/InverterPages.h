@@ -31,6 +31,8 @@ extern const PageDescriptor kStopPage;              // CIBPSDPFormView
 extern const PageDescriptor kMultiStepPage;         // CIMSFormView
 extern const PageDescriptor kCommandSourcePage;     // CICSFormView
 extern const PageDescriptor kFrequencySourcePage;   // CIFSFormView
+extern const PageDescriptor kControlPanelPage;      // CCPFormView
+extern const PageDescriptor kRunControlPage;        // CISCFormView
 
 }  // namespace pages::inverter
 

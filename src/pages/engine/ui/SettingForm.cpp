@@ -507,7 +507,7 @@ void SettingForm::BuildViewControls() {
     viewControlOrder_.emplace_back(id, w);
   };
   for (const pages::Plan& plan : spec.commands) {
-    if (plan.chained) continue;
+    if (plan.chained || !plan.models.Has(model)) continue;
     const pages::ButtonArt* art = nullptr;
     for (const pages::ButtonArt& a : plan.art) {
       if (art == nullptr && a.models.Has(model)) art = &a;
