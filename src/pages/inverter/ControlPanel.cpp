@@ -183,7 +183,12 @@ ControlPanel::ControlPanel(SettingPage& page, monitor::IRegisterReader* reader, 
       alive_(std::make_shared<std::atomic<bool>>(true)),
       scan_(runtime::MonitorOwner::ControlPanel, clock) {
   if (reader_ == nullptr) {
-    ownReader_ = std::make_unique<monitor::ActiveRegisterReader>();
+    if (page.link() != nullptr) {
+      ownOps_ = std::make_unique<comm::RegisterOps>(*page.link());
+      ownReader_ = std::make_unique<monitor::OpsRegisterReader>(*ownOps_);
+    } else {
+      ownReader_ = std::make_unique<monitor::ActiveRegisterReader>();
+    }
     reader_ = ownReader_.get();
   }
   for (const StatusRow& r : kRows) shown_.texts[r.edit] = QString();

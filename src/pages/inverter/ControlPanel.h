@@ -131,8 +131,9 @@ uint32_t RunStateBits(uint8_t runState, bool jog);
 // The status panel of the control panel.
 class ControlPanel : public PageExtension {
  public:
-  // `reader` nullptr: the program's quiet register reads; `clock` the
-  // steady clock. Both must outlive the panel.
+  // `reader` nullptr: reads over the page's register link (the active one
+  // when the page has none); `clock` the steady clock. Both must outlive
+  // the panel.
   explicit ControlPanel(SettingPage& page, monitor::IRegisterReader* reader = nullptr,
                         monitor::ScanClock& clock = monitor::SteadyScanClock());
   ~ControlPanel() override;
@@ -166,6 +167,7 @@ class ControlPanel : public PageExtension {
 
   SettingPage& page_;
   monitor::IRegisterReader* reader_;
+  std::unique_ptr<comm::RegisterOps> ownOps_;
   std::unique_ptr<monitor::IRegisterReader> ownReader_;
   uint16_t model_;
   bool jog_ = false;

@@ -307,8 +307,10 @@ constexpr CellSpec kCells[] = {
     LabelAt(1124, 2, 6, 0), ControlAt(1810, 2, 6, 1), LabelAt(9815, 2, 6, 2),
     LabelAt(1125, 2, 7, 0), ControlAt(1811, 2, 7, 1), LabelAt(1585, 2, 7, 2),
     LabelAt(1126, 2, 8, 0), ControlAt(1793, 2, 8, 1), LabelAt(1587, 2, 8, 2),
-    LabelAt(1127, 2, 9, 0), ControlAt(1873, 2, 9, 1), LabelAt(1576, 2, 9, 2), LabelAt(1578, 2, 9, 3),
-    LabelAt(1129, 2, 10, 0), ControlAt(1795, 2, 10, 1), LabelAt(1577, 2, 10, 2), LabelAt(1579, 2, 10, 3),
+    LabelAt(1127, 2, 9, 0), ControlAt(1873, 2, 9, 1), LabelAt(1576, 2, 9, 2).For(k200),
+    LabelAt(1578, 2, 9, 2).For(kNot200),
+    LabelAt(1129, 2, 10, 0), ControlAt(1795, 2, 10, 1), LabelAt(1577, 2, 10, 2).For(k200),
+    LabelAt(1579, 2, 10, 2).For(kNot200),
     LabelAt(1123, 2, 11, 0), ControlAt(1871, 2, 11, 1), LabelAt(1575, 2, 11, 2),
     // Terminal bars over their captions: DO1, DO2, RLY, then DI1-DI8.
     LampAt(1841, 3, 0, 0), LampAt(1842, 3, 0, 1), LampAt(1843, 3, 0, 2),

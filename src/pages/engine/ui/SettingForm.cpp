@@ -558,6 +558,11 @@ void SettingForm::RefreshExtension() {
   if (!extension_) return;
   for (const auto& [id, b] : extensionButtons_) b->setEnabled(extension_->ButtonEnabled(id));
   for (const auto& [id, label] : extensionTexts_) label->setText(extension_->StatusText(id));
+  // A button's caption may follow the extension's state (Scan / Stop).
+  for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
+    const auto it = extensionButtons_.find(eb.id);
+    if (it != extensionButtons_.end() && it->second->text() != Pick(eb.caption)) it->second->setText(Pick(eb.caption));
+  }
 }
 
 bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
