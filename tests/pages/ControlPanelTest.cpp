@@ -11,6 +11,7 @@
 #include "project/ProjectNames.h"
 #include "support/ManualScanClock.h"
 #include "support/ServeUntil.h"
+#include "support/TestGate.h"
 
 namespace cptest {
 namespace {
@@ -303,6 +304,44 @@ TEST_F(ControlPanelTest, AFailedJogPressStillGetsItsReleaseAndClosingEndsAHeldJo
   ASSERT_TRUE(ServeUntil([&] { return told_.size() >= 1; }));
   holds_->Close();
   EXPECT_EQ(Describe(Requests()), Describe({Read(0x0200), Write(0x2000, 10), Write(0x2000, 11)}));
+}
+
+// Holds the write of the jog's start at a gate until the test opens it.
+class GatedLink : public comm::IRegisterLink {
+ public:
+  explicit GatedLink(comm::IRegisterLink& inner) : inner_(inner) {}
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    if (request.function == 6 && request.address == kControlWord && request.countOrValue == 5) gate.Enter();
+    return inner_.Exchange(request);
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    return inner_.WriteBlock(start, values);
+  }
+  TestGate gate;
+
+ private:
+  comm::IRegisterLink& inner_;
+};
+
+TEST_F(ControlPanelTest, AReleaseDuringThePresssWriteIsQueuedNotLost) {
+  NewProject(100);
+  drive_.SetRegister(0x0200, 3);
+  GatedLink gated(link_);
+  SettingPage page(*FindPage("CCPFormView"), 100, &gated);
+  page.Open();
+  std::vector<PageHolds::Told> told;
+  PageHolds holds(page, [&](const PageHolds::Told& t) { told.push_back(t); }, [] { return Facts(); });
+  drive_.ClearRequests();
+  ASSERT_TRUE(holds.Press(kCpForwardJog, Facts()));
+  ASSERT_TRUE(gated.gate.AwaitEntered());
+  // Let go while the press's write is on its way.
+  ASSERT_TRUE(holds.Release(hold::LetGo::GrabLost));
+  gated.gate.Open();
+  ASSERT_TRUE(ServeUntil([&] { return told.size() >= 2; }));
+  EXPECT_FALSE(told[0].release);
+  EXPECT_TRUE(told[1].release);
+  EXPECT_TRUE(told[1].sent);
+  EXPECT_EQ(Describe(Requests()), Describe({Read(0x0200), Write(0x2000, 5), Write(0x2000, 6)}));
 }
 
 // --- common parameters ---
