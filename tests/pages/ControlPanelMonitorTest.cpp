@@ -6,6 +6,8 @@
 // match the drive, another owner's scan, and closing the page.
 #include "PageTestSupport.h"
 
+#include "comm/CloudTunnel.h"
+#include "comm/CommSettings.h"
 #include "monitor/core/RegisterReader.h"
 #include "pages/inverter/ControlPanel.h"
 #include "project/ProjectNames.h"
@@ -240,6 +242,26 @@ TEST_F(ControlPanelScanTest, AMismatchedProjectEndsTheScanWithOneBox) {
   clock_.Advance(5000ms);
   QCoreApplication::processEvents();
   EXPECT_EQ(Texts().size(), 1);
+}
+
+TEST_F(ControlPanelScanTest, WithoutADtuTheScanEndsWithOneBox) {
+  NewProject(100);
+  // No DTU chosen: the tunnel sends nothing, the quiet read shows its box.
+  g_DtuId.set(QString());
+  comm::CloudTunnel tunnel(QStringLiteral("http://127.0.0.1:9"));
+  SettingPage page(*FindPage("CCPFormView"), 100, &tunnel);
+  page.Open();
+  ControlPanel panel(page, nullptr, clock_);
+  page.SetExtension(&panel);
+  Fresh();
+  ASSERT_EQ(panel.Scan(runtime::TakeInterlocks()), Scan::Started);
+  ASSERT_TRUE(ServeUntil([&] { return !panel.scanning(); }));
+  EXPECT_EQ(Texts().size(), 1);
+  EXPECT_FALSE(runtime::MonitorRunning(MonitorOwner::ControlPanel));
+  clock_.Advance(5000ms);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Texts().size(), 1);
+  panel.Close();
 }
 
 TEST_F(ControlPanelScanTest, TheStartIsRefusedByTheScopeAFaultOrAnotherOwnerButStopIsNot) {

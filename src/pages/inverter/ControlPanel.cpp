@@ -1,5 +1,7 @@
 #include "pages/inverter/ControlPanel.h"
 
+#include "comm/CloudTunnel.h"
+#include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
 #include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
@@ -324,6 +326,8 @@ ControlPanel::ScanOutcome ControlPanel::Scan(const runtime::Interlocks& facts) {
     return ScanOutcome::Refused;
   }
   ApplyPeriod();
+  comm::IRegisterLink& link = page_.link() != nullptr ? *page_.link() : comm::ActiveRegisterLink();
+  throughCloud_ = dynamic_cast<comm::CloudTunnel*>(&link) != nullptr;
   if (!scan_.Start(scan_.Period(), [this](const monitor::ScanTick& t) { return Tick(t); })) {
     return ScanOutcome::Failed;
   }
@@ -347,7 +351,8 @@ monitor::TickResult ControlPanel::Tick(const monitor::ScanTick& tick) {
   }
   // A project that does not match the drive, or no DTU to reach it: the
   // quiet read shows its box once and the scan ends there.
-  const bool refusedByGuard = !comm::ProjectMatchesDrive();
+  const bool refusedByGuard =
+      !comm::ProjectMatchesDrive() || (throughCloud_.load() && g_DtuId.get().isEmpty());
   const comm::OpResult read = reader_->Read(monitor::ReadKind::Quiet, 0x1000, 32);
   if (refusedByGuard) {
     r.stop = true;

@@ -173,6 +173,7 @@ class ControlPanel : public PageExtension {
   bool jog_ = false;
   uint16_t f229_ = 0;
   std::atomic<uint16_t> scanF229_{0};
+  std::atomic<bool> throughCloud_{false};  // the scan reads through the cloud tunnel
   PanelStatus shown_;
   std::shared_ptr<std::atomic<bool>> alive_;
   monitor::ScanWorker scan_;
