@@ -74,6 +74,19 @@ std::vector<Row> Model100Rows() {
   rows.push_back(Row("panel: decelerate to stop brings it back").Press(Clicked("1814")).Shows({{"1876", "0.00"}}));
   rows.push_back(Row("panel: the scan stops").Press(Clicked("1844")).Shows({{"1844", {"扫 描", "Scan"}}}));
   rows.push_back(Row("panel: fault reset").Press(Clicked("1817")).Sends({Write("2000", "9")}));
+  rows.push_back(Row("panel: a held jog let go outside its button writes its end value")
+                     .After([](e2e::PageDriver& d) {
+                       const std::size_t mark = d.cloud().Mark();
+                       d.user().PressDown(QStringLiteral("1818"));
+                       d.cloud().WaitForLines(mark, 2);  // F200, the jog's start
+                       // Let go far away, over the Scan button: the held button still hears it.
+                       d.user().ReleaseAt(d.user().Control(QStringLiteral("1844")).center());
+                       const int port = d.launch().port;
+                       EXPECT_EQ(d.cloud().WaitForLines(mark, 3),
+                                 (std::vector<std::string>{Read("200").Line(port), Write("2000", "5").Line(port),
+                                                           Write("2000", "6").Line(port)}));
+                       EXPECT_EQ(d.user().Text(QStringLiteral("1844")), d.Pick({"扫 描", "Scan"}));
+                     }));
   rows.push_back(Row("panel: a start source of 2 refuses the run buttons")
                      .Drive({{0x0200, {2}}})
                      .Press(Clicked("1812"))
