@@ -3,9 +3,10 @@
 // the demo DTU's model-100 drive and one on a model-200 drive: the common
 // parameters read, refused out of range and written; the commands with
 // their command-source reads; the status monitor showing the frequency
-// climb while the drive runs and fall when it stops; the run-control
-// buttons' writes and texts; a drive whose start source refuses the run
-// buttons.
+// climb while the drive runs and fall when it stops; a held jog let go
+// outside its button; the start source set to 2 on the command-source page
+// refusing the run buttons; the run-control buttons' writes and texts; on
+// model 200 its volts, motor temperature and millisecond times.
 #include "e2e/support/PageRows.h"
 #include "pages/inverter/InverterPages.h"
 
@@ -15,6 +16,7 @@
 namespace {
 namespace panel_rows {
 
+using e2e::Chosen;
 using e2e::Clicked;
 using e2e::Codes;
 using e2e::Keys;
@@ -29,6 +31,7 @@ const Said kMonitoring{"状态监控", "Status monitoring"};
 const Said kSettings{"参数设置", "Parameter settings"};
 const PageAt kPanel{{kMonitoring, {"系统状态监控", "System status monitor"}}, {}, "CCPFormView"};
 const PageAt kRunControl{{kSettings, {"运行控制", "Run control"}}, {}, "CISCFormView"};
+const PageAt kCommandSource{{kSettings, {"命令源", "Command source"}}, {}, "CICSFormView"};
 
 const Said kSet{"参数设置成功！", "Set successfully!"};
 const Said kF200{"操作无效，请修改F200设置！", "The operation is not valid. Please modify the F200 settings!"};
@@ -87,8 +90,19 @@ std::vector<Row> Model100Rows() {
                                                            Write("2000", "6").Line(port)}));
                        EXPECT_EQ(d.user().Text(QStringLiteral("1844")), d.Pick({"扫 描", "Scan"}));
                      }));
+  // The start source set to 2 on the command-source page.
+  rows.push_back(Row("command source: upload")
+                     .On(kCommandSource)
+                     .Press(Clicked("1681"))
+                     .Says({"参数上载成功！", "Upload successfully!"})
+                     .Shows({{"1684", {"3:通讯命令", "3:Communication"}}}));
+  rows.push_back(Row("command source: the start source set to 2")
+                     .Enter({Chosen("1684", {"2:键盘+端子", "2:Keypad + terminal"})})
+                     .Press(Clicked("1682"))
+                     .Says({"参数下载成功！", "Download successfully!"})
+                     .DriveHolds({{0x0200, 2}}));
   rows.push_back(Row("panel: a start source of 2 refuses the run buttons")
-                     .Drive({{0x0200, {2}}})
+                     .On(kPanel)
                      .Press(Clicked("1812"))
                      .Says(kF200)
                      .Sends({Read("200")}));
@@ -167,5 +181,7 @@ TEST_F(ControlPanelEndToEnd, Model100InChinese) {
 TEST_F(ControlPanelEndToEnd, Model100InEnglish) {
   Run(panel_rows::DemoDrive(e2e::kEnglish), panel_rows::Model100Rows());
 }
+
+TEST_F(ControlPanelEndToEnd, Model200InChinese) { Run(panel_rows::Model200(e2e::kChinese), panel_rows::Model200Rows()); }
 
 TEST_F(ControlPanelEndToEnd, Model200InEnglish) { Run(panel_rows::Model200(e2e::kEnglish), panel_rows::Model200Rows()); }
