@@ -137,6 +137,22 @@ std::vector<Row> Model100Rows() {
                      .Press(Clicked("1362"))
                      .Says({"故障复位指令已发送！", "The Reset command has been sent!"})
                      .Sends({Write("2000", "9")}));
+  // The panel's values are the project's: saved, changed without saving,
+  // the project opened again from the recent files.
+  rows.push_back(Row("reopened project: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(Row("reopened project: a time changed without saving")
+                     .On(kPanel)
+                     .Enter({Typed("1822", "99")})
+                     .Press(Keys("Tab"))
+                     .Shows({{"1822", "99.0"}}));
+  rows.push_back(Row("reopened project: opened again from the recent files")
+                     .Enter({Keys("alt+p")})
+                     .Press(Keys("1"))
+                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
+                     .ClosesPages());
+  rows.push_back(Row("reopened project: the panel shows the saved values")
+                     .On(kPanel)
+                     .Shows({{"1820", "25.00"}, {"1821", "5.0"}, {"1822", "12.0"}, {"1824", "3.0"}, {"2556", "10"}}));
   return rows;
 }
 

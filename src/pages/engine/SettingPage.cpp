@@ -12,6 +12,7 @@
 #include "project/ProjectStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace pages {
@@ -111,9 +112,17 @@ const Access* SettingPage::AccessOf(const ValueSpec& v) const {
   return k < spec_.access.size() ? &spec_.access[k] : nullptr;
 }
 
+// The index of a value of the page's own table (past the end for any other).
+std::size_t SettingPage::LocalIndex(const ValueSpec& v) const {
+  const ValueSpec* first = spec_.values.data();
+  const ValueSpec* last = first + spec_.values.size();
+  if (std::less<const ValueSpec*>()(&v, first) || !std::less<const ValueSpec*>()(&v, last)) return states_.size();
+  return static_cast<std::size_t>(&v - first);
+}
+
 double SettingPage::Get(const ValueSpec& v) const {
   if (v.bind.local) {
-    const auto i = static_cast<std::size_t>(&v - spec_.values.data());
+    const std::size_t i = LocalIndex(v);
     return i < states_.size() ? states_[i].local : 0;
   }
   if (v.bind.access >= 0) {
@@ -125,7 +134,7 @@ double SettingPage::Get(const ValueSpec& v) const {
 
 void SettingPage::Set(const ValueSpec& v, double value) {
   if (v.bind.local) {
-    const auto i = static_cast<std::size_t>(&v - spec_.values.data());
+    const std::size_t i = LocalIndex(v);
     if (i < states_.size()) states_[i].local = value;
     return;
   }

@@ -195,6 +195,7 @@ class SettingPage {
   QString Pick(const Text2& t) const;
 
   const Access* AccessOf(const ValueSpec& v) const;
+  std::size_t LocalIndex(const ValueSpec& v) const;
   double Get(const ValueSpec& v) const;
   void Set(const ValueSpec& v, double value);
   QString Format(const ValueSpec& v, double value) const;
