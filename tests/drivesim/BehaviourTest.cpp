@@ -60,6 +60,38 @@ TEST(InverterBehaviour, StatusBlockFollowsRunState) {
   EXPECT_EQ(ReadMany(*d, 0x031F, 3), (std::vector<uint16_t>{512, 256, 128})) << "analog-input monitors";
 }
 
+TEST(InverterBehaviour, AJogRunsAtTheJogFrequency) {
+  auto d = Make(100);
+  ASSERT_EQ(Write(*d, 0x010D, 4000), 0);
+  ASSERT_EQ(Write(*d, 0x0118, 600), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 5), 0);
+  EXPECT_EQ(Read(*d, 0x1000), 600) << "F124 while jogging";
+  ASSERT_EQ(Write(*d, 0x2000, 6), 0);
+  EXPECT_EQ(Read(*d, 0x1000), 0);
+  ASSERT_EQ(Write(*d, 0x2000, 1), 0);
+  EXPECT_EQ(Read(*d, 0x1000), 4000) << "F113 when running";
+}
+
+TEST(InverterBehaviour, OutputWritesSetTheOutputTerminalsByTheModelsBits) {
+  const struct {
+    int model;
+    uint16_t do1, do2, rly;
+  } models[] = {{100, 0x1, 0x2, 0x4}, {104, 0x1, 0x2, 0x4}, {200, 0x2, 0x4, 0x1}};
+  for (const auto& m : models) {
+    SCOPED_TRACE(m.model);
+    auto d = Make(m.model);
+    for (uint16_t a : {0x2005, 0x2006, 0x2007}) ASSERT_EQ(Write(*d, a, 0), 0);
+    EXPECT_EQ(Read(*d, 0x100C) & 0x7, 0);
+    ASSERT_EQ(Write(*d, 0x2005, 1), 0);
+    EXPECT_EQ(Read(*d, 0x100C) & 0x7, m.do1);
+    ASSERT_EQ(Write(*d, 0x2007, 1), 0);
+    EXPECT_EQ(Read(*d, 0x100C) & 0x7, m.do1 | m.rly);
+    ASSERT_EQ(Write(*d, 0x2006, 1), 0);
+    ASSERT_EQ(Write(*d, 0x2005, 0), 0);
+    EXPECT_EQ(Read(*d, 0x100C) & 0x7, m.do2 | m.rly);
+  }
+}
+
 TEST(InverterBehaviour, FaultStopsTheDriveUntilReset) {
   auto d = Make(100);
   ASSERT_EQ(Write(*d, 0x2000, 1), 0);

@@ -69,6 +69,8 @@ const char* const kForms[] = {
     "IMWMCFormView",
     "CITACFormView",
     "CIFSFormView",
+    "CCPFormView",
+    "CISCFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the
@@ -132,7 +134,12 @@ const Ignored kIgnoredReads[] = {
     {"CIBPSDPFormView", 0x0602, 0x0602, pages::kAnyModel},  // F602
     {"CIBPSDPFormView", 0x0604, 0x0604, pages::kAnyModel},  // F604
     {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
+    {"CCPFormView", 0x0110, 0x0117, pages::kAnyModel},      // F116-F123
 };
+
+// Values with no field and no register: a text kept alone (the scan
+// period) and the words a page keeps for its lamps.
+bool FieldLess(const ValueSpec& v) { return v.bind.textOnly || v.bind.local; }
 bool IgnoredRead(const PageDescriptor& p, uint16_t model, uint16_t a) {
   for (const Ignored& i : kIgnoredReads) {
     if (std::string(p.formClass) == i.form && i.models.Has(model) && a >= i.first && a <= i.last) return true;
@@ -152,6 +159,13 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
     EXPECT_EQ(pages::FindPage(p->formClass), p);
     for (const ValueSpec& v : p->values) {
       SCOPED_TRACE(v.code);
+      if (FieldLess(v)) {
+        EXPECT_TRUE(v.hint.empty() || BothLanguages(v.hint));
+        if (v.kind == Kind::Edit) {
+          EXPECT_TRUE(BothLanguages(v.message));
+        }
+        continue;
+      }
       const project::FieldDef& d = project::Def(v.bind.field);
       // The field belongs to the page, or is a process-wide value the page
       // shares with others.
@@ -201,8 +215,11 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
         EXPECT_TRUE(BothLanguages(l.text)) << l.id;
       }
     }
-    EXPECT_EQ(p->uploads.size(), 1u);
-    EXPECT_EQ(p->downloads.size(), 1u);
+    // A page of values has one upload and one download; a command board
+    // (no values) has none.
+    const std::size_t transfers = p->values.empty() ? 0u : 1u;
+    EXPECT_EQ(p->uploads.size(), transfers);
+    EXPECT_EQ(p->downloads.size(), transfers);
   }
 }
 
@@ -241,6 +258,10 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       }
       // Registers read and written for this model.
       std::set<uint16_t> read, written;
+      if (p->uploads.empty() || p->downloads.empty()) {
+        EXPECT_TRUE(p->values.empty());
+        continue;
+      }
       for (const pages::Step& s : p->uploads[0].steps) {
         if (s.models.Has(model) && s.op == Op::Read)
           for (int k = 0; k < s.count; ++k) read.insert(static_cast<uint16_t>(s.address + k));
@@ -251,7 +272,7 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       }
       std::set<uint16_t> owned;
       for (const ValueSpec& v : p->values) {
-        if (!v.models.Has(model)) continue;
+        if (!v.models.Has(model) || FieldLess(v)) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);
         if (v.reg.width == 32) owned.insert(static_cast<uint16_t>(a + 1));  // the high word of a pair

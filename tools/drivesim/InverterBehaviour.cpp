@@ -48,6 +48,7 @@ class InverterBehaviour final : public Behaviour {
 
   void OnWrite(uint16_t address, uint16_t value) override {
     if (address == kInvControl) Control(value);
+    if (address >= kInvDo1 && address <= kInvDo1 + 2) SetOutputTerminal(address - kInvDo1, value != 0);
   }
 
   // A read of the status block moves the live values; a read of F800 polls
@@ -143,11 +144,25 @@ class InverterBehaviour final : public Behaviour {
     UpdateMonitors();
   }
 
+  // DO1, DO2 or RLY (0, 1, 2) into the output terminal word by the model's
+  // bits: the relay is bit 0 on model 200, with DO1 and DO2 above it. A
+  // terminal pattern, while one runs, shows over it.
+  void SetOutputTerminal(int output, bool on) {
+    static constexpr int kBits[] = {0, 1, 2};
+    static constexpr int kBits200[] = {1, 2, 0};
+    const int bit = regs_.Is200() ? kBits200[output] : kBits[output];
+    const uint16_t mask = static_cast<uint16_t>(1u << bit);
+    regs_[kOutputTerminals] = static_cast<uint16_t>(on ? regs_[kOutputTerminals] | mask : regs_[kOutputTerminals] & ~mask);
+  }
+
+  // The frequency the drive runs toward: the jog frequency while jogging.
+  uint16_t Target() const { return jog_ != 0 ? regs_[kInvJogFreq] : regs_[kInvTargetFreq]; }
+
   // With live values the output frequency keeps its value here and ramps
   // toward the target on the next reads (LiveStep).
   void UpdateMonitors() {
     const bool running = Running();
-    const uint16_t f = live_ ? regs_[kInvOutputFreq] : running ? regs_[kInvTargetFreq] : 0;
+    const uint16_t f = live_ ? regs_[kInvOutputFreq] : running ? Target() : 0;
     SetOutput(f, running);
   }
 
@@ -173,7 +188,7 @@ class InverterBehaviour final : public Behaviour {
     const uint32_t k = ++liveStep_;
     if (regs_.Is200()) return;
     const bool running = Running();
-    const int target = running ? regs_[kInvTargetFreq] : 0;
+    const int target = running ? Target() : 0;
     int f = regs_[kInvOutputFreq];
     // A third of the way, at least 2.50 Hz a step.
     const int step = std::max(250, std::abs(target - f) / 3);

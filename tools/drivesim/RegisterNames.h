@@ -51,11 +51,13 @@ inline constexpr uint16_t kStatusHomed = 1u << 12;
 
 // Inverter registers with behaviour.
 inline constexpr uint16_t kInvTargetFreq = 0x010D;   // F113
+inline constexpr uint16_t kInvJogFreq = 0x0118;      // F124
 inline constexpr uint16_t kInvDirection = 0x0202;    // F202
 inline constexpr uint16_t kInvIdentMethod = 0x0800;  // F800
 inline constexpr uint16_t kInvOutputFreq = 0x1000;   // first word of the status block
 inline constexpr uint16_t kInvRunState = 0x1005;
 inline constexpr uint16_t kInvControl = 0x2000;
+inline constexpr uint16_t kInvDo1 = 0x2005;  // DO1, DO2, RLY on (1) or off (0) at 0x2005-0x2007
 inline constexpr uint16_t kInvScopeControl = 0x2100;
 inline constexpr uint16_t kInvStreamOn = 0x2101;
 inline constexpr uint16_t kInvCaptureTime = 0x2102;   // capture: sample time, µs; 0x2107 trigger object, 0x2108 value, 0x2109 mode

@@ -101,6 +101,7 @@ constexpr Models Except(C... c) {
 struct PageEnv {
   uint16_t model = 0;
   std::array<uint16_t, 4> variables{};
+  bool broadcast = false;  // the plan ran in the project's broadcast mode
 };
 
 // What the control of a value is.
@@ -135,6 +136,7 @@ struct Binding {
   int8_t savedText = -1;
   int8_t access = -1;  // PageDescriptor::access index; -1: the field
   bool textOnly = false;  // the value is g_SavedPageTexts[savedText] alone
+  bool local = false;     // kept by the page model itself (lamp words, page flags); no field
 };
 
 // How a hand-made model reads and stores a value (its own members).
@@ -368,6 +370,13 @@ struct ValueSpec {
     v.bind.textOnly = true;
     return v;
   }
+  // A value the page model keeps itself (0 at opening): the words its lamps
+  // show, a flag of the page. Never read from nor written to a field.
+  constexpr ValueSpec Local() const {
+    ValueSpec v = *this;
+    v.bind.local = true;
+    return v;
+  }
   constexpr ValueSpec Normalized(Normalize n) const { ValueSpec v = *this; v.normalize = n; return v; }
   // Digit k of the register at `address` (hexadecimal; decimal for `decimalFor`).
   constexpr ValueSpec DigitAt(uint16_t address, int k, bool inWord, Models decimalFor = kNoModel) const {
@@ -566,6 +575,7 @@ struct Step {
   uint16_t word = 0;      // WriteWord: the word written
   VariableIs onlyWhile{};
   std::span<const LockText> lockTexts{};  // Locks: texts of this step's own, before the plan's and page's
+  int valueId = 0;        // CheckRanges: this value alone (written or not); 0: the written values
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
   constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
@@ -607,6 +617,13 @@ constexpr Step RefuseIf(bool (*refuses)(const PageEnv&), Text2 message) {
   s.text = message;
   return s;
 }
+// Op::CheckRanges of the value of control `id` alone: in range, then stored.
+constexpr Step CheckRangeOf(int id) {
+  Step s;
+  s.op = Op::CheckRanges;
+  s.valueId = id;
+  return s;
+}
 // The constant `word` into `address`.
 constexpr Step WriteWord(Io io, uint16_t address, uint16_t word, Fail fail = Fail::Silent) {
   Step s;
@@ -644,6 +661,9 @@ struct Plan {
   int dialog = 0;
   int then = 0;
   bool chained = false;  // started only by another plan's dialog: no button of its own
+  // The models whose page has the button (commands); a button may have one
+  // plan per model set (the first that holds the model is the button's).
+  Models models = kAnyModel;
 };
 
 // A press-and-hold button (a jog button): `press` runs when it goes down,
@@ -690,6 +710,9 @@ struct PageHooks {
   // Told how each plan ended (UI thread, after the commit): a page sets
   // the values its lamps show, for instance.
   void (*ended)(SettingPage& page, int button, Ending ending) = nullptr;
+  // A page check before the range part of a validation pass (after the
+  // empty edits were refilled): false refuses the pass (the check said why).
+  bool (*beforeRanges)(SettingPage& page) = nullptr;
 };
 
 // A button that opens (or brings up) the page of a project-tree kind
@@ -710,6 +733,7 @@ struct LampSpec {
   int16_t onRow = -1, offRow = -1;
   Models models = kAnyModel;
   uint32_t onColor = 0x00FF00, offColor = 0xFF8000;
+  Text2 text{};  // the caption where the lamp has no rows (onRow and offRow -1)
 };
 
 // --- layout ---
@@ -870,6 +894,10 @@ struct PageDescriptor {
   // The list value whose stored value chooses the view (value n: view
   // n + 1); 0: the view changes only by SetView (the view selectors).
   int viewBy = 0;
+  // The order in which a validation pass checks the ranges (control ids;
+  // values not listed follow in field order); empty: field order. Empty
+  // edits are refilled in field order either way.
+  std::span<const int> rangeOrder{};
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

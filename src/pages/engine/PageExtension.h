@@ -43,6 +43,11 @@ class PageExtension {
   virtual bool MayRun(int button) { return true; }
   // How a plan ended, after its commit.
   virtual void Ended(int button, Ending ending) {}
+  // How a hold button's press or release plan ended, after its commit
+  // (told besides Ended).
+  virtual void HoldEnded(int button, bool release, Ending ending) {}
+  // A validation pass on focus loss ended (`accepted`: every edit taken).
+  virtual void Validated(bool accepted) {}
   // The page goes: the extension's close work (a running poll stopped, a
   // state put back). Called once, before the page model goes.
   virtual void Close() {}

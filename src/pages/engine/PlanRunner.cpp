@@ -20,6 +20,9 @@ constexpr Text2 kEnabled{
     "parameter entry into force, please stop and download!"};
 constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 constexpr uint16_t kRunStateRegister = 0x1005;
+// A broadcast without a serial protocol, and one whose sends all failed.
+constexpr Text2 kNoSerialLink{"未连接串口！", "Not connected to serial port!"};
+constexpr Text2 kSerialFailed{"操作串口失败！", "Serial port operation failed!"};
 
 void Say(const Text2& t) {
   msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
@@ -27,7 +30,10 @@ void Say(const Text2& t) {
 
 class Runner {
  public:
-  explicit Runner(const PlanInput& in) : in_(in), ops_(*in.link) { result_.env = in.env; }
+  explicit Runner(const PlanInput& in) : in_(in), ops_(*in.link) {
+    result_.env = in.env;
+    result_.env.broadcast = in.broadcastMode;
+  }
 
   PlanResult Run() {
     for (const Step& step : in_.steps) {
@@ -131,6 +137,11 @@ class Runner {
     int code = 0;
     if (step.io == Io::Broadcast && in_.broadcastMode) {
       code = in_.broadcast ? in_.broadcast(step.address, step.word) : SerialBroadcastWrite(hi, lo, vh, vl);
+      // A sent broadcast says nothing; one that never left says why, so
+      // that a stop that was not sent does not look sent.
+      if (code == rc::kOk) return true;
+      Say(code == rc::kFailed ? kNoSerialLink : kSerialFailed);
+      return End(Ending::OtherFailure);
     } else if (step.io == Io::Quiet) {
       code = ops_.WriteRegisterQuiet(hi, lo, vh, vl).code;
     } else if (step.io == Io::Servo) {

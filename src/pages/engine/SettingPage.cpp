@@ -12,6 +12,7 @@
 #include "project/ProjectStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace pages {
@@ -111,7 +112,19 @@ const Access* SettingPage::AccessOf(const ValueSpec& v) const {
   return k < spec_.access.size() ? &spec_.access[k] : nullptr;
 }
 
+// The index of a value of the page's own table (past the end for any other).
+std::size_t SettingPage::LocalIndex(const ValueSpec& v) const {
+  const ValueSpec* first = spec_.values.data();
+  const ValueSpec* last = first + spec_.values.size();
+  if (std::less<const ValueSpec*>()(&v, first) || !std::less<const ValueSpec*>()(&v, last)) return states_.size();
+  return static_cast<std::size_t>(&v - first);
+}
+
 double SettingPage::Get(const ValueSpec& v) const {
+  if (v.bind.local) {
+    const std::size_t i = LocalIndex(v);
+    return i < states_.size() ? states_[i].local : 0;
+  }
   if (v.bind.access >= 0) {
     const Access* a = AccessOf(v);
     return a && a->get ? a->get() : 0;
@@ -120,6 +133,11 @@ double SettingPage::Get(const ValueSpec& v) const {
 }
 
 void SettingPage::Set(const ValueSpec& v, double value) {
+  if (v.bind.local) {
+    const std::size_t i = LocalIndex(v);
+    if (i < states_.size()) states_[i].local = value;
+    return;
+  }
   if (v.bind.access >= 0) {
     if (const Access* a = AccessOf(v); a && a->set) a->set(value);
     return;
@@ -318,7 +336,10 @@ std::optional<bool> SettingPage::LampOn(int id) const {
 QString SettingPage::Text(int id) const {
   const int i = IndexOf(id);
   if (i >= 0) return states_[static_cast<std::size_t>(i)].text;
-  if (const LampSpec* lamp = LampOf(id)) return captions_.value(*LampOn(id) ? lamp->onRow : lamp->offRow);
+  if (const LampSpec* lamp = LampOf(id)) {
+    const int row = *LampOn(id) ? lamp->onRow : lamp->offRow;
+    return row < 0 && lamp->onRow < 0 && lamp->offRow < 0 ? Pick(lamp->text) : captions_.value(row);
+  }
   const LabelSpec* l = LabelOf(id);
   if (l == nullptr) return {};
   return l->row >= 0 ? captions_.value(l->row) : Pick(l->text);
@@ -423,7 +444,11 @@ Pass SettingPage::ValidatePass(bool planCheck) {
     SyncSavedTexts();
     return Pass::Refilled;
   }
-  for (std::size_t i = 0; i < spec_.values.size(); ++i) {
+  if (spec_.hooks != nullptr && spec_.hooks->beforeRanges != nullptr && !spec_.hooks->beforeRanges(*this)) {
+    SyncSavedTexts();
+    return Pass::Refused;
+  }
+  for (std::size_t i : RangeOrder()) {
     const ValueSpec& v = spec_.values[i];
     if (!Checked(v)) continue;
     State& s = states_[i];
@@ -445,11 +470,27 @@ Pass SettingPage::ValidatePass(bool planCheck) {
   return Pass::Accepted;
 }
 
+std::vector<std::size_t> SettingPage::RangeOrder() const {
+  std::vector<std::size_t> order;
+  std::vector<bool> listed(spec_.values.size(), false);
+  for (int id : spec_.rangeOrder) {
+    const int i = IndexOf(id);
+    if (i < 0 || listed[static_cast<std::size_t>(i)]) continue;
+    listed[static_cast<std::size_t>(i)] = true;
+    order.push_back(static_cast<std::size_t>(i));
+  }
+  for (std::size_t i = 0; i < spec_.values.size(); ++i) {
+    if (!listed[i]) order.push_back(i);
+  }
+  return order;
+}
+
 std::optional<Pass> SettingPage::FocusLost() {
   if (!spec_.commitsOnEdit || !guard_ || busy_.load()) return std::nullopt;
   guard_ = false;
   const Pass p = ValidatePass();
   guard_ = true;
+  if (extension_ != nullptr) extension_->Validated(p == Pass::Accepted);
   return p;
 }
 
@@ -514,7 +555,7 @@ PlanRun SettingPage::BeginDownload(const LockFacts& facts, int button) {
 
 PlanRun SettingPage::BeginCommand(const LockFacts& facts, int button) {
   for (const Plan& p : spec_.commands) {
-    if (p.button == button) return Begin(p, p.done, facts);
+    if (p.button == button && p.models.Has(model_)) return Begin(p, p.done, facts);
   }
   return Unplanned(button);
 }
@@ -539,7 +580,9 @@ PlanRun SettingPage::BeginHold(const LockFacts& facts, int button, bool release)
   plan.button = h->button;
   plan.steps = release ? h->release : h->press;
   plan.lockTexts = h->lockTexts;
-  return Begin(plan, {}, facts, true, release);
+  PlanRun run = Begin(plan, {}, facts, true, release);
+  run.release = release;
+  return run;
 }
 
 PlanRun SettingPage::BeginPrepare(const LockFacts& facts) {
@@ -625,7 +668,10 @@ Outcome SettingPage::Finish(PlanRun& run) {
   }
   ending_ = run.result.ending;
   if (spec_.hooks != nullptr && spec_.hooks->ended != nullptr) spec_.hooks->ended(*this, run.button, ending_);
-  if (extension_ != nullptr) extension_->Ended(run.button, ending_);
+  if (extension_ != nullptr) {
+    extension_->Ended(run.button, ending_);
+    if (run.hold) extension_->HoldEnded(run.button, run.release, ending_);
+  }
   return outcome;
 }
 
@@ -733,7 +779,12 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
     case Op::CheckRanges: {
       // Values not shown are not checked: they are written as stored.
       std::vector<double> values;
-      for (std::size_t i : written) {
+      std::vector<std::size_t> one;
+      if (step.valueId != 0) {
+        if (const int k = IndexOf(step.valueId); k >= 0) one.push_back(static_cast<std::size_t>(k));
+      }
+      const std::vector<std::size_t>& checked = step.valueId != 0 ? one : written;
+      for (std::size_t i : checked) {
         const ValueSpec& v = spec_.values[i];
         if (!Checked(v)) continue;
         const std::optional<double> value = ParseEdit(v, states_[i].text);
@@ -746,7 +797,7 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
         values.push_back(*value);
       }
       std::size_t k = 0;
-      for (std::size_t i : written) {
+      for (std::size_t i : checked) {
         const ValueSpec& v = spec_.values[i];
         if (!Checked(v)) continue;
         Set(v, values[k++]);

@@ -48,6 +48,7 @@ struct PlanRun {
   // A hold's press or release: it leaves busy() as it is (the page stays
   // live while a button is held) and the extension cannot refuse a release.
   bool hold = false;
+  bool release = false;  // a hold's release plan
 };
 
 // Result of one validation pass.
@@ -157,6 +158,9 @@ class SettingPage {
   // The page's extension, asked before each plan and told its ending
   // (nullptr: none). The host keeps it alive while it is set.
   void SetExtension(PageExtension* extension) { extension_ = extension; }
+  PageExtension* extension() const { return extension_; }
+  // The register link the page's plans use (nullptr: the process's active one).
+  comm::IRegisterLink* link() const { return link_; }
 
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
@@ -176,6 +180,7 @@ class SettingPage {
     int selection = -1;
     double copy = 0;   // last-seen value
     QString textCopy;  // last accepted text of a saved-text edit
+    double local = 0;  // a value the page keeps itself (Binding::local)
   };
   int IndexOf(int id) const;  // active value with the id, -1 none
   int ViewOfValue() const;    // the view PageDescriptor::viewBy's value chooses
@@ -191,6 +196,7 @@ class SettingPage {
   QString Pick(const Text2& t) const;
 
   const Access* AccessOf(const ValueSpec& v) const;
+  std::size_t LocalIndex(const ValueSpec& v) const;
   double Get(const ValueSpec& v) const;
   void Set(const ValueSpec& v, double value);
   QString Format(const ValueSpec& v, double value) const;
@@ -206,6 +212,8 @@ class SettingPage {
   void MarkChanges();
   // `planCheck`: run by a plan's step (its range messages are the download's).
   Pass ValidatePass(bool planCheck = false);
+  // Value indices in the order a pass checks their ranges.
+  std::vector<std::size_t> RangeOrder() const;
 
   PlanRun Begin(const Plan& plan, Text2 done, const LockFacts& facts, bool hold = false, bool release = false);
   PlanRun Unplanned(int button);

@@ -21,6 +21,8 @@ const PageDescriptor* const kAllPages[] = {
     &inverter::kFrequencySourcePage,
     &inverter::kFieldWeakeningPage,
     &inverter::kTorqueInputPage,
+    &inverter::kControlPanelPage,
+    &inverter::kRunControlPage,
 };
 
 }  // namespace

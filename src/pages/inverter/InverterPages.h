@@ -31,6 +31,8 @@ extern const PageDescriptor kCommandSourcePage;     // CICSFormView
 extern const PageDescriptor kFrequencySourcePage;   // CIFSFormView
 extern const PageDescriptor kFieldWeakeningPage;    // IMWMCFormView
 extern const PageDescriptor kTorqueInputPage;       // CITACFormView
+extern const PageDescriptor kControlPanelPage;      // CCPFormView
+extern const PageDescriptor kRunControlPage;        // CISCFormView
 
 // Every inverter page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();

@@ -207,7 +207,8 @@ QStringList PageDriver::LayoutFaults(const std::string& form) {
       faults << QStringLiteral("%1 (control %2) is not on the row of its caption").arg(code).arg(v.id);
     ++shownValues;
   }
-  if (shownValues == 0) faults << QStringLiteral("no value of the page is shown");
+  // A command board (no values) shows only its buttons.
+  if (shownValues == 0 && !spec->values.empty()) faults << QStringLiteral("no value of the page is shown");
   return faults;
 }
 

@@ -200,6 +200,19 @@ void User::Click(const QString& name) {
   Pointer(Control(name).center(), 1);
 }
 
+void User::PressDown(const QString& name) {
+  Did(QStringLiteral("press and hold ") + name);
+  const QPoint at = Control(name).center();
+  Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("mousedown"),
+       QStringLiteral("1")});
+}
+
+void User::ReleaseAt(const QPoint& at) {
+  Did(QStringLiteral("let go at %1,%2").arg(at.x()).arg(at.y()));
+  Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("mouseup"),
+       QStringLiteral("1")});
+}
+
 void User::ClickAt(const QString& name, const QPoint& at) {
   Did(QStringLiteral("click %1 at %2,%3").arg(name).arg(at.x()).arg(at.y()));
   Pointer(Control(name).topLeft() + at, 1);

@@ -102,6 +102,10 @@ class User {
   // e.g. the main window to the whole screen; waits until it has that place.
   void PlaceWindow(const QString& name, const QRect& place);
   void Click(const QString& name);
+  // The left button pressed on the control and held; let go at `at`
+  // (screen coordinates), wherever that is.
+  void PressDown(const QString& name);
+  void ReleaseAt(const QPoint& at);
   // A click at a point of a control, `at` from its top left corner (a
   // scroll bar's arrow).
   void ClickAt(const QString& name, const QPoint& at);

@@ -516,7 +516,7 @@ void SettingForm::BuildViewControls() {
     viewControlOrder_.emplace_back(id, w);
   };
   for (const pages::Plan& plan : spec.commands) {
-    if (plan.chained) continue;
+    if (plan.chained || !plan.models.Has(model)) continue;
     const pages::ButtonArt* art = nullptr;
     for (const pages::ButtonArt& a : plan.art) {
       if (art == nullptr && a.models.Has(model)) art = &a;
@@ -600,6 +600,11 @@ void SettingForm::RefreshExtension() {
   if (!extension_) return;
   for (const auto& [id, b] : extensionButtons_) b->setEnabled(extension_->ButtonEnabled(id));
   for (const auto& [id, label] : extensionTexts_) label->setText(extension_->StatusText(id));
+  // A button's caption may follow the extension's state (Scan / Stop).
+  for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
+    const auto it = extensionButtons_.find(eb.id);
+    if (it != extensionButtons_.end() && it->second->text() != Pick(eb.caption)) it->second->setText(Pick(eb.caption));
+  }
 }
 
 bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {

@@ -1,0 +1,236 @@
+// The control panel's status monitor, each against a baseline in the same
+// run:
+// - one status refresh (the 32-register read from 0x1000 and its decoding)
+//   of the demo model-100 drive through the cloud stand-in on one
+//   kept-alive connection, against the same refresh with a fresh connection
+//   per read (target: kept-alive at least 3x faster);
+// - Scan to the first refresh shown and Stop to the end of the scan on
+//   loopback (target: each under 100 ms), against the bare refresh;
+// - a posted event's round trip through the UI thread while the panel's
+//   refresh waits on a cloud that takes 2 s per request (target: the worst
+//   round trip under 50 ms), against the same round trip idle; the counter
+//   `release_ms` is how long a jog release waits behind such a refresh on
+//   the shared link.
+
+#include "BenchRatio.h"
+#include "cloudsim/CloudServer.h"
+#include "cloudsim/Service.h"
+#include "comm/CloudTunnel.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
+#include "comm/RegisterOps.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "drivesim/Drive.h"
+#include "monitor/core/RegisterReader.h"
+#include "pages/engine/HoldPlans.h"
+#include "pages/engine/SettingPage.h"
+#include "pages/inverter/ControlPanel.h"
+#include "pages/inverter/InverterPages.h"
+#include "project/ProjectNames.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kQx71Port = 1;  // the demo DTU's model-100 drive
+
+void UseDemoDrive() {
+  runtime::ResetRuntimeState();
+  g_ProductLine = 1;
+  g_DeviceModelCode = 100;
+  g_ConnectedModelCode = 100;
+  g_DriveConnected = 1;
+  g_LoggedIn = 1;
+  g_ProtocolMode = 1;
+  g_BaudRate = 9600;
+  g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
+  g_DtuPortId.set(QString::number(kQx71Port));
+  g_SavedPageTexts[104] = QStringLiteral("5");
+}
+
+struct Cloud {
+  std::unique_ptr<cloudsim::CloudServer> server;
+  std::unique_ptr<comm::CloudTunnel> tunnel;
+  std::string error;
+
+  explicit Cloud(bool keepAlive, std::vector<cloudsim::Fault> faults = {}) {
+    cloudsim::ServerOptions o;
+    o.demo = true;
+    o.faults = std::move(faults);
+    server = std::make_unique<cloudsim::CloudServer>(o);
+    if (!server->Start(0, &error)) return;
+    tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server->url()));
+    tunnel->SetKeepAlive(keepAlive);
+    tunnel->SetTimeouts(30000, 60000);
+  }
+  ~Cloud() {
+    if (server) server->Stop();
+  }
+};
+
+bool ServeUntil(const std::function<bool()>& done) {
+  QDeadlineTimer bound(60000);
+  while (!done()) {
+    if (bound.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// --- one refresh ---
+
+bool OneRefresh(monitor::IRegisterReader& reader) {
+  const comm::OpResult r = reader.Read(monitor::ReadKind::Quiet, 0x1000, 32);
+  if (!r.ok()) return false;
+  std::vector<uint16_t> words;
+  for (std::size_t k = 0; k < 32; ++k) words.push_back(r.Value(k));
+  benchmark::DoNotOptimize(pages::inverter::DecodePanelStatus(words, 100, 0));
+  return true;
+}
+
+void Refresh(benchmark::State& state, bool keepAlive) {
+  Cloud cloud(keepAlive);
+  if (!cloud.tunnel) {
+    state.SkipWithError(cloud.error.c_str());
+    return;
+  }
+  UseDemoDrive();
+  comm::RegisterOps ops(*cloud.tunnel);
+  monitor::OpsRegisterReader reader(ops);
+  for (auto _ : state) {
+    if (!OneRefresh(reader)) {
+      state.SkipWithError("a refresh failed");
+      break;
+    }
+  }
+}
+
+void BM_PanelRefreshKeepAlive(benchmark::State& s) { Refresh(s, true); }
+void BM_PanelRefreshNewConnection(benchmark::State& s) { Refresh(s, false); }
+
+// --- Scan to the first refresh shown, Stop to the end ---
+
+void BM_PanelScanStartAndStop(benchmark::State& state) {
+  Cloud cloud(true);
+  if (!cloud.tunnel) {
+    state.SkipWithError(cloud.error.c_str());
+    return;
+  }
+  UseDemoDrive();
+  pages::SettingPage page(pages::inverter::kControlPanelPage, 100, cloud.tunnel.get());
+  page.Open();
+  pages::inverter::ControlPanel panel(page);
+  page.SetExtension(&panel);
+  int shown = 0;
+  panel.SetHost([&] { ++shown; }, {});
+  double worstStart = 0, worstStop = 0;
+  QElapsedTimer clock;
+  for (auto _ : state) {
+    clock.restart();
+    const int before = shown;
+    if (panel.Scan(runtime::TakeInterlocks()) != pages::inverter::ControlPanel::ScanOutcome::Started ||
+        !ServeUntil([&] { return shown >= before + 2 && !panel.StatusText(1876).isEmpty(); })) {
+      state.SkipWithError("no refresh shown");
+      break;
+    }
+    worstStart = std::max(worstStart, clock.nsecsElapsed() / 1e6);
+    clock.restart();
+    panel.Scan(runtime::TakeInterlocks());
+    worstStop = std::max(worstStop, clock.nsecsElapsed() / 1e6);
+  }
+  panel.Close();
+  state.counters["worst_start_ms"] = worstStart;
+  state.counters["worst_stop_ms"] = worstStop;
+}
+
+void BM_PanelBareRefresh(benchmark::State& s) { Refresh(s, true); }
+
+// --- the UI thread while a refresh waits on a slow cloud ---
+
+void EventRoundTrip(QElapsedTimer& clock, double& worst) {
+  bool served = false;
+  clock.restart();
+  QTimer::singleShot(0, [&] { served = true; });
+  while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+}
+
+void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
+  cloudsim::Fault slow;
+  slow.kind = cloudsim::FaultKind::Slow;
+  slow.ms = 2000;
+  slow.path = "orvan/scanPort";
+  Cloud cloud(true, {slow});
+  if (!cloud.tunnel) {
+    state.SkipWithError(cloud.error.c_str());
+    return;
+  }
+  UseDemoDrive();
+  pages::SettingPage page(pages::inverter::kControlPanelPage, 100, cloud.tunnel.get());
+  page.Open();
+  pages::inverter::ControlPanel panel(page);
+  page.SetExtension(&panel);
+  if (panel.Scan(runtime::TakeInterlocks()) != pages::inverter::ControlPanel::ScanOutcome::Started) {
+    state.SkipWithError("the scan did not start");
+    return;
+  }
+  QElapsedTimer clock;
+  double worst = 0;
+  for (auto _ : state) EventRoundTrip(clock, worst);
+  // A jog release behind the slow refresh on the shared link: the press
+  // first (its reads and write wait their turn), then the release timed.
+  if (auto drive = cloud.server->relay().DriveOf({cloudsim::kDemoDtu, kQx71Port, 100})) drive->SetRegister(0x0200, 3);
+  double releaseMs = 0;
+  int pressed = 0, released = 0;
+  pages::PageHolds holds(page, [&](const pages::PageHolds::Told& t) { ++(t.release ? released : pressed); });
+  if (holds.Press(pages::inverter::kCpForwardJog, runtime::TakeInterlocks()) && ServeUntil([&] { return pressed > 0; })) {
+    QElapsedTimer r;
+    r.start();
+    holds.Release(hold::LetGo::ButtonUp);
+    if (ServeUntil([&] { return released > 0; })) releaseMs = r.nsecsElapsed() / 1e6;
+  }
+  panel.Close();
+  state.counters["worst_ms"] = worst;
+  state.counters["release_ms"] = releaseMs;
+}
+
+void BM_UiEventIdlePanel(benchmark::State& state) {
+  QElapsedTimer clock;
+  double worst = 0;
+  for (auto _ : state) EventRoundTrip(clock, worst);
+  state.counters["worst_ms"] = worst;
+}
+
+#define PANEL_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)
+PANEL_BENCH(BM_PanelRefreshKeepAlive);
+PANEL_BENCH(BM_PanelRefreshNewConnection);
+PANEL_BENCH(BM_PanelScanStartAndStop);
+PANEL_BENCH(BM_PanelBareRefresh);
+BENCHMARK(BM_UiEventDuringSlowPanelRefresh)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_UiEventIdlePanel)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QCoreApplication app(argc, argv);
+  g_LanguageType = 0;
+  drivesim::UseBuiltInDefaults();
+  return benchratio::RunPairs(
+      argc, argv,
+      {{"BM_PanelRefreshKeepAlive", "BM_PanelRefreshNewConnection",
+        "control panel status refresh (32 registers), kept-alive vs fresh connections"},
+       {"BM_PanelScanStartAndStop", "BM_PanelBareRefresh",
+        "Scan to the first refresh shown and Stop, vs the bare refresh (counters: worst start and stop)"},
+       {"BM_UiEventDuringSlowPanelRefresh", "BM_UiEventIdlePanel",
+        "UI event round trip while the panel's refresh waits on a 2 s cloud vs idle (counter: release_ms)"}});
+}
