@@ -19,10 +19,14 @@ using pages::PageDescriptor;
 using pages::ValueSpec;
 
 const std::vector<uint16_t> kInverterModels = {100, 101, 102, 103, 104, 105, 106, 107, 200};
+const std::vector<uint16_t> kServoModels = {0, 1, 2};
 
 // The register of a function code as the pages compute it, written out
 // here: "F" + group (0-9, A-F) + two decimal digits.
 uint16_t FunctionCodeRegister(const std::string& code) {
+  // Servo codes: "So-nn" is 800 + nn, "Po" and "PL" with a number that number.
+  if (code.rfind("So-", 0) == 0) return static_cast<uint16_t>(800 + std::stoi(code.substr(3)));
+  if (code.rfind("Po", 0) == 0 || code.rfind("PL", 0) == 0) return static_cast<uint16_t>(std::stoi(code.substr(2)));
   const char g = code.at(1);
   const int group = g >= 'A' ? g - 'A' + 10 : g - '0';
   return static_cast<uint16_t>(group << 8 | std::stoi(code.substr(2)));
@@ -66,6 +70,11 @@ const char* const kForms[] = {
     "CIMSFormView",
     "CICSFormView",
     "CIFSFormView",
+};
+// The servo fault-and-protection tabs.
+const char* const kServoFaultForms[] = {
+    "CSMSPTFormView",   "CSMSPTSMFormView", "CSMSPTSPFormView",
+    "CSMSPTLPFormView", "CSMSPTRBFormView", "CSMSPTBOFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the
@@ -131,8 +140,10 @@ bool IgnoredRead(const PageDescriptor& p, uint16_t model, uint16_t a) {
 TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
   std::set<std::string> forms;
   for (const PageDescriptor* p : pages::AllPages()) forms.insert(p->formClass);
-  EXPECT_EQ(forms, std::set<std::string>(std::begin(kForms), std::end(kForms)));
-  ASSERT_EQ(pages::AllPages().size(), std::size(kForms));
+  std::set<std::string> listed(std::begin(kForms), std::end(kForms));
+  listed.insert(std::begin(kServoFaultForms), std::end(kServoFaultForms));
+  EXPECT_EQ(forms, listed);
+  ASSERT_EQ(pages::AllPages().size(), listed.size());
   for (const PageDescriptor* p : pages::AllPages()) {
     SCOPED_TRACE(p->formClass);
     EXPECT_EQ(pages::FindPage(p->formClass), p);
@@ -193,8 +204,10 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
 }
 
 TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
+  std::vector<uint16_t> models = kInverterModels;
+  models.insert(models.end(), kServoModels.begin(), kServoModels.end());
   for (const PageDescriptor* p : pages::AllPages()) {
-    for (uint16_t model : kInverterModels) {
+    for (uint16_t model : models) {
       if (!p->models.Has(model)) continue;
       SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
       // A control shows one value in each view of the page.
@@ -229,6 +242,7 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         if (!v.models.Has(model)) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);
+        if (v.reg.width == 32) owned.insert(static_cast<uint16_t>(a + 1));  // a pair's high word
         EXPECT_EQ(read.count(a), NeverRead(*p, v.id) ? 0u : 1u) << v.code << " " << v.id << " uploaded";
         const bool shown = !v.hidden && v.shownFor.Has(model);
         // What the page shows and lets the user change is what it writes;
@@ -482,8 +496,10 @@ TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
 
 TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
   g_DriveRatedPower = 30.0;  // a drive that offers every terminal
+  std::vector<uint16_t> models = kInverterModels;
+  models.insert(models.end(), kServoModels.begin(), kServoModels.end());
   for (const PageDescriptor* p : pages::AllPages()) {
-    for (uint16_t model : kInverterModels) {
+    for (uint16_t model : models) {
       if (!p->models.Has(model)) continue;
       NewProject(model);
       auto page = Open(p->formClass);

@@ -345,7 +345,7 @@ QString SettingPage::Hint(int id) const {
   QString hint = Pick(v.hint);
   for (const HintSpec& h : v.hints) {
     if (!h.models.Has(model_) || !Holds(h.when)) continue;
-    hint = (h.row >= 0 ? captions_.value(h.row) : QString()) + Pick(h.text);
+    hint = Pick(h.before) + (h.row >= 0 ? captions_.value(h.row) : QString()) + Pick(h.text);
     break;
   }
   return FillBounds(v, hint, BoundValue(v.low), BoundValue(v.high));

@@ -6,6 +6,12 @@ namespace {
 
 // One entry per page; a page joins the program by being listed here.
 const PageDescriptor* const kServoPages[] = {
+    &kServoMotorOverloadPage,
+    &kServoStopModePage,
+    &kServoOvertravelPage,
+    &kServoPhaseLossPage,
+    &kServoBrakingResistorPage,
+    &kServoBrakePage,
     nullptr,
 };
 

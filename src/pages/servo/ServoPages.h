@@ -7,6 +7,14 @@
 
 namespace pages::servo {
 
+// Fault and protection tabs.
+extern const PageDescriptor kServoMotorOverloadPage;     // CSMSPTFormView
+extern const PageDescriptor kServoStopModePage;          // CSMSPTSMFormView
+extern const PageDescriptor kServoOvertravelPage;        // CSMSPTSPFormView
+extern const PageDescriptor kServoPhaseLossPage;         // CSMSPTLPFormView
+extern const PageDescriptor kServoBrakingResistorPage;   // CSMSPTRBFormView
+extern const PageDescriptor kServoBrakePage;             // CSMSPTBOFormView
+
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();
 
