@@ -75,6 +75,7 @@ const char* const kForms[] = {
 const char* const kServoFaultForms[] = {
     "CSMSPTFormView",   "CSMSPTSMFormView", "CSMSPTSPFormView",
     "CSMSPTLPFormView", "CSMSPTRBFormView", "CSMSPTBOFormView",
+    "CSGAFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the
@@ -92,6 +93,8 @@ const WrittenHidden kWrittenHidden[] = {
     {"CIIOSetDIFormView", {1552, 1553, 1623, 1541, 2277, 2278, 2279, 2280}},
     // DO2, RLYA, RLYB.
     {"CIIOSetDOFormView", {1625, 2282, 2283}},
+    // The gain page's Po107 and Po108 on model 2.
+    {"CSGAFormView", {2134, 2135}},
 };
 bool IsWrittenHidden(const PageDescriptor& p, int id) {
   for (const WrittenHidden& w : kWrittenHidden) {
@@ -129,6 +132,7 @@ const Ignored kIgnoredReads[] = {
     {"CIBPSDPFormView", 0x0602, 0x0602, pages::kAnyModel},  // F602
     {"CIBPSDPFormView", 0x0604, 0x0604, pages::kAnyModel},  // F604
     {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
+    {"CSGAFormView", 0x000B, 0x000C, pages::kAnyModel},     // between Po010 and Po013
 };
 bool IgnoredRead(const PageDescriptor& p, uint16_t model, uint16_t a) {
   for (const Ignored& i : kIgnoredReads) {
@@ -199,7 +203,7 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
       }
     }
     EXPECT_EQ(p->uploads.size(), 1u);
-    EXPECT_EQ(p->downloads.size(), 1u);
+    EXPECT_GE(p->downloads.size(), 1u);
   }
 }
 
@@ -233,9 +237,11 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         if (s.models.Has(model) && s.op == Op::Read)
           for (int k = 0; k < s.count; ++k) read.insert(static_cast<uint16_t>(s.address + k));
       }
-      for (const pages::Step& s : p->downloads[0].steps) {
-        if (s.models.Has(model) && s.op == Op::Write)
-          for (int k = 0; k < s.count; ++k) written.insert(static_cast<uint16_t>(s.address + k));
+      for (const pages::Plan& plan : p->downloads) {
+        for (const pages::Step& s : plan.steps) {
+          if (s.models.Has(model) && s.op == Op::Write)
+            for (int k = 0; k < s.count; ++k) written.insert(static_cast<uint16_t>(s.address + k));
+        }
       }
       std::set<uint16_t> owned;
       for (const ValueSpec& v : p->values) {

@@ -12,6 +12,7 @@ const PageDescriptor* const kServoPages[] = {
     &kServoPhaseLossPage,
     &kServoBrakingResistorPage,
     &kServoBrakePage,
+    &kServoGainPage,
     nullptr,
 };
 

@@ -15,6 +15,8 @@ extern const PageDescriptor kServoPhaseLossPage;         // CSMSPTLPFormView
 extern const PageDescriptor kServoBrakingResistorPage;   // CSMSPTRBFormView
 extern const PageDescriptor kServoBrakePage;             // CSMSPTBOFormView
 
+extern const PageDescriptor kServoGainPage;  // CSGAFormView
+
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();
 
