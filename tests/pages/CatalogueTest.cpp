@@ -24,9 +24,10 @@ const std::vector<uint16_t> kServoModels = {0, 1, 2};
 // The register of a function code as the pages compute it, written out
 // here: "F" + group (0-9, A-F) + two decimal digits.
 uint16_t FunctionCodeRegister(const std::string& code) {
-  // Servo codes: "So-nn" is 800 + nn, "Po" and "PL" with a number that number.
+  // Servo codes: "So-nn" is 800 + nn, "PLnnn" 1000 + nnn, "Po" with a number that number.
   if (code.rfind("So-", 0) == 0) return static_cast<uint16_t>(800 + std::stoi(code.substr(3)));
-  if (code.rfind("Po", 0) == 0 || code.rfind("PL", 0) == 0) return static_cast<uint16_t>(std::stoi(code.substr(2)));
+  if (code.rfind("PL", 0) == 0) return static_cast<uint16_t>(1000 + std::stoi(code.substr(2)));
+  if (code.rfind("Po", 0) == 0) return static_cast<uint16_t>(std::stoi(code.substr(2)));
   const char g = code.at(1);
   const int group = g >= 'A' ? g - 'A' + 10 : g - '0';
   return static_cast<uint16_t>(group << 8 | std::stoi(code.substr(2)));
@@ -71,11 +72,11 @@ const char* const kForms[] = {
     "CICSFormView",
     "CIFSFormView",
 };
-// The servo fault-and-protection tabs.
+// The servo fault-and-protection tabs, the gain, gantry and counter pages.
 const char* const kServoFaultForms[] = {
     "CSMSPTFormView",   "CSMSPTSMFormView", "CSMSPTSPFormView",
     "CSMSPTLPFormView", "CSMSPTRBFormView", "CSMSPTBOFormView",
-    "CSGAFormView",
+    "CSGAFormView",     "CLMSyncFormView",  "CSHSCFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the
@@ -153,6 +154,14 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
     EXPECT_EQ(pages::FindPage(p->formClass), p);
     for (const ValueSpec& v : p->values) {
       SCOPED_TRACE(v.code);
+      if (v.bind.textOnly) {
+        // A text-only value lives in its page's saved text alone.
+        const auto field = project::FindField("g_SavedPageTexts[" + std::to_string(v.bind.savedText) + "]");
+        ASSERT_TRUE(field.has_value());
+        EXPECT_EQ(std::string(project::Def(*field).owner), p->formClass);
+        EXPECT_EQ(pages::AddressOf(v), FunctionCodeRegister(v.code));
+        continue;
+      }
       const project::FieldDef& d = project::Def(v.bind.field);
       // The field belongs to the page, or is a process-wide value the page
       // shares with others.
@@ -176,7 +185,7 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
         EXPECT_EQ(address, FunctionCodeRegister(v.code));
       }
       if (v.kind == Kind::List) {
-        EXPECT_EQ(v.reg.width, 8);
+        EXPECT_EQ(v.reg.width, v.digit.index >= 0 ? 16 : 8);
         ASSERT_FALSE(v.list.entries.empty());
         EXPECT_LT(v.list.showFallback, v.list.entries.size());
         EXPECT_LT(v.list.storeFallback, v.list.entries.size());

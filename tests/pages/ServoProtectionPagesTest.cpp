@@ -51,10 +51,11 @@ class ServoProtectionTest : public pagetest::PageTest {
   }
 };
 
-// The register a servo parameter code names: "So-nn" is 800 + nn, "Po"
-// and "PL" followed by a number are that number.
+// The register a servo parameter code names: "So-nn" is 800 + nn, "PLnnn"
+// 1000 + nnn, "Po" followed by a number that number.
 uint16_t ServoRegisterOf(const std::string& code) {
   if (code.rfind("So-", 0) == 0) return static_cast<uint16_t>(800 + std::stoi(code.substr(3)));
+  if (code.rfind("PL", 0) == 0) return static_cast<uint16_t>(1000 + std::stoi(code.substr(2)));
   return static_cast<uint16_t>(std::stoi(code.substr(2)));
 }
 

@@ -13,6 +13,8 @@ const PageDescriptor* const kServoPages[] = {
     &kServoBrakingResistorPage,
     &kServoBrakePage,
     &kServoGainPage,
+    &kServoGantryPage,
+    &kServoCounterPage,
     nullptr,
 };
 

@@ -16,6 +16,8 @@ extern const PageDescriptor kServoBrakingResistorPage;   // CSMSPTRBFormView
 extern const PageDescriptor kServoBrakePage;             // CSMSPTBOFormView
 
 extern const PageDescriptor kServoGainPage;  // CSGAFormView
+extern const PageDescriptor kServoGantryPage;   // CLMSyncFormView
+extern const PageDescriptor kServoCounterPage;  // CSHSCFormView
 
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();
