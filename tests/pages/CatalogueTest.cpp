@@ -76,7 +76,7 @@ const char* const kForms[] = {
 const char* const kServoFaultForms[] = {
     "CSMSPTFormView",   "CSMSPTSMFormView", "CSMSPTSPFormView",
     "CSMSPTLPFormView", "CSMSPTRBFormView", "CSMSPTBOFormView",
-    "CSGAFormView",     "CLMSyncFormView",  "CSHSCFormView",
+    "CSGAFormView",     "CLMSyncFormView",  "CSHSCFormView",    "CSILFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the

@@ -309,3 +309,111 @@ TEST_F(ServoCounterTest, CounterSignedValidation) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- interrupt fixed length ---
+
+class ServoFixedLengthTest : public ServoCounterTest {};
+
+TEST_F(ServoFixedLengthTest, NewProjectAndTwoBytesOfOneRegister) {
+  auto page = Open("CSILFormView");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->Text(1352), "100");
+  EXPECT_EQ(page->Text(1353), "100");
+  EXPECT_EQ(page->Text(1951), "1000");
+  EXPECT_EQ(page->Text(1328), "0");
+  EXPECT_EQ(page->Selection(1354), 0);
+  EXPECT_EQ(page->Selection(1293), 0);
+  EXPECT_EQ(page->Text(1114), "SIL:0");
+
+  struct Case {
+    uint16_t po388;
+    int mode, enable;
+    uint8_t modeByte;
+  };
+  for (const Case& c : {Case{0x0100, 1, 0, 1}, Case{0x0201, 0, 1, 2}}) {
+    drive_.SetRegister(0x0184, c.po388);
+    Clear();
+    EXPECT_EQ(page->Upload(Facts()), Outcome::Done);
+    EXPECT_EQ(Sent(), pagetest::Describe({Read(0x0136), Read(0x0137), Read(0x014A), Read(0x015E, 2), Read(0x0184)}));
+    EXPECT_EQ(page->Selection(1354), c.mode);
+    EXPECT_EQ(page->Selection(1293), c.enable);
+    EXPECT_EQ(project::GetInteger(FieldId::S82), c.modeByte);
+    EXPECT_EQ(g_ProjectModified.load(), 0);
+  }
+  // The download writes the selected items: mode 0, enable 1.
+  page->SetText(1951, QStringLiteral("1"));
+  Clear();
+  EXPECT_EQ(page->Download(Facts()), Outcome::Done);
+  EXPECT_EQ(Requests().back(), Write(0x0184, 0x0001));
+}
+
+TEST_F(ServoFixedLengthTest, DownloadWritesSixRegistersTargetLowWordFirst) {
+  auto page = Open("CSILFormView");
+  ASSERT_TRUE(page);
+  page->SetText(1352, QStringLiteral("32000"));
+  page->SetText(1353, QStringLiteral("0"));
+  page->SetText(1951, QStringLiteral("65535"));
+  page->SetText(1328, QStringLiteral("-1"));
+  page->Select(1354, 1);
+  page->Select(1293, 1);
+  Clear();
+  EXPECT_EQ(page->Download(Facts()), Outcome::Done);
+  EXPECT_EQ(Sent(), pagetest::Describe({Write(0x0136, 32000), Write(0x0137, 0), Write(0x014A, 65535),
+                                        Write(0x015E, 0xFFFF), Write(0x015F, 0xFFFF), Write(0x0184, 0x0101)}));
+  page->SetText(1328, QStringLiteral("70000"));
+  Clear();
+  EXPECT_EQ(page->Download(Facts()), Outcome::Done);
+  EXPECT_EQ(Requests()[3], Write(0x015E, 0x1170));
+  EXPECT_EQ(Requests()[4], Write(0x015F, 0x0001));
+  // An empty edit refuses; a failed write stops there.
+  page->SetText(1353, QString());
+  Clear();
+  EXPECT_EQ(page->Download(Facts()), Outcome::Refused);
+  EXPECT_EQ(Texts(), QStringList{U("输入值不能为空!")});
+  page->SetText(1353, QStringLiteral("5"));
+  Clear();
+  link_.FailNextAt(4, comm::LinkStatus::Unreachable);
+  EXPECT_EQ(page->Download(Facts()), Outcome::Failed);
+  EXPECT_EQ(Requests().size(), 3u);
+  EXPECT_EQ(Texts().back(), U("通讯错误，请检查！"));
+}
+
+struct FixedLengthRangeCase {
+  int id;
+  const char* text;
+  const char* shown;
+  const char* message;
+};
+const FixedLengthRangeCase kFixedLengthRangeCases[] = {
+    {1352, "32000", "32000", nullptr},
+    {1352, "32001", "100", "Po310的输入值超限，请输入0～32000的数据！"},
+    {1951, "0", "1000", "Po330的输入值超限，请输入1～65535的数据！"},
+    {1951, "1", "1", nullptr},
+    {1951, "65535", "65535", nullptr},
+    {1951, "65536", "1000", "Po330的输入值超限，请输入1～65535的数据！"},
+    {1328, "-2147483647", "-2147483647", nullptr},
+    {1328, "-2147483648", "0", "Po350的输入值超限，请输入-2147483647～2147483647的数据！"},
+    {1328, "12345678901234567890", "0", "Po350的输入值超限，请输入-2147483647～2147483647的数据！"},
+    {1328, "-", "0", nullptr},
+    {1353, "-", "100", "Po311的输入值超限，请输入0～32000的数据！"},
+};
+
+TEST_F(ServoFixedLengthTest, Validation) {
+  for (const FixedLengthRangeCase& c : kFixedLengthRangeCases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+    project::SetInteger(FieldId::S78, 100);
+    project::SetInteger(FieldId::S80, 1000);
+    project::SetInteger(FieldId::S81, 0);
+    auto page = Open("CSILFormView");
+    ASSERT_TRUE(page);
+    Clear();
+    page->SetText(c.id, U(c.text));
+    page->FocusLost();
+    EXPECT_EQ(page->Text(c.id), U(c.shown));
+    EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
+  }
+}
+
+}  // namespace

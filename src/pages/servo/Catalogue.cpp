@@ -15,6 +15,7 @@ const PageDescriptor* const kServoPages[] = {
     &kServoGainPage,
     &kServoGantryPage,
     &kServoCounterPage,
+    &kServoFixedLengthPage,
     nullptr,
 };
 

@@ -18,6 +18,7 @@ extern const PageDescriptor kServoBrakePage;             // CSMSPTBOFormView
 extern const PageDescriptor kServoGainPage;  // CSGAFormView
 extern const PageDescriptor kServoGantryPage;   // CLMSyncFormView
 extern const PageDescriptor kServoCounterPage;  // CSHSCFormView
+extern const PageDescriptor kServoFixedLengthPage;  // CSILFormView
 
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();
