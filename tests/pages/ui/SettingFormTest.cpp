@@ -11,6 +11,7 @@
 #include "pages/engine/PageLayout.h"
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "pages/servo/ServoPages.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
@@ -432,7 +433,10 @@ QRect RectIn(const QWidget* w, const QWidget* root) { return QRect(w->mapTo(root
 // The parameter code a caption names in brackets ("（F704）", "(F600)",
 // "Motor (F707)"); empty when it names none.
 QString CodeNamed(const QString& caption) {
-  static const QRegularExpression code(QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3})\\s*[）)]"));
+  // Function codes ("F704"), and servo codes ("So-37", "Po207", "PL120" of
+  // a digit caption "(PL120.A)").
+  static const QRegularExpression code(
+      QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3}|So-[0-9]{2}|P[oL][0-9]{3})(\\.[A-D])?\\s*[）)]"));
   const QRegularExpressionMatch m = code.match(caption);
   return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -601,4 +605,79 @@ TEST_F(SettingFormTest, TheLayoutCheckSeesAWrongCaptionAndACutList) {
   list->setFixedWidth(80);
   EXPECT_THAT(LayoutFaults(*other).join(QLatin1Char('\n')).toStdString(), ::testing::HasSubstr("list 1479 cut"));
   SetControlLanguageSource(nullptr);
+}
+
+namespace {
+
+// A new servo project of the model.
+void NewServoFormProject(uint16_t model) {
+  project::ProjectValues v = project::CaptureProject();
+  project::ApplyProjectDefaults(v);
+  v.productLine = 0;
+  v.modelCode = model;
+  project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
+  project::CommitProject(v);
+  g_ProductLine = 0;
+  g_DeviceModelCode = model;
+  g_ConnectedModelCode = model;
+  g_ProjectModified = 0;
+}
+
+}  // namespace
+
+// The servo pages of each servo model in both languages (the servo rows of
+// the real table): every control of the page is built and shows the page's
+// text; each value stands beside its own caption with its unit on its
+// right, nothing overlaps and nothing is cut.
+TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsInBothLanguages) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  int checked = 0;
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('S', language);
+    for (uint16_t model : {0, 1, 2}) {
+      NewServoFormProject(model);
+      for (const pages::PageDescriptor* spec : pages::servo::Pages()) {
+        if (!spec->models.Has(model)) continue;
+        SCOPED_TRACE(std::string(spec->formClass) + " model " + std::to_string(model));
+        auto form = Form(spec->formClass);
+        ASSERT_NE(form, nullptr);
+        form->resize(1400, 900);
+        form->show();
+        QApplication::processEvents();
+        pages::SettingPage& page = form->page();
+        for (int id : page.ControlIds()) {
+          QWidget* w = kit::FindControl(form.get(), id);
+          ASSERT_NE(w, nullptr) << "control " << id;
+          EXPECT_EQ(w->isVisible(), page.Visible(id)) << "control " << id;
+          if (auto* e = qobject_cast<QLineEdit*>(w)) EXPECT_EQ(e->text(), page.Text(id)) << id;
+          if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull()) {
+            EXPECT_EQ(l->text(), page.Text(id)) << id;
+            EXPECT_FALSE(l->text().isEmpty()) << "label " << id << " without its row";
+          }
+          if (auto* box = qobject_cast<QComboBox*>(w)) EXPECT_EQ(box->count(), page.Items(id).size()) << id;
+        }
+        for (const auto& plans : {spec->uploads, spec->downloads}) {
+          for (const pages::Plan& plan : plans) EXPECT_NE(form::Find<CButtonST>(*form, plan.button), nullptr);
+        }
+        for (const pages::LinkButton& link : spec->links) {
+          QWidget* b = kit::FindControl(form.get(), link.id);
+          ASSERT_NE(b, nullptr) << link.id;
+          EXPECT_TRUE(b->isVisible());
+        }
+        const QStringList faults = LayoutFaults(*form);
+        if (const QString shots = qEnvironmentVariable("VELMORA_PAGE_SHOTS"); !shots.isEmpty()) {
+          form->grab().save(QStringLiteral("%1/%2-%3-%4.png")
+                                .arg(shots, QString::fromUtf8(spec->formClass))
+                                .arg(model)
+                                .arg(language == 0 ? QStringLiteral("zh") : QStringLiteral("en")));
+        }
+        EXPECT_TRUE(faults.isEmpty()) << spec->formClass << " model " << model << " language " << int(language)
+                                      << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        ++checked;
+      }
+    }
+  }
+  SetControlLanguageSource(nullptr);
+  EXPECT_GE(checked, 2 * (10 + 6 + 4));
 }
