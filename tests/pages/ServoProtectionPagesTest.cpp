@@ -286,7 +286,8 @@ const ProtRangeCase kProtRangeCases[] = {
     {"CSMSPTFormView", 1439, "1", true, "1"},          {"CSMSPTFormView", 1439, "500", true, "500"},
     {"CSMSPTFormView", 1439, "0", false, "100"},       {"CSMSPTFormView", 1439, "501", false, "100"},
     {"CSMSPTFormView", 1439, "000", false, "100"},     {"CSMSPTFormView", 1439, "0050", true, "50"},
-    {"CSMSPTFormView", 1439, "-", false, "100"},       {"CSMSPTFormView", 1439, "12345678901234567890", false, "100"},
+    {"CSMSPTFormView", 1439, "-", false, "100"},       {"CSMSPTFormView", 1439, "12abc", false, "100"},
+    {"CSMSPTFormView", 1439, " 7 ", true, "7"},       {"CSMSPTFormView", 1439, "12345678901234567890", false, "100"},
     {"CSMSPTSMFormView", 1443, "99", false, "5000"},   {"CSMSPTSMFormView", 1443, "100", true, "100"},
     {"CSMSPTSMFormView", 1443, "30001", false, "5000"},
     {"CSMSPTBOFormView", 1451, "9", false, "50"},      {"CSMSPTBOFormView", 1451, "10", true, "10"},
@@ -428,6 +429,49 @@ TEST_F(ServoProtectionTest, InterlocksInOrder) {
   EXPECT_EQ(Texts(), QStringList{U("请连接驱动器！")});
   EXPECT_EQ(project::GetInteger(FieldId::S160), 1234u);
   EXPECT_TRUE(Requests().empty());
+}
+
+// Every page of this half refuses both plans under each lock, first lock
+// first, before any request.
+TEST_F(ServoProtectionTest, EveryPageTakesTheServoLocksInOrder) {
+  const char* forms[] = {"CSMSPTFormView", "CSMSPTSMFormView", "CSMSPTSPFormView", "CSMSPTLPFormView",
+                         "CSMSPTRBFormView", "CSMSPTBOFormView", "CSGAFormView", "CLMSyncFormView",
+                         "CSHSCFormView", "CSILFormView"};
+  struct Case {
+    void (*set)(pages::LockFacts&);
+    const char* text;
+  };
+  const Case cases[] = {
+      {[](pages::LockFacts& f) { f.driveFault = f.scopeRunning = f.ioMonitorRunning = f.ioForceMode = true; },
+       "驱动器故障！"},
+      {[](pages::LockFacts& f) { f.scopeRunning = f.statusMonitorRunning = f.ioForceMode = true; }, "请先停止示波器！"},
+      {[](pages::LockFacts& f) { f.ioMonitorRunning = f.ioForceMode = true; }, "请先停止监控扫描！"},
+      {[](pages::LockFacts& f) { f.ioForceMode = true; }, "请先退出IO强制模式！"},
+      {[](pages::LockFacts& f) { f.driveConnected = false; }, "请连接驱动器！"},
+  };
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    auto page = Open(form);
+    ASSERT_TRUE(page);
+    const pages::PageDescriptor& spec = page->spec();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      pages::LockFacts f = Facts();
+      c.set(f);
+      Clear();
+      EXPECT_NE(page->Upload(f), Outcome::Done);
+      EXPECT_EQ(Texts().value(0), U(c.text));
+      EXPECT_TRUE(Requests().empty());
+      for (const pages::Plan& plan : spec.downloads) {
+        Clear();
+        EXPECT_NE(page->Download(f, plan.button), Outcome::Done) << plan.button;
+        // A download checks its entries before the connection: a dash or an
+        // empty text may speak first when no drive is connected.
+        if (f.driveConnected) EXPECT_EQ(Texts().value(0), U(c.text)) << plan.button;
+        EXPECT_TRUE(Requests().empty()) << plan.button;
+      }
+    }
+  }
 }
 
 // Po207's tooltip is "1%", its unit row and its range.
