@@ -1,9 +1,12 @@
-// The servo gantry synchronisation and high-speed counter pages over the
-// fake drive: 32-bit pairs, digit lists, signed counter values, the
-// read-only count and capture texts, and their exact requests.
+// The servo gantry synchronisation, high-speed counter and interrupt
+// fixed-length pages over the fake drive: 32-bit pairs, digit lists, signed
+// values, the read-only count and capture texts, their exact requests; and
+// the values of the pages through a project file written and read back.
 #include "PageTestSupport.h"
 
 #include "pages/servo/ServoPages.h"
+#include "platform/Archive.h"
+#include "project/ProjectFile.h"
 #include "project/ProjectStore.h"
 
 #include <string>
@@ -414,6 +417,70 @@ TEST_F(ServoFixedLengthTest, Validation) {
     EXPECT_EQ(page->Text(c.id), U(c.shown));
     EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- the project file ---
+
+class ServoProjectRoundTripTest : public ServoCounterTest {};
+
+// What the pages took from the drive is saved with the project and shown
+// again when the file is read back: the count texts, the saved texts of
+// the gain and braking-resistor pages, the digits, the pairs.
+TEST_F(ServoProjectRoundTripTest, PageValuesSurviveSaveAndOpen) {
+  std::vector<uint16_t> block(22, 0);
+  block[0] = 0x0031;
+  block[2] = 0xFFFE;  // PL102 = -2
+  block[3] = 0xFFFF;
+  block[16] = 0x0000;  // PL116 = -2147483648
+  block[17] = 0x8000;
+  block[20] = 0x1234;
+  drive_.SetRegisters(0x044C, block);
+  drive_.SetRegisters(0x00C8, {1500, 1600});
+  drive_.SetRegister(0x0324, 47);
+  drive_.SetRegisters(0x0180, {0x1170, 1});
+  struct Visit {
+    const char* form;
+    std::vector<std::pair<int, const char*>> texts;
+  };
+  const Visit visits[] = {
+      {"CSHSCFormView", {{2256, "-2"}, {2226, "-2147483648"}}},
+      {"CSGAFormView", {{2125, "1500"}, {2126, "1600"}, {2127, "0"}}},
+      {"CSMSPTRBFormView", {{1449, "47"}}},
+      {"CLMSyncFormView", {{1348, "70000"}}},
+  };
+  for (const Visit& visit : visits) {
+    auto page = Open(visit.form);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->Upload(Facts()), Outcome::Done) << visit.form;
+  }
+  platform::ArchiveWriter w;
+  project::WriteProject(project::CaptureProject(), w);
+
+  // A new project, then the file read back.
+  SetUp();
+  for (const Visit& visit : visits) {
+    auto page = Open(visit.form);
+    EXPECT_NE(page->Text(visit.texts.front().first), U(visit.texts.front().second)) << visit.form;
+  }
+  project::ProjectValues v = project::CaptureProject();
+  project::ApplyProjectDefaults(v);
+  platform::ArchiveReader r(w.bytes());
+  ASSERT_EQ(project::ReadProject(r, v).status, project::ReadStatus::Ok);
+  project::CommitProject(v);
+  for (const Visit& visit : visits) {
+    SCOPED_TRACE(visit.form);
+    auto page = Open(visit.form);
+    ASSERT_TRUE(page);
+    for (const auto& [id, text] : visit.texts) EXPECT_EQ(page->Text(id), U(text)) << id;
+  }
+  auto counter = Open("CSHSCFormView");
+  EXPECT_EQ(counter->Selection(kPl120[1]), 3);
+  EXPECT_EQ(counter->Selection(kPl120[0]), 0);  // digit 4 beyond the list, kept
+  EXPECT_EQ(project::GetInteger(FieldId::S196), 0x1234u);
 }
 
 }  // namespace
