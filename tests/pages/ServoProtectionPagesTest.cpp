@@ -255,7 +255,9 @@ TEST_F(ServoProtectionTest, TransferTable) {
     EXPECT_EQ(Texts(), want);
     if (c.after) c.after(*page);
     // An upload never marks the project modified.
-    if (c.action == ProtAction::Upload) EXPECT_EQ(g_ProjectModified.load(), 0);
+    if (c.action == ProtAction::Upload) {
+      EXPECT_EQ(g_ProjectModified.load(), 0);
+    }
   }
 }
 
@@ -467,7 +469,9 @@ TEST_F(ServoProtectionTest, EveryPageTakesTheServoLocksInOrder) {
         EXPECT_NE(page->Download(f, plan.button), Outcome::Done) << plan.button;
         // A download checks its entries before the connection: a dash or an
         // empty text may speak first when no drive is connected.
-        if (f.driveConnected) EXPECT_EQ(Texts().value(0), U(c.text)) << plan.button;
+        if (f.driveConnected) {
+          EXPECT_EQ(Texts().value(0), U(c.text)) << plan.button;
+        }
         EXPECT_TRUE(Requests().empty()) << plan.button;
       }
     }

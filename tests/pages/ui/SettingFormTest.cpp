@@ -650,12 +650,16 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsInBothLanguages) {
           QWidget* w = kit::FindControl(form.get(), id);
           ASSERT_NE(w, nullptr) << "control " << id;
           EXPECT_EQ(w->isVisible(), page.Visible(id)) << "control " << id;
-          if (auto* e = qobject_cast<QLineEdit*>(w)) EXPECT_EQ(e->text(), page.Text(id)) << id;
+          if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            EXPECT_EQ(e->text(), page.Text(id)) << id;
+          }
           if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull()) {
             EXPECT_EQ(l->text(), page.Text(id)) << id;
             EXPECT_FALSE(l->text().isEmpty()) << "label " << id << " without its row";
           }
-          if (auto* box = qobject_cast<QComboBox*>(w)) EXPECT_EQ(box->count(), page.Items(id).size()) << id;
+          if (auto* box = qobject_cast<QComboBox*>(w)) {
+            EXPECT_EQ(box->count(), page.Items(id).size()) << id;
+          }
         }
         for (const auto& plans : {spec->uploads, spec->downloads}) {
           for (const pages::Plan& plan : plans) EXPECT_NE(form::Find<CButtonST>(*form, plan.button), nullptr);
