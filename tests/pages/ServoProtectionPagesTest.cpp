@@ -68,12 +68,14 @@ const ProtectionForm kProtectionForms[] = {
     {"CSMSPTFormView", "SMSPTOL", {0, 1, 2}},   {"CSMSPTSMFormView", "SMSPTSM", {0, 1, 2}},
     {"CSMSPTSPFormView", "SMSPTSP", {0, 1}},    {"CSMSPTLPFormView", "SMSPTLP", {0, 1}},
     {"CSMSPTRBFormView", "SMSPTRB", {0, 1}},    {"CSMSPTBOFormView", "SMSPTBO", {0, 1, 2}},
+    {"CSGAFormView", "SGA", {0, 1, 2}},         {"CLMSyncFormView", "SLM", {0}},
+    {"CSHSCFormView", "SHSC", {0}},             {"CSILFormView", "SIL", {0}},
 };
 
 // Every value is bound to the project slot its page and code name, sits at
 // the register its code names, and has the range message of its code and
 // bounds in both languages; the pages show on the models their container
-// gives them.
+// or tree gives them.
 TEST_F(ServoProtectionTest, DescriptorsMatchSlotsRegistersAndTexts) {
   for (const ProtectionForm& f : kProtectionForms) {
     SCOPED_TRACE(f.form);
@@ -86,10 +88,16 @@ TEST_F(ServoProtectionTest, DescriptorsMatchSlotsRegistersAndTexts) {
     }
     for (const pages::ValueSpec& v : spec->values) {
       SCOPED_TRACE(v.code);
+      EXPECT_EQ(pages::AddressOf(v), ServoRegisterOf(v.code));
+      if (v.bind.textOnly) {
+        // A count or capture value: its page's saved text, a signed pair.
+        EXPECT_TRUE(v.reg.isSigned && v.reg.width == 32);
+        EXPECT_EQ(v.kind, pages::Kind::ReadOnly);
+        continue;
+      }
       const project::FieldDef& d = project::Def(v.bind.field);
       EXPECT_STREQ(d.owner, f.form);
       EXPECT_STREQ(d.param, v.code);
-      EXPECT_EQ(pages::AddressOf(v), ServoRegisterOf(v.code));
       if (v.bind.savedText >= 0) {
         // The saved text is the page's own text slot.
         bool found = false;
