@@ -281,14 +281,14 @@ struct DigitSpec {
 
 // One tooltip of a value, where it has several: the first whose `when`
 // holds for another value of the page (no condition: always) and whose
-// models hold the project's: `before`, the caption row `row` of the page
-// key (none: -1), then `text`; "{low}" and "{high}" show the bounds.
+// models hold the project's: the caption row `row` of the page key (none:
+// -1), then `text`; "{low}" and "{high}" show the bounds.
 struct HintSpec {
   ShowWhen when{};
   int16_t row = -1;
   Text2 text{};
   Models models = kAnyModel;
-  Text2 before{};  // said before the caption row ("1%" + row + " （1～300）")
+  Text2 before{};  // said before the caption row ("1% " + row + range)
 };
 
 struct ValueSpec {

@@ -134,7 +134,7 @@ const PageDescriptor kServoCounterPage{
     .values = kCounterValues,
     .uploads = kCounterUploads,
     .downloads = kCounterDownloads,
-    .openFlagKind = 91,
+    .openFlagKind = kHighSpeedCounterKind,
     .groups = kCounterGroups,
     .cells = kCounterCells,
 };

@@ -39,7 +39,9 @@ constexpr auto kGantryValues = WithCaptions(kGantryRaw, kGantryCaptions);
 constexpr LabelSpec kGantryLabels[] = {Title(1114, 0), Label(1115, 1), Label(1116, 2),
                                        Label(1117, 3), Label(1118, 4), Label(1119, 5)};
 constexpr PictureSpec kGantryPictures[] = {{2213, "Servo", "SLM", true}};
-constexpr LinkButton kGantryLinks[] = {{2260, 91, {"高速计数器设置", "High-speed counter settings"}}};
+constexpr LinkButton kGantryLinks[] = {
+    {2260, kHighSpeedCounterKind, {"高速计数器设置", "High-speed counter settings"}},
+};
 constexpr GroupSpec kGantryGroups[] = {Group(1, 0)};
 constexpr CellSpec kGantryCells[] = {
     FieldAt(1346, 1, 0),        FieldAt(1345, 1, 1), FieldAt(1347, 1, 2), FieldAt(1348, 1, 3),
