@@ -420,3 +420,35 @@ TEST(LiveValues, StayStillWhenOff) {
   const auto s = ReadMany(*inv, 0x1000, 24);
   EXPECT_EQ(ReadMany(*inv, 0x1000, 24), s);
 }
+
+namespace {
+
+// The high-speed counters' count and capture values move on every read
+// that covers them, one counter into the negative, and refuse writes.
+TEST(LiveValues, HighSpeedCounterValuesMoveBetweenReadsAndRefuseWrites) {
+  auto d = Make(0);
+  d->SetLiveValues(true);
+  std::set<int32_t> counts1, counts2, captures1;
+  bool negative = false;
+  for (int i = 0; i < 6; ++i) {
+    const auto b = ReadMany(*d, 0x044C, 22);
+    const auto count1 = static_cast<int32_t>(uint32_t{b[6]} | uint32_t{b[7]} << 16);
+    const auto count2 = static_cast<int32_t>(uint32_t{b[16]} | uint32_t{b[17]} << 16);
+    counts1.insert(count1);
+    counts2.insert(count2);
+    captures1.insert(static_cast<int32_t>(uint32_t{b[8]} | uint32_t{b[9]} << 16));
+    negative = negative || count2 < 0;
+  }
+  EXPECT_EQ(counts1.size(), 6u);
+  EXPECT_EQ(counts2.size(), 6u);
+  EXPECT_GT(captures1.size(), 1u);
+  EXPECT_TRUE(negative);
+  EXPECT_NE(Write(*d, 0x0452, 5), 0);
+  EXPECT_NE(Write(*d, 0x045F, 5), 0);
+  // Off, the values stay.
+  auto still = Make(0);
+  const auto a = ReadMany(*still, 0x0452, 4);
+  EXPECT_EQ(ReadMany(*still, 0x0452, 4), a);
+}
+
+}  // namespace

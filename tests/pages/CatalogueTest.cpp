@@ -24,6 +24,10 @@ const std::vector<uint16_t> kServoModels = {0, 1, 2};
 // The register of a function code as the pages compute it, written out
 // here: "F" + group (0-9, A-F) + two decimal digits.
 uint16_t FunctionCodeRegister(const std::string& code) {
+  // Servo codes: "So-nn" is 800 + nn, "PLnnn" 1000 + nnn, "Po" with a number that number.
+  if (code.rfind("So-", 0) == 0) return static_cast<uint16_t>(800 + std::stoi(code.substr(3)));
+  if (code.rfind("PL", 0) == 0) return static_cast<uint16_t>(1000 + std::stoi(code.substr(2)));
+  if (code.rfind("Po", 0) == 0) return static_cast<uint16_t>(std::stoi(code.substr(2)));
   const char g = code.at(1);
   const int group = g >= 'A' ? g - 'A' + 10 : g - '0';
   return static_cast<uint16_t>(group << 8 | std::stoi(code.substr(2)));
@@ -72,6 +76,12 @@ const char* const kForms[] = {
     "CCPFormView",
     "CISCFormView",
 };
+// The servo fault-and-protection tabs, the gain, gantry and counter pages.
+const char* const kServoFaultForms[] = {
+    "CSMSPTFormView",   "CSMSPTSMFormView", "CSMSPTSPFormView",
+    "CSMSPTLPFormView", "CSMSPTRBFormView", "CSMSPTBOFormView",
+    "CSGAFormView",     "CLMSyncFormView",  "CSHSCFormView",    "CSILFormView",
+};
 
 // Values the page hides on some models but still writes, as stored: the
 // inputs and outputs a model lacks move with the block of the others.
@@ -90,6 +100,8 @@ const WrittenHidden kWrittenHidden[] = {
     {"CIIOSetDOFormView", {1625, 2282, 2283}},
     // The analog torque-limit switch, hidden on model 2.
     {"CSMSCLLIFormView", {1432}},
+    // The gain page's Po107 and Po108 on model 2.
+    {"CSGAFormView", {2134, 2135}},
 };
 bool IsWrittenHidden(const PageDescriptor& p, int id) {
   for (const WrittenHidden& w : kWrittenHidden) {
@@ -135,6 +147,7 @@ const Ignored kIgnoredReads[] = {
     {"CIBPSDPFormView", 0x0604, 0x0604, pages::kAnyModel},  // F604
     {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
     {"CCPFormView", 0x0110, 0x0117, pages::kAnyModel},      // F116-F123
+    {"CSGAFormView", 0x000B, 0x000C, pages::kAnyModel},     // between Po010 and Po013
 };
 
 // Values with no field and no register: a text kept alone (the scan
@@ -154,6 +167,9 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
   ASSERT_EQ(pages::inverter::Pages().size(), std::size(kForms));
   // The program's catalogue joins the inverter and servo families.
   EXPECT_EQ(pages::AllPages().size(), pages::inverter::Pages().size() + pages::servo::Pages().size());
+  std::set<std::string> servoForms;
+  for (const PageDescriptor* p : pages::servo::Pages()) servoForms.insert(p->formClass);
+  for (const char* f : kServoFaultForms) EXPECT_EQ(servoForms.count(f), 1u) << f;
   for (const PageDescriptor* p : pages::inverter::Pages()) {
     SCOPED_TRACE(p->formClass);
     EXPECT_EQ(pages::FindPage(p->formClass), p);
@@ -189,7 +205,7 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
         EXPECT_EQ(address, FunctionCodeRegister(v.code));
       }
       if (v.kind == Kind::List) {
-        EXPECT_EQ(v.reg.width, 8);
+        EXPECT_EQ(v.reg.width, v.digit.index >= 0 ? 16 : 8);
         ASSERT_FALSE(v.list.entries.empty());
         EXPECT_LT(v.list.showFallback, v.list.entries.size());
         EXPECT_LT(v.list.storeFallback, v.list.entries.size());
@@ -266,9 +282,11 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         if (s.models.Has(model) && s.op == Op::Read)
           for (int k = 0; k < s.count; ++k) read.insert(static_cast<uint16_t>(s.address + k));
       }
-      for (const pages::Step& s : p->downloads[0].steps) {
-        if (s.models.Has(model) && s.op == Op::Write)
-          for (int k = 0; k < s.count; ++k) written.insert(static_cast<uint16_t>(s.address + k));
+      for (const pages::Plan& plan : p->downloads) {
+        for (const pages::Step& s : plan.steps) {
+          if (s.models.Has(model) && s.op == Op::Write)
+            for (int k = 0; k < s.count; ++k) written.insert(static_cast<uint16_t>(s.address + k));
+        }
       }
       std::set<uint16_t> owned;
       for (const ValueSpec& v : p->values) {
@@ -530,8 +548,10 @@ TEST_F(PagesShownDefaultsTest, NewProjectShowsItsDefaults) {
 
 TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
   g_DriveRatedPower = 30.0;  // a drive that offers every terminal
-  for (const PageDescriptor* p : pages::inverter::Pages()) {
-    for (uint16_t model : kInverterModels) {
+  std::vector<uint16_t> models = kInverterModels;
+  models.insert(models.end(), kServoModels.begin(), kServoModels.end());
+  for (const PageDescriptor* p : pages::AllPages()) {
+    for (uint16_t model : models) {
       if (!p->models.Has(model)) continue;
       NewProject(model);
       auto page = Open(p->formClass);

@@ -18,9 +18,11 @@ constexpr std::array<NamedModel, 18> kModels = {{
 }};
 
 constexpr std::array<uint16_t, 5> kInverterExcluded = {0x0103, 0x0104, 0x0105, 0x0627, 0x0746};
-// The last three: the built-in PLC program's load registers.
-constexpr std::array<uint16_t, 11> kServoExcluded = {0x0004, 0x0063, 0x0064, 0x0229, 0x0296, 0x0320,
-                                                     0x0349, 0x0350, 0x0495, 0x0496, 0x04AF};
+// 0x0495, 0x0496, 0x04AF: the built-in PLC program's load registers; the
+// last eight: the high-speed counters' live count and capture values.
+constexpr std::array<uint16_t, 19> kServoExcluded = {0x0004, 0x0063, 0x0064, 0x0229, 0x0296, 0x0320, 0x0349,
+                                                     0x0350, 0x0495, 0x0496, 0x04AF, 0x0452, 0x0453, 0x0454,
+                                                     0x0455, 0x045C, 0x045D, 0x045E, 0x045F};
 constexpr std::array<uint16_t, 6> kAlwaysProtected = {0x1005, 0x2000, 0x2778, 0x2779, 0x277A, 0x278A};
 
 template <std::size_t N>

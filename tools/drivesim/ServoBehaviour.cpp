@@ -88,6 +88,9 @@ class ServoBehaviour final : public Behaviour {
   void OnRead(uint8_t, uint16_t first, uint16_t count) override {
     auto covers = [&](uint16_t r) { return r >= first && r < first + static_cast<uint32_t>(count); };
     if (live_ && covers(kSrvCurrent)) LiveStep();
+    if (live_ && (covers(kCounter1) || covers(kCounter1 + 3) || covers(kCounter2) || covers(kCounter2 + 3))) {
+      CounterStep();
+    }
     if (covers(Homing::kReport)) homing_.Poll();
     if (covers(AngleIdentification::kReport)) PollAngle();
   }
@@ -185,6 +188,20 @@ class ServoBehaviour final : public Behaviour {
     regs_[kSrvStatus] = w;
   }
 
+  // One step of the high-speed counters' live values (their count and
+  // capture registers, read-only): counter 1 counts up, counter 2 down
+  // through zero into the negative; each captures its count every third
+  // step.
+  void CounterStep() {
+    const uint32_t k = ++counterStep_;
+    regs_.Put32(kCounter1, regs_.Get32(kCounter1) + 457);
+    regs_.Put32(kCounter2, regs_.Get32(kCounter2) - 1231);
+    if (k % 3 == 0) {
+      regs_.Put32(kCounter1 + 2, regs_.Get32(kCounter1));
+      regs_.Put32(kCounter2 + 2, regs_.Get32(kCounter2));
+    }
+  }
+
   // One step of the live values: an enabled servo not in fault turns.
   void LiveStep() {
     const uint32_t k = ++liveStep_;
@@ -214,6 +231,11 @@ class ServoBehaviour final : public Behaviour {
   bool servoOn_ = false;  // on through the command register (jog / tuning mode)
   int motion_ = 0;        // -1 reverse, 0 still, 1 forward
   uint32_t liveStep_ = 0;
+  uint32_t counterStep_ = 0;
+  // The count registers of the two high-speed counters (PL106, PL116),
+  // each followed by its capture value (PL108, PL118).
+  static constexpr uint16_t kCounter1 = 0x0452;
+  static constexpr uint16_t kCounter2 = 0x045C;
 };
 
 }  // namespace

@@ -22,6 +22,16 @@ const PageDescriptor* const kServoPages[] = {
     &kPositionFilterPage,
     &kPositionFeedForwardPage,
     &kPulseClearPage,
+    &kServoMotorOverloadPage,
+    &kServoStopModePage,
+    &kServoOvertravelPage,
+    &kServoPhaseLossPage,
+    &kServoBrakingResistorPage,
+    &kServoBrakePage,
+    &kServoGainPage,
+    &kServoGantryPage,
+    &kServoCounterPage,
+    &kServoFixedLengthPage,
     nullptr,
 };
 

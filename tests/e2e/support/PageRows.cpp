@@ -20,9 +20,11 @@ const QString kTabs = QStringLiteral("100");
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The parameter code a caption names in brackets ("（F704）", "(F600)").
+// The parameter code a caption names in brackets ("（F704）", "(F600)"; servo
+// codes "（So-37）", "(Po207)", "(PL120.A)").
 QString CodeNamed(const QString& caption) {
-  static const QRegularExpression code(QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3})\\s*[）)]"));
+  static const QRegularExpression code(
+      QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3}|So-[0-9]{2}|P[oL][0-9]{3})(\\.[A-D])?\\s*[）)]"));
   const QRegularExpressionMatch m = code.match(caption);
   return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -123,7 +125,7 @@ void PageDriver::Open(const Row& row) {
 }
 
 QString PageDriver::ControlOf(const std::string& name) const {
-  static const QRegularExpression code(QStringLiteral("^[A-Z][0-9A-F]{3}$"));
+  static const QRegularExpression code(QStringLiteral("^([A-Z][0-9A-F]{3}|So-[0-9]{2}|P[oL][0-9]{3})$"));
   const pages::PageDescriptor* spec = shown_.form.empty() ? nullptr : find_(shown_.form);
   if (spec == nullptr || !code.match(Q(name)).hasMatch()) return Q(name);
   for (const pages::ValueSpec& v : spec->values) {

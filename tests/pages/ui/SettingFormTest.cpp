@@ -11,6 +11,7 @@
 #include "pages/engine/PageLayout.h"
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "pages/servo/ServoPages.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
@@ -432,7 +433,10 @@ QRect RectIn(const QWidget* w, const QWidget* root) { return QRect(w->mapTo(root
 // The parameter code a caption names in brackets ("（F704）", "(F600)",
 // "Motor (F707)"); empty when it names none.
 QString CodeNamed(const QString& caption) {
-  static const QRegularExpression code(QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3})\\s*[）)]"));
+  // Function codes ("F704"), and servo codes ("So-37", "Po207", "PL120" of
+  // a digit caption "(PL120.A)").
+  static const QRegularExpression code(
+      QStringLiteral("[（(]\\s*([A-Z][0-9A-F]{3}|So-[0-9]{2}|P[oL][0-9]{3})(\\.[A-D])?\\s*[）)]"));
   const QRegularExpressionMatch m = code.match(caption);
   return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -717,6 +721,17 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
           }
           QApplication::processEvents();
           ExpectControlsAsThePageHolds(*form);
+          for (int id : form->page().ControlIds()) {
+            auto* l = qobject_cast<QLabel*>(kit::FindControl(form.get(), id));
+            if (l != nullptr && l->isVisible() && l->pixmap().isNull()) {
+              EXPECT_FALSE(l->text().isEmpty()) << "label " << id << " without its row";
+            }
+          }
+          for (const pages::LinkButton& link : spec->links) {
+            QWidget* b = kit::FindControl(form.get(), link.id);
+            ASSERT_NE(b, nullptr) << link.id;
+            EXPECT_TRUE(b->isVisible()) << link.id;
+          }
           const QStringList faults = LayoutFaults(*form);
           if (const QString shots = qEnvironmentVariable("VELMORA_PAGE_SHOTS"); !shots.isEmpty()) {
             form->grab().save(QStringLiteral("%1/%2-%3-%4-%5.png")
@@ -732,9 +747,10 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
     }
   }
   SetControlLanguageSource(nullptr);
-  // 16 forms on model 0 (the command source twice, one view a word), 15 on
-  // model 1, 11 on model 2.
-  EXPECT_EQ(checked, 2 * (17 + 15 + 11));
+  // The loop pages: 16 forms on model 0 (the command source twice, one view
+  // a word), 15 on model 1, 11 on model 2; the protection, gain, gantry,
+  // counter and fixed-length pages: 10 on model 0, 7 on model 1, 4 on model 2.
+  EXPECT_EQ(checked, 2 * ((17 + 10) + (15 + 7) + (11 + 4)));
 }
 
 // The command-source selector switches the four digit lists to the other
