@@ -39,6 +39,12 @@ const Declared kDeclared[] = {
     {"CIIOSetAOFormView", 2309, 0x2002},
     {"CIIOSetAOFormView", 2310, 0x2003},
     {"CIIOSetDIFormView", 0x100B, 0x100B},
+    // The phase sequences and the motor selection (a nibble of FE00) have no code of their own.
+    {"CISMEPFormView1", 1627, 0x0836},
+    {"CISMEPFormView2", 1766, 0x0E36},
+    {"CISMSFormView", 1680, 0x0E00},
+    {"CISMMPFormView2", 0, 0x0E00},
+    {"CISMMPFormView1", 0, 0x0E00},  // on no model's page
 };
 
 // Registers that differ from their code: model 200's torque channel and
@@ -66,6 +72,12 @@ const char* const kForms[] = {
     "CIMSFormView",
     "CICSFormView",
     "CIFSFormView",
+    "CISMMPFormView1",
+    "CISMMPFormView2",
+    "CISMEPFormView1",
+    "CISMEPFormView2",
+    "CISMSFormView",
+    "CSPLFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the
@@ -83,6 +95,9 @@ const WrittenHidden kWrittenHidden[] = {
     {"CIIOSetDIFormView", {1552, 1553, 1623, 1541, 2277, 2278, 2279, 2280}},
     // DO2, RLYA, RLYB.
     {"CIIOSetDOFormView", {1625, 2282, 2283}},
+    // The other nibble of FE00, written as the drive gave it.
+    {"CISMMPFormView2", {0}},
+    {"CISMSFormView", {0}},
 };
 bool IsWrittenHidden(const PageDescriptor& p, int id) {
   for (const WrittenHidden& w : kWrittenHidden) {
@@ -91,8 +106,12 @@ bool IsWrittenHidden(const PageDescriptor& p, int id) {
   return false;
 }
 
-// Values no upload reads: the output percentages.
-bool NeverRead(const PageDescriptor& p, int id) {
+// Values no upload reads: the output percentages; motor 1's internal data
+// outside the nameplate block on model 107.
+bool NeverRead(const PageDescriptor& p, int id, uint16_t model) {
+  if (std::string(p.formClass) == "CISMMPFormView1" && model == 107) {
+    return id == 2055 || id == 1525 || id == 1620 || id == 1558 || id == 1523;
+  }
   return std::string(p.formClass) == "CIIOSetAOFormView" && (id == 2309 || id == 2310);
 }
 
@@ -120,6 +139,10 @@ const Ignored kIgnoredReads[] = {
     {"CIBPSDPFormView", 0x0602, 0x0602, pages::kAnyModel},  // F602
     {"CIBPSDPFormView", 0x0604, 0x0604, pages::kAnyModel},  // F604
     {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
+    {"CISMMPFormView1", 0x0804, 0x0804, pages::kAnyModel},  // F804
+    {"CISMMPFormView2", 0x0E04, 0x0E04, pages::kAnyModel},  // FE04
+    {"CISMEPFormView1", 0x0834, 0x0835, pages::kAnyModel},  // F852, F853
+    {"CISMEPFormView2", 0x0E34, 0x0E35, pages::kAnyModel},  // FE52, FE53
 };
 bool IgnoredRead(const PageDescriptor& p, uint16_t model, uint16_t a) {
   for (const Ignored& i : kIgnoredReads) {
@@ -161,7 +184,8 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
         EXPECT_EQ(address, FunctionCodeRegister(v.code));
       }
       if (v.kind == Kind::List) {
-        EXPECT_EQ(v.reg.width, 8);
+        // A byte; the two nibbles of FE00 each a list of its own.
+        EXPECT_TRUE(v.reg.width == 8 || (v.reg.width == 4 && address == 0x0E00)) << int(v.reg.width);
         ASSERT_FALSE(v.list.entries.empty());
         EXPECT_LT(v.list.showFallback, v.list.entries.size());
         EXPECT_LT(v.list.storeFallback, v.list.entries.size());
@@ -199,12 +223,15 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
       // A control shows one value in each view of the page.
       std::set<int> values, labels;
-      std::map<int, uint32_t> viewsOfControl;
+      // Rows picked by a rule of the page environment (the power class)
+      // share their control, one row for each rule.
+      std::map<std::pair<int, bool (*)(const pages::PageEnv&)>, uint32_t> viewsOfControl;
       for (const ValueSpec& v : p->values) {
         if (v.models.Has(model) && v.id != 0) {
           const uint32_t views = v.views == 0 ? ~0u : v.views;
-          EXPECT_EQ(viewsOfControl[v.id] & views, 0u) << "value control " << v.id;
-          viewsOfControl[v.id] |= views;
+          auto& seen = viewsOfControl[{v.id, v.activeRule}];
+          EXPECT_EQ(seen & views, 0u) << "value control " << v.id;
+          seen |= views;
           values.insert(v.id);
         }
       }
@@ -229,8 +256,13 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
         if (!v.models.Has(model)) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);
-        EXPECT_EQ(read.count(a), NeverRead(*p, v.id) ? 0u : 1u) << v.code << " " << v.id << " uploaded";
-        const bool shown = !v.hidden && v.shownFor.Has(model);
+        EXPECT_EQ(read.count(a), NeverRead(*p, v.id, model) ? 0u : 1u) << v.code << " " << v.id << " uploaded";
+        // A list disabled for the model (motor 1's control mode on 107) is
+        // shown but cannot be changed.
+        pages::PageEnv env;
+        env.model = model;
+        const bool changeable = v.enabledRule == nullptr || v.enabledRule(env);
+        const bool shown = !v.hidden && v.shownFor.Has(model) && changeable;
         // What the page shows and lets the user change is what it writes;
         // what it does not show it never writes, unless the page moves it
         // with the others as stored.
@@ -489,7 +521,9 @@ TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
       auto page = Open(p->formClass);
       for (int id : page->ControlIds()) {
         EXPECT_TRUE(page->Has(id));
-        EXPECT_TRUE(page->Enabled(id));
+        // Motor 1's control mode on model 107 shows its mode but cannot change it.
+        const bool locked = std::string(p->formClass) == "CISMMPFormView1" && model == 107 && id == 1617;
+        EXPECT_EQ(page->Enabled(id), !locked) << p->formClass << " " << model << " " << id;
       }
       EXPECT_EQ(recorder_->count(), 0u) << p->formClass << " " << model;
     }

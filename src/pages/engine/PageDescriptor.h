@@ -300,7 +300,8 @@ struct ValueSpec {
   Bound low{}, high{};        // inclusive
   Text2 hint{};               // tooltip of an edit; "{low}" and "{high}" show the bounds
   Text2 message{};            // range message, verbatim but for "{low}" and "{high}" (the bounds as
-                              // shown); none: RangeMessage() of the code and bounds
+                              // shown) and "{code}" (the value's code); none: RangeMessage() of the
+                              // code and bounds
   ListSpec list{};
   Models models = kAnyModel;  // the models whose page has the value
   Models shownFor = kAnyModel;
@@ -318,6 +319,11 @@ struct ValueSpec {
   uint32_t views = 0;
   // Enabled only while the rule holds (the drive's rating); nullptr always.
   bool (*enabledRule)(const PageEnv&) = nullptr;
+  // On the page only while the rule holds (as `models` by model): rows of
+  // one control that differ by a rule of the page environment (the drive's
+  // power class) give it its unit, decimals, range and register scale for
+  // display, validation, upload and download alike. nullptr: always.
+  bool (*activeRule)(const PageEnv&) = nullptr;
   // The label naming the value (the caption with its parameter code) and
   // the label showing its unit and range; 0: none. A field cell (CellSpec)
   // places them on the value's row, the caption on its left, the unit on
@@ -353,6 +359,11 @@ struct ValueSpec {
   constexpr ValueSpec EnabledWhen(bool (*rule)(const PageEnv&)) const {
     ValueSpec v = *this;
     v.enabledRule = rule;
+    return v;
+  }
+  constexpr ValueSpec ActiveWhen(bool (*rule)(const PageEnv&)) const {
+    ValueSpec v = *this;
+    v.activeRule = rule;
     return v;
   }
   constexpr ValueSpec RoundedAt(int d) const { ValueSpec v = *this; v.roundTo = static_cast<int8_t>(d); return v; }

@@ -19,6 +19,12 @@ const PageDescriptor* const kAllPages[] = {
     &inverter::kMultiStepPage,
     &inverter::kCommandSourcePage,
     &inverter::kFrequencySourcePage,
+    &inverter::kMotor1Page,
+    &inverter::kMotor2Page,
+    &inverter::kEncoder1Page,
+    &inverter::kEncoder2Page,
+    &inverter::kMotorSelectionPage,
+    &inverter::kPressurePidPage,
 };
 
 }  // namespace

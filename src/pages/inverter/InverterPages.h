@@ -31,6 +31,12 @@ extern const PageDescriptor kStopPage;              // CIBPSDPFormView
 extern const PageDescriptor kMultiStepPage;         // CIMSFormView
 extern const PageDescriptor kCommandSourcePage;     // CICSFormView
 extern const PageDescriptor kFrequencySourcePage;   // CIFSFormView
+extern const PageDescriptor kMotor1Page;            // CISMMPFormView1
+extern const PageDescriptor kMotor2Page;            // CISMMPFormView2
+extern const PageDescriptor kEncoder1Page;          // CISMEPFormView1
+extern const PageDescriptor kEncoder2Page;          // CISMEPFormView2
+extern const PageDescriptor kMotorSelectionPage;    // CISMSFormView
+extern const PageDescriptor kPressurePidPage;       // CSPLFormView
 
 }  // namespace pages::inverter
 

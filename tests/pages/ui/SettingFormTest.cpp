@@ -470,8 +470,15 @@ QStringList LayoutFaults(SettingForm& form) {
       continue;
     }
     const QString named = CodeNamed(caption->text());
-    if (!named.isEmpty() && named != QString::fromLatin1(v.code)) {
-      faults << QStringLiteral("value %1 (%2) beside the caption of %3").arg(v.id).arg(QString::fromLatin1(v.code), named);
+    // A value without a code of its own (a phase list, a nibble of a
+    // register) is named by the code of its register.
+    QString code = QString::fromLatin1(v.code);
+    if (code.isEmpty()) {
+      const uint16_t a = pages::AddressOf(v);
+      code = QStringLiteral("F%1%2").arg(a >> 8, 1, 16).arg(a & 0xFF, 2, 10, QLatin1Char('0')).toUpper();
+    }
+    if (!named.isEmpty() && named != code) {
+      faults << QStringLiteral("value %1 (%2) beside the caption of %3").arg(v.id).arg(code, named);
     }
     if (caption->parentWidget() != value->parentWidget() || !sameRow(caption, value) ||
         RectIn(caption, body).right() >= RectIn(value, body).left()) {

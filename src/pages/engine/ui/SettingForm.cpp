@@ -421,6 +421,9 @@ bool SettingForm::ShowView(int view) {
 }
 
 void SettingForm::Refresh() {
+  // A rule of the page environment may have changed since (a Device
+  // Connect sets the drive's rating): the page shows its values again.
+  if (!transferring_) page_.FollowRules();
   binder_->Refresh();
   // The unit and range beside an edit follow it (its bounds may be other values).
   for (const auto& [id, unit] : units_) {
@@ -591,6 +594,13 @@ void SettingForm::WaitForTransfer() { job_->Wait(); }
 void SettingForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   GuardFrame();
+}
+
+// Back from a dialog (Device Connect): what the page shows may follow rules
+// that changed meanwhile.
+void SettingForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && !transferring_ && page_.FollowRules()) Refresh();
 }
 
 // The frame holding the form (its MDI window, else its top-level window)
