@@ -45,6 +45,7 @@ const Declared kDeclared[] = {
     {"CISMSFormView", 1680, 0x0E00},
     {"CISMMPFormView2", 0, 0x0E00},
     {"CISMMPFormView1", 0, 0x0E00},  // on no model's page
+    {"CSPIFormView", 1798, 0x0000},   // the identification method: the page's own
 };
 
 // Registers that differ from their code: model 200's torque channel and
@@ -78,6 +79,7 @@ const char* const kForms[] = {
     "CISMEPFormView2",
     "CISMSFormView",
     "CSPLFormView",
+    "CSPIFormView",
 };
 
 // Values the page hides on some models but still writes, as stored: the
@@ -143,6 +145,9 @@ const Ignored kIgnoredReads[] = {
     {"CISMMPFormView2", 0x0E04, 0x0E04, pages::kAnyModel},  // FE04
     {"CISMEPFormView1", 0x0834, 0x0835, pages::kAnyModel},  // F852, F853
     {"CISMEPFormView2", 0x0E34, 0x0E35, pages::kAnyModel},  // FE52, FE53
+    {"CSPIFormView", 0x0807, 0x0809, pages::kAnyModel},     // F807-F809
+    {"CSPIFormView", 0x080B, 0x080E, pages::kAnyModel},     // F811-F814
+    {"CSPIFormView", 0x0908, 0x0909, pages::kAnyModel},     // F908, F909
 };
 bool IgnoredRead(const PageDescriptor& p, uint16_t model, uint16_t a) {
   for (const Ignored& i : kIgnoredReads) {
@@ -254,6 +259,8 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       std::set<uint16_t> owned;
       for (const ValueSpec& v : p->values) {
         if (!v.models.Has(model)) continue;
+        // A value with no register (the identification method) is the page's own.
+        if (DeclaredRegister(*p, v, 0) && pages::AddressOf(v) == 0) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);
         EXPECT_EQ(read.count(a), NeverRead(*p, v.id, model) ? 0u : 1u) << v.code << " " << v.id << " uploaded";

@@ -60,6 +60,9 @@ class RegisterOps;
 
 namespace pages {
 
+class SettingPage;
+class PageWatch;
+
 // A text in both languages (Chinese, English).
 struct Text2 {
   const char* zh = nullptr;
@@ -651,6 +654,11 @@ struct Plan {
   int dialog = 0;
   int then = 0;
   bool chained = false;  // started only by another plan's dialog: no button of its own
+  // A watch instead of a registered dialog (PageWatch.h): the view shows it
+  // as a waiting dialog whose texts are rows 0-3 of `watchKey` (its caption,
+  // then waiting texts shown in turn, one a second).
+  std::unique_ptr<PageWatch> (*watch)(SettingPage& page) = nullptr;
+  const char* watchKey = nullptr;
 };
 
 // A press-and-hold button (a jog button): `press` runs when it goes down,
@@ -688,6 +696,7 @@ struct PictureSpec {
 
 class SettingPage;
 class PageExtension;
+class PageWatch;
 
 // What a page does differently from the plans, as small functions.
 struct PageHooks {

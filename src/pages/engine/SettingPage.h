@@ -64,6 +64,8 @@ class SettingPage {
 
   const PageDescriptor& spec() const { return spec_; }
   uint16_t model() const { return model_; }
+  // The register link the page's plans use (nullptr: the active one).
+  comm::IRegisterLink* link() const { return link_; }
 
   // Set-up: captions from the page key, texts and selections from the
   // values (a saved text "-" stays), the last-seen copies.

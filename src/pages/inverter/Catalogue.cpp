@@ -25,6 +25,7 @@ const PageDescriptor* const kAllPages[] = {
     &inverter::kEncoder2Page,
     &inverter::kMotorSelectionPage,
     &inverter::kPressurePidPage,
+    &inverter::kIdentificationPage,
 };
 
 }  // namespace

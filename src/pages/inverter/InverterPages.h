@@ -37,6 +37,7 @@ extern const PageDescriptor kEncoder1Page;          // CISMEPFormView1
 extern const PageDescriptor kEncoder2Page;          // CISMEPFormView2
 extern const PageDescriptor kMotorSelectionPage;    // CISMSFormView
 extern const PageDescriptor kPressurePidPage;       // CSPLFormView
+extern const PageDescriptor kIdentificationPage;    // CSPIFormView
 
 }  // namespace pages::inverter
 

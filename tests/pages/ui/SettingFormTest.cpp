@@ -10,6 +10,7 @@
 #include "controls/base/FormKit.h"
 #include "pages/engine/PageLayout.h"
 #include "pages/engine/ui/PageArt.h"
+#include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
@@ -89,6 +90,9 @@ TEST_F(SettingFormTest, EveryPageBuildsEveryControlItsModelShows) {
           EXPECT_EQ(box->currentIndex(), page.Selection(id)) << id;
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
           EXPECT_EQ(l->text(), page.Text(id)) << id;
+        } else if (auto* radios = qobject_cast<pagesui::RadioRow*>(w)) {
+          EXPECT_EQ(radios->count(), page.Items(id).size()) << id;
+          EXPECT_EQ(radios->selection(), page.Selection(id)) << id;
         } else {
           ADD_FAILURE() << "control " << id << " is a " << w->metaObject()->className();
         }

@@ -10,6 +10,7 @@
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/TransferJob.h"
+#include "pages/engine/ui/WatchDialog.h"
 
 #include "app/pageview/PageOpener.h"
 #include "pages/engine/PageExtension.h"
@@ -472,11 +473,20 @@ bool SettingForm::StartPlan(int button) {
 bool SettingForm::ContinueChain(int button) {
   const pages::Plan* plan = CommandOf(page_.spec(), button);
   if (plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
-  const auto it = PageDialogs().find(plan->dialog);
-  if (it == PageDialogs().end()) return false;
+  PageDialog make;
+  if (const auto it = PageDialogs().find(plan->dialog); it != PageDialogs().end()) {
+    make = it->second;
+  } else if (plan->watch != nullptr) {
+    // The plan's watch, shown as its waiting dialog.
+    make = [watch = plan->watch, key = plan->watchKey](QWidget* parent, pages::SettingPage& page) -> QDialog* {
+      return new WatchDialog(parent, key, watch(page));
+    };
+  } else {
+    return false;
+  }
   const int then = plan->then;
   chainPending_ = true;
-  QTimer::singleShot(0, this, [this, make = it->second, then] {
+  QTimer::singleShot(0, this, [this, make = std::move(make), then] {
     if (!chainPending_) return;
     chainPending_ = false;
     std::unique_ptr<QDialog> dialog(make(this, page_));
