@@ -13,6 +13,7 @@
 #include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
 
@@ -611,5 +612,37 @@ TEST_F(SettingFormTest, TheLayoutCheckSeesAWrongCaptionAndACutList) {
   list->setMinimumWidth(0);
   list->setFixedWidth(80);
   EXPECT_THAT(LayoutFaults(*other).join(QLatin1Char('\n')).toStdString(), ::testing::HasSubstr("list 1479 cut"));
+  SetControlLanguageSource(nullptr);
+}
+
+// The motor pages in the drive's high power class (longer units) and with
+// the synchronous group shown: every value beside its caption, nothing cut,
+// in both languages.
+TEST_F(SettingFormTest, MotorPagesInTheHighPowerClassAndTheSynchronousGroup) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  g_DriveRatedPower = 30.0;
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('I', language);
+    for (const char* formClass : {"CISMMPFormView1", "CISMMPFormView2"}) {
+      for (const int mode : {2, 4}) {
+        NewProject(100);
+        project::SetInteger(std::string(formClass) == "CISMMPFormView1" ? project::FieldId::V103
+                                                                        : project::FieldId::V128,
+                            static_cast<uint64_t>(mode));
+        auto form = Form(formClass);
+        ASSERT_NE(form, nullptr);
+        form->resize(1400, 900);
+        form->show();
+        QApplication::processEvents();
+        const int statorR = std::string(formClass) == "CISMMPFormView1" ? 1618 : 1713;
+        EXPECT_EQ(form->page().Visible(statorR), mode != 4);
+        if (mode != 4) EXPECT_EQ(form->page().Hint(statorR), QStringLiteral("m ohm （0.1～6553）"));
+        const QStringList faults = LayoutFaults(*form);
+        EXPECT_TRUE(faults.isEmpty()) << formClass << " mode " << mode << " language " << int(language) << ":\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+      }
+    }
+  }
   SetControlLanguageSource(nullptr);
 }
