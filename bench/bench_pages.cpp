@@ -180,6 +180,10 @@ void BM_OpenProtectionTabs(benchmark::State& s) { Open(s, kProtection); }
 void BM_PlainProtectionControls(benchmark::State& s) { Plain(s, kProtection); }
 void BM_OpenIoTerminalView(benchmark::State& s) { Open(s, kIoView); }
 void BM_PlainIoTerminalControls(benchmark::State& s) { Plain(s, kIoView); }
+// Motor 1 with its encoder tab (the goal: under 40 ms).
+const std::vector<const char*> kMotorView = {"CISMMPFormView1", "CISMEPFormView1"};
+void BM_OpenMotorTabs(benchmark::State& s) { Open(s, kMotorView); }
+void BM_PlainMotorControls(benchmark::State& s) { Plain(s, kMotorView); }
 
 // The multi-step page's quantity selectors: frequency and acceleration time
 // in turn, against the fifteen stage texts and hints set by hand.
@@ -230,6 +234,11 @@ struct Cloud {
     const std::pair<uint16_t, uint16_t> speed[] = {{0x080D, 40}, {0x080E, 120}, {0x080F, 22},
                                                    {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
     for (const auto& [a, v] : speed) drive->SetRegister(a, v);
+    // Motor 1: a no-load current below the rated 12.5 A, internal data in range.
+    const std::pair<uint16_t, uint16_t> motor[] = {{0x0801, 150},  {0x0802, 380},  {0x0805, 1460},
+                                                   {0x0806, 1234}, {0x0807, 2500}, {0x0808, 321},
+                                                   {0x0809, 1505}, {0x080A, 5000}, {0x082C, 50}};
+    for (const auto& [a, v] : motor) drive->SetRegister(a, v);
     // F500 1, F501 5, F502 3, F503 1, stage frequencies and times in range.
     drive->SetRegister(0x0500, 1);
     drive->SetRegister(0x0501, 5);
@@ -273,7 +282,8 @@ void Transfer(benchmark::State& state, const char* formClass, bool upload, bool 
   for (auto _ : state) {
     const pages::Outcome o = upload ? page.Upload(Connected()) : page.Download(Connected());
     if (o != pages::Outcome::Done) {
-      state.SkipWithError("the transfer failed");
+      const std::string why = "the transfer failed (ending " + std::to_string(static_cast<int>(page.ending())) + ")";
+      state.SkipWithError(why.c_str());
       break;
     }
   }
@@ -285,6 +295,10 @@ void BM_MultiStepUploadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSFormVie
 void BM_MultiStepUploadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFormView", true, false); }
 void BM_MultiStepDownloadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSFormView", false, true); }
 void BM_MultiStepDownloadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFormView", false, false); }
+void BM_Motor1UploadKeepAlive(benchmark::State& s) { Transfer(s, "CISMMPFormView1", true, true); }
+void BM_Motor1UploadNewConnection(benchmark::State& s) { Transfer(s, "CISMMPFormView1", true, false); }
+void BM_Motor1DownloadKeepAlive(benchmark::State& s) { Transfer(s, "CISMMPFormView1", false, true); }
+void BM_Motor1DownloadNewConnection(benchmark::State& s) { Transfer(s, "CISMMPFormView1", false, false); }
 
 // --- the plan runner's cost per step ---
 
@@ -397,6 +411,8 @@ PAGE_BENCH(BM_OpenProtectionTabs);
 PAGE_BENCH(BM_PlainProtectionControls);
 PAGE_BENCH(BM_OpenIoTerminalView);
 PAGE_BENCH(BM_PlainIoTerminalControls);
+PAGE_BENCH(BM_OpenMotorTabs);
+PAGE_BENCH(BM_PlainMotorControls);
 PAGE_BENCH(BM_MultiStepQuantitySwitch);
 PAGE_BENCH(BM_PlainStageTexts);
 PAGE_BENCH(BM_SpeedLoopUploadKeepAlive);
@@ -405,6 +421,10 @@ PAGE_BENCH(BM_MultiStepUploadKeepAlive);
 PAGE_BENCH(BM_MultiStepUploadNewConnection);
 PAGE_BENCH(BM_MultiStepDownloadKeepAlive);
 PAGE_BENCH(BM_MultiStepDownloadNewConnection);
+PAGE_BENCH(BM_Motor1UploadKeepAlive);
+PAGE_BENCH(BM_Motor1UploadNewConnection);
+PAGE_BENCH(BM_Motor1DownloadKeepAlive);
+PAGE_BENCH(BM_Motor1DownloadNewConnection);
 PAGE_BENCH(BM_PlanRunnerSteps);
 PAGE_BENCH(BM_DirectRegisterOps);
 PAGE_BENCH(BM_UiEventDuringSlowUpload);
@@ -427,6 +447,7 @@ int main(int argc, char** argv) {
       {{"BM_OpenSpeedLoopPage", "BM_PlainSpeedLoopControls", "speed-loop page open vs its controls in plain Qt"},
        {"BM_OpenProtectionTabs", "BM_PlainProtectionControls", "six protection tabs open vs plain Qt"},
        {"BM_OpenIoTerminalView", "BM_PlainIoTerminalControls", "IO-terminal view (4 tabs) open vs plain Qt"},
+       {"BM_OpenMotorTabs", "BM_PlainMotorControls", "motor 1 with its encoder tab open vs plain Qt (goal < 40 ms)"},
        {"BM_MultiStepQuantitySwitch", "BM_PlainStageTexts", "multi-step quantity switch vs 15 texts by hand"},
        {"BM_SpeedLoopUploadKeepAlive", "BM_SpeedLoopUploadNewConnection",
         "speed-loop upload (6 reads), kept-alive vs fresh connections"},
@@ -434,6 +455,10 @@ int main(int argc, char** argv) {
         "multi-step upload (6 reads), kept-alive vs fresh connections"},
        {"BM_MultiStepDownloadKeepAlive", "BM_MultiStepDownloadNewConnection",
         "multi-step download (7 requests, 80 registers), kept-alive vs fresh connections"},
+       {"BM_Motor1UploadKeepAlive", "BM_Motor1UploadNewConnection",
+        "motor-1 upload (4 reads), kept-alive vs fresh connections (goal >= 3x)"},
+       {"BM_Motor1DownloadKeepAlive", "BM_Motor1DownloadNewConnection",
+        "motor-1 download (a block and 8 single writes), kept-alive vs fresh connections (goal >= 3x)"},
        {"BM_PlanRunnerSteps", "BM_DirectRegisterOps",
         "a 32-step command plan through the page model vs the same register operations in a loop (goal <= 1.1x)"},
        {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"}});

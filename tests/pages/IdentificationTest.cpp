@@ -86,7 +86,9 @@ TEST_P(IdentStartRefusalTest, RefusedInOrderWithNothingWritten) {
   ASSERT_FALSE(Texts().isEmpty());
   EXPECT_EQ(Texts().last(), U(c.message));
   EXPECT_EQ(Texts().size(), c.runState < 0 ? Texts().size() : 1);
-  if (c.runState > 0 && !c.requests.empty()) EXPECT_EQ(g_DriveRunState.load(), c.runState);
+  if (c.runState > 0 && !c.requests.empty()) {
+    EXPECT_EQ(g_DriveRunState.load(), c.runState);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ident, IdentStartRefusalTest, ::testing::ValuesIn(kRefusals),
@@ -222,7 +224,9 @@ TEST_F(IdentPageTest, EntriesWithTheirOwnMessages) {
     page->SetText(c.id, U(c.text));
     EXPECT_EQ(page->FocusLost() == pages::Pass::Refused, c.message != nullptr);
     EXPECT_EQ(page->Text(c.id), U(c.shown));
-    if (c.message) EXPECT_EQ(Texts(), QStringList{U(c.message)});
+    if (c.message) {
+      EXPECT_EQ(Texts(), QStringList{U(c.message)});
+    }
   }
   // The English wording keeps the page's own spacing.
   g_LanguageType = 1;

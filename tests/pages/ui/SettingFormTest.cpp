@@ -637,7 +637,9 @@ TEST_F(SettingFormTest, MotorPagesInTheHighPowerClassAndTheSynchronousGroup) {
         QApplication::processEvents();
         const int statorR = std::string(formClass) == "CISMMPFormView1" ? 1618 : 1713;
         EXPECT_EQ(form->page().Visible(statorR), mode != 4);
-        if (mode != 4) EXPECT_EQ(form->page().Hint(statorR), QStringLiteral("m ohm （0.1～6553）"));
+        if (mode != 4) {
+          EXPECT_EQ(form->page().Hint(statorR), QStringLiteral("m ohm （0.1～6553）"));
+        }
         const QStringList faults = LayoutFaults(*form);
         EXPECT_TRUE(faults.isEmpty()) << formClass << " mode " << mode << " language " << int(language) << ":\n  "
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
