@@ -114,6 +114,26 @@ std::vector<Row> Model100Rows() {
                      .Says(kDownloaded)
                      .Sends({Write("E00", "62")})
                      .DriveHolds({{0x0E00, 0x62}}));
+  // The project saved and opened again from the Project menu's recent
+  // files: every page shows what it last held.
+  rows.push_back(Row("reopened project: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(Row("reopened project: motor 1's power changed without saving")
+                     .On(kMotor1)
+                     .Enter({Typed("1509", "9.9")})
+                     .Press(kLeave)
+                     .Shows({{"1509", "9.9"}}));
+  rows.push_back(Row("reopened project: opened again from the recent files")
+                     .Enter({Keys("alt+p")})
+                     .Press(Keys("1"))
+                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
+                     .ClosesPages());
+  rows.push_back(Row("reopened project: motor 1")
+                     .On(kMotor1)
+                     .Shows({{"1509", "7.5"}, {"1617", {"6:永磁同步电机控制", "6:PMSM control"}}, {"1525", "100.0"}}));
+  rows.push_back(Row("reopened project: encoder 1").On(kEncoder1).Shows({{"1635", "2048"}}));
+  rows.push_back(Row("reopened project: motor 2").On(kMotor2).Shows({{"2064", "7.5"}, {"1721", "100.0"}}));
+  rows.push_back(
+      Row("reopened project: motor selection").On(kSelection).Shows({{"1680", {"2:端子选择", "2:Selected by terminal"}}}));
   return rows;
 }
 
