@@ -25,6 +25,7 @@
 #include "nobra/DbInterface.h"
 #include "pages/engine/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "pages/inverter/IdentificationWatch.h"
 #include "pages/inverter/InverterPages.h"
 #include "project/ProjectValues.h"
 #include "support/FakeDriveLink.h"
@@ -43,7 +44,9 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -397,6 +400,54 @@ void BM_UiEventDuringSlowUpload(benchmark::State& state) {
   state.counters["uploads"] = uploads;
 }
 
+// A clock running `speed` times faster than the steady clock: the
+// identification watch reaches its polls (from 32 s on) within a second.
+class FastClock : public platform::PeriodicClock {
+ public:
+  explicit FastClock(int speed) : speed_(speed), base_(std::chrono::steady_clock::now()) {}
+  TimePoint Now() override { return base_ + (std::chrono::steady_clock::now() - base_) * speed_; }
+  void SleepUntil(TimePoint t) override {
+    const auto left = t - Now();
+    if (left > std::chrono::steady_clock::duration::zero()) std::this_thread::sleep_for(left / speed_);
+  }
+
+ private:
+  int speed_;
+  TimePoint base_;
+};
+
+// While an identification is watched against a server that takes 2 s for
+// each request: the polls wait on the watch's worker, not on the UI thread.
+void BM_UiEventDuringIdentificationPoll(benchmark::State& state) {
+  NewProject(true);
+  cloudsim::ServerOptions o = Cloud::Demo();
+  cloudsim::Fault slow;
+  slow.kind = cloudsim::FaultKind::Slow;
+  slow.ms = 2000;
+  slow.path = "orvan/scanPort";
+  o.faults.push_back(slow);
+  Cloud cloud(true, o);
+  if (!cloud.tunnel) {
+    state.SkipWithError(cloud.error.c_str());
+    return;
+  }
+  auto drive = cloud.server.relay().DriveOf({cloudsim::kDemoDtu, kPort, kModel});
+  drive->SetRegister(0x0800, 1);  // identifying, never done
+  drive->SetRegister(0x1005, 1);
+  FastClock clock(40);
+  QElapsedTimer timer;
+  double worst = 0;
+  {
+    pages::inverter::IdentificationWatch watch(cloud.tunnel.get(), clock);
+    bool ended = false;
+    watch.Start([&](pages::PageWatch::End) { ended = true; });
+    for (auto _ : state) EventRoundTrip(state, timer, worst);
+    state.counters["polls"] = watch.polls();
+    state.counters["ended"] = ended ? 1 : 0;
+  }
+  state.counters["worst_ms"] = worst;
+}
+
 void BM_UiEventIdle(benchmark::State& state) {
   QElapsedTimer clock;
   double worst = 0;
@@ -429,6 +480,7 @@ PAGE_BENCH(BM_PlanRunnerSteps);
 PAGE_BENCH(BM_DirectRegisterOps);
 PAGE_BENCH(BM_UiEventDuringSlowUpload);
 PAGE_BENCH(BM_UiEventIdle);
+BENCHMARK(BM_UiEventDuringIdentificationPoll)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0)->Repetitions(1);
 
 }  // namespace
 
@@ -461,5 +513,7 @@ int main(int argc, char** argv) {
         "motor-1 download (a block and 8 single writes), kept-alive vs fresh connections (goal >= 3x)"},
        {"BM_PlanRunnerSteps", "BM_DirectRegisterOps",
         "a 32-step command plan through the page model vs the same register operations in a loop (goal <= 1.1x)"},
-       {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"}});
+       {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"},
+       {"BM_UiEventDuringIdentificationPoll", "BM_UiEventIdle",
+        "UI event round trip while identification polls wait 2 s on the server vs idle (goal: worst_ms < 50)"}});
 }
