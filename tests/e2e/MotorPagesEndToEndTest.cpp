@@ -6,7 +6,8 @@
 // (both nibbles of FE00); a port of model 107 shows motor 1's reduced
 // page; on model 200 the pressure PID uploads, refuses "-" and downloads,
 // an identification started from its page ends by itself and reads back
-// its results, and a Cancel stops the drive and leaves F800 at 0.
+// its results, and a Cancel stops the drive and leaves F800 at 0; a project
+// saved, changed and opened again shows what was saved.
 #include "e2e/support/PageRows.h"
 #include "pages/inverter/InverterPages.h"
 
@@ -185,6 +186,17 @@ std::vector<Row> Model200Rows() {
                              Write("72A", "8"), Write("72B", "9"), Write("72C", "A"), Write("72D", "B"),
                              Write("72E", "63")})
                      .DriveHolds({{0x072E, 99}}));
+  rows.push_back(Row("pressure PID: the project saved").Press(Clicked("32774")));
+  rows.push_back(Row("pressure PID: F760 changed without saving")
+                     .Enter({Typed("1759", "9")})
+                     .Press(kLeave)
+                     .Shows({{"1759", "9"}}));
+  rows.push_back(Row("pressure PID: the project opened again")
+                     .Enter({Keys("alt+p")})
+                     .Press(Keys("1"))
+                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
+                     .ClosesPages());
+  rows.push_back(Row("pressure PID: the saved values").On(kPressure).Shows({{"1759", "5"}, {"1343", "99"}}));
   // The identification: the check at 5 s, polls from 32 s; the drive
   // finishes at its third F800 read.
   rows.push_back(Row("identification: ends by itself and reads back")
