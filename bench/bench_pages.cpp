@@ -26,6 +26,8 @@
 #include "pages/engine/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/catalogue/Catalogue.h"
+#include "pages/inverter/IdentificationWatch.h"
+#include "pages/inverter/InverterPages.h"
 #include "pages/servo/ServoPages.h"
 #include "project/ProjectValues.h"
 #include "support/FakeDriveLink.h"
@@ -45,7 +47,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -182,6 +186,10 @@ void BM_OpenProtectionTabs(benchmark::State& s) { Open(s, kProtection); }
 void BM_PlainProtectionControls(benchmark::State& s) { Plain(s, kProtection); }
 void BM_OpenIoTerminalView(benchmark::State& s) { Open(s, kIoView); }
 void BM_PlainIoTerminalControls(benchmark::State& s) { Plain(s, kIoView); }
+// Motor 1 with its encoder tab (the goal: under 40 ms).
+const std::vector<const char*> kMotorView = {"CISMMPFormView1", "CISMEPFormView1"};
+void BM_OpenMotorTabs(benchmark::State& s) { Open(s, kMotorView); }
+void BM_PlainMotorControls(benchmark::State& s) { Plain(s, kMotorView); }
 
 // The multi-step page's quantity selectors: frequency and acceleration time
 // in turn, against the fifteen stage texts and hints set by hand.
@@ -232,6 +240,11 @@ struct Cloud {
     const std::pair<uint16_t, uint16_t> speed[] = {{0x080D, 40}, {0x080E, 120}, {0x080F, 22},
                                                    {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
     for (const auto& [a, v] : speed) drive->SetRegister(a, v);
+    // Motor 1: a no-load current below the rated 12.5 A, internal data in range.
+    const std::pair<uint16_t, uint16_t> motor[] = {{0x0801, 150},  {0x0802, 380},  {0x0805, 1460},
+                                                   {0x0806, 1234}, {0x0807, 2500}, {0x0808, 321},
+                                                   {0x0809, 1505}, {0x080A, 5000}, {0x082C, 50}};
+    for (const auto& [a, v] : motor) drive->SetRegister(a, v);
     // F500 1, F501 5, F502 3, F503 1, stage frequencies and times in range.
     drive->SetRegister(0x0500, 1);
     drive->SetRegister(0x0501, 5);
@@ -275,7 +288,8 @@ void Transfer(benchmark::State& state, const char* formClass, bool upload, bool 
   for (auto _ : state) {
     const pages::Outcome o = upload ? page.Upload(Connected()) : page.Download(Connected());
     if (o != pages::Outcome::Done) {
-      state.SkipWithError("the transfer failed");
+      const std::string why = "the transfer failed (ending " + std::to_string(static_cast<int>(page.ending())) + ")";
+      state.SkipWithError(why.c_str());
       break;
     }
   }
@@ -287,6 +301,10 @@ void BM_MultiStepUploadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSFormVie
 void BM_MultiStepUploadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFormView", true, false); }
 void BM_MultiStepDownloadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSFormView", false, true); }
 void BM_MultiStepDownloadNewConnection(benchmark::State& s) { Transfer(s, "CIMSFormView", false, false); }
+void BM_Motor1UploadKeepAlive(benchmark::State& s) { Transfer(s, "CISMMPFormView1", true, true); }
+void BM_Motor1UploadNewConnection(benchmark::State& s) { Transfer(s, "CISMMPFormView1", true, false); }
+void BM_Motor1DownloadKeepAlive(benchmark::State& s) { Transfer(s, "CISMMPFormView1", false, true); }
+void BM_Motor1DownloadNewConnection(benchmark::State& s) { Transfer(s, "CISMMPFormView1", false, false); }
 
 // --- the plan runner's cost per step ---
 
@@ -385,6 +403,54 @@ void BM_UiEventDuringSlowUpload(benchmark::State& state) {
   state.counters["uploads"] = uploads;
 }
 
+// A clock running `speed` times faster than the steady clock: the
+// identification watch reaches its polls (from 32 s on) within a second.
+class FastClock : public platform::PeriodicClock {
+ public:
+  explicit FastClock(int speed) : speed_(speed), base_(std::chrono::steady_clock::now()) {}
+  TimePoint Now() override { return base_ + (std::chrono::steady_clock::now() - base_) * speed_; }
+  void SleepUntil(TimePoint t) override {
+    const auto left = t - Now();
+    if (left > std::chrono::steady_clock::duration::zero()) std::this_thread::sleep_for(left / speed_);
+  }
+
+ private:
+  int speed_;
+  TimePoint base_;
+};
+
+// While an identification is watched against a server that takes 2 s for
+// each request: the polls wait on the watch's worker, not on the UI thread.
+void BM_UiEventDuringIdentificationPoll(benchmark::State& state) {
+  NewProject(true);
+  cloudsim::ServerOptions o = Cloud::Demo();
+  cloudsim::Fault slow;
+  slow.kind = cloudsim::FaultKind::Slow;
+  slow.ms = 2000;
+  slow.path = "orvan/scanPort";
+  o.faults.push_back(slow);
+  Cloud cloud(true, o);
+  if (!cloud.tunnel) {
+    state.SkipWithError(cloud.error.c_str());
+    return;
+  }
+  auto drive = cloud.server.relay().DriveOf({cloudsim::kDemoDtu, kPort, kModel});
+  drive->SetRegister(0x0800, 1);  // identifying, never done
+  drive->SetRegister(0x1005, 1);
+  FastClock clock(40);
+  QElapsedTimer timer;
+  double worst = 0;
+  {
+    pages::inverter::IdentificationWatch watch(cloud.tunnel.get(), clock);
+    bool ended = false;
+    watch.Start([&](pages::PageWatch::End) { ended = true; });
+    for (auto _ : state) EventRoundTrip(state, timer, worst);
+    state.counters["polls"] = watch.polls();
+    state.counters["ended"] = ended ? 1 : 0;
+  }
+  state.counters["worst_ms"] = worst;
+}
+
 void BM_UiEventIdle(benchmark::State& state) {
   QElapsedTimer clock;
   double worst = 0;
@@ -460,6 +526,8 @@ PAGE_BENCH(BM_OpenProtectionTabs);
 PAGE_BENCH(BM_PlainProtectionControls);
 PAGE_BENCH(BM_OpenIoTerminalView);
 PAGE_BENCH(BM_PlainIoTerminalControls);
+PAGE_BENCH(BM_OpenMotorTabs);
+PAGE_BENCH(BM_PlainMotorControls);
 PAGE_BENCH(BM_MultiStepQuantitySwitch);
 PAGE_BENCH(BM_PlainStageTexts);
 PAGE_BENCH(BM_SpeedLoopUploadKeepAlive);
@@ -468,12 +536,17 @@ PAGE_BENCH(BM_MultiStepUploadKeepAlive);
 PAGE_BENCH(BM_MultiStepUploadNewConnection);
 PAGE_BENCH(BM_MultiStepDownloadKeepAlive);
 PAGE_BENCH(BM_MultiStepDownloadNewConnection);
+PAGE_BENCH(BM_Motor1UploadKeepAlive);
+PAGE_BENCH(BM_Motor1UploadNewConnection);
+PAGE_BENCH(BM_Motor1DownloadKeepAlive);
+PAGE_BENCH(BM_Motor1DownloadNewConnection);
 PAGE_BENCH(BM_PlanRunnerSteps);
 PAGE_BENCH(BM_DirectRegisterOps);
 PAGE_BENCH(BM_UiEventDuringSlowUpload);
 PAGE_BENCH(BM_UiEventIdle);
 PAGE_BENCH(BM_OpenServoPagesInTurn);
 PAGE_BENCH(BM_PlainServoControls);
+BENCHMARK(BM_UiEventDuringIdentificationPoll)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0)->Repetitions(1);
 
 }  // namespace
 
@@ -492,6 +565,7 @@ int main(int argc, char** argv) {
       {{"BM_OpenSpeedLoopPage", "BM_PlainSpeedLoopControls", "speed-loop page open vs its controls in plain Qt"},
        {"BM_OpenProtectionTabs", "BM_PlainProtectionControls", "six protection tabs open vs plain Qt"},
        {"BM_OpenIoTerminalView", "BM_PlainIoTerminalControls", "IO-terminal view (4 tabs) open vs plain Qt"},
+       {"BM_OpenMotorTabs", "BM_PlainMotorControls", "motor 1 with its encoder tab open vs plain Qt (goal < 40 ms)"},
        {"BM_MultiStepQuantitySwitch", "BM_PlainStageTexts", "multi-step quantity switch vs 15 texts by hand"},
        {"BM_SpeedLoopUploadKeepAlive", "BM_SpeedLoopUploadNewConnection",
         "speed-loop upload (6 reads), kept-alive vs fresh connections"},
@@ -499,9 +573,15 @@ int main(int argc, char** argv) {
         "multi-step upload (6 reads), kept-alive vs fresh connections"},
        {"BM_MultiStepDownloadKeepAlive", "BM_MultiStepDownloadNewConnection",
         "multi-step download (7 requests, 80 registers), kept-alive vs fresh connections"},
+       {"BM_Motor1UploadKeepAlive", "BM_Motor1UploadNewConnection",
+        "motor-1 upload (4 reads), kept-alive vs fresh connections (goal >= 3x)"},
+       {"BM_Motor1DownloadKeepAlive", "BM_Motor1DownloadNewConnection",
+        "motor-1 download (a block and 8 single writes), kept-alive vs fresh connections (goal >= 3x)"},
        {"BM_PlanRunnerSteps", "BM_DirectRegisterOps",
         "a 32-step command plan through the page model vs the same register operations in a loop (goal <= 1.1x)"},
        {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"},
        {"BM_OpenServoPagesInTurn", "BM_PlainServoControls",
-        "the servo pages of model 0 opened in turn vs their controls in plain Qt (each opening < 20 ms: worst_ms)"}});
+        "the servo pages of model 0 opened in turn vs their controls in plain Qt (each opening < 20 ms: worst_ms)"},
+       {"BM_UiEventDuringIdentificationPoll", "BM_UiEventIdle",
+        "UI event round trip while identification polls wait 2 s on the server vs idle (goal: worst_ms < 50)"}});
 }

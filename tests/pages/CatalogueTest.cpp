@@ -44,6 +44,13 @@ const Declared kDeclared[] = {
     {"CIIOSetAOFormView", 2309, 0x2002},
     {"CIIOSetAOFormView", 2310, 0x2003},
     {"CIIOSetDIFormView", 0x100B, 0x100B},
+    // The phase sequences and the motor selection (a nibble of FE00) have no code of their own.
+    {"CISMEPFormView1", 1627, 0x0836},
+    {"CISMEPFormView2", 1766, 0x0E36},
+    {"CISMSFormView", 1680, 0x0E00},
+    {"CISMMPFormView2", 0, 0x0E00},
+    {"CISMMPFormView1", 0, 0x0E00},  // on no model's page
+    {"CSPIFormView", 1798, 0x0000},   // the identification method: the page's own
 };
 
 // Registers that differ from their code: model 200's torque channel and
@@ -75,6 +82,13 @@ const char* const kForms[] = {
     "CIFSFormView",
     "CCPFormView",
     "CISCFormView",
+    "CISMMPFormView1",
+    "CISMMPFormView2",
+    "CISMEPFormView1",
+    "CISMEPFormView2",
+    "CISMSFormView",
+    "CSPLFormView",
+    "CSPIFormView",
 };
 // The servo fault-and-protection tabs, the gain, gantry and counter pages.
 const char* const kServoFaultForms[] = {
@@ -102,6 +116,9 @@ const WrittenHidden kWrittenHidden[] = {
     {"CSMSCLLIFormView", {1432}},
     // The gain page's Po107 and Po108 on model 2.
     {"CSGAFormView", {2134, 2135}},
+    // The other nibble of FE00, written as the drive gave it.
+    {"CISMMPFormView2", {0}},
+    {"CISMSFormView", {0}},
 };
 bool IsWrittenHidden(const PageDescriptor& p, int id) {
   for (const WrittenHidden& w : kWrittenHidden) {
@@ -110,15 +127,19 @@ bool IsWrittenHidden(const PageDescriptor& p, int id) {
   return false;
 }
 
-// Values no upload reads: the output percentages.
 // Values the project alone keeps, neither read nor written: the
 // command-source page's mode selector (which word the page shows).
 bool ProjectOnly(const PageDescriptor& p, int id) {
   return std::string(p.formClass) == "CSMSPRIGFormView" && id == 1977;
 }
 
-bool NeverRead(const PageDescriptor& p, int id) {
+// Values no upload reads: those the project alone keeps, the output
+// percentages; motor 1's internal data outside the nameplate block on 107.
+bool NeverRead(const PageDescriptor& p, int id, uint16_t model) {
   if (ProjectOnly(p, id)) return true;
+  if (std::string(p.formClass) == "CISMMPFormView1" && model == 107) {
+    return id == 2055 || id == 1525 || id == 1620 || id == 1558 || id == 1523;
+  }
   return std::string(p.formClass) == "CIIOSetAOFormView" && (id == 2309 || id == 2310);
 }
 
@@ -148,6 +169,13 @@ const Ignored kIgnoredReads[] = {
     {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
     {"CCPFormView", 0x0110, 0x0117, pages::kAnyModel},      // F116-F123
     {"CSGAFormView", 0x000B, 0x000C, pages::kAnyModel},     // between Po010 and Po013
+    {"CISMMPFormView1", 0x0804, 0x0804, pages::kAnyModel},  // F804
+    {"CISMMPFormView2", 0x0E04, 0x0E04, pages::kAnyModel},  // FE04
+    {"CISMEPFormView1", 0x0834, 0x0835, pages::kAnyModel},  // F852, F853
+    {"CISMEPFormView2", 0x0E34, 0x0E35, pages::kAnyModel},  // FE52, FE53
+    {"CSPIFormView", 0x0807, 0x0809, pages::kAnyModel},     // F807-F809
+    {"CSPIFormView", 0x080B, 0x080E, pages::kAnyModel},     // F811-F814
+    {"CSPIFormView", 0x0908, 0x0909, pages::kAnyModel},     // F908, F909
 };
 
 // Values with no field and no register: a text kept alone (the scan
@@ -205,7 +233,12 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
         EXPECT_EQ(address, FunctionCodeRegister(v.code));
       }
       if (v.kind == Kind::List) {
-        EXPECT_EQ(v.reg.width, v.digit.index >= 0 ? 16 : 8);
+        // A byte, or a digit list's word; the two nibbles of FE00 each a list of its own.
+        if (v.digit.index >= 0) {
+          EXPECT_EQ(v.reg.width, 16);
+        } else {
+          EXPECT_TRUE(v.reg.width == 8 || (v.reg.width == 4 && address == 0x0E00)) << int(v.reg.width);
+        }
         ASSERT_FALSE(v.list.entries.empty());
         EXPECT_LT(v.list.showFallback, v.list.entries.size());
         EXPECT_LT(v.list.storeFallback, v.list.entries.size());
@@ -257,12 +290,15 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       SCOPED_TRACE(std::string(p->formClass) + " model " + std::to_string(model));
       // A control shows one value in each view of the page.
       std::set<int> values, labels;
-      std::map<int, uint32_t> viewsOfControl;
+      // Rows picked by a rule of the page environment (the power class)
+      // share their control, one row for each rule.
+      std::map<std::pair<int, bool (*)(const pages::PageEnv&)>, uint32_t> viewsOfControl;
       for (const ValueSpec& v : p->values) {
         if (v.models.Has(model) && v.id != 0) {
           const uint32_t views = v.views == 0 ? ~0u : v.views;
-          EXPECT_EQ(viewsOfControl[v.id] & views, 0u) << "value control " << v.id;
-          viewsOfControl[v.id] |= views;
+          auto& seen = viewsOfControl[{v.id, v.activeRule}];
+          EXPECT_EQ(seen & views, 0u) << "value control " << v.id;
+          seen |= views;
           values.insert(v.id);
         }
       }
@@ -291,11 +327,18 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       std::set<uint16_t> owned;
       for (const ValueSpec& v : p->values) {
         if (!v.models.Has(model) || FieldLess(v)) continue;
+        // A value with no register (the identification method) is the page's own.
+        if (DeclaredRegister(*p, v, 0) && pages::AddressOf(v) == 0) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);
         if (v.reg.width == 32) owned.insert(static_cast<uint16_t>(a + 1));  // the high word of a pair
-        EXPECT_EQ(read.count(a), NeverRead(*p, v.id) ? 0u : 1u) << v.code << " " << v.id << " uploaded";
-        const bool shown = !v.hidden && v.shownFor.Has(model);
+        EXPECT_EQ(read.count(a), NeverRead(*p, v.id, model) ? 0u : 1u) << v.code << " " << v.id << " uploaded";
+        // A list disabled for the model (motor 1's control mode on 107) is
+        // shown but cannot be changed.
+        pages::PageEnv env;
+        env.model = model;
+        const bool changeable = v.enabledRule == nullptr || v.enabledRule(env);
+        const bool shown = !v.hidden && v.shownFor.Has(model) && changeable;
         // What the page shows and lets the user change is what it writes;
         // what it does not show it never writes, unless the page moves it
         // with the others as stored.
@@ -557,7 +600,9 @@ TEST_F(PagesShownDefaultsTest, EveryPageOpensForEveryModelItServes) {
       auto page = Open(p->formClass);
       for (int id : page->ControlIds()) {
         EXPECT_TRUE(page->Has(id));
-        EXPECT_TRUE(page->Enabled(id));
+        // Motor 1's control mode on model 107 shows its mode but cannot change it.
+        const bool locked = std::string(p->formClass) == "CISMMPFormView1" && model == 107 && id == 1617;
+        EXPECT_EQ(page->Enabled(id), !locked) << p->formClass << " " << model << " " << id;
       }
       EXPECT_EQ(recorder_->count(), 0u) << p->formClass << " " << model;
     }

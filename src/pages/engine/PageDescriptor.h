@@ -63,6 +63,9 @@ class ChartModel;
 
 namespace pages {
 
+class SettingPage;
+class PageWatch;
+
 // A text in both languages (Chinese, English).
 struct Text2 {
   const char* zh = nullptr;
@@ -306,7 +309,8 @@ struct ValueSpec {
   Bound low{}, high{};        // inclusive
   Text2 hint{};               // tooltip of an edit; "{low}" and "{high}" show the bounds
   Text2 message{};            // range message, verbatim but for "{low}" and "{high}" (the bounds as
-                              // shown); none: RangeMessage() of the code and bounds
+                              // shown) and "{code}" (the value's code); none: RangeMessage() of the
+                              // code and bounds
   ListSpec list{};
   Models models = kAnyModel;  // the models whose page has the value
   Models shownFor = kAnyModel;
@@ -324,6 +328,11 @@ struct ValueSpec {
   uint32_t views = 0;
   // Enabled only while the rule holds (the drive's rating); nullptr always.
   bool (*enabledRule)(const PageEnv&) = nullptr;
+  // On the page only while the rule holds (as `models` by model): rows of
+  // one control that differ by a rule of the page environment (the drive's
+  // power class) give it its unit, decimals, range and register scale for
+  // display, validation, upload and download alike. nullptr: always.
+  bool (*activeRule)(const PageEnv&) = nullptr;
   // The label naming the value (the caption with its parameter code) and
   // the label showing its unit and range; 0: none. A field cell (CellSpec)
   // places them on the value's row, the caption on its left, the unit on
@@ -359,6 +368,11 @@ struct ValueSpec {
   constexpr ValueSpec EnabledWhen(bool (*rule)(const PageEnv&)) const {
     ValueSpec v = *this;
     v.enabledRule = rule;
+    return v;
+  }
+  constexpr ValueSpec ActiveWhen(bool (*rule)(const PageEnv&)) const {
+    ValueSpec v = *this;
+    v.activeRule = rule;
     return v;
   }
   constexpr ValueSpec RoundedAt(int d) const { ValueSpec v = *this; v.roundTo = static_cast<int8_t>(d); return v; }
@@ -664,6 +678,11 @@ struct Plan {
   // The models whose page has the button (commands); a button may have one
   // plan per model set (the first that holds the model is the button's).
   Models models = kAnyModel;
+  // A watch instead of a registered dialog (PageWatch.h): the view shows it
+  // as a waiting dialog whose texts are rows 0-3 of `watchKey` (its caption,
+  // then waiting texts shown in turn, one a second).
+  std::unique_ptr<PageWatch> (*watch)(SettingPage& page) = nullptr;
+  const char* watchKey = nullptr;
 };
 
 // A press-and-hold button (a jog button): `press` runs when it goes down,
@@ -701,6 +720,7 @@ struct PictureSpec {
 
 class SettingPage;
 class PageExtension;
+class PageWatch;
 
 // What a page does differently from the plans, as small functions.
 struct PageHooks {

@@ -29,6 +29,24 @@ constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 SettingPage::SettingPage(const PageDescriptor& spec, uint16_t model, comm::IRegisterLink* link)
     : spec_(spec), model_(model), link_(link), states_(spec.values.size()) {
   env_.model = model;
+  ruled_ = RuleStates();
+}
+
+std::vector<char> SettingPage::RuleStates() const {
+  std::vector<char> out(spec_.values.size(), 1);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const ValueSpec& v = spec_.values[i];
+    if (v.activeRule != nullptr) out[i] = v.activeRule(env_) ? 1 : 0;
+  }
+  return out;
+}
+
+bool SettingPage::FollowRules() {
+  std::vector<char> now = RuleStates();
+  if (now == ruled_) return false;
+  ruled_ = std::move(now);
+  ShowValues();
+  return true;
 }
 
 // --- lookups ---
@@ -237,6 +255,7 @@ void SettingPage::Open() {
     captions_ = rows;
   }
   view_ = 1;
+  ruled_ = RuleStates();
   if (spec_.viewBy != 0) view_ = ViewOfValue();
   ShowValues();
 }
@@ -487,6 +506,7 @@ std::vector<std::size_t> SettingPage::RangeOrder() const {
 
 std::optional<Pass> SettingPage::FocusLost() {
   if (!spec_.commitsOnEdit || !guard_ || busy_.load()) return std::nullopt;
+  if (FollowRules()) return Pass::Accepted;  // the texts typed were of the rows that applied before
   guard_ = false;
   const Pass p = ValidatePass();
   guard_ = true;
@@ -599,6 +619,7 @@ PlanRun SettingPage::Unplanned(int button) {
 }
 
 PlanRun SettingPage::Begin(const Plan& plan, Text2 done, const LockFacts& facts, bool hold, bool release) {
+  FollowRules();
   if (!hold) busy_.store(true);
   focus_ = 0;
   PlanRun run;

@@ -65,6 +65,8 @@ class SettingPage {
 
   const PageDescriptor& spec() const { return spec_; }
   uint16_t model() const { return model_; }
+  // The register link the page's plans use (nullptr: the active one).
+  comm::IRegisterLink* link() const { return link_; }
 
   // Set-up: captions from the page key, texts and selections from the
   // values (a saved text "-" stays), the last-seen copies.
@@ -72,6 +74,13 @@ class SettingPage {
   // Texts and selections from the values again (values changed outside the
   // page), the last-seen copies taken.
   void ShowValues();
+  // The rules of the page environment that pick value rows
+  // (ValueSpec::activeRule, the drive's power class) taken again: when one
+  // changed since the page last showed its values, the page shows them
+  // again in the rows that apply now (never one unit shown while another is
+  // written) and the result is true. Plans, focus losses and list changes
+  // take them first; a view calls it when it refreshes.
+  bool FollowRules();
   // The page's steps at opening (PageDescriptor::openSteps), run after Open() and
   // off the UI thread like a transfer; what they read is shown. Done when
   // the page has none, or when Op::IfConnected finds no drive connected.
@@ -184,7 +193,11 @@ class SettingPage {
   };
   int IndexOf(int id) const;  // active value with the id, -1 none
   int ViewOfValue() const;    // the view PageDescriptor::viewBy's value chooses
-  bool Active(const ValueSpec& v) const { return v.models.Has(model_); }
+  bool Active(const ValueSpec& v) const {
+    if (!v.models.Has(model_)) return false;
+    return v.activeRule == nullptr || ruled_[static_cast<std::size_t>(&v - spec_.values.data())] != 0;
+  }
+  std::vector<char> RuleStates() const;  // each value's active rule now (1 without a rule)
   bool InView(uint32_t views) const { return views == 0 || (views >> view_ & 1u) != 0; }
   bool Holds(const ShowWhen& w) const;  // the condition holds (no condition: true)
   bool Shown(const ValueSpec& v) const;
@@ -235,6 +248,7 @@ class SettingPage {
   comm::IRegisterLink* link_;
   QStringList captions_;
   std::vector<State> states_;
+  std::vector<char> ruled_;  // the active rules as the page last showed its values
   int focus_ = 0;
   int view_ = 1;
   bool guard_ = true;

@@ -221,6 +221,7 @@ QString NormalizeValueText(const ValueSpec& v, const QString& text) {
 
 QString FillBounds(const ValueSpec& v, QString text, double low, double high) {
   if (!text.contains(QLatin1Char('{'))) return text;
+  text.replace(QStringLiteral("{code}"), QString::fromUtf8(v.code));
   text.replace(QStringLiteral("{low}"), FormatValue(v, low));
   text.replace(QStringLiteral("{high}"), FormatValue(v, high));
   return text;

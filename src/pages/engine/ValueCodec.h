@@ -84,7 +84,7 @@ QString NormalizeValueText(const ValueSpec& v, const QString& text);
 // parse rule; nullopt when the text is not a number the value takes.
 std::optional<double> ParseValueText(const ValueSpec& v, const QString& text);
 // A text with "{low}" and "{high}" replaced by the bounds as the value
-// shows them.
+// shows them, and "{code}" by the value's code.
 QString FillBounds(const ValueSpec& v, QString text, double low, double high);
 
 }  // namespace pages

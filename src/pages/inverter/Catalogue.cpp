@@ -23,6 +23,13 @@ const PageDescriptor* const kAllPages[] = {
     &inverter::kTorqueInputPage,
     &inverter::kControlPanelPage,
     &inverter::kRunControlPage,
+    &inverter::kMotor1Page,
+    &inverter::kMotor2Page,
+    &inverter::kEncoder1Page,
+    &inverter::kEncoder2Page,
+    &inverter::kMotorSelectionPage,
+    &inverter::kPressurePidPage,
+    &inverter::kIdentificationPage,
 };
 
 }  // namespace

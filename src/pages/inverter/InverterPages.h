@@ -33,6 +33,13 @@ extern const PageDescriptor kFieldWeakeningPage;    // IMWMCFormView
 extern const PageDescriptor kTorqueInputPage;       // CITACFormView
 extern const PageDescriptor kControlPanelPage;      // CCPFormView
 extern const PageDescriptor kRunControlPage;        // CISCFormView
+extern const PageDescriptor kMotor1Page;            // CISMMPFormView1
+extern const PageDescriptor kMotor2Page;            // CISMMPFormView2
+extern const PageDescriptor kEncoder1Page;          // CISMEPFormView1
+extern const PageDescriptor kEncoder2Page;          // CISMEPFormView2
+extern const PageDescriptor kMotorSelectionPage;    // CISMSFormView
+extern const PageDescriptor kPressurePidPage;       // CSPLFormView
+extern const PageDescriptor kIdentificationPage;    // CSPIFormView
 
 // Every inverter page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();

@@ -10,9 +10,11 @@
 #include "controls/base/FormKit.h"
 #include "pages/engine/PageLayout.h"
 #include "pages/engine/ui/PageArt.h"
+#include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/servo/ServoPages.h"
 #include "platform/ui/QtMessagePresenter.h"
+#include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
 
@@ -90,6 +92,9 @@ TEST_F(SettingFormTest, EveryPageBuildsEveryControlItsModelShows) {
           EXPECT_EQ(box->currentIndex(), page.Selection(id)) << id;
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
           EXPECT_EQ(l->text(), page.Text(id)) << id;
+        } else if (auto* radios = qobject_cast<pagesui::RadioRow*>(w)) {
+          EXPECT_EQ(radios->count(), page.Items(id).size()) << id;
+          EXPECT_EQ(radios->selection(), page.Selection(id)) << id;
         } else {
           ADD_FAILURE() << "control " << id << " is a " << w->metaObject()->className();
         }
@@ -474,8 +479,15 @@ QStringList LayoutFaults(SettingForm& form) {
       continue;
     }
     const QString named = CodeNamed(caption->text());
-    if (!named.isEmpty() && named != QString::fromLatin1(v.code)) {
-      faults << QStringLiteral("value %1 (%2) beside the caption of %3").arg(v.id).arg(QString::fromLatin1(v.code), named);
+    // A value without a code of its own (a phase list, a nibble of a
+    // register) is named by the code of its register.
+    QString code = QString::fromLatin1(v.code);
+    if (code.isEmpty()) {
+      const uint16_t a = pages::AddressOf(v);
+      code = QStringLiteral("F%1%2").arg(a >> 8, 1, 16).arg(a & 0xFF, 2, 10, QLatin1Char('0')).toUpper();
+    }
+    if (!named.isEmpty() && named != code) {
+      faults << QStringLiteral("value %1 (%2) beside the caption of %3").arg(v.id).arg(code, named);
     }
     if (caption->parentWidget() != value->parentWidget() || !sameRow(caption, value) ||
         RectIn(caption, body).right() >= RectIn(value, body).left()) {
@@ -782,4 +794,38 @@ TEST_F(SettingFormTest, ServoSelectorSwitchesTheDigitListsAndTheCounterButtonIsT
   auto empty = Form("CSMSCFormView");
   ASSERT_NE(empty, nullptr);
   EXPECT_TRUE(empty->page().ControlIds().empty());
+}
+
+// The motor pages in the drive's high power class (longer units) and with
+// the synchronous group shown: every value beside its caption, nothing cut,
+// in both languages.
+TEST_F(SettingFormTest, MotorPagesInTheHighPowerClassAndTheSynchronousGroup) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  g_DriveRatedPower = 30.0;
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('I', language);
+    for (const char* formClass : {"CISMMPFormView1", "CISMMPFormView2"}) {
+      for (const int mode : {2, 4}) {
+        NewProject(100);
+        project::SetInteger(std::string(formClass) == "CISMMPFormView1" ? project::FieldId::V103
+                                                                        : project::FieldId::V128,
+                            static_cast<uint64_t>(mode));
+        auto form = Form(formClass);
+        ASSERT_NE(form, nullptr);
+        form->resize(1400, 900);
+        form->show();
+        QApplication::processEvents();
+        const int statorR = std::string(formClass) == "CISMMPFormView1" ? 1618 : 1713;
+        EXPECT_EQ(form->page().Visible(statorR), mode != 4);
+        if (mode != 4) {
+          EXPECT_EQ(form->page().Hint(statorR), QStringLiteral("m ohm （0.1～6553）"));
+        }
+        const QStringList faults = LayoutFaults(*form);
+        EXPECT_TRUE(faults.isEmpty()) << formClass << " mode " << mode << " language " << int(language) << ":\n  "
+                                      << faults.join(QStringLiteral("\n  ")).toStdString();
+      }
+    }
+  }
+  SetControlLanguageSource(nullptr);
 }

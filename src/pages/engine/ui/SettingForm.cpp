@@ -11,6 +11,7 @@
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/TransferJob.h"
+#include "pages/engine/ui/WatchDialog.h"
 
 #include "app/pageview/PageOpener.h"
 #include "pages/engine/PageChart.h"
@@ -430,6 +431,9 @@ bool SettingForm::ShowView(int view) {
 }
 
 void SettingForm::Refresh() {
+  // A rule of the page environment may have changed since (a Device
+  // Connect sets the drive's rating): the page shows its values again.
+  if (!transferring_) page_.FollowRules();
   binder_->Refresh();
   // The unit and range beside an edit follow it (its bounds may be other values).
   for (const auto& [id, unit] : units_) {
@@ -478,11 +482,20 @@ bool SettingForm::StartPlan(int button) {
 bool SettingForm::ContinueChain(int button) {
   const pages::Plan* plan = CommandOf(page_.spec(), button);
   if (plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
-  const auto it = PageDialogs().find(plan->dialog);
-  if (it == PageDialogs().end()) return false;
+  PageDialog make;
+  if (const auto it = PageDialogs().find(plan->dialog); it != PageDialogs().end()) {
+    make = it->second;
+  } else if (plan->watch != nullptr) {
+    // The plan's watch, shown as its waiting dialog.
+    make = [watch = plan->watch, key = plan->watchKey](QWidget* parent, pages::SettingPage& page) -> QDialog* {
+      return new WatchDialog(parent, key, watch(page));
+    };
+  } else {
+    return false;
+  }
   const int then = plan->then;
   chainPending_ = true;
-  QTimer::singleShot(0, this, [this, make = it->second, then] {
+  QTimer::singleShot(0, this, [this, make = std::move(make), then] {
     if (!chainPending_) return;
     chainPending_ = false;
     std::unique_ptr<QDialog> dialog(make(this, page_));
@@ -638,6 +651,13 @@ void SettingForm::WaitForTransfer() { job_->Wait(); }
 void SettingForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   GuardFrame();
+}
+
+// Back from a dialog (Device Connect): what the page shows may follow rules
+// that changed meanwhile.
+void SettingForm::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && !transferring_ && page_.FollowRules()) Refresh();
 }
 
 // The frame holding the form (its MDI window, else its top-level window)

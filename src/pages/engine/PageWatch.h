@@ -1,0 +1,29 @@
+#pragma once
+// A page's watch over a drive operation that goes on after a plan wrote its
+// start (an identification): widget-free, it polls the drive on a worker of
+// its own and tells its owner once how the operation ended. The view shows
+// it as a modal step between two plans (Plan::watch): a waiting dialog whose
+// only way out is the operation's end or a Cancel, and whose acceptance
+// (Completed) runs the plan of Plan::then.
+
+#include <functional>
+
+namespace pages {
+
+class PageWatch {
+ public:
+  enum class End {
+    Completed,       // the drive finished: the next plan runs
+    Aborted,         // the watch stopped the drive (a failed poll, a state it should not be in)
+    ConnectionLost,  // no drive any more: nothing was sent
+    Cancelled,       // the user cancelled: the drive was told to stop
+  };
+  virtual ~PageWatch() = default;
+  // Owner thread: starts watching; `ended` runs once, on the owner thread.
+  virtual void Start(std::function<void(End)> ended) = 0;
+  // Owner thread: the user's Cancel (the stop command, then End::Cancelled);
+  // nothing once the watch ended.
+  virtual void Cancel() = 0;
+};
+
+}  // namespace pages
