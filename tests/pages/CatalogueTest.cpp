@@ -326,8 +326,11 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
       }
       std::set<uint16_t> owned;
       for (const ValueSpec& v : p->values) {
-        if (!v.models.Has(model) || FieldLess(v)) continue;
-        // A value with no register (the identification method) is the page's own.
+        if (!v.models.Has(model)) continue;
+        // A value with no register (the scan period, the lamp words, the
+        // identification method) is the page's own; a text kept alone may
+        // still be read (the counter's counts).
+        if (FieldLess(v) && pages::AddressOf(v) == 0) continue;
         if (DeclaredRegister(*p, v, 0) && pages::AddressOf(v) == 0) continue;
         const uint16_t a = pages::AddressOf(v);
         owned.insert(a);

@@ -168,8 +168,6 @@ class SettingPage {
   // (nullptr: none). The host keeps it alive while it is set.
   void SetExtension(PageExtension* extension) { extension_ = extension; }
   PageExtension* extension() const { return extension_; }
-  // The register link the page's plans use (nullptr: the process's active one).
-  comm::IRegisterLink* link() const { return link_; }
 
   // The value of a control as the page holds it (engineering units; lists
   // their stored value). For tests and views.
