@@ -1,5 +1,6 @@
 #include "params/stick/StickFiles.h"
 
+#include "comm/core/CommTexts.h"
 #include "params/core/ValueScan.h"
 #include "platform/Archive.h"
 #include "platform/FileIo.h"
@@ -209,15 +210,15 @@ FileContent ExportStickFile(const QString& path, const std::vector<FileRow>& row
 
 msg::Bilingual ImportMessage(const FileContent& r) {
   switch (r.status) {
-    case FileStatus::Ok: return Text(QStringLiteral("导入成功！"), QStringLiteral("Import success!"));
+    case FileStatus::Ok: return Text(commtext::kImportDone.Zh(), commtext::kImportDone.En());
     case FileStatus::NoFile:
       return Text(QStringLiteral("目标文件不存在！\r\n请重新导入！"),
                   QStringLiteral("Target file does not exit, import data again!"), "错误", kErrorBox);
     case FileStatus::Unreadable:
-      return Text(QStringLiteral("无法访问目标文件！"), QStringLiteral("Cannot access target file!"), "系统错误",
+      return Text(commtext::kFileUnreadableStick.Zh(), commtext::kFileUnreadableStick.En(), "系统错误",
                   kErrorBox);
     case FileStatus::WrongFormat:
-      return Text(QStringLiteral("文件格式错误，打开失败！"), QStringLiteral("Failed to open file format error!"));
+      return Text(commtext::kFileWrongFormat.Zh(), commtext::kFileWrongFormat.En());
     case FileStatus::Truncated:
       return Text(QStringLiteral("文件不完整，未导入数据！"),
                   QStringLiteral("The file is incomplete; nothing was imported!"));
@@ -228,9 +229,9 @@ msg::Bilingual ImportMessage(const FileContent& r) {
       return Text(QStringLiteral("没有安装Excel驱动!"), QStringLiteral("Execl drive not installed!"), "提示",
                   msg::kSheetWarning);
     case FileStatus::NoSheet:
-      return Text(QStringLiteral("无法打开数据库!"), QStringLiteral("Cannot open database!"), "提示", msg::kSheetWarning);
+      return Text(commtext::kSheetUnopened.Zh(), commtext::kSheetUnopened.En(), "提示", msg::kSheetWarning);
     case FileStatus::SheetError:
-      return Text(QStringLiteral("数据库错误!") + r.detail, QStringLiteral("Database error!") + r.detail, "提示",
+      return Text(commtext::kSheetError.Zh() + r.detail, commtext::kSheetError.En() + r.detail, "提示",
                   msg::kSheetWarning);
     default: return {};
   }
@@ -238,15 +239,15 @@ msg::Bilingual ImportMessage(const FileContent& r) {
 
 msg::Bilingual ExportMessage(const FileContent& r) {
   switch (r.status) {
-    case FileStatus::Ok: return Text(QStringLiteral("导出成功！"), QStringLiteral("Data export successfully!"));
-    case FileStatus::EmptyList: return Text(QStringLiteral("导出数据为空!"), QStringLiteral("Export data is null!"));
+    case FileStatus::Ok: return Text(commtext::kExportDoneStick.Zh(), commtext::kExportDoneStick.En());
+    case FileStatus::EmptyList: return Text(commtext::kExportEmpty.Zh(), commtext::kExportEmpty.En());
     case FileStatus::NoSheetService:
       return Text(QStringLiteral("没有安装Excel!\n请先安装Excel软件才能使用导出功能!"),
                   QStringLiteral("No Excel software!\nPlease install Excel software firstly!"));
     case FileStatus::BadPath:
-      return Text(QStringLiteral("文件路径错误！"), QStringLiteral("File path error!"), "错误", kErrorBox);
+      return Text(commtext::kFileWrongPathStick.Zh(), commtext::kFileWrongPathStick.En(), "错误", kErrorBox);
     case FileStatus::WriteFailed:
-      return Text(QStringLiteral("生成文件失败！"), QStringLiteral("File generated failed!"), "系统错误", kErrorBox);
+      return Text(commtext::kFileNotWrittenStick.Zh(), commtext::kFileNotWrittenStick.En(), "系统错误", kErrorBox);
     default: return {};
   }
 }

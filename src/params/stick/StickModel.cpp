@@ -1,5 +1,6 @@
 #include "params/stick/StickModel.h"
 
+#include "comm/core/CommTexts.h"
 #include "comm/transfer/TransferMessages.h"
 #include "controls/core/TypedListHooks.h"
 #include "core/AppGlobals.h"
@@ -49,8 +50,8 @@ void SayReinsert() {
 
 void SayTableFailed() {
   msg::Bilingual b;
-  b.zh = QStringLiteral("读取功能码信息失败!");
-  b.en = QStringLiteral("Read function code information failed!");
+  b.zh = commtext::kCodeTableUnread.Zh();
+  b.en = commtext::kCodeTableUnread.En();
   b.zhFlags = msg::kIconError;
   msg::Say(g_LanguageType.load(), b);
 }
@@ -158,8 +159,8 @@ bool StickModel::LoadTables() {
   tableFailed_ = true;
   const auto& hooks = ListCtrlEx::SharedHooks();
   if (hooks.databaseStatus)
-    hooks.databaseStatus(langtext::Pick(Language(), QStringLiteral("读取功能码信息失败!"),
-                                        QStringLiteral("Read function code information failed!")));
+    hooks.databaseStatus(langtext::Pick(Language(), commtext::kCodeTableUnread.Zh(),
+                                        commtext::kCodeTableUnread.En()));
   SayTableFailed();
   return false;
 }

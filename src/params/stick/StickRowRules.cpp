@@ -1,5 +1,6 @@
 #include "params/stick/StickRowRules.h"
 
+#include "comm/core/CommTexts.h"
 #include "controls/core/TypedListRules.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
@@ -45,8 +46,8 @@ bool StickRowRules::DoubleClick(const QString& code, const QString& value,
   if (hooks.servoLookup) found = hooks.servoLookup(code);
   const uint8_t lang = g_LanguageType.load();
   if (found.status == ListCtrlEx::ServoLookupStatus::TableUnreadable) {
-    const QString zh = QStringLiteral("读取功能码信息失败!");
-    const QString en = QStringLiteral("Read function code information failed!");
+    const QString zh = commtext::kCodeTableUnread.Zh();
+    const QString en = commtext::kCodeTableUnread.En();
     if (hooks.databaseStatus) hooks.databaseStatus(langtext::Pick(lang, zh, en));
     SayError(lang, zh, en);
     return false;
