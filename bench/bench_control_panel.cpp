@@ -83,14 +83,27 @@ void BM_PanelRefreshNewConnection(benchmark::State& s) { Refresh(s, false); }
 
 // --- Scan to the first refresh shown, Stop to the end ---
 
+// The opened control panel page of the demo drive and its panel over `link`.
+struct OpenPanel {
+  pages::SettingPage page;
+  pages::inverter::ControlPanel panel;
+
+  explicit OpenPanel(comm::IRegisterLink* link)
+      : page(pages::inverter::kControlPanelPage, 100, link), panel(Opened(page)) {
+    page.SetExtension(&panel);
+  }
+  static pages::SettingPage& Opened(pages::SettingPage& p) {
+    p.Open();
+    return p;
+  }
+};
+
 void BM_PanelScanStartAndStop(benchmark::State& state) {
   Cloud cloud(true);
   if (!cloud.Ready(state)) return;
   UseDemoDrive();
-  pages::SettingPage page(pages::inverter::kControlPanelPage, 100, cloud.tunnel.get());
-  page.Open();
-  pages::inverter::ControlPanel panel(page);
-  page.SetExtension(&panel);
+  OpenPanel open(cloud.tunnel.get());
+  pages::inverter::ControlPanel& panel = open.panel;
   int shown = 0;
   panel.SetHost([&] { ++shown; }, {});
   double worstStart = 0, worstStop = 0;
@@ -123,10 +136,9 @@ void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
   Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(2000)}));
   if (!cloud.Ready(state)) return;
   UseDemoDrive();
-  pages::SettingPage page(pages::inverter::kControlPanelPage, 100, cloud.tunnel.get());
-  page.Open();
-  pages::inverter::ControlPanel panel(page);
-  page.SetExtension(&panel);
+  OpenPanel open(cloud.tunnel.get());
+  pages::SettingPage& page = open.page;
+  pages::inverter::ControlPanel& panel = open.panel;
   if (panel.Scan(runtime::TakeInterlocks()) != pages::inverter::ControlPanel::ScanOutcome::Started) {
     state.SkipWithError("the scan did not start");
     return;
