@@ -12,16 +12,11 @@
 //   `release_ms` is how long a jog release waits behind such a refresh on
 //   the shared link.
 
-#include "BenchRatio.h"
-#include "cloudsim/CloudServer.h"
-#include "cloudsim/Service.h"
-#include "comm/CloudTunnel.h"
-#include "comm/CommSettings.h"
+#include "CloudBench.h"
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
-#include "drivesim/Drive.h"
 #include "monitor/core/RegisterReader.h"
 #include "pages/engine/HoldPlans.h"
 #include "pages/engine/SettingPage.h"
@@ -32,11 +27,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -44,38 +38,11 @@ namespace {
 constexpr int kQx71Port = 1;  // the demo DTU's model-100 drive
 
 void UseDemoDrive() {
-  runtime::ResetRuntimeState();
-  g_ProductLine = 1;
-  g_DeviceModelCode = 100;
-  g_ConnectedModelCode = 100;
-  g_DriveConnected = 1;
-  g_LoggedIn = 1;
-  g_ProtocolMode = 1;
-  g_BaudRate = 9600;
-  g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
-  g_DtuPortId.set(QString::number(kQx71Port));
+  cloudbench::UseDemoDrive(100, kQx71Port);
   g_SavedPageTexts[104] = QStringLiteral("5");
 }
 
-struct Cloud {
-  std::unique_ptr<cloudsim::CloudServer> server;
-  std::unique_ptr<comm::CloudTunnel> tunnel;
-  std::string error;
-
-  explicit Cloud(bool keepAlive, std::vector<cloudsim::Fault> faults = {}) {
-    cloudsim::ServerOptions o;
-    o.demo = true;
-    o.faults = std::move(faults);
-    server = std::make_unique<cloudsim::CloudServer>(o);
-    if (!server->Start(0, &error)) return;
-    tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server->url()));
-    tunnel->SetKeepAlive(keepAlive);
-    tunnel->SetTimeouts(30000, 60000);
-  }
-  ~Cloud() {
-    if (server) server->Stop();
-  }
-};
+using cloudbench::Cloud;
 
 bool ServeUntil(const std::function<bool()>& done) {
   QDeadlineTimer bound(60000);
@@ -99,10 +66,7 @@ bool OneRefresh(monitor::IRegisterReader& reader) {
 
 void Refresh(benchmark::State& state, bool keepAlive) {
   Cloud cloud(keepAlive);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  if (!cloud.Ready(state)) return;
   UseDemoDrive();
   comm::RegisterOps ops(*cloud.tunnel);
   monitor::OpsRegisterReader reader(ops);
@@ -119,17 +83,27 @@ void BM_PanelRefreshNewConnection(benchmark::State& s) { Refresh(s, false); }
 
 // --- Scan to the first refresh shown, Stop to the end ---
 
+// The opened control panel page of the demo drive and its panel over `link`.
+struct OpenPanel {
+  pages::SettingPage page;
+  pages::inverter::ControlPanel panel;
+
+  explicit OpenPanel(comm::IRegisterLink* link)
+      : page(pages::inverter::kControlPanelPage, 100, link), panel(Opened(page)) {
+    page.SetExtension(&panel);
+  }
+  static pages::SettingPage& Opened(pages::SettingPage& p) {
+    p.Open();
+    return p;
+  }
+};
+
 void BM_PanelScanStartAndStop(benchmark::State& state) {
   Cloud cloud(true);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  if (!cloud.Ready(state)) return;
   UseDemoDrive();
-  pages::SettingPage page(pages::inverter::kControlPanelPage, 100, cloud.tunnel.get());
-  page.Open();
-  pages::inverter::ControlPanel panel(page);
-  page.SetExtension(&panel);
+  OpenPanel open(cloud.tunnel.get());
+  pages::inverter::ControlPanel& panel = open.panel;
   int shown = 0;
   panel.SetHost([&] { ++shown; }, {});
   double worstStart = 0, worstStop = 0;
@@ -156,29 +130,15 @@ void BM_PanelBareRefresh(benchmark::State& s) { Refresh(s, true); }
 
 // --- the UI thread while a refresh waits on a slow cloud ---
 
-void EventRoundTrip(QElapsedTimer& clock, double& worst) {
-  bool served = false;
-  clock.restart();
-  QTimer::singleShot(0, [&] { served = true; });
-  while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-}
+using cloudbench::EventRoundTrip;
 
 void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
-  cloudsim::Fault slow;
-  slow.kind = cloudsim::FaultKind::Slow;
-  slow.ms = 2000;
-  slow.path = "orvan/scanPort";
-  Cloud cloud(true, {slow});
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(2000)}));
+  if (!cloud.Ready(state)) return;
   UseDemoDrive();
-  pages::SettingPage page(pages::inverter::kControlPanelPage, 100, cloud.tunnel.get());
-  page.Open();
-  pages::inverter::ControlPanel panel(page);
-  page.SetExtension(&panel);
+  OpenPanel open(cloud.tunnel.get());
+  pages::SettingPage& page = open.page;
+  pages::inverter::ControlPanel& panel = open.panel;
   if (panel.Scan(runtime::TakeInterlocks()) != pages::inverter::ControlPanel::ScanOutcome::Started) {
     state.SkipWithError("the scan did not start");
     return;
@@ -188,7 +148,7 @@ void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
   for (auto _ : state) EventRoundTrip(clock, worst);
   // A jog release behind the slow refresh on the shared link: the press
   // first (its reads and write wait their turn), then the release timed.
-  if (auto drive = cloud.server->relay().DriveOf({cloudsim::kDemoDtu, kQx71Port, 100})) drive->SetRegister(0x0200, 3);
+  if (auto drive = cloud.Drive(kQx71Port, 100)) drive->SetRegister(0x0200, 3);
   double releaseMs = 0;
   int pressed = 0, released = 0;
   pages::PageHolds holds(page, [&](const pages::PageHolds::Told& t) { ++(t.release ? released : pressed); });
@@ -203,12 +163,7 @@ void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
   state.counters["release_ms"] = releaseMs;
 }
 
-void BM_UiEventIdlePanel(benchmark::State& state) {
-  QElapsedTimer clock;
-  double worst = 0;
-  for (auto _ : state) EventRoundTrip(clock, worst);
-  state.counters["worst_ms"] = worst;
-}
+void BM_UiEventIdlePanel(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
 
 #define PANEL_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)
 PANEL_BENCH(BM_PanelRefreshKeepAlive);
@@ -221,12 +176,8 @@ BENCHMARK(BM_UiEventIdlePanel)->UseRealTime()->Unit(benchmark::kMillisecond)->It
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QCoreApplication app(argc, argv);
-  g_LanguageType = 0;
-  drivesim::UseBuiltInDefaults();
-  return benchratio::RunPairs(
-      argc, argv,
+  return cloudbench::RunBench<QCoreApplication>(
+      argc, argv, "bench_control_panel", nullptr, 0,
       {{"BM_PanelRefreshKeepAlive", "BM_PanelRefreshNewConnection",
         "control panel status refresh (32 registers), kept-alive vs fresh connections"},
        {"BM_PanelScanStartAndStop", "BM_PanelBareRefresh",

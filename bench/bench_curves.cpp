@@ -6,21 +6,12 @@
 // answer time while the page uploads from a cloud that takes 2 s a request,
 // against the same when idle.
 
-#include "BenchRatio.h"
-#include "cloudsim/CloudServer.h"
-#include "cloudsim/Service.h"
-#include "comm/CloudTunnel.h"
-#include "comm/CommSettings.h"
+#include "CloudBench.h"
 #include "controls/CTChart0.h"
 #include "controls/core/ChartModel.h"
-#include "core/AppGlobals.h"
-#include "core/DeviceModels.h"
-#include "core/RuntimeFlags.h"
-#include "drivesim/Drive.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/inverter/CurveDrawing.h"
 #include "pages/catalogue/Catalogue.h"
-#include "project/ProjectValues.h"
 
 #include <QApplication>
 #include <QChart>
@@ -32,7 +23,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
-#include <QTimer>
 #include <QValueAxis>
 
 #include <benchmark/benchmark.h>
@@ -45,22 +35,7 @@ namespace {
 constexpr uint16_t kModel = 106;
 constexpr int kPort = 31;  // the demo DTU's RV90
 
-void NewProject(bool connected) {
-  project::ProjectValues v = project::CaptureProject();
-  project::ApplyProjectDefaults(v);
-  v.productLine = 1;
-  v.modelCode = kModel;
-  project::ApplyModelPreset(v, devmodel::PresetForModel(kModel, false));
-  project::CommitProject(v);
-  runtime::ResetRuntimeState();
-  g_ProductLine = 1;
-  g_DeviceModelCode = kModel;
-  g_ConnectedModelCode = kModel;
-  g_DriveConnected = connected ? 1 : 0;
-  g_ProtocolMode = 1;
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortId.set(QString::number(kPort));
-}
+void NewProject(bool connected) { cloudbench::NewProject(1, kModel, connected, kPort); }
 
 pages::inverter::FieldWeakeningCurves Curves(int round) {
   pages::inverter::FieldWeakeningCurves c;
@@ -175,50 +150,23 @@ void BM_PlainFieldWeakeningControls(benchmark::State& state) {
 
 // --- the UI thread during an upload from a slow cloud ---
 
-void EventRoundTrip(QElapsedTimer& clock, double& worst) {
-  bool served = false;
-  clock.restart();
-  QTimer::singleShot(0, [&] { served = true; });
-  while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-}
-
 void BM_UiEventDuringSlowCurveUpload(benchmark::State& state) {
   NewProject(true);
-  cloudsim::ServerOptions o;
-  o.demo = true;
-  cloudsim::Fault slow;
-  slow.kind = cloudsim::FaultKind::Slow;
-  slow.ms = 2000;
-  slow.path = "orvan/scanPort";
-  o.faults.push_back(slow);
-  cloudsim::CloudServer server(o);
-  std::string error;
-  if (!server.Start(0, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  auto tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server.url()));
-  tunnel->SetTimeouts(30000, 60000);
+  cloudbench::Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(2000)}));
+  if (!cloud.Ready(state)) return;
   {
-    pagesui::SettingForm form(*pages::FindPage("IMWMCFormView"), kModel, nullptr, tunnel.get());
+    pagesui::SettingForm form(*pages::FindPage("IMWMCFormView"), kModel, nullptr, cloud.tunnel.get());
     QElapsedTimer clock;
     double worst = 0;
     form.StartTransfer(2382);
-    for (auto _ : state) EventRoundTrip(clock, worst);
+    for (auto _ : state) cloudbench::EventRoundTrip(clock, worst);
     state.counters["worst_ms"] = worst;
     state.counters["uploading"] = form.transferring() ? 1 : 0;
     form.WaitForTransfer();
   }
-  server.Stop();
 }
 
-void BM_UiEventIdle(benchmark::State& state) {
-  QElapsedTimer clock;
-  double worst = 0;
-  for (auto _ : state) EventRoundTrip(clock, worst);
-  state.counters["worst_ms"] = worst;
-}
+void BM_UiEventIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
 
 #define CURVE_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)
 CURVE_BENCH(BM_ChartBulkRedraw);
@@ -232,12 +180,8 @@ BENCHMARK(BM_UiEventIdle)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  g_LanguageType = 0;
-  drivesim::UseBuiltInDefaults();
-  return benchratio::RunPairs(
-      argc, argv,
+  return cloudbench::RunBench<QApplication>(
+      argc, argv, "bench_curves", nullptr, 0,
       {{"BM_ChartBulkRedraw", "BM_ChartPointByPoint",
         "full field-weakening redraw (93 series, 5310 points, rendered once), bulk vs point by point (goal: >= 2x "
         "faster, < 100 ms)"},

@@ -7,11 +7,7 @@
 // the time of one request on the same slowed server. The goal is a ratio
 // well below 1: the release leaves within one request of the press's end.
 
-#include "BenchRatio.h"
-#include "cloudsim/CloudServer.h"
-#include "cloudsim/Service.h"
-#include "comm/CloudTunnel.h"
-#include "comm/CommSettings.h"
+#include "CloudBench.h"
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 #include "core/AppGlobals.h"
@@ -38,17 +34,11 @@ constexpr int kSlowMs = 300;
 
 // The cloud stand-in with the demo DTU and an inverter behind port 1, every
 // drive request slowed to 300 ms, installed as the register link.
-struct SlowCloud {
-  cloudsim::CloudServer server;
-  std::unique_ptr<comm::CloudTunnel> tunnel;
+struct SlowCloud : cloudbench::Cloud {
   std::unique_ptr<comm::ScopedRegisterLink> use;
-  std::string error;
 
-  SlowCloud() : server(Options()) {
-    if (!server.Start(0, &error)) return;
-    tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server.url()));
-    tunnel->SetKeepAlive(true);
-    tunnel->SetTimeouts(30000, 60000);
+  SlowCloud() : Cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(kSlowMs)})) {
+    if (!tunnel) return;
     use = std::make_unique<comm::ScopedRegisterLink>(*tunnel);
     runtime::ResetRuntimeState();
     g_ProductLine = 1;
@@ -59,20 +49,7 @@ struct SlowCloud {
     g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
     g_DtuPortId.set(QString::number(kPort));
   }
-  ~SlowCloud() {
-    use.reset();
-    server.Stop();
-  }
-  static cloudsim::ServerOptions Options() {
-    cloudsim::ServerOptions o;
-    o.demo = true;
-    cloudsim::Fault slow;
-    slow.kind = cloudsim::FaultKind::Slow;
-    slow.ms = kSlowMs;
-    slow.path = "orvan/scanPort";
-    o.faults.push_back(slow);
-    return o;
-  }
+  ~SlowCloud() { use.reset(); }
 };
 
 int WriteControlWord(int value) { return WriteRegister(0x20, 0x00, 0, value).code; }
@@ -83,10 +60,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // thread until the release's outcome is told.
 void BM_ReleaseBehindSlowPress(benchmark::State& state) {
   SlowCloud cloud;
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  if (!cloud.Ready(state)) return;
   int failures = 0;
   int notQueued = 0;  // presses whose release was not asked for while they ran
   bool released = false;
@@ -127,10 +101,7 @@ void BM_ReleaseBehindSlowPress(benchmark::State& state) {
 // Baseline: one request on the same slowed server.
 void BM_OneSlowRequest(benchmark::State& state) {
   SlowCloud cloud;
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  if (!cloud.Ready(state)) return;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     if (WriteControlWord(6) != 0) {
@@ -147,10 +118,8 @@ BENCHMARK(BM_OneSlowRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  g_LanguageType = 0;
-  drivesim::UseBuiltInDefaults();
-  return benchratio::RunAndCompare(argc, argv, "BM_ReleaseBehindSlowPress", "BM_OneSlowRequest",
-                                   "jog stop queued behind a 300 ms press: press end to stop request start vs one "
-                                   "request (goal: ratio < 1)");
+  return cloudbench::RunBench<QCoreApplication>(
+      argc, argv, "bench_hold", nullptr, 0,
+      {{"BM_ReleaseBehindSlowPress", "BM_OneSlowRequest",
+        "jog stop queued behind a 300 ms press: press end to stop request start vs one request (goal: ratio < 1)"}});
 }

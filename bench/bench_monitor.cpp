@@ -16,21 +16,14 @@
 // - .par and .xls round trips of 10001 points against writing and reading
 //   the same bytes as a plain file (peak memory in the counters).
 
-#include "BenchRatio.h"
-#include "cloudsim/CloudServer.h"
-#include "cloudsim/Service.h"
-#include "comm/CloudTunnel.h"
-#include "comm/CommSettings.h"
+#include "CloudBench.h"
 #include "comm/PlcTransfer.h"
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 #include "controls/CReportCtrl.h"
 #include "core/AppGlobals.h"
-#include "core/LanguageTexts.h"
-#include "core/ParameterDatabase.h"
 #include "core/PlcItems.h"
 #include "core/RuntimeFlags.h"
-#include "drivesim/Drive.h"
 #include "monitor/core/RegisterReader.h"
 #include "monitor/core/StatusEngine.h"
 #include "monitor/core/SystemStatusPage.h"
@@ -38,7 +31,6 @@
 #include "monitor/plc/PlcValue.h"
 #include "monitor/plcdm/PlcMonitorPage.h"
 #include "monitor/plcdm/ui/PlcDMForm.h"
-#include "nobra/DbInterface.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -46,7 +38,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -56,8 +47,6 @@
 
 #include <sys/resource.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -69,46 +58,15 @@ constexpr int kServoPort = 2;   // the demo DTU's VT31 (model 0)
 constexpr int kPlcPort = 3;     // its PK23 (model 301)
 constexpr int kRv90Port = 7;    // added here: an RV90 (model 106)
 
-void UseDrive(uint16_t model, int port) {
-  runtime::ResetRuntimeState();
-  g_ProductLine = model < 100 ? 0 : model < 300 ? 1 : 2;
-  g_DeviceModelCode = model;
-  g_ConnectedModelCode = model;
-  g_DriveConnected = 1;
-  g_LoggedIn = 1;
-  g_ProtocolMode = 1;
-  g_BaudRate = 9600;
-  g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
-  g_DtuPortId.set(QString::number(port));
-}
+using cloudbench::UseDemoDrive;
 
 // The cloud stand-in with the demo DTU (an RV90 added at port 7); one per
 // benchmark run.
-struct Cloud {
-  std::unique_ptr<cloudsim::CloudServer> server;
-  std::unique_ptr<comm::CloudTunnel> tunnel;
-  std::string error;
-
-  explicit Cloud(bool keepAlive, std::vector<cloudsim::Fault> faults = {}) {
-    cloudsim::ServerOptions o;
-    o.demo = true;
-    o.faults = std::move(faults);
-    server = std::make_unique<cloudsim::CloudServer>(o);
-    if (!server->Start(0, &error)) {
-      tunnel.reset();
-      return;
-    }
-    server->store().PutPort(cloudsim::kDemoDtu, {kRv90Port, "RV90", "QX71", "true"});
-    tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server->url()));
-    tunnel->SetKeepAlive(keepAlive);
-    tunnel->SetTimeouts(30000, 60000);
-  }
-  ~Cloud() {
-    if (server) server->Stop();
-  }
-  std::shared_ptr<drivesim::Drive> Drive(int port, int model) {
-    return server->relay().DriveOf({cloudsim::kDemoDtu, port, model});
-  }
+struct Cloud : cloudbench::Cloud {
+  explicit Cloud(bool keepAlive, const cloudsim::ServerOptions& options = cloudbench::DemoOptions())
+      : cloudbench::Cloud(keepAlive, options, [](cloudsim::CloudServer& server) {
+          server.store().PutPort(cloudsim::kDemoDtu, {kRv90Port, "RV90", "QX71", "true"});
+        }) {}
 };
 
 // --- status refreshes ---
@@ -118,11 +76,8 @@ void Refresh(benchmark::State& state, monitor::StatusPageKind kind, bool keepAli
   const uint16_t model = inverter ? 106 : 0;
   const int port = inverter ? kRv90Port : kServoPort;
   Cloud cloud(keepAlive);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
-  UseDrive(model, port);
+  if (!cloud.Ready(state)) return;
+  UseDemoDrive(model, port);
   auto drive = cloud.Drive(port, model);
   drive->SetLiveValues(true);
   comm::RegisterOps ops(*cloud.tunnel);
@@ -148,25 +103,12 @@ void BM_ServoRefreshNewConnection(benchmark::State& s) { Refresh(s, monitor::Sta
 
 // --- the UI thread while a refresh waits on the cloud ---
 
-void EventRoundTrip(QElapsedTimer& clock, double& worst) {
-  bool served = false;
-  clock.restart();
-  QTimer::singleShot(0, [&] { served = true; });
-  while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-}
+using cloudbench::EventRoundTrip;
 
 void BM_UiEventDuringSlowRefresh(benchmark::State& state) {
-  cloudsim::Fault slow;
-  slow.kind = cloudsim::FaultKind::Slow;
-  slow.ms = 500;
-  slow.path = "orvan/scanPort";
-  Cloud cloud(true, {slow});
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
-  UseDrive(106, kRv90Port);
+  Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(500)}));
+  if (!cloud.Ready(state)) return;
+  UseDemoDrive(106, kRv90Port);
   comm::ScopedRegisterLink use(*cloud.tunnel);
   monitor::ActiveRegisterReader reader;
   monitor::SystemStatusPage page(monitor::StatusPageKind::Inverter, 106, reader);
@@ -184,12 +126,7 @@ void BM_UiEventDuringSlowRefresh(benchmark::State& state) {
   state.counters["refreshes"] = refreshes;
 }
 
-void BM_UiEventIdle(benchmark::State& state) {
-  QElapsedTimer clock;
-  double worst = 0;
-  for (auto _ : state) EventRoundTrip(clock, worst);
-  state.counters["worst_ms"] = worst;
-}
+void BM_UiEventIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
 
 // --- PLC points ---
 
@@ -225,11 +162,8 @@ void SetPlcItems(std::vector<F> points) {
 void ScanPass(benchmark::State& state, bool keepAlive) {
   constexpr int kPoints = 500;
   Cloud cloud(keepAlive);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
-  UseDrive(301, kPlcPort);
+  if (!cloud.Ready(state)) return;
+  UseDemoDrive(301, kPlcPort);
   std::vector<F> points = Points(kPoints, 301);
   SetPlcItems(points);
   comm::PlcTransfer plc(*cloud.tunnel);
@@ -264,7 +198,7 @@ class ManualClock : public monitor::ScanClock {
 };
 
 void BM_ApplyPassTo10001Rows(benchmark::State& state) {
-  UseDrive(301, kPlcPort);
+  UseDemoDrive(301, kPlcPort);
   SetPlcItems(Points(kListRows, 301));
   g_SavedPageTexts[monitor::kPlcScanPeriodText] = QStringLiteral("3600");
   std::atomic<int> pass{0};
@@ -397,18 +331,8 @@ MONITOR_BENCH(BM_PlainXlsBytes);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  g_LanguageType = 0;
-  drivesim::UseBuiltInDefaults();
-  DbOpenResult db = OpenParameterDatabase(QStringLiteral(VELMORA_DATA_DB), 0);
-  if (db.status != DbOpenStatus::Opened || !langtext::AppLanguageList().Load(*db.db, 2, 0)) {
-    std::fprintf(stderr, "bench_monitor: cannot read the language rows of %s\n", VELMORA_DATA_DB);
-    return 1;
-  }
-  comm::SetPlcPauseFunction([](int) {});
-  return benchratio::RunPairs(
-      argc, argv,
+  return cloudbench::RunBench<QApplication>(
+      argc, argv, "bench_monitor", VELMORA_DATA_DB, 2,
       {{"BM_InverterRefreshKeepAlive", "BM_InverterRefreshNewConnection",
         "inverter status refresh (2 block reads), kept-alive vs fresh connections"},
        {"BM_ServoRefreshKeepAlive", "BM_ServoRefreshNewConnection",
@@ -420,5 +344,6 @@ int main(int argc, char** argv) {
        {"BM_ApplyPassTo10001Rows", "BM_PlainListTexts10001",
         "a scan pass applied to 10001 rows vs the value texts written by hand"},
        {"BM_ParRoundTrip10001", "BM_PlainParBytes", ".par export and import of 10001 points vs the bytes alone"},
-       {"BM_XlsRoundTrip10001", "BM_PlainXlsBytes", ".xls export and import of 10001 points vs the bytes alone"}});
+       {"BM_XlsRoundTrip10001", "BM_PlainXlsBytes", ".xls export and import of 10001 points vs the bytes alone"}},
+      [] { comm::SetPlcPauseFunction([](int) {}); });
 }

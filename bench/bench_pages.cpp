@@ -10,45 +10,28 @@
 //
 // Language rows come from the built Data/Data.db.
 
-#include "BenchRatio.h"
-#include "cloudsim/CloudServer.h"
-#include "cloudsim/Service.h"
-#include "comm/CloudTunnel.h"
-#include "comm/CommSettings.h"
+#include "CloudBench.h"
+#include "PageBench.h"
 #include "comm/RegisterOps.h"
 #include "core/AppGlobals.h"
-#include "core/DeviceModels.h"
-#include "core/LanguageTexts.h"
-#include "core/ParameterDatabase.h"
-#include "core/RuntimeFlags.h"
-#include "drivesim/Drive.h"
-#include "nobra/DbInterface.h"
 #include "pages/engine/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/catalogue/Catalogue.h"
 #include "pages/inverter/IdentificationWatch.h"
 #include "pages/inverter/InverterPages.h"
 #include "pages/servo/ServoPages.h"
-#include "project/ProjectValues.h"
 #include "support/FakeDriveLink.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -60,81 +43,14 @@ constexpr int kPort = 1;
 
 // A new inverter project of model 100 whose drive is connected through the
 // demo DTU's port 1.
-void NewProject(bool connected) {
-  project::ProjectValues v = project::CaptureProject();
-  project::ApplyProjectDefaults(v);
-  v.productLine = 1;
-  v.modelCode = kModel;
-  project::ApplyModelPreset(v, devmodel::PresetForModel(kModel, false));
-  project::CommitProject(v);
-  runtime::ResetRuntimeState();
-  g_ProductLine = 1;
-  g_DeviceModelCode = kModel;
-  g_ConnectedModelCode = kModel;
-  g_DriveConnected = connected ? 1 : 0;
-  g_ProtocolMode = 1;
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortId.set(QString::number(kPort));
-}
+void NewProject(bool connected) { cloudbench::NewProject(1, kModel, connected, kPort); }
 
-pages::LockFacts Connected() {
-  pages::LockFacts f;
-  f.driveConnected = true;
-  return f;
-}
+using pagebench::Connected;
+using pagebench::Control;
+using pagebench::ControlsOf;
+using pagebench::PlainForm;
 
 // --- opening pages ---
-
-// The controls of a built form, to make the same with plain Qt.
-struct Control {
-  enum Kind { Label, Edit, List, Button } kind;
-  QString text;
-  QStringList items;
-};
-
-std::vector<Control> ControlsOf(const QWidget& form) {
-  std::vector<Control> out;
-  for (QWidget* w : form.findChildren<QWidget*>()) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-      if (qobject_cast<QComboBox*>(w->parentWidget())) continue;  // an editable list's own edit
-      out.push_back({Control::Edit, e->text(), {}});
-    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-      QStringList items;
-      for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
-      out.push_back({Control::List, c->currentText(), items});
-    } else if (auto* l = qobject_cast<QLabel*>(w)) {
-      out.push_back({Control::Label, l->text(), {}});
-    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-      out.push_back({Control::Button, b->text(), {}});
-    }
-  }
-  return out;
-}
-
-// The baseline: the same controls made directly, in a grid.
-std::unique_ptr<QWidget> PlainForm(const std::vector<Control>& controls) {
-  auto form = std::make_unique<QWidget>();
-  auto* grid = new QGridLayout(form.get());
-  int row = 0;
-  for (const Control& c : controls) {
-    QWidget* w = nullptr;
-    switch (c.kind) {
-      case Control::Label: w = new QLabel(c.text); break;
-      case Control::Edit: w = new QLineEdit(c.text); break;
-      case Control::Button: w = new QPushButton(c.text); break;
-      case Control::List: {
-        auto* box = new QComboBox;
-        box->addItems(c.items);
-        box->setCurrentText(c.text);
-        w = box;
-        break;
-      }
-    }
-    grid->addWidget(w, row / 2, row % 2);
-    ++row;
-  }
-  return form;
-}
 
 // A page of one form, or the tabs of a view, as the shell makes it.
 std::unique_ptr<QWidget> OpenView(const std::vector<const char*>& formClasses) {
@@ -225,59 +141,45 @@ void BM_PlainStageTexts(benchmark::State& state) {
 
 // --- transfers through the tunnel ---
 
-// The cloud stand-in with the demo DTU, its QX71 behind port 1 holding
-// values every page accepts; one per benchmark run.
-struct Cloud {
-  cloudsim::CloudServer server;
-  std::unique_ptr<comm::CloudTunnel> tunnel;
-  std::string error;
+// The demo DTU's QX71 behind port 1 holding values every page accepts.
+void SeedDrive(cloudsim::CloudServer& server) {
+  auto drive = server.relay().DriveOf({cloudsim::kDemoDtu, kPort, kModel});
+  drive->SetRegister(0x010B, 5000);  // F111 50.00 Hz
+  drive->SetRegister(0x010C, 100);   // F112 1.00 Hz
+  const std::pair<uint16_t, uint16_t> speed[] = {{0x080D, 40}, {0x080E, 120}, {0x080F, 22},
+                                                 {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
+  for (const auto& [a, v] : speed) drive->SetRegister(a, v);
+  // Motor 1: a no-load current below the rated 12.5 A, internal data in range.
+  const std::pair<uint16_t, uint16_t> motor[] = {{0x0801, 150},  {0x0802, 380},  {0x0805, 1460},
+                                                 {0x0806, 1234}, {0x0807, 2500}, {0x0808, 321},
+                                                 {0x0809, 1505}, {0x080A, 5000}, {0x082C, 50}};
+  for (const auto& [a, v] : motor) drive->SetRegister(a, v);
+  // F500 1, F501 5, F502 3, F503 1, stage frequencies and times in range.
+  drive->SetRegister(0x0500, 1);
+  drive->SetRegister(0x0501, 5);
+  drive->SetRegister(0x0502, 3);
+  drive->SetRegister(0x0503, 1);
+  for (uint16_t k = 0; k < 15; ++k) {
+    drive->SetRegister(static_cast<uint16_t>(0x0504 + k), static_cast<uint16_t>(600 + 100 * k));
+    drive->SetRegister(static_cast<uint16_t>(0x0513 + k), static_cast<uint16_t>(101 + k));
+    drive->SetRegister(static_cast<uint16_t>(0x0522 + k), static_cast<uint16_t>(201 + k));
+  }
+  for (uint16_t k = 0; k < 8; ++k) {
+    drive->SetRegister(static_cast<uint16_t>(0x0539 + k), static_cast<uint16_t>(11 + k));
+    drive->SetRegister(static_cast<uint16_t>(0x0541 + k), static_cast<uint16_t>(1 + k));
+  }
+}
 
-  explicit Cloud(bool keepAlive, const cloudsim::ServerOptions& options = Demo()) : server(options) {
-    if (!server.Start(0, &error)) return;
-    auto drive = server.relay().DriveOf({cloudsim::kDemoDtu, kPort, kModel});
-    drive->SetRegister(0x010B, 5000);  // F111 50.00 Hz
-    drive->SetRegister(0x010C, 100);   // F112 1.00 Hz
-    const std::pair<uint16_t, uint16_t> speed[] = {{0x080D, 40}, {0x080E, 120}, {0x080F, 22},
-                                                   {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
-    for (const auto& [a, v] : speed) drive->SetRegister(a, v);
-    // Motor 1: a no-load current below the rated 12.5 A, internal data in range.
-    const std::pair<uint16_t, uint16_t> motor[] = {{0x0801, 150},  {0x0802, 380},  {0x0805, 1460},
-                                                   {0x0806, 1234}, {0x0807, 2500}, {0x0808, 321},
-                                                   {0x0809, 1505}, {0x080A, 5000}, {0x082C, 50}};
-    for (const auto& [a, v] : motor) drive->SetRegister(a, v);
-    // F500 1, F501 5, F502 3, F503 1, stage frequencies and times in range.
-    drive->SetRegister(0x0500, 1);
-    drive->SetRegister(0x0501, 5);
-    drive->SetRegister(0x0502, 3);
-    drive->SetRegister(0x0503, 1);
-    for (uint16_t k = 0; k < 15; ++k) {
-      drive->SetRegister(static_cast<uint16_t>(0x0504 + k), static_cast<uint16_t>(600 + 100 * k));
-      drive->SetRegister(static_cast<uint16_t>(0x0513 + k), static_cast<uint16_t>(101 + k));
-      drive->SetRegister(static_cast<uint16_t>(0x0522 + k), static_cast<uint16_t>(201 + k));
-    }
-    for (uint16_t k = 0; k < 8; ++k) {
-      drive->SetRegister(static_cast<uint16_t>(0x0539 + k), static_cast<uint16_t>(11 + k));
-      drive->SetRegister(static_cast<uint16_t>(0x0541 + k), static_cast<uint16_t>(1 + k));
-    }
-    tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server.url()));
-    tunnel->SetKeepAlive(keepAlive);
-    tunnel->SetTimeouts(30000, 60000);
-  }
-  ~Cloud() { server.Stop(); }
-  static cloudsim::ServerOptions Demo() {
-    cloudsim::ServerOptions o;
-    o.demo = true;
-    return o;
-  }
+// The cloud stand-in with the seeded drive; one per benchmark run.
+struct Cloud : cloudbench::Cloud {
+  explicit Cloud(bool keepAlive, const cloudsim::ServerOptions& options = cloudbench::DemoOptions())
+      : cloudbench::Cloud(keepAlive, options, SeedDrive) {}
 };
 
 void Transfer(benchmark::State& state, const char* formClass, bool upload, bool keepAlive) {
   NewProject(true);
   Cloud cloud(keepAlive);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  if (!cloud.Ready(state)) return;
   pages::SettingPage page(*pages::FindPage(formClass), kModel, cloud.tunnel.get());
   page.Open();
   // A download sends what an upload showed (the time texts are "-" before).
@@ -285,14 +187,7 @@ void Transfer(benchmark::State& state, const char* formClass, bool upload, bool 
     state.SkipWithError("the upload before the downloads failed");
     return;
   }
-  for (auto _ : state) {
-    const pages::Outcome o = upload ? page.Upload(Connected()) : page.Download(Connected());
-    if (o != pages::Outcome::Done) {
-      const std::string why = "the transfer failed (ending " + std::to_string(static_cast<int>(page.ending())) + ")";
-      state.SkipWithError(why.c_str());
-      break;
-    }
-  }
+  pagebench::TransferEach(state, page, upload);
 }
 
 void BM_SpeedLoopUploadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSSRFormView", true, true); }
@@ -362,31 +257,14 @@ void BM_DirectRegisterOps(benchmark::State& state) {
 
 // --- the UI thread during a transfer ---
 
-// One round trip of a posted event through the UI thread's queue.
-void EventRoundTrip(benchmark::State& state, QElapsedTimer& clock, double& worst) {
-  bool served = false;
-  clock.restart();
-  QTimer::singleShot(0, [&] { served = true; });
-  while (!served) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
-  (void)state;
-}
+using cloudbench::EventRoundTrip;
 
 // While the speed loop uploads against a server that takes 20 ms for each
 // request (the upload restarted whenever it ends).
 void BM_UiEventDuringSlowUpload(benchmark::State& state) {
   NewProject(true);
-  cloudsim::ServerOptions o = Cloud::Demo();
-  cloudsim::Fault slow;
-  slow.kind = cloudsim::FaultKind::Slow;
-  slow.ms = 20;
-  slow.path = "orvan/scanPort";
-  o.faults.push_back(slow);
-  Cloud cloud(true, o);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(20)}));
+  if (!cloud.Ready(state)) return;
   pagesui::SettingForm form(*pages::FindPage("CIMSSRFormView"), kModel, nullptr, cloud.tunnel.get());
   QElapsedTimer clock;
   double worst = 0;
@@ -396,7 +274,7 @@ void BM_UiEventDuringSlowUpload(benchmark::State& state) {
       form.StartTransfer(1512);
       ++uploads;
     }
-    EventRoundTrip(state, clock, worst);
+    EventRoundTrip(clock, worst);
   }
   form.WaitForTransfer();
   state.counters["worst_ms"] = worst;
@@ -423,18 +301,9 @@ class FastClock : public platform::PeriodicClock {
 // each request: the polls wait on the watch's worker, not on the UI thread.
 void BM_UiEventDuringIdentificationPoll(benchmark::State& state) {
   NewProject(true);
-  cloudsim::ServerOptions o = Cloud::Demo();
-  cloudsim::Fault slow;
-  slow.kind = cloudsim::FaultKind::Slow;
-  slow.ms = 2000;
-  slow.path = "orvan/scanPort";
-  o.faults.push_back(slow);
-  Cloud cloud(true, o);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
-  auto drive = cloud.server.relay().DriveOf({cloudsim::kDemoDtu, kPort, kModel});
+  Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(2000)}));
+  if (!cloud.Ready(state)) return;
+  auto drive = cloud.Drive(kPort, kModel);
   drive->SetRegister(0x0800, 1);  // identifying, never done
   drive->SetRegister(0x1005, 1);
   FastClock clock(40);
@@ -444,36 +313,19 @@ void BM_UiEventDuringIdentificationPoll(benchmark::State& state) {
     pages::inverter::IdentificationWatch watch(cloud.tunnel.get(), clock);
     bool ended = false;
     watch.Start([&](pages::PageWatch::End) { ended = true; });
-    for (auto _ : state) EventRoundTrip(state, timer, worst);
+    for (auto _ : state) EventRoundTrip(timer, worst);
     state.counters["polls"] = watch.polls();
     state.counters["ended"] = ended ? 1 : 0;
   }
   state.counters["worst_ms"] = worst;
 }
 
-void BM_UiEventIdle(benchmark::State& state) {
-  QElapsedTimer clock;
-  double worst = 0;
-  for (auto _ : state) EventRoundTrip(state, clock, worst);
-  state.counters["worst_ms"] = worst;
-}
+void BM_UiEventIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
 
 // --- the servo pages ---
 
 // A new project of servo model 0, the drive connected.
-void NewServoProject() {
-  project::ProjectValues v = project::CaptureProject();
-  project::ApplyProjectDefaults(v);
-  v.productLine = 0;
-  v.modelCode = 0;
-  project::ApplyModelPreset(v, devmodel::PresetForModel(0, false));
-  project::CommitProject(v);
-  runtime::ResetRuntimeState();
-  g_ProductLine = 0;
-  g_DeviceModelCode = 0;
-  g_ConnectedModelCode = 0;
-  g_DriveConnected = 1;
-}
+void NewServoProject() { cloudbench::NewProject(0, 0, true); }
 
 std::vector<const pages::PageDescriptor*> ServoPagesOfModel0() {
   std::vector<const pages::PageDescriptor*> out;
@@ -551,17 +403,8 @@ BENCHMARK(BM_UiEventDuringIdentificationPoll)->UseRealTime()->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  g_LanguageType = 0;
-  drivesim::UseBuiltInDefaults();
-  DbOpenResult db = OpenParameterDatabase(QStringLiteral(VELMORA_DATA_DB), 0);
-  if (db.status != DbOpenStatus::Opened || !langtext::AppLanguageList().Load(*db.db, 1, 0)) {
-    std::fprintf(stderr, "bench_pages: cannot read the language rows of %s\n", VELMORA_DATA_DB);
-    return 1;
-  }
-  return benchratio::RunPairs(
-      argc, argv,
+  return cloudbench::RunBench<QApplication>(
+      argc, argv, "bench_pages", VELMORA_DATA_DB, 1,
       {{"BM_OpenSpeedLoopPage", "BM_PlainSpeedLoopControls", "speed-loop page open vs its controls in plain Qt"},
        {"BM_OpenProtectionTabs", "BM_PlainProtectionControls", "six protection tabs open vs plain Qt"},
        {"BM_OpenIoTerminalView", "BM_PlainIoTerminalControls", "IO-terminal view (4 tabs) open vs plain Qt"},

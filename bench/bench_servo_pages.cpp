@@ -8,35 +8,20 @@
 //
 // Language rows come from the built Data/Data.db.
 
-#include "BenchRatio.h"
-#include "cloudsim/CloudServer.h"
-#include "cloudsim/Service.h"
-#include "comm/CloudTunnel.h"
-#include "comm/CommSettings.h"
+#include "CloudBench.h"
+#include "PageBench.h"
 #include "core/AppGlobals.h"
-#include "core/DeviceModels.h"
-#include "core/LanguageTexts.h"
-#include "core/ParameterDatabase.h"
-#include "core/RuntimeFlags.h"
-#include "drivesim/Drive.h"
-#include "nobra/DbInterface.h"
 #include "pages/catalogue/Catalogue.h"
 #include "pages/engine/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/servo/ServoPages.h"
-#include "project/ProjectValues.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,66 +32,17 @@ constexpr int kServoPort = 2;
 
 // A new servo project of model 0 whose drive is connected through the demo
 // DTU's port 2.
-void NewServoProject() {
-  project::ProjectValues v = project::CaptureProject();
-  project::ApplyProjectDefaults(v);
-  v.productLine = 0;
-  v.modelCode = kServoModel;
-  project::ApplyModelPreset(v, devmodel::PresetForModel(kServoModel, false));
-  project::CommitProject(v);
-  runtime::ResetRuntimeState();
-  g_ProductLine = 0;
-  g_DeviceModelCode = kServoModel;
-  g_ConnectedModelCode = kServoModel;
-  g_DriveConnected = 1;
-  g_ProtocolMode = 1;
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortId.set(QString::number(kServoPort));
-}
-
-pages::LockFacts ServoConnected() {
-  pages::LockFacts f;
-  f.driveConnected = true;
-  return f;
-}
+void NewServoProject() { cloudbench::NewProject(0, kServoModel, true, kServoPort); }
 
 // --- transfers through the tunnel ---
 
-struct ServoCloud {
-  cloudsim::CloudServer server;
-  std::unique_ptr<comm::CloudTunnel> tunnel;
-  std::string error;
-
-  explicit ServoCloud(bool keepAlive) : server(Demo()) {
-    if (!server.Start(0, &error)) return;
-    tunnel = std::make_unique<comm::CloudTunnel>(QString::fromStdString(server.url()));
-    tunnel->SetKeepAlive(keepAlive);
-    tunnel->SetTimeouts(30000, 60000);
-  }
-  ~ServoCloud() { server.Stop(); }
-  static cloudsim::ServerOptions Demo() {
-    cloudsim::ServerOptions o;
-    o.demo = true;
-    return o;
-  }
-};
-
 void ServoTransfer(benchmark::State& state, const char* formClass, bool upload, bool keepAlive) {
   NewServoProject();
-  ServoCloud cloud(keepAlive);
-  if (!cloud.tunnel) {
-    state.SkipWithError(cloud.error.c_str());
-    return;
-  }
+  cloudbench::Cloud cloud(keepAlive);
+  if (!cloud.Ready(state)) return;
   pages::SettingPage page(*pages::FindPage(formClass), kServoModel, cloud.tunnel.get());
   page.Open();
-  for (auto _ : state) {
-    const pages::Outcome o = upload ? page.Upload(ServoConnected()) : page.Download(ServoConnected());
-    if (o != pages::Outcome::Done) {
-      state.SkipWithError("the transfer failed");
-      break;
-    }
-  }
+  pagebench::TransferEach(state, page, upload);
 }
 
 void BM_OvertravelDownloadKeepAlive(benchmark::State& s) { ServoTransfer(s, "CSMSPTSPFormView", false, true); }
@@ -115,52 +51,6 @@ void BM_GainUploadKeepAlive(benchmark::State& s) { ServoTransfer(s, "CSGAFormVie
 void BM_GainUploadNewConnection(benchmark::State& s) { ServoTransfer(s, "CSGAFormView", true, false); }
 
 // --- every servo page opened in turn ---
-
-// The shown controls of a built form, as plain Qt makes them.
-struct PlainControl {
-  enum Kind { Label, Edit, List } kind;
-  QString text;
-  QStringList items;
-};
-
-std::vector<PlainControl> PlainControlsOf(const QWidget& form) {
-  std::vector<PlainControl> out;
-  for (QWidget* w : form.findChildren<QWidget*>()) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-      if (qobject_cast<QComboBox*>(w->parentWidget())) continue;
-      out.push_back({PlainControl::Edit, e->text(), {}});
-    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-      QStringList items;
-      for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
-      out.push_back({PlainControl::List, c->currentText(), items});
-    } else if (auto* l = qobject_cast<QLabel*>(w)) {
-      out.push_back({PlainControl::Label, l->text(), {}});
-    }
-  }
-  return out;
-}
-
-std::unique_ptr<QWidget> PlainServoForm(const std::vector<PlainControl>& controls) {
-  auto form = std::make_unique<QWidget>();
-  auto* grid = new QGridLayout(form.get());
-  int n = 0;
-  for (const PlainControl& c : controls) {
-    QWidget* w = nullptr;
-    if (c.kind == PlainControl::Label) {
-      w = new QLabel(c.text);
-    } else if (c.kind == PlainControl::Edit) {
-      w = new QLineEdit(c.text);
-    } else {
-      auto* box = new QComboBox;
-      box->addItems(c.items);
-      box->setCurrentText(c.text);
-      w = box;
-    }
-    grid->addWidget(w, n / 2, n % 2);
-    ++n;
-  }
-  return form;
-}
 
 void BM_OpenServoPagesInTurn(benchmark::State& state) {
   NewServoProject();
@@ -191,17 +81,17 @@ void BM_OpenServoPagesInTurn(benchmark::State& state) {
 void BM_PlainServoPagesInTurn(benchmark::State& state) {
   NewServoProject();
   g_DriveConnected = 0;
-  std::vector<std::vector<PlainControl>> pageControls;
+  std::vector<std::vector<pagebench::Control>> pageControls;
   for (const pages::PageDescriptor* spec : pages::servo::Pages()) {
     if (!spec->models.Has(kServoModel)) continue;
     pagesui::SettingForm form(*spec, kServoModel);
     form.WaitForTransfer();
-    pageControls.push_back(PlainControlsOf(form));
+    pageControls.push_back(pagebench::ControlsOf(form, false));
   }
   state.counters["pages"] = static_cast<double>(pageControls.size());
   for (auto _ : state) {
     for (const auto& controls : pageControls) {
-      std::unique_ptr<QWidget> w = PlainServoForm(controls);
+      std::unique_ptr<QWidget> w = pagebench::PlainForm(controls);
       benchmark::DoNotOptimize(w.get());
     }
   }
@@ -218,17 +108,8 @@ SERVO_PAGE_BENCH(BM_PlainServoPagesInTurn);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  g_LanguageType = 0;
-  drivesim::UseBuiltInDefaults();
-  DbOpenResult db = OpenParameterDatabase(QStringLiteral(VELMORA_DATA_DB), 0);
-  if (db.status != DbOpenStatus::Opened || !langtext::AppLanguageList().Load(*db.db, 0, 0)) {
-    std::fprintf(stderr, "bench_servo_pages: cannot read the language rows of %s\n", VELMORA_DATA_DB);
-    return 1;
-  }
-  return benchratio::RunPairs(
-      argc, argv,
+  return cloudbench::RunBench<QApplication>(
+      argc, argv, "bench_servo_pages", VELMORA_DATA_DB, 0,
       {{"BM_OvertravelDownloadKeepAlive", "BM_OvertravelDownloadNewConnection",
         "overtravel download (11 single writes), kept-alive vs fresh connections (goal >= 3x)"},
        {"BM_GainUploadKeepAlive", "BM_GainUploadNewConnection",
