@@ -110,6 +110,19 @@ class PageTest : public ::testing::Test {
     g_ProjectModified = 0;
   }
 
+  // A new servo project of the model over a drive that reads the registers
+  // it does not hold as zero.
+  void NewServoProject(uint16_t model) {
+    NewProject(model);
+    drive_.SetUnknownReadsAsZero(true);
+  }
+
+  // Forgets the requests the drive took and the messages shown.
+  void Clear() {
+    drive_.ClearRequests();
+    recorder_->Clear();
+  }
+
   // The page of a form class, opened over the failing link.
   std::unique_ptr<pages::SettingPage> Open(const char* formClass) {
     const pages::PageDescriptor* spec = pages::FindPage(formClass);

@@ -26,21 +26,7 @@ class ServoCounterTest : public pagetest::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    project::ProjectValues v = project::CaptureProject();
-    project::ApplyProjectDefaults(v);
-    v.productLine = 0;
-    v.modelCode = 0;
-    project::ApplyModelPreset(v, devmodel::PresetForModel(0, false));
-    project::CommitProject(v);
-    g_ProductLine = 0;
-    g_DeviceModelCode = 0;
-    g_ConnectedModelCode = 0;
-    g_ProjectModified = 0;
-    drive_.SetUnknownReadsAsZero(true);
-  }
-  void Clear() {
-    drive_.ClearRequests();
-    recorder_->Clear();
+    NewServoProject(0);
   }
   std::string Sent() const { return pagetest::Describe(Requests()); }
 };
