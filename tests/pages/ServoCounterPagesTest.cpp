@@ -131,11 +131,7 @@ TEST_F(ServoCounterTest, GantryValidation) {
     project::SetInteger(FieldId::S75, 10);
     auto page = Open("CLMSyncFormView");
     ASSERT_TRUE(page);
-    Clear();
-    page->SetText(c.id, U(c.text));
-    page->FocusLost();
-    EXPECT_EQ(page->Text(c.id), U(c.shown));
-    EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
+    ExpectEntry(*page, c.id, c.text, c.shown, c.message);
   }
   // An empty edit refuses the download.
   auto page = Open("CLMSyncFormView");
@@ -397,11 +393,7 @@ TEST_F(ServoFixedLengthTest, Validation) {
     project::SetInteger(FieldId::S81, 0);
     auto page = Open("CSILFormView");
     ASSERT_TRUE(page);
-    Clear();
-    page->SetText(c.id, U(c.text));
-    page->FocusLost();
-    EXPECT_EQ(page->Text(c.id), U(c.shown));
-    EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
+    ExpectEntry(*page, c.id, c.text, c.shown, c.message);
   }
 }
 

@@ -223,11 +223,7 @@ TEST_F(ServoGainTest, FocusLossValidation) {
     NewServoProject(0);
     auto page = OpenGain();
     ASSERT_TRUE(page);
-    Clear();
-    page->SetText(c.id, U(c.text));
-    page->FocusLost();
-    EXPECT_EQ(page->Text(c.id), U(c.shown));
-    EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
+    ExpectEntry(*page, c.id, c.text, c.shown, c.message);
   }
 }
 
