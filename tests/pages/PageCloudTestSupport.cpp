@@ -14,21 +14,15 @@
 namespace pagetest {
 
 void CloudTunnelTest::SetUp() {
-  CloudDlgTest::SetUp();
+  CloudRegisterTest::SetUp();
   if (HasFatalFailure()) return;
-  runtime::ResetRuntimeState();
-  comm::SetPauseFunction([](int) {});
   langtext::AppLanguageList().Set(LanguageRows());
-  use_ = std::make_unique<comm::ScopedRegisterLink>(*tunnel_);
+  UseTunnelAsLink();
 }
 
 void CloudTunnelTest::TearDown() {
-  use_.reset();
-  comm::SetPauseFunction(nullptr);
   langtext::AppLanguageList().Clear();
-  runtime::ResetRuntimeState();
-  g_ProjectModified = 0;
-  CloudDlgTest::TearDown();
+  CloudRegisterTest::TearDown();
 }
 
 void CloudTunnelTest::NewCloudProject(uint16_t model, int port) {

@@ -7,14 +7,12 @@
 #include "pages/engine/SettingPage.h"
 #include "support/CommDlgTestSupport.h"
 
-#include "comm/RegisterLink.h"
-
 #include <cstdint>
 #include <memory>
 
 namespace pagetest {
 
-class CloudTunnelTest : public commdlgtest::CloudDlgTest {
+class CloudTunnelTest : public commdlgtest::CloudRegisterTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -25,8 +23,6 @@ class CloudTunnelTest : public commdlgtest::CloudDlgTest {
 
   // The page of a form class over the process-wide link (the tunnel).
   std::unique_ptr<pages::SettingPage> Open(const char* formClass);
-
-  std::unique_ptr<comm::ScopedRegisterLink> use_;
 };
 
 }  // namespace pagetest
