@@ -138,8 +138,6 @@ TEST_F(CloudPageTest, SpeedLoopModel200SingleWritesAndRunState) {
   EXPECT_EQ(drive.Register(0x080E), 80);
 }
 
-}  // namespace
-
 // The electronic gear of the demo VT31 (model 0, port 2): the second ratio
 // read as one two-register read each, written low word first by single
 // writes; the ramp tab's four single writes.
@@ -180,3 +178,5 @@ TEST_F(CloudPageTest, ServoGearPairsAndRampThroughTheTunnel) {
                                                ScanWrite(2, "6F", "12C"), ScanWrite(2, "70", "1")}));
   EXPECT_EQ(drive.Register(111), 300);
 }
+
+}  // namespace
