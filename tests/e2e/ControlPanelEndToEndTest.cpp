@@ -26,9 +26,9 @@ using e2e::Row;
 using e2e::Said;
 using e2e::Typed;
 using e2e::Write;
+using e2e::kSettings;
 
 const Said kMonitoring{"状态监控", "Status monitoring"};
-const Said kSettings{"参数设置", "Parameter settings"};
 const PageAt kPanel{{kMonitoring, {"系统状态监控", "System status monitor"}}, {}, "CCPFormView"};
 const PageAt kRunControl{{kSettings, {"运行控制", "Run control"}}, {}, "CISCFormView"};
 const PageAt kCommandSource{{kSettings, {"命令源", "Command source"}}, {}, "CICSFormView"};
@@ -139,17 +139,13 @@ std::vector<Row> Model100Rows() {
                      .Sends({Write("2000", "9")}));
   // The panel's values are the project's: saved, changed without saving,
   // the project opened again from the recent files.
-  rows.push_back(Row("reopened project: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(e2e::SavedFromToolBar("reopened project: saved from the tool bar"));
   rows.push_back(Row("reopened project: a time changed without saving")
                      .On(kPanel)
                      .Enter({Typed("1822", "99")})
                      .Press(Keys("Tab"))
                      .Shows({{"1822", "99.0"}}));
-  rows.push_back(Row("reopened project: opened again from the recent files")
-                     .Enter({Keys("alt+p")})
-                     .Press(Keys("1"))
-                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
-                     .ClosesPages());
+  rows.push_back(e2e::OpenedAgainFromRecentFiles("reopened project: opened again from the recent files"));
   rows.push_back(Row("reopened project: the panel shows the saved values")
                      .On(kPanel)
                      .Shows({{"1820", "25.00"}, {"1821", "5.0"}, {"1822", "12.0"}, {"1824", "3.0"}, {"2556", "10"}}));
@@ -176,9 +172,6 @@ std::vector<Row> Model200Rows() {
   return rows;
 }
 
-e2e::Launch DemoDrive(int language) { return {100, language, 1, "QX71", {}, "变频器 QX71"}; }
-e2e::Launch Model200(int language) { return {200, language, 4, "VT17-Z", "QX71", {}}; }
-
 }  // namespace panel_rows
 }  // namespace
 
@@ -191,13 +184,17 @@ class ControlPanelEndToEnd : public e2e::PageRowsTest {
 };
 
 TEST_F(ControlPanelEndToEnd, Model100InChinese) {
-  Run(panel_rows::DemoDrive(e2e::kChinese), panel_rows::Model100Rows());
+  Run(e2e::DemoInverter(e2e::kChinese), panel_rows::Model100Rows());
 }
 
 TEST_F(ControlPanelEndToEnd, Model100InEnglish) {
-  Run(panel_rows::DemoDrive(e2e::kEnglish), panel_rows::Model100Rows());
+  Run(e2e::DemoInverter(e2e::kEnglish), panel_rows::Model100Rows());
 }
 
-TEST_F(ControlPanelEndToEnd, Model200InChinese) { Run(panel_rows::Model200(e2e::kChinese), panel_rows::Model200Rows()); }
+TEST_F(ControlPanelEndToEnd, Model200InChinese) {
+  Run(e2e::NamedPort(200, e2e::kChinese, 4, "VT17-Z"), panel_rows::Model200Rows());
+}
 
-TEST_F(ControlPanelEndToEnd, Model200InEnglish) { Run(panel_rows::Model200(e2e::kEnglish), panel_rows::Model200Rows()); }
+TEST_F(ControlPanelEndToEnd, Model200InEnglish) {
+  Run(e2e::NamedPort(200, e2e::kEnglish, 4, "VT17-Z"), panel_rows::Model200Rows());
+}

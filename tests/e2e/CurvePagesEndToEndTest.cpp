@@ -29,10 +29,10 @@ using e2e::Row;
 using e2e::Said;
 using e2e::Typed;
 using e2e::Write;
+using e2e::kDownloaded;
+using e2e::kSettings;
+using e2e::kUploaded;
 
-const Said kSettings{"参数设置", "Parameter settings"};
-const Said kUploaded{"参数上载成功！", "Upload successfully!"};
-const Said kDownloaded{"参数下载成功！", "Download successfully!"};
 const PageAt kField{{kSettings, {"电机弱磁曲线", "Field-weakening curve"}}, {}, "IMWMCFormView"};
 const PageAt kTorque{{kSettings, {"转矩调试曲线", "Torque tuning curve"}}, {}, "CITACFormView"};
 
@@ -166,17 +166,13 @@ void TorqueRows(std::vector<Row>& rows) {
 // Saved from the tool bar, changed without saving, opened again from the
 // recent files declining to save: the pages show the saved values.
 void ReopenedRows(std::vector<Row>& rows) {
-  rows.push_back(Row("curves: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(e2e::SavedFromToolBar("curves: saved from the tool bar"));
   rows.push_back(Row("curves: FB02 changed without saving")
                      .On(kField)
                      .Enter({Typed("2325", "2.5")})
                      .Press(Keys("Tab"))
                      .Shows({{"2325", "2.50"}}));
-  rows.push_back(Row("curves: opened again from the recent files")
-                     .Enter({Keys("alt+p")})
-                     .Press(Keys("1"))
-                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
-                     .ClosesPages());
+  rows.push_back(e2e::OpenedAgainFromRecentFiles("curves: opened again from the recent files"));
   rows.push_back(Row("curves: the saved field-weakening values")
                      .On(kField)
                      .Shows({{"2324", "2.25"}, {"2325", "1.02"}, {"2447", "2.89"}})

@@ -33,6 +33,10 @@ using e2e::Row;
 using e2e::Said;
 using e2e::Typed;
 using e2e::Write;
+using e2e::kDownloaded;
+using e2e::kNoDash;
+using e2e::kSettings;
+using e2e::kUploaded;
 
 // Words in the form a block write logs them ("0037,0039").
 std::string HexWords(const std::vector<uint16_t>& values, std::size_t first, std::size_t count) {
@@ -45,13 +49,9 @@ std::string HexWords(const std::vector<uint16_t>& values, std::size_t first, std
   return out;
 }
 
-const Said kSettings{"参数设置", "Parameter settings"};
-const Said kUploaded{"参数上载成功！", "Upload successfully!"};
-const Said kDownloaded{"参数下载成功！", "Download successfully!"};
 const Said kEnabled{"下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！",
                     "The next bit machine is currently in the enable state, if the need to download the contents of "
                     "the shutdown parameter entry into force, please stop and download!"};
-const Said kNoDash{"输入值不能为-!", "Input values cannot be -!"};
 // A refused entry: the edit loses the focus.
 const Act kLeave = Keys("Tab");
 
@@ -600,18 +600,14 @@ void FrequencySourceRows(std::vector<Row>& rows) {
 // project is opened again from the Project menu's recent files, declining
 // to save; the page then shows the saved values, not the changed one.
 void ReopenedProjectRows(std::vector<Row>& rows) {
-  rows.push_back(Row("reopened project: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(e2e::SavedFromToolBar("reopened project: saved from the tool bar"));
   rows.push_back(Row("reopened project: the speed loop as downloaded").On(kSpeedLoop).Shows({{"1510", "55"}}));
   rows.push_back(Row("reopened project: KP1 changed without saving")
                      .Enter({Typed("1510", "66")})
                      .Press(kLeave)
                      .Shows({{"1510", "66"}}));
   // Project menu, first recent file (the project itself).
-  rows.push_back(Row("reopened project: opened again from the recent files")
-                     .Enter({Keys("alt+p")})
-                     .Press(Keys("1"))
-                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
-                     .ClosesPages());
+  rows.push_back(e2e::OpenedAgainFromRecentFiles("reopened project: opened again from the recent files"));
   rows.push_back(Row("reopened project: the saved values")
                      .On(kSpeedLoop)
                      .Shows({{"1510", "55"},
@@ -891,14 +887,6 @@ std::vector<Row> Model104Rows() {
   return rows;
 }
 
-// A launch on a port named after the model (added as a user adds it: the
-// editor's inverter label, the drive's name).
-e2e::Launch NamedPort(uint16_t model, int language, int port, const char* name) {
-  return {model, language, port, name, "QX71", {}};
-}
-// The demo DTU's QX71 (model 100) on its port 1.
-e2e::Launch DemoDrive(int language) { return {100, language, 1, "QX71", {}, "变频器 QX71"}; }
-
 }  // namespace inverter_rows
 }  // namespace
 
@@ -914,33 +902,33 @@ class InverterPagesEndToEnd : public e2e::PageRowsTest {
 };
 
 TEST_F(InverterPagesEndToEnd, Model100InChinese) {
-  Run(inverter_rows::DemoDrive(e2e::kChinese), inverter_rows::Model100Rows());
+  Run(e2e::DemoInverter(e2e::kChinese), inverter_rows::Model100Rows());
 }
 
 TEST_F(InverterPagesEndToEnd, Model100InEnglish) {
-  Run(inverter_rows::DemoDrive(e2e::kEnglish), inverter_rows::Model100Rows());
+  Run(e2e::DemoInverter(e2e::kEnglish), inverter_rows::Model100Rows());
 }
 
-TEST_F(InverterPagesEndToEnd, Model101InChinese) { Run(inverter_rows::NamedPort(101, e2e::kChinese, 6, "QB4L"), {}); }
+TEST_F(InverterPagesEndToEnd, Model101InChinese) { Run(e2e::NamedPort(101, e2e::kChinese, 6, "QB4L"), {}); }
 
 TEST_F(InverterPagesEndToEnd, Model101InEnglish) {
-  Run(inverter_rows::NamedPort(101, e2e::kEnglish, 6, "QB4L"), inverter_rows::Model101Rows());
+  Run(e2e::NamedPort(101, e2e::kEnglish, 6, "QB4L"), inverter_rows::Model101Rows());
 }
 
 TEST_F(InverterPagesEndToEnd, Model104InChinese) {
-  Run(inverter_rows::NamedPort(104, e2e::kChinese, 7, "RM44"), inverter_rows::Model104Rows());
+  Run(e2e::NamedPort(104, e2e::kChinese, 7, "RM44"), inverter_rows::Model104Rows());
 }
 
-TEST_F(InverterPagesEndToEnd, Model104InEnglish) { Run(inverter_rows::NamedPort(104, e2e::kEnglish, 7, "RM44"), {}); }
+TEST_F(InverterPagesEndToEnd, Model104InEnglish) { Run(e2e::NamedPort(104, e2e::kEnglish, 7, "RM44"), {}); }
 
 TEST_F(InverterPagesEndToEnd, Model107InChinese) {
-  Run(inverter_rows::NamedPort(107, e2e::kChinese, 5, "QA2"), inverter_rows::Model107Rows());
+  Run(e2e::NamedPort(107, e2e::kChinese, 5, "QA2"), inverter_rows::Model107Rows());
 }
 
-TEST_F(InverterPagesEndToEnd, Model107InEnglish) { Run(inverter_rows::NamedPort(107, e2e::kEnglish, 5, "QA2"), {}); }
+TEST_F(InverterPagesEndToEnd, Model107InEnglish) { Run(e2e::NamedPort(107, e2e::kEnglish, 5, "QA2"), {}); }
 
-TEST_F(InverterPagesEndToEnd, Model200InChinese) { Run(inverter_rows::NamedPort(200, e2e::kChinese, 4, "VT17-Z"), {}); }
+TEST_F(InverterPagesEndToEnd, Model200InChinese) { Run(e2e::NamedPort(200, e2e::kChinese, 4, "VT17-Z"), {}); }
 
 TEST_F(InverterPagesEndToEnd, Model200InEnglish) {
-  Run(inverter_rows::NamedPort(200, e2e::kEnglish, 4, "VT17-Z"), inverter_rows::Model200Rows());
+  Run(e2e::NamedPort(200, e2e::kEnglish, 4, "VT17-Z"), inverter_rows::Model200Rows());
 }

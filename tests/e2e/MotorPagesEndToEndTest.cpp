@@ -27,14 +27,14 @@ using e2e::Row;
 using e2e::Said;
 using e2e::Typed;
 using e2e::Write;
+using e2e::kDownloaded;
+using e2e::kNoDash;
+using e2e::kSettings;
+using e2e::kUploaded;
 
-const Said kSettings{"参数设置", "Parameter settings"};
 const Said kMotorFolder{"电机参数", "Motor parameters"};
 const Said kMotorTab{"电机参数", "Motor parameters"};
 const Said kEncoderTab{"编码器参数", "Encoder parameters"};
-const Said kUploaded{"参数上载成功！", "Upload successfully!"};
-const Said kDownloaded{"参数下载成功！", "Download successfully!"};
-const Said kNoDash{"输入值不能为-!", "Input values cannot be -!"};
 const e2e::Act kLeave = Keys("Tab");
 
 const PageAt kMotor1{{kSettings, kMotorFolder, {"电机1", "Motor 1"}}, kMotorTab, "CISMMPFormView1"};
@@ -117,17 +117,13 @@ std::vector<Row> Model100Rows() {
                      .DriveHolds({{0x0E00, 0x62}}));
   // The project saved and opened again from the Project menu's recent
   // files: every page shows what it last held.
-  rows.push_back(Row("reopened project: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(e2e::SavedFromToolBar("reopened project: saved from the tool bar"));
   rows.push_back(Row("reopened project: motor 1's power changed without saving")
                      .On(kMotor1)
                      .Enter({Typed("1509", "9.9")})
                      .Press(kLeave)
                      .Shows({{"1509", "9.9"}}));
-  rows.push_back(Row("reopened project: opened again from the recent files")
-                     .Enter({Keys("alt+p")})
-                     .Press(Keys("1"))
-                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
-                     .ClosesPages());
+  rows.push_back(e2e::OpenedAgainFromRecentFiles("reopened project: opened again from the recent files"));
   rows.push_back(Row("reopened project: motor 1")
                      .On(kMotor1)
                      .Shows({{"1509", "7.5"}, {"1617", {"6:永磁同步电机控制", "6:PMSM control"}}, {"1525", "100.0"}}));
@@ -186,16 +182,12 @@ std::vector<Row> Model200Rows() {
                              Write("72A", "8"), Write("72B", "9"), Write("72C", "A"), Write("72D", "B"),
                              Write("72E", "63")})
                      .DriveHolds({{0x072E, 99}}));
-  rows.push_back(Row("pressure PID: the project saved").Press(Clicked("32774")));
+  rows.push_back(e2e::SavedFromToolBar("pressure PID: the project saved"));
   rows.push_back(Row("pressure PID: F760 changed without saving")
                      .Enter({Typed("1759", "9")})
                      .Press(kLeave)
                      .Shows({{"1759", "9"}}));
-  rows.push_back(Row("pressure PID: the project opened again")
-                     .Enter({Keys("alt+p")})
-                     .Press(Keys("1"))
-                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
-                     .ClosesPages());
+  rows.push_back(e2e::OpenedAgainFromRecentFiles("pressure PID: the project opened again"));
   rows.push_back(Row("pressure PID: the saved values").On(kPressure).Shows({{"1759", "5"}, {"1343", "99"}}));
   // The identification: the check at 5 s, polls from 32 s; the drive
   // finishes at its third F800 read.
@@ -215,11 +207,6 @@ std::vector<Row> Model200Rows() {
   return rows;
 }
 
-e2e::Launch DemoDrive(int language) { return {100, language, 1, "QX71", {}, "变频器 QX71"}; }
-e2e::Launch NamedPort(uint16_t model, int language, int port, const char* name) {
-  return {model, language, port, name, "QX71", {}};
-}
-
 }  // namespace motor_rows
 }  // namespace
 
@@ -232,21 +219,21 @@ class MotorPagesEndToEnd : public e2e::PageRowsTest {
 };
 
 TEST_F(MotorPagesEndToEnd, Model100InChinese) {
-  Run(motor_rows::DemoDrive(e2e::kChinese), motor_rows::Model100Rows());
+  Run(e2e::DemoInverter(e2e::kChinese), motor_rows::Model100Rows());
 }
 
 TEST_F(MotorPagesEndToEnd, Model100InEnglish) {
-  Run(motor_rows::DemoDrive(e2e::kEnglish), motor_rows::Model100Rows());
+  Run(e2e::DemoInverter(e2e::kEnglish), motor_rows::Model100Rows());
 }
 
 TEST_F(MotorPagesEndToEnd, Model107InChinese) {
-  Run(motor_rows::NamedPort(107, e2e::kChinese, 5, "QA2"), motor_rows::Model107Rows());
+  Run(e2e::NamedPort(107, e2e::kChinese, 5, "QA2"), motor_rows::Model107Rows());
 }
 
 TEST_F(MotorPagesEndToEnd, Model200InChinese) {
-  Run(motor_rows::NamedPort(200, e2e::kChinese, 4, "VT17-Z"), motor_rows::Model200Rows());
+  Run(e2e::NamedPort(200, e2e::kChinese, 4, "VT17-Z"), motor_rows::Model200Rows());
 }
 
 TEST_F(MotorPagesEndToEnd, Model200InEnglish) {
-  Run(motor_rows::NamedPort(200, e2e::kEnglish, 4, "VT17-Z"), motor_rows::Model200Rows());
+  Run(e2e::NamedPort(200, e2e::kEnglish, 4, "VT17-Z"), motor_rows::Model200Rows());
 }

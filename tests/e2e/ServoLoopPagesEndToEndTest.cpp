@@ -27,6 +27,9 @@ using e2e::Row;
 using e2e::Said;
 using e2e::Typed;
 using e2e::Write;
+using e2e::kDownloaded;
+using e2e::kSettings;
+using e2e::kUploaded;
 
 // A register or word as the stand-in logs it.
 std::string H(unsigned v) {
@@ -35,13 +38,10 @@ std::string H(unsigned v) {
   return buf;
 }
 
-const Said kSettings{"参数设置", "Parameter settings"};
 const Said kMotion{"运动控制", "Motion control"};
 const Said kSpeedLoopTitle{"速度环配置", "Speed loop"};
 const Said kTorqueLoopTitle{"转矩环配置", "Torque loop"};
 const Said kPositionLoopTitle{"位置环配置", "Position loop"};
-const Said kUploaded{"参数上载成功！", "Upload successfully!"};
-const Said kDownloaded{"参数下载成功！", "Download successfully!"};
 const Act kLeave = Keys("Tab");
 
 const Said kRampTab{"加减速与S曲线", "Acceleration, deceleration and S-curve"};
@@ -223,17 +223,13 @@ void FullClosedLoopRows(std::vector<Row>& rows) {
 // Saved, changed without saving, opened again from the recent files: the
 // pages show what was saved.
 void ReopenedRows(std::vector<Row>& rows, bool withGear) {
-  rows.push_back(Row("reopened project: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(e2e::SavedFromToolBar("reopened project: saved from the tool bar"));
   rows.push_back(Row("reopened project: Po109 changed without saving")
                      .On(kRamp)
                      .Enter({Typed("1394", "4444")})
                      .Press(kLeave)
                      .Shows({{"1394", "4444"}}));
-  rows.push_back(Row("reopened project: opened again from the recent files")
-                     .Enter({Keys("alt+p")})
-                     .Press(Keys("1"))
-                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
-                     .ClosesPages());
+  rows.push_back(e2e::OpenedAgainFromRecentFiles("reopened project: opened again from the recent files"));
   rows.push_back(Row("reopened project: the ramp as saved")
                      .On(kRamp)
                      .Shows({{"1394", "1000"}, {"1396", "300"}, {"1397", {"0:不启动", "0:Off"}}}));
@@ -306,10 +302,6 @@ std::vector<Row> Model2Rows() {
   return rows;
 }
 
-e2e::Launch Vt31(int language) { return {0, language, 2, "VT31", {}, "伺服 VT31"}; }
-e2e::Launch Vt31E(int language) { return {1, language, 10, "VT31-E", {}, "伺服 VT31-E"}; }
-e2e::Launch Vn26(int language) { return {2, language, 32, "VN26", {}, "VN26"}; }
-
 }  // namespace servo_loop_rows
 }  // namespace
 
@@ -327,22 +319,22 @@ class ServoLoopPagesEndToEnd : public e2e::PageRowsTest {
 };
 
 TEST_F(ServoLoopPagesEndToEnd, Model0InChinese) {
-  Run(servo_loop_rows::Vt31(e2e::kChinese), servo_loop_rows::Model0Rows());
+  Run(e2e::DemoVt31(e2e::kChinese), servo_loop_rows::Model0Rows());
 }
 
 TEST_F(ServoLoopPagesEndToEnd, Model0InEnglish) {
-  Run(servo_loop_rows::Vt31(e2e::kEnglish), servo_loop_rows::Model0Rows());
+  Run(e2e::DemoVt31(e2e::kEnglish), servo_loop_rows::Model0Rows());
 }
 
 TEST_F(ServoLoopPagesEndToEnd, Model1InChinese) {
-  Run(servo_loop_rows::Vt31E(e2e::kChinese), servo_loop_rows::Model1Rows());
+  Run(e2e::DemoVt31E(e2e::kChinese), servo_loop_rows::Model1Rows());
 }
 
 TEST_F(ServoLoopPagesEndToEnd, Model1InEnglish) {
-  Run(servo_loop_rows::Vt31E(e2e::kEnglish), servo_loop_rows::Model1Rows());
+  Run(e2e::DemoVt31E(e2e::kEnglish), servo_loop_rows::Model1Rows());
 }
 
 // The VN26 works in Chinese only (an English start is refused).
 TEST_F(ServoLoopPagesEndToEnd, Model2InChinese) {
-  Run(servo_loop_rows::Vn26(e2e::kChinese), servo_loop_rows::Model2Rows());
+  Run(e2e::DemoVn26(e2e::kChinese), servo_loop_rows::Model2Rows());
 }

@@ -28,8 +28,11 @@ using e2e::Row;
 using e2e::Said;
 using e2e::Typed;
 using e2e::Write;
+using e2e::kDownloaded;
+using e2e::kNoDash;
+using e2e::kSettings;
+using e2e::kUploaded;
 
-const Said kParamSettings{"参数设置", "Parameter settings"};
 const Said kDevice{"设备", "Device"};
 const Said kMotion{"运动控制", "Motion control"};
 const Said kFaults{"故障与保护", "Faults and protection"};
@@ -37,16 +40,13 @@ const Said kGainTitle{"增益调整", "Gain adjustment"};
 const Said kGantryTitle{"龙门同步", "Gantry synchronisation"};
 const Said kCounterTitle{"高速计数器", "High-speed counter"};
 const Said kFixedLengthTitle{"中断定长", "Interrupt fixed length"};
-const Said kUploaded{"参数上载成功！", "Upload successfully!"};
-const Said kDownloaded{"参数下载成功！", "Download successfully!"};
-const Said kNoDash{"输入值不能为-!", "Input values cannot be -!"};
 const e2e::Act kLeave = Keys("Tab");
 
-const PageAt kOverload{{kParamSettings, kFaults}, {"电机过载", "Motor overload"}, "CSMSPTFormView"};
-const PageAt kStopMode{{kParamSettings, kFaults}, {"伺服OFF停车方式", "Servo-OFF stop mode"}, "CSMSPTSMFormView"};
-const PageAt kOvertravel{{kParamSettings, kFaults}, {"超程保护", "Overtravel protection"}, "CSMSPTSPFormView"};
-const PageAt kResistor{{kParamSettings, kFaults}, {"制动电阻", "Braking resistor"}, "CSMSPTRBFormView"};
-const PageAt kBrake{{kParamSettings, kFaults}, {"电磁制动", "Electromagnetic brake"}, "CSMSPTBOFormView"};
+const PageAt kOverload{{kSettings, kFaults}, {"电机过载", "Motor overload"}, "CSMSPTFormView"};
+const PageAt kStopMode{{kSettings, kFaults}, {"伺服OFF停车方式", "Servo-OFF stop mode"}, "CSMSPTSMFormView"};
+const PageAt kOvertravel{{kSettings, kFaults}, {"超程保护", "Overtravel protection"}, "CSMSPTSPFormView"};
+const PageAt kResistor{{kSettings, kFaults}, {"制动电阻", "Braking resistor"}, "CSMSPTRBFormView"};
+const PageAt kBrake{{kSettings, kFaults}, {"电磁制动", "Electromagnetic brake"}, "CSMSPTBOFormView"};
 const PageAt kGain{{kDevice, kGainTitle}, {}, "CSGAFormView"};
 const PageAt kGantry{{kMotion, kGantryTitle}, {}, "CLMSyncFormView"};
 const PageAt kCounter{{kMotion, kCounterTitle}, {}, "CSHSCFormView"};
@@ -213,17 +213,13 @@ void GantryAndCounterRows(std::vector<Row>& rows) {
 // Saved from the tool bar, changed without saving, opened again from the
 // recent files: the pages show the saved values.
 void ReopenedRows(std::vector<Row>& rows) {
-  rows.push_back(Row("reopened: saved from the tool bar").Press(Clicked("32774")));
+  rows.push_back(e2e::SavedFromToolBar("reopened: saved from the tool bar"));
   rows.push_back(Row("reopened: gantry ratio changed without saving")
                      .On(kGantry)
                      .Enter({Typed("Po384", "80000")})
                      .Press(kLeave)
                      .Shows({{"1348", "80000"}}));
-  rows.push_back(Row("reopened: opened again from the recent files")
-                     .Enter({Keys("alt+p")})
-                     .Press(Keys("1"))
-                     .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
-                     .ClosesPages());
+  rows.push_back(e2e::OpenedAgainFromRecentFiles("reopened: opened again from the recent files"));
   rows.push_back(Row("reopened: the gantry as saved").On(kGantry).Shows({{"1348", "70000"}}));
   rows.push_back(Row("reopened: the overtravel as saved").On(kOvertravel).Shows({{"2003", "70000"}, {"1459", "300"}}));
   rows.push_back(Row("reopened: the braking resistor's saved text").On(kResistor).Shows({{"1449", "47"}}));
@@ -291,7 +287,7 @@ class ServoPagesEndToEnd : public e2e::PageRowsTest {
   // laid out on the new project, then the rows.
   void Run(const e2e::Launch& launch, const std::vector<e2e::Row>& rows, int motionPages) {
     e2e::PageDriver& d = Start(launch, &pages::FindPage);
-    d.CheckEveryPage(servo_rows::kParamSettings, servo_rows::kFaultPages, launch.model == 2 ? 3 : 6);
+    d.CheckEveryPage(servo_rows::kSettings, servo_rows::kFaultPages, launch.model == 2 ? 3 : 6);
     d.CheckEveryPage(servo_rows::kDevice, servo_rows::kDevicePages, 1);
     if (motionPages > 0) d.CheckEveryPage(servo_rows::kMotion, servo_rows::kMotionPages, motionPages);
     d.Run(rows);
@@ -299,17 +295,17 @@ class ServoPagesEndToEnd : public e2e::PageRowsTest {
 };
 
 TEST_F(ServoPagesEndToEnd, Model0InChinese) {
-  Run({0, e2e::kChinese, 2, "VT31", {}, "伺服 VT31"}, servo_rows::Model0Rows(), 3);
+  Run(e2e::DemoVt31(e2e::kChinese), servo_rows::Model0Rows(), 3);
 }
 
 TEST_F(ServoPagesEndToEnd, Model0InEnglish) {
-  Run({0, e2e::kEnglish, 2, "VT31", {}, "伺服 VT31"}, servo_rows::Model0Rows(), 3);
+  Run(e2e::DemoVt31(e2e::kEnglish), servo_rows::Model0Rows(), 3);
 }
 
 TEST_F(ServoPagesEndToEnd, Model1InEnglish) {
-  Run({1, e2e::kEnglish, 10, "VT31-E", {}, "伺服 VT31-E"}, servo_rows::Model1Rows(), 0);
+  Run(e2e::DemoVt31E(e2e::kEnglish), servo_rows::Model1Rows(), 0);
 }
 
 TEST_F(ServoPagesEndToEnd, Model2InChinese) {
-  Run({2, e2e::kChinese, 32, "VN26", {}, "VN26"}, servo_rows::Model2Rows(), 0);
+  Run(e2e::DemoVn26(e2e::kChinese), servo_rows::Model2Rows(), 0);
 }

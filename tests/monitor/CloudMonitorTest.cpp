@@ -30,21 +30,12 @@ std::string ScanRead(int port, const char* address, int length) {
          "&isRead=true&dataType=10&isRtu=true&address=" + address + "&length=" + std::to_string(length);
 }
 
-class CloudMonitorTest : public commdlgtest::CloudDlgTest {
+class CloudMonitorTest : public commdlgtest::CloudRegisterTest {
  protected:
   void SetUp() override {
-    CloudDlgTest::SetUp();
+    CloudRegisterTest::SetUp();
     if (HasFatalFailure()) return;
-    runtime::ResetRuntimeState();
-    comm::SetPauseFunction([](int) {});
-    use_ = std::make_unique<comm::ScopedRegisterLink>(*tunnel_);
-  }
-  void TearDown() override {
-    use_.reset();
-    comm::SetPauseFunction(nullptr);
-    runtime::ResetRuntimeState();
-    g_ProjectModified = 0;
-    CloudDlgTest::TearDown();
+    UseTunnelAsLink();
   }
   void Connect(uint16_t model, int port) {
     commdlgtest::UseProject(model, port);
@@ -60,7 +51,6 @@ class CloudMonitorTest : public commdlgtest::CloudDlgTest {
 
   monitor::ActiveRegisterReader reader_;
   QStringList rows_;
-  std::unique_ptr<comm::ScopedRegisterLink> use_;
 };
 
 TEST_F(CloudMonitorTest, ServoFaultsReadBackWithTheirTexts) {

@@ -4,6 +4,7 @@
 // exact requests the stand-in received, the texts shown after an upload
 // against the simulated drive's registers, and the drive's registers after
 // a download against the values typed.
+#include "PageCloudTestSupport.h"
 #include "PageTestSupport.h"
 #include "support/CloudRequestLines.h"
 #include "support/CommDlgTestSupport.h"
@@ -25,62 +26,16 @@ using pages::SettingPage;
 const char* kUp = "参数上载成功！";
 const char* kDown = "参数下载成功！";
 
-class CloudPageTest : public commdlgtest::CloudDlgTest {
+class CloudPageTest : public pagetest::CloudTunnelTest {
  protected:
-  void SetUp() override {
-    CloudDlgTest::SetUp();
-    if (HasFatalFailure()) return;
-    runtime::ResetRuntimeState();
-    comm::SetPauseFunction([](int) {});
-    langtext::AppLanguageList().Set(pagetest::LanguageRows());
-    use_ = std::make_unique<comm::ScopedRegisterLink>(*tunnel_);
-  }
-  void TearDown() override {
-    use_.reset();
-    comm::SetPauseFunction(nullptr);
-    langtext::AppLanguageList().Clear();
-    runtime::ResetRuntimeState();
-    g_ProjectModified = 0;
-    CloudDlgTest::TearDown();
-  }
-
-  // A new inverter project of the model whose drive sits behind DTU port
-  // `port`, connected over the cloud, RTU.
-  void NewProject(uint16_t model, int port) {
-    project::ProjectValues v = project::CaptureProject();
-    project::ApplyProjectDefaults(v);
-    v.productLine = 1;
-    v.modelCode = model;
-    project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
-    project::CommitProject(v);
-    commdlgtest::UseProject(model, port);
-    g_ProductLine = 1;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_LanguageType = 0;
-    g_ProjectModified = 0;
-  }
-
-  // The page of a form class over the process-wide link (the tunnel).
-  std::unique_ptr<SettingPage> Open(const char* formClass) {
-    const pages::PageDescriptor* spec = pages::FindPage(formClass);
-    EXPECT_NE(spec, nullptr) << formClass;
-    if (spec == nullptr) return nullptr;
-    auto page = std::make_unique<SettingPage>(*spec, g_DeviceModelCode.load());
-    page->Open();
-    return page;
-  }
-
   void Type(SettingPage& page, const std::vector<std::pair<int, const char*>>& texts) {
     for (const auto& [id, text] : texts) page.SetText(id, U(text));
     page.FocusLost();
   }
-
-  std::unique_ptr<comm::ScopedRegisterLink> use_;
 };
 
 TEST_F(CloudPageTest, SpeedLoopGeneralLayoutUploadAndDownload) {
-  NewProject(100, 1);
+  NewCloudProject(100, 1);
   drivesim::Drive& drive = DriveAt(1, 100);
   const std::pair<uint16_t, uint16_t> regs[] = {{0x080D, 40},  {0x080E, 120}, {0x080F, 22},
                                                 {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
@@ -115,7 +70,7 @@ TEST_F(CloudPageTest, SpeedLoopGeneralLayoutUploadAndDownload) {
 }
 
 TEST_F(CloudPageTest, OverloadTabUploadAndDownload) {
-  NewProject(100, 1);
+  NewCloudProject(100, 1);
   drivesim::Drive& drive = DriveAt(1, 100);
   drive.SetRegister(0x0704, 85);   // F704
   drive.SetRegister(0x0705, 90);   // F705
@@ -149,7 +104,7 @@ TEST_F(CloudPageTest, OverloadTabUploadAndDownload) {
 
 TEST_F(CloudPageTest, SpeedLoopModel200SingleWritesAndRunState) {
   AddPort(4, "VT17-Z");
-  NewProject(200, 4);
+  NewCloudProject(200, 4);
   drivesim::Drive& drive = DriveAt(4, 200);
   drive.SetRegister(0x0809, 2500);  // F809
   drive.SetRegister(0x080C, 30);    // F812
@@ -183,33 +138,11 @@ TEST_F(CloudPageTest, SpeedLoopModel200SingleWritesAndRunState) {
   EXPECT_EQ(drive.Register(0x080E), 80);
 }
 
-}  // namespace
-
-namespace servo_cloud {
-
-// A new servo project of the model whose drive sits behind DTU port `port`.
-void NewServoProject(uint16_t model, int port) {
-  project::ProjectValues v = project::CaptureProject();
-  project::ApplyProjectDefaults(v);
-  v.productLine = 0;
-  v.modelCode = model;
-  project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
-  project::CommitProject(v);
-  commdlgtest::UseProject(model, port);
-  g_ProductLine = 0;
-  g_DriveConnected = 1;
-  g_ProtocolMode = 1;
-  g_LanguageType = 0;
-  g_ProjectModified = 0;
-}
-
-}  // namespace servo_cloud
-
 // The electronic gear of the demo VT31 (model 0, port 2): the second ratio
 // read as one two-register read each, written low word first by single
 // writes; the ramp tab's four single writes.
 TEST_F(CloudPageTest, ServoGearPairsAndRampThroughTheTunnel) {
-  servo_cloud::NewServoProject(0, 2);
+  NewCloudProject(0, 2);
   drivesim::Drive& drive = DriveAt(2, 0);
   const std::pair<uint16_t, uint16_t> regs[] = {{0x0153, 2}, {0x0130, 3},      {0x0131, 4}, {0x0158, 1},
                                                 {0x0159, 2}, {0x015A, 0x86A0}, {0x015B, 1}};
@@ -245,3 +178,5 @@ TEST_F(CloudPageTest, ServoGearPairsAndRampThroughTheTunnel) {
                                                ScanWrite(2, "6F", "12C"), ScanWrite(2, "70", "1")}));
   EXPECT_EQ(drive.Register(111), 300);
 }
+
+}  // namespace

@@ -5,42 +5,23 @@
 // not sent.
 #include "PageTestSupport.h"
 
-#include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
-#include "drivesim/Drive.h"
-#include "drivesim/PtyServer.h"
 #include "pages/inverter/ControlPanel.h"
 #include "project/ProjectNames.h"
+#include "support/SerialDriveLine.h"
 
 namespace cpbroadcasttest {
 namespace {
 
 using namespace pages::inverter;
 
-constexpr int kLongMs = 30000;
-
 class ControlPanelBroadcastTest : public pagetest::PageTest {};
 
 TEST_F(ControlPanelBroadcastTest, CommandsReachTheDriveOnThePseudoTerminal) {
-  auto drive = drivesim::MakeDrive(100, 1);
-  drivesim::LineSettings settings;
-  settings.framing = drivesim::Framing::Rtu;
-  settings.baud = 115200;
-  drivesim::PtyServer server(*drive, settings);
-  std::string error;
-  ASSERT_TRUE(server.Open(&error)) << error;
-  server.Start();
-  g_BaudRate = 115200;
-  g_StationAddress = 1;
-  g_ProtocolMode = 1;
-  g_ComPortName.set(QString::fromStdString(server.slavePath()));
-  comm::CDriveLink link;
-  link.SetReplyWaitAdjust([](comm::ReplyWait w) {
-    w.firstByteMs = kLongMs;
-    w.totalMs = 2 * kLongMs;
-    return w;
-  });
-  ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
+  testsupport::SerialDriveLine line(100, drivesim::Framing::Rtu);
+  ASSERT_TRUE(line.Open());
+  drivesim::Drive& drive = line.drive();
+  comm::CDriveLink& link = line.link();
   comm::SerialTransactions serial(link);
   auto writer = [&serial](uint16_t a, uint16_t w) { return serial.SerialBroadcastWrite(a >> 8, a & 0xFF, w >> 8, w & 0xFF); };
   ASSERT_EQ(comm::RegisterOps(link).WriteRegister(0x02, 0x00, 0, 3).code, 0);  // F200: the terminal may start it
@@ -53,17 +34,17 @@ TEST_F(ControlPanelBroadcastTest, CommandsReachTheDriveOnThePseudoTerminal) {
   EXPECT_TRUE(Texts().isEmpty());
   // A read behind the broadcast on the same line: the drive has taken it.
   ASSERT_EQ(comm::RegisterOps(link).ReadRegisters(0x10, 0x05, 1).code, 0);
-  EXPECT_EQ(drive->Register(0x1005) & 0xFF, 1);
+  EXPECT_EQ(drive.Register(0x1005) & 0xFF, 1);
   EXPECT_EQ(panel.Command(pagetest::Facts(), kCpDecelStop), pages::Outcome::Done);
   ASSERT_EQ(comm::RegisterOps(link).ReadRegisters(0x10, 0x05, 1).code, 0);
-  EXPECT_EQ(drive->Register(0x1005) & 0xFF, 0);
+  EXPECT_EQ(drive.Register(0x1005) & 0xFF, 0);
 
   pages::SettingPage runControl(kRunControlPage, 100, &link);
   runControl.Open();
   runControl.SetBroadcastWriter(writer);
   EXPECT_EQ(runControl.Command(pagetest::Facts(), kRcDo1On), pages::Outcome::Done);
   ASSERT_EQ(comm::RegisterOps(link).ReadRegisters(0x10, 0x0C, 1).code, 0);
-  EXPECT_EQ(drive->Register(0x100C) & 0x1, 1);
+  EXPECT_EQ(drive.Register(0x100C) & 0x1, 1);
   g_BroadcastMode = 0;
   link.Close();
 }

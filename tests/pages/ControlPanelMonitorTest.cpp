@@ -295,8 +295,10 @@ TEST_F(ControlPanelScanTest, TheStartIsRefusedByTheScopeAFaultOrAnotherOwnerButS
   EXPECT_EQ(Texts().last(), QStringLiteral("Communication Error!"));
   // A running scan stops while the scope runs.
   Fresh();
+  // Counted before the start: the worker may enter its wait at once.
+  const std::size_t slept = clock_.sleeps();
   ASSERT_EQ(panel_->Scan(runtime::TakeInterlocks()), Scan::Started);
-  ASSERT_TRUE(clock_.AwaitSleep(clock_.sleeps() + 1).has_value());
+  ASSERT_TRUE(clock_.AwaitSleep(slept + 1).has_value());
   EXPECT_EQ(panel_->Scan(facts), Scan::Stopped);
   EXPECT_FALSE(panel_->scanning());
 }

@@ -75,8 +75,10 @@ class ControlPanelTest : public pagetest::PageTest {
 
   // Starts the panel's scan and waits for its first refresh.
   void StartScan() {
+    // Counted before the start: the worker may enter its wait at once.
+    const std::size_t slept = clock_.sleeps();
     ASSERT_EQ(panel_->Scan(runtime::TakeInterlocks()), ControlPanel::ScanOutcome::Started);
-    ASSERT_TRUE(clock_.AwaitSleep(clock_.sleeps() + 1).has_value());
+    ASSERT_TRUE(clock_.AwaitSleep(slept + 1).has_value());
     ASSERT_TRUE(ServeUntil([&] { return !panel_->StatusText(1876).isEmpty(); }));
   }
 

@@ -2,6 +2,7 @@
 // demo model-106 drive (port 5): the exact requests of one upload and one
 // download of each page, the values shown after the upload, and the words
 // the drive holds after the download.
+#include "PageCloudTestSupport.h"
 #include "PageTestSupport.h"
 #include "support/CloudRequestLines.h"
 #include "support/CommDlgTestSupport.h"
@@ -19,46 +20,14 @@ using pages::SettingPage;
 using testsupport::ScanRead;
 using testsupport::WriteCodes;
 
-class CurveCloudTest : public commdlgtest::CloudDlgTest {
+class CurveCloudTest : public pagetest::CloudTunnelTest {
  protected:
   void SetUp() override {
-    CloudDlgTest::SetUp();
+    CloudTunnelTest::SetUp();
     if (HasFatalFailure()) return;
-    runtime::ResetRuntimeState();
-    comm::SetPauseFunction([](int) {});
-    langtext::AppLanguageList().Set(pagetest::LanguageRows());
-    use_ = std::make_unique<comm::ScopedRegisterLink>(*tunnel_);
     AddPort(5, "RV90");
-    project::ProjectValues v = project::CaptureProject();
-    project::ApplyProjectDefaults(v);
-    v.productLine = 1;
-    v.modelCode = 106;
-    project::ApplyModelPreset(v, devmodel::PresetForModel(106, false));
-    project::CommitProject(v);
-    commdlgtest::UseProject(106, 5);
-    g_ProductLine = 1;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_LanguageType = 0;
-    g_ProjectModified = 0;
+    NewCloudProject(106, 5);
   }
-  void TearDown() override {
-    use_.reset();
-    comm::SetPauseFunction(nullptr);
-    langtext::AppLanguageList().Clear();
-    runtime::ResetRuntimeState();
-    g_ProjectModified = 0;
-    CloudDlgTest::TearDown();
-  }
-  std::unique_ptr<SettingPage> Open(const char* formClass) {
-    const pages::PageDescriptor* spec = pages::FindPage(formClass);
-    EXPECT_NE(spec, nullptr) << formClass;
-    if (spec == nullptr) return nullptr;
-    auto page = std::make_unique<SettingPage>(*spec, g_DeviceModelCode.load());
-    page->Open();
-    return page;
-  }
-  std::unique_ptr<comm::ScopedRegisterLink> use_;
 };
 
 // Words as the block write lists them: "0046,004B".

@@ -110,6 +110,30 @@ class PageTest : public ::testing::Test {
     g_ProjectModified = 0;
   }
 
+  // A new servo project of the model over a drive that reads the registers
+  // it does not hold as zero.
+  void NewServoProject(uint16_t model) {
+    NewProject(model);
+    drive_.SetUnknownReadsAsZero(true);
+  }
+
+  // Forgets the requests the drive took and the messages shown.
+  void Clear() {
+    drive_.ClearRequests();
+    recorder_->Clear();
+  }
+
+  // `text` typed into the edit `id` of the page and the edit left: the edit
+  // then shows `shown`, and `message` is the one message that came up
+  // (nullptr: none came up).
+  void ExpectEntry(pages::SettingPage& page, int id, const char* text, const char* shown, const char* message) {
+    Clear();
+    page.SetText(id, U(text));
+    page.FocusLost();
+    EXPECT_EQ(page.Text(id), U(shown));
+    EXPECT_EQ(Texts(), message ? QStringList{U(message)} : QStringList{});
+  }
+
   // The page of a form class, opened over the failing link.
   std::unique_ptr<pages::SettingPage> Open(const char* formClass) {
     const pages::PageDescriptor* spec = pages::FindPage(formClass);

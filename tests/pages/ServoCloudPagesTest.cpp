@@ -2,6 +2,7 @@
 // stand-in (in-process, loopback port chosen at run time) with simulated
 // servos behind the DTU's ports 2 (model 0), 10 (model 1) and 32 (model 2):
 // the exact requests the stand-in logged and the drive's registers after.
+#include "PageCloudTestSupport.h"
 #include "PageTestSupport.h"
 #include "support/CloudRequestLines.h"
 #include "support/CommDlgTestSupport.h"
@@ -21,53 +22,10 @@ using testsupport::WriteCodes;
 using pages::Outcome;
 using pages::SettingPage;
 
-class ServoCloudPageTest : public commdlgtest::CloudDlgTest {
- protected:
-  void SetUp() override {
-    CloudDlgTest::SetUp();
-    if (HasFatalFailure()) return;
-    runtime::ResetRuntimeState();
-    comm::SetPauseFunction([](int) {});
-    langtext::AppLanguageList().Set(pagetest::LanguageRows());
-    use_ = std::make_unique<comm::ScopedRegisterLink>(*tunnel_);
-  }
-  void TearDown() override {
-    use_.reset();
-    comm::SetPauseFunction(nullptr);
-    langtext::AppLanguageList().Clear();
-    runtime::ResetRuntimeState();
-    g_ProjectModified = 0;
-    CloudDlgTest::TearDown();
-  }
-
-  // A new servo project of the model whose drive sits behind DTU port
-  // `port`, connected over the cloud, RTU.
-  void NewServoProject(uint16_t model, int port) {
-    project::ProjectValues v = project::CaptureProject();
-    project::ApplyProjectDefaults(v);
-    v.productLine = 0;
-    v.modelCode = model;
-    project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
-    project::CommitProject(v);
-    commdlgtest::UseProject(model, port);
-    g_DriveConnected = 1;
-    g_ProjectModified = 0;
-  }
-
-  std::unique_ptr<SettingPage> Open(const char* formClass) {
-    const pages::PageDescriptor* spec = pages::FindPage(formClass);
-    EXPECT_NE(spec, nullptr) << formClass;
-    if (spec == nullptr) return nullptr;
-    auto page = std::make_unique<SettingPage>(*spec, g_DeviceModelCode.load());
-    page->Open();
-    return page;
-  }
-
-  std::unique_ptr<comm::ScopedRegisterLink> use_;
-};
+class ServoCloudPageTest : public pagetest::CloudTunnelTest {};
 
 TEST_F(ServoCloudPageTest, OvertravelOnModel0ElevenSingleWritesAndPairReads) {
-  NewServoProject(0, 2);
+  NewCloudProject(0, 2);
   drivesim::Drive& drive = DriveAt(2, 0);
   drive.SetRegister(0x008C, 0x0001);
   drive.SetRegister(0x008D, 0x0002);
@@ -110,7 +68,7 @@ TEST_F(ServoCloudPageTest, OvertravelOnModel0ElevenSingleWritesAndPairReads) {
 
 TEST_F(ServoCloudPageTest, GainOnModel1BlockReadsAndBothDownloads) {
   AddPort(10, "VT31-E");
-  NewServoProject(1, 10);
+  NewCloudProject(1, 10);
   drivesim::Drive& drive = DriveAt(10, 1);
   drive.SetRegister(0x000A, 12);
   drive.SetRegister(0x00C8, 1500);
@@ -149,7 +107,7 @@ TEST_F(ServoCloudPageTest, GainOnModel1BlockReadsAndBothDownloads) {
 
 TEST_F(ServoCloudPageTest, BrakeOnModel2RegisterOrder) {
   AddPort(32, "VN26");
-  NewServoProject(2, 32);
+  NewCloudProject(2, 32);
   drivesim::Drive& drive = DriveAt(32, 2);
   auto page = Open("CSMSPTBOFormView");
   ASSERT_TRUE(page);
@@ -172,7 +130,7 @@ TEST_F(ServoCloudPageTest, BrakeOnModel2RegisterOrder) {
 // The counter page against a live servo: the count and capture texts move
 // between uploads; the download writes Po300 alone and three blocks.
 TEST_F(ServoCloudPageTest, CounterOnModel0LiveCountsAndBlockWrites) {
-  NewServoProject(0, 2);
+  NewCloudProject(0, 2);
   drivesim::Drive& drive = DriveAt(2, 0);
   drive.SetLiveValues(true);
   auto page = Open("CSHSCFormView");

@@ -26,21 +26,7 @@ class ServoCounterTest : public pagetest::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    project::ProjectValues v = project::CaptureProject();
-    project::ApplyProjectDefaults(v);
-    v.productLine = 0;
-    v.modelCode = 0;
-    project::ApplyModelPreset(v, devmodel::PresetForModel(0, false));
-    project::CommitProject(v);
-    g_ProductLine = 0;
-    g_DeviceModelCode = 0;
-    g_ConnectedModelCode = 0;
-    g_ProjectModified = 0;
-    drive_.SetUnknownReadsAsZero(true);
-  }
-  void Clear() {
-    drive_.ClearRequests();
-    recorder_->Clear();
+    NewServoProject(0);
   }
   std::string Sent() const { return pagetest::Describe(Requests()); }
 };
@@ -145,11 +131,7 @@ TEST_F(ServoCounterTest, GantryValidation) {
     project::SetInteger(FieldId::S75, 10);
     auto page = Open("CLMSyncFormView");
     ASSERT_TRUE(page);
-    Clear();
-    page->SetText(c.id, U(c.text));
-    page->FocusLost();
-    EXPECT_EQ(page->Text(c.id), U(c.shown));
-    EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
+    ExpectEntry(*page, c.id, c.text, c.shown, c.message);
   }
   // An empty edit refuses the download.
   auto page = Open("CLMSyncFormView");
@@ -411,11 +393,7 @@ TEST_F(ServoFixedLengthTest, Validation) {
     project::SetInteger(FieldId::S81, 0);
     auto page = Open("CSILFormView");
     ASSERT_TRUE(page);
-    Clear();
-    page->SetText(c.id, U(c.text));
-    page->FocusLost();
-    EXPECT_EQ(page->Text(c.id), U(c.shown));
-    EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
+    ExpectEntry(*page, c.id, c.text, c.shown, c.message);
   }
 }
 

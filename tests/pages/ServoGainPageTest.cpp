@@ -26,26 +26,9 @@ class ServoGainTest : public pagetest::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
-    NewGainProject(0);
-  }
-  void NewGainProject(uint16_t model) {
-    project::ProjectValues v = project::CaptureProject();
-    project::ApplyProjectDefaults(v);
-    v.productLine = 0;
-    v.modelCode = model;
-    project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
-    project::CommitProject(v);
-    g_ProductLine = 0;
-    g_DeviceModelCode = model;
-    g_ConnectedModelCode = model;
-    g_ProjectModified = 0;
-    drive_.SetUnknownReadsAsZero(true);
+    NewServoProject(0);
   }
   std::unique_ptr<SettingPage> OpenGain() { return Open("CSGAFormView"); }
-  void Clear() {
-    drive_.ClearRequests();
-    recorder_->Clear();
-  }
   // Every saved text of the page typed with a valid value.
   static void FillSavedTexts(SettingPage& p) {
     for (int id : {2122, 2123, 2125, 2126, 2127, 2128}) p.SetText(id, QStringLiteral("100"));
@@ -81,7 +64,7 @@ TEST_F(ServoGainTest, RigidityListPerModel) {
                         {2, 25, 19, -1}, {2, 31, 19, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.model) + " " + std::to_string(c.stored));
-    NewGainProject(c.model);
+    NewServoProject(c.model);
     project::SetInteger(FieldId::S178, c.stored);
     auto page = OpenGain();
     ASSERT_TRUE(page);
@@ -183,7 +166,7 @@ TEST_F(ServoGainTest, GainDownload) {
   EXPECT_EQ(Texts(), QStringList{U("参数下载成功！")});
   EXPECT_EQ(g_ProjectModified.load(), 1);
 
-  NewGainProject(2);
+  NewServoProject(2);
   project::SetInteger(FieldId::S134, 77);
   page = OpenGain();
   ASSERT_TRUE(page);
@@ -237,14 +220,10 @@ const GainRangeCase kGainRangeCases[] = {
 TEST_F(ServoGainTest, FocusLossValidation) {
   for (const GainRangeCase& c : kGainRangeCases) {
     SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
-    NewGainProject(0);
+    NewServoProject(0);
     auto page = OpenGain();
     ASSERT_TRUE(page);
-    Clear();
-    page->SetText(c.id, U(c.text));
-    page->FocusLost();
-    EXPECT_EQ(page->Text(c.id), U(c.shown));
-    EXPECT_EQ(Texts(), c.message ? QStringList{U(c.message)} : QStringList{});
+    ExpectEntry(*page, c.id, c.text, c.shown, c.message);
   }
 }
 

@@ -391,8 +391,7 @@ class ServoLoopTransferTest : public pagetest::PageTest, public ::testing::WithP
 
 TEST_P(ServoLoopTransferTest, RequestsMessagesAndState) {
   const ServoTransfer& c = GetParam();
-  NewProject(c.model);
-  drive_.SetUnknownReadsAsZero(true);
+  NewServoProject(c.model);
   for (const auto& [a, v] : c.drive) drive_.SetRegister(a, v);
   auto page = Open(c.form);
   ASSERT_TRUE(page);
@@ -453,8 +452,7 @@ class ServoLoopFailureTest : public pagetest::PageTest, public ::testing::WithPa
 
 TEST_P(ServoLoopFailureTest, StopsAtTheFailingStep) {
   const ServoFailure& c = GetParam();
-  NewProject(c.model);
-  drive_.SetUnknownReadsAsZero(true);
+  NewServoProject(c.model);
   auto page = Open(c.form);
   ASSERT_TRUE(page);
   if (c.edit) c.edit(*page);
@@ -743,8 +741,7 @@ TEST_F(ServoLoopEditTest, InterlocksInOrderOnEveryPage) {
   for (const ServoFormRow& row : kServoForms) {
     if (row.upload == 0) continue;
     const uint16_t model = (row.models & 1) != 0 ? 0 : 1;
-    NewProject(model);
-    drive_.SetUnknownReadsAsZero(true);
+    NewServoProject(model);
     auto page = Open(row.form);
     for (const ServoLock& l : locks) {
       SCOPED_TRACE(std::string(row.form) + " " + l.name);

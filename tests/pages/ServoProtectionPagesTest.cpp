@@ -30,24 +30,6 @@ class ServoProtectionTest : public pagetest::PageTest {
   void SetUp() override {
     PageTest::SetUp();
     NewServoProject(0);
-    drive_.SetUnknownReadsAsZero(true);
-  }
-  // A new servo project of the model.
-  void NewServoProject(uint16_t model) {
-    project::ProjectValues v = project::CaptureProject();
-    project::ApplyProjectDefaults(v);
-    v.productLine = 0;
-    v.modelCode = model;
-    project::ApplyModelPreset(v, devmodel::PresetForModel(model, false));
-    project::CommitProject(v);
-    g_ProductLine = 0;
-    g_DeviceModelCode = model;
-    g_ConnectedModelCode = model;
-    g_ProjectModified = 0;
-  }
-  void Clear() {
-    drive_.ClearRequests();
-    recorder_->Clear();
   }
 };
 

@@ -4,44 +4,25 @@
 // pairs are read as two-register reads and written low word first.
 #include "PageTestSupport.h"
 
-#include "comm/SerialLink.h"
-#include "drivesim/Drive.h"
-#include "drivesim/PtyServer.h"
 #include "project/ProjectStore.h"
+#include "support/SerialDriveLine.h"
 
 namespace servoserialtest {
 namespace {
-
-constexpr int kLongMs = 30000;
 
 class ServoSerialTest : public pagetest::PageTest, public ::testing::WithParamInterface<drivesim::Framing> {};
 
 TEST_P(ServoSerialTest, GearPairsOverTheLine) {
   NewProject(0);
-  auto drive = drivesim::MakeDrive(0, 1);
-  drivesim::LineSettings settings;
-  settings.framing = GetParam();
-  settings.baud = 115200;
-  drivesim::PtyServer server(*drive, settings);
-  std::string error;
-  ASSERT_TRUE(server.Open(&error)) << error;
-  server.Start();
-  g_BaudRate = 115200;
-  g_StationAddress = 1;
-  g_ProtocolMode = GetParam() == drivesim::Framing::Ascii ? 0 : 1;
-  g_ComPortName.set(QString::fromStdString(server.slavePath()));
-  comm::CDriveLink link;
-  link.SetReplyWaitAdjust([](comm::ReplyWait w) {
-    w.firstByteMs = kLongMs;
-    w.totalMs = 2 * kLongMs;
-    return w;
-  });
-  ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
-  drive->SetRegister(0x0158, 0x0001);
-  drive->SetRegister(0x0159, 0x0002);
-  drive->SetRegister(0x015A, 0x86A0);
-  drive->SetRegister(0x015B, 0x0001);
-  drive->SetRegister(0x0153, 1);
+  testsupport::SerialDriveLine line(0, GetParam());
+  ASSERT_TRUE(line.Open());
+  drivesim::Drive& drive = line.drive();
+  comm::CDriveLink& link = line.link();
+  drive.SetRegister(0x0158, 0x0001);
+  drive.SetRegister(0x0159, 0x0002);
+  drive.SetRegister(0x015A, 0x86A0);
+  drive.SetRegister(0x015B, 0x0001);
+  drive.SetRegister(0x0153, 1);
 
   pages::SettingPage page(*pages::FindPage("CSMSPREGFormView"), 0, &link);
   page.Open();
@@ -54,9 +35,9 @@ TEST_P(ServoSerialTest, GearPairsOverTheLine) {
   page.SetText(1992, "12");
   EXPECT_EQ(page.Download(pagetest::Facts()), pages::Outcome::Done);
   EXPECT_EQ(Texts(), (QStringList{U("参数上载成功！"), U("参数下载成功！")}));
-  EXPECT_EQ(drive->Register(0x0158), 0x1170);
-  EXPECT_EQ(drive->Register(0x0159), 0x0001);
-  EXPECT_EQ(drive->Register(0x0130), 12);
+  EXPECT_EQ(drive.Register(0x0158), 0x1170);
+  EXPECT_EQ(drive.Register(0x0159), 0x0001);
+  EXPECT_EQ(drive.Register(0x0130), 12);
   EXPECT_EQ(project::GetInteger(project::FieldId::S115), 70000u);
   link.Close();
 }

@@ -52,6 +52,23 @@ void CloudDlgTest::TearDown() {
   CommDlgTest::TearDown();
 }
 
+void CloudRegisterTest::SetUp() {
+  CloudDlgTest::SetUp();
+  if (HasFatalFailure()) return;
+  runtime::ResetRuntimeState();
+  comm::SetPauseFunction([](int) {});
+}
+
+void CloudRegisterTest::TearDown() {
+  use_.reset();
+  comm::SetPauseFunction(nullptr);
+  runtime::ResetRuntimeState();
+  g_ProjectModified = 0;
+  CloudDlgTest::TearDown();
+}
+
+void CloudRegisterTest::UseTunnelAsLink() { use_ = std::make_unique<comm::ScopedRegisterLink>(*tunnel_); }
+
 drivesim::Drive& CloudDlgTest::DriveAt(int port, int model) {
   auto d = server_->relay().DriveOf({cloudsim::kDemoDtu, port, model});
   held_.push_back(d);

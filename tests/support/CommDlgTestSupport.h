@@ -10,6 +10,7 @@
 #include "cloudsim/Store.h"
 #include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 #include "comm/transfer/LongTransfer.h"
 #include "drivesim/Drive.h"
@@ -62,6 +63,20 @@ class CloudDlgTest : public CommDlgTest {
   std::unique_ptr<cloudsim::CloudServer> server_;
   std::unique_ptr<comm::CloudTunnel> tunnel_;
   std::vector<std::shared_ptr<drivesim::Drive>> held_;
+};
+
+// The cloud stand-in for tests of register operations through the tunnel:
+// the run-time state reset before and after, no pause between operations;
+// UseTunnelAsLink() makes the tunnel the process-wide register link until
+// the test ends.
+class CloudRegisterTest : public CloudDlgTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void UseTunnelAsLink();
+
+  std::unique_ptr<comm::ScopedRegisterLink> use_;
 };
 
 // A loopback port nobody listens on.

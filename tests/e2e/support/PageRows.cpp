@@ -64,6 +64,29 @@ Act Chosen(std::string list, Said entry) { return {Act::Kind::Choose, std::move(
 Act Clicked(std::string control) { return {Act::Kind::Click, std::move(control), {}}; }
 Act Keys(std::string keys) { return {Act::Kind::Keys, std::move(keys), {}}; }
 
+Row SavedFromToolBar(std::string what) {
+  Row row(std::move(what));
+  row.Press(Clicked("32774"));
+  return row;
+}
+
+Row OpenedAgainFromRecentFiles(std::string what) {
+  Row row(std::move(what));
+  row.Enter({Keys("alt+p")})
+      .Press(Keys("1"))
+      .Says({"是否保存当前工程?", "Do you want to save the current project?"}, "No")
+      .ClosesPages();
+  return row;
+}
+
+Launch DemoInverter(int language) { return {100, language, 1, "QX71", {}, "变频器 QX71"}; }
+Launch DemoVt31(int language) { return {0, language, 2, "VT31", {}, "伺服 VT31"}; }
+Launch DemoVt31E(int language) { return {1, language, 10, "VT31-E", {}, "伺服 VT31-E"}; }
+Launch DemoVn26(int language) { return {2, language, 32, "VN26", {}, "VN26"}; }
+Launch NamedPort(uint16_t model, int language, int port, const char* name) {
+  return {model, language, port, name, "QX71", {}};
+}
+
 PageDriver::PageDriver(User& user, CloudSim& cloud, const Launch& launch, Finder find)
     : user_(user), cloud_(cloud), launch_(launch), find_(find) {}
 

@@ -64,6 +64,13 @@ struct Said {
   bool operator==(const Said&) const = default;
 };
 
+// Texts of many pages: the tree's folder of the setting pages, the
+// messages of a transfer done and of a "-" left in an entry.
+inline const Said kSettings{"参数设置", "Parameter settings"};
+inline const Said kUploaded{"参数上载成功！", "Upload successfully!"};
+inline const Said kDownloaded{"参数下载成功！", "Download successfully!"};
+inline const Said kNoDash{"输入值不能为-!", "Input values cannot be -!"};
+
 // A request the program makes of the drive behind the launch's port, as the
 // cloud stand-in logs it (addresses and values in upper-case hexadecimal).
 struct Request {
@@ -233,6 +240,24 @@ struct Launch {
   std::string portType;
   Said listed;
 };
+
+// The rows that take a project away and bring it back: the project saved
+// with the tool bar's Save button; the project opened again from the
+// Project menu's first recent file (the project itself), the question
+// whether to save answered "No", every page closed.
+Row SavedFromToolBar(std::string what);
+Row OpenedAgainFromRecentFiles(std::string what);
+
+// The launches of the demo DTU's drives: the QX71 (model 100) on port 1;
+// the servos VT31 (model 0) on port 2, VT31-E (model 1) on port 10 and
+// VN26 (model 2) on port 32.
+Launch DemoInverter(int language);
+Launch DemoVt31(int language);
+Launch DemoVt31E(int language);
+Launch DemoVn26(int language);
+// A launch on a port named after the model (added as a user adds it: the
+// editor's inverter label, the drive's name).
+Launch NamedPort(uint16_t model, int language, int port, const char* name);
 
 // A page of the tree with its tabs for the layout sweep: a tab without a
 // caption is a page without tabs.

@@ -50,20 +50,8 @@ InverterEntry Entry(const char* code, int slot, std::optional<uint16_t> word = s
   return e;
 }
 
-class CloudListTest : public commdlgtest::CloudDlgTest {
+class CloudListTest : public commdlgtest::CloudRegisterTest {
  protected:
-  void SetUp() override {
-    CloudDlgTest::SetUp();
-    if (HasFatalFailure()) return;
-    runtime::ResetRuntimeState();
-    comm::SetPauseFunction([](int) {});
-  }
-  void TearDown() override {
-    comm::SetPauseFunction(nullptr);
-    runtime::ResetRuntimeState();
-    g_ProjectModified = 0;
-    CloudDlgTest::TearDown();
-  }
   void Project(uint16_t model, int port) {
     commdlgtest::UseProject(model, port);
     g_ProductLine = 1;

@@ -3,40 +3,20 @@
 // writes of the checked rows; nothing else is sent.
 #include "params/inverter/ListTestSupport.h"
 
-#include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
-#include "drivesim/Drive.h"
-#include "drivesim/PtyServer.h"
 #include "params/inverter/UserListPage.h"
 #include "project/ProjectNames.h"
+#include "support/SerialDriveLine.h"
 
 namespace {
 
 using namespace listtest;
 
-constexpr int kLongMs = 30000;
-
 TEST_F(ListTest, UserListBroadcastsOnTheSerialLine) {
-  auto drive = drivesim::MakeDrive(100, 1);
-  drivesim::LineSettings settings;
-  settings.framing = drivesim::Framing::Rtu;
-  settings.baud = 115200;
-  drivesim::PtyServer server(*drive, settings);
-  std::string error;
-  ASSERT_TRUE(server.Open(&error)) << error;
-  server.Start();
-  g_BaudRate = 115200;
-  g_StationAddress = 1;
-  g_ProtocolMode = 1;
-  g_ComPortName.set(QString::fromStdString(server.slavePath()));
-  comm::CDriveLink link;
-  // Replies that must come get long waits on a busy machine.
-  link.SetReplyWaitAdjust([](comm::ReplyWait w) {
-    w.firstByteMs = kLongMs;
-    w.totalMs = 2 * kLongMs;
-    return w;
-  });
-  ASSERT_TRUE(link.Open()) << link.LastError().toStdString();
+  testsupport::SerialDriveLine line(100, drivesim::Framing::Rtu);
+  ASSERT_TRUE(line.Open());
+  drivesim::Drive& drive = line.drive();
+  comm::CDriveLink& link = line.link();
   // The product's pause after each broadcast keeps the frames apart on the
   // line.
   comm::SerialTransactions serial(link);
@@ -62,8 +42,8 @@ TEST_F(ListTest, UserListBroadcastsOnTheSerialLine) {
   const comm::OpResult r = ops.ReadRegisters(0x01, 0x0D, 1);
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.Value(0), 1234);
-  EXPECT_EQ(drive->Register(0x010D), 1234);
-  EXPECT_EQ(drive->Register(0x010C), 60);
+  EXPECT_EQ(drive.Register(0x010D), 1234);
+  EXPECT_EQ(drive.Register(0x010C), 60);
   g_BroadcastMode = 0;
   link.Close();
 }

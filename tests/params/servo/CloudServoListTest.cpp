@@ -32,24 +32,16 @@ class View : public params::list::IBatchView {
   std::function<void(int)> onProgress;
 };
 
-class CloudServoListTest : public commdlgtest::CloudDlgTest {
+class CloudServoListTest : public commdlgtest::CloudRegisterTest {
  protected:
   void SetUp() override {
-    CloudDlgTest::SetUp();
+    CloudRegisterTest::SetUp();
     if (HasFatalFailure()) return;
-    runtime::ResetRuntimeState();
-    comm::SetPauseFunction([](int) {});
     commdlgtest::UseProject(0, 2);
     g_ProductLine = 0;
     g_DriveConnected = 1;
     g_LanguageType = 0;
     servotest::SetImage(servotest::Table(), {5, 0, 0, 0x0A0B0C0D});
-  }
-  void TearDown() override {
-    comm::SetPauseFunction(nullptr);
-    runtime::ResetRuntimeState();
-    g_ProjectModified = 0;
-    CloudDlgTest::TearDown();
   }
   params::list::RunResult Run(ServoBatch b, View& view) {
     ServoBatchJob job(std::move(b), *tunnel_, [](int) {});
