@@ -158,7 +158,8 @@ endfunction()
 # COST orders the entries: ctest starts the costly ones first, so a parallel
 # run does not end waiting on one long test. PROCESSORS is how many of
 # ctest's -j slots one entry takes (a whole-program test runs the program,
-# the cloud stand-in and an X server).
+# the cloud stand-in and an X server, which mostly wait on each other: two
+# slots, so a four-core run has two of them going beside the unit tests).
 function(velmora_test name)
   if(NOT VELMORA_TESTS)
     return()
