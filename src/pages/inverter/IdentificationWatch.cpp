@@ -1,5 +1,6 @@
 #include "pages/inverter/IdentificationWatch.h"
 
+#include "comm/core/CommTexts.h"
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 #include "core/AppGlobals.h"
@@ -22,8 +23,8 @@ void SayEnglishUnlessChinese(const char* zh, const char* en) {
   msg::Say(g_LanguageType.load() == 0 ? 0 : 1, QString::fromUtf8(zh), QString::fromUtf8(en));
 }
 void SayConnection() { SayEnglishUnlessChinese("请连接驱动器！", "Connect Servo drive please!"); }
-void SayCommunication() { SayEnglishUnlessChinese("通讯错误，请检查！", "Communication Error!"); }
-void SayFault() { msg::Say(g_LanguageType.load(), QStringLiteral("驱动器故障！"), QStringLiteral("Mechanical malfunction!")); }
+void SayCommunication() { SayEnglishUnlessChinese(commtext::kCommErrorCheck.zh, commtext::kCommErrorCheck.en); }
+void SayFault() { msg::Say(g_LanguageType.load(), commtext::kDriveFault.Zh(), commtext::kDriveFault.En()); }
 
 }  // namespace
 
