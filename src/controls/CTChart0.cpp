@@ -3,7 +3,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLinearGradient>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -118,12 +121,15 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   rest_.setInterval(300);
   connect(&rest_, &QTimer::timeout, this, [this] { ShowTip(); });
 
+  connect(chart_, &QChart::plotAreaChanged, this, [this] { PlaceValueLabels(); });
   listener_ = model_.Listen([this] { ShowModel(); });
+  axisListener_ = model_.ListenAxes([this] { ShowRanges(); });
   ShowModel();
 }
 
 CTChart0::~CTChart0() {
   model_.Unlisten(listener_);
+  model_.UnlistenAxes(axisListener_);
   // The view goes with the widget's children, after this object's members.
   rest_.stop();
   view_->viewport()->removeEventFilter(this);
@@ -156,14 +162,74 @@ void CTChart0::ShowModel() {
     if (s->color() != colour) s->setColor(colour);
     s->replace(points);
   }
+  ShowRanges();
+  caption_->setText(Stacked(model_.caption()));
+}
+
+void CTChart0::ShowRanges() {
   const chart::AxisState& h = model_.axis(chart::Axis::Horizontal);
   const chart::AxisState& v = model_.axis(chart::Axis::Vertical);
   if (h.ranged) RoundTicks(x_, h.min, h.max);
   if (v.ranged) RoundTicks(y_, v.min, v.max);
   QMargins margins = chart_->margins();
-  margins.setLeft(v.labelArea > 0 ? v.labelArea : margins.left());
+  if (v.labelArea > 0) {
+    margins.setLeft(v.labelArea);
+  } else if (!v.valueFormat.isEmpty()) {
+    // Room for the widest number the axis writes itself.
+    const QFontMetrics fm(y_->labelsFont());
+    int widest = 0;
+    for (double end : {y_->min(), y_->max()}) {
+      widest = std::max(widest, fm.horizontalAdvance(chart::FormatValue(end, v.valueFormat)));
+    }
+    margins.setLeft(widest + 10);
+  }
   chart_->setMargins(margins);
-  caption_->setText(Stacked(model_.caption()));
+  y_->setLabelsVisible(v.valueFormat.isEmpty());
+  PlaceValueLabels();
+}
+
+// The left axis's numbers in the model's value format, one at each tick,
+// right-aligned beside the plot area.
+void CTChart0::PlaceValueLabels() {
+  const QString& format = model_.axis(chart::Axis::Vertical).valueFormat;
+  std::vector<double> ticks;
+  const double lo = y_->min(), hi = y_->max();
+  if (!format.isEmpty() && hi > lo) {
+    const double step = NiceStep(hi - lo);
+    for (double t = std::ceil(lo / step) * step; t <= hi + step * 1e-9 && ticks.size() < 64; t += step) {
+      ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
+    }
+  }
+  while (valueLabels_.size() > ticks.size()) {
+    delete valueLabels_.back();
+    valueLabels_.pop_back();
+  }
+  const QRectF area = chart_->plotArea();
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    if (i >= valueLabels_.size()) {
+      auto* item = new QGraphicsSimpleTextItem;
+      item->setFont(y_->labelsFont());
+      item->setBrush(y_->labelsBrush());
+      item->setZValue(2);
+      chart_->scene()->addItem(item);
+      valueLabels_.push_back(item);
+    }
+    QGraphicsSimpleTextItem* item = valueLabels_[i];
+    item->setText(chart::FormatValue(ticks[i], format));
+    const double y = area.bottom() - (ticks[i] - lo) / (hi - lo) * area.height();
+    const QRectF box = item->boundingRect();
+    item->setPos(chart_->mapToScene(QPointF(area.left() - 4 - box.width(), y - box.height() / 2)));
+  }
+}
+
+QString CTChart0::shownRanges() const {
+  return QStringLiteral("%1 %2 %3 %4").arg(x_->min()).arg(x_->max()).arg(y_->min()).arg(y_->max());
+}
+
+QString CTChart0::valueLabels() const {
+  QStringList out;
+  for (const QGraphicsSimpleTextItem* item : valueLabels_) out << item->text();
+  return out.join(QLatin1Char('|'));
 }
 
 QPoint CTChart0::PointPosition(int series, int index) const {

@@ -9,7 +9,9 @@
 //
 // The axes show the ranges the last drawing set. A later zoom or shift
 // moves the axes only; restoring goes back to the model's ranges
-// (ShowModel()).
+// (ShowModel()). An owner that sets ranges outside a drawing (RangeChanged,
+// ShiftAxis) has them shown without the series being replaced. A left axis
+// with a value format of its own writes its numbers after it.
 
 #include "controls/core/ChartModel.h"
 
@@ -23,6 +25,7 @@
 class QChart;
 class QChartView;
 class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
 class QValueAxis;
@@ -38,6 +41,10 @@ class CTChart0 : public QWidget {
   Q_PROPERTY(QString firstLine READ firstLine)
   Q_PROPERTY(QString tipProbe READ tipProbe)
   Q_PROPERTY(QString tipText READ tipText)
+  // The axes' ranges shown ("xmin xmax ymin ymax") and the left axis's
+  // numbers when the chart writes them itself ("a|b|c").
+  Q_PROPERTY(QString shownRanges READ shownRanges)
+  Q_PROPERTY(QString valueLabels READ valueLabels)
  public:
   // `model` outlives the control.
   explicit CTChart0(chart::ChartModel& model, QWidget* parent = nullptr);
@@ -45,6 +52,8 @@ class CTChart0 : public QWidget {
 
   // Shows the model as it stands (done by itself at each end of drawing).
   void ShowModel();
+  // Shows the model's axis ranges only (its owner zoomed or shifted).
+  void ShowRanges();
 
   QChart* chart() const { return chart_; }
   QChartView* view() const { return view_; }
@@ -61,6 +70,8 @@ class CTChart0 : public QWidget {
   QString firstLine() const;
   QString tipProbe() const;
   QString tipText() const;
+  QString shownRanges() const;
+  QString valueLabels() const;
   // The time the mouse rests before the tip shows.
   void SetRestTime(int ms) { rest_.setInterval(ms); }
 
@@ -69,10 +80,12 @@ class CTChart0 : public QWidget {
 
  private:
   void PlaceFloor();
+  void PlaceValueLabels();
   void ShowTip();
 
   chart::ChartModel& model_;
   int listener_ = 0;
+  int axisListener_ = 0;
   QChartView* view_ = nullptr;
   QChart* chart_ = nullptr;
   QValueAxis* x_ = nullptr;
@@ -80,6 +93,7 @@ class CTChart0 : public QWidget {
   QGraphicsRectItem* floor_ = nullptr;
   QLabel* caption_ = nullptr;
   std::vector<QLineSeries*> series_;
+  std::vector<QGraphicsSimpleTextItem*> valueLabels_;
   QTimer rest_;
   QPoint restAt_;
 };

@@ -81,4 +81,77 @@ TEST(ChartModelTest, ListenersHearEachEndOfDrawingOnly) {
   EXPECT_EQ(c.drawings(), 2);
 }
 
+
+TEST(ChartModelTest, ShownRangeIsTheSetRangeElseThePointsExtent) {
+  ChartModel c;
+  EXPECT_EQ(c.ShownRange(Axis::Horizontal), std::make_pair(0.0, 0.0));
+  chart::ChartSeries& s = *c.SeriesAt(c.AppendSeries(0));
+  s.AppendPoint(-5, 3, QString(), 0);
+  s.AppendPoint(1000, -7, QString(), 0);
+  EXPECT_EQ(c.ShownRange(Axis::Horizontal), std::make_pair(-5.0, 1000.0));
+  EXPECT_EQ(c.ShownRange(Axis::Vertical), std::make_pair(-7.0, 3.0));
+  c.SetAxisRange(Axis::Vertical, 10, 20);
+  EXPECT_EQ(c.ShownRange(Axis::Vertical), std::make_pair(10.0, 20.0));
+}
+
+TEST(ChartModelTest, ShiftsAndRangeChangesReachOnlyTheAxisListeners) {
+  ChartModel c;
+  int drawings = 0, axes = 0;
+  c.Listen([&] { ++drawings; });
+  const int handle = c.ListenAxes([&] { ++axes; });
+  chart::ChartSeries& s = *c.SeriesAt(c.AppendSeries(0));
+  s.AppendPoint(0, 0, QString(), 0);
+  s.AppendPoint(1000, 0, QString(), 0);
+  // An axis never ranged shifts from the points' extent.
+  c.ShiftAxis(Axis::Horizontal, 50);
+  EXPECT_EQ(c.ShownRange(Axis::Horizontal), std::make_pair(50.0, 1050.0));
+  EXPECT_EQ(axes, 1);
+  c.ShiftAxis(Axis::Horizontal, -100);
+  EXPECT_EQ(c.ShownRange(Axis::Horizontal), std::make_pair(-50.0, 950.0));
+  c.SetAxisRange(Axis::Vertical, 1, 2);
+  EXPECT_EQ(axes, 2);
+  c.RangeChanged();
+  EXPECT_EQ(axes, 3);
+  EXPECT_EQ(drawings, 0);
+  EXPECT_EQ(c.drawings(), 0);
+  c.UnlistenAxes(handle);
+  c.RangeChanged();
+  EXPECT_EQ(axes, 3);
+}
+
+TEST(ChartModelTest, ZoomStateAndValueFormatAreKeptPerChart) {
+  ChartModel a, b;
+  EXPECT_EQ(a.zoomState(), chart::ZoomState::Plain);
+  a.SetZoomState(chart::ZoomState::Zoomed);
+  a.SetValueFormat(Axis::Vertical, QStringLiteral("#,##0.#####"));
+  EXPECT_EQ(static_cast<int>(a.zoomState()), 3);
+  EXPECT_EQ(b.zoomState(), chart::ZoomState::Plain);
+  EXPECT_EQ(a.axis(Axis::Vertical).valueFormat, QStringLiteral("#,##0.#####"));
+  EXPECT_TRUE(a.axis(Axis::Horizontal).valueFormat.isEmpty());
+}
+
+TEST(ChartModelTest, ValuesAreWrittenAfterTheirPattern) {
+  struct Case {
+    double value;
+    const char* pattern;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "#,##0.#####", "0"},
+      {1234567.5, "#,##0.#####", "1,234,567.5"},
+      {-2147483647, "#,##0.#####", "-2,147,483,647"},
+      {0.123456789, "#,##0.#####", "0.12346"},
+      {-0.000001, "#,##0.#####", "0"},
+      {999.999999, "#,##0.#####", "1,000"},
+      {-33.33333, "#,##0.#####", "-33.33333"},
+      {100, "#,##0.#####", "100"},
+      {1234.5, "0.00", "1234.50"},
+      {7, "000", "007"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chart::FormatValue(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.text))
+        << c.value << " " << c.pattern;
+  }
+}
+
 }  // namespace

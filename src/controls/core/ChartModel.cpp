@@ -1,5 +1,8 @@
 #include "controls/core/ChartModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace chart {
 
 void ChartSeries::AppendPoint(double x, double y, const QString& label, uint32_t colour) {
@@ -37,6 +40,71 @@ void ChartModel::SetAxisRange(Axis axis, double min, double max) {
   a.ranged = true;
   a.min = min;
   a.max = max;
+}
+
+std::pair<double, double> ChartModel::ShownRange(Axis axis) const {
+  const AxisState& a = this->axis(axis);
+  if (a.ranged) return {a.min, a.max};
+  bool any = false;
+  double lo = 0, hi = 0;
+  for (const ChartSeries& s : series_) {
+    for (const ChartPoint& p : s.points()) {
+      const double v = axis == Axis::Vertical ? p.y : p.x;
+      lo = any ? std::min(lo, v) : v;
+      hi = any ? std::max(hi, v) : v;
+      any = true;
+    }
+  }
+  return {lo, hi};
+}
+
+void ChartModel::ShiftAxis(Axis axis, double offset) {
+  const auto [lo, hi] = ShownRange(axis);
+  SetAxisRange(axis, lo + offset, hi + offset);
+  RangeChanged();
+}
+
+void ChartModel::RangeChanged() {
+  const auto listeners = axisListeners_;
+  for (const auto& [handle, listener] : listeners) {
+    if (listener) listener();
+  }
+}
+
+int ChartModel::ListenAxes(std::function<void()> listener) {
+  const int handle = ++nextListener_;
+  axisListeners_[handle] = std::move(listener);
+  return handle;
+}
+
+QString FormatValue(double value, const QString& pattern) {
+  const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+  const QString whole = dot < 0 ? pattern : pattern.left(dot);
+  const QString fraction = dot < 0 ? QString() : pattern.mid(dot + 1);
+  const bool grouped = whole.contains(QLatin1Char(','));
+  const int minWhole = static_cast<int>(whole.count(QLatin1Char('0')));
+  const int minDecimals = static_cast<int>(fraction.count(QLatin1Char('0')));
+  const int maxDecimals = minDecimals + static_cast<int>(fraction.count(QLatin1Char('#')));
+  if (!std::isfinite(value)) return QString::number(value);
+  QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+  QString intPart = digits, decPart;
+  if (const qsizetype d = digits.indexOf(QLatin1Char('.')); d >= 0) {
+    intPart = digits.left(d);
+    decPart = digits.mid(d + 1);
+  }
+  while (decPart.size() > minDecimals && decPart.endsWith(QLatin1Char('0'))) decPart.chop(1);
+  if (intPart == QLatin1String("0") && minWhole == 0) intPart.clear();
+  while (intPart.size() < minWhole) intPart.prepend(QLatin1Char('0'));
+  if (grouped) {
+    for (qsizetype i = intPart.size() - 3; i > 0; i -= 3) intPart.insert(i, QLatin1Char(','));
+  }
+  QString out = intPart;
+  if (!decPart.isEmpty()) out += QLatin1Char('.') + decPart;
+  if (out.isEmpty()) out = QStringLiteral("0");
+  // A value that rounds to zero has no sign.
+  const bool zero = std::none_of(out.cbegin(), out.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+  if (value < 0 && !zero) out.prepend(QLatin1Char('-'));
+  return out;
 }
 
 void ChartModel::EndDraw() {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace chart {
@@ -56,7 +57,17 @@ struct AxisState {
   bool ranged = false;  // a range was set
   double min = 0, max = 0;
   int labelArea = 0;  // room for the axis's labels, in pixels; 0: the view's own
+  QString valueFormat;  // how the axis writes its values ("#,##0.#####"); empty: the view's own
 };
+
+// What a chart shows after its owner zoomed it (ChartModel::SetZoomState).
+enum class ZoomState : int { Plain = 0, Zoomed = 3 };
+
+// A value written after a pattern of the form "#,##0.###": the integer part
+// grouped by thousands with "," when the pattern has a ",", at least as many
+// integer digits as there are "0" before the ".", and as many decimals as
+// needed up to the count of "#" and "0" after it ("0" ones always shown).
+QString FormatValue(double value, const QString& pattern);
 
 class ChartModel {
  public:
@@ -77,6 +88,18 @@ class ChartModel {
   void SetAxisRange(Axis axis, double min, double max);
   void SetLabelAreaSize(Axis axis, int size) { AxisOf(axis).labelArea = size; }
   const AxisState& axis(Axis axis) const { return axis == Axis::Vertical ? vertical_ : horizontal_; }
+  void SetValueFormat(Axis axis, const QString& pattern) { AxisOf(axis).valueFormat = pattern; }
+
+  // The range the axis shows now: the one last set or shifted, else the
+  // extent of every point (0 to 0 without points).
+  std::pair<double, double> ShownRange(Axis axis) const;
+  // Moves the axis's range by `offset` at both ends (shown at once).
+  void ShiftAxis(Axis axis, double offset);
+  // The owner changed ranges with SetAxisRange outside a drawing: the axis
+  // listeners show them now.
+  void RangeChanged();
+  void SetZoomState(ZoomState state) { zoomState_ = state; }
+  ZoomState zoomState() const { return zoomState_; }
 
   // The vertical caption of the chart (a fixed text of the chart, the same
   // in every language).
@@ -91,6 +114,10 @@ class ChartModel {
   // Heard at each EndDraw(); the handle removes it.
   int Listen(std::function<void()> listener);
   void Unlisten(int handle) { listeners_.erase(handle); }
+  // Heard when only the axes' ranges changed (RangeChanged, ShiftAxis); the
+  // handle removes it through UnlistenAxes.
+  int ListenAxes(std::function<void()> listener);
+  void UnlistenAxes(int handle) { axisListeners_.erase(handle); }
 
  private:
   AxisState& AxisOf(Axis axis) { return axis == Axis::Vertical ? vertical_ : horizontal_; }
@@ -101,6 +128,8 @@ class ChartModel {
   int drawings_ = 0;
   int nextListener_ = 0;
   std::map<int, std::function<void()>> listeners_;
+  std::map<int, std::function<void()>> axisListeners_;
+  ZoomState zoomState_ = ZoomState::Plain;
 };
 
 }  // namespace chart
