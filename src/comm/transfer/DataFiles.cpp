@@ -98,6 +98,7 @@ CamData ParseCamData(QByteArrayView text) {
     return cam;
   }
   std::vector<int32_t> values;
+  std::vector<int32_t> thirds;
   std::size_t pos = 0;
   const std::size_t size = static_cast<std::size_t>(text.size());
   int line = 0;
@@ -111,7 +112,7 @@ CamData ParseCamData(QByteArrayView text) {
     std::vector<QByteArrayView> pieces;
     std::size_t i = 0;
     const std::size_t ln = static_cast<std::size_t>(l.size());
-    while (i < ln && pieces.size() < 2) {
+    while (i < ln && pieces.size() < 3) {
       while (i < ln && IsBlank(l[i])) ++i;
       std::size_t j = i;
       while (j < ln && !IsBlank(l[j])) ++j;
@@ -119,8 +120,9 @@ CamData ParseCamData(QByteArrayView text) {
       i = j;
     }
     if (pieces.empty()) continue;  // an empty line
-    int32_t master = 0, slave = 0;
-    if (pieces.size() < 2 || !ParseInt32(pieces[0], master) || !ParseInt32(pieces[1], slave)) {
+    int32_t master = 0, slave = 0, third = 0;
+    if (pieces.size() < 2 || !ParseInt32(pieces[0], master) || !ParseInt32(pieces[1], slave) ||
+        (pieces.size() > 2 && !ParseInt32(pieces[2], third))) {
       cam.status = CamFileStatus::BadLine;
       cam.badLine = line;
       return cam;
@@ -131,8 +133,10 @@ CamData ParseCamData(QByteArrayView text) {
     }
     values.push_back(master);
     values.push_back(slave);
+    thirds.push_back(third);
   }
   cam.values = std::move(values);
+  cam.thirds = std::move(thirds);
   cam.status = CamFileStatus::Ok;
   return cam;
 }

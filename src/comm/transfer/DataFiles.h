@@ -7,11 +7,12 @@
 //   digit first; white space at the end of the file is allowed. A file with
 //   any other character, a partial word, or more words than the drive's area
 //   holds is refused.
-// - cam data files (the cam page's text files): one point per line, master
-//   and slave as signed decimal 32-bit numbers separated by blanks (a third
-//   number and anything after it is ignored); empty lines are skipped. A
-//   line with fewer than two numbers, a number that is no number or does not
-//   fit, or more than 450 points is refused.
+// - cam data files (the cam page's text files): one point per line, master,
+//   slave and an optional third value as signed decimal 32-bit numbers
+//   separated by blanks (0 when the line holds only two; anything after the
+//   third is ignored); empty lines are skipped. A line with fewer than two
+//   numbers, one of its first three that is no number or does not fit, or
+//   more than 450 points is refused.
 
 #include <QByteArrayView>
 #include <QString>
@@ -60,6 +61,7 @@ struct CamData {
   CamFileStatus status = CamFileStatus::Unreadable;
   std::vector<int32_t> values;  // master, slave of each point in order
   int badLine = 0;              // BadLine: 1-based line number
+  std::vector<int32_t> thirds;  // the third value of each point in order
   bool ok() const { return status == CamFileStatus::Ok; }
 };
 

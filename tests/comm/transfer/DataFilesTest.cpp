@@ -85,6 +85,25 @@ TEST(CamData, Lines) {
   }
 }
 
+TEST(CamData, ThirdValues) {
+  struct C {
+    std::string text;
+    CamFileStatus status;
+    std::vector<int32_t> thirds;
+  } cases[] = {
+      {"1 2 3 \r\n4 5 -6 \r\n", CamFileStatus::Ok, {3, -6}},
+      {"1 2 \n4 5 6", CamFileStatus::Ok, {0, 6}},
+      {"1 2 3 4 junk\n", CamFileStatus::Ok, {3}},
+      {"1 2 3x \n", CamFileStatus::BadLine, {}},
+      {"1 2 -2147483649 \n", CamFileStatus::BadLine, {}},
+  };
+  for (const C& c : cases) {
+    const auto cam = comm::ParseCamData(QByteArrayView(c.text.data(), static_cast<qsizetype>(c.text.size())));
+    EXPECT_EQ(cam.status, c.status) << c.text;
+    EXPECT_EQ(cam.thirds, c.thirds) << c.text;
+  }
+}
+
 TEST(CamData, AtMost450Points) {
   std::string text;
   for (int k = 0; k < 450; ++k) text += std::to_string(k) + " " + std::to_string(-k) + " 0 \n";
