@@ -1,5 +1,7 @@
 #include "cam/page/CamCharts.h"
 
+#include <algorithm>
+
 namespace cam {
 
 namespace {
@@ -37,6 +39,39 @@ void CamCharts::Reset() {
     s.AppendPoint(0, 0, QString(), ColourOf(i));
     s.AppendPoint(1000, 0, QString(), ColourOf(i));
   }
+  for (chart::ChartModel& c : charts_) {
+    c.SetZoomState(chart::ZoomState::Plain);
+    c.EndDraw();
+  }
+}
+
+void CamCharts::Draw(const CamCurves& curves) {
+  if (curves.status != CamCurveStatus::Ok) return;
+  for (chart::ChartModel& c : charts_) c.DropAllSeries();
+  ranges_.xMin = curves.xMin;
+  ranges_.xMax = curves.xMax;
+  for (int i = 0; i < kCount; ++i) {
+    const CamCurveTrace& t = curves.traces[static_cast<std::size_t>(i)];
+    chart::ChartModel& c = at(i);
+    const uint32_t colour = ColourOf(i);
+    std::vector<chart::ChartPoint> line;
+    const std::size_t n = std::min(t.x.size(), t.v.size());
+    line.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) line.push_back({t.x[k], t.v[k], QString(), colour, CamPointText(t.x[k], t.v[k])});
+    c.SeriesAt(c.AppendSeries(0))->ReplacePoints(std::move(line));
+    ranges_.yMin[static_cast<std::size_t>(i)] = t.axisMin;
+    ranges_.yMax[static_cast<std::size_t>(i)] = t.axisMax;
+    c.SetAxisRange(Axis::Vertical, t.axisMin, t.axisMax);
+    c.SetAxisRange(Axis::Horizontal, curves.xMin, curves.xMax);
+    for (const CamMarker& m : t.markers) {
+      const QString text = CamPointText(m.centreX, m.centreY);
+      std::vector<chart::ChartPoint> ring;
+      ring.reserve(m.points.size());
+      for (const CamMarkerPoint& p : m.points) ring.push_back({p.x, p.y, QString(), colour, text});
+      c.SeriesAt(c.AppendSeries(0))->ReplacePoints(std::move(ring));
+    }
+  }
+  for (chart::ChartModel& c : charts_) c.SetLabelAreaSize(Axis::Vertical, curves.labelRoom);
   for (chart::ChartModel& c : charts_) {
     c.SetZoomState(chart::ZoomState::Plain);
     c.EndDraw();

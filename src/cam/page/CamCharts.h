@@ -7,6 +7,7 @@
 // position chart for all three, while each chart keeps its own vertical
 // scale. The ranges of the last curve drawn are kept for Restore.
 
+#include "cam/model/CamCurve.h"
 #include "controls/core/ChartModel.h"
 
 #include <array>
@@ -51,6 +52,13 @@ class CamCharts {
   void Restore();
   // Restore, then every series removed and the flat lines back.
   void Clear();
+
+  // Draws generated curves: every series goes; series 0 of each chart is
+  // its curve (every sample with its tip text, replaced in one go), series
+  // p + 1 the ring of cam point p when the curves have markers; the axes
+  // take the curves' ranges, which Restore keeps; the vertical axes get the
+  // curves' label room; plain state. A refused generation draws nothing.
+  void Draw(const CamCurves& curves);
 
   CurveRanges& ranges() { return ranges_; }
   const CurveRanges& ranges() const { return ranges_; }

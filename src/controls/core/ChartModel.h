@@ -44,6 +44,8 @@ class ChartSeries {
   void PointCaption(int index, const QString& text);
   const std::vector<ChartPoint>& points() const { return points_; }
   void Reserve(std::size_t n) { points_.reserve(n); }
+  // Every point replaced at once (a whole curve with its captions).
+  void ReplacePoints(std::vector<ChartPoint> points) { points_ = std::move(points); }
 
  private:
   int kind_ = 0;
