@@ -99,19 +99,20 @@ TEST(CamTable, StoreFromTheDialog) {
   EXPECT_EQ(CamMessageText(CamMessage::DialogMasterUsed), QStringLiteral("主轴已存在该坐标！"));
 }
 
-TEST(CamTable, TableEditsMarkTheProjectAndTellTheList) {
+TEST(CamTable, TableEditsMarkTheTableNotTheProjectAndTellTheList) {
   g_ProjectModified = 0;
   CamTable table;
   table.Points() = Ramp(6);
   auto edit = table.EndEdit(3, 1, QStringLiteral("10"));
   EXPECT_EQ(edit.cellText, QStringLiteral("30"));
   EXPECT_EQ(edit.message, QStringLiteral("主轴已存在该坐标，请重新输入！"));
-  EXPECT_EQ(g_ProjectModified.load(), 0);
+  EXPECT_FALSE(table.Changed());
   edit = table.EndEdit(3, 1, QStringLiteral("75"));
   EXPECT_TRUE(edit.message.isEmpty());
   EXPECT_TRUE(edit.reordered);
-  EXPECT_EQ(g_ProjectModified.load(), 1);
-  g_ProjectModified = 0;
+  EXPECT_TRUE(table.Changed());
+  // The table is no part of the project: the project's flag stays as it was.
+  EXPECT_EQ(g_ProjectModified.load(), 0);
 }
 
 TEST(CamTable, RowEditsThroughTheOwnersDialog) {
@@ -137,8 +138,9 @@ TEST(CamTable, RowEditsThroughTheOwnersDialog) {
   EXPECT_TRUE(e.reordered);
   EXPECT_EQ(e.selectRow, 4);  // where the point went
   EXPECT_EQ(table.Points()[4], (CamPoint{45, -7, 0}));
-  EXPECT_EQ(g_ProjectModified.load(), 1);
-  g_ProjectModified = 0;
+  EXPECT_TRUE(table.Changed());
+  EXPECT_EQ(g_ProjectModified.load(), 0);
+  table.SetChanged(false);
   table.pointDialog = [](double& m, double&) {
     m = 10;
     return true;
@@ -147,7 +149,7 @@ TEST(CamTable, RowEditsThroughTheOwnersDialog) {
   EXPECT_EQ(e.message, QStringLiteral("主轴已存在该坐标！"));
   EXPECT_EQ(e.changedRow, -1);
   EXPECT_EQ(e.selectRow, 4);
-  EXPECT_EQ(g_ProjectModified.load(), 0);
+  EXPECT_FALSE(table.Changed());
   // The edit command needs a selected row past the first point.
   for (int row : {-1, 0}) {
     e = table.EditSelectedRow(row);

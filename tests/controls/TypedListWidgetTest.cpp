@@ -301,7 +301,8 @@ TEST(CListCtrlExWidget, CamEditsThroughTheEditorKeepRowsAndPointsInStep) {
   f.Editor()->setText("75");  // past rows 4 to 7: the table is sorted and refilled
   QTest::keyClick(f.Editor(), Qt::Key_Return);
   QApplication::processEvents();
-  EXPECT_EQ(g_ProjectModified.load(), 1);
+  EXPECT_TRUE(f.camTable->Changed());
+  EXPECT_EQ(g_ProjectModified.load(), 0);  // the cam table is no part of the project
   for (int r = 0; r < 8; ++r) {
     EXPECT_EQ(f.list->GetItemText(r, 0), QString::number(r + 1));
     EXPECT_EQ(f.list->GetItemText(r, 1), QString::number(f.camTable->Points()[static_cast<size_t>(r)].master));

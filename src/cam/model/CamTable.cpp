@@ -1,8 +1,6 @@
 #include "cam/model/CamTable.h"
 
 #include "controls/core/TypedListRules.h"
-#include "core/AppGlobals.h"
-#include "core/RuntimeFlags.h"
 #include "core/NumberText.h"
 
 #include <algorithm>
@@ -51,6 +49,8 @@ QString CamMessageText(CamMessage m) {
     case CamMessage::NotANumber: return QStringLiteral("请输入有效数字！");
     case CamMessage::DialogMasterUsed: return QStringLiteral("主轴已存在该坐标！");
     case CamMessage::NoSelection: return QStringLiteral("请选中待编辑数据！");
+    case CamMessage::RowLimit: return QStringLiteral("行数需介于1～450之间！");
+    case CamMessage::NothingChecked: return QStringLiteral("请选中待删除行！");
     case CamMessage::None: break;
   }
   return {};
@@ -158,7 +158,8 @@ ListCtrlEx::RowEdit Refused(CamMessage m) {
 
 ListCtrlEx::TableEdit CamTable::EndEdit(int row, int col, const QString& text) {
   const CamEditOutcome out = CamEndEdit(points_, row, col, text);
-  if (out.modified) g_ProjectModified = 1;
+  if (out.modified) changed_ = true;
+  if (out.refill) checked_.clear();
   return {out.cellText, CamMessageText(out.message), out.refill};
 }
 
@@ -173,7 +174,8 @@ ListCtrlEx::RowEdit CamTable::EditRow(int row) {
   const CamStoreOutcome out = StoreCamPoint(points_, row, master, slave);
   e.message = CamMessageText(out.message);
   if (!out.stored) return e;
-  g_ProjectModified = 1;
+  changed_ = true;
+  if (out.refill) checked_.clear();
   e.changedRow = row;
   e.reordered = out.refill;
   // The row follows the point when the sort moved it.
@@ -190,6 +192,143 @@ ListCtrlEx::RowEdit CamTable::EditRow(int row) {
 ListCtrlEx::RowEdit CamTable::EditSelectedRow(int row) {
   if (row <= 0) return Refused(CamMessage::NoSelection);
   return EditRow(row);
+}
+
+void CamTable::Reset() { Load({CamPoint{}}); }
+
+void CamTable::Load(std::vector<CamPoint> points) {
+  points_ = std::move(points);
+  checked_.clear();
+  changed_ = false;
+}
+
+CamCommand CamTable::Append(int count) {
+  CamCommand c;
+  if (static_cast<int64_t>(points_.size()) + count > kMaxCamPoints) {
+    c.message = CamMessage::RowLimit;
+    return c;
+  }
+  if (count < 1) return c;
+  const int32_t master = points_.empty() ? 0 : points_.back().master;
+  points_.insert(points_.end(), static_cast<std::size_t>(count), CamPoint{master, 0, 0});
+  changed_ = true;
+  c.done = true;
+  c.selectRow = static_cast<int>(points_.size()) - 1;
+  return c;
+}
+
+CamCommand CamTable::AddRow() { return Append(1); }
+CamCommand CamTable::AddRows(int count) { return Append(count); }
+
+bool CamTable::IsChecked(int row) const {
+  return row >= 0 && static_cast<std::size_t>(row) < checked_.size() && checked_[static_cast<std::size_t>(row)];
+}
+
+void CamTable::SetChecked(int row, bool checked) {
+  if (row < 0 || static_cast<std::size_t>(row) >= points_.size()) return;
+  if (checked_.size() < points_.size()) checked_.resize(points_.size(), false);
+  checked_[static_cast<std::size_t>(row)] = checked;
+}
+
+void CamTable::CheckAll(bool checked) { checked_.assign(points_.size(), checked); }
+
+int CamTable::CheckedCount() const {
+  int n = 0;
+  for (std::size_t r = 0; r < points_.size(); ++r) n += IsChecked(static_cast<int>(r)) ? 1 : 0;
+  return n;
+}
+
+CamCommand CamTable::DeleteCheckedRows() {
+  CamCommand c;
+  if (CheckedCount() == 0) {
+    c.message = CamMessage::NothingChecked;
+    return c;
+  }
+  std::vector<CamPoint> kept;
+  kept.reserve(points_.size());
+  for (std::size_t r = 0; r < points_.size(); ++r)
+    if (r == 0 || !IsChecked(static_cast<int>(r))) kept.push_back(points_[r]);
+  points_ = std::move(kept);
+  checked_.clear();
+  changed_ = true;
+  c.done = true;
+  return c;
+}
+
+msg::Bilingual CamRowLimitMessage(bool severalRows) {
+  msg::Bilingual b = msg::MakeBilingual(QStringLiteral("行数需介于1～450之间！"),
+                                        QStringLiteral("Line number should between 1～450!"));
+  b.zhFlags = msg::kTaskModal | msg::kIconError;
+  if (severalRows) b.enFlags = b.zhFlags;
+  return b;
+}
+
+msg::Bilingual CamNothingCheckedMessage() {
+  return msg::MakeBilingual(QStringLiteral("请选中待删除行！"), QStringLiteral("Select the line need to delete!"));
+}
+
+msg::Bilingual CamDeleteQuestion() {
+  return msg::MakeBilingual(QStringLiteral("是否删除选中行"), QStringLiteral("Delete selected line or not?"), "提示",
+                            msg::kTaskModal | msg::kIconWarning | msg::kYesNo);  // 0x2034
+}
+
+namespace {
+// A text the point dialog takes as a number: digits with at most one "."
+// and a "-" only in front, and at least one digit ("." and "-." are none).
+bool EntryIsNumber(const QString& t) { return IsNumericText(t); }
+}  // namespace
+
+CamEntry CheckCamPointEntry(const QString& masterText, const QString& slaveText) {
+  CamEntry e;
+  auto fail = [&e](CamEntryCheck c, bool master, bool slave) {
+    e.check = c;
+    e.resetMaster = master;
+    e.resetSlave = slave;
+    return e;
+  };
+  if (masterText.isEmpty()) return fail(CamEntryCheck::MasterEmpty, false, false);
+  if (masterText == QLatin1String("-")) return fail(CamEntryCheck::MasterDash, false, false);
+  if (!EntryIsNumber(masterText)) return fail(CamEntryCheck::MasterAbnormal, true, false);
+  if (slaveText.isEmpty()) return fail(CamEntryCheck::SlaveEmpty, false, false);
+  if (slaveText == QLatin1String("-")) return fail(CamEntryCheck::SlaveDash, false, false);
+  if (!EntryIsNumber(slaveText)) return fail(CamEntryCheck::SlaveAbnormal, false, true);
+  e.master = TextToDouble(masterText);
+  e.slave = TextToDouble(slaveText);
+  if (e.master > 2147483647.0) return fail(CamEntryCheck::MasterTooLarge, true, false);
+  if (e.master < 0) return fail(CamEntryCheck::MasterNegative, true, false);
+  if (e.slave > 2147483647.0 || e.slave < -2147483648.0) return fail(CamEntryCheck::SlaveOutOfRange, false, true);
+  return e;
+}
+
+msg::Bilingual CamEntryMessage(CamEntryCheck check) {
+  auto b = [](const char16_t* zh, const char* en) {
+    return msg::MakeBilingual(QString::fromUtf16(zh), QString::fromUtf8(en));
+  };
+  switch (check) {
+    case CamEntryCheck::MasterEmpty:
+      return b(u"主轴坐标不能为空，请输入数值！", "The principle axis value is empty, Please enter a number!");
+    case CamEntryCheck::MasterDash:
+      return b(u"主轴坐标不能为‘-’，请输入数值！", "The principle axis value can not be '-', Please enter a number!");
+    case CamEntryCheck::MasterAbnormal:
+      return b(u"主轴坐标数值输入异常，请重新输入！", "The principle axis value is abnormal, Please enter again!");
+    case CamEntryCheck::SlaveEmpty:
+      return b(u"从轴坐标不能为空，请输入数值！", "The auxiliary axis is empty. Please enter a number!");
+    case CamEntryCheck::SlaveDash:
+      return b(u"从轴坐标不能为‘-’，请输入数值！", "The auxiliary axis value can not be '-', Please enter a number!");
+    case CamEntryCheck::SlaveAbnormal:
+      return b(u"从轴坐标数值输入异常，请重新输入！", "The auxiliary axis value is abnormal, Please enter again!");
+    case CamEntryCheck::MasterTooLarge:
+      return b(u"主轴坐标需为小于2147483648的正整数，请重新输入！",
+               "The range of principle axis value is 0～2147483648, Please enter again!");
+    case CamEntryCheck::MasterNegative:
+      return b(u"主轴坐标需为正整数，请重新输入！",
+               "The range of principle axis value is 0～2147483648, Please enter again!");
+    case CamEntryCheck::SlaveOutOfRange:
+      return b(u"从轴坐标范围为-2147483648～2147483647，请重新输入！",
+               "The range of auxiliary axis value is -2147483648～2147483647, Please enter again!");
+    case CamEntryCheck::Ok: break;
+  }
+  return msg::MakeBilingual(QString(), QString());
 }
 
 ListCtrlEx::TableRules BindTableRules(std::shared_ptr<CamTable> table) {

@@ -5,6 +5,7 @@
 // through the rules BindTableRules makes.
 
 #include "controls/core/TypedListHooks.h"
+#include "platform/MessageService.h"
 
 #include <QString>
 
@@ -36,7 +37,7 @@ void SortCamPointsByMaster(std::vector<CamPoint>& pts, int n);
 QString CamCellText(const std::vector<CamPoint>& pts, int row, int col);
 
 // Messages of the cam rules.
-enum class CamMessage { None, NegativeMaster, MasterUsed, NotANumber, DialogMasterUsed, NoSelection };
+enum class CamMessage { None, NegativeMaster, MasterUsed, NotANumber, DialogMasterUsed, NoSelection, RowLimit, NothingChecked };
 QString CamMessageText(CamMessage m);
 
 struct CamEditOutcome {
@@ -61,13 +62,45 @@ struct CamStoreOutcome {
 // and the old master stays.
 CamStoreOutcome StoreCamPoint(std::vector<CamPoint>& pts, int row, double master, double slave);
 
-// A cam table as its page keeps it: the points, the owner's point dialog,
-// and what a typed list showing the points does with clicks and edits.
-// Changes it makes mark the project modified.
+// What a table command did.
+struct CamCommand {
+  bool done = false;      // the table changed
+  CamMessage message = CamMessage::None;
+  int selectRow = -1;     // the row selected, focused and shown afterwards (-1: as it was)
+};
+
+// A cam table as its page keeps it: the points with a check flag each, the
+// owner's point dialog, and what a typed list showing the points does with
+// clicks and edits. Changes of points mark the table changed (its own flag:
+// the table is no part of the project).
 class CamTable {
  public:
   std::vector<CamPoint>& Points() { return points_; }
   const std::vector<CamPoint>& Points() const { return points_; }
+
+  // Starts over with the single origin point (0, 0, 0), unchanged.
+  void Reset();
+  // Takes the points of an import or a file, all unchecked, unchanged.
+  void Load(std::vector<CamPoint> points);
+
+  bool Changed() const { return changed_; }
+  void SetChanged(bool changed) { changed_ = changed; }
+
+  // Appends one point, or `count` points, each copying the master of the row
+  // that was last before the command (0 for an empty table) with slave and
+  // third value 0. More than 450 rows in all: RowLimit, nothing added. A
+  // count below 1 does nothing.
+  CamCommand AddRow();
+  CamCommand AddRows(int count);
+
+  bool IsChecked(int row) const;
+  void SetChecked(int row, bool checked);
+  // Every row, the first included; the points and the changed flag stay.
+  void CheckAll(bool checked);
+  int CheckedCount() const;
+  // Removes the checked rows except the first point; every check is
+  // cleared. With none checked: NothingChecked. The page asks first.
+  CamCommand DeleteCheckedRows();
 
   // The cam-point dialog, started with the row's point (its fields are
   // signed): true when accepted, with the point entered. None: cancelled.
@@ -85,7 +118,41 @@ class CamTable {
 
  private:
   std::vector<CamPoint> points_;
+  std::vector<bool> checked_;  // by row; rows beyond it are unchecked
+  bool changed_ = false;
+  CamCommand Append(int count);
 };
+
+// "行数需介于1～450之间！": an error box in Chinese, and in English too when
+// several rows were asked for.
+msg::Bilingual CamRowLimitMessage(bool severalRows);
+// "请选中待删除行！"
+msg::Bilingual CamNothingCheckedMessage();
+// "是否删除选中行", Yes and No (style 0x2034).
+msg::Bilingual CamDeleteQuestion();
+
+// The point dialog's OK, its checks in order: the first that fails gives its
+// message, and a value it resets goes back to the one the dialog opened with.
+enum class CamEntryCheck {
+  Ok,
+  MasterEmpty,
+  MasterDash,
+  MasterAbnormal,   // resets the master
+  SlaveEmpty,
+  SlaveDash,
+  SlaveAbnormal,    // resets the slave
+  MasterTooLarge,   // resets the master
+  MasterNegative,   // resets the master
+  SlaveOutOfRange,  // resets the slave
+};
+struct CamEntry {
+  CamEntryCheck check = CamEntryCheck::Ok;
+  bool resetMaster = false;
+  bool resetSlave = false;
+  double master = 0, slave = 0;  // read when the texts are numbers
+};
+CamEntry CheckCamPointEntry(const QString& masterText, const QString& slaveText);
+msg::Bilingual CamEntryMessage(CamEntryCheck check);
 
 // Table rules for a typed list that show and edit `table` (kept alive by them).
 ListCtrlEx::TableRules BindTableRules(std::shared_ptr<CamTable> table);
