@@ -88,8 +88,7 @@ QString CamWindowTitle(const QString& fileTitle) { return QStringLiteral("OrvanE
 
 CamPage::CamPage(ICamFileChooser& chooser, platform::Profile* profile)
     : chooser_(chooser), profile_(profile), table_(std::make_shared<CamTable>()) {
-  table_->Points() = {CamPoint{0, 0, 0}};
-  saved_ = table_->Points();
+  table_->Reset();
 }
 
 void CamPage::CreateCurve(bool labelled) {
@@ -141,7 +140,7 @@ void CamPage::Named(const QString& path) {
   path_ = path;
   title_ = CamFileTitle(path);
   windowTitle_ = CamWindowTitle(title_);
-  saved_ = table_->Points();
+  table_->SetChanged(false);
 }
 
 bool CamPage::Store(const QString& path) {
@@ -155,7 +154,7 @@ bool CamPage::Store(const QString& path) {
 bool CamPage::Save() {
   if (path_.isEmpty()) return SaveAs();
   if (!Store(path_)) return false;
-  saved_ = table_->Points();
+  table_->SetChanged(false);
   return true;
 }
 
@@ -194,7 +193,7 @@ bool CamPage::Import() {
     return false;
   }
   RememberFolder(path);
-  table_->Points() = read.points;
+  table_->Load(read.points);
   Named(path);
   msg::Say(Language(), QStringLiteral("导入成功！"), QStringLiteral("Import success!"));
   return true;

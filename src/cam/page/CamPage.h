@@ -5,10 +5,10 @@
 // the import and export of ".ecam" files with their questions, and the
 // question before the page closes.
 //
-// The table has a changed mark of its own: whether it differs from the
-// table the page opened with or last imported or saved. The project's
-// modified flag belongs to the project file, which does not hold the table;
-// the page neither sets nor clears it.
+// The table has a changed mark of its own, set by its commands and cleared
+// when the page imports or saves it. The project's modified flag belongs to
+// the project file, which does not hold the table; the page neither sets
+// nor clears it.
 //
 // Files go through the view's file chooser; messages and questions through
 // the message service in the language in use.
@@ -97,8 +97,8 @@ class CamPage {
   CamCharts& charts() { return charts_; }
   int rowCount() const { return static_cast<int>(table_->Points().size()); }
 
-  // The table differs from the one last opened, imported or saved.
-  bool changed() const { return table_->Points() != saved_; }
+  // The table changed since the page opened, imported or saved it.
+  bool changed() const { return table_->Changed(); }
   const QString& filePath() const { return path_; }
   const QString& fileTitle() const { return title_; }
   // The main window's title the page set last (empty: none yet).
@@ -142,7 +142,6 @@ class CamPage {
   platform::Profile* profile_;
   std::shared_ptr<CamTable> table_;
   CamCharts charts_;
-  std::vector<CamPoint> saved_;
   QString path_, title_, windowTitle_;
 };
 

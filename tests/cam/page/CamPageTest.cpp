@@ -103,7 +103,7 @@ TEST_F(CamPageFixture, CloseQuestionAnswers) {
     SCOPED_TRACE(c.name);
     recorder_.Clear();
     CamPage page(chooser_, &profile_);
-    page.table().Points().push_back({100, 5, 0});
+    ASSERT_TRUE(page.table().AddRow().done);
     recorder_.Answer(c.answer);
     chooser_.answers.clear();
     const QString chosen = QString::fromLatin1(c.chosen);
@@ -118,11 +118,23 @@ TEST_F(CamPageFixture, CloseQuestionAnswers) {
 }
 
 TEST_F(CamPageFixture, RowsAddedAndRemovedAgainAskNothingWithoutAFile) {
-  page_.table().Points().push_back({0, 0, 0});
+  ASSERT_TRUE(page_.table().AddRows(3).done);
   EXPECT_TRUE(page_.changed());
-  page_.table().Points().pop_back();
+  page_.table().CheckAll(true);
+  ASSERT_TRUE(page_.table().DeleteCheckedRows().done);
+  ASSERT_EQ(page_.rowCount(), 1);
+  EXPECT_TRUE(page_.changed());
   EXPECT_TRUE(page_.QueryClose());
   EXPECT_EQ(recorder_.count(), 0u);
+  // With a file named, the same table asks.
+  chooser_.answers = {Path("one.ecam")};
+  ASSERT_TRUE(page_.SaveAs());
+  ASSERT_TRUE(page_.table().AddRow().done);
+  page_.table().CheckAll(true);
+  ASSERT_TRUE(page_.table().DeleteCheckedRows().done);
+  recorder_.Answer(msg::kIdCancel);
+  EXPECT_FALSE(page_.QueryClose());
+  EXPECT_EQ(recorder_.count(), 1u);
 }
 
 TEST_F(CamPageFixture, ExportOfANewPageWritesEightBytesAndNamesTheFile) {
@@ -163,7 +175,9 @@ TEST_F(CamPageFixture, ExportThenImportGivesTheSameTable) {
 TEST_F(CamPageFixture, ARefusedFileChangesNothingOfThePage) {
   chooser_.answers = {Path("good.ecam")};
   page_.table().Points().push_back({100, 1, 0});
+  page_.table().SetChanged(true);
   ASSERT_TRUE(page_.SaveAs());
+  EXPECT_FALSE(page_.changed());
   const QString folder = ProfileFolder();
   QDir().mkpath(Path("elsewhere"));
   ASSERT_TRUE(WriteAll(Path("elsewhere/bad.ecam"), "0 0 0 \r\n5 x 0 \r\n"));
@@ -186,7 +200,7 @@ TEST_F(CamPageFixture, ImportAsksFirstAndStopsWhenTheTableCouldNotBeKept) {
   chooser_.answers = {Path("named.ecam")};
   ASSERT_TRUE(page_.SaveAs());
   ASSERT_TRUE(WriteAll(Path("other.ecam"), "0 1 0 \r\n50 2 0 \r\n"));
-  page_.table().Points().push_back({100, 5, 0});
+  ASSERT_TRUE(page_.table().AddRow().done);
   const std::size_t asked = chooser_.asked.size();
 
   // Cancel: nothing else happens, no dialog.
@@ -214,6 +228,8 @@ TEST_F(CamPageFixture, ImportAsksFirstAndStopsWhenTheTableCouldNotBeKept) {
   EXPECT_TRUE(page_.Import());
   EXPECT_EQ(page_.table().Points(), (std::vector<CamPoint>{{0, 1, 0}, {50, 2, 0}}));
   EXPECT_EQ(page_.filePath(), Path("other.ecam"));
+  EXPECT_FALSE(page_.changed());
+  EXPECT_EQ(g_ProjectModified.load(), 1);
 }
 
 TEST_F(CamPageFixture, DownloadChecksInTheirOrder) {
