@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -169,8 +170,16 @@ void CTChart0::ShowModel() {
 void CTChart0::ShowRanges() {
   const chart::AxisState& h = model_.axis(chart::Axis::Horizontal);
   const chart::AxisState& v = model_.axis(chart::Axis::Vertical);
-  if (h.ranged) RoundTicks(x_, h.min, h.max);
-  if (v.ranged) RoundTicks(y_, v.min, v.max);
+  // An axis without a range of its own spans the points; a single value
+  // is shown with one unit on either side.
+  for (const auto& [axis, state, shown] : {std::tuple{chart::Axis::Horizontal, &h, x_}, std::tuple{chart::Axis::Vertical, &v, y_}}) {
+    if (state->ranged) {
+      RoundTicks(shown, state->min, state->max);
+    } else if (model_.PointCount() > 0) {
+      const auto [lo, hi] = model_.ShownRange(axis);
+      RoundTicks(shown, lo < hi ? lo : lo - 1, lo < hi ? hi : hi + 1);
+    }
+  }
   QMargins margins = chart_->margins();
   if (v.labelArea > 0) {
     margins.setLeft(v.labelArea);

@@ -20,6 +20,7 @@
 #include "params/ui/CIParaFormView.h"
 #include "platform/MessageService.h"
 #include "plc/ui/PlcPagesRegistry.h"
+#include "cam/ui/CamPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "scope/ui/IoTraceForm.h"
 #include "scope/ui/ScopeForm.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
   // The oscilloscope's file dialogs remember their folder in the program's profile.
   scope::CIOSCFormView::SetProfileSource([&theApp] { return &theApp.profile(); });
   monitorui::RegisterPlcMonitorPage(&theApp.profile());
+  // The electronic cam page keeps the folder of its files in the profile.
+  camui::RegisterCamPages(&theApp.profile());
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     msg::SetPresenter(nullptr);
