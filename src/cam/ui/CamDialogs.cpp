@@ -92,7 +92,7 @@ void CamDialog::paintEvent(QPaintEvent*) {
 
 CAddItem::CAddItem(QWidget* parent) : CamDialog(parent) {
   setObjectName(QStringLiteral("CAddItem"));
-  edit_ = kit::MakeEdit(this, 1881, kit::Only(kit::Chars::Digits), 10);
+  edit_ = kit::MakeEdit(this, 1881, kit::WithShortcuts(kit::Chars::Digits), 10);
   edit_->setText(QStringLiteral("1"));
   Build("ECAMSET", 2, {1114}, {edit_});
   edit_->setFocus(Qt::OtherFocusReason);
@@ -115,8 +115,8 @@ void CAddItem::OnOk() {
 CBoxEditDlg::CBoxEditDlg(double master, double slave, QWidget* parent)
     : CamDialog(parent), openedMaster_(master), openedSlave_(slave), master_(master), slave_(slave) {
   setObjectName(QStringLiteral("CBoxEditDlg"));
-  masterEdit_ = kit::MakeEdit(this, 1879, kit::Only(kit::Chars::DigitsMinus), 11);
-  slaveEdit_ = kit::MakeEdit(this, 1880, kit::Only(kit::Chars::DigitsMinus), 11);
+  masterEdit_ = kit::MakeEdit(this, 1879, kit::WithShortcuts(kit::Chars::DigitsMinus), 11);
+  slaveEdit_ = kit::MakeEdit(this, 1880, kit::WithShortcuts(kit::Chars::DigitsMinus), 11);
   masterEdit_->AttachTipText(QStringLiteral("0～2147483647"));
   slaveEdit_->AttachTipText(QStringLiteral("-2147483648～2147483647"));
   masterEdit_->setText(ValueText(master));
