@@ -65,6 +65,7 @@ void CamPageEndToEnd::Run() {
     ChooseFile(squares);
     EXPECT_EQ(u.Answer(), Pick("导入成功！", "Import success!"));
     EXPECT_EQ(Cell("5", 2), QStringLiteral("1600"));
+    EXPECT_EQ(u.Property(QStringLiteral("CMainFrame"), QStringLiteral("windowTitle")), QStringLiteral("OrvanECAM-squares"));
   }
   {
     SCOPED_TRACE("edit and refusals");
@@ -112,6 +113,7 @@ void CamPageEndToEnd::Run() {
     ListCommand("导出", "Export");
     ChooseFile(out);
     EXPECT_EQ(e2e::EventuallyFileBytes(out, kEdited), kEdited);
+    EXPECT_EQ(u.Property(QStringLiteral("CMainFrame"), QStringLiteral("windowTitle")), QStringLiteral("OrvanECAM-edited"));
     ListCommand("导入", "Import");
     ChooseFile(out);
     EXPECT_EQ(u.Answer(), Pick("导入成功！", "Import success!"));
