@@ -72,7 +72,9 @@ TEST_F(CamPageShell, OpensFromTheServoTreeAndAsksBeforeAChangedTableGoes) {
     EXPECT_EQ(list->GetItemText(0, 2), QStringLiteral("0"));
     EXPECT_EQ(list->Rows().ColumnCount(), 3);
     EXPECT_TRUE(form::CutCaptions(*form).empty()) << form::Describe(form::CutCaptions(*form));
-    if (language == 1) EXPECT_TRUE(form::ChineseCaptions(*form).empty());
+    if (language == 1) {
+      EXPECT_TRUE(form::ChineseCaptions(*form).empty());
+    }
     EXPECT_TRUE(form::SaveScreenshot(frame(), language == 0 ? QStringLiteral("velmora-ecam-page-zh.png")
                                                             : QStringLiteral("velmora-ecam-page-en.png")));
 
