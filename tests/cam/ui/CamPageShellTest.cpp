@@ -12,6 +12,7 @@
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
+#include "project/CORVANProject.h"
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/MainWindowTest.h"
@@ -28,6 +29,7 @@ class CamPageShell : public testsupport::MainWindowTest {
  protected:
   void TearDown() override {
     MainWindowTest::TearDown();
+    g_ProjectBlock.m_bProjectOpen = 0;
     g_ProjectModified = 0;
   }
   bool Start(int language) {
@@ -89,13 +91,25 @@ TEST_F(CamPageShell, OpensFromTheServoTreeAndAsksBeforeAChangedTableGoes) {
     EXPECT_EQ(g_PageOpenECAM.load(), 1);
     EXPECT_EQ(rec.texts(), QStringList{language == 0 ? QString::fromUtf8("是否保存当前数据")
                                                      : QStringLiteral("Save current data or not?")});
+    EXPECT_EQ(g_ProjectModified.load(), 1);
+
+    // The project closing asks the page first: Cancel keeps page and project.
+    g_ProjectBlock.m_bProjectOpen = 1;
+    g_ProjectModified = 0;
+    rec.Clear();
+    rec.Answer(msg::kIdCancel);
+    EXPECT_FALSE(frame().QueryCloseProject());
+    EXPECT_FALSE(page.isNull());
+    EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+    EXPECT_EQ(rec.count(), 1u);
+    // No: the project closes with the page, asked once.
     rec.Clear();
     rec.Answer(msg::kIdNo);
-    page->close();
+    EXPECT_TRUE(frame().QueryCloseProject());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull());
     EXPECT_EQ(g_PageOpenECAM.load(), 0);
-    EXPECT_EQ(g_ProjectModified.load(), 1);
+    EXPECT_EQ(rec.count(), 1u) << rec.texts().join(u'|').toStdString();
     rec.SetDefaultAnswer(msg::kIdNo);
     frame().close();
     app.reset();
