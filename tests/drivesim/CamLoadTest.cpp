@@ -207,6 +207,15 @@ TEST_F(CamDownloadTest, AnEnabledServoRefusesAndKeepsItsTable) {
   ClearMessages();
   EXPECT_EQ(Download({0, 0, 30, 40}), rc::kDriveRunning);
   EXPECT_EQ(servo_->StoredCamTable(), (std::vector<int32_t>{0, 0, 10, 20}));
+  // On through the command register the run state reads 0: the drive
+  // itself refuses the start, and the transfer fails with its message.
+  servo_->SetRegister(0x0064, 0);
+  ASSERT_EQ(Write(*servo_, 0x0063, 9), 0);
+  ClearMessages();
+  EXPECT_NE(Download({0, 0, 50, 60}), 0);
+  EXPECT_FALSE(Texts().isEmpty());
+  EXPECT_FALSE(Texts().contains(QStringLiteral("参数下载成功!")));
+  EXPECT_EQ(servo_->StoredCamTable(), (std::vector<int32_t>{0, 0, 10, 20}));
 }
 
 }  // namespace
