@@ -1,9 +1,9 @@
-// The cam page's curves: a labelled curve of 450 points whose last master
-// is 2^31 - 1, generated without a chart; and the same curves drawn into
-// the page's three chart controls through the chart host (each series
-// replaced in one go with its tip texts, rendered once offscreen) against
-// appending the same points one at a time to live Qt Charts series with a
-// tip text made for each.
+// The cam page's curves drawn: a labelled curve of 450 points whose last
+// master is 2^31 - 1 drawn into the page's three chart controls through the
+// chart host (each series replaced in one go with its tip texts, rendered
+// once offscreen) against appending the same points one at a time to live
+// Qt Charts series with a tip text made for each. (Their generation has a
+// bench of its own, bench_cam_curve.)
 
 #include "cam/model/CamCurve.h"
 #include "cam/page/CamCharts.h"
@@ -39,17 +39,6 @@ std::vector<cam::CamPoint> LargeTable() {
 void RenderOnce(QChartView& view, QImage& into) {
   QPainter p(&into);
   view.render(&p);
-}
-
-void BM_CamCurveGeneration(benchmark::State& state) {
-  const std::vector<cam::CamPoint> table = LargeTable();
-  std::size_t samples = 0;
-  for (auto _ : state) {
-    const cam::CamCurves c = cam::GenerateCamCurves(table, true);
-    samples = c.traces[0].x.size();
-    benchmark::DoNotOptimize(c.traces[2].v.data());
-  }
-  state.counters["samples"] = static_cast<double>(samples);
 }
 
 // The page's way: the curves into the chart models, each series replaced
@@ -124,18 +113,7 @@ void BM_CamCurvePointByPoint(benchmark::State& state) {
   state.counters["tips"] = static_cast<double>(tips.size());
 }
 
-// The generation's own baseline: a curve of the five squares.
-void BM_CamSmallCurveGeneration(benchmark::State& state) {
-  const std::vector<cam::CamPoint> table = {{0, 0, 0}, {100, 100, 0}, {200, 400, 0}, {300, 900, 0}, {400, 1600, 0}};
-  for (auto _ : state) {
-    const cam::CamCurves c = cam::GenerateCamCurves(table, true);
-    benchmark::DoNotOptimize(c.traces[0].v.data());
-  }
-}
-
 #define CAM_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)
-CAM_BENCH(BM_CamCurveGeneration);
-CAM_BENCH(BM_CamSmallCurveGeneration);
 CAM_BENCH(BM_CamCurveBulkDraw);
 CAM_BENCH(BM_CamCurvePointByPoint);
 
@@ -144,9 +122,7 @@ CAM_BENCH(BM_CamCurvePointByPoint);
 int main(int argc, char** argv) {
   return benchratio::RunWidgetPairs(
       argc, argv,
-      {{"BM_CamCurveGeneration", "BM_CamSmallCurveGeneration",
-        "labelled curve of 450 points, last master 2^31 - 1, generated vs five points (goal: < 20 ms)"},
-       {"BM_CamCurveBulkDraw", "BM_CamCurvePointByPoint",
+      {{"BM_CamCurveBulkDraw", "BM_CamCurvePointByPoint",
         "the same curves drawn into three charts in bulk vs point by point with a tip each (goal: >= 5x faster, "
         "< 200 ms)"}});
 }

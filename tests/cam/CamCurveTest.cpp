@@ -257,3 +257,33 @@ TEST(CamCurve, PointTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CamCurve, TablesThePageNeverHoldsStillGiveSoundCurves) {
+  // Out of order: the same curves as the sorted table.
+  std::vector<CamPoint> shuffled = Squares();
+  std::swap(shuffled[1], shuffled[3]);
+  const CamCurves a = GenerateCamCurves(shuffled, true);
+  const CamCurves b = GenerateCamCurves(Squares(), true);
+  ASSERT_EQ(a.status, CamCurveStatus::Ok);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(a.traces[k].x, b.traces[k].x);
+    EXPECT_EQ(a.traces[k].v, b.traces[k].v);
+  }
+  // Negative masters: per-unit samples only from 0 on, nothing written before.
+  const CamCurves neg = GenerateCamCurves(Spaced({-300, -100, 0, 100, 200}, 3), true);
+  ASSERT_EQ(neg.status, CamCurveStatus::Ok);
+  const auto& x = neg.traces[kCamPosition].x;
+  ASSERT_EQ(x.size(), 201u);
+  EXPECT_EQ(x.back(), 200);
+  for (const auto& mk : neg.traces[kCamPosition].markers) {
+    EXPECT_GE(mk.centreX, 0);
+    EXPECT_LE(mk.centreX, 200);
+  }
+  const CamCurves allNeg = GenerateCamCurves(Spaced({-50, -40, -30, -20, -10}, 3), true);
+  EXPECT_EQ(allNeg.status, CamCurveStatus::Ok);
+  EXPECT_TRUE(allNeg.traces[kCamPosition].x.empty());
+}
+
+}  // namespace

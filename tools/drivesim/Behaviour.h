@@ -17,6 +17,7 @@ class WaveClock;
 
 namespace drivesim::detail {
 
+class CamMemory;
 class DriveScope;
 class ProgramMemory;
 class RegisterSpace;
@@ -55,6 +56,9 @@ class Behaviour {
   virtual void SetTerminalPattern(std::optional<TerminalSpec> spec) {}
   // Servo drives: the program and factory-value memory; null for others.
   virtual ProgramMemory* Memory() { return nullptr; }
+
+  // Servo drives: the cam table memory; null for others.
+  virtual CamMemory* Cams() { return nullptr; }
 
   void SetLive(bool on) { live_ = on; }
   bool live() const { return live_; }

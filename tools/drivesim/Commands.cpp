@@ -1,6 +1,7 @@
 #include "drivesim/Commands.h"
 
 #include "drivesim/AlarmRecords.h"
+#include "drivesim/CamMemory.h"
 #include "drivesim/Terminals.h"
 #include "drivesim/Waves.h"
 
@@ -178,6 +179,7 @@ std::string RunCommand(Drive& drive, const std::string& line) {
     return "ok";
   }
   if (auto answer = AlarmRecordCommand(drive, w)) return *answer;
+  if (auto answer = CamTableCommand(drive, w)) return *answer;
   return "error unknown command " + cmd;
 }
 

@@ -10,6 +10,7 @@
 //   wave CH sine|square|ramp|constant AMPLITUDE OFFSET PERIOD_MS | wave CH off
 //   capture ("ok STATE COMPLETED") | capture speed N
 //   capture fault block|poll|arm COUNT [MODE[:ARG]] (default mode noanswer)
+//   cam ("ok POINTS M1 S1 M2 S2 ...": a servo's stored cam table)
 //
 // Numbers are decimal or 0x-hexadecimal.
 

@@ -184,6 +184,10 @@ class Drive {
   virtual std::vector<uint16_t> StoredPlcProgram() const { return {}; }
   virtual std::vector<uint16_t> StoredFactoryValues() const { return {}; }
   virtual void SetFactoryGuardWords(uint16_t unlock, uint16_t marker) {}
+
+  // Servo drives: the cam table taken in through its load sequence
+  // (drivesim/CamMemory.h), master and slave of each point.
+  virtual std::vector<int32_t> StoredCamTable() const { return {}; }
 };
 
 // A drive of the given model code (servo 0-2, inverter 100-107 and 200,

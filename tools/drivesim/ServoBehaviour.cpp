@@ -5,6 +5,7 @@
 #include "drivesim/Behaviour.h"
 
 #include "comm/core/ModbusFrame.h"
+#include "drivesim/CamMemory.h"
 #include "drivesim/Defaults.h"
 #include "drivesim/Processes.h"
 #include "drivesim/ProgramMemory.h"
@@ -47,10 +48,12 @@ class ServoBehaviour final : public Behaviour {
       if (value == 9 && Fault()) return codes.fault;
     }
     if ((regs_.Flags(address) & kDefaultStop) && Enabled()) return codes.running;
+    if (address == kLoadStartRegister && value == 1 && Enabled()) return codes.running;  // no load while enabled
     return 0;
   }
 
   uint8_t TakeWrite(uint16_t first, const uint8_t* data, std::size_t count) override {
+    if (uint8_t code = cams_.Take(first, data, count)) return code;
     return memory_.Take(first, data, count);
   }
 
@@ -113,6 +116,7 @@ class ServoBehaviour final : public Behaviour {
   }
 
   ProgramMemory* Memory() override { return &memory_; }
+  CamMemory* Cams() override { return &cams_; }
 
  private:
   bool Fault() const { return (regs_[kSrvStatus] & kStatusFault) != 0; }
@@ -225,6 +229,7 @@ class ServoBehaviour final : public Behaviour {
 
   DriveScope& scope_;
   ProgramMemory memory_;
+  CamMemory cams_{regs_.family().codes.readOnly, regs_.family().codes.outOfRange};
   Homing homing_;
   AngleIdentification angle_;
   InertiaIdentification inertia_;
@@ -236,6 +241,7 @@ class ServoBehaviour final : public Behaviour {
   // each followed by its capture value (PL108, PL118).
   static constexpr uint16_t kCounter1 = 0x0452;
   static constexpr uint16_t kCounter2 = 0x045C;
+  static constexpr uint16_t kLoadStartRegister = 0x04AF;  // PL199: opens a cam or program load
 };
 
 }  // namespace

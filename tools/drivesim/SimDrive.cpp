@@ -6,6 +6,7 @@
 #include "drivesim/AlarmRecords.h"
 #include "drivesim/Behaviour.h"
 #include "drivesim/ModbusServer.h"
+#include "drivesim/CamMemory.h"
 #include "drivesim/ProgramMemory.h"
 #include "drivesim/RegisterSpace.h"
 #include "drivesim/Scope.h"
@@ -179,6 +180,11 @@ class SimDrive final : public Drive {
     std::lock_guard lock(mu_);
     const ProgramMemory* memory = behaviour_->Memory();
     return memory ? memory->factoryValues() : std::vector<uint16_t>();
+  }
+  std::vector<int32_t> StoredCamTable() const override {
+    std::lock_guard lock(mu_);
+    const CamMemory* cams = behaviour_->Cams();
+    return cams ? cams->table() : std::vector<int32_t>();
   }
   void SetFactoryGuardWords(uint16_t unlock, uint16_t marker) override {
     std::lock_guard lock(mu_);
