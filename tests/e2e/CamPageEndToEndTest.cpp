@@ -142,6 +142,8 @@ void CamPageEndToEnd::Run() {
                   WriteCodes(kCamServoPort, "03F7", "0005,0000,0001")}));
     EXPECT_EQ(cloud().Register(kCamServoPort, 0x04C2), 0x06A4);
     EXPECT_EQ(cloud().Register(kCamServoPort, 0x03F7), 5);
+    // The table the simulated servo stored: the count, then master and slave of each point.
+    EXPECT_EQ(cloud().DriveCommand(kCamServoPort, "cam"), "5 0 0 100 100 200 400 300 900 400 1700");
   }
   {
     SCOPED_TRACE("close");
