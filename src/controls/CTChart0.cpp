@@ -129,6 +129,9 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
 }
 
 CTChart0::~CTChart0() {
+  // The chart goes with the view after this object's members: it no longer
+  // reaches them.
+  disconnect(chart_, nullptr, this, nullptr);
   model_.Unlisten(listener_);
   model_.UnlistenAxes(axisListener_);
   // The view goes with the widget's children, after this object's members.
