@@ -103,6 +103,15 @@ void CamPageEndToEnd::Run() {
     u.Wait(QStringLiteral("shifted"), [&] { return Ranges("1003").startsWith(QStringLiteral("90.92 333.32 ")); });
     ChartCommand("恢复", "Restore");
     u.Wait(QStringLiteral("restored"), [&] { return Ranges("1001") == restored; });
+    // The same from the chart menu: zoom out, then down.
+    ChartCommand("缩小\tPgDn", "Zoom out\tPgDn");
+    u.Wait(QStringLiteral("zoomed out"), [&] { return Ranges("1002").startsWith(QStringLiteral("-136.667 536.667 ")); });
+    const QString zoomedOut = Ranges("1001");
+    ChartCommand("下移\t↓", "Shift down\t↓");
+    u.Wait(QStringLiteral("shifted down"), [&] { return Ranges("1001") != zoomedOut; });
+    EXPECT_TRUE(Ranges("1001").startsWith(QStringLiteral("-136.667 536.667 "))) << Ranges("1001").toStdString();
+    ChartCommand("恢复", "Restore");
+    u.Wait(QStringLiteral("restored again"), [&] { return Ranges("1001") == restored; });
     ChartCommand("清空", "Clear");
     WaitProperty("1001", "seriesCount", QStringLiteral("1"));
     EXPECT_EQ(u.Property(QStringLiteral("1003"), QStringLiteral("firstLine")), QStringLiteral("0.00,0.00 1000.00,0.00"));
