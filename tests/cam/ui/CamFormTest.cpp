@@ -153,6 +153,34 @@ TEST_F(CamFormTest, ARightClickOnTheListOpensTheListMenuElseTheChartMenu) {
   }
 }
 
+TEST_F(CamFormTest, TheListMenuMarksTheCurrentRowOrEveryRow) {
+  struct Case {
+    int rows;
+    int current;
+    std::vector<int> selected;
+  };
+  const Case cases[] = {
+      {3, 2, {2}},
+      {3, -1, {0, 1, 2}},
+      {1, 0, {}},  // the origin alone: nothing is marked
+  };
+  for (const Case& c : cases) {
+    auto f = Form();
+    if (c.rows > 1) f->OnCommand(32821);
+    if (c.rows > 2) f->OnCommand(32821);
+    ASSERT_EQ(f->list()->GetItemCount(), c.rows);
+    f->list()->Rows().DeselectAll();
+    g_EditRowIndex = c.current;
+    g_CamListRightClicked = 1;  // as the list's right button leaves it
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), f->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(f.get(), &e);
+    EXPECT_EQ(g_CamListRightClicked.load(), 0);
+    EXPECT_FALSE(MenuTexts(*f, "camListMenu").isEmpty());
+    EXPECT_EQ(f->list()->Rows().SelectedRows(), c.selected) << c.rows << " rows, current " << c.current;
+    for (QMenu* m : f->findChildren<QMenu*>()) m->close();
+  }
+}
+
 TEST_F(CamFormTest, CurvesReachTheChartControls) {
   auto f = Form();
   f->show();
