@@ -157,9 +157,10 @@ endfunction()
 # QT marks tests that open widgets: they run on the offscreen platform.
 # COST orders the entries: ctest starts the costly ones first, so a parallel
 # run does not end waiting on one long test. PROCESSORS is how many of
-# ctest's -j slots one entry takes (a whole-program test runs the program,
-# the cloud stand-in and an X server, which mostly wait on each other: two
-# slots, so a four-core run has two of them going beside the unit tests).
+# ctest's -j slots one entry takes. A whole-program test takes one: it runs
+# the program, the cloud stand-in and an X server, which mostly wait on each
+# other (the 56 of them used about a third of a core each, 4 at a time on a
+# loaded four-core machine), so a two-core run has two going at once.
 function(velmora_test name)
   if(NOT VELMORA_TESTS)
     return()
