@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QShortcut>
 
 namespace camui {
@@ -106,13 +107,11 @@ CEcamFormView::~CEcamFormView() {
 
 int CEcamFormView::currentRow() const { return g_EditRowIndex.load(); }
 
-void CEcamFormView::SetUpColumns(int width) {
+void CEcamFormView::SetUpColumns(int numberWidth, int valueWidth) {
   const QStringList texts = langtext::PageTexts(QStringLiteral("ECAM"), 29);
-  list_->InsertTypedColumn(0, texts.value(0), width * kNumberWidth / kBaseWidth, ListCtrlEx::CT_CHECKBOX,
-                           LVCFMT_LEFT);
+  list_->InsertTypedColumn(0, texts.value(0), numberWidth, ListCtrlEx::CT_CHECKBOX, LVCFMT_LEFT);
   for (int c = 1; c <= 2; ++c) {
-    list_->InsertTypedColumn(c, texts.value(c), width * kValueWidth / kBaseWidth, ListCtrlEx::CT_EDIT,
-                             LVCFMT_CENTER);
+    list_->InsertTypedColumn(c, texts.value(c), valueWidth, ListCtrlEx::CT_EDIT, LVCFMT_CENTER);
   }
   // Headings can be neither clicked nor dragged.
   list_->header()->setEnabled(false);
@@ -122,16 +121,23 @@ void CEcamFormView::SetUpColumns(int width) {
 
 void CEcamFormView::Layout() {
   const int w = width(), h = height();
-  // The columns take their widths from the page's width; their headings
-  // cannot be dragged, so they follow the page as it is sized.
-  if (!columnsSet_) {
-    SetUpColumns(w);
-  } else {
-    list_->SetColumnWidth(0, w * kNumberWidth / kBaseWidth);
-    for (int c = 1; c <= 2; ++c) list_->SetColumnWidth(c, w * kValueWidth / kBaseWidth);
-  }
   const int left = w * 6 / kBaseWidth;
   list_->setGeometry(left, 0, w * 293 / kBaseWidth - left, std::max(0, h - 5));
+  // The columns share the list's inner width as 80 : 135 : 135, room kept
+  // for the vertical scroll bar, so every column shows whole. (Taken from
+  // the page's width, as 80/888 and 135/888 of it, they would be wider than
+  // the list itself, 287/888, and the slave column would stand cut behind a
+  // horizontal scroll bar.) Headings cannot be dragged, so the columns
+  // follow the page as it is sized.
+  const int inner = std::max(0, list_->width() - 2 * list_->frameWidth() -
+                                    list_->verticalScrollBar()->sizeHint().width());
+  const int total = kNumberWidth + 2 * kValueWidth;
+  if (!columnsSet_) {
+    SetUpColumns(inner * kNumberWidth / total, inner * kValueWidth / total);
+  } else {
+    list_->SetColumnWidth(0, inner * kNumberWidth / total);
+    for (int c = 1; c <= 2; ++c) list_->SetColumnWidth(c, inner * kValueWidth / total);
+  }
   const int chartLeft = w * 296 / kBaseWidth;
   const int tops[] = {0, h / 3, 2 * h / 3, h};
   for (int i = 0; i < cam::CamCharts::kCount; ++i) {

@@ -71,7 +71,7 @@ class CEcamFormView : public QWidget {
 
  private:
   void Layout();
-  void SetUpColumns(int width);
+  void SetUpColumns(int numberWidth, int valueWidth);
   void ShowMenu(bool listMenu, const QPoint& globalPos);
   void ShowTable(int selectRow);  // rebuilds the rows from the table
   void SyncChecks();

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QScrollBar>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,32 @@ TEST_F(CamFormTest, ListAndChartsFollowThePageSize) {
   }
 }
 
+// The three columns stand whole inside the list, with room for its vertical
+// scroll bar, in their 80 : 135 : 135 shares; each heading fits its column,
+// in both languages and at each page size.
+TEST_F(CamFormTest, ColumnsAndTheirHeadingsShowWholeInsideTheList) {
+  for (uint8_t language : {0, 1}) {
+    Use(language);
+    for (QSize size : {QSize(888, 600), QSize(1000, 640), QSize(1776, 901)}) {
+      auto f = Form(size);
+      ListCtrlEx::CListCtrlEx* list = f->list();
+      const int inner = list->viewport()->width() - list->verticalScrollBar()->sizeHint().width();
+      const int widths[3] = {list->GetColumnWidth(0), list->GetColumnWidth(1), list->GetColumnWidth(2)};
+      EXPECT_LE(widths[0] + widths[1] + widths[2], inner) << size.width();
+      EXPECT_GE(widths[0] + widths[1] + widths[2], inner - 3) << size.width();
+      EXPECT_EQ(widths[1], widths[2]);
+      EXPECT_NEAR(widths[0] * 135.0 / 80.0, widths[1], 2.0) << size.width();
+      EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << size.width();
+      const QFontMetrics fm(list->header()->font());
+      for (int col = 0; col < 3; ++col) {
+        const QString heading = list->Rows().Column(col).heading;
+        EXPECT_LE(fm.horizontalAdvance(heading) + 8, widths[col])
+            << heading.toStdString() << " at " << size.width();
+      }
+    }
+  }
+}
+
 TEST_F(CamFormTest, ANewPageShowsTheOriginUnderTheHeadingsOfItsLanguage) {
   struct Case {
     uint8_t language;
@@ -104,8 +132,6 @@ TEST_F(CamFormTest, ANewPageShowsTheOriginUnderTheHeadingsOfItsLanguage) {
     for (int col = 0; col < 3; ++col) {
       EXPECT_EQ(list->Rows().Column(col).heading, QString::fromUtf8(c.headings[col]));
     }
-    EXPECT_EQ(list->GetColumnWidth(0), 80);
-    EXPECT_EQ(list->GetColumnWidth(1), 135);
     EXPECT_FALSE(list->header()->isEnabled());
     ASSERT_EQ(list->GetItemCount(), 1);
     EXPECT_EQ(list->GetItemText(0, 0) + list->GetItemText(0, 1) + list->GetItemText(0, 2), QStringLiteral("100"));
