@@ -50,7 +50,8 @@ QString DialogCamFileChooser::Choose(const cam::CamFileChoice& c) {
 }
 
 CEcamFormView::CEcamFormView(platform::Profile* profile, QWidget* parent)
-    : QWidget(parent), chooser_(this), page_(chooser_, profile) {
+    : QWidget(parent), chooser_(this), page_(chooser_, profile),
+      closeGuard_(new pageview::FrameCloseGuard(this, [this] { return settled_ || queryClose(); })) {
   setObjectName(QStringLiteral("CEcamFormView"));
   setFont(kit::FormFont());
   kit::PaintWhite(this);
@@ -95,8 +96,7 @@ CEcamFormView::CEcamFormView(platform::Profile* profile, QWidget* parent)
 }
 
 CEcamFormView::~CEcamFormView() {
-  if (guarded_) guarded_->removeEventFilter(this);
-  guarded_ = nullptr;
+  delete closeGuard_;  // no close question while the page goes
   page_.table().pointDialog = nullptr;
   // The charts show models of the page: they go before it.
   for (CTChart0*& c : charts_) {
@@ -320,37 +320,7 @@ bool CEcamFormView::queryClose() {
 void CEcamFormView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   Layout();
-  GuardFrame();
-}
-
-// The frame holding the page (its MDI window, else its top-level window)
-// asks the close question before it closes.
-void CEcamFormView::GuardFrame() {
-  QObject* frame = nullptr;
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-    if (qobject_cast<QMdiSubWindow*>(w)) {
-      frame = w;
-      break;
-    }
-  }
-  if (!frame) frame = window();
-  if (frame == guarded_) return;
-  if (guarded_) guarded_->removeEventFilter(this);
-  guarded_ = frame;
-  guarded_->installEventFilter(this);
-  if (frame != this) {
-    connect(frame, &QObject::destroyed, this, [this, frame] {
-      if (guarded_ == frame) guarded_ = nullptr;
-    });
-  }
-}
-
-bool CEcamFormView::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == guarded_ && e->type() == QEvent::Close && !settled_ && !queryClose()) {
-    e->ignore();
-    return true;
-  }
-  return QWidget::eventFilter(watched, e);
+  closeGuard_->Follow();
 }
 
 }  // namespace camui

@@ -12,6 +12,7 @@
 // about a changed table first; Cancel keeps the page. The shell asks the
 // same through queryClose() before it closes pages together.
 
+#include "app/pageview/FrameCloseGuard.h"
 #include "cam/page/CamPage.h"
 
 #include <QWidget>
@@ -67,7 +68,6 @@ class CEcamFormView : public QWidget {
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Layout();
@@ -81,14 +81,13 @@ class CEcamFormView : public QWidget {
   void CheckAll(bool checked);
   void Download();
   void AfterFileCommand();
-  void GuardFrame();
 
   DialogCamFileChooser chooser_;
   cam::CamPage page_;
   ListCtrlEx::CListCtrlEx* list_ = nullptr;
   std::array<CTChart0*, 3> charts_{};
   bool columnsSet_ = false;
-  QObject* guarded_ = nullptr;
+  pageview::FrameCloseGuard* closeGuard_;  // the frame asks queryClose() first
   bool settled_ = false;  // the close question was answered
 };
 

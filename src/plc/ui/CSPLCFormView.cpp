@@ -38,7 +38,8 @@ QString ForEditor(QString text) {
 }  // namespace
 
 CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
-    : QWidget(parent), chooser_(this), profile_(profile), page_(chooser_, profile) {
+    : QWidget(parent), chooser_(this), profile_(profile), page_(chooser_, profile),
+      closeGuard_(new pageview::FrameCloseGuard(this, [this] { return settled_ || queryClose(); })) {
   setObjectName(QStringLiteral("CSPLCFormView"));
   setFont(kit::FormFont());
   kit::PaintWhite(this);
@@ -99,8 +100,7 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
 }
 
 CSPLCFormView::~CSPLCFormView() {
-  if (guarded_) guarded_->removeEventFilter(this);
-  guarded_ = nullptr;
+  delete closeGuard_;  // no close question while the page goes
   delete find_.data();
   // A page that goes without its frame's close asks here, where it can no
   // longer stay.
@@ -155,8 +155,8 @@ void CSPLCFormView::OnCommand(int command) {
     case plc::kCmdReplace: OpenFind(true); return;
     case plc::kCmdClose:
       // The frame's close asks the close question.
-      if (guarded_) {
-        if (auto* w = qobject_cast<QWidget*>(guarded_)) w->close();
+      if (closeGuard_->Frame()) {
+        if (auto* w = qobject_cast<QWidget*>(closeGuard_->Frame())) w->close();
       } else {
         close();
       }
@@ -270,35 +270,6 @@ void CSPLCFormView::keyPressEvent(QKeyEvent* e) {
 
 void CSPLCFormView::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
-  GuardFrame();
+  closeGuard_->Follow();
 }
 
-// The frame holding the page (its MDI window, else its top-level window)
-// asks the close question before it closes.
-void CSPLCFormView::GuardFrame() {
-  QObject* frame = nullptr;
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-    if (qobject_cast<QMdiSubWindow*>(w)) {
-      frame = w;
-      break;
-    }
-  }
-  if (!frame) frame = window();
-  if (frame == guarded_) return;
-  if (guarded_) guarded_->removeEventFilter(this);
-  guarded_ = frame;
-  guarded_->installEventFilter(this);
-  if (frame != this) {
-    connect(frame, &QObject::destroyed, this, [this, frame] {
-      if (guarded_ == frame) guarded_ = nullptr;
-    });
-  }
-}
-
-bool CSPLCFormView::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == guarded_ && e->type() == QEvent::Close && !settled_ && !queryClose()) {
-    e->ignore();
-    return true;
-  }
-  return QWidget::eventFilter(watched, e);
-}

@@ -14,6 +14,7 @@
 // The shell asks the same through queryClose() before it closes pages
 // together.
 
+#include "app/pageview/FrameCloseGuard.h"
 #include "plc/model/SplcPageModel.h"
 #include "plc/ui/FileChooser.h"
 
@@ -57,7 +58,6 @@ class CSPLCFormView : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Layout();
@@ -66,7 +66,6 @@ class CSPLCFormView : public QWidget {
   void ShowEditor();   // the model's editor state into the editor
   void OpenFind(bool replace);
   void OnFindRequest(int request);
-  void GuardFrame();
 
   plcui::DialogFileChooser chooser_;
   platform::Profile* profile_;
@@ -74,7 +73,7 @@ class CSPLCFormView : public QWidget {
   CMenuEdit* editor_ = nullptr;
   std::vector<CButtonST*> buttons_;
   QPointer<plcui::FindReplaceDialog> find_;
-  QObject* guarded_ = nullptr;
+  pageview::FrameCloseGuard* closeGuard_;  // the frame asks queryClose() first
   int shownRevision_ = 0;
   bool settled_ = false;  // the close question was answered since the last edit
 };
