@@ -1,7 +1,10 @@
 #include "support/MainWindowTest.h"
 
 #include "app/ui/MainFrame.h"
+#include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "core/AppGlobals.h"
+#include "project/ProjectStore.h"
 #include "platform/Profile.h"
 
 #include <QDir>
@@ -62,5 +65,16 @@ QList<QTreeWidgetItem*> MainWindowTest::ItemsOfKind(int kind) {
 }
 
 QTreeWidgetItem* MainWindowTest::ItemOfKind(int kind) { return frame().tree()->ItemOfKind(kind); }
+
+ui::CChildFrame* MainWindowTest::OpenPageOfKind(int line, uint16_t model, int kind) {
+  g_ProductLine.store(line);
+  g_DeviceModelCode.store(model);
+  g_DeviceName = QStringLiteral("dev");
+  frame().BuildProjectTree();
+  QTreeWidgetItem* item = ItemOfKind(kind);
+  if (!item) return nullptr;
+  frame().tree()->OpenItemPage(item);
+  return frame().ActivePage();
+}
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ class CDbInterface;
 class QTreeWidgetItem;
 
 namespace ui {
+class CChildFrame;
 class CMainFrame;
 }
 
@@ -52,6 +54,10 @@ class MainWindowTest : public ::testing::Test {
   // of them or nullptr.
   QList<QTreeWidgetItem*> ItemsOfKind(int kind);
   QTreeWidgetItem* ItemOfKind(int kind);
+  // Builds the project tree of a device "dev" of product `line` and
+  // `model` and opens the page of its first node of `kind`: the page's
+  // frame, or nullptr when the tree has no such node.
+  ui::CChildFrame* OpenPageOfKind(int line, uint16_t model, int kind);
 };
 
 }  // namespace testsupport

@@ -36,16 +36,7 @@ class CamPageShell : public testsupport::MainWindowTest {
     return MainWindowTest::Start(language,
                                  [this](CDbInterface*, const QString&) { camui::RegisterCamPages(&app->profile()); });
   }
-  ui::CChildFrame* OpenPage() {
-    g_ProductLine.store(0);
-    g_DeviceModelCode.store(0);
-    g_DeviceName = QStringLiteral("dev");
-    frame().BuildProjectTree();
-    QTreeWidgetItem* it = ItemOfKind(84);
-    if (!it) return nullptr;
-    frame().tree()->OpenItemPage(it);
-    return frame().ActivePage();
-  }
+  ui::CChildFrame* OpenPage() { return OpenPageOfKind(0, 0, 84); }
 };
 
 TEST_F(CamPageShell, OpensFromTheServoTreeAndAsksBeforeAChangedTableGoes) {

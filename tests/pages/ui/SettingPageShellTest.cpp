@@ -84,14 +84,7 @@ TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
       SCOPED_TRACE("model " + std::to_string(c.model) + " kind " + std::to_string(c.kind));
       frame().CloseAllDocuments();
       runtime::ClearPageOpenFlags();
-      g_ProductLine.store(1);
-      g_DeviceModelCode.store(c.model);
-      g_DeviceName = QStringLiteral("dev");
-      frame().BuildProjectTree();
-      QTreeWidgetItem* item = ItemOfKind(c.kind);
-      ASSERT_NE(item, nullptr);
-      frame().tree()->OpenItemPage(item);
-      ui::CChildFrame* page = frame().ActivePage();
+      ui::CChildFrame* page = OpenPageOfKind(1, c.model, c.kind);
       ASSERT_NE(page, nullptr);
       page->resize(1000, 720);
       QApplication::processEvents();

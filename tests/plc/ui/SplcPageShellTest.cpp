@@ -40,16 +40,7 @@ class SplcPageShell : public testsupport::MainWindowTest {
                                  [this](CDbInterface*, const QString&) { plcui::RegisterPlcPages(&app->profile()); });
   }
   // The page of the servo tree's built-in PLC node, opened.
-  ui::CChildFrame* OpenPage() {
-    g_ProductLine.store(0);
-    g_DeviceModelCode.store(0);
-    g_DeviceName = QStringLiteral("dev");
-    frame().BuildProjectTree();
-    QTreeWidgetItem* it = ItemOfKind(88);
-    if (!it) return nullptr;
-    frame().tree()->OpenItemPage(it);
-    return frame().ActivePage();
-  }
+  ui::CChildFrame* OpenPage() { return OpenPageOfKind(0, 0, 88); }
 };
 
 TEST_F(SplcPageShell, OpensFromTheServoTreeAndAsksBeforeItGoes) {

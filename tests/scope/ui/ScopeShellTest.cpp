@@ -53,14 +53,7 @@ TEST_F(ScopeShell, PageOpensFromTheTreeOfEveryFamily) {
       SCOPED_TRACE("model " + std::to_string(c.model) + " language " + std::to_string(language));
       frame().CloseAllDocuments();
       runtime::ClearPageOpenFlags();
-      g_ProductLine.store(c.line);
-      g_DeviceModelCode.store(c.model);
-      g_DeviceName = QStringLiteral("dev");
-      frame().BuildProjectTree();
-      QTreeWidgetItem* item = ItemOfKind(17);
-      ASSERT_NE(item, nullptr);
-      frame().tree()->OpenItemPage(item);
-      ui::CChildFrame* page = frame().ActivePage();
+      ui::CChildFrame* page = OpenPageOfKind(c.line, c.model, 17);
       ASSERT_NE(page, nullptr);
       page->resize(1250, 720);
       QApplication::processEvents();
