@@ -4,6 +4,7 @@
 // by master) and in the owner's point dialog. A typed list shows a table
 // through the rules BindTableRules makes.
 
+#include "comm/transfer/DataFiles.h"
 #include "controls/core/TypedListHooks.h"
 #include "platform/MessageService.h"
 
@@ -16,7 +17,8 @@
 
 namespace cam {
 
-inline constexpr int kMaxCamPoints = 450;
+// The drive's cam memory holds this many points: a table never holds more.
+inline constexpr int kMaxCamPoints = static_cast<int>(comm::kMaxCamPoints);
 
 struct CamPoint {
   int32_t master = 0;
