@@ -172,12 +172,37 @@ void IoPanel::Pressed(int id) {
 
 bool IoPanel::Connected() const { return facts_().driveConnected; }
 
-bool IoPanel::Post(std::function<PeriodicResult(comm::RegisterOps&)> command) {
-  if (!worker_.Running()) {
-    // Commands outside a mode (a release while idle after a failed exit):
-    // the worker runs without ticks.
-    worker_.Start(std::chrono::hours(1), {}, {.firstTickAtOnce = false, .busy = {}});
+void IoPanel::EnsureWorker() {
+  if (worker_.Running()) return;
+  // One worker for the page's life: its tick polls for the mode that runs
+  // (none while idle, when it is paused).
+  worker_.Start(std::chrono::hours(1), [this](const platform::PeriodicTick&) { return Tick(); },
+                {.firstTickAtOnce = false, .busy = {}});
+  worker_.Pause();
+}
+
+void IoPanel::Poll(Mode mode, std::chrono::milliseconds period) {
+  EnsureWorker();
+  tickMode_ = mode;
+  if (mode == Mode::Idle) {
+    worker_.Pause();
+    return;
   }
+  worker_.SetPeriod(period);
+  worker_.Resume();
+}
+
+PeriodicResult IoPanel::Tick() {
+  switch (tickMode_.load()) {
+    case Mode::Monitoring: return MonitorTick();
+    case Mode::Forcing: return ForcingTick();
+    case Mode::Idle: break;
+  }
+  return {};
+}
+
+bool IoPanel::Post(std::function<PeriodicResult(comm::RegisterOps&)> command) {
+  EnsureWorker();
   comm::IRegisterLink* link = link_;
   return worker_.Post([command = std::move(command), link] {
     comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
@@ -216,7 +241,7 @@ void IoPanel::ForceMode() {
 void IoPanel::ExitMode() {
   if (!exitEnabled_ || releasing_) return;
   // The poll stops first.
-  worker_.Pause();
+  Poll(Mode::Idle, {});
   if (!Connected()) {
     Say(kConnect);
     return;
@@ -244,8 +269,9 @@ void IoPanel::EnterMonitoring() {
   forceEnabled_ = true;
   exitEnabled_ = true;
   shown_ = false;
-  worker_.Start(IoMonitorPeriod(g_ProtocolMode.load(), static_cast<int>(g_BaudRate.load())),
-                [this](const platform::PeriodicTick&) { return MonitorTick(); });
+  Poll(Mode::Monitoring, IoMonitorPeriod(g_ProtocolMode.load(), static_cast<int>(g_BaudRate.load())));
+  // The first reading at once, the next ones a period apart.
+  Post([this](comm::RegisterOps&) { return MonitorTick(); });
   Changed();
 }
 
@@ -261,8 +287,7 @@ void IoPanel::EnterForcing(bool fromMonitor) {
   diForceSet_ = 0;
   // Levels of the last monitor read, else of one read now.
   TakeForceStates();
-  worker_.Start(kForcingPeriod, [this](const platform::PeriodicTick&) { return ForcingTick(); },
-                {.firstTickAtOnce = false, .busy = {}});
+  Poll(Mode::Forcing, kForcingPeriod);
   if (!fromMonitor) {
     const uint64_t epoch = epoch_;
     Post([this, epoch](comm::RegisterOps& ops) {
@@ -289,7 +314,7 @@ void IoPanel::TakeForceStates() {
 
 void IoPanel::GoIdle() {
   ++epoch_;
-  worker_.Pause();
+  Poll(Mode::Idle, {});
   g_IoMonitorRunning = 0;
   g_IoForceMode = 0;
   mode_ = Mode::Idle;
@@ -308,11 +333,13 @@ PeriodicResult IoPanel::MonitorTick() {
   const bool connected = facts_().driveConnected;
   const comm::OpResult r = connected ? ops.ReadRegistersQuiet(0x03, 0x8E, 16) : comm::OpResult{};
   if (!connected || !r.ok()) {
-    // The monitor ends; the message comes once it shows idle.
-    return PeriodicResult{true, [this, epoch] {
+    // The monitor ends: no further poll, its message, then idle.
+    if (epoch != epoch_) return {};
+    tickMode_ = Mode::Idle;
+    Say(kCommError);
+    return PeriodicResult{false, [this, epoch] {
                             if (epoch == epoch_) GoIdle();
-                          },
-                          [] { Say(kCommError); }};
+                          }, {}};
   }
   std::array<uint16_t, 16> words{};
   for (std::size_t k = 0; k < words.size(); ++k) words[k] = r.Value(k);
@@ -343,6 +370,8 @@ PeriodicResult IoPanel::ForcingTick() {
   }
   // The poll failed: the drive's outputs may still be forced. Forcing ends
   // only when the release went out; else it stays, Exit at hand.
+  if (epoch != epoch_) return {};
+  tickMode_ = Mode::Idle;
   Say(kCommError);
   const int code = connected ? ReleaseIoForcing(ops) : 1;
   return PeriodicResult{false, [this, epoch, code] {
@@ -425,6 +454,7 @@ void IoPanel::ForceDi(int k) {
 void IoPanel::Close() {
   const bool forcing = mode_ == Mode::Forcing || g_IoForceMode.load() != 0;
   ++epoch_;
+  tickMode_ = Mode::Idle;
   if (forcing && worker_.Running()) {
     worker_.Pause();
     comm::IRegisterLink* link = link_;

@@ -108,6 +108,10 @@ class IoPanel : public PageExtension {
   void TakeForceStates();
   bool Connected() const;
   bool Post(std::function<platform::PeriodicResult(comm::RegisterOps&)> command);
+  void EnsureWorker();
+  // The poll of `mode` every `period` (Idle: none).
+  void Poll(Mode mode, std::chrono::milliseconds period);
+  platform::PeriodicResult Tick();
 
   platform::PeriodicResult MonitorTick();
   platform::PeriodicResult ForcingTick();
@@ -119,6 +123,7 @@ class IoPanel : public PageExtension {
   platform::PeriodicWorker worker_;
 
   Mode mode_ = Mode::Idle;
+  std::atomic<Mode> tickMode_{Mode::Idle};  // what the worker's tick polls
   std::atomic<uint64_t> epoch_{0};  // a delivery of an earlier mode is not applied
   bool monitorEnabled_ = true, forceEnabled_ = true, exitEnabled_ = false;
   bool releasing_ = false;  // a release is on its way: the mode buttons wait
