@@ -79,15 +79,17 @@ constexpr std::array<ValueSpec, 26> MakeValues() {
   std::array<ValueSpec, 26> v{};
   for (int k = 0; k < kDiCount; ++k) {
     const auto a = static_cast<uint16_t>(kDiRegister + k);
-    v[static_cast<std::size_t>(k)] = TerminalList(kDiFunctionIds[k], k, a, 0, FunctionList(kDiItems), Shown(k, 5));
+    v[static_cast<std::size_t>(k)] =
+        TerminalList(kDiFunctionIds[k], k, a, 0, FunctionList(kDiItems), Shown(k, 5)).Captioned(kDiPinIds[k]);
     v[static_cast<std::size_t>(8 + k)] =
-        TerminalList(kDiLogicIds[k], 8 + k, a, 8, LogicList(DiDefaultLogic(k)), Shown(k, 5));
+        TerminalList(kDiLogicIds[k], 8 + k, a, 8, LogicList(DiDefaultLogic(k)), Shown(k, 5)).Captioned(kDiPinIds[k]);
   }
   for (int k = 0; k < kDoCount; ++k) {
     const auto a = static_cast<uint16_t>(kDoRegister + k);
     v[static_cast<std::size_t>(16 + k)] =
-        TerminalList(kDoFunctionIds[k], 16 + k, a, 0, FunctionList(kDoItems), Shown(k, 4));
-    v[static_cast<std::size_t>(21 + k)] = TerminalList(kDoLogicIds[k], 21 + k, a, 8, LogicList(1), Shown(k, 4));
+        TerminalList(kDoFunctionIds[k], 16 + k, a, 0, FunctionList(kDoItems), Shown(k, 4)).Captioned(kDoPinIds[k]);
+    v[static_cast<std::size_t>(21 + k)] =
+        TerminalList(kDoLogicIds[k], 21 + k, a, 8, LogicList(1), Shown(k, 4)).Captioned(kDoPinIds[k]);
   }
   return v;
 }
@@ -123,8 +125,9 @@ constexpr LabelSpec kIoLabels[] = {
     FixedLabel(1566, Same("（GND）CN3-24"), kModels01),
 };
 
-// The inputs down the left (force button, pin, state, logic, function),
-// the outputs down the right (function, logic, pin, state, force button);
+// The inputs down the left, the outputs down the right, each terminal's
+// row led by its force button and its pin, which names the lists after it
+// (state, logic, function);
 // under them the connector's further pins, the command values with their
 // units, the legend and the mode buttons.
 constexpr GroupSpec kIoGroups[] = {
@@ -141,11 +144,11 @@ constexpr std::array<CellSpec, 8 * 5 + 5 * 5 + 10 + 9 + 4 + 3> MakeCells() {
     c[n++] = ValueAt(kDiFunctionIds[k], 1, k, 4);
   }
   for (int k = 0; k < kDoCount; ++k) {
-    c[n++] = ValueAt(kDoFunctionIds[k], 2, k, 0);
-    c[n++] = ValueAt(kDoLogicIds[k], 2, k, 1);
-    c[n++] = LabelAt(kDoPinIds[k], 2, k, 2);
-    c[n++] = ControlAt(kDoStateIds[k], 2, k, 3);
-    c[n++] = ControlAt(kDoForceIds[k], 2, k, 4);
+    c[n++] = ControlAt(kDoForceIds[k], 2, k, 0);
+    c[n++] = LabelAt(kDoPinIds[k], 2, k, 1);
+    c[n++] = ControlAt(kDoStateIds[k], 2, k, 2);
+    c[n++] = ValueAt(kDoLogicIds[k], 2, k, 3);
+    c[n++] = ValueAt(kDoFunctionIds[k], 2, k, 4);
   }
   constexpr int kFurther[] = {1131, 1132, 1562, 1561, 1123, 1124, 1563, 1564, 1565, 1566};
   for (int k = 0; k < 10; ++k) c[n++] = LabelAt(kFurther[k], 3, k / 2, k % 2);
@@ -218,6 +221,7 @@ const PageDescriptor kServoIoPage{
     .textKey = "SIOSET",
     .rows = 171,
     .dialogTemplate = 351,
+    .models = Only(0, 1, 2),
     .labels = kIoLabels,
     .values = kIoValues,
     .uploads = kIoUploads,
