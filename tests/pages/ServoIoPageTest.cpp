@@ -269,28 +269,22 @@ class ServoIoPanelTest : public ServoIoPageTest {
     page_.reset();
     ServoIoPageTest::TearDown();
   }
-  // The worker ran what is due now and waits again; what it brought is applied.
-  void Settle() {
+  // The clock moved on by `by`: the poll due then ran and what it brought
+  // was applied.
+  void Advance(std::chrono::milliseconds by) {
+    const int before = panel_->ticks();
+    clock_.Advance(by);
     QElapsedTimer guard;
     guard.start();
-    while (clock_.sleeps() == sleeps_ && guard.elapsed() < 60000) QCoreApplication::processEvents();
-    sleeps_ = clock_.sleeps();
+    while (panel_->ticks() == before && guard.elapsed() < 60000) QCoreApplication::processEvents();
     panel_->Flush();
   }
-  // The clock moved on by `by`: the tick due then ran and was applied.
-  void Advance(std::chrono::milliseconds by) {
-    sleeps_ = clock_.sleeps();
-    clock_.Advance(by);
-    Settle();
-  }
   void Press(int id) {
-    sleeps_ = clock_.sleeps();
     panel_->Pressed(id);
   }
   void StartForcing() {
     Press(io::kForceButton);
     panel_->Flush();
-    sleeps_ = clock_.sleeps();
     Clear();
   }
   std::vector<Request> Writes() const {
@@ -305,7 +299,6 @@ class ServoIoPanelTest : public ServoIoPageTest {
   pages::LockFacts facts_;
   std::unique_ptr<pages::SettingPage> page_;
   std::unique_ptr<IoPanel> panel_;
-  std::size_t sleeps_ = 0;
 };
 
 TEST_F(ServoIoPanelTest, MonitorPaintsLevelsAndEndsIdleWhenAReadFails) {
@@ -321,7 +314,7 @@ TEST_F(ServoIoPanelTest, MonitorPaintsLevelsAndEndsIdleWhenAReadFails) {
   EXPECT_FALSE(panel_->monitorActive());
   EXPECT_TRUE(panel_->exitActive());
   EXPECT_EQ(panel_->period(), 1200ms);
-  Settle();
+  panel_->Flush();
   EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x038E, 16)}));
   EXPECT_EQ(panel_->StatusColour(io::kDiStateIds[0]), io::kHighColour);
   EXPECT_EQ(panel_->StatusColour(io::kDiStateIds[1]), io::kLowColour);
@@ -333,7 +326,6 @@ TEST_F(ServoIoPanelTest, MonitorPaintsLevelsAndEndsIdleWhenAReadFails) {
   // The next poll, a period later, fails: the monitor ends with its message.
   drive_.FailNext(comm::LinkStatus::Unreachable);
   Clear();
-  sleeps_ = clock_.sleeps();
   clock_.Advance(1200ms);
   QElapsedTimer guard;
   guard.start();
@@ -468,7 +460,7 @@ TEST_F(ServoIoPanelTest, EveryWayOutOfForcingReleasesAndStaysWhenTheReleaseFails
   EXPECT_EQ(panel_->mode(), IoPanel::Mode::Monitoring);
   EXPECT_EQ(g_IoForceMode.load(), 0);
   EXPECT_EQ(g_IoMonitorRunning.load(), 1);
-  Settle();
+  panel_->Flush();
   Press(io::kExitButton);
   panel_->Flush();
 
@@ -536,7 +528,7 @@ TEST_F(ServoIoPanelTest, ClosingReleasesAndClearsBothFlagsEvenWhenTheReleaseFail
   // Closing while monitoring only stops the poll.
   panel_ = std::make_unique<IoPanel>(*page_, clock_, [this] { return facts_; });
   Press(io::kMonitorButton);
-  Settle();
+  panel_->Flush();
   Clear();
   panel_->Close();
   EXPECT_TRUE(Writes().empty());

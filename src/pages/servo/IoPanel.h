@@ -92,6 +92,8 @@ class IoPanel : public PageExtension {
   uint8_t doLevels() const { return doState_; }
   // Returns once every request posted so far ran and was applied (tests).
   void Flush();
+  // Polls started so far (tests).
+  int ticks() const { return worker_.ticks(); }
   // The worker's period now (tests).
   std::chrono::milliseconds period() const { return worker_.Period(); }
 
