@@ -92,7 +92,9 @@ TEST_F(ServoIoPageTest, NewProjectsShowTheirModelsTerminalsItemsAndNames) {
     EXPECT_EQ(page->Has(1115), c.speedShown);
     EXPECT_TRUE(page->Has(1117));
     EXPECT_EQ(page->Has(1562), c.puls != nullptr);
-    if (c.puls) EXPECT_EQ(page->Text(1562), U(c.puls));
+    if (c.puls) {
+      EXPECT_EQ(page->Text(1562), U(c.puls));
+    }
   }
 }
 
