@@ -10,6 +10,7 @@
 #include "pages/servo/IoTerminal.h"
 #include "project/ProjectStore.h"
 #include "support/ManualClock.h"
+#include "support/SerialDriveLine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ using pages::Outcome;
 using pages::servo::IoPanel;
 namespace io = pages::servo::io;
 
-const QString kDash = QString(QChar(0x2013));
+const QString kIoDash = QString(QChar(0x2013));
 
 class ServoIoPageTest : public pagetest::PageTest {
  protected:
@@ -119,7 +120,7 @@ TEST_F(ServoIoPageTest, UploadDecodesBytesAndKeepsWhatNoItemHas) {
   EXPECT_EQ(page->Selection(io::kDiLogicIds[0]), 1);
   EXPECT_EQ(page->Selection(io::kDiLogicIds[2]), 0);
   EXPECT_EQ(page->Selection(io::kDiFunctionIds[3]), 0);
-  EXPECT_EQ(StateText(*page, io::kDiStateIds[3]), kDash);  // code 40 has no name
+  EXPECT_EQ(StateText(*page, io::kDiStateIds[3]), kIoDash);  // code 40 has no name
   EXPECT_EQ(page->Selection(io::kDiFunctionIds[4]), -1);
   EXPECT_EQ(g_ProjectModified.load(), 0);
 
@@ -210,7 +211,7 @@ TEST_F(ServoIoPageTest, ChoosingAnotherItemMarksModifiedAndStoresModelOnesExtraO
   page->Select(io::kDoFunctionIds[1], 16);  // model 1's last DO item
   EXPECT_EQ(g_ProjectModified.load(), 1);
   EXPECT_EQ(g_ServoDoAssign[1], 16);
-  EXPECT_EQ(StateText(*page, io::kDoStateIds[1]), kDash);
+  EXPECT_EQ(StateText(*page, io::kDoStateIds[1]), kIoDash);
   page->Select(io::kDiLogicIds[2], 1);
   EXPECT_EQ(g_ServoDiAssign[10], 1);
   Clear();
@@ -536,5 +537,70 @@ TEST_F(ServoIoPanelTest, ClosingReleasesAndClearsBothFlagsEvenWhenTheReleaseFail
   EXPECT_TRUE(Writes().empty());
   EXPECT_EQ(g_IoMonitorRunning.load(), 0);
 }
+
+}  // namespace
+
+// --- over the serial link ---
+
+namespace {
+
+struct IoLineCase {
+  drivesim::Framing framing;
+  int baud;
+  std::chrono::milliseconds period;
+};
+
+class ServoIoSerialTest : public pagetest::PageTest, public ::testing::WithParamInterface<IoLineCase> {};
+
+// The page on a simulated servo on a pseudo-terminal, the serial link its
+// link: the upload, the monitor's period and reading, forced outputs and
+// inputs reaching the drive and the release clearing them.
+TEST_P(ServoIoSerialTest, TransfersMonitorAndForcingOnTheLine) {
+  NewProject(0);
+  testsupport::SerialDriveLine line(0, GetParam().framing, GetParam().baud);
+  ASSERT_TRUE(line.Open());
+  drivesim::Drive& drive = line.drive();
+  drive.SetRegister(0x0198, 0x0105);  // DI2: SD-S2, active high
+  drive.SetRegister(0x039B, 0x0001);  // DI1 high at the terminals
+  drive.SetRegister(0x0398, 0xFFF6);  // torque -1.0 %
+  drive.SetRegister(0x0399, 0xFFFF);
+
+  pages::SettingPage page(*pages::FindPage("CSIOSetFormView"), 0, &line.link());
+  page.Open();
+  EXPECT_EQ(page.Upload(pagetest::Facts()), Outcome::Done);
+  EXPECT_EQ(g_ServoDiAssign[1], 5);
+  EXPECT_EQ(g_ServoDiAssign[9], 1);
+
+  testsupport::ManualClock clock;
+  IoPanel panel(page, clock, [] { return pagetest::Facts(); });
+  panel.Pressed(io::kMonitorButton);
+  panel.Flush();
+  EXPECT_EQ(panel.period(), GetParam().period);
+  EXPECT_EQ(panel.diLevels(), 0x01);
+  EXPECT_EQ(panel.StatusText(io::kTorqueCommandId), "-10");
+
+  // Forcing from the monitor: DO2 on, then DI2's function (code 5).
+  panel.Pressed(io::kForceButton);
+  panel.Pressed(io::kDoForceIds[1]);
+  panel.Pressed(io::kDiForceIds[1]);
+  panel.Flush();
+  EXPECT_EQ(drive.Register(0x2778), 0x02);
+  EXPECT_EQ(drive.Register(0x2779), 0x0020);
+  EXPECT_EQ(drive.Register(0x039D) & 0x02, 0x02);
+  // Starting the monitor releases: the outputs and inputs are the drive's own again.
+  panel.Pressed(io::kMonitorButton);
+  panel.Flush();
+  EXPECT_EQ(panel.mode(), IoPanel::Mode::Monitoring);
+  EXPECT_EQ(drive.Register(0x2779), 0);
+  EXPECT_EQ(drive.Register(0x2778), 0);
+  EXPECT_EQ(panel.diLevels(), 0x01);
+  panel.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ServoIoSerialTest,
+    ::testing::Values(IoLineCase{drivesim::Framing::Rtu, 9600, 1200ms}, IoLineCase{drivesim::Framing::Ascii, 9600, 1500ms},
+                      IoLineCase{drivesim::Framing::Rtu, 57600, 1200ms},
+                      IoLineCase{drivesim::Framing::Ascii, 57600, 1500ms}));
 
 }  // namespace
