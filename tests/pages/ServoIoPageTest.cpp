@@ -272,9 +272,22 @@ class ServoIoPanelTest : public ServoIoPageTest {
     page_.reset();
     ServoIoPageTest::TearDown();
   }
-  // The clock moved on by `by`: the poll due then ran and what it brought
-  // was applied.
+  // The worker waits for its next poll `period` from now: a move of the
+  // clock by `period` brings it.
+  void AwaitArmed(std::chrono::milliseconds period) {
+    QElapsedTimer guard;
+    guard.start();
+    while (guard.elapsed() < 60000) {
+      const std::size_t n = clock_.sleeps();
+      if (n > 0 && clock_.AwaitSleep(n) == clock_.Now() + period) return;
+      QCoreApplication::processEvents();
+    }
+    ADD_FAILURE() << "the poll was never armed";
+  }
+  // The clock moved on by `by` once the worker waits for its poll: the
+  // poll ran and what it brought was applied.
   void Advance(std::chrono::milliseconds by) {
+    AwaitArmed(by);
     const int before = panel_->ticks();
     clock_.Advance(by);
     QElapsedTimer guard;
@@ -329,6 +342,7 @@ TEST_F(ServoIoPanelTest, MonitorPaintsLevelsAndEndsIdleWhenAReadFails) {
   // The next poll, a period later, fails: the monitor ends with its message.
   drive_.FailNext(comm::LinkStatus::Unreachable);
   Clear();
+  AwaitArmed(1200ms);
   clock_.Advance(1200ms);
   QElapsedTimer guard;
   guard.start();
@@ -481,7 +495,8 @@ TEST_F(ServoIoPanelTest, EveryWayOutOfForcingReleasesAndStaysWhenTheReleaseFails
 TEST_F(ServoIoPanelTest, AFailedForcingPollReleasesOrStaysInForcing) {
   StartForcing();
   drive_.FailNext(comm::LinkStatus::Unreachable);
-  Advance(io::kDiCount * 0ms + pages::servo::kForcingPeriod);
+  Advance(pages::servo::kForcingPeriod);
+  ASSERT_FALSE(Texts().isEmpty());
   EXPECT_EQ(Texts().first(), U("通讯错误，请检查！"));
   EXPECT_EQ(Writes(), kRelease);
   EXPECT_EQ(panel_->mode(), IoPanel::Mode::Idle);
