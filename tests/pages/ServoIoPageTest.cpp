@@ -119,9 +119,12 @@ TEST_F(ServoIoPageTest, UploadDecodesBytesAndKeepsWhatNoItemHas) {
   EXPECT_EQ(g_ServoDoAssign[8], 1);
   EXPECT_EQ(page->Selection(io::kDiLogicIds[0]), 1);
   EXPECT_EQ(page->Selection(io::kDiLogicIds[2]), 0);
+  // Code 40: item 0 and its name; code 34, which model 0's list lacks: no
+  // item and the dash of a code without a name.
   EXPECT_EQ(page->Selection(io::kDiFunctionIds[3]), 0);
-  EXPECT_EQ(StateText(*page, io::kDiStateIds[3]), kIoDash);  // code 40 has no name
+  EXPECT_EQ(StateText(*page, io::kDiStateIds[3]), "SON-I");
   EXPECT_EQ(page->Selection(io::kDiFunctionIds[4]), -1);
+  EXPECT_EQ(StateText(*page, io::kDiStateIds[4]), kIoDash);
   EXPECT_EQ(g_ProjectModified.load(), 0);
 
   // The download writes the logic 2 back and 0 for the codes no item has.

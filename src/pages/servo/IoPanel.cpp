@@ -117,12 +117,15 @@ std::vector<int> IoPanel::StatusIds() const {
 }
 
 QString IoPanel::StatusText(int id) const {
-  if (const int k = IndexOf(kDiStateIds, id); k >= 0) {
-    return DiSignalName(model_, static_cast<int>(page_.Value(kDiFunctionIds[k])));
-  }
-  if (const int k = IndexOf(kDoStateIds, id); k >= 0) {
-    return DoSignalName(model_, static_cast<int>(page_.Value(kDoFunctionIds[k])));
-  }
+  // The name of the item the function list shows (its items are the codes
+  // in order: a code no model has shows item 0), else of the stored code
+  // (one the model's list lacks).
+  auto shown = [this](int list) {
+    const int selection = page_.Selection(list);
+    return selection >= 0 ? selection : static_cast<int>(page_.Value(list));
+  };
+  if (const int k = IndexOf(kDiStateIds, id); k >= 0) return DiSignalName(model_, shown(kDiFunctionIds[k]));
+  if (const int k = IndexOf(kDoStateIds, id); k >= 0) return DoSignalName(model_, shown(kDoFunctionIds[k]));
   // The command values show while the monitor has read them.
   const bool values = mode_ == Mode::Monitoring && shown_;
   if (id == kSpeedCommandId) return values ? QString::number(reading_.speed) : QString();
