@@ -422,6 +422,54 @@ TEST_F(ServoIoPanelTest, ForcingWritesOutputMasksAndFunctionSets) {
   EXPECT_EQ(panel_->Buttons()[3].caption.zh, std::string("无效"));  // DO1 forced on
 }
 
+TEST_F(ServoIoPanelTest, EachFunctionIsForcedInTheRegisterOfItsRange) {
+  // Model 1 offers codes 0-35 (34 and 35 are its DI7 and DI8 defaults).
+  panel_.reset();
+  NewServoProject(1);
+  page_ = Open("CSIOSetFormView");
+  panel_ = std::make_unique<IoPanel>(*page_, clock_, [this] { return facts_; });
+  const struct {
+    uint8_t code;
+    std::vector<Request> writes;
+  } cases[] = {
+      {0, {Write(0x2779, 0x0001), Write(0x277A, 0x0000)}},  {15, {Write(0x2779, 0x8000), Write(0x277A, 0x0000)}},
+      {16, {Write(0x2779, 0x0000), Write(0x277A, 0x0001)}}, {31, {Write(0x2779, 0x0000), Write(0x277A, 0x8000)}},
+      {32, {Write(0x278A, 0x0001)}},                        {34, {Write(0x278A, 0x0004)}},
+      {35, {Write(0x278A, 0x0008)}},
+  };
+  for (const auto& c : cases) {
+    g_ServoDiAssign[6] = c.code;
+    StartForcing();
+    panel_->Pressed(io::kDiForceIds[6]);
+    panel_->Flush();
+    EXPECT_EQ(Requests(), c.writes) << int(c.code);
+    Press(io::kExitButton);
+    panel_->Flush();
+  }
+}
+
+TEST_F(ServoIoPanelTest, ExitWithoutADriveKeepsTheModeAndItsFlag) {
+  StartForcing();
+  facts_.driveConnected = false;
+  Press(io::kExitButton);
+  panel_->Flush();
+  EXPECT_EQ(Texts(), QStringList{U("请连接驱动器！")});
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(panel_->mode(), IoPanel::Mode::Forcing);
+  EXPECT_EQ(g_IoForceMode.load(), 1);
+  // A DO click without a drive says so and changes nothing.
+  Clear();
+  panel_->Pressed(io::kDoForceIds[0]);
+  EXPECT_EQ(Texts(), QStringList{U("请连接驱动器！")});
+  EXPECT_EQ(panel_->doForce(0), 0);
+  facts_.driveConnected = true;
+  Clear();
+  Press(io::kExitButton);
+  panel_->Flush();
+  EXPECT_EQ(Writes(), kRelease);
+  EXPECT_EQ(g_IoForceMode.load(), 0);
+}
+
 TEST_F(ServoIoPanelTest, FunctionsOutsideTheModelsListAreNotForced) {
   for (uint8_t code : {uint8_t{33}, uint8_t{40}}) {
     g_ServoDiAssign[0] = code;
