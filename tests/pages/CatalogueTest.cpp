@@ -119,6 +119,8 @@ const WrittenHidden kWrittenHidden[] = {
     // The other nibble of FE00, written as the drive gave it.
     {"CISMMPFormView2", {0}},
     {"CISMSFormView", {0}},
+    // The servo IO terminals model 2 hides (DI6-DI8, DO5): written as stored.
+    {"CSIOSetFormView", {1264, 1265, 1266, 1310, 1311, 1312, 1280, 1317}},
 };
 bool IsWrittenHidden(const PageDescriptor& p, int id) {
   for (const WrittenHidden& w : kWrittenHidden) {
@@ -176,6 +178,7 @@ const Ignored kIgnoredReads[] = {
     {"CSPIFormView", 0x0807, 0x0809, pages::kAnyModel},     // F807-F809
     {"CSPIFormView", 0x080B, 0x080E, pages::kAnyModel},     // F811-F814
     {"CSPIFormView", 0x0908, 0x0909, pages::kAnyModel},     // F908, F909
+    {"CSIOSetFormView", 0x019F, 0x01A4, pages::kAnyModel},  // between the DI and DO terminal registers
 };
 
 // Values with no field and no register: a text kept alone (the scan

@@ -10,8 +10,8 @@
 
 namespace testsupport {
 
-SerialDriveLine::SerialDriveLine(int model, drivesim::Framing framing)
-    : framing_(framing), drive_(drivesim::MakeDrive(model, 1)) {}
+SerialDriveLine::SerialDriveLine(int model, drivesim::Framing framing, int baud)
+    : framing_(framing), baud_(baud), drive_(drivesim::MakeDrive(model, 1)) {}
 
 SerialDriveLine::~SerialDriveLine() {
   link_.Close();
@@ -22,12 +22,12 @@ SerialDriveLine::~SerialDriveLine() {
   if (!drive_) return ::testing::AssertionFailure() << "no simulated drive";
   drivesim::LineSettings settings;
   settings.framing = framing_;
-  settings.baud = kSerialLineBaud;
+  settings.baud = baud_;
   server_ = std::make_unique<drivesim::PtyServer>(*drive_, settings);
   std::string error;
   if (!server_->Open(&error)) return ::testing::AssertionFailure() << error;
   server_->Start();
-  g_BaudRate = kSerialLineBaud;
+  g_BaudRate = static_cast<uint32_t>(baud_);
   g_StationAddress = 1;
   g_ProtocolMode = framing_ == drivesim::Framing::Ascii ? 0 : 1;
   g_ComPortName.set(QString::fromStdString(server_->slavePath()));

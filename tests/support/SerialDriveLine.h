@@ -23,8 +23,9 @@ inline constexpr int kSerialLineLongMs = 30000;
 
 class SerialDriveLine {
  public:
-  // The drive of `model`; nothing is served before Open().
-  SerialDriveLine(int model, drivesim::Framing framing);
+  // The drive of `model`; nothing is served before Open(). `baud`: the
+  // line's rate and the project's (the monitor periods follow it).
+  SerialDriveLine(int model, drivesim::Framing framing, int baud = kSerialLineBaud);
   ~SerialDriveLine();
   SerialDriveLine(const SerialDriveLine&) = delete;
   SerialDriveLine& operator=(const SerialDriveLine&) = delete;
@@ -38,6 +39,7 @@ class SerialDriveLine {
 
  private:
   drivesim::Framing framing_;
+  int baud_ = kSerialLineBaud;
   std::unique_ptr<drivesim::Drive> drive_;
   std::unique_ptr<drivesim::PtyServer> server_;
   comm::CDriveLink link_;

@@ -12,6 +12,7 @@
 #include "drivesim/RegisterNames.h"
 #include "drivesim/RegisterSpace.h"
 #include "drivesim/Scope.h"
+#include "drivesim/ServoInputs.h"
 
 #include <algorithm>
 #include <iterator>
@@ -50,6 +51,11 @@ class ServoBehaviour final : public Behaviour {
     if ((regs_.Flags(address) & kDefaultStop) && Enabled()) return codes.running;
     if (address == kLoadStartRegister && value == 1 && Enabled()) return codes.running;  // no load while enabled
     return 0;
+  }
+
+  std::optional<uint16_t> Shown(uint16_t address) const override {
+    if (address == kSrvDiLevels) return ServoDiLevels(regs_, regs_[kSrvDiLevels]);
+    return std::nullopt;
   }
 
   uint8_t TakeWrite(uint16_t first, const uint8_t* data, std::size_t count) override {
@@ -219,9 +225,13 @@ class ServoBehaviour final : public Behaviour {
     const int32_t pulses = speed * 10000 / 600 / 10;
     for (uint16_t a : {kSrvRelPosition, uint16_t(0x038C), uint16_t(0x038E), uint16_t(0x0390)})
       regs_.Put32(a, regs_.Get32(a) + pulses);
-    // DI1 (servo on) stays, one of DI2-DI5 lit in turn; DO1 (ready) while
-    // turning, beside the forced outputs.
-    regs_[kSrvDiLevels] = static_cast<uint16_t>((regs_[kSrvDiLevels] & 0xFF00) | 0x01 | (1u << (1 + k % 4)));
+    // DI1 (servo on) stays, one of DI2-DI5 lit in turn, until an input
+    // pattern was set (then it holds); DO1 (ready) while turning, beside
+    // the forced outputs.
+    if (regs_[kSrvDiLevels] == rotatedInputs_) {
+      rotatedInputs_ = static_cast<uint16_t>((regs_[kSrvDiLevels] & 0xFF00) | 0x01 | (1u << (1 + k % 4)));
+      regs_[kSrvDiLevels] = rotatedInputs_;
+    }
     regs_[kSrvDoLevels] = static_cast<uint16_t>((regs_[kSrvDoLevels] & 0xFF00) | (regs_[kSrvDoForce] & 0x1F) |
                                                 (turning ? 0x01 : 0x00));
     UpdateStatusBits();
@@ -236,6 +246,7 @@ class ServoBehaviour final : public Behaviour {
   bool servoOn_ = false;  // on through the command register (jog / tuning mode)
   int motion_ = 0;        // -1 reverse, 0 still, 1 forward
   uint32_t liveStep_ = 0;
+  uint16_t rotatedInputs_ = 0;  // the input pattern the live values last set
   uint32_t counterStep_ = 0;
   // The count registers of the two high-speed counters (PL106, PL116),
   // each followed by its capture value (PL108, PL118).

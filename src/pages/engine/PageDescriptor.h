@@ -243,6 +243,10 @@ struct ListSpec {
   // value that no entry has is stored as read.
   bool storesIndex = false;
   ListView view = ListView::DropDown;
+  // Op::StoreLists leaves a stored value that no entry has as it is while
+  // the list still shows the fallback it showed for it (a drive byte kept
+  // until the user chooses in this list).
+  bool keepsUnlisted = false;
 };
 
 // Shown only while another value of the page holds one of the values in
@@ -590,6 +594,9 @@ struct Step {
   VariableIs onlyWhile{};
   std::span<const LockText> lockTexts{};  // Locks: texts of this step's own, before the plan's and page's
   int valueId = 0;        // CheckRanges: this value alone (written or not); 0: the written values
+  // Taken also after an earlier register step of the plan failed (a bracket
+  // put back); its own failure leaves the plan's ending as it was.
+  bool evenAfterFailure = false;
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
   constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
@@ -601,6 +608,7 @@ struct Step {
     return s;
   }
   constexpr Step Texts(std::span<const LockText> texts) const { Step s = *this; s.lockTexts = texts; return s; }
+  constexpr Step EvenAfterFailure() const { Step s = *this; s.evenAfterFailure = true; return s; }
 };
 constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
 constexpr Step Do(Op op) { Step s; s.op = op; return s; }

@@ -18,7 +18,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pages {
@@ -37,6 +39,11 @@ class PageExtension {
   virtual QString StatusText(int id) const { return {}; }
   virtual bool ButtonEnabled(int id) const { return true; }
   virtual void Pressed(int id) {}
+  // Whether the button `id` is shown now.
+  virtual bool ButtonShown(int id) const { return true; }
+  // The background of status text `id` (0xRRGGBB, black text on it);
+  // nullopt: the page's own look.
+  virtual std::optional<uint32_t> StatusColour(int id) const { return std::nullopt; }
 
   // Whether the plan of `button` may start now; false refuses it (the
   // extension said why), and the plan ends refused before any step.

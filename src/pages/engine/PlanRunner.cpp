@@ -36,8 +36,18 @@ class Runner {
   }
 
   PlanResult Run() {
-    for (const Step& step : in_.steps) {
-      if (!Take(step)) return std::move(result_);
+    for (std::size_t i = 0; i < in_.steps.size(); ++i) {
+      if (!Take(in_.steps[i])) {
+        // Steps that put back what the plan changed still run; the plan
+        // keeps the ending of its failure.
+        const PlanResult failed = result_;
+        for (std::size_t k = i + 1; k < in_.steps.size(); ++k) {
+          if (in_.steps[k].evenAfterFailure) Take(in_.steps[k]);
+        }
+        result_.ending = failed.ending;
+        result_.outcome = failed.outcome;
+        return std::move(result_);
+      }
       if (quiet_) break;
     }
     result_.commit = true;

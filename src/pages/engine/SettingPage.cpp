@@ -194,6 +194,14 @@ bool SettingPage::InRange(const ValueSpec& v, double value) const {
   return value >= BoundValue(v.low) - eps && value <= BoundValue(v.high) + eps;
 }
 
+bool SettingPage::Listed(const ValueSpec& v, double value) const {
+  const auto& e = v.list.entries;
+  for (std::size_t k : EntriesOf(v)) {
+    if (v.list.storesIndex ? static_cast<double>(k) == value : e[k].value == value) return true;
+  }
+  return false;
+}
+
 int SettingPage::ShowIndex(const ValueSpec& v) const {
   const auto& e = v.list.entries;
   const std::vector<std::size_t> shown = EntriesOf(v);
@@ -834,6 +842,7 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
         const ValueSpec& v = spec_.values[i];
         // A hidden list keeps its value.
         if (!Active(v) || v.kind != Kind::List || !Shown(v)) continue;
+        if (v.list.keepsUnlisted && states_[i].selection == ShowIndex(v) && !Listed(v, Get(v))) continue;
         const double stored = StoredOfSelection(v, states_[i].selection);
         Set(v, stored);
         states_[i].selection = ShowIndex(v);

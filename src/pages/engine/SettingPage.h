@@ -215,6 +215,7 @@ class SettingPage {
   double BoundValue(const Bound& b) const;
   bool InRange(const ValueSpec& v, double value) const;
   int ShowIndex(const ValueSpec& v) const;
+  bool Listed(const ValueSpec& v, double value) const;  // an entry of the model's list holds the value
   double StoredOfSelection(const ValueSpec& v, int selection) const;
   QString RestoreText(std::size_t i) const;
   QString ShownText(const ValueSpec& v) const;  // formatted, or a saved "-"

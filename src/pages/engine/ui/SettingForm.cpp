@@ -105,6 +105,7 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   if (spec.chart != nullptr) chart_ = std::make_unique<pages::PageChart>(page_);
   Build();
   Refresh();
+  RefreshExtension();
   // The chart's set-up and first drawing, from the stored values.
   if (chart_) chart_->Open();
   // Reads the page needs each time it opens run like a transfer, off the UI
@@ -343,6 +344,8 @@ void SettingForm::Build() {
   // leaves it as it is).
   connect(binder_, &FormBinder::changed, this, [this] {
     for (const auto& [id, slot] : pictures_) ShowPicture(id);
+    // An extension's texts may follow the values (a signal name beside its list).
+    RefreshExtension();
   });
 }
 
@@ -611,8 +614,21 @@ void SettingForm::BuildChart() {
 
 void SettingForm::RefreshExtension() {
   if (!extension_) return;
-  for (const auto& [id, b] : extensionButtons_) b->setEnabled(extension_->ButtonEnabled(id));
-  for (const auto& [id, label] : extensionTexts_) label->setText(extension_->StatusText(id));
+  for (const auto& [id, b] : extensionButtons_) {
+    b->setEnabled(extension_->ButtonEnabled(id));
+    b->setVisible(extension_->ButtonShown(id));
+  }
+  for (const auto& [id, label] : extensionTexts_) {
+    label->setText(extension_->StatusText(id));
+    const std::optional<uint32_t> colour = extension_->StatusColour(id);
+    label->setAutoFillBackground(colour.has_value());
+    if (colour) {
+      QPalette pal = label->palette();
+      pal.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(*colour)));
+      pal.setColor(QPalette::WindowText, Qt::black);
+      label->setPalette(pal);
+    }
+  }
   // A button's caption may follow the extension's state (Scan / Stop).
   for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
     const auto it = extensionButtons_.find(eb.id);

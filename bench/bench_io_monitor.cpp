@@ -1,0 +1,141 @@
+// The servo IO monitor's tick: the one 16-register read of the command
+// values and terminal levels (0x038E-0x039D) and its decoding, over a
+// pseudo-terminal at 9600 and 57600 baud (RTU, replies at the line's
+// speed) and through the cloud
+// stand-in, each against a quarter of the monitor period of that link (the
+// goal: a tick takes less than 25 % of the period, a ratio below 1). And the
+// UI thread's round trip while the monitor polls a cloud slowed to 300 ms a
+// request, against the same round trip with the UI thread idle (goal: the
+// worst below 50 ms).
+
+#include "CloudBench.h"
+#include "PacedLine.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
+#include "comm/RegisterOps.h"
+#include "comm/SerialLink.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
+#include "pages/engine/SettingPage.h"
+#include "pages/servo/IoPanel.h"
+#include "pages/servo/IoTerminal.h"
+#include "pages/servo/ServoPages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr uint16_t kModel = 0;
+constexpr int kDemoPort = 2;  // the demo DTU's model-0 servo
+
+// One monitor tick over the operations: the read and its decoding.
+bool Tick(comm::RegisterOps& ops) {
+  const comm::OpResult r = ops.ReadRegistersQuiet(0x03, 0x8E, 16);
+  if (!r.ok()) return false;
+  std::array<uint16_t, 16> words{};
+  for (std::size_t k = 0; k < words.size(); ++k) words[k] = r.Value(k);
+  benchmark::DoNotOptimize(pages::servo::DecodeIoReading(kModel, words));
+  return true;
+}
+
+// The budget of a tick: a quarter of the monitor period of the link.
+void QuarterPeriod(benchmark::State& state, int protocol, int baud) {
+  const auto quarter = pages::servo::IoMonitorPeriod(protocol, baud) / 4;
+  for (auto _ : state) std::this_thread::sleep_for(quarter);
+}
+
+// A servo on a pseudo-terminal whose replies come at the line's speed.
+void SerialTick(benchmark::State& state, uint32_t baud) {
+  std::unique_ptr<drivesim::Drive> drive = drivesim::MakeDrive(kModel, 1);
+  std::unique_ptr<drivesim::PtyServer> server = pacedline::PacedRtuServer(*drive, static_cast<int>(baud));
+  if (!server->Open()) {
+    state.SkipWithError("cannot open the pseudo-terminal");
+    return;
+  }
+  server->Start();
+  runtime::ResetRuntimeState();
+  pacedline::PointSettingsAt(server->slavePath(), kModel, 0, baud);
+  comm::CDriveLink link;
+  if (!link.Open()) {
+    state.SkipWithError("cannot open the line");
+    return;
+  }
+  comm::RegisterOps ops(link);
+  for (auto _ : state) {
+    if (!Tick(ops)) {
+      state.SkipWithError("a monitor read failed");
+      break;
+    }
+  }
+}
+
+void BM_Tick9600(benchmark::State& s) { SerialTick(s, 9600); }
+void BM_Quarter9600(benchmark::State& s) { QuarterPeriod(s, 1, 9600); }
+void BM_Tick57600(benchmark::State& s) { SerialTick(s, 57600); }
+void BM_Quarter57600(benchmark::State& s) { QuarterPeriod(s, 1, 57600); }
+
+void BM_TickCloud(benchmark::State& state) {
+  cloudbench::Cloud cloud(true);
+  if (!cloud.Ready(state)) return;
+  cloudbench::UseDemoDrive(kModel, kDemoPort);
+  comm::RegisterOps ops(*cloud.tunnel);
+  for (auto _ : state) {
+    if (!Tick(ops)) {
+      state.SkipWithError("a monitor read failed");
+      break;
+    }
+  }
+}
+// The demo port's link: RTU at 9600.
+void BM_QuarterCloud(benchmark::State& s) { QuarterPeriod(s, 1, 9600); }
+
+// The UI thread's round trips while the monitor polls a slowed cloud.
+void BM_RoundTripDuringSlowPoll(benchmark::State& state) {
+  cloudbench::Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(300)}));
+  if (!cloud.Ready(state)) return;
+  cloudbench::NewProject(0, kModel, true, kDemoPort);
+  cloudbench::UseDemoDrive(kModel, kDemoPort);
+  pages::SettingPage page(pages::servo::kServoIoPage, kModel, cloud.tunnel.get());
+  page.Open();
+  {
+    pages::servo::IoPanel panel(page);
+    panel.Pressed(pages::servo::io::kMonitorButton);
+    QElapsedTimer clock;
+    double worst = 0;
+    for (auto _ : state) cloudbench::EventRoundTrip(clock, worst);
+    state.counters["worst_ms"] = worst;
+    state.counters["polls"] = panel.ticks();
+    panel.Close();
+  }
+}
+void BM_RoundTripIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
+
+BENCHMARK(BM_Tick9600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_Quarter9600)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_Tick57600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_Quarter57600)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_TickCloud)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
+BENCHMARK(BM_QuarterCloud)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_RoundTripDuringSlowPoll)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(BM_RoundTripIdle)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cloudbench::RunBench<QCoreApplication>(
+      argc, argv, "bench_io_monitor", nullptr, 0,
+      {{"BM_Tick9600", "BM_Quarter9600", "IO monitor tick at 9600 baud vs a quarter of its 1200 ms period"},
+       {"BM_Tick57600", "BM_Quarter57600", "IO monitor tick at 57600 baud vs a quarter of its 1200 ms period"},
+       {"BM_TickCloud", "BM_QuarterCloud", "IO monitor tick through the cloud vs a quarter of its 1200 ms period"},
+       {"BM_RoundTripDuringSlowPoll", "BM_RoundTripIdle", "UI round trip while the monitor polls a slowed cloud"}});
+}
