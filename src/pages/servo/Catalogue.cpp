@@ -32,6 +32,7 @@ const PageDescriptor* const kServoPages[] = {
     &kServoGantryPage,
     &kServoCounterPage,
     &kServoFixedLengthPage,
+    &kServoTuningPage,
     nullptr,
 };
 

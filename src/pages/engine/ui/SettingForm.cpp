@@ -613,6 +613,8 @@ void SettingForm::RefreshExtension() {
   if (!extension_) return;
   for (const auto& [id, b] : extensionButtons_) b->setEnabled(extension_->ButtonEnabled(id));
   for (const auto& [id, label] : extensionTexts_) label->setText(extension_->StatusText(id));
+  // The extension may lock value controls or change values (a run ended).
+  if (!transferring_) binder_->Refresh();
   // A button's caption may follow the extension's state (Scan / Stop).
   for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
     const auto it = extensionButtons_.find(eb.id);
