@@ -192,8 +192,9 @@ constexpr Step kTunePress[] = {
     ReadVariable(0x0229, 0),
     RefuseIf(LeftTuneMode, Text2{"驱动器已退出电机整数整定模式！", "Driver has exited the motor parameter setting mode!"}),
 };
-bool StopMove(StepContext& c) { return c.ops.WriteMotionRegister(0, 0, 0x00, 0x63).ok(); }
-constexpr Step kTuneRelease[] = {Do(Op::Connected), Hook(StopMove)};
+// The release sends nothing itself: the runs send the stop behind the last
+// move command, on the worker that sends the moves.
+constexpr std::span<const Step> kTuneRelease{};
 constexpr LockText kTuneHoldTexts[] = {{Lock::Connected, Text2{"请连接驱动器！", "Please connect Servo drive!"}}};
 constexpr HoldSpec kTuneHolds[] = {
     {.button = kTuneForward, .press = kTunePress, .release = kTuneRelease, .caption = Text2{"正向辨识", "FWD Tuning"},
