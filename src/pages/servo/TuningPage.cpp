@@ -210,6 +210,7 @@ const PageDescriptor kServoTuningPage{
     .textKey = "SPS",
     .rows = 31,
     .dialogTemplate = 385,
+    .models = Only(0, 1, 2),
     .labels = kTuneLabels,
     .values = kTuneValues,
     .uploads = kTuneUploads,
