@@ -256,6 +256,25 @@ TEST(ServoBehaviour, InertiaMovesBringTheRatioToTheLoad) {
   EXPECT_EQ(Read(*d, 0x0229), 1) << "the inertia run stays in its mode";
 }
 
+// The motor tuning page's blocks answer on every servo model: its three
+// reads, the write-enable word, its six blocks and So-25.
+TEST(ServoBehaviour, MotorTuningBlocksAnswerOnEveryServoModel) {
+  for (int model : {0, 1, 2}) {
+    SCOPED_TRACE(model);
+    auto d = Make(model);
+    EXPECT_EQ(ReadMany(*d, 0x0259, 19).size(), 19u);
+    const std::vector<uint16_t> ident = ReadMany(*d, 0x0008, 9);
+    ASSERT_EQ(ident.size(), 9u);
+    EXPECT_EQ(ReadMany(*d, 0x0339, 1).size(), 1u);
+    EXPECT_EQ(Write(*d, 0x0350, 1), 0);
+    const std::vector<uint16_t> motor = ReadMany(*d, 0x0259, 8);
+    EXPECT_EQ(WriteBlock(*d, 0x0259, motor), 0);
+    EXPECT_EQ(WriteBlock(*d, 0x0008, {1, ident[1]}), 0);
+    EXPECT_EQ(WriteBlock(*d, 0x000E, {ident[6], ident[7], ident[8]}), 0);
+    EXPECT_EQ(Write(*d, 0x0339, 1), 0);
+  }
+}
+
 // An inertia run's move lasts while its command keeps coming: it stands
 // once none came for longer than the hold time; a jog outside an inertia
 // run keeps moving until it is stopped.
