@@ -58,7 +58,9 @@ class TuningRunsTest : public pagetest::PageTest {
     ASSERT_TRUE(due);
     clock_.Advance(by);
     // A tick came due: it ran once the worker waits again.
-    if (clock_.Now() >= *due) ASSERT_TRUE(clock_.AwaitSleep(n + 1));
+    if (clock_.Now() >= *due) {
+      ASSERT_TRUE(clock_.AwaitSleep(n + 1));
+    }
     Settle();
   }
   // What the worker did is shown, and what that queued (the reset of the
