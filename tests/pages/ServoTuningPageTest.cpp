@@ -120,8 +120,9 @@ TEST_F(ServoTuningPageTest, UploadDecodesWordsOrPairsByModel) {
   }
 }
 
-// A failed third read keeps what the first two stored and says so.
-TEST_F(ServoTuningPageTest, FailedThirdReadKeepsEarlierValues) {
+// A failed third read says so and commits nothing of the reads before it:
+// the project keeps its values and the edits their texts.
+TEST_F(ServoTuningPageTest, FailedThirdReadCommitsNothing) {
   drive_.SetRegister(0x0259, 99);
   auto page = OpenTuning();
   Clear();
@@ -130,6 +131,8 @@ TEST_F(ServoTuningPageTest, FailedThirdReadKeepsEarlierValues) {
   EXPECT_TRUE(Texts().contains(U("通讯错误，请检查！")));
   EXPECT_FALSE(Texts().contains(U("参数上载成功！")));
   EXPECT_EQ(page->Text(1853), "-");
+  EXPECT_EQ(project::GetInteger(FieldId::S86), 0u);
+  EXPECT_EQ(g_ProjectModified.load(), 0);
 }
 
 // Download: the write-enable word first, then 17 single writes on model 2

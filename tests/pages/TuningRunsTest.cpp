@@ -352,6 +352,23 @@ TEST_F(TuningRunsTest, MoveCommandsOnlyWhileHeld) {
   EXPECT_EQ(Describe(Requests()), Describe({Read(kTestMode), Write(0x0063, 0)}));
 }
 
+// A stop the drive never got is reported, and no move command follows it.
+TEST_F(TuningRunsTest, FailedStopIsReported) {
+  drive_.SetRegister(kTestMode, 0);
+  StartRun(0, 1);
+  ASSERT_EQ(runs_->state(), TuningRuns::State::InertiaRun);
+  drive_.SetRegister(kTestMode, 1);
+  ASSERT_TRUE(Press(servo::kTuneForward));
+  Advance(1300ms);
+  Clear();
+  link_.FailNextAt(1, comm::LinkStatus::NoReply);
+  Release(hold::LetGo::GrabLost);
+  EXPECT_FALSE(Texts().isEmpty());
+  EXPECT_FALSE(runs_->moving());
+  Advance(1300ms);
+  EXPECT_TRUE(Requests().empty());
+}
+
 // A press that finds the drive out of its tuning mode ends the run without
 // a servo-off command; presses while no inertia run is armed do nothing.
 TEST_F(TuningRunsTest, PressAfterTheDriveLeftItsModeEndsTheRun) {
