@@ -385,14 +385,15 @@ void TuningRuns::Close() {
   mode_ = kNone;
   ratioOn_ = false;
   if (pressed_) StopMove();
-  // A start that got the servo but whose result was not taken yet.
-  const bool startHeld = lastStart_ && lastStart_->granted && !lastStart_->taken;
-  if (state_ != State::Idle || startHeld || starting_) {
-    const std::shared_ptr<Start> start = lastStart_;
-    const bool held = state_ != State::Idle;
+  // The run's servo goes off with the page, and so does that of a start
+  // still on its way (its result is read on the worker, behind it); a
+  // failure is reported by the write.
+  const std::shared_ptr<Start> start = lastStart_;
+  const bool held = state_ != State::Idle;
+  if (held || start) {
     worker_.Post([this, start, held] {
-      // The servo goes off with the page; a failure is reported by the write.
-      if (held || (start && start->granted)) Ops().WriteServoOffCommand();
+      const bool startHeld = start && start->granted && !start->taken;
+      if (held || startHeld) Ops().WriteServoOffCommand();
       if (start) start->claim.Release();
       return platform::PeriodicResult{};
     });

@@ -43,6 +43,8 @@ class TuningFormTest : public pagetest::PageTest {
     auto form = std::make_unique<SettingForm>(*pages::FindPage("CSPSFormView"), model, nullptr, &link_);
     form->resize(1200, 800);
     form->show();
+    // The page reads the drive's ratio as it opens, disabled meanwhile.
+    EXPECT_TRUE(ServeUntil([&] { return !form->transferring(); }));
     QApplication::processEvents();
     return form;
   }
