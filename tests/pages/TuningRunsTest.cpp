@@ -352,6 +352,40 @@ TEST_F(TuningRunsTest, MoveCommandsOnlyWhileHeld) {
   EXPECT_EQ(Describe(Requests()), Describe({Read(kTestMode), Write(0x0063, 0)}));
 }
 
+// The ratio shown follows the upload and the reads at opening; the status
+// texts follow the language (none for another language).
+TEST_F(TuningRunsTest, RatioFollowsTransfersAndStatusTheLanguage) {
+  drive_.SetRegister(0x000D, 77);
+  ASSERT_EQ(page_->Upload(Facts()), pages::Outcome::Done);
+  EXPECT_EQ(runs_->StatusText(servo::kTuneRatioText), "77%");
+  drive_.SetRegister(0x000D, 81);
+  ASSERT_EQ(page_->Prepare(Facts()), pages::Outcome::Done);
+  EXPECT_EQ(runs_->StatusText(servo::kTuneRatioText), "81%");
+
+  struct Case {
+    uint8_t language;
+    const char* idle;
+    const char* running;
+  };
+  const Case cases[] = {{1, "Not start identification!", "In identification ..."}, {2, "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    g_LanguageType = c.language;
+    testsupport::ManualClock clock;
+    TuningRuns runs(*page_, clock);
+    EXPECT_EQ(runs.StatusText(servo::kTuneStatus), c.idle);
+    drive_.SetRegister(kTestMode, 0);
+    page_->Select(servo::kTuneAngleMode, 1);
+    page_->Select(servo::kTuneInertiaType, 0);
+    runs.ServoOn(Facts());
+    ASSERT_TRUE(runs.Flush());
+    ASSERT_EQ(runs.state(), TuningRuns::State::AngleRun);
+    EXPECT_EQ(runs.StatusText(servo::kTuneStatus), c.running);
+    runs.Close();
+    EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
+  }
+}
+
 // A stop the drive never got is reported, and no move command follows it.
 TEST_F(TuningRunsTest, FailedStopIsReported) {
   drive_.SetRegister(kTestMode, 0);
