@@ -13,7 +13,7 @@
 // stop is therefore sent after a move command still in flight, never
 // before it, and the window never waits for the drive.
 //
-// Where the runs differ from the old behaviour, on purpose:
+// Choices made so that the drive is never left moving or switched on:
 //  - a failed test-mode read ends the start with the communication message;
 //  - a failed servo-on command gives the servo claim back and leaves the
 //    lists enabled;
