@@ -256,6 +256,57 @@ TEST(ServoBehaviour, InertiaMovesBringTheRatioToTheLoad) {
   EXPECT_EQ(Read(*d, 0x0229), 1) << "the inertia run stays in its mode";
 }
 
+// The motor tuning page's blocks answer on every servo model: its three
+// reads, the write-enable word, its six blocks and So-25.
+TEST(ServoBehaviour, MotorTuningBlocksAnswerOnEveryServoModel) {
+  for (int model : {0, 1, 2}) {
+    SCOPED_TRACE(model);
+    auto d = Make(model);
+    EXPECT_EQ(ReadMany(*d, 0x0259, 19).size(), 19u);
+    const std::vector<uint16_t> ident = ReadMany(*d, 0x0008, 9);
+    ASSERT_EQ(ident.size(), 9u);
+    EXPECT_EQ(ReadMany(*d, 0x0339, 1).size(), 1u);
+    EXPECT_EQ(Write(*d, 0x0350, 1), 0);
+    const std::vector<uint16_t> motor = ReadMany(*d, 0x0259, 8);
+    EXPECT_EQ(WriteBlock(*d, 0x0259, motor), 0);
+    EXPECT_EQ(WriteBlock(*d, 0x0008, {1, ident[1]}), 0);
+    EXPECT_EQ(WriteBlock(*d, 0x000E, {ident[6], ident[7], ident[8]}), 0);
+    EXPECT_EQ(Write(*d, 0x0339, 1), 0);
+  }
+}
+
+// An inertia run's move lasts while its command keeps coming: it stands
+// once none came for longer than the hold time; a jog outside an inertia
+// run keeps moving until it is stopped.
+TEST(ServoBehaviour, TuningMoveLapsesWhenItsCommandStopsComing) {
+  struct Case {
+    const char* name;
+    uint16_t inertiaType;
+    bool lapses;
+  };
+  const Case cases[] = {{"inertia run", 1, true}, {"jog", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double now = 0;
+    auto d = Make(0);
+    d->SetWaveClock([&now] { return now; });
+    auto rotating = [&] { return (Read(*d, 0x03B0) & 0x0004) != 0; };
+    ASSERT_EQ(Write(*d, 0x0008, c.inertiaType), 0);
+    ASSERT_EQ(Write(*d, 0x0063, 9), 0);
+    ASSERT_EQ(Write(*d, 0x0063, 6), 0);
+    now = 2900;
+    EXPECT_TRUE(rotating());
+    ASSERT_EQ(Write(*d, 0x0063, 6), 0);  // the command came again: held anew
+    now = 5900;
+    EXPECT_TRUE(rotating());
+    now = 5901;
+    EXPECT_EQ(rotating(), !c.lapses);
+    // A new command moves it again.
+    ASSERT_EQ(Write(*d, 0x0063, 7), 0);
+    EXPECT_TRUE(rotating());
+  }
+}
+
 // --- oscilloscope ---
 
 TEST(Scope, ServoStreamGivesAFreshSampleEveryPoll) {

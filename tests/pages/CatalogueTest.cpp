@@ -116,6 +116,8 @@ const WrittenHidden kWrittenHidden[] = {
     {"CSMSCLLIFormView", {1432}},
     // The gain page's Po107 and Po108 on model 2.
     {"CSGAFormView", {2134, 2135}},
+    // The tuning page's Po015 on model 2.
+    {"CSPSFormView", {2210}},
     // The other nibble of FE00, written as the drive gave it.
     {"CISMMPFormView2", {0}},
     {"CISMSFormView", {0}},
@@ -179,6 +181,12 @@ const Ignored kIgnoredReads[] = {
     {"CSPIFormView", 0x080B, 0x080E, pages::kAnyModel},     // F811-F814
     {"CSPIFormView", 0x0908, 0x0909, pages::kAnyModel},     // F908, F909
     {"CSIOSetFormView", 0x019F, 0x01A4, pages::kAnyModel},  // between the DI and DO terminal registers
+    {"CSPSFormView", 0x000A, 0x000C, pages::kAnyModel},     // Po010-Po012, before the inertia ratio
+    {"CSPSFormView", 0x0261, 0x0262, pages::kAnyModel},     // Ho009, Ho010
+    {"CSPSFormView", 0x0266, 0x0267, pages::kAnyModel},     // Ho014, Ho015
+    {"CSPSFormView", 0x0265, 0x0265, pages::Only(2)},       // the high words of Ho012,
+    {"CSPSFormView", 0x0269, 0x0269, pages::Only(2)},       // Ho016
+    {"CSPSFormView", 0x026B, 0x026B, pages::Only(2)},       // and Ho018: words on model 2
 };
 
 // Values with no field and no register: a text kept alone (the scan

@@ -22,6 +22,8 @@ class RegisterSpace;
 class DriveScope final : private CaptureSignals {
  public:
   DriveScope(RegisterSpace& regs, WaveClock& clock) : regs_(regs), clock_(clock) {}
+  // The drive's clock the scope follows.
+  const WaveClock& clock() const { return clock_; }
 
   // Servos and inverters 100 and 106 capture; the others only stream.
   bool HasCapture() const;

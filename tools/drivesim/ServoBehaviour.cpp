@@ -13,6 +13,7 @@
 #include "drivesim/RegisterSpace.h"
 #include "drivesim/Scope.h"
 #include "drivesim/ServoInputs.h"
+#include "drivesim/TuningMove.h"
 
 #include <algorithm>
 #include <iterator>
@@ -32,7 +33,8 @@ class ServoBehaviour final : public Behaviour {
         memory_(regs.family().codes.readOnly, regs.family().codes.outOfRange),
         homing_(regs),
         angle_(regs),
-        inertia_(regs) {
+        inertia_(regs),
+        tuningMove_(scope.clock()) {
     regs_.Put32(kSrvBusVoltage, 310);
     UpdateState();
   }
@@ -95,6 +97,7 @@ class ServoBehaviour final : public Behaviour {
   // A status read polls the processes it reports; a read of the live
   // status block moves the live values.
   void OnRead(uint8_t, uint16_t first, uint16_t count) override {
+    LapseTuningMove();
     auto covers = [&](uint16_t r) { return r >= first && r < first + static_cast<uint32_t>(count); };
     if (live_ && covers(kSrvCurrent)) LiveStep();
     if (live_ && (covers(kCounter1) || covers(kCounter1 + 3) || covers(kCounter2) || covers(kCounter2 + 3))) {
@@ -116,6 +119,7 @@ class ServoBehaviour final : public Behaviour {
   }
 
   void Step() override {
+    LapseTuningMove();
     homing_.Poll();
     PollAngle();
     if (live_) LiveStep();
@@ -128,7 +132,17 @@ class ServoBehaviour final : public Behaviour {
   bool Fault() const { return (regs_[kSrvStatus] & kStatusFault) != 0; }
   bool Enabled() const { return (regs_[kSrvEnable] & 0xFF) == 1 || servoOn_; }
 
-  void StopMotion() { motion_ = 0; }
+  void StopMotion() {
+    motion_ = 0;
+    tuningMove_.Stop();
+  }
+  // An inertia run's move stands once its command stopped coming.
+  void LapseTuningMove() {
+    if (tuningMove_.Lapsed()) {
+      motion_ = 0;
+      UpdateState();
+    }
+  }
 
   void Disable() {
     regs_[kSrvEnable] = static_cast<uint16_t>(regs_[kSrvEnable] & 0xFF00);
@@ -164,6 +178,7 @@ class ServoBehaviour final : public Behaviour {
       case 7:
         if ((regs_[kSrvTestMode] & 0xFF) == 1 && !Fault()) {
           motion_ = v == 6 ? 1 : -1;
+          if (inertia_.running()) tuningMove_.Commanded();
           inertia_.OnJog();
         }
         break;
@@ -243,6 +258,7 @@ class ServoBehaviour final : public Behaviour {
   Homing homing_;
   AngleIdentification angle_;
   InertiaIdentification inertia_;
+  TuningMove tuningMove_;
   bool servoOn_ = false;  // on through the command register (jog / tuning mode)
   int motion_ = 0;        // -1 reverse, 0 still, 1 forward
   uint32_t liveStep_ = 0;

@@ -42,6 +42,7 @@ DriveConstants ReadDriveConstants(const QString& iniPath) {
   const QString section = QStringLiteral("Drive");
   ParseWord(ini.GetString(section, QStringLiteral("FactoryUnlockWord")), c.factoryUnlockWord);
   ParseWord(ini.GetString(section, QStringLiteral("FactoryMarkerWord")), c.factoryMarkerWord);
+  ParseWord(ini.GetString(section, QStringLiteral("ParamWriteEnableWord")), c.paramWriteEnableWord);
   return c;
 }
 

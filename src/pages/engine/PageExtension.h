@@ -58,6 +58,9 @@ class PageExtension {
   // The page goes: the extension's close work (a running poll stopped, a
   // state put back). Called once, before the page model goes.
   virtual void Close() {}
+  // Whether the page's value control `id` takes input now (a list locked
+  // while a run holds the drive); the page's own rules still apply.
+  virtual bool ValueEnabled(int id) const { return true; }
 
   // The host's hooks: re-read the extension's texts and states; start the
   // plan of a button of the page (false: not started). Unset until hosted.

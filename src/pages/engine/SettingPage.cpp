@@ -347,6 +347,7 @@ bool SettingPage::Visible(int id) const {
 
 bool SettingPage::Enabled(int id) const {
   if (!Has(id) || busy_.load()) return false;
+  if (extension_ != nullptr && !extension_->ValueEnabled(id)) return false;
   const int i = IndexOf(id);
   if (i < 0) return true;
   const ValueSpec& v = spec_.values[static_cast<std::size_t>(i)];

@@ -33,6 +33,7 @@ const PageDescriptor* const kServoPages[] = {
     &kServoCounterPage,
     &kServoFixedLengthPage,
     &kServoIoPage,
+    &kServoTuningPage,
     nullptr,
 };
 

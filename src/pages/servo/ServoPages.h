@@ -40,6 +40,7 @@ extern const PageDescriptor kServoGantryPage;   // CLMSyncFormView
 extern const PageDescriptor kServoCounterPage;  // CSHSCFormView
 extern const PageDescriptor kServoFixedLengthPage;  // CSILFormView
 extern const PageDescriptor kServoIoPage;  // CSIOSetFormView
+extern const PageDescriptor kServoTuningPage;       // CSPSFormView
 
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();

@@ -510,11 +510,14 @@ TEST(DriveConstants, DefaultsAndIniOverrides) {
   auto k = comm::ReadDriveConstants(ini);
   EXPECT_EQ(k.factoryUnlockWord, comm::kDefaultFactoryUnlockWord);
   EXPECT_EQ(k.factoryMarkerWord, comm::kDefaultFactoryMarkerWord);
-  ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("config.ini"),
-                                          "[Drive]\nFactoryUnlockWord=0x5AA5\nFactoryMarkerWord=4660\n"));
+  EXPECT_EQ(k.paramWriteEnableWord, comm::kDefaultParamWriteEnableWord);
+  ASSERT_TRUE(testsupport::WriteFileBytes(
+      dir.file("config.ini"), "[Drive]\nFactoryUnlockWord=0x5AA5\nFactoryMarkerWord=4660\nParamWriteEnableWord=0x00A7\n"));
   k = comm::ReadDriveConstants(ini);
   EXPECT_EQ(k.factoryUnlockWord, 0x5AA5);
   EXPECT_EQ(k.factoryMarkerWord, 4660);
+  // The write-enable word is its own key: it does not follow the unlock word.
+  EXPECT_EQ(k.paramWriteEnableWord, 0x00A7);
   // Values that are no word keep the defaults.
   for (const char* bad : {"65536", "-1", "0x", "0x1G", "12a", " "}) {
     ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("config.ini"),

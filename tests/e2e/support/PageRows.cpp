@@ -148,7 +148,7 @@ void PageDriver::Open(const Row& row) {
 }
 
 QString PageDriver::ControlOf(const std::string& name) const {
-  static const QRegularExpression code(QStringLiteral("^([A-Z][0-9A-F]{3}|So-[0-9]{2}|P[oL][0-9]{3})$"));
+  static const QRegularExpression code(QStringLiteral("^([A-Z][0-9A-F]{3}|So-[0-9]{2}|P[oL][0-9]{3}|Ho[0-9]{3})$"));
   const pages::PageDescriptor* spec = shown_.form.empty() ? nullptr : find_(shown_.form);
   if (spec == nullptr || !code.match(Q(name)).hasMatch()) return Q(name);
   for (const pages::ValueSpec& v : spec->values) {

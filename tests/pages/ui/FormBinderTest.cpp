@@ -8,7 +8,9 @@
 #include "pages/engine/ui/FormBinder.h"
 #include "platform/MessageService.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -89,6 +91,44 @@ TEST(FormBinder, CaptionsTextsAndCommitOnFocusLoss) {
   QApplication::sendEvent(edit, &popup);
   EXPECT_EQ(gain, 77);
   langtext::AppLanguageList().Clear();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr pages::ListEntry kRefreshEntries[] = {pages::Fixed(pages::Same("one"), 0), pages::Fixed(pages::Same("two"), 1)};
+constexpr pages::ValueSpec kRefreshValues[] = {
+    pages::List(1358, "Po008", {}, pages::ListSpec{kRefreshEntries, 0, 0, true}).Accessed(0),
+};
+
+// A refresh that changes nothing leaves a drop-down's entries alone (an
+// open drop-down stays open); one that changes its selection shows it.
+TEST(FormBinder, RefreshRefillsADropDownOnlyWhenItChanged) {
+  QWidget form;
+  auto* box = new QComboBox(&form);
+  box->setObjectName(QStringLiteral("1358"));
+  double chosen = 0;
+  const std::array<pages::Access, 1> access{{{[&] { return chosen; }, [&](double v) { chosen = v; }}}};
+  pages::PageDescriptor spec;
+  spec.formClass = "CRefreshFormView";
+  spec.values = kRefreshValues;
+  spec.access = access;
+  pages::SettingPage page(spec, 0);
+  page.Open();
+  auto* binder = new pagesui::FormBinder(&form, page);
+  binder->BindFound();
+  binder->Refresh();
+  int refills = 0;
+  QObject::connect(box->model(), &QAbstractItemModel::rowsRemoved, [&] { ++refills; });
+  binder->Refresh();
+  binder->Refresh();
+  EXPECT_EQ(refills, 0);
+  EXPECT_EQ(box->currentIndex(), 0);
+  page.Select(1358, 1);
+  binder->Refresh();
+  EXPECT_EQ(box->currentIndex(), 1);
+  EXPECT_EQ(box->count(), 2);
 }
 
 }  // namespace

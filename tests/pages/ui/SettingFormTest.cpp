@@ -762,8 +762,8 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
   // The loop pages: 16 forms on model 0 (the command source twice, one view
   // a word), 15 on model 1, 11 on model 2; the protection, gain, gantry,
   // counter and fixed-length pages: 10 on model 0, 7 on model 1, 4 on model 2;
-  // the IO terminal page on each.
-  EXPECT_EQ(checked, 2 * ((17 + 10 + 1) + (15 + 7 + 1) + (11 + 4 + 1)));
+  // the IO terminal page and the motor tuning page on each.
+  EXPECT_EQ(checked, 2 * ((17 + 10 + 2) + (15 + 7 + 2) + (11 + 4 + 2)));
 }
 
 // The command-source selector switches the four digit lists to the other

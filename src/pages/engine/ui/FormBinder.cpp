@@ -87,7 +87,13 @@ void FormBinder::Refresh() {
       const QString t = page_.Text(id);
       if (e->text() != t) e->setText(t);
     } else if (auto* box = qobject_cast<QComboBox*>(w)) {
-      kit::FillCombo(box, page_.Items(id), page_.Selection(id));
+      // Filled again only when it shows something else: an open drop-down
+      // stays open through a refresh that changes nothing.
+      const QStringList items = page_.Items(id);
+      const int selection = page_.Selection(id);
+      bool same = box->count() == items.size() && box->currentIndex() == selection;
+      for (int k = 0; same && k < items.size(); ++k) same = box->itemText(k) == items[k];
+      if (!same) kit::FillCombo(box, items, selection);
     } else if (auto* radios = qobject_cast<RadioRow*>(w)) {
       radios->Show(page_.Items(id), page_.Selection(id));
     } else if (auto* l = qobject_cast<QLabel*>(w)) {

@@ -629,6 +629,8 @@ void SettingForm::RefreshExtension() {
       label->setPalette(pal);
     }
   }
+  // The extension may lock value controls or change values (a run ended).
+  if (!transferring_) binder_->Refresh();
   // A button's caption may follow the extension's state (Scan / Stop).
   for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
     const auto it = extensionButtons_.find(eb.id);
