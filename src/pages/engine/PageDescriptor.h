@@ -159,6 +159,10 @@ struct Reg {
   // Register decimals by a rule (a drive version read by the plan, the
   // model); replaces `decimals` where set.
   int (*decimalsRule)(const PageEnv&) = nullptr;
+  // A constant the register holds above the value, in the register's width
+  // (8-bit arithmetic for a byte): written value + offset, read raw - offset
+  // (a byte read below the offset wraps: 1 - 2 reads 255).
+  uint8_t offset = 0;
 };
 
 // One bound of a range: a number, the current value of another value of the
@@ -401,6 +405,8 @@ struct ValueSpec {
     v.digit = DigitSpec{static_cast<int8_t>(k), inWord, decimalFor};
     return v;
   }
+  // The register holds the value plus `k` (Reg::offset).
+  constexpr ValueSpec OffsetBy(int k) const { ValueSpec v = *this; v.reg.offset = static_cast<uint8_t>(k); return v; }
   constexpr ValueSpec Hints(std::span<const HintSpec> h) const { ValueSpec v = *this; v.hints = h; return v; }
   constexpr ValueSpec DownloadMessage(Text2 t) const { ValueSpec v = *this; v.downloadMessage = t; return v; }
   constexpr ValueSpec ShownAs(ListView view) const { ValueSpec v = *this; v.list.view = view; return v; }
@@ -536,6 +542,7 @@ enum class Io : uint8_t {
   // While the project's broadcast mode is on, a write to station 0 over the
   // serial link (SerialBroadcastWrite, no answer); else WriteRegister.
   Broadcast,
+  ServoQuiet,  // WriteServoRegisterQuiet
 };
 // What follows a failed write.
 enum class Fail : uint8_t {
@@ -589,7 +596,7 @@ struct Step {
   uint16_t word = 0;      // WriteWord: the word written
   VariableIs onlyWhile{};
   std::span<const LockText> lockTexts{};  // Locks: texts of this step's own, before the plan's and page's
-  int valueId = 0;        // CheckRanges: this value alone (written or not); 0: the written values
+  int valueId = 0;        // CheckRanges, EmptyCheck: this value alone (written or not); 0: the written values
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
   constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
@@ -635,6 +642,13 @@ constexpr Step RefuseIf(bool (*refuses)(const PageEnv&), Text2 message) {
 constexpr Step CheckRangeOf(int id) {
   Step s;
   s.op = Op::CheckRanges;
+  s.valueId = id;
+  return s;
+}
+// Op::EmptyCheck of the value of control `id` alone (shown, written or not).
+constexpr Step EmptyCheckOf(int id) {
+  Step s;
+  s.op = Op::EmptyCheck;
   s.valueId = id;
   return s;
 }

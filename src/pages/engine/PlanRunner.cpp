@@ -146,6 +146,8 @@ class Runner {
       code = ops_.WriteRegisterQuiet(hi, lo, vh, vl).code;
     } else if (step.io == Io::Servo) {
       code = ops_.WriteServoRegister(hi, lo, vh, vl).code;
+    } else if (step.io == Io::ServoQuiet) {
+      code = ops_.WriteServoRegisterQuiet(hi, lo, vh, vl).code;
     } else {
       code = ops_.WriteRegister(hi, lo, vh, vl).code;
     }
@@ -172,6 +174,7 @@ class Runner {
         comm::OpResult r;
         if (step.io == Io::Quiet) r = ops_.WriteRegisterQuiet(hi, lo, vh, vl);
         else if (step.io == Io::Servo) r = ops_.WriteServoRegister(hi, lo, vh, vl);
+        else if (step.io == Io::ServoQuiet) r = ops_.WriteServoRegisterQuiet(hi, lo, vh, vl);
         else r = ops_.WriteRegister(hi, lo, vh, vl);
         code = r.code;
       }

@@ -39,6 +39,8 @@ extern const PageDescriptor kServoGainPage;  // CSGAFormView
 extern const PageDescriptor kServoGantryPage;   // CLMSyncFormView
 extern const PageDescriptor kServoCounterPage;  // CSHSCFormView
 extern const PageDescriptor kServoFixedLengthPage;  // CSILFormView
+extern const PageDescriptor kMultiStepSpeedPage;     // CSMSFormView
+extern const PageDescriptor kMultiStepPositionPage;  // CSMPFormView
 
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();
