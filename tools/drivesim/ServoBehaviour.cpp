@@ -6,6 +6,7 @@
 
 #include "comm/core/ModbusFrame.h"
 #include "drivesim/Defaults.h"
+#include "drivesim/MultiStepRun.h"
 #include "drivesim/Processes.h"
 #include "drivesim/ProgramMemory.h"
 #include "drivesim/RegisterNames.h"
@@ -30,7 +31,8 @@ class ServoBehaviour final : public Behaviour {
         memory_(regs.family().codes.readOnly, regs.family().codes.outOfRange),
         homing_(regs),
         angle_(regs),
-        inertia_(regs) {
+        inertia_(regs),
+        multiStep_(regs) {
     regs_.Put32(kSrvBusVoltage, 310);
     UpdateState();
   }
@@ -73,6 +75,9 @@ class ServoBehaviour final : public Behaviour {
         if (value & kForceEsp) Disable();
         if (value & kForceStop) StopMotion();
         break;
+      case MultiStepPositionRun::kStart:
+        if (value == 1 && (regs_[kSrvEnable] & 0xFF) == 1 && !Fault()) multiStep_.Start();
+        break;
       case kSrvOrigin:
         if (value == 1)
           for (uint16_t a = kSrvRelPosition; a < kSrvRelPosition + 4; ++a) regs_[a] = 0;
@@ -92,6 +97,7 @@ class ServoBehaviour final : public Behaviour {
       CounterStep();
     }
     if (covers(Homing::kReport)) homing_.Poll();
+    if (covers(kSrvEnable)) PollMultiStep();
     if (covers(AngleIdentification::kReport)) PollAngle();
   }
 
@@ -108,6 +114,7 @@ class ServoBehaviour final : public Behaviour {
 
   void Step() override {
     homing_.Poll();
+    PollMultiStep();
     PollAngle();
     if (live_) LiveStep();
   }
@@ -118,7 +125,14 @@ class ServoBehaviour final : public Behaviour {
   bool Fault() const { return (regs_[kSrvStatus] & kStatusFault) != 0; }
   bool Enabled() const { return (regs_[kSrvEnable] & 0xFF) == 1 || servoOn_; }
 
-  void StopMotion() { motion_ = 0; }
+  void StopMotion() {
+    motion_ = 0;
+    multiStep_.Cancel();
+  }
+
+  void PollMultiStep() {
+    if (multiStep_.Poll()) Disable();
+  }
 
   void Disable() {
     regs_[kSrvEnable] = static_cast<uint16_t>(regs_[kSrvEnable] & 0xFF00);
@@ -228,6 +242,7 @@ class ServoBehaviour final : public Behaviour {
   Homing homing_;
   AngleIdentification angle_;
   InertiaIdentification inertia_;
+  MultiStepPositionRun multiStep_;
   bool servoOn_ = false;  // on through the command register (jog / tuning mode)
   int motion_ = 0;        // -1 reverse, 0 still, 1 forward
   uint32_t liveStep_ = 0;
