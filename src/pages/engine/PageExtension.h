@@ -36,6 +36,9 @@ class PageExtension {
   virtual std::vector<int> StatusIds() const { return {}; }
   virtual QString StatusText(int id) const { return {}; }
   virtual bool ButtonEnabled(int id) const { return true; }
+  // Whether the button is shown (two buttons may share one place, one of
+  // them shown at a time: Start / Stop).
+  virtual bool ButtonShown(int id) const { return true; }
   virtual void Pressed(int id) {}
 
   // Whether the plan of `button` may start now; false refuses it (the

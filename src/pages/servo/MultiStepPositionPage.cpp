@@ -3,7 +3,8 @@
 // after it), the run conditions (control mode and forward direction in
 // Po001, the function and the segment count in Po348, the Po341 option, the
 // speed unit Po338) and the cycle count Po349. The run control of the page
-// (Servo ON/OFF, Start/Stop) is its extension (MultiStepRun.h).
+// (Servo ON/OFF, Start/Stop) is its extension (MultiStepRun.h), which
+// refuses the Download while the page holds the servo.
 //
 // The segment count is stored as the list row and written as row + 2 in
 // Po348's high byte; an uploaded byte below 2 wraps in 8 bits (1 reads 255
@@ -11,6 +12,7 @@
 // empty one too, so an emptied speed or position is refused with its range
 // rather than written as 0. The download brackets its writes with Po505
 // when the drive reads it 1, and writes Po119 := 0x0100 every time.
+#include "pages/servo/MultiStepRun.h"
 #include "pages/servo/ServoPages.h"
 #include "pages/servo/ServoSteps.h"
 
@@ -160,13 +162,13 @@ constexpr auto kValues = WithCaptions(kRaw, kCaptions);
 
 constexpr LabelSpec kLabels[] = {
     Title(1114, 0),
-    Label(1115, 1), Label(1116, 2), Label(1117, 3), Label(1118, 4), Label(1119, 5), Label(1120, 6), Label(1121, 7), Label(1122, 8), Label(1123, 9), Label(1124, 10), Label(1125, 11), Label(1126, 12), Label(1127, 13), Label(1129, 14), Label(1130, 15), Label(1131, 16), Label(1132, 17), Label(1563, 20), Label(1564, 21), Label(1565, 22), Label(1566, 23), Label(1567, 24),
+    Label(1115, 1), Label(1116, 2), Label(1117, 3), Label(1118, 4), Label(1119, 5), Label(1120, 6), Label(1121, 7), Label(1122, 8), Label(1123, 9), Label(1124, 10), Label(1125, 11), Label(1126, 12), Label(1127, 13), Label(1129, 14), Label(1130, 15), Label(1131, 16), Label(1132, 17), Label(1561, 18), Label(1562, 19), Label(1563, 20), Label(1564, 21), Label(1565, 22), Label(1566, 23), Label(1567, 24),
 };
 // The run conditions, the segment table (a column heading over each
 // column, a row label before each segment), then the Servo ON/OFF and the
 // run frames side by side; the picture on the right.
 constexpr GroupSpec kGroups[] = {
-    Group(1, 0, 0, 1115).Span(1, 2), Group(2, 1, 0).Span(1, 2),
+    Group(1, 0, 0, 1115).Span(1, 2), Group(2, 1, 0).Span(1, 2), Group(3, 2, 0, 1561), Group(4, 2, 1, 1562),
 };
 constexpr CellSpec kCells[] = {
     FieldAt(2471, 1, 0), FieldAt(2472, 1, 1), FieldAt(2118, 1, 2), FieldAt(2076, 1, 3),
@@ -181,6 +183,9 @@ constexpr CellSpec kCells[] = {
     LabelAt(1130, 2, 6, 0), ValueAt(2083, 2, 6, 1), ValueAt(2091, 2, 6, 2), ValueAt(2099, 2, 6, 3), ValueAt(2107, 2, 6, 4), ValueAt(2115, 2, 6, 5),
     LabelAt(1131, 2, 7, 0), ValueAt(2084, 2, 7, 1), ValueAt(2092, 2, 7, 2), ValueAt(2100, 2, 7, 3), ValueAt(2108, 2, 7, 4), ValueAt(2116, 2, 7, 5),
     LabelAt(1132, 2, 8, 0), ValueAt(2085, 2, 8, 1), ValueAt(2093, 2, 8, 2), ValueAt(2101, 2, 8, 3), ValueAt(2109, 2, 8, 4), ValueAt(2117, 2, 8, 5),
+    ControlAt(kMultiStepServoOn, 3, 0, 0), ControlAt(kMultiStepServoOff, 3, 0, 1),
+    // Start and Stop share one place: one of them is shown.
+    ControlAt(kMultiStepStart, 4, 0, 0), ControlAt(kMultiStepStop, 4, 0, 0),
     PictureAt(2208, 0, 0, 2).Span(3, 1),
 };
 constexpr PictureSpec kPictures[] = {{2208, "Servo", "SMP"}};
@@ -207,8 +212,8 @@ constexpr Step kDownload[] = {
     WriteWord(Io::ServoQuiet, 505, 1, Fail::CommError).WhileVariable(0, 1),
     Do(Op::Done),
 };
-constexpr Plan kUploads[] = {{2130, kUpload}};
-constexpr Plan kDownloads[] = {{1948, kDownload}};
+constexpr Plan kUploads[] = {{kMultiStepUpload, kUpload}};
+constexpr Plan kDownloads[] = {{kMultiStepDownload, kDownload}};
 
 }  // namespace
 
@@ -226,6 +231,7 @@ const PageDescriptor kMultiStepPositionPage{
     .pictures = kPictures,
     .groups = kGroups,
     .cells = kCells,
+    .extension = MakeMultiStepRun,
 };
 
 }  // namespace pages::servo

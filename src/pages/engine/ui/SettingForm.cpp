@@ -105,6 +105,8 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   if (spec.chart != nullptr) chart_ = std::make_unique<pages::PageChart>(page_);
   Build();
   Refresh();
+  // The extension's buttons start as its state says (enabled, shown).
+  RefreshExtension();
   // The chart's set-up and first drawing, from the stored values.
   if (chart_) chart_->Open();
   // Reads the page needs each time it opens run like a transfer, off the UI
@@ -611,7 +613,10 @@ void SettingForm::BuildChart() {
 
 void SettingForm::RefreshExtension() {
   if (!extension_) return;
-  for (const auto& [id, b] : extensionButtons_) b->setEnabled(extension_->ButtonEnabled(id));
+  for (const auto& [id, b] : extensionButtons_) {
+    b->setEnabled(extension_->ButtonEnabled(id));
+    if (const bool shown = extension_->ButtonShown(id); b->isVisibleTo(this) != shown) b->setVisible(shown);
+  }
   for (const auto& [id, label] : extensionTexts_) label->setText(extension_->StatusText(id));
   // A button's caption may follow the extension's state (Scan / Stop).
   for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
