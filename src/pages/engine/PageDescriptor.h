@@ -597,6 +597,7 @@ struct Step {
   VariableIs onlyWhile{};
   std::span<const LockText> lockTexts{};  // Locks: texts of this step's own, before the plan's and page's
   int valueId = 0;        // CheckRanges, EmptyCheck: this value alone (written or not); 0: the written values
+  bool lowByte = false;   // ReadVariable: the variable takes the low byte of the word read
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
   constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
@@ -608,6 +609,9 @@ struct Step {
     return s;
   }
   constexpr Step Texts(std::span<const LockText> texts) const { Step s = *this; s.lockTexts = texts; return s; }
+  // ReadVariable: read with ReadRegistersPlain (Io::Plain) and keep the low
+  // byte alone (a switch whose high byte means nothing here).
+  constexpr Step PlainLowByte() const { Step s = *this; s.io = Io::Plain; s.lowByte = true; return s; }
 };
 constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
 constexpr Step Do(Op op) { Step s; s.op = op; return s; }

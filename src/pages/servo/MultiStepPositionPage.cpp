@@ -194,14 +194,14 @@ constexpr Step kUpload[] = {
     ServoLocks(),        Do(Op::Connected),       PlainRead(310, 32), Do(Op::Connected), PlainRead(348, 26),
     Do(Op::Connected),   PlainRead(0x0001),       Do(Op::MarkModified), Do(Op::Done),
 };
-// Po505 read into page variable 0: while it reads 1 the writes stand
+// Po505's low byte read into page variable 0: while it is 1 the writes stand
 // between Po505 := 0 and Po505 := 1.
 constexpr Step kDownload[] = {
     ServoLocks(),
     Do(Op::CheckRanges),
     Do(Op::StoreLists),
     Do(Op::Connected),
-    ReadVariable(505, 0),
+    ReadVariable(505, 0).PlainLowByte(),
     WriteWord(Io::ServoQuiet, 505, 0, Fail::CommError).WhileVariable(0, 1),
     Write(Io::Block, 310, 16, Fail::CommError),
     Write(Io::Block, 330, 9, Fail::CommError),

@@ -85,7 +85,7 @@ constexpr Step kUpload[] = {
     PlainRead(111), PlainRead(117),
     PlainRead(112), Do(Op::Done),
 };
-// Po505 read into page variable 0: while it reads 1 the writes stand
+// Po505's low byte read into page variable 0: while it is 1 the writes stand
 // between Po505 := 0 and Po505 := 1.
 constexpr Step kDownload[] = {
     ServoLocks(),
@@ -97,7 +97,7 @@ constexpr Step kDownload[] = {
     Do(Op::CheckRanges),
     Do(Op::StoreLists),
     Do(Op::Connected),
-    ReadVariable(505, 0),
+    ReadVariable(505, 0).PlainLowByte(),
     WriteWord(Io::ServoQuiet, 505, 0, Fail::CommError).WhileVariable(0, 1),
     Write(Io::Block, 111, 5, Fail::CommError),
     Write(Io::Block, 151, 5, Fail::CommError).For(Only(2)),
