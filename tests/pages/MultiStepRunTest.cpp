@@ -393,6 +393,17 @@ TEST_F(MultiStepRunTest, ClosingInEveryStateLeavesTheDriveOff) {
   }
 }
 
+TEST_F(MultiStepRunTest, ClosingWithAServoOnOnItsWayStillLeavesTheDriveOff) {
+  Downloaded();
+  run_->Pressed(kOn);
+  run_->Close();
+  const std::vector<Request> sent = Requests();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), Write(0x0064, 0)) << Describe(sent);
+  EXPECT_EQ(drive_.Register(0x0064), 0);
+  EXPECT_EQ(g_MultiStepServoOn.load(), 0);
+}
+
 TEST_F(MultiStepRunTest, AFailedSwitchOffAtCloseIsReported) {
   ToReady();
   link_.FailNextAt(1, comm::LinkStatus::Unreachable);

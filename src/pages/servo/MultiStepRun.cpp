@@ -242,7 +242,8 @@ void MultiStepRun::Close() {
       return PeriodicResult{};
     });
   }
-  if (state_ != State::Idle || claim_.Held()) {
+  // A Servo ON still on its way counts: it reaches the drive before this.
+  if (state_ != State::Idle || claim_.Held() || busy_) {
     queue_.Post([](comm::RegisterOps& ops) {
       if (motion::SwitchOffByEnable(ops, true) != 0) Say(motion::kCommErrorCheck);
       return PeriodicResult{};
