@@ -404,6 +404,15 @@ TEST_F(MultiStepRunTest, ClosingWithAServoOnOnItsWayStillLeavesTheDriveOff) {
   EXPECT_EQ(g_MultiStepServoOn.load(), 0);
 }
 
+TEST_F(MultiStepRunTest, ClosingWithAStopOnItsWayTakesItsStopBack) {
+  ToRunning();
+  run_->Pressed(kStop);
+  run_->Close();
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x2779, 0x0200), Write(0x2779, 0), Write(0x0064, 0)}))
+      << Describe(Requests());
+  EXPECT_EQ(drive_.Register(0x2779), 0);
+}
+
 TEST_F(MultiStepRunTest, AFailedSwitchOffAtCloseIsReported) {
   ToReady();
   link_.FailNextAt(1, comm::LinkStatus::Unreachable);

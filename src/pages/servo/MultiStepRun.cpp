@@ -236,12 +236,11 @@ void MultiStepRun::Close() {
   queue_.StopRepeating();
   // A forced STOP still pending is taken back first, then a servo this page
   // switched on is switched off; either failure is reported.
-  if (pulse_->load()) {
-    queue_.Post([pulse = pulse_](comm::RegisterOps& ops) {
-      if (pulse->exchange(false) && QuietWrite(ops, kForcedInputRegister, 0) != 0) Say(motion::kCommErrorCheck);
-      return PeriodicResult{};
-    });
-  }
+  // Queued behind a Stop still on its way, so its STOP is taken back too.
+  queue_.Post([pulse = pulse_](comm::RegisterOps& ops) {
+    if (pulse->exchange(false) && QuietWrite(ops, kForcedInputRegister, 0) != 0) Say(motion::kCommErrorCheck);
+    return PeriodicResult{};
+  });
   // A Servo ON still on its way counts: it reaches the drive before this.
   if (state_ != State::Idle || claim_.Held() || busy_) {
     queue_.Post([](comm::RegisterOps& ops) {
