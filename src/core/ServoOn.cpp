@@ -159,6 +159,9 @@ void TakeServoOnFacts(Interlocks& facts) {
   facts.motorTuneServoOn = (held & Bit(ServoOnHolder::MotorTune)) != 0;
   facts.homingServoOn = (held & Bit(ServoOnHolder::Homing)) != 0;
   facts.homingRunning = g_HomingRunning.load() != 0;
+  // The jog-or-tune running fact is derived: it holds while the jog or the
+  // motor tuning module holds Servo ON (a stand-in's stored flag still counts).
+  facts.jogOrTuneRunning = facts.jogOrTuneRunning || facts.jogServoOn || facts.motorTuneServoOn;
 }
 
 }  // namespace runtime

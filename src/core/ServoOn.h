@@ -112,7 +112,9 @@ class ServoOnFlag {
   ServoOnHolder holder_;
 };
 
-// The four holder flags, taken together, and the homing run into `facts`.
+// The four holder flags, taken together, and the homing run into `facts`;
+// the jog-or-tune running fact also holds while the jog or the motor tuning
+// module holds Servo ON.
 void TakeServoOnFacts(Interlocks& facts);
 
 }  // namespace runtime

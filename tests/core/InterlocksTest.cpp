@@ -74,7 +74,12 @@ TEST_F(InterlocksTest, EachFlagSetsItsOwnFact) {
     Clear();
     const runtime::ServoOnClaim held = set.set();
     const Interlocks s = runtime::TakeInterlocks();
-    for (const Case& c : cases) EXPECT_EQ(s.*c.fact, &c == &set) << set.name << " -> " << c.name;
+    // The jog-or-tune running fact is derived from the jog and tuning holders.
+    const bool derived = set.fact == &Interlocks::jogServoOn || set.fact == &Interlocks::motorTuneServoOn;
+    for (const Case& c : cases) {
+      const bool expected = &c == &set || (derived && c.fact == &Interlocks::jogOrTuneRunning);
+      EXPECT_EQ(s.*c.fact, expected) << set.name << " -> " << c.name;
+    }
   }
 }
 

@@ -173,6 +173,8 @@ const Ignored kIgnoredReads[] = {
     {"CICSFormView", 0x0203, 0x0207, pages::kAnyModel},     // F203-F207
     {"CCPFormView", 0x0110, 0x0117, pages::kAnyModel},      // F116-F123
     {"CSGAFormView", 0x000B, 0x000C, pages::kAnyModel},     // between Po010 and Po013
+    {"CSMPFormView", 326, 329, pages::kAnyModel},           // Po326-Po329 in the read of Po310-Po341
+    {"CSMPFormView", 339, 340, pages::kAnyModel},           // Po339, Po340
     {"CISMMPFormView1", 0x0804, 0x0804, pages::kAnyModel},  // F804
     {"CISMMPFormView2", 0x0E04, 0x0E04, pages::kAnyModel},  // FE04
     {"CISMEPFormView1", 0x0834, 0x0835, pages::kAnyModel},  // F852, F853

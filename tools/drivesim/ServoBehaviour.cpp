@@ -7,6 +7,7 @@
 #include "comm/core/ModbusFrame.h"
 #include "drivesim/CamMemory.h"
 #include "drivesim/Defaults.h"
+#include "drivesim/MultiStepRun.h"
 #include "drivesim/Processes.h"
 #include "drivesim/ProgramMemory.h"
 #include "drivesim/RegisterNames.h"
@@ -34,7 +35,8 @@ class ServoBehaviour final : public Behaviour {
         homing_(regs),
         angle_(regs),
         inertia_(regs),
-        tuningMove_(scope.clock()) {
+        tuningMove_(scope.clock()),
+        multiStep_(regs) {
     regs_.Put32(kSrvBusVoltage, 310);
     UpdateState();
   }
@@ -84,6 +86,9 @@ class ServoBehaviour final : public Behaviour {
         if (value & kForceEsp) Disable();
         if (value & kForceStop) StopMotion();
         break;
+      case MultiStepPositionRun::kStart:
+        if (value == 1 && (regs_[kSrvEnable] & 0xFF) == 1 && !Fault()) multiStep_.Start();
+        break;
       case kSrvOrigin:
         if (value == 1)
           for (uint16_t a = kSrvRelPosition; a < kSrvRelPosition + 4; ++a) regs_[a] = 0;
@@ -104,6 +109,7 @@ class ServoBehaviour final : public Behaviour {
       CounterStep();
     }
     if (covers(Homing::kReport)) homing_.Poll();
+    if (covers(kSrvEnable)) PollMultiStep();
     if (covers(AngleIdentification::kReport)) PollAngle();
   }
 
@@ -121,6 +127,7 @@ class ServoBehaviour final : public Behaviour {
   void Step() override {
     LapseTuningMove();
     homing_.Poll();
+    PollMultiStep();
     PollAngle();
     if (live_) LiveStep();
   }
@@ -135,6 +142,7 @@ class ServoBehaviour final : public Behaviour {
   void StopMotion() {
     motion_ = 0;
     tuningMove_.Stop();
+    multiStep_.Cancel();
   }
   // An inertia run's move stands once its command stopped coming.
   void LapseTuningMove() {
@@ -142,6 +150,10 @@ class ServoBehaviour final : public Behaviour {
       motion_ = 0;
       UpdateState();
     }
+  }
+
+  void PollMultiStep() {
+    if (multiStep_.Poll()) Disable();
   }
 
   void Disable() {
@@ -259,6 +271,7 @@ class ServoBehaviour final : public Behaviour {
   AngleIdentification angle_;
   InertiaIdentification inertia_;
   TuningMove tuningMove_;
+  MultiStepPositionRun multiStep_;
   bool servoOn_ = false;  // on through the command register (jog / tuning mode)
   int motion_ = 0;        // -1 reverse, 0 still, 1 forward
   uint32_t liveStep_ = 0;

@@ -159,6 +159,10 @@ struct Reg {
   // Register decimals by a rule (a drive version read by the plan, the
   // model); replaces `decimals` where set.
   int (*decimalsRule)(const PageEnv&) = nullptr;
+  // A constant the register holds above the value, in the register's width
+  // (8-bit arithmetic for a byte): written value + offset, read raw - offset
+  // (a byte read below the offset wraps: 1 - 2 reads 255).
+  uint8_t offset = 0;
 };
 
 // One bound of a range: a number, the current value of another value of the
@@ -405,6 +409,8 @@ struct ValueSpec {
     v.digit = DigitSpec{static_cast<int8_t>(k), inWord, decimalFor};
     return v;
   }
+  // The register holds the value plus `k` (Reg::offset).
+  constexpr ValueSpec OffsetBy(int k) const { ValueSpec v = *this; v.reg.offset = static_cast<uint8_t>(k); return v; }
   constexpr ValueSpec Hints(std::span<const HintSpec> h) const { ValueSpec v = *this; v.hints = h; return v; }
   constexpr ValueSpec DownloadMessage(Text2 t) const { ValueSpec v = *this; v.downloadMessage = t; return v; }
   constexpr ValueSpec ShownAs(ListView view) const { ValueSpec v = *this; v.list.view = view; return v; }
@@ -540,6 +546,7 @@ enum class Io : uint8_t {
   // While the project's broadcast mode is on, a write to station 0 over the
   // serial link (SerialBroadcastWrite, no answer); else WriteRegister.
   Broadcast,
+  ServoQuiet,  // WriteServoRegisterQuiet
 };
 // What follows a failed write.
 enum class Fail : uint8_t {
@@ -593,7 +600,8 @@ struct Step {
   uint16_t word = 0;      // WriteWord: the word written
   VariableIs onlyWhile{};
   std::span<const LockText> lockTexts{};  // Locks: texts of this step's own, before the plan's and page's
-  int valueId = 0;        // CheckRanges: this value alone (written or not); 0: the written values
+  int valueId = 0;        // CheckRanges, EmptyCheck: this value alone (written or not); 0: the written values
+  bool lowByte = false;   // ReadVariable: the variable takes the low byte of the word read
   // Taken also after an earlier register step of the plan failed (a bracket
   // put back); its own failure leaves the plan's ending as it was.
   bool evenAfterFailure = false;
@@ -609,6 +617,9 @@ struct Step {
   }
   constexpr Step Texts(std::span<const LockText> texts) const { Step s = *this; s.lockTexts = texts; return s; }
   constexpr Step EvenAfterFailure() const { Step s = *this; s.evenAfterFailure = true; return s; }
+  // ReadVariable: read with ReadRegistersPlain (Io::Plain) and keep the low
+  // byte alone (a switch whose high byte means nothing here).
+  constexpr Step PlainLowByte() const { Step s = *this; s.io = Io::Plain; s.lowByte = true; return s; }
 };
 constexpr Step Locks(std::span<const Lock> locks) { Step s; s.op = Op::Locks; s.locks = locks; return s; }
 constexpr Step Do(Op op) { Step s; s.op = op; return s; }
@@ -643,6 +654,13 @@ constexpr Step RefuseIf(bool (*refuses)(const PageEnv&), Text2 message) {
 constexpr Step CheckRangeOf(int id) {
   Step s;
   s.op = Op::CheckRanges;
+  s.valueId = id;
+  return s;
+}
+// Op::EmptyCheck of the value of control `id` alone (shown, written or not).
+constexpr Step EmptyCheckOf(int id) {
+  Step s;
+  s.op = Op::EmptyCheck;
   s.valueId = id;
   return s;
 }

@@ -38,9 +38,10 @@ class PageExtension {
   virtual std::vector<int> StatusIds() const { return {}; }
   virtual QString StatusText(int id) const { return {}; }
   virtual bool ButtonEnabled(int id) const { return true; }
-  virtual void Pressed(int id) {}
-  // Whether the button `id` is shown now.
+  // Whether the button is shown (two buttons may share one place, one of
+  // them shown at a time: Start / Stop).
   virtual bool ButtonShown(int id) const { return true; }
+  virtual void Pressed(int id) {}
   // The background of status text `id` (0xRRGGBB, black text on it);
   // nullopt: the page's own look.
   virtual std::optional<uint32_t> StatusColour(int id) const { return std::nullopt; }

@@ -789,14 +789,19 @@ std::optional<Ending> SettingPage::PageStep(const Step& step, const Plan& plan,
         }
       }
       break;
-    case Op::EmptyCheck:
-      for (std::size_t i : written) {
+    case Op::EmptyCheck: {
+      std::vector<std::size_t> one;
+      if (step.valueId != 0) {
+        if (const int k = IndexOf(step.valueId); k >= 0) one.push_back(static_cast<std::size_t>(k));
+      }
+      for (std::size_t i : step.valueId != 0 ? one : written) {
         if (Checked(spec_.values[i]) && states_[i].text.trimmed().isEmpty()) {
           Say(kEmpty);
           return Ending::EntryRefused;
         }
       }
       break;
+    }
     case Op::Validate: {
       // A pass that only refilled an empty edit took nothing: pass again
       // until every shown edit was taken, so what is written is what the

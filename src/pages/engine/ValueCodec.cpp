@@ -154,7 +154,7 @@ uint64_t EncodeValue(const ValueSpec& v, double value, const PageEnv& env) {
   } else {
     n = std::llround(value * Pow10(RegisterDecimalsOf(v, env)));
   }
-  return static_cast<uint64_t>(n) & Mask(v.reg.width);
+  return (static_cast<uint64_t>(n) + v.reg.offset) & Mask(v.reg.width);
 }
 
 uint64_t RawOf(const ValueSpec& v, std::span<const uint16_t> words, uint16_t start) {
@@ -166,6 +166,7 @@ uint64_t RawOf(const ValueSpec& v, std::span<const uint16_t> words, uint16_t sta
 
 double DecodeValue(const ValueSpec& v, uint64_t raw, const PageEnv& env) {
   if (IsDigit(v)) raw = DigitOfWord(raw, v.digit.index, DecimalDigits(v, env.model));
+  if (v.reg.offset != 0) raw = (raw - v.reg.offset) & Mask(v.reg.width);
   const double n = v.reg.isSigned ? static_cast<double>(SignExtend(raw, v.reg.width)) : static_cast<double>(raw);
   if (v.kind != Kind::List) return n / Pow10(RegisterDecimalsOf(v, env));
   double stored = n;

@@ -34,6 +34,8 @@ const PageDescriptor* const kServoPages[] = {
     &kServoFixedLengthPage,
     &kServoIoPage,
     &kServoTuningPage,
+    &kMultiStepSpeedPage,
+    &kMultiStepPositionPage,
     nullptr,
 };
 

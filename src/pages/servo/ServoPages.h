@@ -41,6 +41,8 @@ extern const PageDescriptor kServoCounterPage;  // CSHSCFormView
 extern const PageDescriptor kServoFixedLengthPage;  // CSILFormView
 extern const PageDescriptor kServoIoPage;  // CSIOSetFormView
 extern const PageDescriptor kServoTuningPage;       // CSPSFormView
+extern const PageDescriptor kMultiStepSpeedPage;     // CSMSFormView
+extern const PageDescriptor kMultiStepPositionPage;  // CSMPFormView
 
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();

@@ -496,7 +496,18 @@ QStringList LayoutFaults(SettingForm& form) {
     // The unit and range: the value's unit label, else its hint.
     QWidget* unit = v.unitLabel != 0 ? kit::FindControl(&form, v.unitLabel)
                                      : form.findChild<QLabel*>(QStringLiteral("unit%1").arg(v.id));
-    if (unit != nullptr && unit->isVisible()) {
+    // A value in a table (a value cell): its row's label on its left, its
+    // column heading standing above it.
+    const bool tableCell = std::any_of(spec.cells.begin(), spec.cells.end(), [&](const pages::CellSpec& c) {
+      return c.what == pages::Put::Value && c.id == v.id && c.models.Has(model);
+    });
+    if (tableCell && v.unitLabel != 0) {
+      if (unit == nullptr || !unit->isVisible() || RectIn(unit, body).bottom() >= RectIn(value, body).top() ||
+          RectIn(unit, body).right() < RectIn(value, body).left() ||
+          RectIn(unit, body).left() > RectIn(value, body).right()) {
+        faults << QStringLiteral("heading of %1 not above it in its column").arg(v.id);
+      }
+    } else if (unit != nullptr && unit->isVisible()) {
       if (!sameRow(unit, value) || RectIn(unit, body).left() <= RectIn(value, body).right()) {
         faults << QStringLiteral("unit of %1 not right of it on its row").arg(v.id);
       }
@@ -691,6 +702,9 @@ void ExpectControlsAsThePageHolds(SettingForm& form) {
       EXPECT_EQ(box->currentIndex(), page.Selection(id)) << id;
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
       EXPECT_EQ(l->text(), page.Text(id)) << id;
+    } else if (auto* radios = qobject_cast<pagesui::RadioRow*>(w)) {
+      EXPECT_EQ(radios->count(), page.Items(id).size()) << id;
+      EXPECT_EQ(radios->selection(), page.Selection(id)) << id;
     } else {
       ADD_FAILURE() << "control " << id << " is a " << w->metaObject()->className();
     }
@@ -762,8 +776,9 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
   // The loop pages: 16 forms on model 0 (the command source twice, one view
   // a word), 15 on model 1, 11 on model 2; the protection, gain, gantry,
   // counter and fixed-length pages: 10 on model 0, 7 on model 1, 4 on model 2;
-  // the IO terminal page and the motor tuning page on each.
-  EXPECT_EQ(checked, 2 * ((17 + 10 + 2) + (15 + 7 + 2) + (11 + 4 + 2)));
+  // the multi-step speed, multi-step position, IO terminal and motor tuning
+  // pages on each.
+  EXPECT_EQ(checked, 2 * ((17 + 10 + 4) + (15 + 7 + 4) + (11 + 4 + 4)));
 }
 
 // The command-source selector switches the four digit lists to the other

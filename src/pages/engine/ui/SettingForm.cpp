@@ -105,6 +105,7 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   if (spec.chart != nullptr) chart_ = std::make_unique<pages::PageChart>(page_);
   Build();
   Refresh();
+  // The extension's buttons start as its state says (enabled, shown).
   RefreshExtension();
   // The chart's set-up and first drawing, from the stored values.
   if (chart_) chart_->Open();
@@ -616,7 +617,7 @@ void SettingForm::RefreshExtension() {
   if (!extension_) return;
   for (const auto& [id, b] : extensionButtons_) {
     b->setEnabled(extension_->ButtonEnabled(id));
-    b->setVisible(extension_->ButtonShown(id));
+    if (const bool shown = extension_->ButtonShown(id); b->isVisibleTo(this) != shown) b->setVisible(shown);
   }
   for (const auto& [id, label] : extensionTexts_) {
     label->setText(extension_->StatusText(id));

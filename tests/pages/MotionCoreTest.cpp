@@ -1,0 +1,377 @@
+// The servo motion core over the fake drive: the lock families of the jog
+// and home-return commands against every Servo ON holder, the claim taken
+// per Servo ON and given back by a failed write, both ways of switching
+// the servo on with the Po505 bracket in both forms, the status check, the
+// signed display, and the ordered queue on a hand-moved clock (a stop
+// never overtaken by a keep-alive).
+#include "PageTestSupport.h"
+
+#include "pages/servo/MotionCore.h"
+#include "support/HookedLink.h"
+#include "support/ManualClock.h"
+#include "support/ServeUntil.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace pages::servo;
+using pagetest::Describe;
+using pagetest::Read;
+using pagetest::Request;
+using pagetest::Write;
+using runtime::Lock;
+using runtime::ServoOnHolder;
+
+class MotionCoreTest : public pagetest::PageTest {
+ protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    NewServoProject(1);
+    ops_ = std::make_unique<comm::RegisterOps>(link_);
+  }
+  void TearDown() override {
+    ops_.reset();
+    PageTest::TearDown();
+  }
+  std::unique_ptr<comm::RegisterOps> ops_;
+};
+
+// --- lock families and ownership ---
+
+struct HolderCase {
+  const char* name;
+  std::optional<ServoOnHolder> holder;  // taken by another module first
+  bool homingRunning;
+  const char* jogSays;                  // nullptr: the jog Servo ON passes its locks
+  const char* homingSays;               // "": not asked (the asker holds the servo itself)
+};
+
+TEST_F(MotionCoreTest, ServoOnLocksRefuseWithTheHoldingModulesTextInEachAskersOrder) {
+  const HolderCase cases[] = {
+      {"nobody", std::nullopt, false, nullptr, nullptr},
+      {"jog", ServoOnHolder::Jog, false, "", "请关闭点动模块的'伺服ON'状态！"},
+      {"multi-step", ServoOnHolder::MultiStep, false, "请关闭多段位置模块的'伺服ON'状态！",
+       "请关闭多段位置模块的'伺服ON'状态！"},
+      {"tuning", ServoOnHolder::MotorTune, false, "请关闭电机参数整定模块的'伺服ON'状态！",
+       "请关闭电机参数整定模块的'伺服ON'状态！"},
+      {"homing", ServoOnHolder::Homing, false, "请关闭原点回归模块的'伺服ON'状态！", ""},
+      // A run that completed keeps the homing module's flags: the holder's text wins for jog.
+      {"homing running", ServoOnHolder::Homing, true, "请关闭原点回归模块的'伺服ON'状态！", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime::ClearServoOwnership();
+    runtime::ServoOnClaim held;
+    if (c.holder) {
+      auto r = runtime::ClaimServoOn(*c.holder);
+      ASSERT_TRUE(r.Granted());
+      held = std::move(r.claim);
+      if (c.homingRunning) ASSERT_TRUE(runtime::SetHomingRunning(held, true));
+    }
+    for (const auto& [locks, says] : {std::pair{motion::kJogServoOnLocks, c.jogSays},
+                                      std::pair{motion::kHomingServoOnLocks, c.homingSays}}) {
+      if (says != nullptr && *says == '\0') continue;
+      recorder_->Clear();
+      const auto refused = motion::Refuse(locks, pages::CurrentLockFacts());
+      EXPECT_EQ(refused.has_value(), says != nullptr);
+      EXPECT_EQ(Texts(), says ? QStringList{U(says)} : QStringList{});
+    }
+  }
+}
+
+TEST_F(MotionCoreTest, AHomingRunOnItsOwnAndTheJogOrTuneFactRefuseWithTheirTexts) {
+  // A stand-in sets the run without a holder: only the run refuses jog.
+  g_HomingRunning = 1;
+  EXPECT_EQ(motion::Refuse(motion::kJogServoOnLocks, pages::CurrentLockFacts()), Lock::HomingRun);
+  EXPECT_EQ(Texts(), QStringList{U("请先停止原点回归操作！")});
+  g_HomingRunning = 0;
+  recorder_->Clear();
+  g_JogOrTuneRunning = 1;
+  EXPECT_EQ(motion::Refuse(motion::kJogServoOnLocks, pages::CurrentLockFacts()), Lock::Motion);
+  EXPECT_EQ(motion::Refuse(motion::kHomingServoOnLocks, pages::CurrentLockFacts()), Lock::OtherOperation);
+  EXPECT_EQ(Texts(), (QStringList{U("请先停止电机参数整定！"), U("请先停止其他操作！")}));
+}
+
+TEST_F(MotionCoreTest, TheJogOrTuneRunningFactFollowsTheJogAndTuningHolders) {
+  for (ServoOnHolder h : {ServoOnHolder::Jog, ServoOnHolder::MotorTune, ServoOnHolder::MultiStep,
+                          ServoOnHolder::Homing}) {
+    auto r = runtime::ClaimServoOn(h);
+    ASSERT_TRUE(r.Granted());
+    const bool expected = h == ServoOnHolder::Jog || h == ServoOnHolder::MotorTune;
+    EXPECT_EQ(runtime::TakeInterlocks().jogOrTuneRunning, expected) << static_cast<int>(h);
+    r.claim.Release();
+    EXPECT_FALSE(runtime::TakeInterlocks().jogOrTuneRunning);
+  }
+}
+
+TEST_F(MotionCoreTest, EachCommandNamesTheMissingConnectionItsOwnWay) {
+  g_DriveConnected = 0;
+  g_LanguageType = 1;
+  const std::pair<motion::CommandLocks, const char*> cases[] = {
+      {motion::kJogServoOnLocks, "Connect Servo drive please!"},
+      {motion::kJogModeCheckLocks, "Please Connect With drive!"},
+      {motion::kJogPressLocks, "Please connect Servo drive!"},
+      {motion::kJogStopLocks, "Please connect Servo drive!"},
+      {motion::kHomingServoOnLocks, "Please Connect With drive!"},
+      {motion::kHomingStartLocks, "Please Connect With drive!"},
+      {motion::kMechanicalOriginLocks, "Please Connect With drive!"},
+  };
+  for (const auto& [locks, text] : cases) {
+    recorder_->Clear();
+    EXPECT_EQ(motion::Refuse(locks, pages::CurrentLockFacts()), Lock::Connected);
+    EXPECT_EQ(Texts(), QStringList{QString::fromUtf8(text)});
+  }
+}
+
+TEST_F(MotionCoreTest, TheStopIsRefusedOnlyWithoutADrive) {
+  g_DriveFault = 1;
+  g_ScopeRunning = 1;
+  g_IoForceMode = 1;
+  EXPECT_FALSE(motion::Refuse(motion::kJogStopLocks, pages::CurrentLockFacts()));
+  EXPECT_EQ(motion::Refuse(motion::kJogPressLocks, pages::CurrentLockFacts()), Lock::Fault);
+}
+
+// --- switching on ---
+
+TEST_F(MotionCoreTest, ServoOnByCommandClaimsAndAFailedWriteGivesTheClaimBack) {
+  auto on = motion::SwitchOnByCommand(*ops_, ServoOnHolder::Jog);
+  EXPECT_TRUE(on.Granted());
+  EXPECT_TRUE(on.claim.Held());
+  EXPECT_EQ(g_JogServoOn.load(), 1);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x0063, 9)})) << Describe(Requests());
+
+  // Another module is refused without a word on the wire.
+  Clear();
+  auto other = motion::SwitchOnByEnable(*ops_, ServoOnHolder::Homing, motion::Po004Write::Plain);
+  EXPECT_EQ(other.refusedBy, Lock::JogServoOn);
+  EXPECT_TRUE(Requests().empty());
+
+  on.claim.Release();
+  drive_.RefuseWrites(0x0063, 4);
+  auto failed = motion::SwitchOnByCommand(*ops_, ServoOnHolder::Jog);
+  EXPECT_FALSE(failed.Granted());
+  EXPECT_NE(failed.writeResult, 0);
+  EXPECT_FALSE(failed.claim.Held());
+  EXPECT_EQ(g_JogServoOn.load(), 0);
+  // The servo is free for the next module.
+  EXPECT_TRUE(motion::SwitchOnByEnable(*ops_, ServoOnHolder::Homing, motion::Po004Write::None).Granted());
+}
+
+TEST_F(MotionCoreTest, ServoOnByEnableWritesPo004AsAskedThenPo100) {
+  struct Case {
+    const char* name;
+    motion::Po004Write po004;
+    uint16_t po505;
+    std::vector<Request> expected;
+  };
+  const Case cases[] = {
+      {"none", motion::Po004Write::None, 0, {Write(0x0064, 1)}},
+      {"plain", motion::Po004Write::Plain, 0, {Write(0x0004, 1), Write(0x0064, 1)}},
+      {"bracketed, Po505 0", motion::Po004Write::Bracketed, 0,
+       {Read(0x01F9), Write(0x01F9, 1), Write(0x0004, 1), Write(0x01F9, 0), Write(0x0064, 1)}},
+      {"bracketed, Po505 1", motion::Po004Write::Bracketed, 1, {Read(0x01F9), Write(0x0004, 1), Write(0x0064, 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime::ClearServoOwnership();
+    drive_.SetRegister(0x01F9, c.po505);
+    Clear();
+    auto on = motion::SwitchOnByEnable(*ops_, ServoOnHolder::MultiStep, c.po004);
+    EXPECT_TRUE(on.Granted());
+    EXPECT_EQ(g_MultiStepServoOn.load(), 1);
+    EXPECT_EQ(Requests(), c.expected) << Describe(Requests());
+  }
+}
+
+TEST_F(MotionCoreTest, AFailedEnableWriteReleasesTheClaimAndStopsThere) {
+  struct Case {
+    const char* name;
+    uint16_t refused;
+    std::vector<Request> expected;
+  };
+  const Case cases[] = {
+      {"Po004 refused", 0x0004, {Write(0x0004, 1)}},
+      {"Po100 refused", 0x0064, {Write(0x0004, 1), Write(0x0064, 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime::ClearServoOwnership();
+    drive_.RefuseWrites(0x0004, 0);
+    drive_.RefuseWrites(0x0064, 0);
+    drive_.RefuseWrites(c.refused, 4);
+    Clear();
+    auto on = motion::SwitchOnByEnable(*ops_, ServoOnHolder::Homing, motion::Po004Write::Plain);
+    EXPECT_FALSE(on.Granted());
+    EXPECT_FALSE(on.claim.Held());
+    EXPECT_EQ(g_HomingServoOn.load(), 0);
+    EXPECT_EQ(Requests(), c.expected) << Describe(Requests());
+  }
+}
+
+// --- the Po505 bracket ---
+
+TEST_F(MotionCoreTest, Po505BracketSwitchesOnlyWhenItsFormAsks) {
+  struct Case {
+    const char* name;
+    motion::BracketForm form;
+    uint16_t po505;
+    std::vector<Request> expected;
+  };
+  const Case cases[] = {
+      {"download, 1", motion::BracketForm::Download, 1,
+       {Read(0x01F9), Write(0x01F9, 0), Write(0x007D, 3), Write(0x01F9, 1)}},
+      {"download, 0", motion::BracketForm::Download, 0, {Read(0x01F9), Write(0x007D, 3)}},
+      {"command, 0", motion::BracketForm::Command, 0,
+       {Read(0x01F9), Write(0x01F9, 1), Write(0x007D, 3), Write(0x01F9, 0)}},
+      {"command, 1", motion::BracketForm::Command, 1, {Read(0x01F9), Write(0x007D, 3)}},
+      // Only the low byte counts.
+      {"command, 0x0100", motion::BracketForm::Command, 0x0100,
+       {Read(0x01F9), Write(0x01F9, 1), Write(0x007D, 3), Write(0x01F9, 0)}},
+      {"download, 0x0201", motion::BracketForm::Download, 0x0201,
+       {Read(0x01F9), Write(0x01F9, 0), Write(0x007D, 3), Write(0x01F9, 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.SetRegister(0x01F9, c.po505);
+    Clear();
+    const int r = motion::Po505Bracket(*ops_, c.form, [this] { return ops_->WriteServoRegister(0, 0x7D, 0, 3).code; });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(Requests(), c.expected) << Describe(Requests());
+  }
+}
+
+TEST_F(MotionCoreTest, AFailureInsideTheBracketLeavesPo505AsItWasSwitched) {
+  drive_.SetRegister(0x01F9, 0);
+  drive_.RefuseWrites(0x007D, 4);
+  EXPECT_NE(motion::Po505Bracket(*ops_, motion::BracketForm::Command,
+                                 [this] { return ops_->WriteServoRegister(0, 0x7D, 0, 3).code; }),
+            0);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x01F9), Write(0x01F9, 1), Write(0x007D, 3)}))
+      << Describe(Requests());
+
+  // A failed read writes nothing at all.
+  Clear();
+  link_.FailNextAt(1, comm::LinkStatus::Unreachable);
+  bool ran = false;
+  EXPECT_NE(motion::Po505Bracket(*ops_, motion::BracketForm::Download, [&ran] { ran = true; return 0; }), 0);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(Requests().empty()) << Describe(Requests());
+}
+
+// --- status, display, texts ---
+
+TEST_F(MotionCoreTest, TheStatusCheckSaysWhyItStops) {
+  struct Case {
+    uint16_t word;
+    bool readFails;
+    motion::StatusCheck expected;
+    const char* says;
+  };
+  const Case cases[] = {
+      {0x0000, false, motion::StatusCheck::Ok, nullptr},
+      {0x1000, false, motion::StatusCheck::Ok, nullptr},
+      {0x0040, false, motion::StatusCheck::Fault, "驱动器故障！"},
+      {0x1040, false, motion::StatusCheck::Fault, "驱动器故障！"},
+      {0x0000, true, motion::StatusCheck::ReadFailed, "通讯错误，请检查！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    drive_.SetRegister(0x03B0, c.word);
+    Clear();
+    if (c.readFails) drive_.ExceptionNext(4);
+    EXPECT_EQ(motion::CheckDriveStatus(*ops_), c.expected);
+    EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x03B0)}));
+    // The plain read shows nothing itself: the check's text is the only one.
+    EXPECT_EQ(Texts(), c.says ? QStringList{U(c.says)} : QStringList{});
+  }
+}
+
+TEST(MotionDisplayTest, SignedValuesAboveThirtyTwoThousandShowTheirMinusSign) {
+  const std::pair<uint16_t, const char*> cases[] = {
+      {0, "0"}, {250, "250"}, {32000, "32000"}, {32001, "-33535"}, {65531, "-5"}, {65535, "-1"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(motion::SignedText(value), QString::fromUtf8(text)) << value;
+}
+
+TEST(MotionDisplayTest, KeepAliveFailuresAreNamedByResultCode) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "通讯超时,请检查！"}, {5, "数据发送错误！"}, {2, "通讯错误！"}, {6, "通讯错误！"}};
+  for (const auto& [code, zh] : cases) EXPECT_STREQ(motion::KeepAliveFailureText(code).zh, zh) << code;
+}
+
+// --- the ordered queue ---
+
+class MotionQueueTest : public MotionCoreTest {
+ protected:
+  testsupport::ManualClock clock_;
+  static platform::PeriodicResult Word(comm::RegisterOps& ops, uint16_t w) {
+    motion::WriteCommandWord(ops, w);
+    return {};
+  }
+};
+
+TEST_F(MotionQueueTest, KeepAlivesComeAPeriodApartAndNoneFollowsTheStop) {
+  motion::MotionQueue queue(&link_, clock_);
+  ASSERT_TRUE(queue.Post([](comm::RegisterOps& ops) { return Word(ops, 6); }));
+  queue.StartRepeating(1300ms, [](comm::RegisterOps& ops) { return Word(ops, 6); });
+  ASSERT_TRUE(queue.Flush());
+  clock_.Advance(1299ms);
+  ASSERT_TRUE(queue.Flush());
+  EXPECT_EQ(queue.ticks(), 0);
+  clock_.Advance(1ms);
+  ASSERT_TRUE(ServeUntil([&] { return queue.ticks() == 1; }));
+  clock_.Advance(1300ms);
+  ASSERT_TRUE(ServeUntil([&] { return queue.ticks() == 2; }));
+  queue.StopRepeating();
+  ASSERT_TRUE(queue.Post([](comm::RegisterOps& ops) { return Word(ops, 0); }));
+  ASSERT_TRUE(queue.Flush());
+  clock_.Advance(10s);
+  ASSERT_TRUE(queue.Flush());
+  EXPECT_EQ(queue.ticks(), 2);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x0063, 6), Write(0x0063, 6), Write(0x0063, 6),
+                                              Write(0x0063, 0)}))
+      << Describe(Requests());
+}
+
+TEST_F(MotionQueueTest, ATickDueWhileAJobRunsIsSkippedAndDeliveriesKeepTheirOrder) {
+  testsupport::GatedLink gate(link_);
+  motion::MotionQueue queue(&gate, clock_);
+  std::vector<std::string> delivered;
+  queue.StartRepeating(800ms, [&delivered](comm::RegisterOps& ops) {
+    ops.ReadRegistersPlain(0x03, 0xB0, 1);
+    return platform::PeriodicResult{false, [&delivered] { delivered.push_back("poll"); }, {}};
+  });
+  gate.Arm();
+  ASSERT_TRUE(queue.Post([&delivered](comm::RegisterOps& ops) {
+    motion::WriteCommandWord(ops, 6);
+    return platform::PeriodicResult{false, [&delivered] { delivered.push_back("press"); }, {}};
+  }));
+  gate.WaitUntilHeld();
+  clock_.Advance(800ms);  // the poll comes due while the press is in flight
+  gate.Open();
+  ASSERT_TRUE(queue.Post([&delivered](comm::RegisterOps& ops) {
+    motion::WriteCommandWord(ops, 0);
+    return platform::PeriodicResult{false, [&delivered] { delivered.push_back("release"); }, {}};
+  }));
+  ASSERT_TRUE(queue.Flush());
+  EXPECT_EQ(delivered, (std::vector<std::string>{"press", "release"}));
+  EXPECT_GE(queue.skipped(), 1);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x0063, 6), Write(0x0063, 0)})) << Describe(Requests());
+  queue.StopRepeating();
+}
+
+TEST_F(MotionQueueTest, ClosingRunsTheQueuedReleaseAndRefusesLaterJobs) {
+  motion::MotionQueue queue(&link_, clock_);
+  queue.StartRepeating(1300ms, [](comm::RegisterOps& ops) { return Word(ops, 7); });
+  queue.StopRepeating();
+  ASSERT_TRUE(queue.Post([](comm::RegisterOps& ops) { return Word(ops, 0); }));
+  queue.Close();
+  EXPECT_FALSE(queue.Post([](comm::RegisterOps& ops) { return Word(ops, 7); }));
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x0063, 0)})) << Describe(Requests());
+}
+
+}  // namespace
