@@ -176,6 +176,8 @@ const Ignored kIgnoredReads[] = {
     {"CSPIFormView", 0x0807, 0x0809, pages::kAnyModel},     // F807-F809
     {"CSPIFormView", 0x080B, 0x080E, pages::kAnyModel},     // F811-F814
     {"CSPIFormView", 0x0908, 0x0909, pages::kAnyModel},     // F908, F909
+    {"CSORFormView", 0x007E, 0x007F, pages::kAnyModel},     // Po126, Po127
+    {"CSORFormView", 0x0081, 0x0081, pages::Only(2)},       // Po129, not on model 2
 };
 
 // Values with no field and no register: a text kept alone (the scan
@@ -281,8 +283,10 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
   for (const PageDescriptor* p : family.pages) {
     if (p->uploads.empty() || p->downloads.empty()) {
       // A form without transfers has nothing to move (the servo
-      // control-mode form).
-      EXPECT_TRUE(p->values.empty() && p->uploads.empty() && p->downloads.empty()) << p->formClass;
+      // control-mode form); only a page run by its extension keeps values
+      // it never transfers (the jog speed).
+      EXPECT_TRUE((p->values.empty() || p->extension != nullptr) && p->uploads.empty() && p->downloads.empty())
+          << p->formClass;
       continue;
     }
     for (uint16_t model : family.models) {

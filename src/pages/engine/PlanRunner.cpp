@@ -98,7 +98,9 @@ class Runner {
         return true;
       case Op::MarkModified: result_.markModified = true; return true;
       case Op::ReadVariable: {
-        const comm::OpResult r = ops_.ReadRegisters(step.address >> 8, step.address & 0xFF, 1);
+        const comm::OpResult r = step.io == Io::Plain
+                                     ? ops_.ReadRegistersPlain(step.address >> 8, step.address & 0xFF, 1)
+                                     : ops_.ReadRegisters(step.address >> 8, step.address & 0xFF, 1);
         if (!r.ok()) {
           Say(step.text.empty() ? kCommError : step.text);
           return End(Ending::ReadFailed);
@@ -146,6 +148,8 @@ class Runner {
       code = ops_.WriteRegisterQuiet(hi, lo, vh, vl).code;
     } else if (step.io == Io::Servo) {
       code = ops_.WriteServoRegister(hi, lo, vh, vl).code;
+    } else if (step.io == Io::ServoQuiet) {
+      code = ops_.WriteServoRegisterQuiet(hi, lo, vh, vl).code;
     } else {
       code = ops_.WriteRegister(hi, lo, vh, vl).code;
     }
@@ -172,6 +176,7 @@ class Runner {
         comm::OpResult r;
         if (step.io == Io::Quiet) r = ops_.WriteRegisterQuiet(hi, lo, vh, vl);
         else if (step.io == Io::Servo) r = ops_.WriteServoRegister(hi, lo, vh, vl);
+        else if (step.io == Io::ServoQuiet) r = ops_.WriteServoRegisterQuiet(hi, lo, vh, vl);
         else r = ops_.WriteRegister(hi, lo, vh, vl);
         code = r.code;
       }

@@ -32,6 +32,8 @@ const PageDescriptor* const kServoPages[] = {
     &kServoGantryPage,
     &kServoCounterPage,
     &kServoFixedLengthPage,
+    &kServoJogPage,
+    &kServoHomeReturnPage,
     nullptr,
 };
 

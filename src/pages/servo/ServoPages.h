@@ -39,6 +39,9 @@ extern const PageDescriptor kServoGainPage;  // CSGAFormView
 extern const PageDescriptor kServoGantryPage;   // CLMSyncFormView
 extern const PageDescriptor kServoCounterPage;  // CSHSCFormView
 extern const PageDescriptor kServoFixedLengthPage;  // CSILFormView
+// Motion pages.
+extern const PageDescriptor kServoJogPage;         // CSJogFormView
+extern const PageDescriptor kServoHomeReturnPage;  // CSORFormView
 
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();
