@@ -761,8 +761,9 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
   SetControlLanguageSource(nullptr);
   // The loop pages: 16 forms on model 0 (the command source twice, one view
   // a word), 15 on model 1, 11 on model 2; the protection, gain, gantry,
-  // counter and fixed-length pages: 10 on model 0, 7 on model 1, 4 on model 2.
-  EXPECT_EQ(checked, 2 * ((17 + 10) + (15 + 7) + (11 + 4)));
+  // counter and fixed-length pages: 10 on model 0, 7 on model 1, 4 on model 2;
+  // the jog and home-return pages on every model.
+  EXPECT_EQ(checked, 2 * ((17 + 10 + 2) + (15 + 7 + 2) + (11 + 4 + 2)));
 }
 
 // The command-source selector switches the four digit lists to the other
