@@ -189,6 +189,8 @@ const Ignored kIgnoredReads[] = {
     {"CSPSFormView", 0x0265, 0x0265, pages::Only(2)},       // the high words of Ho012,
     {"CSPSFormView", 0x0269, 0x0269, pages::Only(2)},       // Ho016
     {"CSPSFormView", 0x026B, 0x026B, pages::Only(2)},       // and Ho018: words on model 2
+    {"CSORFormView", 0x007E, 0x007F, pages::kAnyModel},     // Po126, Po127
+    {"CSORFormView", 0x0081, 0x0081, pages::Only(2)},       // Po129, not on model 2
 };
 
 // Values with no field and no register: a text kept alone (the scan
@@ -294,8 +296,10 @@ TEST(PagesCatalogueTest, PerModelControlsAreUniqueAndPlansMoveWhatIsShown) {
   for (const PageDescriptor* p : family.pages) {
     if (p->uploads.empty() || p->downloads.empty()) {
       // A form without transfers has nothing to move (the servo
-      // control-mode form).
-      EXPECT_TRUE(p->values.empty() && p->uploads.empty() && p->downloads.empty()) << p->formClass;
+      // control-mode form); only a page run by its extension keeps values
+      // it never transfers (the jog speed).
+      EXPECT_TRUE((p->values.empty() || p->extension != nullptr) && p->uploads.empty() && p->downloads.empty())
+          << p->formClass;
       continue;
     }
     for (uint16_t model : family.models) {

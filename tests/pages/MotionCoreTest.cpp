@@ -337,31 +337,39 @@ TEST_F(MotionQueueTest, KeepAlivesComeAPeriodApartAndNoneFollowsTheStop) {
       << Describe(Requests());
 }
 
-TEST_F(MotionQueueTest, ATickDueWhileAJobRunsIsSkippedAndDeliveriesKeepTheirOrder) {
+TEST_F(MotionQueueTest, ATickDueWhileAJobRunsIsSkippedAndNoneFollowsTheStop) {
   testsupport::GatedLink gate(link_);
   motion::MotionQueue queue(&gate, clock_);
   std::vector<std::string> delivered;
-  queue.StartRepeating(800ms, [&delivered](comm::RegisterOps& ops) {
+  const auto note = [&delivered](const char* what) {
+    return platform::PeriodicResult{false, [&delivered, what] { delivered.push_back(what); }, {}};
+  };
+  queue.StartRepeating(800ms, [&note](comm::RegisterOps& ops) {
     ops.ReadRegistersPlain(0x03, 0xB0, 1);
-    return platform::PeriodicResult{false, [&delivered] { delivered.push_back("poll"); }, {}};
+    return note("poll");
   });
+  clock_.Advance(800ms);
+  ASSERT_TRUE(ServeUntil([&] { return queue.ticks() == 1; }));
   gate.Arm();
-  ASSERT_TRUE(queue.Post([&delivered](comm::RegisterOps& ops) {
+  ASSERT_TRUE(queue.Post([&note](comm::RegisterOps& ops) {
     motion::WriteCommandWord(ops, 6);
-    return platform::PeriodicResult{false, [&delivered] { delivered.push_back("press"); }, {}};
+    return note("press");
   }));
   gate.WaitUntilHeld();
-  clock_.Advance(800ms);  // the poll comes due while the press is in flight
+  clock_.Advance(800ms);  // the next poll comes due while the press is in flight
   gate.Open();
-  ASSERT_TRUE(queue.Post([&delivered](comm::RegisterOps& ops) {
+  queue.StopRepeating();
+  ASSERT_TRUE(queue.Post([&note](comm::RegisterOps& ops) {
     motion::WriteCommandWord(ops, 0);
-    return platform::PeriodicResult{false, [&delivered] { delivered.push_back("release"); }, {}};
+    return note("release");
   }));
   ASSERT_TRUE(queue.Flush());
-  EXPECT_EQ(delivered, (std::vector<std::string>{"press", "release"}));
-  EXPECT_GE(queue.skipped(), 1);
-  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x0063, 6), Write(0x0063, 0)})) << Describe(Requests());
-  queue.StopRepeating();
+  clock_.Advance(10s);
+  ASSERT_TRUE(queue.Flush());
+  EXPECT_EQ(delivered, (std::vector<std::string>{"poll", "press", "release"}));
+  EXPECT_EQ(queue.ticks(), 1);
+  EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x03B0), Write(0x0063, 6), Write(0x0063, 0)}))
+      << Describe(Requests());
 }
 
 TEST_F(MotionQueueTest, ClosingRunsTheQueuedReleaseAndRefusesLaterJobs) {

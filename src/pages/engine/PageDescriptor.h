@@ -529,7 +529,7 @@ enum class Op : uint8_t {
   RunState,      // after all writes: the run state decides the closing message
   Done,          // "参数上载成功！" / "参数下载成功！"
   ReadVariable,  // one register into the page variable `variable` (failure: the step's text, else
-                 // "通讯错误，请检查！")
+                 // "通讯错误，请检查！"); Io::Plain reads with ReadRegistersPlain
   Hook,          // the page's own step; false ends the plan (the hook has reported)
   IfConnected,   // no drive connected: the plan ends here, silently, as done
   Refuse,        // the step's rule over the page variables holds: its text, and the plan ends refused
@@ -546,7 +546,7 @@ enum class Io : uint8_t {
   // While the project's broadcast mode is on, a write to station 0 over the
   // serial link (SerialBroadcastWrite, no answer); else WriteRegister.
   Broadcast,
-  ServoQuiet,  // WriteServoRegisterQuiet
+  ServoQuiet,  // WriteServoRegisterQuiet (the Po505 bracket of the motion pages)
 };
 // What follows a failed write.
 enum class Fail : uint8_t {

@@ -108,8 +108,9 @@ class Runner {
         return true;
       case Op::MarkModified: result_.markModified = true; return true;
       case Op::ReadVariable: {
-        const comm::OpResult r = step.io == Io::Plain ? ops_.ReadRegistersPlain(step.address >> 8, step.address & 0xFF, 1)
-                                                      : ops_.ReadRegisters(step.address >> 8, step.address & 0xFF, 1);
+        const comm::OpResult r = step.io == Io::Plain
+                                     ? ops_.ReadRegistersPlain(step.address >> 8, step.address & 0xFF, 1)
+                                     : ops_.ReadRegisters(step.address >> 8, step.address & 0xFF, 1);
         if (!r.ok()) {
           Say(step.text.empty() ? kCommError : step.text);
           return End(Ending::ReadFailed);

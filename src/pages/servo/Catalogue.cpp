@@ -36,6 +36,8 @@ const PageDescriptor* const kServoPages[] = {
     &kServoTuningPage,
     &kMultiStepSpeedPage,
     &kMultiStepPositionPage,
+    &kServoJogPage,
+    &kServoHomeReturnPage,
     nullptr,
 };
 

@@ -44,6 +44,8 @@ std::optional<runtime::Lock> Refuse(const CommandLocks& command, const LockFacts
   return CheckLocks(command.locks, facts, command.texts);
 }
 
+Text2 RefusalText(const CommandLocks& command, runtime::Lock lock) { return LockMessage(lock, command.texts); }
+
 StatusCheck CheckDriveStatus(comm::RegisterOps& ops, uint16_t* word) {
   const comm::OpResult r = ops.ReadRegistersPlain(Hi(kStatusWord), Lo(kStatusWord), 1);
   if (!r.ok()) {
@@ -114,11 +116,11 @@ MotionQueue::MotionQueue(comm::IRegisterLink* link, platform::PeriodicClock& clo
     : link_(link), clock_(clock), worker_(clock) {
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
-  // The worker ticks only while a repetition is under way.
-  worker_.Pause();
+  // The worker keeps ticking; a tick without a repetition under way does
+  // nothing. (Pausing it instead would count a resumed period from the
+  // moment the worker wakes, not from the call.)
   worker_.Start(std::chrono::milliseconds(1000), [this](const platform::PeriodicTick&) { return RunTick(); },
                 options);
-  worker_.Pause();
 }
 
 MotionQueue::~MotionQueue() { Close(); }
@@ -141,12 +143,11 @@ void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick) {
     tick_ = std::move(tick);
   }
   repeating_ = true;
+  // The next tick comes a period after this call.
   worker_.SetPeriod(period);
-  worker_.Resume();
 }
 
 void MotionQueue::StopRepeating() {
-  worker_.Pause();
   {
     std::lock_guard lock(mutex_);
     tick_ = nullptr;
@@ -166,6 +167,12 @@ platform::PeriodicResult MotionQueue::RunTick() {
   if (!tick) return {};
   comm::RegisterOps ops = Ops();
   return tick(ops);
+}
+
+void MotionQueue::PauseWorker(std::chrono::milliseconds ms) {
+  std::unique_lock lock(pauseMutex_);
+  const auto until = clock_.Now() + ms;
+  while (clock_.Now() < until) clock_.WaitUntil(lock, pauseCv_, until, [] { return false; });
 }
 
 int MotionQueue::ticks() const {

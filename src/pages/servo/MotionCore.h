@@ -41,6 +41,7 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -100,6 +101,9 @@ struct CommandLocks {
 // The first lock of `command` that holds under `facts`, after showing its
 // text (the command's own, else the table's); nullopt when none holds.
 std::optional<runtime::Lock> Refuse(const CommandLocks& command, const LockFacts& facts);
+// The text `command` shows for `lock`: its own, else the table's (a claim
+// refused on the worker names the holder that won the race).
+Text2 RefusalText(const CommandLocks& command, runtime::Lock lock);
 
 // The jog page names the missing connection three ways.
 inline constexpr Text2 kConnectServoPlease{"请连接驱动器！", "Connect Servo drive please!"};
@@ -218,9 +222,11 @@ class MotionQueue {
   // Runs the queued jobs and ends; later Posts are refused.
   void Close();
 
-  // The clock the queue waits on (jobs pause on it: the 200 ms after a
-  // servo-on).
+  // The clock the queue waits on.
   platform::PeriodicClock& clock() { return clock_; }
+  // Worker side, inside a job: waits `ms` on the queue's clock (the 200 ms
+  // after a servo-on) before the next job or tick.
+  void PauseWorker(std::chrono::milliseconds ms);
   // Ticks of the repetitions run, and skipped because a job ran when due.
   int ticks() const;
   int skipped() const { return worker_.skipped(); }
@@ -232,13 +238,16 @@ class MotionQueue {
   comm::IRegisterLink* link_;
   platform::PeriodicClock& clock_;
   mutable std::mutex mutex_;
+  std::mutex pauseMutex_;  // PauseWorker's wait (lives as long as the queue)
+  std::condition_variable pauseCv_;
   Job tick_;           // under mutex_
   int ticksRun_ = 0;   // under mutex_
   bool repeating_ = false;  // owner thread
   platform::PeriodicWorker worker_;
 };
 
-// Pauses the calling worker `ms` on `clock`.
+// Pauses the calling thread `ms` on `clock` (a clock moved by hand in
+// tests may need a long-lived wait: MotionQueue::PauseWorker).
 void PauseOn(platform::PeriodicClock& clock, std::chrono::milliseconds ms);
 
 }  // namespace pages::servo::motion

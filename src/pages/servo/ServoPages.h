@@ -43,6 +43,9 @@ extern const PageDescriptor kServoIoPage;  // CSIOSetFormView
 extern const PageDescriptor kServoTuningPage;       // CSPSFormView
 extern const PageDescriptor kMultiStepSpeedPage;     // CSMSFormView
 extern const PageDescriptor kMultiStepPositionPage;  // CSMPFormView
+// Motion pages.
+extern const PageDescriptor kServoJogPage;         // CSJogFormView
+extern const PageDescriptor kServoHomeReturnPage;  // CSORFormView
 
 // Every servo page descriptor, in no particular order.
 std::span<const PageDescriptor* const> Pages();

@@ -776,9 +776,9 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
   // The loop pages: 16 forms on model 0 (the command source twice, one view
   // a word), 15 on model 1, 11 on model 2; the protection, gain, gantry,
   // counter and fixed-length pages: 10 on model 0, 7 on model 1, 4 on model 2;
-  // the multi-step speed, multi-step position, IO terminal and motor tuning
-  // pages on each.
-  EXPECT_EQ(checked, 2 * ((17 + 10 + 4) + (15 + 7 + 4) + (11 + 4 + 4)));
+  // the multi-step speed, multi-step position, IO terminal, motor tuning, jog
+  // and home-return pages on each.
+  EXPECT_EQ(checked, 2 * ((17 + 10 + 6) + (15 + 7 + 6) + (11 + 4 + 6)));
 }
 
 // The command-source selector switches the four digit lists to the other
