@@ -233,12 +233,14 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
       ++skipped_;
       continue;
     }
+    // The start is taken before the tick counts: whoever sees the count
+    // and moves the clock on cannot move the next tick's time with it.
+    const TimePoint started = clock_.Now();
     {
       std::lock_guard lock(mutex_);
       ++ticks_;
     }
     immediate = false;
-    const TimePoint started = clock_.Now();
     PeriodicResult r = tick(PeriodicTick{n++});
     {
       std::lock_guard lock(mutex_);

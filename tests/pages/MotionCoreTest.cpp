@@ -349,7 +349,9 @@ TEST_F(MotionQueueTest, ATickDueWhileAJobRunsIsSkippedAndNoneFollowsTheStop) {
     return note("poll");
   });
   clock_.Advance(800ms);
-  ASSERT_TRUE(ServeUntil([&] { return queue.ticks() == 1; }));
+  // Handed over, so its read went by before the gate holds the next request
+  // (the count goes up before the tick's read is sent).
+  ASSERT_TRUE(ServeUntil([&] { return delivered.size() == 1; }));
   gate.Arm();
   ASSERT_TRUE(queue.Post([&note](comm::RegisterOps& ops) {
     motion::WriteCommandWord(ops, 6);
