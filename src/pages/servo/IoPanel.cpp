@@ -221,18 +221,7 @@ void IoPanel::MonitorMode() {
   if (!monitorEnabled_ || releasing_) return;
   if (CheckLocks(kMonitorLocks, facts_(), page_.spec().lockTexts)) return;
   if (mode_ != Mode::Forcing) return EnterMonitoring();
-  // Forcing ends only once its release went out.
-  releasing_ = true;
-  Changed();
-  const uint64_t epoch = epoch_;
-  Post([this, epoch](comm::RegisterOps& ops) {
-    const int code = ReleaseIoForcing(ops);
-    return PeriodicResult{false, [this, epoch, code] {
-                            releasing_ = false;
-                            if (epoch == epoch_ && code == 0) EnterMonitoring();
-                            Changed();
-                          }, {}};
-  });
+  ReleaseThen(&IoPanel::EnterMonitoring);
 }
 
 void IoPanel::ForceMode() {
@@ -250,14 +239,20 @@ void IoPanel::ExitMode() {
     return;
   }
   if (mode_ != Mode::Forcing) return GoIdle();
+  ReleaseThen(&IoPanel::GoIdle);
+}
+
+// Forcing ends only once its release went out: `next` follows a release
+// that succeeded; after a failed one the panel stays in forcing.
+void IoPanel::ReleaseThen(void (IoPanel::*next)()) {
   releasing_ = true;
   Changed();
   const uint64_t epoch = epoch_;
-  Post([this, epoch](comm::RegisterOps& ops) {
+  Post([this, epoch, next](comm::RegisterOps& ops) {
     const int code = ReleaseIoForcing(ops);
-    return PeriodicResult{false, [this, epoch, code] {
+    return PeriodicResult{false, [this, epoch, code, next] {
                             releasing_ = false;
-                            if (epoch == epoch_ && code == 0) GoIdle();
+                            if (epoch == epoch_ && code == 0) (this->*next)();
                             Changed();
                           }, {}};
   });

@@ -107,6 +107,7 @@ class IoPanel : public PageExtension {
   void EnterMonitoring();
   void EnterForcing(bool fromMonitor);
   void GoIdle();
+  void ReleaseThen(void (IoPanel::*next)());
   void TakeForceStates();
   bool Connected() const;
   bool Post(std::function<platform::PeriodicResult(comm::RegisterOps&)> command);
