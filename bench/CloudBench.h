@@ -11,6 +11,7 @@
 #include "cloudsim/Service.h"
 #include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
@@ -99,6 +100,20 @@ inline void UseDemoDrive(uint16_t model, int port) {
   g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
   g_DtuPortId.set(QString::number(port));
 }
+
+// The cloud stand-in with the demo DTU, every request to its drives slowed
+// to `slowMs`, installed as the register link, with the run-time globals of
+// the drive of `model` behind `port`.
+struct SlowDemoCloud : Cloud {
+  std::unique_ptr<comm::ScopedRegisterLink> use;
+
+  SlowDemoCloud(uint16_t model, int port, int slowMs) : Cloud(true, DemoOptions({SlowScanPort(slowMs)})) {
+    if (!tunnel) return;
+    use = std::make_unique<comm::ScopedRegisterLink>(*tunnel);
+    UseDemoDrive(model, port);
+  }
+  ~SlowDemoCloud() { use.reset(); }
+};
 
 // A new project of `model` in `productLine` with the model's preset; the
 // drive connected or not and, when `port` is given, reached through that

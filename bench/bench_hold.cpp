@@ -34,22 +34,8 @@ constexpr int kSlowMs = 300;
 
 // The cloud stand-in with the demo DTU and an inverter behind port 1, every
 // drive request slowed to 300 ms, installed as the register link.
-struct SlowCloud : cloudbench::Cloud {
-  std::unique_ptr<comm::ScopedRegisterLink> use;
-
-  SlowCloud() : Cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(kSlowMs)})) {
-    if (!tunnel) return;
-    use = std::make_unique<comm::ScopedRegisterLink>(*tunnel);
-    runtime::ResetRuntimeState();
-    g_ProductLine = 1;
-    g_DeviceModelCode = kModel;
-    g_ConnectedModelCode = kModel;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
-    g_DtuPortId.set(QString::number(kPort));
-  }
-  ~SlowCloud() { use.reset(); }
+struct SlowCloud : cloudbench::SlowDemoCloud {
+  SlowCloud() : SlowDemoCloud(kModel, kPort, kSlowMs) {}
 };
 
 int WriteControlWord(int value) { return WriteRegister(0x20, 0x00, 0, value).code; }

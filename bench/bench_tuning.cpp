@@ -77,23 +77,8 @@ class WatchedLink : public comm::IRegisterLink {
 
 // The cloud stand-in with the demo DTU and a servo behind port 2, every
 // drive request slowed to 300 ms.
-struct SlowServoCloud : cloudbench::Cloud {
-  std::unique_ptr<comm::ScopedRegisterLink> use;
-
-  SlowServoCloud() : Cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(kSlowMs)})) {
-    if (!tunnel) return;
-    use = std::make_unique<comm::ScopedRegisterLink>(*tunnel);
-    runtime::ResetRuntimeState();
-    runtime::ClearServoOwnership();
-    g_ProductLine = 0;
-    g_DeviceModelCode = kModel;
-    g_ConnectedModelCode = kModel;
-    g_DriveConnected = 1;
-    g_ProtocolMode = 1;
-    g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
-    g_DtuPortId.set(QString::number(kPort));
-  }
-  ~SlowServoCloud() { use.reset(); }
+struct SlowServoCloud : cloudbench::SlowDemoCloud {
+  SlowServoCloud() : SlowDemoCloud(kModel, kPort, kSlowMs) { runtime::ClearServoOwnership(); }
 };
 
 // Serves the UI thread until `done` holds; false after a minute.
