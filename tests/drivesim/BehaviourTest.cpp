@@ -275,36 +275,64 @@ TEST(ServoBehaviour, MotorTuningBlocksAnswerOnEveryServoModel) {
   }
 }
 
-// An inertia run's move lasts while its command keeps coming: it stands
-// once none came for longer than the hold time; a jog outside an inertia
-// run keeps moving until it is stopped.
-TEST(ServoBehaviour, TuningMoveLapsesWhenItsCommandStopsComing) {
+// A commanded move lasts while its command keeps coming: an inertia run's
+// move stands once none came for longer than its hold time, a jog once two
+// keep-alive periods (1300 ms) passed without one, so a lost release shows.
+TEST(ServoBehaviour, CommandedMoveLapsesWhenItsCommandStopsComing) {
   struct Case {
     const char* name;
     uint16_t inertiaType;
-    bool lapses;
+    double holdMs;
   };
-  const Case cases[] = {{"inertia run", 1, true}, {"jog", 0, false}};
+  const Case cases[] = {{"inertia run", 1, 3000}, {"jog", 0, 2 * 1300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     double now = 0;
     auto d = Make(0);
     d->SetWaveClock([&now] { return now; });
+    ASSERT_EQ(Write(*d, 0x032D, 500), 0);  // jog speed, 0.1 r/min
     auto rotating = [&] { return (Read(*d, 0x03B0) & 0x0004) != 0; };
+    auto speed = [&] { return static_cast<int16_t>(Read(*d, 0x0388)); };
     ASSERT_EQ(Write(*d, 0x0008, c.inertiaType), 0);
     ASSERT_EQ(Write(*d, 0x0063, 9), 0);
     ASSERT_EQ(Write(*d, 0x0063, 6), 0);
-    now = 2900;
+    now = c.holdMs - 100;
     EXPECT_TRUE(rotating());
     ASSERT_EQ(Write(*d, 0x0063, 6), 0);  // the command came again: held anew
-    now = 5900;
+    const double last = now;
+    now = last + c.holdMs;
     EXPECT_TRUE(rotating());
-    now = 5901;
-    EXPECT_EQ(rotating(), !c.lapses);
-    // A new command moves it again.
+    EXPECT_EQ(speed(), 500);
+    now = last + c.holdMs + 1;
+    EXPECT_FALSE(rotating());
+    EXPECT_EQ(speed(), 0) << "the motor stands";
+    EXPECT_EQ(Read(*d, 0x0229), 1) << "the lapse keeps the mode";
+    // A new command moves it again, the other way.
     ASSERT_EQ(Write(*d, 0x0063, 7), 0);
     EXPECT_TRUE(rotating());
+    EXPECT_EQ(speed(), -500);
   }
+}
+
+// A jog kept alive every 1300 ms turns for as long as the keep-alive comes;
+// a stop ends it at once, and no lapse comes after the stop.
+TEST(ServoBehaviour, JogKeptAliveTurnsUntilStopped) {
+  double now = 0;
+  auto d = Make(0);
+  d->SetWaveClock([&now] { return now; });
+  auto rotating = [&] { return (Read(*d, 0x03B0) & 0x0004) != 0; };
+  ASSERT_EQ(Write(*d, 0x0063, 9), 0);
+  ASSERT_EQ(Write(*d, 0x0063, 7), 0);
+  for (int k = 1; k <= 20; ++k) {
+    now = 1300.0 * k;
+    ASSERT_TRUE(rotating()) << "keep-alive " << k;
+    ASSERT_EQ(Write(*d, 0x0063, 7), 0);
+  }
+  ASSERT_EQ(Write(*d, 0x0063, 0), 0);
+  EXPECT_FALSE(rotating());
+  ASSERT_EQ(Write(*d, 0x0063, 6), 0);
+  now += 1000;
+  EXPECT_TRUE(rotating()) << "a stale hold does not lapse a new jog";
 }
 
 // --- oscilloscope ---

@@ -36,6 +36,7 @@ class ServoBehaviour final : public Behaviour {
         angle_(regs),
         inertia_(regs),
         tuningMove_(scope.clock()),
+        jogMove_(scope.clock(), TuningMove::kJogHoldMs),
         multiStep_(regs) {
     regs_.Put32(kSrvBusVoltage, 310);
     UpdateState();
@@ -142,11 +143,14 @@ class ServoBehaviour final : public Behaviour {
   void StopMotion() {
     motion_ = 0;
     tuningMove_.Stop();
+    jogMove_.Stop();
     multiStep_.Cancel();
   }
-  // An inertia run's move stands once its command stopped coming.
+  // An inertia run's move, or a jog, stands once its command stopped coming.
   void LapseTuningMove() {
-    if (tuningMove_.Lapsed()) {
+    const bool tuningLapsed = tuningMove_.Lapsed();
+    const bool jogLapsed = jogMove_.Lapsed();
+    if (tuningLapsed || jogLapsed) {
       motion_ = 0;
       UpdateState();
     }
@@ -190,7 +194,7 @@ class ServoBehaviour final : public Behaviour {
       case 7:
         if ((regs_[kSrvTestMode] & 0xFF) == 1 && !Fault()) {
           motion_ = v == 6 ? 1 : -1;
-          if (inertia_.running()) tuningMove_.Commanded();
+          (inertia_.running() ? tuningMove_ : jogMove_).Commanded();
           inertia_.OnJog();
         }
         break;
@@ -271,6 +275,7 @@ class ServoBehaviour final : public Behaviour {
   AngleIdentification angle_;
   InertiaIdentification inertia_;
   TuningMove tuningMove_;
+  TuningMove jogMove_;
   MultiStepPositionRun multiStep_;
   bool servoOn_ = false;  // on through the command register (jog / tuning mode)
   int motion_ = 0;        // -1 reverse, 0 still, 1 forward

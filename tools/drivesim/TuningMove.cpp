@@ -10,7 +10,7 @@ void TuningMove::Commanded() {
 }
 
 bool TuningMove::Lapsed() {
-  if (!moving_ || clock_.NowMs() - lastMs_ <= kHoldMs) return false;
+  if (!moving_ || clock_.NowMs() - lastMs_ <= holdMs_) return false;
   moving_ = false;
   return true;
 }
