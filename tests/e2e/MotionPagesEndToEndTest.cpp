@@ -121,6 +121,19 @@ void HomingRows(std::vector<Row>& rows) {
                      .Sends({Write("64", "0")})
                      .DriveHolds({{0x0064, 0}})
                      .Shows({{"1959", kServoOffText}, {"1964", kNotStarted}}));
+  // Closed at once after Servo ON's writes, while the page still waits out
+  // their pause.
+  rows.push_back(Row("home return: closing the page with the servo on switches it off")
+                     .Press(Clicked("1957"))
+                     .Sends({Read("3B0"), Read("4"), Write("64", "1")})
+                     .ClosesPages()
+                     .After([](e2e::PageDriver& d) {
+                       const int port = d.launch().port;
+                       const std::size_t mark = d.cloud().Mark();
+                       d.user().CloseTab(QStringLiteral("MdiTabs"), d.Pick(kHomeTitle));
+                       WaitLine(d, mark, Write("64", "0").Line(port), "the servo off at the close");
+                       EXPECT_TRUE(RegisterBecomes(d, 0x0064, 0xFF, 0)) << "the drive is off";
+                     }));
 }
 
 void JogRows(std::vector<Row>& rows) {

@@ -10,8 +10,10 @@
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -456,6 +458,9 @@ TEST_F(MotionPagesTest, ClosingTheHomePageSwitchesTheServoOffInEveryState) {
       {"servo on, Po004 set by the page", 0, 1, {Write(0x0064, 0), Write(0x0004, 0)}},
       {"servo on, Po004 already 1", 1, 1, {Write(0x0064, 0)}},
       {"homing", 0, 2, {Write(0x0064, 0), Write(0x0004, 0)}},
+      // Closed right after the switch-on writes, while the page still waits
+      // out their pause: the servo is on though the page does not know yet.
+      {"servo on still on its way", 0, -1, {Write(0x0064, 0), Write(0x0004, 0)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,8 +468,29 @@ TEST_F(MotionPagesTest, ClosingTheHomePageSwitchesTheServoOffInEveryState) {
     auto home = OpenHome();
     if (c.clicks >= 1) HomeServoOn(*home, c.po004 == 0 ? 4 : 3);
     if (c.clicks >= 2) home->Click(kHomeStart);
+    if (c.clicks < 0) {
+      home->panel->Pressed(kHomeServoOn);
+      ASSERT_TRUE(ServeUntil([&] {
+        const Requests_ sent = Requests();
+        return !sent.empty() && sent.back() == Write(0x0064, 1);
+      }));
+    }
     Clear();
-    home->Close();
+    if (c.clicks < 0) {
+      // The close waits for the pause on the clock: another thread moves it.
+      std::atomic<bool> closed{false};
+      std::thread mover([&] {
+        while (!closed) {
+          clock_.Advance(10ms);
+          std::this_thread::yield();
+        }
+      });
+      home->Close();
+      closed = true;
+      mover.join();
+    } else {
+      home->Close();
+    }
     clock_.Advance(5s);
     EXPECT_EQ(Requests(), c.expected) << Describe(Requests());
     EXPECT_EQ(g_HomingServoOn.load(), 0);

@@ -265,7 +265,11 @@ void HomeReturnPanel::ServoOn() {
         on = std::make_shared<runtime::ServoOnRequest>(motion::SwitchOnByEnable(
             ops, runtime::ServoOnHolder::Homing, saved == 0 ? motion::Po004Write::Plain : motion::Po004Write::None));
         if (on->refusedBy) motion::Say(motion::RefusalText(motion::kHomingServoOnLocks, *on->refusedBy));
-        if (on->Granted()) queue_->PauseWorker(kHomeServoOnPause);
+        if (on->Granted()) {
+          workerOn_ = true;
+          workerPo004_ = saved;
+          queue_->PauseWorker(kHomeServoOnPause);
+        }
       }
     }
     return platform::PeriodicResult{false, [this, on, saved] {
@@ -310,11 +314,12 @@ void HomeReturnPanel::StartPolling() {
     if (!r.ok()) {
       // The drive may still be homing: say so, and say when it may still be enabled.
       const int off = motion::SwitchOffByEnable(ops, true);
+      if (off == 0) workerOn_ = false;
       motion::Say(motion::kCommErrorCheck);
       if (off != 0) motion::Say(kStillEnabled);
       end = End::Idle;
     } else if (r.Value(0) & motion::kFaultBit) {
-      motion::SwitchOffByEnable(ops, true);
+      if (motion::SwitchOffByEnable(ops, true) == 0) workerOn_ = false;
       if (saved == 0) ServoWord(ops, motion::kPo004, 0);
       motion::Say(motion::kDriveFaultText);
       end = End::Idle;
@@ -340,6 +345,7 @@ void HomeReturnPanel::ServoOff() {
   const uint8_t saved = savedPo004_;
   queue_->Post([this, saved, was](comm::RegisterOps& ops) {
     const int code = motion::SwitchOffByEnable(ops);
+    if (code == 0) workerOn_ = false;
     // Po004 goes back when the page set it, whether or not Po100 went off.
     if (saved == 0) ServoWord(ops, motion::kPo004, 0);
     return platform::PeriodicResult{false, [this, code, was] {
@@ -375,15 +381,14 @@ void HomeReturnPanel::Close() {
   if (closed_) return;
   closed_ = true;
   queue_->StopRepeating();
-  if (state_ != State::Idle) {
-    // The page switches the servo it holds off; a failed write says so itself.
-    const uint8_t saved = savedPo004_;
-    queue_->Post([saved](comm::RegisterOps& ops) {
-      motion::SwitchOffByEnable(ops);
-      if (saved == 0) ServoWord(ops, motion::kPo004, 0);
-      return platform::PeriodicResult{};
-    });
-  }
+  // The page switches the servo it holds off, behind whatever is still on
+  // its way (a Servo ON in its pause); a failed write says so itself.
+  queue_->Post([this](comm::RegisterOps& ops) {
+    if (!workerOn_) return platform::PeriodicResult{};
+    if (motion::SwitchOffByEnable(ops) == 0) workerOn_ = false;
+    if (workerPo004_ == 0) ServoWord(ops, motion::kPo004, 0);
+    return platform::PeriodicResult{};
+  });
   queue_->Close();
   state_ = State::Idle;
   claim_->Release();

@@ -101,6 +101,7 @@ void JogPanel::Pressed(int id) {
       if (motion::CheckDriveStatus(ops) == motion::StatusCheck::Ok) {
         on = std::make_shared<runtime::ServoOnRequest>(motion::SwitchOnByCommand(ops, runtime::ServoOnHolder::Jog));
         if (on->refusedBy) motion::Say(motion::RefusalText(motion::kJogServoOnLocks, *on->refusedBy));
+        if (on->Granted()) workerOn_ = true;
       }
       return platform::PeriodicResult{false, [this, on] {
                                         --pending_;
@@ -119,6 +120,7 @@ void JogPanel::Pressed(int id) {
     ++pending_;
     queue_->Post([this](comm::RegisterOps& ops) {
       const int code = motion::SwitchOffByCommand(ops);
+      if (code == 0) workerOn_ = false;
       return platform::PeriodicResult{false, [this, code] {
                                         --pending_;
                                         if (code == 0) GoIdle();
@@ -228,13 +230,12 @@ void JogPanel::Close() {
   closed_ = true;
   if (held_ != 0) Release();
   queue_->StopRepeating();
-  if (state_ == State::On) {
-    // The page switches the servo it holds off; a failed write says so itself.
-    queue_->Post([](comm::RegisterOps& ops) {
-      motion::SwitchOffByCommand(ops);
-      return platform::PeriodicResult{};
-    });
-  }
+  // The page switches the servo it holds off, behind whatever is still on
+  // its way (a Servo ON not handed over yet); a failed write says so itself.
+  queue_->Post([this](comm::RegisterOps& ops) {
+    if (workerOn_ && motion::SwitchOffByCommand(ops) == 0) workerOn_ = false;
+    return platform::PeriodicResult{};
+  });
   queue_->Close();
   state_ = State::Idle;
   claim_->Release();

@@ -74,6 +74,10 @@ class JogPanel : public PageExtension {
   int pending_ = 0;
   int held_ = 0;
   bool closed_ = false;
+  // Worker side: whether this page's writes left the servo on. The close
+  // goes by it, so a Servo ON whose result is not handed over yet is
+  // switched off too.
+  bool workerOn_ = false;
   std::unique_ptr<motion::MotionQueue> queue_;
 };
 
@@ -125,6 +129,11 @@ class HomeReturnPanel : public PageExtension {
   uint8_t savedPo004_ = 0;
   int pending_ = 0;
   bool closed_ = false;
+  // Worker side: whether this page's writes left the servo on, and what
+  // Po004 read before them. The close goes by these, so a Servo ON still
+  // on its way (its result not yet handed over) is switched off too.
+  bool workerOn_ = false;
+  uint8_t workerPo004_ = 1;
   std::unique_ptr<motion::MotionQueue> queue_;
 };
 
