@@ -173,7 +173,9 @@ TEST_F(ControlPanelScanTest, ScanRefreshesEachPeriodUntilStopped) {
   EXPECT_EQ(Describe(Requests()), Describe({Read(0x1000, 32)}));
   EXPECT_EQ(Lamps(), Lit(kStopLamp));
 
-  // A period applied while scanning takes effect from the next wait.
+  // A period applied while scanning takes effect from the next wait (the
+  // worker waits for the third period first).
+  EXPECT_EQ(clock_.AwaitSleep(2), clock_.start() + 10000ms);
   page_->SetText(kCpPeriod, QStringLiteral("10"));
   ASSERT_EQ(page_->FocusLost(), Pass::Accepted);
   EXPECT_EQ(clock_.AwaitSleep(3), clock_.Now() + 10000ms);

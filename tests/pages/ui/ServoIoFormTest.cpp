@@ -113,11 +113,13 @@ TEST_F(ServoIoFormTest, MonitorPaintsLevelsForcingWritesAndExitReleases) {
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("请先停止IO状态监控扫描！")});
 
   // Forcing takes the monitored levels; DO2's button forces it on.
+  Clear();
   Click(*form, io::kForceButton);
-  EXPECT_EQ(g_IoForceMode.load(), 1);
-  EXPECT_EQ(g_IoMonitorRunning.load(), 0);
-  QApplication::processEvents();
-  EXPECT_TRUE(Control(*form, io::kDoForceIds[1])->isVisible());
+  ASSERT_TRUE(ServeUntil([&] {
+    return g_IoForceMode.load() == 1 && g_IoMonitorRunning.load() == 0 &&
+           Control(*form, io::kDoForceIds[1])->isVisible();
+  })) << "forcing not entered; said: " << Texts().join(QStringLiteral(" / ")).toStdString()
+      << "; monitor flag " << g_IoMonitorRunning.load() << ", force flag " << g_IoForceMode.load();
   Clear();
   Click(*form, io::kDoForceIds[1]);
   ASSERT_TRUE(ServeUntil([&] { return Sent(Write(0x2778, 0x02)); }));
