@@ -22,12 +22,17 @@
 #include "project/ProjectValues.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -114,6 +119,56 @@ struct SlowDemoCloud : Cloud {
   }
   ~SlowDemoCloud() { use.reset(); }
 };
+
+// The tunnel, counting the writes of each value to the servo command
+// register (0x0063) as they start on their way, and noting when the first
+// stop (0) started.
+class CommandWatchLink : public comm::IRegisterLink {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit CommandWatchLink(comm::IRegisterLink& inner) : inner_(inner) {}
+  comm::LinkReply Exchange(const comm::LinkRequest& r) override {
+    if (r.function == 6 && r.address == 0x0063) {
+      std::lock_guard lock(mutex_);
+      ++started_[r.countOrValue];
+      if (r.countOrValue == 0 && !stopAt_) stopAt_ = Clock::now();
+    }
+    return inner_.Exchange(r);
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    return inner_.WriteBlock(start, values);
+  }
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    started_.clear();
+    stopAt_.reset();
+  }
+  int started(uint16_t value) const {
+    std::lock_guard lock(mutex_);
+    const auto it = started_.find(value);
+    return it == started_.end() ? 0 : it->second;
+  }
+  std::optional<Clock::time_point> stopAt() const {
+    std::lock_guard lock(mutex_);
+    return stopAt_;
+  }
+
+ private:
+  comm::IRegisterLink& inner_;
+  mutable std::mutex mutex_;
+  std::map<uint16_t, int> started_;
+  std::optional<Clock::time_point> stopAt_;
+};
+
+// Serves the UI thread until `done` holds; false after a minute.
+inline bool Serve(const std::function<bool()>& done) {
+  QDeadlineTimer bound(60000);
+  while (!done()) {
+    if (bound.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
 
 // A new project of `model` in `productLine` with the model's preset; the
 // drive connected or not and, when `port` is given, reached through that

@@ -31,7 +31,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = cloudbench::CommandWatchLink::Clock;
+using cloudbench::Serve;
 
 constexpr uint16_t kModel = 0;
 constexpr int kPort = 2;
@@ -39,57 +40,11 @@ constexpr int kSlowMs = 300;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The tunnel, noting when a move command and a stop start on their way.
-class WatchedLink : public comm::IRegisterLink {
- public:
-  explicit WatchedLink(comm::IRegisterLink& inner) : inner_(inner) {}
-  comm::LinkReply Exchange(const comm::LinkRequest& r) override {
-    if (r.function == 6 && r.address == 0x0063) {
-      std::lock_guard lock(mutex_);
-      if (r.countOrValue == 6) moveStarted_ = true;
-      if (r.countOrValue == 0 && !stopAt_) stopAt_ = Clock::now();
-    }
-    return inner_.Exchange(r);
-  }
-  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
-    return inner_.WriteBlock(start, values);
-  }
-  void Reset() {
-    std::lock_guard lock(mutex_);
-    moveStarted_ = false;
-    stopAt_.reset();
-  }
-  bool moveStarted() const {
-    std::lock_guard lock(mutex_);
-    return moveStarted_;
-  }
-  std::optional<Clock::time_point> stopAt() const {
-    std::lock_guard lock(mutex_);
-    return stopAt_;
-  }
-
- private:
-  comm::IRegisterLink& inner_;
-  mutable std::mutex mutex_;
-  bool moveStarted_ = false;
-  std::optional<Clock::time_point> stopAt_;
-};
-
 // The cloud stand-in with the demo DTU and a servo behind port 2, every
 // drive request slowed to 300 ms.
 struct SlowServoCloud : cloudbench::SlowDemoCloud {
   SlowServoCloud() : SlowDemoCloud(kModel, kPort, kSlowMs) { runtime::ClearServoOwnership(); }
 };
-
-// Serves the UI thread until `done` holds; false after a minute.
-bool Serve(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 pages::LockFacts Connected() {
   pages::LockFacts f;
@@ -102,7 +57,7 @@ pages::LockFacts Connected() {
 void BM_StopBehindSlowMove(benchmark::State& state) {
   SlowServoCloud cloud;
   if (!cloud.Ready(state)) return;
-  WatchedLink link(*cloud.tunnel);
+  cloudbench::CommandWatchLink link(*cloud.tunnel);
   const pages::PageDescriptor* spec = pages::FindPage("CSPSFormView");
   if (spec == nullptr) {
     state.SkipWithError("no tuning page");
@@ -124,7 +79,7 @@ void BM_StopBehindSlowMove(benchmark::State& state) {
   for (auto _ : state) {
     link.Reset();
     const int before = releases;
-    if (!holds.Press(pages::servo::kTuneForward, Connected()) || !Serve([&] { return link.moveStarted(); })) {
+    if (!holds.Press(pages::servo::kTuneForward, Connected()) || !Serve([&] { return link.started(6) >= 1; })) {
       state.SkipWithError("no move command while held");
       break;
     }
