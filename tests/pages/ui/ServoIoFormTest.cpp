@@ -114,6 +114,9 @@ TEST_F(ServoIoFormTest, MonitorPaintsLevelsForcingWritesAndExitReleases) {
 
   // Forcing takes the monitored levels; DO2's button forces it on.
   Clear();
+  // The view takes the panel's new state on its next refresh: a user can
+  // press Force once it stands enabled.
+  ASSERT_TRUE(ServeUntil([&] { return Control(*form, io::kForceButton)->isEnabled(); }));
   Click(*form, io::kForceButton);
   ASSERT_TRUE(ServeUntil([&] {
     return g_IoForceMode.load() == 1 && g_IoMonitorRunning.load() == 0 &&
