@@ -234,7 +234,9 @@ TEST(StreamSilentPeer, TimeoutComesAfterItsPollsAtThePollPeriod) {
     EXPECT_EQ(store.Count(), 0);
     EXPECT_EQ(ticks.at.size(), static_cast<std::size_t>(c.polls));
     EXPECT_LE(ms, 5LL * kPeriod * c.polls);
-    EXPECT_GE(ms, static_cast<long long>(kPeriod) * (c.polls - 1));
+    // A poll's stamp is taken a little after its wait began; each wait may
+    // end within a millisecond of its period on that clock.
+    EXPECT_GE(ms, (static_cast<long long>(kPeriod) - 1) * (c.polls - 1));
     EXPECT_EQ(messages.texts().value(0), QStringLiteral("通讯超时！请检查！"));
     link.Close();
   }
