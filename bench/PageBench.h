@@ -4,7 +4,7 @@
 // controls of a built form made again with plain Qt as the baseline of
 // opening it.
 
-#include "pages/engine/SettingPage.h"
+#include "pages/engine/model/SettingPage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

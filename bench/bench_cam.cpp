@@ -5,8 +5,8 @@
 // Qt Charts series with a tip text made for each. (Their generation has a
 // bench of its own, bench_cam_curve.)
 
-#include "cam/model/CamCurve.h"
-#include "cam/page/CamCharts.h"
+#include "cam/core/CamCurve.h"
+#include "cam/model/CamCharts.h"
 #include "controls/CTChart0.h"
 
 #include <QChart>

@@ -4,7 +4,7 @@
 // least any generation of these samples can cost.
 
 #include "BenchRatio.h"
-#include "cam/model/CamCurve.h"
+#include "cam/core/CamCurve.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,11 +17,11 @@
 #include "comm/RegisterOps.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
-#include "monitor/core/RegisterReader.h"
-#include "pages/engine/HoldPlans.h"
-#include "pages/engine/SettingPage.h"
-#include "pages/inverter/ControlPanel.h"
-#include "pages/inverter/InverterPages.h"
+#include "monitor/model/RegisterReader.h"
+#include "pages/engine/model/HoldPlans.h"
+#include "pages/engine/model/SettingPage.h"
+#include "pages/inverter/model/ControlPanel.h"
+#include "pages/inverter/model/InverterPages.h"
 #include "project/ProjectNames.h"
 
 #include <QCoreApplication>

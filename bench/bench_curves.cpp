@@ -10,8 +10,8 @@
 #include "controls/CTChart0.h"
 #include "controls/core/ChartModel.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/inverter/CurveDrawing.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/inverter/model/CurveDrawing.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <QApplication>
 #include <QChart>

@@ -13,7 +13,7 @@
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "drivesim/Drive.h"
-#include "pages/engine/HoldSequence.h"
+#include "pages/engine/model/HoldSequence.h"
 
 #include <QCoreApplication>
 

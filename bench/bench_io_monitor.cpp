@@ -18,10 +18,10 @@
 #include "core/RuntimeFlags.h"
 #include "drivesim/Drive.h"
 #include "drivesim/PtyServer.h"
-#include "pages/engine/SettingPage.h"
-#include "pages/servo/IoPanel.h"
-#include "pages/servo/IoTerminal.h"
-#include "pages/servo/ServoPages.h"
+#include "pages/engine/model/SettingPage.h"
+#include "pages/servo/model/IoPanel.h"
+#include "pages/servo/model/IoTerminal.h"
+#include "pages/servo/model/ServoPages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -49,7 +49,7 @@
 #include "project/ProjectStore.h"
 #include "scope/core/IoTrace.h"
 #include "scope/core/IoTraceFile.h"
-#include "scope/page/IoTracePage.h"
+#include "scope/model/IoTracePage.h"
 
 // The bytes this program holds through operator new, counted: each block
 // carries its size in front of it.

@@ -12,11 +12,11 @@
 #include "CloudBench.h"
 #include "comm/RegisterOps.h"
 #include "core/ServoOn.h"
-#include "pages/catalogue/Catalogue.h"
-#include "pages/engine/HoldPlans.h"
-#include "pages/engine/Locks.h"
-#include "pages/engine/SettingPage.h"
-#include "pages/servo/MotionPages.h"
+#include "pages/catalogue/model/Catalogue.h"
+#include "pages/engine/model/HoldPlans.h"
+#include "pages/engine/model/Locks.h"
+#include "pages/engine/model/SettingPage.h"
+#include "pages/servo/model/MotionPages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,10 +14,10 @@
 #include "nobra/Records.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/PowerDefaults.h"
-#include "params/inverter/InverterListPage.h"
-#include "params/inverter/InverterTable.h"
-#include "params/list/ParFile.h"
-#include "params/list/ParamList.h"
+#include "params/inverter/model/InverterListPage.h"
+#include "params/inverter/model/InverterTable.h"
+#include "params/list/model/ParFile.h"
+#include "params/list/model/ParamList.h"
 #include "platform/Sheet.h"
 
 #include <benchmark/benchmark.h>

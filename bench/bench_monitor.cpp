@@ -24,12 +24,12 @@
 #include "core/AppGlobals.h"
 #include "core/PlcItems.h"
 #include "core/RuntimeFlags.h"
-#include "monitor/core/RegisterReader.h"
-#include "monitor/core/StatusEngine.h"
-#include "monitor/core/SystemStatusPage.h"
-#include "monitor/plc/PlcItemFile.h"
-#include "monitor/plc/PlcValue.h"
-#include "monitor/plcdm/PlcMonitorPage.h"
+#include "monitor/model/RegisterReader.h"
+#include "monitor/model/StatusEngine.h"
+#include "monitor/model/SystemStatusPage.h"
+#include "monitor/plcdm/core/PlcItemFile.h"
+#include "monitor/plcdm/core/PlcValue.h"
+#include "monitor/plcdm/model/PlcMonitorPage.h"
 #include "monitor/plcdm/ui/PlcDMForm.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "comm/RegisterLink.h"
 #include "core/AppGlobals.h"
 #include "core/ServoOn.h"
-#include "pages/engine/Locks.h"
-#include "pages/servo/MultiStepRun.h"
+#include "pages/engine/model/Locks.h"
+#include "pages/servo/model/MultiStepRun.h"
 #include "platform/PeriodicClock.h"
 
 #include <QCoreApplication>

@@ -14,12 +14,12 @@
 #include "PageBench.h"
 #include "comm/RegisterOps.h"
 #include "core/AppGlobals.h"
-#include "pages/engine/SettingPage.h"
+#include "pages/engine/model/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/catalogue/Catalogue.h"
-#include "pages/inverter/IdentificationWatch.h"
-#include "pages/inverter/InverterPages.h"
-#include "pages/servo/ServoPages.h"
+#include "pages/catalogue/model/Catalogue.h"
+#include "pages/inverter/model/IdentificationWatch.h"
+#include "pages/inverter/model/InverterPages.h"
+#include "pages/servo/model/ServoPages.h"
 #include "support/FakeDriveLink.h"
 
 #include <QApplication>

@@ -23,11 +23,11 @@
 #include "params/core/ParamTableLoad.h"
 #include "nobra/DbInterface.h"
 #include "params/core/InverterCodec.h"
-#include "params/inverter/InverterBatch.h"
-#include "params/inverter/InverterTable.h"
-#include "params/servo/ServoBatch.h"
-#include "params/list/ParamList.h"
-#include "params/ui/ParamTableModel.h"
+#include "params/inverter/model/InverterBatch.h"
+#include "params/inverter/model/InverterTable.h"
+#include "params/servo/model/ServoBatch.h"
+#include "params/list/model/ParamList.h"
+#include "params/list/ui/ParamTableModel.h"
 
 #include <QApplication>
 #include <QTableView>

@@ -39,7 +39,7 @@
 #include "core/DeviceModels.h"
 #include "core/RuntimeFlags.h"
 #include "scope/core/ScopeView.h"
-#include "scope/page/CaptureRun.h"
+#include "scope/model/CaptureRun.h"
 #include "scope/ui/ScopePlot.h"
 #include "support/scoperun/JumpClock.h"
 #include "support/scoperun/PacedDriveLine.h"

@@ -40,7 +40,7 @@
 #include "drivesim/PtyServer.h"
 #include "project/ProjectStore.h"
 #include "scope/core/ScopeView.h"
-#include "scope/page/StreamRun.h"
+#include "scope/model/StreamRun.h"
 
 
 namespace {

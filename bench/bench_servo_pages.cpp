@@ -11,10 +11,10 @@
 #include "CloudBench.h"
 #include "PageBench.h"
 #include "core/AppGlobals.h"
-#include "pages/catalogue/Catalogue.h"
-#include "pages/engine/SettingPage.h"
+#include "pages/catalogue/model/Catalogue.h"
+#include "pages/engine/model/SettingPage.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/servo/ServoPages.h"
+#include "pages/servo/model/ServoPages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

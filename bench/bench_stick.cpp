@@ -8,7 +8,7 @@
 #include "BenchRatio.h"
 #include "nobra/Records.h"
 #include "params/core/InverterCodec.h"
-#include "params/stick/StickRows.h"
+#include "params/stick/model/StickRows.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,10 +13,10 @@
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "core/ServoOn.h"
-#include "pages/catalogue/Catalogue.h"
-#include "pages/engine/HoldPlans.h"
-#include "pages/engine/SettingPage.h"
-#include "pages/servo/TuningRuns.h"
+#include "pages/catalogue/model/Catalogue.h"
+#include "pages/engine/model/HoldPlans.h"
+#include "pages/engine/model/SettingPage.h"
+#include "pages/servo/model/TuningRuns.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 // Velmora: start-up of the main program.
 
-#include "app/shell/CommandHooks.h"
-#include "app/shell/Commands.h"
-#include "app/shell/ShellGlobals.h"
+#include "app/model/CommandHooks.h"
+#include "app/model/Commands.h"
+#include "app/model/ShellGlobals.h"
 #include "app/ui/App.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ui/CloudCommands.h"
@@ -15,9 +15,9 @@
 #include "monitor/plcdm/ui/PlcDMForm.h"
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 #include "params/stick/ui/CopyStickRegistry.h"
-#include "params/ui/CIParaFormView.h"
+#include "params/inverter/ui/CIParaFormView.h"
 #include "platform/MessageService.h"
 #include "plc/ui/PlcPagesRegistry.h"
 #include "cam/ui/CamPagesRegistry.h"

@@ -1,4 +1,4 @@
-#include "cam/model/CamCurve.h"
+#include "cam/core/CamCurve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cam/model/CamFile.h"
+#include "cam/core/CamFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cam/model/CamTable.h"
+#include "cam/core/CamTable.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 

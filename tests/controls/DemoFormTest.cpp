@@ -1,7 +1,7 @@
 // A small page made of every control, grabbed to controls_demo.png in the
 // build folder so the look can be checked by eye.
 
-#include "cam/model/CamTable.h"
+#include "cam/core/CamTable.h"
 #include "controls/CColourPicker.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/CListCtrlEx.h"

@@ -8,7 +8,7 @@
 // refusing the run buttons; the run-control buttons' writes and texts; on
 // model 200 its volts, motor temperature and millisecond times.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 // One program run per language and mode (the backup list needs a second
 // start with a database whose servo table cannot be read).
 #include "e2e/support/ProgramTest.h"
-#include "params/stick/StickFiles.h"
+#include "params/stick/model/StickFiles.h"
 
 #include <algorithm>
 #include <string>

@@ -8,7 +8,7 @@
 // the values. The chart's state is read from the properties its control
 // publishes.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <QDir>
 

@@ -12,7 +12,7 @@
 // entries and ranges where models 101, 104, 107 and 200 differ, each on a
 // port named after the model.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <cstdio>
 #include <string>

@@ -13,7 +13,7 @@
 #include "core/LanguageTexts.h"
 #include "core/ParameterDatabase.h"
 #include "drivesim/Drive.h"
-#include "monitor/core/AlarmTexts.h"
+#include "monitor/model/AlarmTexts.h"
 #include "nobra/DbInterface.h"
 
 #include <QDeadlineTimer>

@@ -9,7 +9,7 @@
 // its results, and a Cancel stops the drive and leaves F800 at 0; a project
 // saved, changed and opened again shows what was saved.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 // per language on the VT31 (model 0, port 2); the VN26 (model 2, port 32,
 // Chinese only) for the eight speeds.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

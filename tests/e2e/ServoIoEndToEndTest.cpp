@@ -6,7 +6,7 @@
 // upload; forcing moving the drive's outputs and inputs; Exit releasing
 // them.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <string>
 #include <vector>

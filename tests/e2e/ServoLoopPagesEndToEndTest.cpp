@@ -8,7 +8,7 @@
 // (model 0, port 2) and the VT31-E (model 1, port 10) in both languages,
 // the VN26 (model 2, port 32, Chinese only) of the demo DTU.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <cstdio>
 #include <string>

@@ -8,7 +8,7 @@
 // on port 10 in English, model 2 on port 32 in Chinese (its project is
 // Chinese only).
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <memory>
 #include <string>

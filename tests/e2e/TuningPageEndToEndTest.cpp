@@ -8,7 +8,7 @@
 // switching the servo off. One program run per language: model 2 on the
 // demo port 32 in Chinese, model 0 on port 2 in English.
 #include "e2e/support/PageRows.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 
 #include <algorithm>
 #include <string>

@@ -4,7 +4,7 @@
 // the masters in order; writing those points and reading them back gives the
 // same points; a refused file gives none.
 
-#include "cam/model/CamFile.h"
+#include "cam/core/CamFile.h"
 
 #include <QByteArrayView>
 

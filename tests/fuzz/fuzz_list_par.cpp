@@ -3,7 +3,7 @@
 // refused file gives no entries; an accepted one has a mode of 1..3 and
 // writes back to bytes that read to the same mode and entries.
 
-#include "params/list/ParFile.h"
+#include "params/list/model/ParFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,9 +8,9 @@
 #include "comm/CommSettings.h"
 #include "support/FakeDriveLink.h"
 #include "comm/RegisterOps.h"
-#include "monitor/core/AlarmPlan.h"
-#include "monitor/core/ServoSystemInfo.h"
-#include "monitor/core/StatusEngine.h"
+#include "monitor/model/AlarmPlan.h"
+#include "monitor/model/ServoSystemInfo.h"
+#include "monitor/model/StatusEngine.h"
 #include "platform/MessageService.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // list and writes back to bytes that read to the same points.
 
 #include "core/PlcItems.h"
-#include "monitor/plc/PlcItemFile.h"
+#include "monitor/plcdm/core/PlcItemFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include "ServoValueRoundTrip.h"
 #include "params/core/ServoCodec.h"
-#include "params/list/ParFile.h"
+#include "params/list/model/ParFile.h"
 
 #include <cstddef>
 #include <cstdint>

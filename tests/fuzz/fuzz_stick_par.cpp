@@ -4,7 +4,7 @@
 // largest list, its header words only when there are ten, and writes back to
 // bytes that read to the same rows and words.
 
-#include "params/stick/StickFiles.h"
+#include "params/stick/model/StickFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // no words; an accepted one at most the largest list, at most ten words and
 // never more words than rows.
 
-#include "params/stick/StickFiles.h"
+#include "params/stick/model/StickFiles.h"
 #include "platform/Sheet.h"
 
 #include <cstddef>

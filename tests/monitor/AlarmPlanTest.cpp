@@ -2,7 +2,7 @@
 // layout and model, the cells they give, and reads that fail part-way.
 #include "MonitorTestSupport.h"
 
-#include "monitor/core/AlarmPlan.h"
+#include "monitor/model/AlarmPlan.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // changing nothing, and a page closed while its read hangs.
 #include "MonitorTestSupport.h"
 
-#include "monitor/core/AlarmRecordPage.h"
+#include "monitor/model/AlarmRecordPage.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The built-in alarm and fault texts: lookups at the table edges in both
 // languages, the reserved slots, and the caption-row maps of models 106
 // and 200.
-#include "monitor/core/AlarmTexts.h"
+#include "monitor/model/AlarmTexts.h"
 
 #include <gtest/gtest.h>
 

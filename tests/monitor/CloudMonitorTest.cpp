@@ -7,9 +7,9 @@
 #include "support/ManualScanClock.h"
 
 #include "comm/RegisterLink.h"
-#include "monitor/core/AlarmRecordPage.h"
-#include "monitor/core/AlarmTexts.h"
-#include "monitor/core/SystemStatusPage.h"
+#include "monitor/model/AlarmRecordPage.h"
+#include "monitor/model/AlarmTexts.h"
+#include "monitor/model/SystemStatusPage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // The interlocks of the monitor pages' buttons: each list in its order
 // (the first that holds speaks), the message texts in both languages, and
 // the other owner's scan refusing a status scan after the page's own list.
-#include "monitor/core/MonitorLocks.h"
+#include "monitor/model/MonitorLocks.h"
 
 #include <gtest/gtest.h>
 

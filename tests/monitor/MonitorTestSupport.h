@@ -11,7 +11,7 @@
 #include "comm/CommSettings.h"
 #include "support/FakeDriveLink.h"
 #include "comm/RegisterOps.h"
-#include "monitor/core/RegisterReader.h"
+#include "monitor/model/RegisterReader.h"
 #include "platform/MessageService.h"
 
 #include <gtest/gtest.h>

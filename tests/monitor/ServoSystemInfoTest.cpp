@@ -3,7 +3,7 @@
 // period check of Apply and Scan.
 #include "MonitorTestSupport.h"
 
-#include "monitor/core/ServoSystemInfo.h"
+#include "monitor/model/ServoSystemInfo.h"
 #include "support/Utf8.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // inverter page's period.
 #include "MonitorTestSupport.h"
 
-#include "monitor/core/StatusEngine.h"
+#include "monitor/model/StatusEngine.h"
 
 #include <algorithm>
 #include "support/Utf8.h"

@@ -6,7 +6,7 @@
 // servo Update off the UI thread, and a page closed while a read hangs.
 #include "MonitorTestSupport.h"
 
-#include "monitor/core/SystemStatusPage.h"
+#include "monitor/model/SystemStatusPage.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectNames.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include "PageTestSupport.h"
 
 #include "comm/SerialTransactions.h"
-#include "pages/inverter/ControlPanel.h"
+#include "pages/inverter/model/ControlPanel.h"
 #include "project/ProjectNames.h"
 #include "support/SerialDriveLine.h"
 

@@ -8,8 +8,8 @@
 
 #include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
-#include "monitor/core/RegisterReader.h"
-#include "pages/inverter/ControlPanel.h"
+#include "monitor/model/RegisterReader.h"
+#include "pages/inverter/model/ControlPanel.h"
 #include "project/ProjectNames.h"
 #include "support/ManualScanClock.h"
 #include "support/ServeUntil.h"

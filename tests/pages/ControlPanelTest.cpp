@@ -5,9 +5,9 @@
 // write plans on the request log, Read and Apply.
 #include "PageTestSupport.h"
 
-#include "monitor/core/RegisterReader.h"
-#include "pages/engine/HoldPlans.h"
-#include "pages/inverter/ControlPanel.h"
+#include "monitor/model/RegisterReader.h"
+#include "pages/engine/model/HoldPlans.h"
+#include "pages/inverter/model/ControlPanel.h"
 #include "project/ProjectNames.h"
 #include "support/ManualScanClock.h"
 #include "support/ServeUntil.h"

@@ -2,7 +2,7 @@
 // series count and order, colours, axis ranges, the polylines with a
 // caption on every point at its own index, the ellipses and markers around
 // each point with the centre's caption on every point.
-#include "pages/inverter/CurveDrawing.h"
+#include "pages/inverter/model/CurveDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // only, from the stored values.
 #include "PageTestSupport.h"
 
-#include "pages/engine/PageChart.h"
+#include "pages/engine/model/PageChart.h"
 #include "project/ProjectStore.h"
 
 #include <functional>

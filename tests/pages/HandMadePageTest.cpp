@@ -6,7 +6,7 @@
 // colours.
 #include "PageTestSupport.h"
 
-#include "pages/engine/PageCommon.h"
+#include "pages/engine/model/PageCommon.h"
 
 #include <array>
 #include <string>

@@ -5,7 +5,7 @@
 // no release; closing the page with a press held sends the release first.
 #include "PageTestSupport.h"
 
-#include "pages/engine/HoldPlans.h"
+#include "pages/engine/model/HoldPlans.h"
 #include "support/HookedLink.h"
 #include "support/ServeUntil.h"
 

@@ -3,7 +3,7 @@
 // press's job is still in flight waits behind it and is never dropped; a
 // press is refused until the earlier press's release finished; closing
 // (Close or the destructor) runs the pending release before it returns.
-#include "pages/engine/HoldSequence.h"
+#include "pages/engine/model/HoldSequence.h"
 
 #include "support/ServeUntil.h"
 

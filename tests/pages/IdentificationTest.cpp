@@ -5,7 +5,7 @@
 // polls from 32 s on, every way it ends.
 #include "PageTestSupport.h"
 
-#include "pages/inverter/IdentificationWatch.h"
+#include "pages/inverter/model/IdentificationWatch.h"
 #include "project/ProjectStore.h"
 #include "support/ManualClock.h"
 

@@ -6,7 +6,7 @@
 // never overtaken by a keep-alive).
 #include "PageTestSupport.h"
 
-#include "pages/servo/MotionCore.h"
+#include "pages/servo/model/MotionCore.h"
 #include "support/HookedLink.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"

@@ -5,8 +5,8 @@
 // jog speed's and the homing parameters' validation and transfers.
 #include "PageTestSupport.h"
 
-#include "pages/engine/HoldPlans.h"
-#include "pages/servo/MotionPages.h"
+#include "pages/engine/model/HoldPlans.h"
+#include "pages/servo/model/MotionPages.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 

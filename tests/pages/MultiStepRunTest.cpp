@@ -8,7 +8,7 @@
 #include "PageTestSupport.h"
 
 #include "core/ServoOn.h"
-#include "pages/servo/MultiStepRun.h"
+#include "pages/servo/model/MultiStepRun.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 

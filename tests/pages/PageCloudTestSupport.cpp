@@ -6,7 +6,7 @@
 #include "core/RuntimeFlags.h"
 #include "comm/RegisterOps.h"
 #include "pages/PageTestSupport.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 #include "project/ProjectValues.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // drives behind the DTU's ports, the tunnel as the process-wide register
 // link, and language rows for the page keys.
 
-#include "pages/engine/SettingPage.h"
+#include "pages/engine/model/SettingPage.h"
 #include "support/CommDlgTestSupport.h"
 
 #include <cstdint>

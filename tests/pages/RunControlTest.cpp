@@ -4,7 +4,7 @@
 // one that could not be sent), and the held jog buttons.
 #include "PageTestSupport.h"
 
-#include "pages/inverter/ControlPanel.h"
+#include "pages/inverter/model/ControlPanel.h"
 
 namespace rctest {
 namespace {

@@ -4,7 +4,7 @@
 // the values of the pages through a project file written and read back.
 #include "PageTestSupport.h"
 
-#include "pages/servo/ServoPages.h"
+#include "pages/servo/model/ServoPages.h"
 #include "platform/Archive.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectStore.h"

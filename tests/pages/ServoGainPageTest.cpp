@@ -2,7 +2,7 @@
 // model, its three plans and their exact requests, and its mixed edits.
 #include "PageTestSupport.h"
 
-#include "pages/servo/ServoPages.h"
+#include "pages/servo/model/ServoPages.h"
 #include "project/ProjectStore.h"
 
 #include <string>

@@ -7,8 +7,8 @@
 #include "support/CloudRequestLines.h"
 #include "support/ManualClock.h"
 
-#include "pages/servo/IoPanel.h"
-#include "pages/servo/IoTerminal.h"
+#include "pages/servo/model/IoPanel.h"
+#include "pages/servo/model/IoTerminal.h"
 #include "project/ProjectStore.h"
 
 #include <string>

@@ -6,8 +6,8 @@
 #include "PageTestSupport.h"
 
 #include "core/ServoOn.h"
-#include "pages/servo/IoPanel.h"
-#include "pages/servo/IoTerminal.h"
+#include "pages/servo/model/IoPanel.h"
+#include "pages/servo/model/IoTerminal.h"
 #include "project/ProjectStore.h"
 #include "support/ManualClock.h"
 #include "support/SerialDriveLine.h"

@@ -5,7 +5,7 @@
 // a chosen step.
 #include "PageTestSupport.h"
 
-#include "pages/servo/ServoPages.h"
+#include "pages/servo/model/ServoPages.h"
 #include "project/ProjectStore.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // registers and its upload shows them again.
 #include "PageTestSupport.h"
 
-#include "pages/servo/ServoPages.h"
+#include "pages/servo/model/ServoPages.h"
 #include "support/SerialDriveLine.h"
 
 #include <string>

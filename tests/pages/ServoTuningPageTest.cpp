@@ -4,8 +4,8 @@
 #include "PageTestSupport.h"
 
 #include "comm/transfer/DriveConstants.h"
-#include "pages/servo/ServoPages.h"
-#include "pages/servo/TuningRuns.h"
+#include "pages/servo/model/ServoPages.h"
+#include "pages/servo/model/TuningRuns.h"
 #include "project/ProjectStore.h"
 
 #include <string>

@@ -6,8 +6,8 @@
 #include "PageTestSupport.h"
 
 #include "core/ServoOn.h"
-#include "pages/engine/HoldPlans.h"
-#include "pages/servo/TuningRuns.h"
+#include "pages/engine/model/HoldPlans.h"
+#include "pages/servo/model/TuningRuns.h"
 #include "project/ProjectStore.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"

@@ -4,7 +4,7 @@
 // one stopped by its own command (the other one ignored meanwhile) and
 // started again at once after its end writes, the status line, the mode
 // radios and the cursor context menu.
-#include "scope/page/OscPage.h"
+#include "scope/model/OscPage.h"
 
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"

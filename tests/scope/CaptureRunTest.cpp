@@ -3,7 +3,7 @@
 // the dropped first capture of an inverter, stops while waiting and while
 // reading, failed re-arms, polls and readouts, and the captures in the store
 // as the drive's memory decoded, one sweep each.
-#include "scope/page/CaptureRun.h"
+#include "scope/model/CaptureRun.h"
 
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"

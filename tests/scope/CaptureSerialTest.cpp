@@ -6,7 +6,7 @@
 // capture memory decoded, point by point. A triggered capture has its
 // trigger sample at the pre-trigger point 100: the trigger channel's wave
 // crosses the trigger value between points 99 and 100.
-#include "scope/page/CaptureRun.h"
+#include "scope/model/CaptureRun.h"
 
 #include "comm/RegisterOps.h"
 #include "core/DeviceModels.h"

@@ -2,7 +2,7 @@
 // injected reader on the worker, the failure rule, Stop with its scroll
 // range, the period edit, save and import, the auto-save timers and a
 // reading that comes back after Stop.
-#include "scope/page/IoTracePage.h"
+#include "scope/model/IoTracePage.h"
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"

@@ -2,7 +2,7 @@
 // after Start (the period clamped to 50..1000 ms), one each period after
 // it, none while stopped, and a restart with a new period counted from the
 // restart while a read of the stopped run is still out.
-#include "scope/page/IoTracePage.h"
+#include "scope/model/IoTracePage.h"
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"

@@ -2,7 +2,7 @@
 // through the program's serial link: the terminal bytes in RTU and ASCII,
 // a run whose samples follow the drive's terminals, and a drive that
 // refuses the reads three times in a row ending the polls.
-#include "scope/page/IoTracePage.h"
+#include "scope/model/IoTracePage.h"
 
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"

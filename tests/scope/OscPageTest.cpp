@@ -1,7 +1,7 @@
 // The oscilloscope page's model: what opening the page puts in range, the
 // default file names, the channel switch and scale steps, a channel object
 // change, and the data sheet's time column in the family's unit.
-#include "scope/page/OscPage.h"
+#include "scope/model/OscPage.h"
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"

@@ -3,7 +3,7 @@
 // stop asked for at any moment, the run's own ends (failed polls, a closed
 // port, a full store) with their messages, and the measured sample period
 // on an injected clock.
-#include "scope/page/StreamRun.h"
+#include "scope/model/StreamRun.h"
 
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"

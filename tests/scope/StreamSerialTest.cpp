@@ -3,7 +3,7 @@
 // in the drive, every decoded sample equals what the drive sent (the
 // drive's waves on a clock of the test), and the run ends when the drive
 // stops answering or the port is released.
-#include "scope/page/StreamRun.h"
+#include "scope/model/StreamRun.h"
 
 #include "scope/core/ScopeView.h"
 

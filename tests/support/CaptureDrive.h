@@ -8,7 +8,7 @@
 // Clocks for the paced waits: one that jumps, one held by the test.
 
 #include "core/RuntimeFlags.h"
-#include "scope/page/CaptureRun.h"
+#include "scope/model/CaptureRun.h"
 #include "support/FakeDriveLink.h"
 #include "support/scoperun/JumpClock.h"
 

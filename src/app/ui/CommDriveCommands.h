@@ -4,7 +4,7 @@
 // Reset, and releasing the serial port. Each command takes the interlock
 // snapshot of the moment (runtime::TakeInterlocks()).
 
-#include "app/shell/CommandHooks.h"
+#include "app/model/CommandHooks.h"
 #include "comm/DeviceCommands.h"
 
 #include <QTimer>

@@ -5,7 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "project/ProjectCommands.h"
-#include "app/shell/ShellGlobals.h"
+#include "app/model/ShellGlobals.h"
 #include "app/ui/Icons.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"

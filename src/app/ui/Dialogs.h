@@ -4,7 +4,7 @@
 // carries its control id as objectName; every dialog runs through
 // dlg::Exec so tests can answer it.
 
-#include "app/shell/LanguageChoice.h"
+#include "app/model/LanguageChoice.h"
 #include "nobra/Records.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "app/ui/Icons.h"
 
-#include "app/shell/Commands.h"
+#include "app/model/Commands.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -5,8 +5,8 @@
 // language choice work through.
 
 #include "project/ProjectCommands.h"
-#include "app/shell/LanguageChoice.h"
-#include "app/shell/PageKinds.h"
+#include "app/model/LanguageChoice.h"
+#include "app/model/PageKinds.h"
 
 #include <QDockWidget>
 #include <QMainWindow>

@@ -3,7 +3,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "app/ui/Icons.h"
 
 #include <QCloseEvent>

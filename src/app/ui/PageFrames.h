@@ -3,9 +3,9 @@
 // after its frame class, "CChildFrameIPara"), a container inside it (named
 // after the view class, "CIParaView") and the container's form or tab
 // control ("100") with one form per tab. Forms come from the form registry
-// (app/pageview/FormRegistry.h); a form nobody registered opens empty.
+// (app/pageview/ui/FormRegistry.h); a form nobody registered opens empty.
 
-#include "app/shell/PageKinds.h"
+#include "app/model/PageKinds.h"
 
 #include <QMdiSubWindow>
 

@@ -5,8 +5,8 @@
 #include "core/RuntimeFlags.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectValues.h"
-#include "app/shell/PageKinds.h"
-#include "app/shell/ShellGlobals.h"
+#include "app/model/PageKinds.h"
+#include "app/model/ShellGlobals.h"
 #include "app/ui/Icons.h"
 #include "app/ui/PageFrames.h"
 

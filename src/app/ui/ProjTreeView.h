@@ -3,8 +3,8 @@
 // nodes of the project's model, labelled with the "FuncTree" language rows.
 // Double-clicking a page node opens its page or brings it to the front.
 
-#include "app/shell/PageKinds.h"
-#include "app/shell/TreeShape.h"
+#include "app/model/PageKinds.h"
+#include "app/model/TreeShape.h"
 
 #include <QPointer>
 #include <QStringList>

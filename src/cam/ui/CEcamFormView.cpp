@@ -1,6 +1,6 @@
 #include "cam/ui/CEcamFormView.h"
 
-#include "cam/model/CamTable.h"
+#include "cam/core/CamTable.h"
 #include "cam/ui/CamDialogs.h"
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"

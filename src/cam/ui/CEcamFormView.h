@@ -12,8 +12,8 @@
 // about a changed table first; Cancel keeps the page. The shell asks the
 // same through queryClose() before it closes pages together.
 
-#include "app/pageview/FrameCloseGuard.h"
-#include "cam/page/CamPage.h"
+#include "app/pageview/ui/FrameCloseGuard.h"
+#include "cam/model/CamPage.h"
 
 #include <QWidget>
 

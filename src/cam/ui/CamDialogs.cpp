@@ -1,6 +1,6 @@
 #include "cam/ui/CamDialogs.h"
 
-#include "cam/model/CamTable.h"
+#include "cam/core/CamTable.h"
 #include "cloud/ui/CloudDialog.h"
 #include "cloud/ui/CloudPictures.h"
 #include "controls/base/CButtonST.h"

@@ -1,6 +1,6 @@
 #include "cam/ui/CamPagesRegistry.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "cam/ui/CEcamFormView.h"
 
 namespace camui {

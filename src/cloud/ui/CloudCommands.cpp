@@ -2,8 +2,8 @@
 
 #include "core/AppGlobals.h"
 #include "project/CORVANProject.h"
-#include "app/shell/CommandHooks.h"
-#include "app/shell/Commands.h"
+#include "app/model/CommandHooks.h"
+#include "app/model/Commands.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "platform/ui/DialogRunner.h"

@@ -6,9 +6,9 @@
 // dialog's worker; the dialog refuses to close while it runs. Controls
 // carry their control ids as object names.
 
-#include "comm/setup/ComSetView.h"
-#include "comm/setup/ComSettings.h"
-#include "comm/setup/Detection.h"
+#include "comm/model/ComSetView.h"
+#include "comm/model/ComSettings.h"
+#include "comm/model/Detection.h"
 #include "controls/base/FormKit.h"
 #include "platform/WorkerRunner.h"
 

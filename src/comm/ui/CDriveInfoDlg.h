@@ -5,7 +5,7 @@
 // messages are the model's (comm::DriveInfoModel); everything runs on the
 // UI thread.
 
-#include "comm/setup/DriveInfoModel.h"
+#include "comm/model/DriveInfoModel.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 // of stations (sequence scan) or a typed list (custom scan). Runs on the UI
 // thread. CMenuRichEdit is its log with a small context menu.
 
-#include "comm/setup/ManualFrameModel.h"
+#include "comm/model/ManualFrameModel.h"
 #include "controls/base/FormKit.h"
 
 #include <QTextEdit>

@@ -7,7 +7,7 @@
 // thread with the page disabled, and the page's frame closes only once it
 // ended.
 
-#include "monitor/core/AlarmRecordPage.h"
+#include "monitor/model/AlarmRecordPage.h"
 
 #include <QStringList>
 #include <QWidget>

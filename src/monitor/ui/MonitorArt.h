@@ -4,7 +4,7 @@
 // the blue and red button pictures with their word drawn in, the PLC
 // monitor's command icons, and the small page icons.
 
-#include "monitor/core/StatusEngine.h"
+#include "monitor/model/StatusEngine.h"
 
 #include <QImage>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "monitor/ui/MonitorPagesRegistry.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "core/AppGlobals.h"
 #include "monitor/ui/AlarmForm.h"
 #include "monitor/ui/StatusForms.h"

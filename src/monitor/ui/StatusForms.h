@@ -13,7 +13,7 @@
 // waited for. The servo Update runs off the UI thread with the page
 // disabled, and its frame closes only once it ended.
 
-#include "monitor/core/SystemStatusPage.h"
+#include "monitor/model/SystemStatusPage.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -14,7 +14,7 @@
 // The shell asks the same through queryClose() before it closes pages
 // together.
 
-#include "app/pageview/FrameCloseGuard.h"
+#include "app/pageview/ui/FrameCloseGuard.h"
 #include "plc/model/SplcPageModel.h"
 #include "plc/ui/FileChooser.h"
 

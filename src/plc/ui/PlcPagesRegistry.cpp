@@ -1,6 +1,6 @@
 #include "plc/ui/PlcPagesRegistry.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "plc/ui/CSPLCFormView.h"
 
 namespace plcui {

@@ -3,7 +3,7 @@
 #include "controls/base/FontMap.h"
 #include "core/AppGlobals.h"
 #include "scope/core/IoTraceView.h"
-#include "scope/page/IoTracePage.h"
+#include "scope/model/IoTracePage.h"
 
 #include <QDateTime>
 #include <QPagedPaintDevice>

@@ -1,6 +1,6 @@
 #include "scope/ui/IoTraceForm.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "controls/CColourPicker.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"

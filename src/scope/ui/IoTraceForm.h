@@ -4,7 +4,7 @@
 // over the page model IoTracePage. The view passes the user's input to the
 // model and redraws the display when the model's trace changed.
 
-#include "scope/page/IoTracePage.h"
+#include "scope/model/IoTracePage.h"
 
 #include "controls/base/FormKit.h"
 

@@ -1,7 +1,7 @@
 #include "scope/ui/ScopeForm.h"
 
 #include "comm/core/CommTexts.h"
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "pages/engine/ui/FormBinder.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"

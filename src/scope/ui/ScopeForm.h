@@ -7,7 +7,7 @@
 // action every 300 ms. Closing the page stops a run as the page close does
 // and waits for its end.
 
-#include "scope/page/OscPage.h"
+#include "scope/model/OscPage.h"
 
 #include <QTimer>
 #include <QWidget>

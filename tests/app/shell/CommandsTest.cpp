@@ -1,4 +1,4 @@
-#include "app/shell/Commands.h"
+#include "app/model/Commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/AppGlobals.h"
-#include "app/shell/LanguageChoice.h"
-#include "app/shell/Startup.h"
+#include "app/model/LanguageChoice.h"
+#include "app/model/Startup.h"
 #include "platform/MessageService.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 #include "core/RuntimeFlags.h"
-#include "app/shell/PageKinds.h"
+#include "app/model/PageKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/shell/PageKinds.h"
-#include "app/shell/TreeShape.h"
+#include "app/model/PageKinds.h"
+#include "app/model/TreeShape.h"
 
 #include <gtest/gtest.h>
 

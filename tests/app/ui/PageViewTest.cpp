@@ -1,5 +1,5 @@
 // The shell's registry of form classes: registered and empty forms.
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 
 #include <QLabel>
 #include <QWidget>

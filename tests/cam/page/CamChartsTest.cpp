@@ -1,7 +1,7 @@
 // The cam page's three charts: their start, the flat lines of a reset, the
 // zoom (one horizontal range from the position chart, each chart's own
 // vertical scale, the limits of zooming out), the shifts, restore and clear.
-#include "cam/page/CamCharts.h"
+#include "cam/model/CamCharts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // files it names, the project's modified flag left alone, the download's
 // checks and the exact registers its values become, the curves drawn or
 // refused, and the command ids and menus.
-#include "cam/page/CamPage.h"
+#include "cam/model/CamPage.h"
 
-#include "cam/model/CamFile.h"
+#include "cam/core/CamFile.h"
 #include "comm/CommSettings.h"
 #include "comm/transfer/LongTransfer.h"
 #include "core/AppGlobals.h"

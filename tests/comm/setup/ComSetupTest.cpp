@@ -9,8 +9,8 @@
 #include "core/RuntimeFlags.h"
 #include "comm/ResultCodes.h"
 #include "comm/SerialLink.h"
-#include "comm/setup/ComSettings.h"
-#include "comm/setup/DriveConnection.h"
+#include "comm/model/ComSettings.h"
+#include "comm/model/DriveConnection.h"
 #include "drivesim/PtyServer.h"
 #include "support/PtyPair.h"
 

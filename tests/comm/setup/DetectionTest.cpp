@@ -7,8 +7,8 @@
 
 #include "support/FakeDriveLink.h"
 #include "comm/SerialLink.h"
-#include "comm/setup/ComSettings.h"
-#include "comm/setup/Detection.h"
+#include "comm/model/ComSettings.h"
+#include "comm/model/Detection.h"
 #include "drivesim/PtyServer.h"
 #include "support/PtyPair.h"
 

@@ -4,7 +4,7 @@
 // is still open.
 #include "support/CommDlgTestSupport.h"
 
-#include "comm/setup/DriveInfoModel.h"
+#include "comm/model/DriveInfoModel.h"
 #include "support/FakeDriveLink.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "comm/ResultCodes.h"
 #include "comm/FrameCodec.h"
 #include "comm/core/ModbusFrame.h"
-#include "comm/setup/ManualFrameModel.h"
+#include "comm/model/ManualFrameModel.h"
 
 #include <QRegularExpression>
 

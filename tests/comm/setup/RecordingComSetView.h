@@ -2,7 +2,7 @@
 // Records what a settings, connection or detection procedure does to its
 // dialog; `onStatus` runs after each status text (a test stops a detection
 // from there).
-#include "comm/setup/ComSetView.h"
+#include "comm/model/ComSetView.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "e2e/support/PageRows.h"
 
-#include "pages/engine/PageLayout.h"
+#include "pages/engine/model/PageLayout.h"
 #include "support/CloudRequestLines.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // truncation), files on disk, the spreadsheet in both languages, the import
 // and export dispatch, and the export's default name.
 
-#include "monitor/plc/PlcItemFile.h"
+#include "monitor/plcdm/core/PlcItemFile.h"
 
 #include "core/PlcItems.h"
 #include "platform/Sheet.h"

@@ -1,7 +1,7 @@
 // Values of PLC data points: the pattern conversions both ways, the float
 // display rule, the reply decoding per type and model, and the write check.
 
-#include "monitor/plc/PlcValue.h"
+#include "monitor/plcdm/core/PlcValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The runs of the batch transfer dialog for a PLC project, over a port the
 // tests answer: what a run reads and writes, the points it changes, the
 // row marks, the result messages, stops and refusals.
-#include "monitor/plcdm/PlcBatch.h"
+#include "monitor/plcdm/model/PlcBatch.h"
 
 #include "core/AppGlobals.h"
 #include "core/PlcItems.h"

@@ -9,7 +9,7 @@
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "cloud/PlcConfigText.h"
-#include "monitor/plcdm/PlcMonitorPage.h"
+#include "monitor/plcdm/model/PlcMonitorPage.h"
 #include "cloudsim/Store.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // the rows beside g_PlcItems, the commands' interlocks and messages, Read
 // once and Write around the transfer dialog, the scan on a hand-moved clock
 // and the list's files.
-#include "monitor/plcdm/PlcMonitorPage.h"
+#include "monitor/plcdm/model/PlcMonitorPage.h"
 
 #include "comm/CommSettings.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
-#include "monitor/plc/PlcValue.h"
+#include "monitor/plcdm/core/PlcValue.h"
 #include "project/ProjectStore.h"
 #include "support/ManualScanClock.h"
 #include "support/TempDir.h"

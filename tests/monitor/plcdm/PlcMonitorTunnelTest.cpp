@@ -5,7 +5,7 @@
 
 #include "comm/PlcTransfer.h"
 #include "core/PlcItems.h"
-#include "monitor/plcdm/PlcMonitorPage.h"
+#include "monitor/plcdm/model/PlcMonitorPage.h"
 #include "support/ManualScanClock.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "MonitorUiSupport.h"
 
 #include "controls/CReportCtrl.h"
-#include "monitor/core/AlarmTexts.h"
+#include "monitor/model/AlarmTexts.h"
 #include "monitor/ui/AlarmForm.h"
 #include "support/FormDriver.h"
 

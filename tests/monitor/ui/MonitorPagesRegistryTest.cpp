@@ -3,7 +3,7 @@
 // page does not serve the line.
 #include "MonitorUiSupport.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "monitor/ui/AlarmForm.h"
 #include "monitor/ui/MonitorPagesRegistry.h"
 #include "controls/CReportCtrl.h"

@@ -10,7 +10,7 @@
 #include "controls/CReportCtrl.h"
 #include "core/PlcItems.h"
 #include "monitor/plcdm/ui/PlcDMForm.h"
-#include "params/ui/BatchTransferDialog.h"
+#include "params/list/ui/BatchTransferDialog.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/CommDlgTestSupport.h"
 #include "support/FormDriver.h"

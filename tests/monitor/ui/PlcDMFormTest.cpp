@@ -5,7 +5,7 @@
 // showing the read values in green.
 #include "monitor/ui/MonitorUiSupport.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "controls/CReportCtrl.h"
 #include "controls/base/CButtonST.h"
 #include "monitor/ui/MonitorArt.h"

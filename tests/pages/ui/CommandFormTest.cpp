@@ -5,9 +5,9 @@
 // plan while its state says so, hears each ending and does its close work.
 #include "pages/PageTestSupport.h"
 
-#include "app/pageview/PageOpener.h"
+#include "app/pageview/ui/PageOpener.h"
 #include "controls/base/FormKit.h"
-#include "pages/engine/PageExtension.h"
+#include "pages/engine/model/PageExtension.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"

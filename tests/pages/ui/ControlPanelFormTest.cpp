@@ -8,7 +8,7 @@
 #include "controls/base/ControlLanguage.h"
 #include "controls/base/FormKit.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/inverter/ControlPanel.h"
+#include "pages/inverter/model/ControlPanel.h"
 #include "support/FormDriver.h"
 #include "support/LanguageRows.h"
 #include "support/ServeUntil.h"

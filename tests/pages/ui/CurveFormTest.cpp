@@ -7,7 +7,7 @@
 
 #include "controls/CTChart0.h"
 #include "controls/base/FormKit.h"
-#include "pages/engine/PageChart.h"
+#include "pages/engine/model/PageChart.h"
 #include "pages/engine/ui/SettingForm.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
-#include "pages/engine/SettingPage.h"
+#include "pages/engine/model/SettingPage.h"
 #include "pages/engine/ui/FormBinder.h"
 #include "platform/MessageService.h"
 

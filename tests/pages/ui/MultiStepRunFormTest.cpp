@@ -8,7 +8,7 @@
 #include "controls/base/FormKit.h"
 #include "core/ServoOn.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/servo/MultiStepRun.h"
+#include "pages/servo/model/MultiStepRun.h"
 #include "support/ServeUntil.h"
 
 #include <QAbstractButton>

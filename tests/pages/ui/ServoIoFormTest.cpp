@@ -9,7 +9,7 @@
 #include "controls/base/ControlLanguage.h"
 #include "controls/base/FormKit.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/servo/IoTerminal.h"
+#include "pages/servo/model/IoTerminal.h"
 #include "support/LanguageRows.h"
 #include "support/ServeUntil.h"
 

@@ -2,7 +2,7 @@
 // of each inverter model, in the frame and tabs the shell gives them, with
 // every control their model shows, no cut caption in either language, and
 // a picture of each page for a person to look at.
-#include "app/shell/PageKinds.h"
+#include "app/model/PageKinds.h"
 #include "app/ui/App.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
@@ -12,7 +12,7 @@
 #include "core/RuntimeFlags.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
-#include "pages/catalogue/Catalogue.h"
+#include "pages/catalogue/model/Catalogue.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "project/ProjectStore.h"

@@ -9,7 +9,7 @@
 #include "controls/base/FormKit.h"
 #include "core/ServoOn.h"
 #include "pages/engine/ui/SettingForm.h"
-#include "pages/servo/TuningRuns.h"
+#include "pages/servo/model/TuningRuns.h"
 #include "support/LanguageRows.h"
 #include "support/ServeUntil.h"
 

@@ -5,7 +5,7 @@
 #include "pages/PageTestSupport.h"
 
 #include "controls/base/FormKit.h"
-#include "pages/engine/PageWatch.h"
+#include "pages/engine/model/PageWatch.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/WatchDialog.h"
 #include "platform/ui/DialogRunner.h"

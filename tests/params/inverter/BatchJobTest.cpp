@@ -3,7 +3,7 @@
 // a run commits.
 #include "params/inverter/ListTestSupport.h"
 
-#include "params/inverter/InverterBatch.h"
+#include "params/inverter/model/InverterBatch.h"
 #include "params/inverter/RecordingBatchView.h"
 
 #include <functional>

@@ -8,8 +8,8 @@
 
 #include "core/LanguageTexts.h"
 #include "cloudsim/Service.h"
-#include "params/inverter/InverterBatch.h"
-#include "params/inverter/IoPanel.h"
+#include "params/inverter/model/InverterBatch.h"
+#include "params/inverter/model/IoPanel.h"
 
 #include <array>
 #include <functional>

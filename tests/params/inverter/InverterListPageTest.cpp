@@ -4,7 +4,7 @@
 #include "params/inverter/ListTestSupport.h"
 
 #include "nobra/DbInterface.h"
-#include "params/inverter/InverterListPage.h"
+#include "params/inverter/model/InverterListPage.h"
 
 namespace {
 

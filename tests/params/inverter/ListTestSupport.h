@@ -13,7 +13,7 @@
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
 #include "nobra/Records.h"
-#include "params/list/ListLocks.h"
+#include "params/list/model/ListLocks.h"
 #include "platform/MessageService.h"
 #include "support/FakeDriveLink.h"
 

@@ -3,7 +3,7 @@
 // project.
 #include "params/inverter/ListTestSupport.h"
 
-#include "params/inverter/ParamEditors.h"
+#include "params/inverter/model/ParamEditors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A batch run's view that records what the run shows: each progress step and
 // each pause; `onProgress` runs after each step (a test stops the run there).
-#include "params/list/BatchRun.h"
+#include "params/list/model/BatchRun.h"
 
 #include <functional>
 #include <vector>

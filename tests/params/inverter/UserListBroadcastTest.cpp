@@ -4,7 +4,7 @@
 #include "params/inverter/ListTestSupport.h"
 
 #include "comm/SerialTransactions.h"
-#include "params/inverter/UserListPage.h"
+#include "params/inverter/model/UserListPage.h"
 #include "project/ProjectNames.h"
 #include "support/SerialDriveLine.h"
 

@@ -4,9 +4,9 @@
 // inverter list's add command.
 #include "params/inverter/ListTestSupport.h"
 
-#include "params/inverter/InverterListPage.h"
-#include "params/inverter/UserListPage.h"
-#include "params/list/ParamList.h"
+#include "params/inverter/model/InverterListPage.h"
+#include "params/inverter/model/UserListPage.h"
+#include "params/list/model/ParamList.h"
 #include "platform/Sheet.h"
 #include "project/ProjectNames.h"
 #include "support/TempDir.h"

@@ -2,9 +2,9 @@
 // from the list, refused files, and putting entries into the rows.
 #include "params/inverter/ListTestSupport.h"
 
-#include "params/inverter/InverterTable.h"
-#include "params/list/ParFile.h"
-#include "params/list/ParamList.h"
+#include "params/inverter/model/InverterTable.h"
+#include "params/list/model/ParFile.h"
+#include "params/list/model/ParamList.h"
 #include "platform/Archive.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 // rewrite after an upload.
 #include "params/inverter/ListTestSupport.h"
 
-#include "params/inverter/InverterTable.h"
-#include "params/list/ParamList.h"
+#include "params/inverter/model/InverterTable.h"
+#include "params/list/model/ParamList.h"
 #include "platform/Archive.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectFile.h"

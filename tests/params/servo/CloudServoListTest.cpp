@@ -6,7 +6,7 @@
 #include "support/CommDlgTestSupport.h"
 
 #include "core/RuntimeFlags.h"
-#include "params/servo/ServoBatch.h"
+#include "params/servo/model/ServoBatch.h"
 
 #include <functional>
 #include "support/Utf8.h"

@@ -4,7 +4,7 @@
 
 #include "params/servo/ServoTestSupport.h"
 
-#include "params/servo/ServoBatch.h"
+#include "params/servo/model/ServoBatch.h"
 
 #include <atomic>
 #include "params/inverter/RecordingBatchView.h"

@@ -4,9 +4,9 @@
 #include "params/servo/ServoTestSupport.h"
 
 #include "core/LanguageTexts.h"
-#include "params/list/ParFile.h"
-#include "params/servo/ServoFiles.h"
-#include "params/servo/ServoListPage.h"
+#include "params/list/model/ParFile.h"
+#include "params/servo/model/ServoFiles.h"
+#include "params/servo/model/ServoListPage.h"
 #include "platform/Sheet.h"
 #include "project/CORVANProject.h"
 #include "support/TempDir.h"

@@ -4,7 +4,7 @@
 
 #include "params/servo/ServoTestSupport.h"
 
-#include "params/servo/ServoListPage.h"
+#include "params/servo/model/ServoListPage.h"
 #include "project/CORVANProject.h"
 
 #include <array>

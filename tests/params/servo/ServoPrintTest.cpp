@@ -1,7 +1,7 @@
 // The servo list's printout and preview layouts with fixed metrics: where
 // every text and rule goes, the refusals, page breaks and the footer under
 // the last printed row.
-#include "params/servo/ServoPrint.h"
+#include "params/servo/model/ServoPrint.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "params/inverter/ListTestSupport.h"
 #include "nobra/Records.h"
-#include "params/servo/ServoBatch.h"
+#include "params/servo/model/ServoBatch.h"
 #include "support/Utf8.h"
 
 #include <optional>

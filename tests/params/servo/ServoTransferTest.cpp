@@ -4,7 +4,7 @@
 
 #include "params/servo/ServoTestSupport.h"
 
-#include "params/servo/ServoListPage.h"
+#include "params/servo/model/ServoListPage.h"
 
 #include <atomic>
 #include "support/Utf8.h"

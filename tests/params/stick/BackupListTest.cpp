@@ -2,7 +2,7 @@
 // list, restore and delete requests exactly, every reply form and refusal
 // with its message in both languages, and a list longer than one read of
 // 1024 bytes.
-#include "params/stick/BackupListModel.h"
+#include "params/stick/model/BackupListModel.h"
 #include "params/stick/StickTestSupport.h"
 
 #include "cloud/CloudSession.h"

@@ -1,7 +1,7 @@
 // The copy stick's files: .par bytes exactly as the stick's file format has them,
 // round trips, files cut or garbled at any point, the sheet in both
 // languages, the extension rules and the proposed export names.
-#include "params/stick/StickFiles.h"
+#include "params/stick/model/StickFiles.h"
 
 #include "platform/Archive.h"
 #include "platform/Sheet.h"

@@ -1,9 +1,9 @@
 // The rows of a stick image and back: servo gaps dropped, inverter codes by
 // row position, composite values, the drive-type word's model, and every
 // refusal of a row that names no register or holds no value.
-#include "params/stick/StickRows.h"
+#include "params/stick/model/StickRows.h"
 
-#include "params/stick/StickRowRules.h"
+#include "params/stick/model/StickRowRules.h"
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"

@@ -6,7 +6,7 @@
 // the transfer dialog: start the transfer (the program's backup and restore
 // jobs) or close the dialog without one.
 
-#include "params/stick/StickModel.h"
+#include "params/stick/model/StickModel.h"
 #include "support/CommDlgTestSupport.h"
 #include "support/FakeDriveLink.h"
 #include "support/PtyPair.h"

@@ -4,11 +4,11 @@
 // the file choosers, the dialog's buttons after a normal and a failed
 // set-up, the cloud backup list, and the shell's form and command 32985.
 #include "params/stick/StickTestSupport.h"
-#include "params/stick/StickRowRules.h"
+#include "params/stick/model/StickRowRules.h"
 
-#include "app/pageview/FormRegistry.h"
-#include "app/shell/CommandHooks.h"
-#include "app/shell/Commands.h"
+#include "app/pageview/ui/FormRegistry.h"
+#include "app/model/CommandHooks.h"
+#include "app/model/Commands.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudTransport.h"
 #include "cloudsim/ParamImage.h"

@@ -8,7 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/RuntimeFlags.h"
-#include "params/ui/CIParaFormView.h"
+#include "params/inverter/ui/CIParaFormView.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "project/ProjectStore.h"

@@ -5,7 +5,7 @@
 // captions of every dialog in both languages.
 #include "params/inverter/ListTestSupport.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "controls/ControlFlags.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
@@ -14,9 +14,9 @@
 #include "project/CORVANProject.h"
 #include "nobra/DbInterface.h"
 #include "core/SystemSettings.h"
-#include "params/ui/CIParaFormView.h"
-#include "params/ui/CIParaUpDlg.h"
-#include "params/ui/ParamEditorDialogs.h"
+#include "params/inverter/ui/CIParaFormView.h"
+#include "params/list/ui/CIParaUpDlg.h"
+#include "params/list/ui/ParamEditorDialogs.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
 

@@ -2,7 +2,7 @@
 // the page (not the empty form), the inverter list's add command opens it
 // through the tree and appends the checked rows, and its download and
 // upload run off the UI thread against the fake drive, row by row.
-#include "app/pageview/PageOpener.h"
+#include "app/pageview/ui/PageOpener.h"
 #include "app/ui/App.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
@@ -15,9 +15,9 @@
 #include "core/DeviceModels.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
-#include "params/inverter/InverterListPage.h"
-#include "params/ui/CIParaFormView.h"
-#include "params/ui/CIParaUDFormView.h"
+#include "params/inverter/model/InverterListPage.h"
+#include "params/inverter/ui/CIParaFormView.h"
+#include "params/inverter/ui/CIParaUDFormView.h"
 #include "platform/MessageService.h"
 #include "project/ProjectStore.h"
 #include "support/FakeDriveLink.h"

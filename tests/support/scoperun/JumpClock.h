@@ -2,7 +2,7 @@
 // A clock for the paced waits of the oscilloscope's runs whose waits return
 // at once: the time jumps to the moment asked for.
 
-#include "scope/page/RunWorker.h"
+#include "scope/model/RunWorker.h"
 
 namespace scopetest {
 

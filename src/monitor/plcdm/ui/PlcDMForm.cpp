@@ -1,9 +1,9 @@
 #include "monitor/plcdm/ui/PlcDMForm.h"
 
-#include "monitor/plcdm/PlcBatch.h"
+#include "monitor/plcdm/model/PlcBatch.h"
 #include "monitor/ui/MonitorArt.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "cloud/PlcDatum.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "comm/CommSettings.h"
@@ -15,8 +15,8 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
-#include "params/ui/CIParaUpDlg.h"
-#include "params/ui/ParamEditorDialogs.h"
+#include "params/list/ui/CIParaUpDlg.h"
+#include "params/list/ui/ParamEditorDialogs.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 #include "project/CORVANProject.h"

@@ -7,7 +7,7 @@
 // model monitor::PlcMonitorPage; the view runs the dialogs (datum dialog,
 // batch transfer dialog, value editor, file choosers) and shows the rows.
 
-#include "monitor/plcdm/PlcMonitorPage.h"
+#include "monitor/plcdm/model/PlcMonitorPage.h"
 
 #include <QStringList>
 #include <QWidget>

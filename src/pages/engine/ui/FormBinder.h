@@ -21,7 +21,7 @@
 // model says (the engine's form); with Scope::Texts (hand-made forms) the
 // form keeps those states itself.
 
-#include "pages/engine/SettingPage.h"
+#include "pages/engine/model/SettingPage.h"
 
 #include <QObject>
 

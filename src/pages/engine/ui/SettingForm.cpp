@@ -13,10 +13,10 @@
 #include "pages/engine/ui/TransferJob.h"
 #include "pages/engine/ui/WatchDialog.h"
 
-#include "app/pageview/PageOpener.h"
-#include "pages/engine/PageChart.h"
-#include "pages/engine/PageExtension.h"
-#include "pages/engine/PageLayout.h"
+#include "app/pageview/ui/PageOpener.h"
+#include "pages/engine/model/PageChart.h"
+#include "pages/engine/model/PageExtension.h"
+#include "pages/engine/model/PageLayout.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>

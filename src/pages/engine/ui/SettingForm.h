@@ -32,8 +32,8 @@
 //    refused (StartTransfer is false), and the form's close sends the
 //    release before the page model goes.
 
-#include "pages/engine/HoldPlans.h"
-#include "pages/engine/SettingPage.h"
+#include "pages/engine/model/HoldPlans.h"
+#include "pages/engine/model/SettingPage.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "pages/engine/ui/SettingPagesRegistry.h"
 
-#include "app/pageview/FormRegistry.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "core/AppGlobals.h"
 #include "pages/engine/ui/SettingForm.h"
 

@@ -7,7 +7,7 @@
 // its descriptor's: a tabbed container leaves out the page's tab on other
 // models, a single-form container shows the empty form.
 
-#include "pages/engine/PageDescriptor.h"
+#include "pages/engine/model/PageDescriptor.h"
 
 #include <span>
 

@@ -5,7 +5,7 @@
 // has no close box; Esc is Cancel. It closes when the watch tells the end:
 // accepted only when the operation completed.
 
-#include "pages/engine/PageWatch.h"
+#include "pages/engine/model/PageWatch.h"
 
 #include <QDialog>
 

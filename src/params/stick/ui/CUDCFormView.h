@@ -7,7 +7,7 @@
 // the project's back. Each command runs with the page disabled: the link is
 // held on a worker, the transfer runs on the transfer dialog's worker.
 
-#include "params/stick/StickModel.h"
+#include "params/stick/model/StickModel.h"
 #include "params/stick/ui/StickViews.h"
 
 #include <QWidget>

@@ -5,7 +5,7 @@
 // Cancel 2 close it. Requests run on a worker while the window paints.
 
 #include "cloud/ui/CloudDialog.h"
-#include "params/stick/BackupListModel.h"
+#include "params/stick/model/BackupListModel.h"
 
 namespace stickui {
 

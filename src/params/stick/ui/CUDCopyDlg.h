@@ -7,7 +7,7 @@
 // stays: 1592-1596 and the large set 1598-1603, whose 1598 opens the cloud
 // backup list and 1599 sends the stick's disable command.
 
-#include "params/stick/StickModel.h"
+#include "params/stick/model/StickModel.h"
 #include "params/stick/ui/StickViews.h"
 
 #include "controls/base/FormKit.h"

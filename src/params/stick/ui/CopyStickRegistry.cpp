@@ -1,8 +1,8 @@
 #include "params/stick/ui/CopyStickRegistry.h"
 
-#include "app/pageview/FormRegistry.h"
-#include "app/shell/CommandHooks.h"
-#include "app/shell/Commands.h"
+#include "app/pageview/ui/FormRegistry.h"
+#include "app/model/CommandHooks.h"
+#include "app/model/Commands.h"
 #include "params/stick/ui/CUDCFormView.h"
 #include "params/stick/ui/CUDCopyDlg.h"
 

@@ -3,7 +3,7 @@
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/core/TypedListHooks.h"
-#include "params/stick/StickRowRules.h"
+#include "params/stick/model/StickRowRules.h"
 #include "core/RuntimeFlags.h"
 #include "platform/ui/DialogRunner.h"
 

@@ -4,7 +4,7 @@
 // model (rows shown, edits taken back, the servo table offered to the list's
 // copy-stick edits while the view exists), and the file choosers.
 
-#include "params/stick/StickModel.h"
+#include "params/stick/model/StickModel.h"
 
 #include <QObject>
 #include <QString>

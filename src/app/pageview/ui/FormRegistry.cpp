@@ -1,0 +1,64 @@
+#include "app/pageview/ui/FormRegistry.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QPalette>
+#include <QWidget>
+
+namespace pageview {
+
+namespace {
+QHash<QString, FormFactory>& Factories() {
+  static QHash<QString, FormFactory> f;
+  return f;
+}
+QHash<QString, FormModels>& Models() {
+  static QHash<QString, FormModels> m;
+  return m;
+}
+}  // namespace
+
+void RegisterForm(const QString& formClass, FormFactory factory, FormModels models) {
+  Factories().insert(formClass, std::move(factory));
+  if (models) {
+    Models().insert(formClass, std::move(models));
+  } else {
+    Models().remove(formClass);
+  }
+}
+
+bool FormShownFor(const QString& formClass, uint16_t model) {
+  auto it = Models().constFind(formClass);
+  return it == Models().constEnd() || (*it)(model);
+}
+
+bool HasForm(const QString& formClass) { return Factories().contains(formClass); }
+
+bool QueryClose(QWidget* form) {
+  if (!form || form->metaObject()->indexOfMethod("queryClose()") < 0) return true;
+  bool mayClose = true;
+  QMetaObject::invokeMethod(form, "queryClose", Qt::DirectConnection, Q_RETURN_ARG(bool, mayClose));
+  return mayClose;
+}
+
+QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(formClass);
+  w->setProperty("emptyForm", true);
+  w->setAutoFillBackground(true);
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  w->setPalette(p);
+  return w;
+}
+
+QWidget* CreateForm(const QString& formClass, QWidget* parent) {
+  auto it = Factories().constFind(formClass);
+  if (it == Factories().constEnd()) return CreateEmptyForm(formClass, parent);
+  QWidget* w = (*it)(parent);
+  if (!w) return CreateEmptyForm(formClass, parent);
+  w->setObjectName(formClass);
+  return w;
+}
+
+}  // namespace pageview

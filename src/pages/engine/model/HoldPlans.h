@@ -1,0 +1,81 @@
+#pragma once
+// The hold buttons of a page (PageDescriptor::holds), free of widgets: a
+// press starts the button's press plan, a release its release plan, in
+// order on a HoldSequence worker. As with the other plans, the page part
+// (checks of entries and locks) and the commit run here on the owner's (UI)
+// thread and only the register calls run on the worker.
+//
+// - Press(button) refuses (false) while a hold is under way (held, or its
+//   release not finished), after Close, for a button without a hold, and
+//   when the press's page part refused it (its message is shown and its
+//   ending told at once; no release follows).
+// - Release(why) runs the release plan of the held press once, however the
+//   press ends; a release asked for while the press's request is in flight
+//   waits behind it and is never dropped. A press that the drive never saw
+//   (refused by a lock or rule, an entry refused, no drive) gets no release
+//   request.
+// - Close() releases a held press (LetGo::Closed) and returns once its
+//   release ran and was told; the destructor does the same but tells
+//   nothing.
+// - Nothing here makes the page busy(): the page's values and the held
+//   button stay live during a hold. The owner refuses other plans while
+//   busy() holds.
+//
+//   pages::PageHolds holds(page, [](const pages::PageHolds::Told& t) { ... });
+//   holds.Press(kForward, pages::CurrentLockFacts());
+//   holds.Release(hold::LetGo::ButtonUp);
+
+#include "core/HoldRelease.h"
+#include "pages/engine/model/HoldSequence.h"
+#include "pages/engine/model/Locks.h"
+#include "pages/engine/model/PlanRunner.h"
+
+#include <functional>
+#include <memory>
+
+namespace pages {
+
+class SettingPage;
+struct PlanRun;
+
+class PageHolds {
+ public:
+  // How one press or release ended (owner's thread, after its commit).
+  struct Told {
+    int button = 0;
+    bool release = false;
+    Outcome outcome = Outcome::Done;
+    Ending ending = Ending::Written;
+    bool sent = true;  // release: false when its press never reached the drive (nothing sent)
+    hold::LetGo why = hold::LetGo::ButtonUp;  // release: how the press ended
+  };
+  using Handler = std::function<void(const Told&)>;
+  // `facts`: the interlock facts a release is checked against (default:
+  // the program's, taken when the release starts).
+  explicit PageHolds(SettingPage& page, Handler told = {}, std::function<LockFacts()> facts = {});
+  ~PageHolds();
+  PageHolds(const PageHolds&) = delete;
+  PageHolds& operator=(const PageHolds&) = delete;
+
+  bool Press(int button, const LockFacts& facts);
+  bool Release(hold::LetGo why);
+  void Close();
+
+  // The button of the hold under way (0: none).
+  int button() const;
+  bool held() const { return sequence_.held(); }
+  bool busy() const { return sequence_.busy(); }
+
+ private:
+  struct Cycle;
+  void Told_(const HoldSequence::Outcome& o);
+  void Tell(const Told& t);
+
+  SettingPage& page_;
+  Handler told_;
+  std::function<LockFacts()> facts_;
+  std::shared_ptr<Cycle> cycle_;
+  HoldSequence sequence_;
+};
+
+}  // namespace pages

@@ -1,0 +1,109 @@
+#include "pages/engine/model/HoldSequence.h"
+
+#include <thread>
+#include <utility>
+
+namespace pages {
+
+HoldSequence::HoldSequence(OutcomeHandler onOutcome) : onOutcome_(std::move(onOutcome)) {}
+
+HoldSequence::~HoldSequence() {
+  onOutcome_ = nullptr;
+  Close();
+}
+
+bool HoldSequence::Press(PressJob press, ReleaseJob release) {
+  if (closed_ || cycle_) return false;
+  auto cycle = std::make_shared<Cycle>();
+  cycle->release = std::move(release);
+  cycle_ = cycle;
+  Enqueue([this, cycle, press = std::move(press)] {
+    const int result = press ? press() : 0;
+    cycle->pressResult = result;
+    worker_.Post([this, cycle, result] {
+      Outcome o;
+      o.step = Outcome::Step::Press;
+      o.result = result;
+      o.releasing = cycle->releaseAsked;
+      Tell(o);
+    });
+  });
+  return true;
+}
+
+bool HoldSequence::Release(hold::LetGo why) {
+  if (!cycle_ || cycle_->releaseAsked) return false;
+  std::shared_ptr<Cycle> cycle = cycle_;
+  cycle->releaseAsked = true;
+  cycle->why = why;
+  // Queued behind the press job: the worker takes the jobs in order, so
+  // the stop leaves as soon as the press's request came back.
+  Enqueue([this, cycle, release = std::move(cycle->release)] {
+    const int result = release ? release(cycle->pressResult) : 0;
+    worker_.Post([this, cycle, result] {
+      if (cycle_ == cycle) cycle_.reset();
+      Outcome o;
+      o.step = Outcome::Step::Release;
+      o.result = result;
+      o.why = cycle->why;
+      Tell(o);
+    });
+  });
+  return true;
+}
+
+void HoldSequence::Close() {
+  closed_ = true;
+  Release(hold::LetGo::Closed);
+  // A worker that ends while jobs wait is started again when its end is
+  // served, so this loops until the queue ran dry. Only the owner can wait
+  // (Join returns at once elsewhere).
+  if (std::this_thread::get_id() != owner_) return;
+  while (worker_.Running()) worker_.Join();
+}
+
+void HoldSequence::Enqueue(std::function<void()> job) {
+  {
+    std::lock_guard lock(jobsMutex_);
+    jobs_.push_back(std::move(job));
+  }
+  // A running worker takes the job before it ends, or its end (served on
+  // this thread after this call) finds it and starts the worker again.
+  if (!worker_.Running()) StartWorker();
+}
+
+void HoldSequence::StartWorker() {
+  if (!worker_.Start([this] { DrainJobs(); }, [this] { WorkerEnded(); })) {
+    // No event loop to hand the jobs to a worker: run them here, in order,
+    // rather than drop a release.
+    DrainJobs();
+  }
+}
+
+void HoldSequence::DrainJobs() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(jobsMutex_);
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+void HoldSequence::WorkerEnded() {
+  bool more = false;
+  {
+    std::lock_guard lock(jobsMutex_);
+    more = !jobs_.empty();
+  }
+  if (more) StartWorker();
+}
+
+void HoldSequence::Tell(const Outcome& o) {
+  if (onOutcome_) onOutcome_(o);
+}
+
+}  // namespace pages

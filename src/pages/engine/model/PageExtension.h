@@ -1,0 +1,84 @@
+#pragma once
+// A page's own model beside its descriptor, free of widgets, for what a
+// table of values does not say: a page with a state of its own (a poll, a
+// running test, a servo it holds). The engine's view hosts it: it shows
+// the extension's buttons and status texts among the page's controls
+// (cells place them by id like any control), forwards their clicks, asks
+// it before each plan starts, tells it each plan's ending, and lets it do
+// its close work before the page goes. Everything here runs on the UI
+// thread.
+//
+//   class TestPanel : public pages::PageExtension { ... };
+//   std::unique_ptr<pages::PageExtension> MakePanel(pages::SettingPage& p) {
+//     return std::make_unique<TestPanel>(p);
+//   }
+//   const PageDescriptor kPage{..., .extension = MakePanel};
+
+#include "pages/engine/model/PageDescriptor.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pages {
+
+class PageExtension {
+ public:
+  virtual ~PageExtension() = default;
+
+  struct Button {
+    int id = 0;
+    Text2 caption{};
+  };
+  // The extension's buttons and status texts (control ids).
+  virtual std::vector<Button> Buttons() const { return {}; }
+  virtual std::vector<int> StatusIds() const { return {}; }
+  virtual QString StatusText(int id) const { return {}; }
+  virtual bool ButtonEnabled(int id) const { return true; }
+  // Whether the button is shown (two buttons may share one place, one of
+  // them shown at a time: Start / Stop).
+  virtual bool ButtonShown(int id) const { return true; }
+  virtual void Pressed(int id) {}
+  // The background of status text `id` (0xRRGGBB, black text on it);
+  // nullopt: the page's own look.
+  virtual std::optional<uint32_t> StatusColour(int id) const { return std::nullopt; }
+
+  // Whether the plan of `button` may start now; false refuses it (the
+  // extension said why), and the plan ends refused before any step.
+  virtual bool MayRun(int button) { return true; }
+  // How a plan ended, after its commit.
+  virtual void Ended(int button, Ending ending) {}
+  // How a hold button's press or release plan ended, after its commit
+  // (told besides Ended).
+  virtual void HoldEnded(int button, bool release, Ending ending) {}
+  // A validation pass on focus loss ended (`accepted`: every edit taken).
+  virtual void Validated(bool accepted) {}
+  // The page goes: the extension's close work (a running poll stopped, a
+  // state put back). Called once, before the page model goes.
+  virtual void Close() {}
+  // Whether the page's value control `id` takes input now (a list locked
+  // while a run holds the drive); the page's own rules still apply.
+  virtual bool ValueEnabled(int id) const { return true; }
+
+  // The host's hooks: re-read the extension's texts and states; start the
+  // plan of a button of the page (false: not started). Unset until hosted.
+  void SetHost(std::function<void()> changed, std::function<bool(int button)> start) {
+    changed_ = std::move(changed);
+    start_ = std::move(start);
+  }
+
+ protected:
+  void Changed() const {
+    if (changed_) changed_();
+  }
+  bool StartPlan(int button) const { return start_ && start_(button); }
+
+ private:
+  std::function<void()> changed_;
+  std::function<bool(int)> start_;
+};
+
+}  // namespace pages

@@ -1,0 +1,80 @@
+#pragma once
+// The watch over a motor parameter identification the page started: a
+// state machine on a periodic worker, widget-free, on an injected clock.
+//
+//   0-5 s     waiting for the first check
+//   5 s       the check: connection, fault, the run state (above 2 stops)
+//   5-32 s    waiting (a drive that finishes sooner is noticed at 32 s)
+//   32 s on   a poll every 2 s: F800 back at 0 is the end; else the run
+//             state (above 2 stops)
+//
+// Every end that tells the drive to stop (an abort, a Cancel) writes the
+// control word 3 and then F800 := 0, so the drive's next run command does
+// not identify again. A lost connection ends without the stop command.
+// While the fault flag stays set its box shows once and polling goes on
+// (a faulted drive reports a run state above 2, which stops it). Polls run
+// one at a time on the worker: a tick that comes due while one runs is
+// skipped.
+
+#include "pages/engine/model/PageWatch.h"
+#include "platform/PeriodicClock.h"
+#include "platform/PeriodicWorker.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace comm {
+class IRegisterLink;
+}
+
+namespace pages {
+class SettingPage;
+}
+
+namespace pages::inverter {
+
+class IdentificationWatch : public PageWatch {
+ public:
+  // `link` nullptr: the active register link. `clock` must outlive the watch.
+  explicit IdentificationWatch(comm::IRegisterLink* link,
+                               platform::PeriodicClock& clock = platform::SteadyPeriodicClock());
+  ~IdentificationWatch() override;
+
+  void Start(std::function<void(End)> ended) override;
+  void Cancel() override;
+
+  // For tests: polls made (F800 reads), and whether the watch ended.
+  int polls() const { return polls_.load(); }
+  bool ended() const { return ended_; }
+
+  static constexpr std::chrono::milliseconds kCheckAt{5000};
+  static constexpr std::chrono::milliseconds kPollFrom{32000};
+  static constexpr std::chrono::milliseconds kPollEvery{2000};
+
+ private:
+  platform::PeriodicResult Tick();
+  platform::PeriodicResult Ending(End end);
+  // Connection and fault as the watch sees them; false: it ended (`out`).
+  bool Live(platform::PeriodicResult& out);
+  // The run state read; false: it ended (`out`).
+  bool RunStateFine(platform::PeriodicResult& out);
+  void StopDrive();
+
+  comm::IRegisterLink* link_;
+  platform::PeriodicClock& clock_;
+  platform::PeriodicWorker worker_;
+  std::function<void(End)> ended_cb_;
+  platform::PeriodicClock::TimePoint start_{};
+  platform::PeriodicClock::TimePoint nextPoll_{};
+  bool checked_ = false;      // worker thread
+  bool faultShown_ = false;   // worker thread
+  std::atomic<int> polls_{0};
+  bool ended_ = false;        // owner thread
+};
+
+// The watch of the identification page's start plan.
+std::unique_ptr<PageWatch> MakeIdentificationWatch(SettingPage& page);
+
+}  // namespace pages::inverter

@@ -1,0 +1,61 @@
+// Fault and protection, electromagnetic brake tab: So-02, So-16 and So-03,
+// checked in that order but read and written in register order (So-02,
+// So-03, So-16), under the page's picture.
+#include "pages/servo/model/ServoPages.h"
+#include "pages/servo/model/ServoSteps.h"
+
+namespace pages::servo {
+
+namespace {
+
+using project::FieldId;
+
+constexpr ValueSpec kBrakeRaw[] = {
+    Edit(1452, "So-02", FieldId::S159, 0, 0, 500, Same("10ms （0～500）"), VELMORA_SERVO_RANGE("So-02", "0", "500"))
+        .At(SoRegister(2))
+        .Shows(Format::Fixed, Parse::Integer)
+        .Normalized(Normalize::StripZeros),
+    Edit(1453, "So-16", FieldId::S160, 0, 0, 30000, Same("0.1r/min （0～30000）"),
+         VELMORA_SERVO_RANGE("So-16", "0", "30000"))
+        .At(SoRegister(16))
+        .Shows(Format::Fixed, Parse::Integer)
+        .Normalized(Normalize::StripZeros),
+    Edit(1451, "So-03", FieldId::S161, 0, 10, 100, Same("10ms （10～100）"), VELMORA_SERVO_RANGE("So-03", "10", "100"))
+        .At(SoRegister(3))
+        .Shows(Format::Fixed, Parse::Integer)
+        .Normalized(Normalize::StripZeros),
+};
+constexpr CaptionOf kBrakeCaptions[] = {{1452, 1114}, {1453, 1115}, {1451, 1116}};
+constexpr auto kBrakeValues = WithCaptions(kBrakeRaw, kBrakeCaptions);
+constexpr LabelSpec kBrakeLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3)};
+constexpr PictureSpec kBrakePictures[] = {{2198, "Servo", "SMSPTBO", true}};
+constexpr GroupSpec kBrakeGroups[] = {Group(1, 0)};
+constexpr CellSpec kBrakeCells[] = {FieldAt(1452, 1, 0), FieldAt(1453, 1, 1), FieldAt(1451, 1, 2),
+                                    PictureAt(2198, 0, 1, 0)};
+
+constexpr Step kBrakeUpload[] = {Locks(kServoPageLocks),   Do(Op::Connected),        PlainRead(SoRegister(2)),
+                                 PlainRead(SoRegister(3)), PlainRead(SoRegister(16)), Do(Op::Done)};
+constexpr Step kBrakeDownload[] = {Locks(kServoPageLocks),    Do(Op::EmptyCheck), Do(Op::CheckRanges),
+                                   Do(Op::Connected),         ServoWrite(SoRegister(2), 2),
+                                   ServoWrite(SoRegister(16)), Do(Op::Done)};
+constexpr Plan kBrakeUploads[] = {{1454, kBrakeUpload}};
+constexpr Plan kBrakeDownloads[] = {{1455, kBrakeDownload}};
+
+}  // namespace
+
+const PageDescriptor kServoBrakePage{
+    .formClass = "CSMSPTBOFormView",
+    .textKey = "SMSPTBO",
+    .rows = 4,
+    .dialogTemplate = 422,
+    .models = Only(0, 1, 2),
+    .labels = kBrakeLabels,
+    .values = kBrakeValues,
+    .uploads = kBrakeUploads,
+    .downloads = kBrakeDownloads,
+    .pictures = kBrakePictures,
+    .groups = kBrakeGroups,
+    .cells = kBrakeCells,
+};
+
+}  // namespace pages::servo

@@ -1,0 +1,246 @@
+// The jog page: the jog speed (0.1 r/min, 0..30000, never transferred on
+// its own) and the jog panel (MotionPages.h). The two jog buttons are hold
+// buttons whose press and release plans carry no steps: the panel hears
+// them and runs the press, the keep-alive and the stop in order on its
+// motion queue.
+#include "pages/engine/model/SettingPage.h"
+#include "pages/servo/model/MotionPages.h"
+#include "pages/servo/model/ServoPages.h"
+#include "pages/servo/model/ServoPattern.h"
+
+#include <utility>
+
+namespace pages::servo {
+
+namespace {
+
+using project::FieldId;
+
+constexpr Text2 kJogModeLeft{"驱动器已退出点动模式！", "The driver has exited the jog mode!"};
+
+constexpr LabelSpec kJogLabels[] = {Title(1114, 0), Label(1115, 1), Label(1116, 2), Label(1117, 3), Label(1118, 4)};
+constexpr ValueSpec kJogValues[] = {
+    Edit(kJogSpeedEdit, "", FieldId::S50, 0, 0, 30000, Same("0.1r/min （0～30000）"),
+         Text2{"输入值超限，请输入0～30000的数据！", "The Value is out of range,Data Range is :0～30000!"})
+        .Shows(Format::Fixed, Parse::Integer)
+        .Normalized(Normalize::StripZeros)
+        .Captioned(1117),
+};
+constexpr HoldSpec kJogHolds[] = {
+    {.button = kJogForward, .caption = {"正转点动", "FWD JOG"}},
+    {.button = kJogReverse, .caption = {"反转点动", "REV JOG"}},
+};
+// Parameters on the left, the servo and the jog buttons on the right.
+constexpr GroupSpec kJogGroups[] = {Group(1, 0, 0, 1115), Group(2, 0, 1, 1116), Group(3, 1, 1, 1118)};
+constexpr CellSpec kJogCells[] = {
+    FieldAt(kJogSpeedEdit, 1, 0),
+    ControlAt(kJogServoOn, 2, 0, 0),
+    ControlAt(kJogServoOff, 2, 0, 1),
+    ControlAt(kJogForward, 3, 0, 0),
+    ControlAt(kJogReverse, 3, 0, 1),
+};
+
+}  // namespace
+
+const PageDescriptor kServoJogPage{
+    .formClass = "CSJogFormView",
+    .textKey = "SJOG",
+    .rows = 10,
+    .dialogTemplate = 764,
+    .labels = kJogLabels,
+    .values = kJogValues,
+    .openFlagKind = 97,
+    .groups = kJogGroups,
+    .cells = kJogCells,
+    .extension = MakeJogPanel,
+    .holds = kJogHolds,
+};
+
+// --- the panel ---
+
+JogPanel::JogPanel(SettingPage& page, platform::PeriodicClock& clock)
+    : page_(page), queue_(std::make_unique<motion::MotionQueue>(page.link(), clock)) {}
+
+JogPanel::~JogPanel() { Close(); }
+
+std::vector<PageExtension::Button> JogPanel::Buttons() const {
+  return {{kJogServoOn, {"伺服ON", "Servo ON"}}, {kJogServoOff, {"伺服OFF", "Servo OFF"}}};
+}
+
+bool JogPanel::ButtonEnabled(int id) const {
+  if (closed_ || pending_ > 0) return false;
+  switch (id) {
+    case kJogServoOn: return state_ == State::Idle;
+    case kJogServoOff: return state_ == State::On && held_ == 0;
+    default: return true;
+  }
+}
+
+bool JogPanel::MayRun(int button) {
+  if (button != kJogForward && button != kJogReverse) return true;
+  // A jog button counts only while this page holds the servo and no press is under way.
+  return !closed_ && state_ == State::On && held_ == 0 && pending_ == 0;
+}
+
+void JogPanel::Pressed(int id) {
+  if (!ButtonEnabled(id)) return;
+  if (id == kJogServoOn) {
+    const LockFacts facts = CurrentLockFacts();
+    if (motion::Refuse(motion::kJogServoOnLocks, facts)) return;
+    // An out-of-range speed typed in the edit ends Servo ON without a word.
+    bool ok = false;
+    const qlonglong typed = page_.Text(kJogSpeedEdit).trimmed().toLongLong(&ok);
+    if (!ok || typed < 0 || typed > 30000) {
+      page_.SetText(kJogSpeedEdit, QStringLiteral("0"));
+      Changed();
+      return;
+    }
+    ++pending_;
+    queue_->Post([this](comm::RegisterOps& ops) {
+      std::shared_ptr<runtime::ServoOnRequest> on;
+      if (motion::CheckDriveStatus(ops) == motion::StatusCheck::Ok) {
+        on = std::make_shared<runtime::ServoOnRequest>(motion::SwitchOnByCommand(ops, runtime::ServoOnHolder::Jog));
+        if (on->refusedBy) motion::Say(motion::RefusalText(motion::kJogServoOnLocks, *on->refusedBy));
+        if (on->Granted()) workerOn_ = true;
+      }
+      return platform::PeriodicResult{false, [this, on] {
+                                        --pending_;
+                                        if (on && on->Granted()) {
+                                          *claim_ = std::move(on->claim);
+                                          state_ = State::On;
+                                        }
+                                        Changed();
+                                      },
+                                      {}};
+    });
+    Changed();
+    return;
+  }
+  if (id == kJogServoOff) {
+    ++pending_;
+    queue_->Post([this](comm::RegisterOps& ops) {
+      const int code = motion::SwitchOffByCommand(ops);
+      if (code == 0) workerOn_ = false;
+      return platform::PeriodicResult{false, [this, code] {
+                                        --pending_;
+                                        if (code == 0) GoIdle();
+                                        Changed();
+                                      },
+                                      {}};
+    });
+    Changed();
+  }
+}
+
+void JogPanel::HoldEnded(int button, bool release, Ending ending) {
+  if (button != kJogForward && button != kJogReverse) return;
+  if (!release) {
+    if (ending == Ending::Written) Press(button);
+    return;
+  }
+  if (held_ == button) Release();
+}
+
+void JogPanel::Press(int button) {
+  held_ = button;
+  auto press = std::make_shared<Press_>();
+  press->released = false;
+  press_ = press;
+  const LockFacts facts = CurrentLockFacts();
+  // The speed as typed must be in range; the stored speed is written.
+  bool ok = false;
+  const qlonglong typed = page_.Text(kJogSpeedEdit).trimmed().toLongLong(&ok);
+  const bool speedInRange = ok && typed >= 0 && typed <= 30000;
+  const auto speed = static_cast<uint16_t>(page_.Value(kJogSpeedEdit));
+  const uint16_t word = button == kJogForward ? motion::kJogForwardWord : motion::kJogReverseWord;
+  enum class End { Jogging, ModeFailed, Stopped };
+  ++pending_;
+  queue_->Post([this, press, facts, speedInRange, speed, word](comm::RegisterOps& ops) {
+    End end = End::Stopped;
+    if (motion::Refuse(motion::kJogModeCheckLocks, facts)) {
+      end = End::ModeFailed;
+    } else if (const comm::OpResult mode = ops.ReadRegistersPlain(motion::kJogModeRegister >> 8,
+                                                                  motion::kJogModeRegister & 0xFF, 1);
+               !mode.ok()) {
+      motion::Say(motion::kCommErrorCheck);
+      end = End::ModeFailed;
+    } else if (mode.LowByte(0) != 1) {
+      press->modeLeft = true;
+      end = End::ModeFailed;
+    } else {
+      press->reached = true;
+      // Both directions: the same checks and the speed write.
+      if (motion::Refuse(motion::kJogPressLocks, facts) || !speedInRange) {
+        end = End::Stopped;
+      } else if (!ops.WriteMotionRegister(speed >> 8, speed & 0xFF, motion::kJogSpeedRegister >> 8,
+                                          motion::kJogSpeedRegister & 0xFF)
+                      .ok()) {
+        motion::Say(motion::kCommErrorCheck);
+      } else if (!press->released) {
+        motion::WriteCommandWord(ops, word);
+        end = End::Jogging;
+      }
+    }
+    return platform::PeriodicResult{false, [this, press, end, word] {
+                                      --pending_;
+                                      if (end == End::ModeFailed) GoIdle();
+                                      if (end == End::Jogging && press_ == press && !press->released) {
+                                        queue_->StartRepeating(kJogKeepAlive, [press, word](comm::RegisterOps& o) {
+                                          if (press->released || press->lapsed) return platform::PeriodicResult{};
+                                          const int code = motion::WriteCommandWord(o, word);
+                                          if (code != 0) {
+                                            // The repetition ends; the release still sends the stop.
+                                            press->lapsed = true;
+                                            motion::Say(motion::KeepAliveFailureText(code));
+                                          }
+                                          return platform::PeriodicResult{};
+                                        });
+                                      }
+                                      Changed();
+                                    },
+                                    {}};
+  });
+}
+
+void JogPanel::Release() {
+  const std::shared_ptr<Press_> press = press_;
+  held_ = 0;
+  press->released = true;
+  queue_->StopRepeating();
+  const LockFacts facts = CurrentLockFacts();
+  queue_->Post([press, facts](comm::RegisterOps& ops) {
+    if (press->modeLeft.exchange(false)) motion::Say(kJogModeLeft);
+    // A press that reached the drive is stopped whenever it is connected,
+    // a faulted drive too.
+    if (press->reached && !motion::Refuse(motion::kJogStopLocks, facts)) {
+      if (motion::WriteCommandWord(ops, motion::kJogStopWord) != 0) motion::Say(motion::kCommErrorCheck);
+    }
+    return platform::PeriodicResult{};
+  });
+  Changed();
+}
+
+void JogPanel::GoIdle() {
+  state_ = State::Idle;
+  claim_->Release();
+}
+
+void JogPanel::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (held_ != 0) Release();
+  queue_->StopRepeating();
+  // The page switches the servo it holds off, behind whatever is still on
+  // its way (a Servo ON not handed over yet); a failed write says so itself.
+  queue_->Post([this](comm::RegisterOps& ops) {
+    if (workerOn_ && motion::SwitchOffByCommand(ops) == 0) workerOn_ = false;
+    return platform::PeriodicResult{};
+  });
+  queue_->Close();
+  state_ = State::Idle;
+  claim_->Release();
+}
+
+std::unique_ptr<PageExtension> MakeJogPanel(SettingPage& page) { return std::make_unique<JogPanel>(page); }
+
+}  // namespace pages::servo

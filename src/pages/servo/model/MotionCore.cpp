@@ -1,0 +1,190 @@
+#include "pages/servo/model/MotionCore.h"
+
+#include "comm/RegisterLink.h"
+#include "core/AppGlobals.h"
+#include "platform/MessageService.h"
+
+#include <memory>
+#include <utility>
+
+namespace pages::servo::motion {
+
+namespace {
+
+int Hi(int v) { return (v >> 8) & 0xFF; }
+int Lo(int v) { return v & 0xFF; }
+
+int ServoWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
+  const comm::OpResult r = quiet ? ops.WriteServoRegisterQuiet(Hi(reg), Lo(reg), Hi(value), Lo(value))
+                                 : ops.WriteServoRegister(Hi(reg), Lo(reg), Hi(value), Lo(value));
+  return r.code;
+}
+
+}  // namespace
+
+void Say(const Text2& t) {
+  if (t.empty()) return;
+  msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
+}
+
+Text2 KeepAliveFailureText(int code) {
+  switch (code) {
+    case 1: return {"通讯超时,请检查！", "Communication timeout,Please Check!"};
+    case 5: return {"数据发送错误！", "Data transmission errors!"};
+    default: return {"通讯错误！", "Communication Error!"};
+  }
+}
+
+QString SignedText(uint16_t value) {
+  if (value > 32000) return QStringLiteral("-%1").arg(65536 - static_cast<int>(value));
+  return QString::number(value);
+}
+
+std::optional<runtime::Lock> Refuse(const CommandLocks& command, const LockFacts& facts) {
+  return CheckLocks(command.locks, facts, command.texts);
+}
+
+Text2 RefusalText(const CommandLocks& command, runtime::Lock lock) { return LockMessage(lock, command.texts); }
+
+StatusCheck CheckDriveStatus(comm::RegisterOps& ops, uint16_t* word) {
+  const comm::OpResult r = ops.ReadRegistersPlain(Hi(kStatusWord), Lo(kStatusWord), 1);
+  if (!r.ok()) {
+    Say(kCommErrorCheck);
+    return StatusCheck::ReadFailed;
+  }
+  const uint16_t v = r.Value(0);
+  if (word) *word = v;
+  if (v & kFaultBit) {
+    Say(kDriveFaultText);
+    return StatusCheck::Fault;
+  }
+  return StatusCheck::Ok;
+}
+
+int Po505Bracket(comm::RegisterOps& ops, BracketForm form, const std::function<int()>& writes) {
+  const comm::OpResult read = ops.ReadRegistersPlain(Hi(kPo505), Lo(kPo505), 1);
+  if (!read.ok()) return read.code;
+  const uint8_t low = read.LowByte(0);
+  // Download: switched off around the writes when it was on. Command:
+  // switched on around the command when it was off.
+  const bool switched = form == BracketForm::Download ? low == 1 : low == 0;
+  const uint16_t during = form == BracketForm::Download ? 0 : 1;
+  const uint16_t after = form == BracketForm::Download ? 1 : 0;
+  if (switched) {
+    if (const int c = ServoWrite(ops, kPo505, during, true); c != 0) return c;
+  }
+  if (const int c = writes ? writes() : 0; c != 0) return c;
+  if (switched) {
+    if (const int c = ServoWrite(ops, kPo505, after, true); c != 0) return c;
+  }
+  return 0;
+}
+
+runtime::ServoOnRequest SwitchOnByCommand(comm::RegisterOps& ops, runtime::ServoOnHolder holder) {
+  return runtime::SwitchServoOn(holder, [&ops] { return ops.WriteServoOnCommand().code; });
+}
+
+int SwitchOffByCommand(comm::RegisterOps& ops) { return ops.WriteServoOffCommand().code; }
+
+runtime::ServoOnRequest SwitchOnByEnable(comm::RegisterOps& ops, runtime::ServoOnHolder holder, Po004Write po004) {
+  return runtime::SwitchServoOn(holder, [&ops, po004] {
+    const auto po004On = [&ops] { return ServoWrite(ops, kPo004, 1, false); };
+    int c = 0;
+    switch (po004) {
+      case Po004Write::None: break;
+      case Po004Write::Plain: c = po004On(); break;
+      case Po004Write::Bracketed: c = Po505Bracket(ops, BracketForm::Command, po004On); break;
+    }
+    if (c != 0) return c;
+    return ServoWrite(ops, kPo100, 1, false);
+  });
+}
+
+int SwitchOffByEnable(comm::RegisterOps& ops, bool quiet) { return ServoWrite(ops, kPo100, 0, quiet); }
+
+int WriteCommandWord(comm::RegisterOps& ops, uint16_t word) {
+  return ops.WriteMotionRegister(Hi(word), Lo(word), Hi(kServoCommandRegister), Lo(kServoCommandRegister)).code;
+}
+
+void PauseOn(platform::PeriodicClock& clock, std::chrono::milliseconds ms) {
+  clock.SleepUntil(clock.Now() + ms);
+}
+
+// --- MotionQueue ---
+
+MotionQueue::MotionQueue(comm::IRegisterLink* link, platform::PeriodicClock& clock)
+    : link_(link), clock_(clock), worker_(clock) {
+  platform::PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;
+  // The worker keeps ticking; a tick without a repetition under way does
+  // nothing. (Pausing it instead would count a resumed period from the
+  // moment the worker wakes, not from the call.)
+  worker_.Start(std::chrono::milliseconds(1000), [this](const platform::PeriodicTick&) { return RunTick(); },
+                options);
+}
+
+MotionQueue::~MotionQueue() { Close(); }
+
+comm::RegisterOps MotionQueue::Ops() const {
+  return comm::RegisterOps(link_ ? *link_ : comm::ActiveRegisterLink());
+}
+
+bool MotionQueue::Post(Job job) {
+  if (!job) return false;
+  return worker_.Post([this, job = std::move(job)] {
+    comm::RegisterOps ops = Ops();
+    return job(ops);
+  });
+}
+
+void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick) {
+  {
+    std::lock_guard lock(mutex_);
+    tick_ = std::move(tick);
+  }
+  repeating_ = true;
+  // The next tick comes a period after this call.
+  worker_.SetPeriod(period);
+}
+
+void MotionQueue::StopRepeating() {
+  {
+    std::lock_guard lock(mutex_);
+    tick_ = nullptr;
+  }
+  repeating_ = false;
+}
+
+bool MotionQueue::repeating() const { return repeating_; }
+
+platform::PeriodicResult MotionQueue::RunTick() {
+  Job tick;
+  {
+    std::lock_guard lock(mutex_);
+    tick = tick_;
+    if (tick) ++ticksRun_;
+  }
+  if (!tick) return {};
+  comm::RegisterOps ops = Ops();
+  return tick(ops);
+}
+
+void MotionQueue::PauseWorker(std::chrono::milliseconds ms) {
+  std::unique_lock lock(pauseMutex_);
+  const auto until = clock_.Now() + ms;
+  while (clock_.Now() < until) clock_.WaitUntil(lock, pauseCv_, until, [] { return false; });
+}
+
+int MotionQueue::ticks() const {
+  std::lock_guard lock(mutex_);
+  return ticksRun_;
+}
+
+bool MotionQueue::Flush() { return worker_.Flush(); }
+
+void MotionQueue::Close() {
+  StopRepeating();
+  worker_.Stop(platform::PeriodicWorker::Pending::Run);
+}
+
+}  // namespace pages::servo::motion

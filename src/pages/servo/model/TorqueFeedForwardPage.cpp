@@ -1,0 +1,42 @@
+// The speed-loop torque feed-forward tab (not on model 2): gain and filter,
+// the values the gain adjustment page shows too.
+#include "pages/servo/model/ServoPages.h"
+#include "pages/servo/model/ServoPattern.h"
+
+namespace pages::servo {
+
+namespace {
+
+using project::FieldId;
+
+constexpr ValueSpec kValues[] = {
+    MemberEdit(1404, "Po107", FieldId::S134, 0, 1000, "N/A （0～1000）").Captioned(1114),
+    MemberEdit(1405, "Po108", FieldId::S135, 1, 30000, "0.01ms （1～30000）").Captioned(1115),
+};
+constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};
+constexpr GroupSpec kGroups[] = {Group(1, 0)};
+constexpr CellSpec kCells[] = {FieldAt(1404, 1, 0), FieldAt(1405, 1, 1)};
+
+constexpr Step kUpload[] = {ServoLocks(), Do(Op::Connected), PlainRead(107), PlainRead(108), Do(Op::Done)};
+constexpr Step kDownload[] = {ServoLocks(),      Do(Op::EmptyCheck), Do(Op::CheckRanges),
+                              Do(Op::Connected), ServoWrite(107, 2), Do(Op::Done)};
+constexpr Plan kUploads[] = {{1402, kUpload}};
+constexpr Plan kDownloads[] = {{1403, kDownload}};
+
+}  // namespace
+
+const PageDescriptor kTorqueFeedForwardPage{
+    .formClass = "CSMSSRTFFormView",
+    .textKey = "SMSSRTF",
+    .rows = 3,
+    .dialogTemplate = 409,
+    .models = Except(2),
+    .labels = kLabels,
+    .values = kValues,
+    .uploads = kUploads,
+    .downloads = kDownloads,
+    .groups = kGroups,
+    .cells = kCells,
+};
+
+}  // namespace pages::servo

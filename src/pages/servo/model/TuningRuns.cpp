@@ -1,0 +1,408 @@
+#include "pages/servo/model/TuningRuns.h"
+
+#include "comm/CommMessages.h"
+#include "comm/core/CommTexts.h"
+#include "comm/RegisterLink.h"
+#include "comm/RegisterOps.h"
+#include "core/AppGlobals.h"
+#include "core/RuntimeFlags.h"
+#include "pages/engine/model/Locks.h"
+#include "pages/engine/model/SettingPage.h"
+#include "project/ProjectStore.h"
+
+namespace pages::servo {
+
+namespace {
+
+using project::FieldId;
+
+constexpr Lock kServoOnLocks[] = {Lock::Connected,        Lock::Fault,         Lock::JogServoOn,
+                                  Lock::MultiStepServoOn, Lock::HomingServoOn, Lock::HomingRun,
+                                  Lock::Scope,            Lock::Monitoring,    Lock::IoForce};
+constexpr LockText kServoOnTexts[] = {{Lock::Connected, Text2{"请连接驱动器！", "Please connect Servo drive!"}}};
+
+constexpr uint16_t kCommandRegister = 0x0063;
+constexpr uint16_t kTestModeRegister = 0x0229;
+constexpr uint16_t kStatusRegister = 0x03B0;
+constexpr uint16_t kAngleRegister = 0x0339;
+constexpr uint16_t kInertiaRegister = 0x0008;
+constexpr uint16_t kFaultBit = 0x40;
+
+enum StatusText { kNotStarted, kRunning, kStopped };
+constexpr Text2 kStatusTexts[] = {
+    {"未开始辨识!", "Not start identification!"},
+    {"正在辨识中...", "In identification ..."},
+    {"已停止!", "Has stopped!"},
+};
+
+void Say(const Text2& t) { msg::Say(g_LanguageType.load(), commtext::B(t.zh, t.en)); }
+void Say(const commtext::Text& t) { msg::Say(g_LanguageType.load(), commtext::B(t)); }
+
+constexpr Text2 kLeftMode{"驱动器已退出电机整数整定模式！", "Driver has exited the motor parameter setting mode!"};
+
+// A result whose `deliver` runs on the owner's thread.
+platform::PeriodicResult Deliver(std::function<void()> deliver) {
+  platform::PeriodicResult r;
+  r.deliver = std::move(deliver);
+  return r;
+}
+
+int Hi(uint16_t a) { return a >> 8; }
+int Lo(uint16_t a) { return a & 0xFF; }
+
+}  // namespace
+
+std::span<const Lock> TuneServoOnLocks() { return kServoOnLocks; }
+
+// One Servo ON: the choice taken at the click, what the start reached.
+struct TuningRuns::Start {
+  int angle = 0;    // So-25 chosen (0: none)
+  int inertia = 0;  // Po008 chosen (0: none)
+  bool choiceTaken = false;  // the drive status was fine: the choice goes into the project
+  bool granted = false;      // the servo is on and this page holds it
+  bool taken = false;        // owner: the run began (the claim moved to the page)
+  runtime::ServoOnClaim claim;
+};
+
+TuningRuns::TuningRuns(SettingPage& page, platform::PeriodicClock& clock)
+    : page_(page), alive_(std::make_shared<std::atomic<bool>>(true)), worker_(clock) {
+  SetStatus(kNotStarted);
+  platform::PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;
+  worker_.Start(kMovePeriod, [this](const platform::PeriodicTick& t) { return Tick(t); }, options);
+}
+
+TuningRuns::~TuningRuns() { Close(); }
+
+std::vector<PageExtension::Button> TuningRuns::Buttons() const {
+  return {{kTuneServoOn, Text2{"伺服 ON", "Servo ON"}}, {kTuneServoOff, Text2{"伺服 OFF", "Servo OFF"}}};
+}
+
+std::vector<int> TuningRuns::StatusIds() const { return {kTuneRatioText, kTuneStatus}; }
+
+QString TuningRuns::StatusText(int id) const {
+  if (id == kTuneRatioText) return QString::number(ratio_) + u'%';
+  if (id == kTuneStatus) return status_;
+  return {};
+}
+
+void TuningRuns::Pressed(int id) {
+  if (id == kTuneServoOn) ServoOn(CurrentLockFacts());
+  if (id == kTuneServoOff) ServoOff();
+}
+
+void TuningRuns::SetStatus(int which) {
+  const int lang = g_LanguageType.load();
+  if (lang == 0) status_ = QString::fromUtf8(kStatusTexts[which].zh);
+  if (lang == 1) status_ = QString::fromUtf8(kStatusTexts[which].en);
+}
+
+comm::RegisterOps TuningRuns::Ops() const {
+  return comm::RegisterOps(page_.link() != nullptr ? *page_.link() : comm::ActiveRegisterLink());
+}
+
+void TuningRuns::ServoOn(const LockFacts& facts) {
+  if (state_ != State::Idle || starting_ || !alive_->load()) return;
+  if (CheckLocks(kServoOnLocks, facts, kServoOnTexts)) return;
+  auto start = std::make_shared<Start>();
+  const int angle = page_.Selection(kTuneAngleMode);
+  const int inertia = page_.Selection(kTuneInertiaType);
+  start->angle = angle >= 1 && angle <= 4 ? angle : 0;
+  start->inertia = inertia >= 1 && inertia <= 2 ? inertia : 0;
+  const std::shared_ptr<std::atomic<bool>> alive = alive_;
+  const bool posted = worker_.Post([this, start, alive] {
+    comm::RegisterOps ops = Ops();
+    const comm::OpResult status = ops.ReadRegistersPlain(Hi(kStatusRegister), Lo(kStatusRegister), 1);
+    if (!status.ok()) {
+      Say(commtext::kCommErrorCheck);
+    } else if ((status.Value(0) & kFaultBit) != 0) {
+      Say(commtext::kDriveFault);
+    } else {
+      start->choiceTaken = true;
+      const comm::OpResult mode =
+          (start->angle != 0) == (start->inertia != 0)
+              ? comm::OpResult{}
+              : ops.ReadRegistersPlain(Hi(kTestModeRegister), Lo(kTestModeRegister), 1);
+      if (start->angle != 0 && start->inertia != 0) {
+        Say(Text2{"惯量识别和角度识别不可同时开启！",
+                  "Inertia recognition and angle recognition cannot be opened at same time!"});
+      } else if (start->angle == 0 && start->inertia == 0) {
+        Say(Text2{"请设置惯量识别或角度识别！", "Set inertia recognition or angle recognition!"});
+      } else if (!mode.ok()) {
+        // The drive's state is unknown: the start ends here.
+        Say(commtext::kCommErrorCheck);
+      } else if (mode.LowByte() == 1) {
+        Say(Text2{"请退出点动状态！", "Please exit from the jog state!"});
+      } else {
+        const comm::OpResult chosen =
+            start->angle != 0 ? ops.WriteServoRegisterQuiet(Hi(kAngleRegister), Lo(kAngleRegister), 0, start->angle)
+                              : ops.WriteServoRegisterQuiet(Hi(kInertiaRegister), Lo(kInertiaRegister), 0,
+                                                            start->inertia);
+        if (!chosen.ok()) {
+          Say(commtext::kCommErrorCheck);
+        } else {
+          runtime::ServoOnRequest r = runtime::SwitchServoOn(runtime::ServoOnHolder::MotorTune,
+                                                             [&ops] { return ops.WriteServoOnCommand().code; });
+          if (r.refusedBy) {
+            const runtime::LockText t = runtime::TextOfLock(*r.refusedBy);
+            Say(Text2{t.zh, t.en});
+          } else if (r.Granted()) {
+            start->claim = std::move(r.claim);
+            start->granted = true;
+          }
+        }
+      }
+    }
+    return Deliver([this, start, alive] {
+                                      if (alive->load()) Begin(start);
+                                    });
+  });
+  if (!posted) return;
+  starting_ = true;
+  lastStart_ = start;
+  Changed();
+}
+
+void TuningRuns::Begin(const std::shared_ptr<Start>& start) {
+  starting_ = false;
+  if (start->choiceTaken) {
+    // The choice is kept as the start took it; the project is not marked modified.
+    project::SetInteger(FieldId::S84, static_cast<uint32_t>(start->angle));
+    project::SetInteger(FieldId::S85, static_cast<uint32_t>(start->inertia));
+  }
+  if (start->granted && start->claim.Held()) {
+    start->taken = true;
+    claim_ = std::move(start->claim);
+    ++generation_;
+    if (start->angle != 0) {
+      state_ = State::AngleRun;
+      SetStatus(kRunning);
+      mode_ = kPoll;
+      worker_.SetPeriod(kPollPeriod);
+    } else {
+      state_ = State::InertiaRun;
+    }
+  }
+  Changed();
+}
+
+platform::PeriodicResult TuningRuns::Tick(const platform::PeriodicTick&) {
+  const int mode = mode_.load();
+  if (mode == kPoll) return Poll();
+  if (mode == kForward || mode == kReverse) return Move(static_cast<Mode>(mode));
+  return {};
+}
+
+platform::PeriodicResult TuningRuns::Poll() {
+  if (g_DriveConnected.load() == 0) return {};
+  const std::shared_ptr<std::atomic<bool>> alive = alive_;
+  const uint64_t generation = generation_.load();
+  comm::RegisterOps ops = Ops();
+  const comm::OpResult mode = ops.ReadRegistersPlain(Hi(kTestModeRegister), Lo(kTestModeRegister), 1);
+  auto stopped = [this, alive, generation](bool ended) {
+    return [this, alive, generation, ended] {
+      if (!alive->load() || generation != generation_) return;
+      SetStatus(kStopped);
+      if (ended) EndOfRun();
+      Changed();
+    };
+  };
+  if (!mode.ok()) {
+    // The poll stops; the servo stays on until Servo OFF.
+    int expected = kPoll;
+    mode_.compare_exchange_strong(expected, kNone);
+    Say(commtext::kCommErrorCheck);
+    return Deliver(stopped(false));
+  }
+  if (mode.LowByte() != 0) return {};
+  int expected = kPoll;
+  if (!mode_.compare_exchange_strong(expected, kNone)) return {};
+  const comm::OpResult angle = ops.ReadRegistersPlain(Hi(kAngleRegister), Lo(kAngleRegister), 1);
+  if (!angle.ok()) {
+    Say(commtext::kCommErrorCheck);
+    return Deliver(stopped(false));
+  }
+  Say(angle.LowByte() != 0 ? kLeftMode : Text2{"学习完成！", "Complete the study!"});
+  return Deliver(stopped(true));
+}
+
+platform::PeriodicResult TuningRuns::Move(Mode mode) {
+  const std::shared_ptr<std::atomic<bool>> alive = alive_;
+  comm::RegisterOps ops = Ops();
+  const comm::OpResult move =
+      ops.WriteMotionRegister(0, mode == kForward ? 6 : 7, Hi(kCommandRegister), Lo(kCommandRegister));
+  if (!move.ok()) {
+    // The move and the ratio stop until the next press; the run stays armed.
+    int expected = mode;
+    mode_.compare_exchange_strong(expected, kNone);
+    Say(commtext::kCommError);
+    return Deliver([this, alive] {
+              if (!alive->load()) return;
+              SetStatus(kStopped);
+              Changed();
+            });
+  }
+  if (!ratioOn_.load()) return {};
+  if (g_DriveFault.load() != 0) {
+    ratioOn_ = false;
+    Say(commtext::kDriveFault);
+    return {};
+  }
+  const comm::OpResult ratio = ops.ReadLowRegister(0x0D);
+  if (!ratio.ok()) {
+    ratioOn_ = false;
+    Say(commtext::kCommError);
+    return {};
+  }
+  const int value = ratio.Value(0);
+  return Deliver([this, alive, value] {
+            if (alive->load()) ShowRatio(value);
+          });
+}
+
+void TuningRuns::ShowRatio(int ratio) {
+  ratio_ = ratio;
+  page_.SetValue(kTuneRatio, ratio);
+  Changed();
+}
+
+bool TuningRuns::MayRun(int button) {
+  if (button != kTuneForward && button != kTuneReverse) return true;
+  // A click the run does not allow is ignored.
+  if (state_ != State::InertiaRun || stopping_ || !alive_->load()) return false;
+  pressed_ = true;
+  return true;
+}
+
+void TuningRuns::Ended(int, Ending ending) {
+  // An upload (or the reads at opening) brought the drive's ratio along.
+  if (ending == Ending::Written && static_cast<int>(page_.Value(kTuneRatio)) != ratio_) {
+    ratio_ = static_cast<int>(page_.Value(kTuneRatio));
+    Changed();
+  }
+}
+
+void TuningRuns::HoldEnded(int button, bool release, Ending ending) {
+  if (button != kTuneForward && button != kTuneReverse) return;
+  if (release) {
+    StopMove();
+    return;
+  }
+  if (!pressed_) return;  // ignored by MayRun
+  if (ending == Ending::Written) {
+    // The drive is in its tuning mode: the first move command one period from now.
+    SetStatus(kRunning);
+    ratioOn_ = true;
+    mode_ = button == kTuneForward ? kForward : kReverse;
+    worker_.SetPeriod(kMovePeriod);
+  } else if (ending == Ending::Refused) {
+    // The drive left its tuning mode: the run ends without a servo-off command.
+    pressed_ = false;
+    SetStatus(kStopped);
+    EndOfRun();
+  } else if (ending != Ending::ReadFailed) {
+    pressed_ = false;  // no drive: nothing was sent, no release follows
+  }
+  Changed();
+}
+
+void TuningRuns::StopMove() {
+  if (!pressed_) return;
+  pressed_ = false;
+  const int mode = mode_.load();
+  if (mode == kForward || mode == kReverse) mode_ = kNone;
+  ratioOn_ = false;
+  SetStatus(kStopped);
+  // Behind a move command still in flight; sent in fault too.
+  worker_.Post([this] {
+    if (g_DriveConnected.load() == 0) {
+      Say(Text2{"请连接驱动器！", "Please connect Servo drive!"});
+    } else {
+      Ops().WriteMotionRegister(0, 0, Hi(kCommandRegister), Lo(kCommandRegister));
+    }
+    return platform::PeriodicResult{};
+  });
+  Changed();
+}
+
+bool TuningRuns::ValueEnabled(int id) const {
+  if (id != kTuneInertiaType && id != kTuneAngleMode) return true;
+  return state_ == State::Idle && !starting_;
+}
+
+void TuningRuns::ServoOff() {
+  if (state_ == State::Idle || stopping_ || !alive_->load()) return;
+  stopping_ = true;
+  const std::shared_ptr<std::atomic<bool>> alive = alive_;
+  const uint64_t generation = generation_;
+  const bool posted = worker_.Post([this, alive, generation] {
+    const bool off = Ops().WriteServoOffCommand().ok();
+    return Deliver([this, alive, generation, off] {
+                                      if (!alive->load()) return;
+                                      stopping_ = false;
+                                      if (off && generation == generation_) {
+                                        const bool angle = state_ == State::AngleRun;
+                                        if (angle) SetStatus(kStopped);
+                                        EndOfRun();
+                                      }
+                                      Changed();
+                                    });
+  });
+  if (!posted) stopping_ = false;
+}
+
+void TuningRuns::EndOfRun() {
+  ++generation_;
+  state_ = State::Idle;
+  mode_ = kNone;
+  ratioOn_ = false;
+  claim_.Release();
+  ResetChoices();
+}
+
+void TuningRuns::ResetChoices() {
+  project::SetInteger(FieldId::S85, 0);
+  project::SetInteger(FieldId::S84, 0);
+  page_.Select(kTuneInertiaType, 0);
+  page_.Select(kTuneAngleMode, 0);
+  // Both identifications off in the drive as well.
+  worker_.Post([this] {
+    if (g_DriveConnected.load() == 0) {
+      Say(commtext::kConnectDrive);
+      return platform::PeriodicResult{};
+    }
+    comm::RegisterOps ops = Ops();
+    if (ops.WriteRegister(Hi(kInertiaRegister), Lo(kInertiaRegister), 0, 0).ok()) {
+      ops.WriteRegister(Hi(kAngleRegister), Lo(kAngleRegister), 0, 0);
+    }
+    return platform::PeriodicResult{};
+  });
+}
+
+void TuningRuns::Close() {
+  if (!alive_->load()) return;
+  alive_->store(false);
+  mode_ = kNone;
+  ratioOn_ = false;
+  if (pressed_) StopMove();
+  // The run's servo goes off with the page, and so does that of a start
+  // still on its way (its result is read on the worker, behind it); a
+  // failure is reported by the write.
+  const std::shared_ptr<Start> start = lastStart_;
+  const bool held = state_ != State::Idle;
+  if (held || start) {
+    worker_.Post([this, start, held] {
+      const bool startHeld = start && start->granted && !start->taken;
+      if (held || startHeld) Ops().WriteServoOffCommand();
+      if (start) start->claim.Release();
+      return platform::PeriodicResult{};
+    });
+  }
+  worker_.Stop();
+  claim_.Release();
+  state_ = State::Idle;
+}
+
+std::unique_ptr<PageExtension> MakeTuningRuns(SettingPage& page) { return std::make_unique<TuningRuns>(page); }
+
+}  // namespace pages::servo
