@@ -85,7 +85,11 @@ TEST_F(OscGesturesTest, SamplingKeepsZoomShiftTimeGainModeAndSamples) {
       {"channel object", [](OscGestures& g) { return g.ChannelObject(2, 5); },
        [](const OscViewState&, const SampleStore& s) { return s.Values(1)[9] == 0.0f; }, Repaint::Redraw,
        Repaint::Present},
-      {"capture mode", [](OscGestures& g) { g.SetCaptureMode(true); return Repaint::None; },
+      {"capture mode",
+       [](OscGestures& g) {
+         g.SetCaptureMode(true);
+         return Repaint::None;
+       },
        [](const OscViewState&, const SampleStore& s) { return g_ScopeCaptureMode == 1 && s.Count() == 0; },
        Repaint::None, Repaint::None},
   };

@@ -24,14 +24,9 @@ class OscCaptures {
   // The captures record into `store`; `stream`: the real-time run, which
   // keeps the commands from starting a capture while it goes; `ops` and
   // `clock` as the page takes them.
-  OscCaptures(OscSettings& settings, OscViewState& view, OscRecording& recording, SampleStore& store,
-              PollClock* clock, const StreamRun& stream, comm::IRegisterLink* ops)
-      : settings_(settings),
-        view_(view),
-        recording_(recording),
-        stream_(stream),
-        ops_(ops),
-        capture_(store, clock) {}
+  OscCaptures(OscSettings& settings, OscViewState& view, OscRecording& recording, SampleStore& store, PollClock* clock,
+              const StreamRun& stream, comm::IRegisterLink* ops)
+      : settings_(settings), view_(view), recording_(recording), stream_(stream), ops_(ops), capture_(store, clock) {}
 
   CaptureRun& capture() { return capture_; }
   const CaptureRun& capture() const { return capture_; }
@@ -57,7 +52,7 @@ class OscCaptures {
 
  private:
   void Ended(CaptureRunEnd end);
-  // The other command than `kind`'s.
+  // Whether the other command than `kind` acts.
   bool& OtherReady(CaptureKind kind) { return kind == CaptureKind::Continuous ? singleReady_ : continuousReady_; }
 
   OscSettings& settings_;

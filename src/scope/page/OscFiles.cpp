@@ -47,7 +47,8 @@ const char* FilePrefix(uint16_t model) {
 
 QString OscFiles::StartFolder() const {
   QString folder;
-  if (profile_) folder = profile_->GetProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("IOSC_ProjectPath"));
+  if (profile_)
+    folder = profile_->GetProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("IOSC_ProjectPath"));
   if (folder.isEmpty())
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Velmora");
   return folder;
@@ -127,7 +128,7 @@ WaveformSettings OscFiles::CurrentSettings() const {
   if (start.isValid()) {
     const QDate d = start.date();
     const QTime t = start.time();
-    s.start = {static_cast<uint16_t>(d.year()), static_cast<uint16_t>(d.month()), static_cast<uint16_t>(d.day()),
+    s.start = {static_cast<uint16_t>(d.year()), static_cast<uint16_t>(d.month()),  static_cast<uint16_t>(d.day()),
                static_cast<uint16_t>(t.hour()), static_cast<uint16_t>(t.minute()), static_cast<uint16_t>(t.second())};
   }
   s.startText = recording_.startText();
@@ -202,11 +203,12 @@ bool OscFiles::ExportSheet(const QString& path) {
   }
   if (platform::GetExcelDriverName().isEmpty()) {
     Say(ScopeText("没有安装Excel!\n请先安装Excel软件才能使用导出功能!",
-                      "No Excel software!\nPlease install Excel software firstly!"));
+                  "No Excel software!\nPlease install Excel software firstly!"));
     return false;
   }
   QStringList header = {QStringLiteral("SN"), QStringLiteral("Time(ms)")};
-  for (int k = 1; k <= kChannels; ++k) header << QStringLiteral("CH%1:").arg(k) + settings_.ObjectName(settings_.Object(k));
+  for (int k = 1; k <= kChannels; ++k)
+    header << QStringLiteral("CH%1:").arg(k) + settings_.ObjectName(settings_.Object(k));
   const bool capture = settings_.captureMode();
   const double step = capture ? CaptureMsPerSample(settings_.family(), g_ScopeTriggerSampleTime)
                               : static_cast<double>(static_cast<uint16_t>(g_ScopePollPeriodMs));
@@ -225,11 +227,12 @@ bool OscFiles::ExportSheet(const QString& path) {
     row.reserve(6);
     row << QString::number(i) << QString::asprintf("%.2f", t);
     for (int k = 0; k < kChannels; ++k)
-      row << QString::asprintf("%.2f", static_cast<double>(values[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]));
+      row << QString::asprintf("%.2f",
+                               static_cast<double>(values[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]));
     rows.push_back(std::move(row));
     if (static_cast<int>(rows.size()) == kRowsPerSheet || i == n - 1) {
-      const QString name = sheets.empty() ? QStringLiteral("Wave Datas")
-                                          : QStringLiteral("Wave Datas %1").arg(sheets.size() + 1);
+      const QString name =
+          sheets.empty() ? QStringLiteral("Wave Datas") : QStringLiteral("Wave Datas %1").arg(sheets.size() + 1);
       sheets.push_back(platform::SheetContent::FromTexts(name, header, rows));
       rows.clear();
     }
@@ -237,7 +240,7 @@ bool OscFiles::ExportSheet(const QString& path) {
   const bool existed = QFileInfo::exists(path);
   if (!platform::WriteXls(path, sheets)) {
     Say(existed ? ScopeText(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en)
-                    : ScopeText(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en));
+                : ScopeText(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en));
     return false;
   }
   Say(ScopeText(commtext::kExportDone.zh, commtext::kExportDone.en));

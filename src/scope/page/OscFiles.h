@@ -31,12 +31,7 @@ class OscFiles {
   // sampling.
   OscFiles(OscSettings& settings, OscViewState& view, OscRecording& recording, SampleStore& store,
            pages::SettingPage& form, std::function<bool()> busy)
-      : settings_(settings),
-        view_(view),
-        recording_(recording),
-        store_(store),
-        form_(form),
-        busy_(std::move(busy)) {}
+      : settings_(settings), view_(view), recording_(recording), store_(store), form_(form), busy_(std::move(busy)) {}
 
   // The profile the folder is remembered in (nullptr: none).
   void SetProfile(platform::Profile* profile) { profile_ = profile; }

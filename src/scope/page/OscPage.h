@@ -2,10 +2,10 @@
 // The oscilloscope page's behaviour, free of widgets: its captions (page
 // key "OSC"), the channel objects of the drive's family, the channel
 // controls, the view actions (scales, zero lines, vertical zoom, time
-// shift, time gain, sweeps, cursors, the marker and cursor drags), the
-// real-time run and the waveform files. The view (CIOSCFormView) binds its
-// controls to it by control id, passes the user's input on and redraws the
-// plot as each action says.
+// shift, time gain, sweeps, cursors, the marker and cursor drags, the
+// cursor menu), the real-time run, the triggered captures and the files.
+// The view (CIOSCFormView) binds its controls to it by control id, passes
+// the user's input on and redraws the plot as each action says.
 //
 // Settings live where the project keeps them (ProjectNames.h: channel
 // objects, period, time gain, mode, trigger values) and in the run-time
@@ -67,7 +67,7 @@ class OscPage {
   bool hasModeChoice() const { return HasCapture(settings_.family()); }
 
   // ---- texts ----
-  QStringList ObjectItems() const { return settings_.objectItems(); }  // "0:U-phase current" ...
+  QStringList ObjectItems() const { return settings_.objectItems(); }            // "0:U-phase current" ...
   QString ObjectName(int object) const { return settings_.ObjectName(object); }  // the text after the first ":"
   QString Unit(int object) const { return settings_.Unit(object); }
   QString CaptionRow(int row) const { return form_.Caption(row); }
@@ -97,7 +97,8 @@ class OscPage {
   bool running() const { return Busy(); }
   bool CanRun() const { return objectCount() > 0 && !captureMode(); }
   bool saveAllowed() const { return !Busy(); }
-  int timeGainIndex() const { return settings_.timeGainIndex(); }  // the slider's position (3 for a stored index beyond 6)
+  // The slider's position (3 for a stored index beyond 6).
+  int timeGainIndex() const { return settings_.timeGainIndex(); }
   int page() const { return view_.page; }
   int lastSweep() const { return view_.lastSweep; }
   bool sweepBarEnabled() const { return view_.sweepBarEnabled; }

@@ -22,10 +22,10 @@ constexpr pages::ValueSpec kValues[] = {
                 {"输入值超限，请输入20～500的数据！", "The Value is out of range,Data Range is :20～500!"})
         .Shows(pages::Format::Fixed, pages::Parse::Integer),
 };
-constexpr pages::PageDescriptor kServoLineForm{.formClass = "CIOSCFormView", .textKey = "OSC", .rows = 88,
-                                               .labels = kLabels, .values = kValues};
-constexpr pages::PageDescriptor kOtherLineForm{.formClass = "CIOSCFormView", .textKey = "OSC", .rows = 67,
-                                               .labels = kLabels, .values = kValues};
+constexpr pages::PageDescriptor kServoLineForm{
+    .formClass = "CIOSCFormView", .textKey = "OSC", .rows = 88, .labels = kLabels, .values = kValues};
+constexpr pages::PageDescriptor kOtherLineForm{
+    .formClass = "CIOSCFormView", .textKey = "OSC", .rows = 67, .labels = kLabels, .values = kValues};
 
 std::atomic<int>& ScaleFlag(int k) {
   switch (k) {
@@ -56,9 +56,7 @@ void SetObjectSetting(int k, uint32_t v) {
 
 }  // namespace
 
-const pages::PageDescriptor& OscForm(uint8_t productLine) {
-  return productLine == 1 ? kServoLineForm : kOtherLineForm;
-}
+const pages::PageDescriptor& OscForm(uint8_t productLine) { return productLine == 1 ? kServoLineForm : kOtherLineForm; }
 
 bool OscSettings::captureMode() const { return HasCapture(family_) && g_ScopeCaptureMode == 1; }
 
