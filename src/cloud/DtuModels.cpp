@@ -43,12 +43,10 @@ ListTexts PlaceholderRows(int count, int columns) {
 DtuListModel::DtuListModel(IRequestRunner& runner) : runner_(runner) {}
 
 void DtuListModel::Init() {
-  g_DtuListDlgOpen = 1;
   rows = PlaceholderRows(kPlaceholderRows, 3);
   LoadQuietly();
 }
 
-void DtuListModel::Destroy() { g_DtuListDlgOpen = 0; }
 
 void DtuListModel::Fill(const CloudReply& reply) {
   const std::vector<DtuEntry> list = ReadDtuList(reply.root);
@@ -79,7 +77,6 @@ std::optional<QString> DtuListModel::SelectedId(int selectedRow) {
     return std::nullopt;
   }
   const QString id = rows[static_cast<std::size_t>(selectedRow)].value(2);
-  g_CurParamCode = id;
   if (id.isEmpty()) {
     SaySelectDtuData();
     return std::nullopt;
@@ -137,7 +134,6 @@ bool DtuListModel::BeginOpen(int hitRow, QString& id, QString& name) {
   const QStringList& row = rows[static_cast<std::size_t>(hitRow)];
   id = row.value(2);
   name = row.value(1);
-  g_CurParamCode = id;
   if (id.isEmpty()) {
     SayDtuIdAbnormal();
     return false;
@@ -440,7 +436,6 @@ void DevInfoModel::DeletePort(int selectedRow) {
     return;
   }
   const QString number = ports[static_cast<std::size_t>(selectedRow)].value(3);
-  g_CurParamCode = number;
   if (dtuId.isEmpty()) {
     SayDtuIdAbnormal();
     return;
@@ -457,7 +452,6 @@ bool DevInfoModel::SelectPort(int hitRow) {
   if (!ValidSelection(hitRow)) return false;
   const QStringList& row = ports[static_cast<std::size_t>(hitRow)];
   const QString name = row.value(1), model = row.value(2), number = row.value(3), protocolName = row.value(4);
-  g_CurParamCode = name;
   chosen = {name, model, number, protocolName};
   if (dtuId.isEmpty()) {
     SayDtuIdAbnormal();

@@ -35,10 +35,9 @@ class DtuListModel {
 
   ListTexts rows;  // columns: number, name, id
 
-  // The dialog's initialisation after its texts were read: g_DtuListDlgOpen
-  // set, placeholder rows, the quiet read of the list.
+  // The dialog's initialisation after its texts were read: placeholder
+  // rows, the quiet read of the list.
   void Init();
-  void Destroy();  // g_DtuListDlgOpen cleared
 
   // Bind: the checks before the add dialog runs (true: run it), then the
   // request with what the add dialog returned.

@@ -1,7 +1,6 @@
 #include "cloud/PlcDatum.h"
 
 #include "cloud/DialogRequest.h"
-#include "controls/ControlFlags.h"
 #include "platform/MessageService.h"
 #include "core/LanguageTexts.h"
 
@@ -229,7 +228,7 @@ void PlcDatumModel::Init(const QStringList& pageTexts) {
   v = DatumResult{};
   if (editMode) {
     std::lock_guard lock(PlcItemsMutex());
-    const int row = g_EditRowIndex.load();
+    const int row = editRow;
     if (row >= 0 && static_cast<std::size_t>(row) < g_PlcItems.size()) {
       const _Struct_PLCARRAY& p = g_PlcItems[static_cast<std::size_t>(row)];
       v.dataType = DatumTypeOfText(p[_Struct_PLCARRAY::kDataType]);
@@ -421,7 +420,7 @@ std::optional<int> PlcDatumModel::Validate() {
   enum class Clash { None, Name, Address } clash = Clash::None;
   {
     std::lock_guard lock(PlcItemsMutex());
-    const int skip = editMode ? g_EditRowIndex.load() : -1;
+    const int skip = editMode ? editRow : -1;
     for (std::size_t i = 0; i < g_PlcItems.size() && clash == Clash::None; ++i) {
       if (static_cast<int>(i) == skip) continue;
       const _Struct_PLCARRAY& p = g_PlcItems[i];

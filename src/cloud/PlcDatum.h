@@ -68,8 +68,9 @@ struct DatumResult {
 
 class PlcDatumModel {
  public:
-  // m_EditMode: 1 opens with the point at g_EditRowIndex (when it names one).
+  // m_EditMode: 1 opens with the point at editRow (when it names one).
   bool editMode = false;
+  int editRow = -1;       // the row of the point being edited
   uint16_t model = 500;   // g_DeviceModelCode
   uint8_t language = 0;   // g_LanguageType
 

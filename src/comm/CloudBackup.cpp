@@ -28,19 +28,19 @@ QString CloudUserName() {
   return f ? f() : QString();
 }
 
-int CloudBackup::Run(bool backup) {
+CloudBackup::BackupResult CloudBackup::Run(bool backup, const QString& text) {
   if (!ProjectMatchesDrive()) {
     commtext::Say(commtext::TypeMismatch());
-    return rc::kFailed;
+    return {rc::kFailed, {}};
   }
   const QString dtuId = g_DtuId.get();
   if (dtuId.isEmpty()) {
     commtext::Say(commtext::NoDtu());
-    return rc::kFailed;
+    return {rc::kFailed, {}};
   }
   if (!tunnel_.Reachable()) {
     commtext::Say(commtext::Unreachable());
-    return rc::kUnreachable;
+    return {rc::kUnreachable, {}};
   }
   platform::HttpFields fields = {
       {"name", CloudUserName().toUtf8().toStdString()},
@@ -48,28 +48,27 @@ int CloudBackup::Run(bool backup) {
       {"portId", g_DtuPortId.get().toUtf8().toStdString()},
   };
   if (backup) fields.push_back({"filename", std::string()});
-  else fields.push_back({"csv", g_CurParamCode.get().toUtf8().toStdString()});
+  else fields.push_back({"csv", text.toUtf8().toStdString()});
   const CloudAnswer a = tunnel_.PostForm(backup ? "orvan/backupConf" : "orvan/restore1", fields, true);
   if (a.status == CloudAnswer::Status::Unreachable) {
     commtext::Say(commtext::Unreachable());
-    return rc::kUnreachable;
+    return {rc::kUnreachable, {}};
   }
   if (a.status != CloudAnswer::Status::Ok) {
     commtext::Say(commtext::Unreadable());
-    return rc::kFailed;
+    return {rc::kFailed, {}};
   }
   if (!a.result) {
     commtext::Say(commtext::CommFailed(), a.msg);
-    return rc::kFailed;
+    return {rc::kFailed, {}};
   }
-  g_CurParamCode.set(backup ? a.msg : QString());
-  return rc::kOk;
+  return {rc::kOk, backup ? a.msg : QString()};
 }
 
-int CloudBackup::Backup() { return Run(true); }
-int CloudBackup::Restore() { return Run(false); }
+CloudBackup::BackupResult CloudBackup::Backup() { return Run(true, {}); }
+int CloudBackup::Restore(const QString& text) { return Run(false, text).code; }
 
 }  // namespace comm
 
-int CloudBackupParameters() { return comm::CloudBackup(comm::TheCloudTunnel()).Backup(); }
-int CloudRestoreParameters() { return comm::CloudBackup(comm::TheCloudTunnel()).Restore(); }
+comm::CloudBackup::BackupResult CloudBackupParameters() { return comm::CloudBackup(comm::TheCloudTunnel()).Backup(); }
+int CloudRestoreParameters(const QString& text) { return comm::CloudBackup(comm::TheCloudTunnel()).Restore(text); }

@@ -2,8 +2,8 @@
 // Cloud backup and restore of the drive's parameters: the server reads the
 // parameters of the drive behind the chosen DTU port into a backup text
 // ("orvan/backupConf"), or writes such a text back to the drive
-// ("orvan/restore1"). The text travels in g_CurParamCode between these
-// requests and the long-transfer dialog.
+// ("orvan/restore1"). The backup returns the server's text; the restore is
+// given the text to send.
 
 #include "comm/CloudTunnel.h"
 
@@ -23,20 +23,22 @@ class CloudBackup {
  public:
   explicit CloudBackup(CloudTunnel& tunnel) : tunnel_(tunnel) {}
 
-  // Type guard, DTU guard, reachability, one form POST. On success
-  // g_CurParamCode holds the server's backup text; 0, 2 or 80.
-  int Backup();
-  // The same with the text in g_CurParamCode; a successful restore empties
-  // it, a refused one keeps it for another try. 0, 2 or 80.
-  int Restore();
+  struct BackupResult {
+    int code = 2;  // 0, 2 or 80
+    QString text;  // the server's backup text; empty unless code is 0
+  };
+  // Type guard, DTU guard, reachability, one form POST.
+  BackupResult Backup();
+  // The same, sending `text` (a backup text); 0, 2 or 80.
+  int Restore(const QString& text);
 
  private:
-  int Run(bool backup);
+  BackupResult Run(bool backup, const QString& text);
   CloudTunnel& tunnel_;
 };
 
 }  // namespace comm
 
 // The requests on the process-wide tunnel.
-int CloudBackupParameters();
-int CloudRestoreParameters();
+comm::CloudBackup::BackupResult CloudBackupParameters();
+int CloudRestoreParameters(const QString& text);

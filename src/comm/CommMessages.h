@@ -72,7 +72,7 @@ struct TableEntry {
   const char* zh = nullptr;  // nullptr: the code has no message
   const char* zhCaption = "提示";
   const char* en = nullptr;
-  bool prefixed = true;      // shown after g_CurParamCode
+  bool prefixed = true;      // shown after the parameter code (OpOptions::paramCode)
 };
 
 // g_WriteResultMessages (WriteRegister): codes 1 to 49.

@@ -45,9 +45,7 @@ void ResetCommSettings() {
   g_DriveConnected = 0;
   g_ConnectedModelCode = 1000;
   g_DriveFault = 0;
-  g_CurParamCode.set({});
   g_ParamTransferDlgOpen = 0;
-  g_ManualFramDlgOpen = 0;
   g_ManualFrameText.set({});
   g_ScopeFastStream = 0;
 }

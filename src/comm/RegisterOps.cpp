@@ -42,10 +42,9 @@ LinkRequest Request(uint8_t function, uint16_t address, uint16_t countOrValue) {
   return q;
 }
 
-// The table message of a write result, after the current parameter code.
+// The table message of a write result, after the parameter code the caller named.
 void SayTableEntry(commtext::TableEntry (*table)(int), int code, const OpOptions& options) {
-  if (!options.paramCodePrefix) g_CurParamCode.set(QString());
-  commtext::SayEntry(table(code), g_CurParamCode.get());
+  commtext::SayEntry(table(code), options.paramCode);
 }
 
 void KeepReply(uint8_t protocol, const CheckedFrame& frame, const OpOptions& options) {

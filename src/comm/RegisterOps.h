@@ -60,10 +60,10 @@ struct OpResult {
 
 // What a caller asks of the operations beyond the request itself.
 struct OpOptions {
-  // Write result messages follow g_CurParamCode, which stays as it is (the
-  // parameter transfer names the row it writes there). Without it the code
-  // is emptied first and the message stands alone.
-  bool paramCodePrefix = false;
+  // The parameter being written: the write result messages start with it
+  // (a parameter transfer names the row it writes). Empty: the message
+  // stands alone.
+  QString paramCode;
   // An ASCII reply goes to the receive buffer with the values of its two
   // LRC digits after the decoded bytes (the manual frame log shows them).
   bool keepAsciiLrc = false;
@@ -163,6 +163,8 @@ class RegisterOps {
 
   IRegisterLink& link() { return link_; }
   const OpOptions& options() const { return options_; }
+  // Names the parameter the following operations handle (OpOptions::paramCode).
+  void SetParamCode(const QString& code) { options_.paramCode = code; }
 
  private:
   IRegisterLink& link_;

@@ -1,7 +1,5 @@
 #include "controls/CListCtrlEx.h"
 
-#include "core/AppGlobals.h"
-#include "controls/ControlFlags.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/SysColors.h"
 #include "platform/MessageService.h"
@@ -378,7 +376,7 @@ void CListCtrlEx::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     LeftClick(e);
   } else if (e->button() == Qt::RightButton) {
-    g_CamListRightClicked = 1;
+    rightClicked_ = true;
     QMetaObject::invokeMethod(this, [this, hit] { emit cellRightClicked(hit.row, hit.col); }, Qt::QueuedConnection);
     DefaultMousePress(Qt::RightButton, e->modifiers(), hit, false);
   }
@@ -388,10 +386,7 @@ void CListCtrlEx::mousePressEvent(QMouseEvent* e) {
 void CListCtrlEx::LeftClick(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   const ListHit hit = CellHitTest(pos);
-  if (!rowRules_ && g_ProductLine.load() != 2) {
-    if (tableRules_ ? !TableTakesClick(*tableRules_, hit) : g_DtuListDlgOpen.load() && (hit.row == 0 || hit.col == 3))
-      return;
-  }
+  if (!rowRules_ && tableRules_ && !TableTakesClick(*tableRules_, hit)) return;
   if (hit.col != 0) DefaultMousePress(Qt::LeftButton, e->modifiers(), hit, false);
   if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) return;
   if (CellInside(hit.row, hit.col)) {
@@ -400,7 +395,7 @@ void CListCtrlEx::LeftClick(QMouseEvent* e) {
       BeginCellEditor(hit.row, hit.col);
     } else if (type == CT_EDIT) {
       SelectAndFocus(hit.row);
-      g_EditRowIndex = hit.row;
+      editRow_ = hit.row;
     } else if (type == CT_CHECKBOX || type == CT_RADIO) {
       const QRect cell = CellRect(hit.row, hit.col);
       const QRect box(cell.left() + 7, cell.top(), cell.height(), cell.height());
@@ -431,43 +426,20 @@ void CListCtrlEx::HandBack(const ListHit& hit, bool redraw, bool defaultAlways, 
 
 void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
   DblClickInput in;
-  in.productLine = g_ProductLine.load();
-  in.dtuListOpen = g_DtuListDlgOpen.load() != 0;
   in.rowRules = rowRules_.has_value();
   in.row = hit.row;
   in.col = hit.col;
   in.inside = CellInside(hit.row, hit.col);
   in.cellType = cells_.ColumnType(hit.col);
-  const auto& hooks = SharedHooks();
-  in.plcItemCount = hooks.plcItemCount ? hooks.plcItemCount() : 0;
-  if (in.productLine == 2 && hit.row >= 0 && hit.row < in.plcItemCount && hooks.plcPoint) {
-    const auto point = hooks.plcPoint(hit.row);
-    in.plcReadOnly = point && IsReadOnlyAccess(point->access);
-  }
   if (tableRules_) {
     in.table = true;
     in.takesClick = TableTakesClick(*tableRules_, hit);
   }
-  const bool copyStickBranch = in.productLine != 2 && !in.dtuListOpen && in.rowRules;
   switch (DecideDoubleClick(in)) {
     case DblClickAction::EndQuietly:
       return;
-    case DblClickAction::ToggleCheckCol0:
-      if (const CELLINFO* info = CellInfoAt(hit.row, 0)) SetCellCheck(hit.row, 0, !info->checked());
-      return;
-    case DblClickAction::OpenEditor:
-      SelectAndFocus(hit.row);
-      BeginCellEditor(hit.row, hit.col);
-      g_EditRowIndex = hit.row;
-      return;
-    case DblClickAction::SelectRowOnly:
-      SelectAndFocus(hit.row);
-      g_EditRowIndex = hit.row;
-      return;
-    case DblClickAction::CopyStickServo:
+    case DblClickAction::OwnerRowRules:
       if (!RowRulesDoubleClick(hit.row)) return;
-      [[fallthrough]];
-    case DblClickAction::CopyStickGeneral:
       if (cells_.ColumnType(hit.col) == CT_EDIT) BeginCellEditor(hit.row, hit.col);
       HandBack(hit, true, true, mods);
       return;
@@ -475,10 +447,10 @@ void CListCtrlEx::DoubleClick(const ListHit& hit, Qt::KeyboardModifiers mods) {
       EditRow(hit.row);
       return;
     case DblClickAction::HandBack:
-      HandBack(hit, true, copyStickBranch, mods);
+      HandBack(hit, true, in.rowRules, mods);
       return;
     case DblClickAction::HandBackNoRedraw:
-      HandBack(hit, false, copyStickBranch, mods);
+      HandBack(hit, false, in.rowRules, mods);
       return;
   }
 }
@@ -492,14 +464,8 @@ bool CListCtrlEx::RowRulesDoubleClick(int row) {
 // ---- end of an edit ----------------------------------------------------------
 
 void CListCtrlEx::OnEndLabelEdit(int row, int col, const QString& text) {
-  const auto& hooks = SharedHooks();
   QString result;
-  if (g_ProductLine.load() == 2) {
-    const int count = hooks.plcItemCount ? hooks.plcItemCount() : 0;
-    if (row < 0 || row >= count) return;  // no data point behind the row: the cell keeps its text
-    const auto point = hooks.plcPoint ? hooks.plcPoint(row) : std::nullopt;
-    result = PlcEditResult(text, point && IsFloatDataType(point->dataType));
-  } else if (rowRules_) {
+  if (rowRules_) {
     result = rowRules_->endEdit ? rowRules_->endEdit(text) : text;
   } else if (tableRules_ && tableRules_->endEdit) {
     const TableEdit out = tableRules_->endEdit(row, col, text);
@@ -563,7 +529,7 @@ void CListCtrlEx::ApplyRowEdit(const RowEdit& edit) {
   rows_.DeselectAll();
   SelectAndFocus(row);
   EnsureVisible(row);
-  g_EditRowIndex = row;
+  editRow_ = row;
 }
 
 // ---- keys, wheel, scroll bars ----------------------------------------------

@@ -3,10 +3,10 @@
 // cell type (text, check box, radio button, drop-down, editable text,
 // progress bar). It draws each cell itself, opens one shared in-place edit or
 // drop-down over a cell, and reports clicks and edits through signals. What
-// a double click and the end of an edit do follows the process-wide state of
-// the PLC project and the DTU list, or the rules the list's owner gives it: a
-// copy-stick list's parameter-row rules, or the table rules of an owner that keeps the
-// rows' data (the cam page's points).
+// a double click and the end of an edit do follows the rules the list's
+// owner gives it: a copy-stick list's parameter-row rules, or the table rules
+// of an owner that keeps the rows' data (the cam page's points); without
+// rules the list hands both back as they are.
 
 #include "controls/ListViewBase.h"
 #include "controls/core/TypedCells.h"
@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <utility>
 
 namespace ListCtrlEx {
 
@@ -148,6 +149,13 @@ class CListCtrlEx : public ListViewBase {
   // or border shows no warning (once).
   bool nonClientClick() const { return nonClientClick_; }
 
+  // The row last chosen for editing: a click on an edit cell, the owner's
+  // row editor, or the owner's choice; -1 for none.
+  int editRow() const { return editRow_; }
+  void SetEditRow(int row) { editRow_ = row; }
+  // True once after a right click on the list, until the next one.
+  bool TakeRightClick() { return std::exchange(rightClicked_, false); }
+
   // Opens the in-place editor of a type-3 or type-4 cell.
   bool BeginCellEditor(int row, int col);
 
@@ -190,6 +198,8 @@ class CListCtrlEx : public ListViewBase {
   std::optional<RowRules> rowRules_;
   std::optional<TableRules> tableRules_;
   bool nonClientClick_ = false;
+  int editRow_ = -1;
+  bool rightClicked_ = false;
 };
 
 // Fills the rectangle with circles about its top-left corner, from `from`

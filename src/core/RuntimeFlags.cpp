@@ -28,7 +28,6 @@ std::atomic<uint8_t> g_AutoSaveInterval{1};
 SharedText g_DriveRatedPowerText;
 QString g_TitleSuffix;
 SharedText g_ManualFrameText;
-SharedText g_CurParamCode;
 
 std::array<QString, kRuntimeSlotCount> g_TransferSlots;
 std::array<std::atomic<uint8_t>, kRuntimeSlotCount> g_RowMarks{};
@@ -105,7 +104,6 @@ void ResetRuntimeState() {
   g_DriveRatedPowerText.clear();
   g_TitleSuffix.clear();
   g_ManualFrameText.set({});
-  g_CurParamCode.set({});
 
   ClearPageOpenFlags();
 

@@ -35,14 +35,9 @@
   X(g_IoTraceRunning)                 \
   X(g_JogOrTuneRunning)               \
   X(g_DriveRunState)                  \
-  X(g_CopyStickViewOpen)              \
-  X(g_DtuListDlgOpen)                 \
-  X(g_DownloadDlgType)                \
-  X(g_ManualFramDlgOpen)              \
   X(g_ScopeFastStream)                \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
-  X(g_ParamEditAccepted)              \
   X(g_MultiStepRunning)               \
   X(g_IoTraceSampleCount)             \
   X(g_IoTraceStaticView)              \
@@ -124,7 +119,6 @@ extern std::atomic<uint8_t> g_AutoSaveInterval;      // IO trace auto-save; 1 af
 extern SharedText g_DriveRatedPowerText;
 extern QString g_TitleSuffix;
 extern SharedText g_ManualFrameText;  // the manual frame dialog's log line
-extern SharedText g_CurParamCode;     // also carries a backup image to a transfer worker
 
 // Companions of the value image, one entry per slot: the texts chosen for
 // a batch transfer and the per-row marks of the lists.

@@ -9,7 +9,7 @@
 #include "cloud/AccountModels.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
-#include "controls/ControlFlags.h"
+#include "core/RuntimeFlags.h"
 #include "platform/IniFile.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include "core/RuntimeFlags.h"
 #include "cloud/CloudTransport.h"
 #include "cloudsim/Service.h"
-#include "controls/ControlFlags.h"
 
 #include <QFile>
 
@@ -34,12 +33,9 @@ void CloudFixture::SetUp() {
   g_ProductLine = 0;
   g_DeviceModelCode = 0;
   g_ProtocolMode = 1;
-  g_CurParamCode.clear();
   runtime::ClearMonitors();
   g_ParamDownloadMode = 0;
   g_ProjectModified = 0;
-  g_DtuListDlgOpen = 0;
-  g_EditRowIndex = -1;
   {
     std::lock_guard lock(PlcItemsMutex());
     g_PlcItems.clear();

@@ -128,7 +128,6 @@ TEST_F(Dialogs, LoginChainEndsWithAChosenPort) {
   EXPECT_EQ(g_ModelRegisterText.get(), "627");
   EXPECT_EQ(g_ConnectedModelCode.load(), 100);
   EXPECT_EQ(g_DriveConnected.load(), 1);
-  EXPECT_EQ(g_DtuListDlgOpen.load(), 0);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          Line("GET", "users/login", "name=13800138000&passwd=velmora"),
                          Line("GET", "users/readDTU", "name=13800138000"),

@@ -52,7 +52,6 @@ class Dtu : public cloudtest::CloudFixture {
 TEST_F(Dtu, ListLoggedOutShowsPlaceholdersAndRefusesEverything) {
   DtuListModel m;
   m.Init();
-  EXPECT_EQ(g_DtuListDlgOpen.load(), 1);
   ASSERT_EQ(m.rows.size(), 25u);
   EXPECT_EQ(m.rows[24], (QStringList{"25", "", ""}));
   EXPECT_TRUE(Lines().empty());
@@ -63,8 +62,6 @@ TEST_F(Dtu, ListLoggedOutShowsPlaceholdersAndRefusesEverything) {
   QString id, name;
   EXPECT_FALSE(m.BeginOpen(0, id, name));
   EXPECT_EQ(Texts(), QStringList(5, QStringLiteral("请先登录！")));
-  m.Destroy();
-  EXPECT_EQ(g_DtuListDlgOpen.load(), 0);
 }
 
 TEST_F(Dtu, ListReadsQuietlyAtOpening) {
@@ -119,7 +116,6 @@ TEST_F(Dtu, UnbindAndRestartCheckTheSelectedRow) {
   EXPECT_EQ(rec_->last().text, QStringLiteral("DTU信息读取成功！"));
   m.Restart(0);
   EXPECT_EQ(rec_->last().text, QStringLiteral("DTU重启命令发送成功！"));
-  EXPECT_EQ(g_CurParamCode.get(), kDemoDtu);
   m.Unbind(0);
   EXPECT_EQ(rec_->last().text, QStringLiteral("DTU解除绑定成功！"));
   EXPECT_TRUE(m.rows.empty());
@@ -273,7 +269,6 @@ TEST_F(Dtu, PortsAddModifyDelete) {
 
   m.DeletePort(3);
   EXPECT_EQ(Lines().back(), Line("GET", "users/delPortInfo", "dtu=20240001&port=4"));
-  EXPECT_EQ(g_CurParamCode.get(), "4");
   EXPECT_EQ(rec_->last().text, QStringLiteral("设备删除成功！"));
   EXPECT_EQ(m.ports.size(), 7u);
   m.DeletePort(7);  // past the end
@@ -369,7 +364,6 @@ TEST_P(Selection, ReadsTheModelRegisterAndSetsTheDtuSelection) {
   EXPECT_EQ(g_DtuPortProtocolText.get(), QString::fromLatin1(c.protocol));
   EXPECT_EQ(g_ModelRegisterText.get(), ModelRegisterTextFor(c.type));
   EXPECT_EQ(g_ProtocolMode.load(), c.mode);
-  EXPECT_EQ(g_CurParamCode.get(), "p");
   EXPECT_EQ(m.chosen.name, QStringLiteral("p"));
   EXPECT_EQ(m.chosen.model, QString::fromLatin1(c.type));
   EXPECT_EQ(m.chosen.number, QString::number(c.port));

@@ -3,7 +3,7 @@
 // records made from a confirmed dialog.
 
 #include "cloud/PlcDatum.h"
-#include "controls/ControlFlags.h"
+#include "core/RuntimeFlags.h"
 
 #include "platform/MessageService.h"
 
@@ -50,7 +50,6 @@ class DatumTest : public ::testing::Test {
   void SetUp() override {
     std::lock_guard lock(PlcItemsMutex());
     g_PlcItems.clear();
-    g_EditRowIndex = -1;
   }
   void TearDown() override {
     std::lock_guard lock(PlcItemsMutex());
@@ -227,10 +226,10 @@ TEST_F(DatumTest, EditModeOpensWithThePointAndSkipsItself) {
     g_PlcItems.push_back(MonitorRecord(DatumResult{kTypeBool, 6, 2, 0, 0, "10", "lamp", "", "0", "1", "r"}, 500, 0));
     g_PlcItems.push_back(MonitorRecord(DatumResult{kTypeFloat, 0, 1, 1, 3, "300", "temp", "℃", "-1.00", "2.00", ""}, 500, 1));
   }
-  g_EditRowIndex = 0;
   PlcDatumModel m;
   m.model = 500;
   m.editMode = true;
+  m.editRow = 0;
   m.Init(QStringList());
   EXPECT_EQ(m.v.dataType, kTypeBool);
   EXPECT_EQ(m.v.bitZone, 6);  // M
@@ -240,10 +239,10 @@ TEST_F(DatumTest, EditModeOpensWithThePointAndSkipsItself) {
   EXPECT_EQ(m.v.remark, "r");
   EXPECT_FALSE(m.Validate().has_value());  // its own name and address are no duplicates
 
-  g_EditRowIndex = 1;
   PlcDatumModel f;
   f.model = 500;
   f.editMode = true;
+  f.editRow = 1;
   f.Init(QStringList());
   EXPECT_EQ(f.v.dataType, kTypeFloat);
   EXPECT_EQ(f.v.wordZone, 1);
@@ -251,10 +250,10 @@ TEST_F(DatumTest, EditModeOpensWithThePointAndSkipsItself) {
   EXPECT_EQ(f.v.access, 1);
 
   // A stored area the model does not list opens with no zone; OK asks for it.
-  g_EditRowIndex = 0;
   PlcDatumModel other;
   other.model = 300;
   other.editMode = true;
+  other.editRow = 0;
   other.Init(QStringList());
   EXPECT_EQ(other.v.bitZone, 3);  // M is in the 300 list as well
   {
@@ -264,13 +263,15 @@ TEST_F(DatumTest, EditModeOpensWithThePointAndSkipsItself) {
   PlcDatumModel gone;
   gone.model = 300;
   gone.editMode = true;
+  gone.editRow = 0;
   gone.Init(QStringList());
   EXPECT_EQ(gone.v.bitZone, 0);
   EXPECT_EQ(gone.Validate(), std::optional<int>(kDatumBitZoneBox));
 
-  // Add mode starts empty whatever g_EditRowIndex names.
+  // Add mode starts empty whatever row it is given.
   PlcDatumModel add;
   add.model = 500;
+  add.editRow = 1;
   add.Init(QStringList());
   EXPECT_EQ(add.v.dataType, 0);
   EXPECT_TRUE(add.v.name.isEmpty());

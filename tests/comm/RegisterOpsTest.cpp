@@ -360,29 +360,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"WriteMotionRegister", 0, 2, 2, nullptr, nullptr}),
     RuleName);
 
-TEST_F(RegisterOpsTest, WriteMessagesFollowTheParameterCodeOnlyWhenTheCallerAsks) {
+TEST_F(RegisterOpsTest, WriteMessagesFollowTheParameterCodeOnlyWhenTheCallerNamesOne) {
   drive_.RefuseWrites(0x0105, 4);
   comm::OpOptions transfer;
-  transfer.paramCodePrefix = true;
+  transfer.paramCode = QStringLiteral("F105");
   RegisterOps transferOps(drive_, transfer);
-  g_CurParamCode.set(QStringLiteral("F105"));
   EXPECT_EQ(transferOps.WriteRegister(0x01, 0x05, 0, 1).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("F105系统锁定!"));
-  EXPECT_EQ(g_CurParamCode.get(), QStringLiteral("F105"));
+  // The code stays with the operations until the caller names another.
+  EXPECT_EQ(transferOps.WriteRegister(0x01, 0x05, 0, 1).code, 32);
+  EXPECT_EQ(Last().text, QStringLiteral("F105系统锁定!"));
+  transferOps.SetParamCode(QStringLiteral("F106"));
+  EXPECT_EQ(transferOps.WriteRegister(0x01, 0x05, 0, 1).code, 32);
+  EXPECT_EQ(Last().text, QStringLiteral("F106系统锁定!"));
 
+  // Operations without a code: the message stands alone, also while a
+  // transfer dialog is open.
   EXPECT_EQ(ops_.WriteRegister(0x01, 0x05, 0, 1).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("系统锁定!"));
-  EXPECT_TRUE(g_CurParamCode.get().isEmpty());
-
-  // The dialog-open flag no longer decides.
-  g_CurParamCode.set(QStringLiteral("F105"));
   g_ParamTransferDlgOpen = 1;
   EXPECT_EQ(ops_.WriteRegister(0x01, 0x05, 0, 1).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("系统锁定!"));
   g_ParamTransferDlgOpen = 0;
 
   g_LanguageType = 1;
-  g_CurParamCode.set(QStringLiteral("F105"));
+  transferOps.SetParamCode(QStringLiteral("F105"));
   EXPECT_EQ(transferOps.WriteRegister(0x01, 0x05, 0, 1).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("F105System Lock!"));
   EXPECT_EQ(Last().caption, QStringLiteral("Remind"));
@@ -390,9 +392,10 @@ TEST_F(RegisterOpsTest, WriteMessagesFollowTheParameterCodeOnlyWhenTheCallerAsks
 
   // The free operation passes the caller's options too.
   comm::ScopedRegisterLink use(drive_);
-  g_CurParamCode.set(QStringLiteral("F105"));
   EXPECT_EQ(WriteRegister(0x01, 0x05, 0, 1, transfer).code, 32);
   EXPECT_EQ(Last().text, QStringLiteral("F105System Lock!"));
+  EXPECT_EQ(WriteRegister(0x01, 0x05, 0, 1).code, 32);
+  EXPECT_EQ(Last().text, QStringLiteral("System Lock!"));
 }
 
 TEST_F(RegisterOpsTest, WithoutAnInstalledLinkOperationsFailWithNoTarget) {

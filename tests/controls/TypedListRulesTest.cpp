@@ -9,18 +9,13 @@ using namespace ListCtrlEx;
 
 TEST(TypedListRules, DoubleClickDecisionByOwner) {
   using A = DblClickAction;
-  auto in = [](int productLine, bool dtu, bool stick, int row, int col, bool inside, int type, int plcCount = 0,
-               bool ro = false, bool table = false, bool takesClick = true) {
+  auto in = [](bool stick, int row, int col, bool inside, int type, bool table = false, bool takesClick = true) {
     DblClickInput i;
-    i.productLine = productLine;
-    i.dtuListOpen = dtu;
     i.rowRules = stick;
     i.row = row;
     i.col = col;
     i.inside = inside;
     i.cellType = type;
-    i.plcItemCount = plcCount;
-    i.plcReadOnly = ro;
     i.table = table;
     i.takesClick = takesClick;
     return i;
@@ -30,55 +25,41 @@ TEST(TypedListRules, DoubleClickDecisionByOwner) {
     DblClickInput input;
     A want;
   } cases[] = {
-      {"plc no column", in(2, false, false, 1, -1, false, 0, 5), A::EndQuietly},
-      {"plc other column toggles", in(2, false, false, 1, 1, true, 4, 5), A::ToggleCheckCol0},
-      {"plc row past the points", in(2, false, false, 5, 2, true, 4, 5), A::EndQuietly},
-      {"plc disabled cell", in(2, false, false, 1, 2, false, 4, 5), A::HandBackNoRedraw},
-      {"plc read-only point", in(2, false, false, 1, 2, true, 4, 5, true), A::EndQuietly},
-      {"plc edits", in(2, false, false, 1, 2, true, 4, 5), A::OpenEditor},
-      {"plc text column", in(2, false, false, 1, 2, true, 0, 5), A::HandBack},
-      {"plc wins over dtu", in(2, true, true, 1, 2, true, 4, 5), A::OpenEditor},
-      {"dtu row 0", in(0, true, false, 0, 1, true, 4), A::EndQuietly},
-      {"dtu column 3", in(0, true, false, 2, 3, true, 4), A::EndQuietly},
-      {"dtu selects", in(0, true, true, 2, 1, true, 4), A::SelectRowOnly},
-      {"dtu outside", in(0, true, false, 2, 1, false, 4), A::HandBackNoRedraw},
-      {"stick other column", in(0, false, true, 2, 1, true, 4), A::EndQuietly},
-      {"stick servo value", in(0, false, true, 2, 2, true, 4), A::CopyStickServo},
-      {"stick inverter value", in(1, false, true, 2, 2, true, 4), A::CopyStickGeneral},
-      {"stick disabled", in(1, false, true, 2, 2, false, 4), A::HandBackNoRedraw},
-      {"table cell without clicks", in(0, false, false, 0, 1, true, 4, 0, false, true, false), A::EndQuietly},
-      {"table row", in(0, false, false, 4, 1, true, 4, 0, false, true), A::OwnerEditRow},
-      {"table text cell", in(0, false, false, 4, 1, true, 0, 0, false, true), A::HandBack},
-      {"table outside", in(0, false, false, -1, -1, false, 0, 0, false, true), A::HandBackNoRedraw},
-      {"stick wins over a table", in(0, false, true, 2, 2, true, 4, 0, false, true), A::CopyStickServo},
-      {"plain list edit cell", in(0, false, false, 0, 1, true, 4), A::HandBack},
-      {"plain list outside", in(0, false, false, -1, -1, false, 0), A::HandBackNoRedraw},
+      {"stick other column", in(true, 2, 1, true, 4), A::EndQuietly},
+      {"stick no column", in(true, 2, -1, false, 0), A::EndQuietly},
+      {"stick value", in(true, 2, 2, true, 4), A::OwnerRowRules},
+      {"stick text value", in(true, 2, 2, true, 0), A::OwnerRowRules},
+      {"stick disabled", in(true, 2, 2, false, 4), A::HandBackNoRedraw},
+      {"table cell without clicks", in(false, 0, 1, true, 4, true, false), A::EndQuietly},
+      {"table row", in(false, 4, 1, true, 4, true), A::OwnerEditRow},
+      {"table text cell", in(false, 4, 1, true, 0, true), A::HandBack},
+      {"table outside", in(false, -1, -1, false, 0, true), A::HandBackNoRedraw},
+      {"stick wins over a table", in(true, 2, 2, true, 4, true), A::OwnerRowRules},
+      {"plain list edit cell", in(false, 0, 1, true, 4), A::HandBack},
+      {"plain list row 0 column 3", in(false, 0, 3, true, 4), A::HandBack},
+      {"plain list outside", in(false, -1, -1, false, 0), A::HandBackNoRedraw},
   };
   for (const auto& c : cases) EXPECT_EQ(DecideDoubleClick(c.input), c.want) << c.name;
 }
 
-TEST(TypedListRules, PlcValues) {
+TEST(TypedListRules, FloatAndIntegerRulesOfFilteredTexts) {
   struct Case {
     const char16_t* text;
     bool isFloat;
     const char16_t* want;
   } cases[] = {
-      {u"70000", false, u"65535"},  {u"-40000", false, u"-32000"}, {u"00a12", false, u"12"},
+      {u"70000", false, u"65535"},  {u"-40000", false, u"-32000"}, {u"12", false, u"12"},
       {u"", false, u"0"},           {u"-0", false, u"0"},          {u"12.9", false, u"12"},
-      {u"-32000", false, u"-32000"}, {u"99999999999", false, u"65535"}, {u"--5", false, u"-5"},
+      {u"-32000", false, u"-32000"}, {u"99999999999", false, u"65535"},
       {u"12.5", true, u"12.5"},     {u"70000.5", true, u"65535"},  {u"-40000", true, u"-32000"},
-      {u"", true, u"0"},            {u"1.2.3", true, u"1.2"},      {u"abc", true, u"0"},
-      {u"-", true, u"0"},           {u"007.50", true, u"007.50"},
+      {u"", true, u"0"},            {u"1.2.3", true, u"1.2"},      {u"-", true, u"0"},
+      {u"007.50", true, u"007.50"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PlcEditResult(QString::fromUtf16(c.text), c.isFloat), QString::fromUtf16(c.want))
-        << QString::fromUtf16(c.text).toStdString() << (c.isFloat ? " float" : " int");
-  EXPECT_TRUE(IsFloatDataType(QStringLiteral("浮点数")));
-  EXPECT_TRUE(IsFloatDataType(QStringLiteral("Floating point number")));
-  EXPECT_FALSE(IsFloatDataType(QStringLiteral("整数")));
-  EXPECT_TRUE(IsReadOnlyAccess(QStringLiteral("只读")));
-  EXPECT_TRUE(IsReadOnlyAccess(QStringLiteral("Read-only")));
-  EXPECT_FALSE(IsReadOnlyAccess(QStringLiteral("读写")));
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    EXPECT_EQ(c.isFloat ? FloatRule(text) : IntegerRule(text), QString::fromUtf16(c.want))
+        << text.toStdString() << (c.isFloat ? " float" : " int");
+  }
 }
 
 TEST(TypedListRules, NumericTexts) {

@@ -1,7 +1,7 @@
 #include "cam/core/CamTable.h"
 #include "core/AppGlobals.h"
 #include "controls/CListCtrlEx.h"
-#include "controls/ControlFlags.h"
+#include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 
 #include "support/WidgetTestUtil.h"
@@ -25,11 +25,7 @@ struct StateGuard {
     g_ProductLine = 0;
     g_DeviceModelCode = 0;
     g_LanguageType = 0;
-    g_CopyStickViewOpen = 0;
-    g_DtuListDlgOpen = 0;
-    g_EditRowIndex = 0;
     g_ProjectModified = 0;
-    g_CamListRightClicked = 0;
     SharedHooks() = TypedListHooks{};
   }
 };
@@ -113,15 +109,17 @@ TEST(CListCtrlExWidget, CamListIgnoresRowZeroAndColumnThree) {
   wtest::Press(f.vp(), f.At(2, 1));
   EXPECT_EQ(clicked.size(), 1);
   EXPECT_EQ(f.list->GetNextSelectedItem(), 2);
-  EXPECT_EQ(g_EditRowIndex.load(), 2);
+  EXPECT_EQ(f.list->editRow(), 2);
   // Column 0 does not change the selection.
   wtest::Press(f.vp(), f.At(3, 0));
   EXPECT_EQ(f.list->GetNextSelectedItem(), 2);
   EXPECT_EQ(f.list->GetItemState(3, LVIS_SELECTED), 0u);
-  // Right click: flag and a queued notification.
+  // Right click: the list marks it (taken once) and queues a notification.
   QSignalSpy right(f.list, &CListCtrlEx::cellRightClicked);
+  EXPECT_FALSE(f.list->TakeRightClick());
   wtest::Press(f.vp(), f.At(4, 2), Qt::RightButton);
-  EXPECT_EQ(g_CamListRightClicked.load(), 1);
+  EXPECT_TRUE(f.list->TakeRightClick());
+  EXPECT_FALSE(f.list->TakeRightClick());
   EXPECT_EQ(right.size(), 0);
   QApplication::processEvents();
   ASSERT_EQ(right.size(), 1);
@@ -140,7 +138,7 @@ TEST(CListCtrlExWidget, DisabledEditCellIsGreyAndNotSelectedByTheTypeRule) {
   EXPECT_TRUE(grey);
   wtest::Press(f.vp(), f.At(2, 0));
   EXPECT_EQ(f.list->GetSelectedCount(), 0);
-  EXPECT_NE(g_EditRowIndex.load(), 2);
+  EXPECT_NE(f.list->editRow(), 2);
 }
 
 TEST(CListCtrlExWidget, InPlaceEditFiltersTypingAndPaste) {
@@ -191,33 +189,25 @@ TEST(CListCtrlExWidget, EscReportsTheInitialText) {
   EXPECT_TRUE(g_InPlaceEdit.isNull());
 }
 
-TEST(CListCtrlExWidget, PlcProjectEditsValuesOfWritablePoints) {
-  ListFixture f(3);
-  g_ProductLine = 2;
-  SharedHooks().plcItemCount = [] { return 3; };
-  SharedHooks().plcPoint = [](int row) -> std::optional<PlcPointInfo> {
-    if (row == 1) return PlcPointInfo{QStringLiteral("整数"), QStringLiteral("只读")};
-    if (row == 2) return PlcPointInfo{QStringLiteral("浮点数"), QStringLiteral("读写")};
-    return PlcPointInfo{QStringLiteral("整数"), QStringLiteral("读写")};
-  };
-  wtest::DoubleClick(f.vp(), f.At(1, 2));  // read-only: nothing
-  EXPECT_TRUE(g_InPlaceEdit.isNull());
-  wtest::DoubleClick(f.vp(), f.At(0, 2));
-  ASSERT_FALSE(g_InPlaceEdit.isNull());
-  EXPECT_EQ(g_EditRowIndex.load(), 0);
-  f.Editor()->setText("00a12");
-  QTest::keyClick(f.Editor(), Qt::Key_Return);
-  EXPECT_EQ(f.list->GetItemText(0, 2), QStringLiteral("12"));
-  QApplication::processEvents();
-  wtest::DoubleClick(f.vp(), f.At(2, 2));
-  ASSERT_FALSE(g_InPlaceEdit.isNull());
-  f.Editor()->setText("-40000.5");
-  QTest::keyClick(f.Editor(), Qt::Key_Return);
-  EXPECT_EQ(f.list->GetItemText(2, 2), QStringLiteral("-32000"));
-  QApplication::processEvents();
-  // Another column toggles the check of column 0 (a text column: nothing to check).
-  wtest::DoubleClick(f.vp(), f.At(2, 1));
-  EXPECT_TRUE(g_InPlaceEdit.isNull());
+TEST(CListCtrlExWidget, TheProjectsProductLineLeavesAListWithoutRulesAlone) {
+  // Whatever project is open, a list whose owner gave no rules hands a
+  // double click back without an editor and keeps the text of an edit.
+  for (uint8_t line : {uint8_t{0}, uint8_t{1}, uint8_t{2}}) {
+    ListFixture f(3);
+    g_ProductLine = line;
+    QSignalSpy handedBack(f.list, &CListCtrlEx::cellDoubleClicked);
+    wtest::DoubleClick(f.vp(), f.At(0, 2));
+    wtest::DoubleClick(f.vp(), f.At(1, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(handedBack.size(), 2) << int{line};
+    EXPECT_TRUE(g_InPlaceEdit.isNull()) << int{line};
+    EXPECT_FALSE(f.list->CellInfoAt(1, 0)->checked()) << int{line};
+    ASSERT_TRUE(f.list->BeginCellEditor(2, 2));
+    f.Editor()->setText("-40000.5a");
+    QTest::keyClick(f.Editor(), Qt::Key_Return);
+    EXPECT_EQ(f.list->GetItemText(2, 2), QStringLiteral("-40000.5a")) << int{line};
+    QApplication::processEvents();
+  }
 }
 
 TEST(CListCtrlExWidget, CopyStickRowsFollowTheRowRulesTheOwnerGives) {
@@ -252,12 +242,11 @@ TEST(CListCtrlExWidget, CopyStickRowsFollowTheRowRulesTheOwnerGives) {
   EXPECT_EQ(f.list->GetItemText(0, 2), QStringLiteral("7a"));
 }
 
-TEST(CListCtrlExWidget, TheOwnersRulesNotTheCopyStickFlagMakeAParameterRowList) {
+TEST(CListCtrlExWidget, TheOwnersRulesMakeAParameterRowList) {
   ListFixture f(3);
   QSignalSpy handedBack(f.list, &CListCtrlEx::cellDoubleClicked);
-  // A list without row rules is no copy-stick list, whatever the flag says:
-  // a double click on column 1 is handed back and an edit keeps its text.
-  g_CopyStickViewOpen = 1;
+  // A list without row rules is no copy-stick list: a double click on
+  // column 1 is handed back and an edit keeps its text.
   wtest::DoubleClick(f.vp(), f.At(1, 1));
   QApplication::processEvents();
   EXPECT_EQ(handedBack.size(), 1);
@@ -267,9 +256,8 @@ TEST(CListCtrlExWidget, TheOwnersRulesNotTheCopyStickFlagMakeAParameterRowList) 
   QTest::keyClick(f.Editor(), Qt::Key_Return);
   EXPECT_EQ(f.list->GetItemText(1, 2), QStringLiteral("x7"));
   QApplication::processEvents();
-  // Given row rules it is one with the flag down: only the value column
-  // takes a double click, and the rules judge the edit.
-  g_CopyStickViewOpen = 0;
+  // Given row rules it is one: only the value column takes a double click,
+  // and the rules judge the edit.
   RowRules rules;
   rules.endEdit = [](const QString& text) { return QStringLiteral("<%1>").arg(text); };
   f.list->SetRowRules(rules);
@@ -349,7 +337,7 @@ TEST(CListCtrlExWidget, CamPointDialogAndSelection) {
   EXPECT_EQ(f.camTable->Points()[4].master, 45);
   EXPECT_EQ(f.camTable->Points()[4].slave, -7);
   EXPECT_EQ(f.list->GetItemText(4, 1), QStringLiteral("45"));
-  EXPECT_EQ(g_EditRowIndex.load(), 4);  // the point moved by the sort; the row follows it
+  EXPECT_EQ(f.list->editRow(), 4);  // the point moved by the sort; the row follows it
   EXPECT_EQ(f.list->GetNextSelectedItem(), 4);
   // A master in use is refused by the dialog rule.
   f.camTable->pointDialog = [](double& m, double&) {

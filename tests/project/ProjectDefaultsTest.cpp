@@ -238,7 +238,6 @@ TEST_F(ProjectDefaultsTest, RuntimeStateIsReset) {
   g_DriveRatedPower.store(7.5);
   g_DriveVoltageClass.store(3);
   g_AutoSaveInterval.store(9);
-  g_CurParamCode = QStringLiteral("F105");
   g_TitleSuffix = QStringLiteral(" x");
   g_TransferSlots[5] = QStringLiteral("12");
   g_RowMarks[5].store(3);
@@ -262,7 +261,6 @@ TEST_F(ProjectDefaultsTest, RuntimeStateIsReset) {
   EXPECT_EQ(g_DriveRatedPower.load(), 1.0);
   EXPECT_EQ(g_DriveVoltageClass.load(), 20);
   EXPECT_EQ(g_AutoSaveInterval.load(), 1);
-  EXPECT_TRUE(g_CurParamCode.isEmpty());
   EXPECT_TRUE(g_TitleSuffix.isEmpty());
   EXPECT_TRUE(g_TransferSlots[5].isEmpty());
   EXPECT_EQ(g_RowMarks[5].load(), 0);

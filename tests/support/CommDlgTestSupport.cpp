@@ -18,7 +18,6 @@ void UseProject(uint16_t model, int port) {
   g_DtuPortId.set(QString::number(port));
   g_ProtocolMode = 1;
   g_TransferStopRequested = 0;
-  g_CurParamCode.set(QString());
 }
 
 void CommDlgTest::SetUp() {

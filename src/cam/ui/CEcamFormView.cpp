@@ -5,7 +5,6 @@
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CTChart0.h"
-#include "controls/ControlFlags.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
 #include "core/Interlocks.h"
@@ -55,8 +54,6 @@ CEcamFormView::CEcamFormView(platform::Profile* profile, QWidget* parent)
   setObjectName(QStringLiteral("CEcamFormView"));
   setFont(kit::FormFont());
   kit::PaintWhite(this);
-  g_EditRowIndex = -1;
-
   list_ = new ListCtrlEx::CListCtrlEx(this);
   list_->setObjectName(kit::IdName(1000));
   list_->SetExtendedStyle(list_->GetExtendedStyle() | kListStyles);
@@ -105,7 +102,7 @@ CEcamFormView::~CEcamFormView() {
   }
 }
 
-int CEcamFormView::currentRow() const { return g_EditRowIndex.load(); }
+int CEcamFormView::currentRow() const { return list_->editRow(); }
 
 void CEcamFormView::SetUpColumns(int numberWidth, int valueWidth) {
   const QStringList texts = langtext::PageTexts(QStringLiteral("ECAM"), 29);
@@ -158,7 +155,7 @@ void CEcamFormView::ShowTable(int selectRow) {
     list_->Rows().SetSelected(selectRow, true);
     list_->Rows().SetFocused(selectRow, true);
     list_->EnsureVisible(selectRow);
-    g_EditRowIndex = selectRow;
+    list_->SetEditRow(selectRow);
   }
   list_->Refresh();
 }
@@ -202,10 +199,9 @@ void CEcamFormView::Download() {
   std::array<int32_t, 900> values{};
   int bytes = 0;
   if (!page_.Download(runtime::TakeInterlocks(), values, bytes)) return;
-  CDlgDownLoad transfer(this);
+  CDlgDownLoad transfer(1, this);
   transfer.m_nValues = values;
   transfer.m_nByteCount = bytes;
-  g_DownloadDlgType = 1;
   transfer.m_strCaption = Language() == 0   ? QStringLiteral("参数下载")
                           : Language() == 1 ? QStringLiteral("Parameter Download")
                                             : QString();
@@ -236,7 +232,7 @@ void CEcamFormView::OnCommand(int id) {
     case cam::kCmdUncheckAll: CheckAll(false); break;
     case cam::kCmdImport:
       if (page_.Import()) ShowTable(-1);
-      g_EditRowIndex = -1;
+      list_->SetEditRow(-1);
       AfterFileCommand();
       break;
     case cam::kCmdExport:
@@ -274,7 +270,7 @@ QMenu* CEcamFormView::BuildMenu(bool listMenu) {
 
 void CEcamFormView::ShowMenu(bool listMenu, const QPoint& globalPos) {
   if (listMenu && page_.rowCount() > 1) {
-    const int row = g_EditRowIndex.load();
+    const int row = list_->editRow();
     if (row >= 0 && row < list_->GetItemCount()) {
       list_->Rows().SetSelected(row, true);
       list_->Rows().SetFocused(row, true);
@@ -295,7 +291,7 @@ void CEcamFormView::ShowMenu(bool listMenu, const QPoint& globalPos) {
 // A right click on the list marks itself; any other context menu request
 // is the charts'.
 void CEcamFormView::contextMenuEvent(QContextMenuEvent* e) {
-  const bool listMenu = g_CamListRightClicked.exchange(0) != 0;
+  const bool listMenu = list_->TakeRightClick();
   ShowMenu(listMenu, e->globalPos());
   e->accept();
 }

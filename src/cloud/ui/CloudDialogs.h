@@ -182,10 +182,10 @@ class CCloudConfigDlg : public CloudDialog {
 };
 
 // One monitored PLC datum (template 908, "MDateAdd"). m_EditMode opens the
-// point at g_EditRowIndex.
+// point at `editRow` of the monitored points.
 class CMDateAddDlg : public CloudDialog {
  public:
-  explicit CMDateAddDlg(bool editMode = false, QWidget* parent = nullptr);
+  explicit CMDateAddDlg(bool editMode = false, QWidget* parent = nullptr, int editRow = -1);
 
   const bool m_EditMode;
   // The fields after IDOK.

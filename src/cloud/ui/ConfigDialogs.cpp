@@ -123,9 +123,11 @@ void CCloudConfigDlg::OnAddPoint() {
 // CMDateAddDlg
 // ---------------------------------------------------------------------------
 
-CMDateAddDlg::CMDateAddDlg(bool editMode, QWidget* parent) : CloudDialog(parent, QSize(340, 530)), m_EditMode(editMode) {
+CMDateAddDlg::CMDateAddDlg(bool editMode, QWidget* parent, int editRow)
+    : CloudDialog(parent, QSize(340, 530)), m_EditMode(editMode) {
   setObjectName(QStringLiteral("CMDateAddDlg"));
   model_.editMode = editMode;
+  model_.editRow = editRow;
   model_.model = g_DeviceModelCode.load();
   model_.language = g_LanguageType.load();
   const QStringList t = langtext::PageTexts(QStringLiteral("MDateAdd"), 25);

@@ -48,7 +48,7 @@ CDtuInfoDlg::CDtuInfoDlg(QWidget* parent) : CloudDialog(parent, QSize(360, 430))
   Show();
 }
 
-CDtuInfoDlg::~CDtuInfoDlg() { model_.Destroy(); }
+CDtuInfoDlg::~CDtuInfoDlg() = default;
 
 void CDtuInfoDlg::Show() { FillList(ControlAs<CReportCtrl>(2497), model_.rows); }
 

@@ -254,8 +254,7 @@ int TransferJob::RestoreFromCloud() {
   const auto a = transfertext::RestoreAnimation(g_LanguageType.load());
   view_.SetAnimationTexts(a.t1, a.t2, a.t3);
   view_.SetAnimationRunning(true);
-  g_CurParamCode.set(*text);
-  const int r = CloudBackup(tunnel_).Restore();
+  const int r = CloudBackup(tunnel_).Restore(*text);
   view_.SetAnimationRunning(false);
   if (r == 0) Say(transfertext::RestoreSucceeded());
   return r;
@@ -265,10 +264,10 @@ int TransferJob::BackupFromCloud() {
   const auto a = transfertext::BackupAnimation(g_LanguageType.load());
   view_.SetAnimationTexts(a.t1, a.t2, a.t3);
   view_.SetAnimationRunning(true);
-  const int r = CloudBackup(tunnel_).Backup();
+  const CloudBackup::BackupResult backup = CloudBackup(tunnel_).Backup();
   view_.SetAnimationRunning(false);
-  if (r != 0) return r;
-  const ParsedImageText parsed = ParseParamImageText(g_CurParamCode.get());
+  if (backup.code != 0) return backup.code;
+  const ParsedImageText parsed = ParseParamImageText(backup.text);
   if (!parsed.ok()) {
     Say(transfertext::BackupDataBad());
     return kTransferStopped;
@@ -283,7 +282,6 @@ int TransferJob::BackupFromCloud() {
   out_.addresses = parsed.image.addresses;
   out_.values = parsed.image.values;
   out_.dataModel = model;
-  g_CurParamCode.set(QString());
   Say(transfertext::BackupSucceeded());
   return 0;
 }

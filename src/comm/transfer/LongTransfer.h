@@ -44,7 +44,7 @@ inline constexpr uint16_t kFactoryValueRegister = 0x157D;
 inline constexpr uint16_t kRunStateRegister = 0x0064;
 
 struct TransferInput {
-  int type = 1;  // g_DownloadDlgType; any value other than 2-5 is a cam table
+  int type = 1;  // the long-transfer type; any value other than 2-5 is a cam table
   // Type 1: point k is values[2k] (master), values[2k+1] (slave); byteCount
   // = 8 x points (at most 3600).
   std::array<int32_t, 900> camValues{};

@@ -44,7 +44,7 @@ void CDlgDownLoad::SetPauseFunction(std::function<void(int ms)> pause) {
 int CDlgDownLoad::ProbeLink() { return comm::ProbeLink(); }
 void CDlgDownLoad::ShowTransferError(int code) { comm::ShowTransferError(code); }
 
-CDlgDownLoad::CDlgDownLoad(QWidget* parent) : QDialog(parent) {
+CDlgDownLoad::CDlgDownLoad(int type, QWidget* parent) : QDialog(parent), type_(type >= 1 && type <= 5 ? type : 1) {
   setObjectName(QStringLiteral("CDlgDownLoad"));
   kit::PaintWhite(this);
   kit::MakeLabel(this, 1724, QString())->lower();  // the picture
@@ -90,8 +90,6 @@ int CDlgDownLoad::DoModal() {
 }
 
 void CDlgDownLoad::InitDialog() {
-  type_ = g_DownloadDlgType.load();
-  if (type_ < 1 || type_ > 5) type_ = 1;
   setWindowTitle(m_strCaption);
   if (BackupOrRestore()) {
     progress1004_->hide();

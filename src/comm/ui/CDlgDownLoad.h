@@ -1,9 +1,9 @@
 #pragma once
 // The long-transfer dialog (resource 315): every transfer too long for one
-// request runs here on the dialog's worker, chosen by g_DownloadDlgType: a
-// cam table (1), a built-in PLC program (2), a parameter restore (3) or
-// backup (4) through the cloud server, a factory configuration (5). The
-// caller sets g_DownloadDlgType, fills the members its transfer needs, sets
+// request runs here on the dialog's worker, chosen by the type the caller
+// makes it with: a cam table (1), a built-in PLC program (2), a parameter
+// restore (3) or backup (4) through the cloud server, a factory
+// configuration (5). The caller fills the members its transfer needs, sets
 // m_strCaption and calls DoModal. Start arms a 50 ms timer that starts the
 // worker; Stop asks the worker to stop before its next data block. The
 // dialog ends by itself when a transfer ends without a stop request, and
@@ -26,11 +26,13 @@ class QProgressBar;
 class CDlgDownLoad : public QDialog, private comm::ITransferView {
   Q_OBJECT
  public:
-  explicit CDlgDownLoad(QWidget* parent = nullptr);
+  // `type` 1 to 5; any other value makes a cam table transfer (1).
+  explicit CDlgDownLoad(int type, QWidget* parent = nullptr);
   ~CDlgDownLoad() override;
 
-  // Sets the dialog up for g_DownloadDlgType and runs it modally.
+  // Sets the dialog up for its type and runs it modally.
   int DoModal();
+  int type() const { return type_; }
 
   // The type guard alone: 0 when the connected drive matches the project,
   // otherwise the result after its message and the transfer error box.

@@ -187,19 +187,14 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : kit::FormDialog(parent) {
   period2306_->AttachTipText(hint_ + QStringLiteral("（1000～360000）"));
   list2304_->AttachTipText(Pick("设备站号以逗号分隔,譬如：1,2,3", "Device station numbers are separated by ',' for example: 1,2,3"));
   m_model.prevRadix = m_model.radix;
-  g_ManualFramDlgOpen = 1;
 }
 
-CManualFramDlg::~CManualFramDlg() {
-  timer1_.stop();
-  g_ManualFramDlgOpen = 0;
-}
+CManualFramDlg::~CManualFramDlg() { timer1_.stop(); }
 
 void CManualFramDlg::done(int r) {
   // A running scan ends with the window.
   timer1_.stop();
   m_bScanning = 0;
-  g_ManualFramDlgOpen = 0;
   QDialog::done(r);
 }
 

@@ -16,5 +16,5 @@ void RunDriveInfoDialog(QWidget* parent);
 void RunManualFrameDialog(QWidget* parent);
 
 // The long-transfer dialog has no command of its own: its callers make a
-// CDlgDownLoad (comm/ui/CDlgDownLoad.h), set g_DownloadDlgType, fill its
+// CDlgDownLoad (comm/ui/CDlgDownLoad.h) of their transfer's type, fill its
 // members and call DoModal().

@@ -1,7 +1,7 @@
 #pragma once
-// Where the typed-cell list reaches outside itself: the PLC data points of
-// the open project, the servo parameter table, the composite-value dialogs
-// and the main frame's database-status line. The owning subsystems install
+// Where the typed-cell list reaches outside itself: the servo parameter
+// table, the composite-value dialogs and the main frame's database-status
+// line. The owning subsystems install
 // these; an empty hook counts as "nothing there" (no data points, no table,
 // a dialog that was cancelled). The rules of a list's rows are given to
 // each list by its owner.
@@ -13,11 +13,6 @@
 #include <optional>
 
 namespace ListCtrlEx {
-
-struct PlcPointInfo {
-  QString dataType;  // "浮点数" / "Floating point number" for floats
-  QString access;    // "只读" / "Read-only" for read-only points
-};
 
 enum class ServoLookupStatus { Found, NotFound, TableUnreadable };
 
@@ -76,8 +71,6 @@ struct TableRules {
 };
 
 struct TypedListHooks {
-  std::function<int()> plcItemCount;
-  std::function<std::optional<PlcPointInfo>(int row)> plcPoint;
   // Reads the servo table of the open project (model, firmware, language)
   // and looks the code up.
   std::function<ServoLookupResult(const QString& code)> servoLookup;

@@ -8,23 +8,10 @@
 namespace ListCtrlEx {
 
 DblClickAction DecideDoubleClick(const DblClickInput& in) {
-  if (in.productLine == 2) {
-    if (in.col < 0) return DblClickAction::EndQuietly;
-    if (in.col != 2) return DblClickAction::ToggleCheckCol0;
-    if (in.row >= in.plcItemCount) return DblClickAction::EndQuietly;
-    if (!in.inside) return DblClickAction::HandBackNoRedraw;
-    if (in.plcReadOnly) return DblClickAction::EndQuietly;
-    return in.cellType == 4 ? DblClickAction::OpenEditor : DblClickAction::HandBack;
-  }
-  if (in.dtuListOpen) {
-    if (in.row == 0 || in.col == 3) return DblClickAction::EndQuietly;
-    if (!in.inside) return DblClickAction::HandBackNoRedraw;
-    return in.cellType == 4 ? DblClickAction::SelectRowOnly : DblClickAction::HandBack;
-  }
   if (in.rowRules) {
     if (in.col != 2) return DblClickAction::EndQuietly;
     if (!in.inside) return DblClickAction::HandBackNoRedraw;
-    return in.productLine == 0 ? DblClickAction::CopyStickServo : DblClickAction::CopyStickGeneral;
+    return DblClickAction::OwnerRowRules;
   }
   if (in.table) {
     if (!in.takesClick) return DblClickAction::EndQuietly;
@@ -76,17 +63,6 @@ QString IntegerRule(const QString& filtered) {
   if (n > 65535) return QStringLiteral("65535");
   if (n + 32000 < 0) return QStringLiteral("-32000");
   return QString::number(n);
-}
-
-bool IsFloatDataType(const QString& t) {
-  return t == QStringLiteral("浮点数") || t == QStringLiteral("Floating point number");
-}
-bool IsReadOnlyAccess(const QString& a) { return a == QStringLiteral("只读") || a == QStringLiteral("Read-only"); }
-
-QString PlcEditResult(const QString& text, bool floatPoint) {
-  QString t = KeepNumericChars(text);
-  if (floatPoint) return FloatRule(t);
-  return IntegerRule(NormalizeSignedText(t));
 }
 
 }  // namespace ListCtrlEx

@@ -102,8 +102,7 @@ void CFacFramDlg01::OnCompile() { model_.Compile(); }
 
 void CFacFramDlg01::OnDownload() {
   if (!model_.Download(runtime::TakeInterlocks())) return;
-  g_DownloadDlgType = 5;
-  CDlgDownLoad transfer(this);
+  CDlgDownLoad transfer(5, this);
   transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
   // The transfer runs on the long-transfer dialog's worker, modal over
   // this dialog.

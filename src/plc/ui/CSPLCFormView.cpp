@@ -173,8 +173,7 @@ void CSPLCFormView::OnCommand(int command) {
     case plc::kCmdUndo: page_.Undo(); break;
     case plc::kCmdDownload:
       if (page_.Download(runtime::TakeInterlocks())) {
-        g_DownloadDlgType = 2;
-        CDlgDownLoad transfer(this);
+        CDlgDownLoad transfer(2, this);
         transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
         // The transfer runs on the long-transfer dialog's worker; the page's
         // controls wait disabled behind it (the dialog, a child of the page,

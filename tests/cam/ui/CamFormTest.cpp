@@ -7,7 +7,7 @@
 #include "cam/ui/CamDialogs.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CTChart0.h"
-#include "controls/ControlFlags.h"
+#include "core/RuntimeFlags.h"
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
 #include "platform/ui/DialogRunner.h"
@@ -195,12 +195,13 @@ TEST_F(CamFormTest, TheListMenuMarksTheCurrentRowOrEveryRow) {
     if (c.rows > 1) f->OnCommand(32821);
     if (c.rows > 2) f->OnCommand(32821);
     ASSERT_EQ(f->list()->GetItemCount(), c.rows);
+    // A right click marks the list; the menu asked for then is the list's.
+    wtest::Press(f->list()->viewport(), QPoint(20, f->list()->RowRect(0).center().y()), Qt::RightButton);
     f->list()->Rows().DeselectAll();
-    g_EditRowIndex = c.current;
-    g_CamListRightClicked = 1;  // as the list's right button leaves it
+    f->list()->SetEditRow(c.current);
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), f->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(f.get(), &e);
-    EXPECT_EQ(g_CamListRightClicked.load(), 0);
+    EXPECT_FALSE(f->list()->TakeRightClick());
     EXPECT_FALSE(MenuTexts(*f, "camListMenu").isEmpty());
     EXPECT_EQ(f->list()->Rows().SelectedRows(), c.selected) << c.rows << " rows, current " << c.current;
     for (QMenu* m : f->findChildren<QMenu*>()) m->close();

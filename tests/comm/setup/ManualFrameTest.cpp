@@ -243,12 +243,10 @@ TEST_F(ManualFrameLogTest, OnlyTheDialogsOptionKeepsTheLrcDigitsOfAnAsciiReply) 
     EXPECT_EQ(r.reply, decoded) << "the result holds the decoded reply either way";
     EXPECT_EQ(comm::RxBufferSnapshot(0, 8), c.kept) << c.options.keepAsciiLrc;
   }
-  // The dialog-open flag alone keeps nothing more.
-  g_ManualFramDlgOpen = 1;
+  // Operations without the dialog's option keep nothing more.
   comm::RegisterOps plain(*tunnel_);
   ASSERT_EQ(plain.SendManualWriteFrame(0x00, 0x02, 0x00, 0x10, 1).code, 0);
   EXPECT_EQ(comm::RxBufferSnapshot(0, 8), cases[0].kept);
-  g_ManualFramDlgOpen = 0;
 }
 
 }  // namespace

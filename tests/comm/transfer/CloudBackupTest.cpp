@@ -8,6 +8,7 @@
 #include "support/FakeDriveLink.h"
 #include "comm/ResultCodes.h"
 #include "comm/transfer/LongTransfer.h"
+#include "comm/transfer/ParamImageText.h"
 #include "platform/HttpClient.h"
 #include "support/TempDir.h"
 
@@ -50,7 +51,6 @@ TEST_F(CloudBackupTest, BackupThenRestoreRoundTrip) {
   ASSERT_EQ(out.addresses.size(), out.values.size());
   for (std::size_t k = 0; k < out.addresses.size(); k += 37)
     EXPECT_EQ(out.values[k], drive.Register(out.addresses[k])) << out.addresses[k];
-  EXPECT_TRUE(g_CurParamCode.isEmpty());
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("参数备份成功！")});
   EXPECT_EQ(view_.animationTexts(), (QStringList{QStringLiteral("数据备份中,请等待."), QStringLiteral("数据备份中,请等待.."),
                                                   QStringLiteral("数据备份中,请等待...")}));
@@ -72,13 +72,42 @@ TEST_F(CloudBackupTest, BackupThenRestoreRoundTrip) {
   ASSERT_EQ(restored.result, 0);
   EXPECT_EQ(drive.Register(a0), in.values[3]);
   EXPECT_EQ(drive.Register(a1), in.values[200]);
-  EXPECT_TRUE(g_CurParamCode.isEmpty());
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("参数还原成功!")});
   const std::string line = LastLine();
   EXPECT_EQ(line.rfind("POST /orvan/restore1 name=&dtuId=20240001&portId=1&csv=", 0), 0u) << line.substr(0, 80);
   // The image text travels percent-encoded: blanks as %20, line ends as %0A.
   EXPECT_NE(line.find("csv=00%20"), std::string::npos);
   EXPECT_NE(line.find("%0A02%2058%20"), std::string::npos);
+}
+
+TEST_F(CloudBackupTest, TheRestoreSendsTheTextItIsGivenAndTheBackupReturnsTheServers) {
+  drivesim::Drive& drive = DriveAt(1, 100);
+  comm::CloudBackup backup(*tunnel_);
+  const comm::CloudBackup::BackupResult saved = backup.Backup();
+  ASSERT_EQ(saved.code, 0);
+  const auto parsed = comm::ParseParamImageText(saved.text);
+  ASSERT_TRUE(parsed.ok());
+  ASSERT_GT(parsed.image.addresses.size(), 3u);
+  const uint16_t address = parsed.image.addresses[3];
+  const uint16_t before = drive.Register(address);
+  EXPECT_EQ(parsed.image.values[3], before);
+
+  // The same text sent back: the drive gets what it had; a changed one
+  // changes the drive.
+  drive.SetRegister(address, static_cast<uint16_t>(before + 5));
+  ClearLines();
+  ASSERT_EQ(backup.Restore(saved.text), 0);
+  EXPECT_EQ(drive.Register(address), before);
+  EXPECT_EQ(LastLine().rfind("POST /orvan/restore1 name=&dtuId=20240001&portId=1&csv=", 0), 0u);
+  std::vector<uint16_t> values = parsed.image.values;
+  values[3] = static_cast<uint16_t>(before + 9);
+  const auto changed = comm::FormatParamImageText(std::vector<uint16_t>(parsed.image.header.begin(), parsed.image.header.end()),
+                                                  parsed.image.addresses, values,
+                                                  static_cast<int>(values.size() * 4));
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(backup.Restore(*changed), 0);
+  EXPECT_EQ(drive.Register(address), before + 9);
+  EXPECT_EQ(Shown(), 0u);
 }
 
 TEST_F(CloudBackupTest, BackupOfAnotherModelKeepsNothing) {
@@ -121,9 +150,9 @@ TEST_F(CloudBackupTest, GuardsAndServerFailures) {
 
   ClearMessages();
   server_->AddFault({cloudsim::FaultKind::Refuse, 0, "DTU离线", "orvan/backupConf", 1});
-  g_CurParamCode.set(QStringLiteral("keep"));
-  EXPECT_EQ(Run(Backup()).result, rc::kFailed);
-  EXPECT_EQ(g_CurParamCode.get(), QStringLiteral("keep"));
+  const comm::CloudBackup::BackupResult refused = comm::CloudBackup(*tunnel_).Backup();
+  EXPECT_EQ(refused.code, rc::kFailed);
+  EXPECT_TRUE(refused.text.isEmpty());
   server_->AddFault({cloudsim::FaultKind::NonJson, 0, "", "orvan/backupConf", 1});
   EXPECT_EQ(Run(Backup()).result, rc::kFailed);
   EXPECT_EQ(Texts(), (QStringList{QStringLiteral("通讯失败！DTU离线"), QStringLiteral("服务器数据解析错误！")}));
@@ -147,7 +176,8 @@ TEST_F(CloudBackupTest, RefusedRestoreKeepsItsText) {
   EXPECT_EQ(out.result, rc::kFailed);
   ASSERT_EQ(Shown(), 1u);
   EXPECT_TRUE(Texts()[0].startsWith(QStringLiteral("通讯失败！")));
-  EXPECT_TRUE(g_CurParamCode.get().startsWith(QStringLiteral("00 00 09 C4 ")));
+  // The image went out as its text: header words 0 and 2500 first.
+  EXPECT_NE(LastLine().find("&csv=00%2000%2009%20C4%20"), std::string::npos) << LastLine().substr(0, 100);
   EXPECT_EQ(view_.animationTexts()[2], QStringLiteral("数据还原中,请等待..."));
 
   // An image that does not hold what it claims is not sent.

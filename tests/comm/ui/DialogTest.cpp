@@ -122,7 +122,6 @@ class DialogTest : public commdlgtest::CloudDlgTest {
     CComSetDlg::SetProbeWait(nullptr);
     CDlgDownLoad::SetTransferTargets(nullptr, nullptr);
     CDlgDownLoad::SetPauseFunction(nullptr);
-    g_DownloadDlgType = 0;
     CloudDlgTest::TearDown();
   }
   void Ports(QStringList ports) {
@@ -480,8 +479,7 @@ class TransferDialogTest : public DialogTest {
 
 TEST_F(TransferDialogTest, CamTableRunsAndCloses) {
   CDlgDownLoad::SetTransferTargets(&drive_, tunnel_.get());
-  g_DownloadDlgType = 1;
-  CDlgDownLoad d;
+  CDlgDownLoad d(1);
   d.m_nValues[0] = 10;
   d.m_nValues[1] = 20;
   d.m_nByteCount = 8;
@@ -508,8 +506,7 @@ TEST_F(TransferDialogTest, CamTableRunsAndCloses) {
 
 TEST_F(TransferDialogTest, StopRightAfterStartSendsNothing) {
   CDlgDownLoad::SetTransferTargets(&drive_, tunnel_.get());
-  g_DownloadDlgType = 1;
-  CDlgDownLoad d;
+  CDlgDownLoad d(1);
   d.m_nByteCount = 8;
   dlg::ScriptedDialogs script;
   script.OnNextDialog([](QDialog& dialog) {
@@ -534,8 +531,7 @@ TEST_F(TransferDialogTest, StopRightAfterStartSendsNothing) {
 TEST_F(TransferDialogTest, StopBetweenBlocksAndNoClosingUnderTheWorker) {
   HoldingLink link(drive_, 2);  // the first data block
   CDlgDownLoad::SetTransferTargets(&link, tunnel_.get());
-  g_DownloadDlgType = 1;
-  CDlgDownLoad d;
+  CDlgDownLoad d(1);
   d.m_nByteCount = 80;  // four blocks
   dlg::ScriptedDialogs script;
   script.OnNextDialog([&](QDialog& dialog) {
@@ -567,8 +563,7 @@ TEST_F(TransferDialogTest, PlcProgramFromTheProjectPath) {
   ASSERT_TRUE(testsupport::WriteFileBytes(dir.file("ServoPLC.hex"), "000000010116ffff0005004B"));
   g_pProject->m_strPlcImagePath = QString::fromStdString(dir.file("ServoPLC.hex"));
   CDlgDownLoad::SetTransferTargets(&drive_, tunnel_.get());
-  g_DownloadDlgType = 2;
-  CDlgDownLoad d;
+  CDlgDownLoad d(2);
   dlg::ScriptedDialogs script;
   script.OnNextDialog([](QDialog& dialog) {
     auto& dd = static_cast<CDlgDownLoad&>(dialog);
@@ -588,8 +583,7 @@ TEST_F(TransferDialogTest, BackupFillsTheImageMembers) {
   DriveAt(1, 100);
   commdlgtest::UseProject(100, 1);
   CDlgDownLoad::SetTransferTargets(&drive_, tunnel_.get());
-  g_DownloadDlgType = 4;
-  CDlgDownLoad d;
+  CDlgDownLoad d(4);
   d.m_strCaption = QStringLiteral("参数上载");
   dlg::ScriptedDialogs script;
   script.OnNextDialog([](QDialog& dialog) {
@@ -631,7 +625,6 @@ TEST_F(TransferDialogTest, ProbeLinkAndTheErrorBox) {
 
 TEST_F(DialogTest, ManualFrameOpening) {
   CManualFramDlg d;
-  EXPECT_EQ(g_ManualFramDlgOpen.load(), 1);
   EXPECT_EQ(Text(d, "2293"), QStringLiteral("1"));
   EXPECT_EQ(Find<QComboBox>(d, "2299")->currentIndex(), 0);
   EXPECT_EQ(Find<QComboBox>(d, "2300")->currentIndex(), 0);
@@ -644,7 +637,6 @@ TEST_F(DialogTest, ManualFrameOpening) {
   EXPECT_TRUE(Find<QCheckBox>(d, "2296")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>(d, "2297")->isChecked());
   d.reject();
-  EXPECT_EQ(g_ManualFramDlgOpen.load(), 0);
 }
 
 TEST_F(DialogTest, ManualFrameSendAndLog) {
@@ -785,7 +777,6 @@ TEST_F(DialogTest, DialogEntryPoints) {
   RunDriveInfoDialog(nullptr);
   RunManualFrameDialog(nullptr);
   EXPECT_EQ(script.ran(), (QStringList{QStringLiteral("CDriveInfoDlg"), QStringLiteral("CManualFramDlg")}));
-  EXPECT_EQ(g_ManualFramDlgOpen.load(), 0);
 }
 
 // --- every dialog in both languages -------------------------------------------
@@ -821,7 +812,6 @@ class CommCaptions : public commdlgtest::CommDlgTest,
   void TearDown() override {
     langtext::AppLanguageList().Clear();
     CComSetDlg::SetPortSource(nullptr);
-    g_DownloadDlgType = 0;
     CommDlgTest::TearDown();
   }
   // Shows the dialog as it opens, then saves and checks it: every caption
@@ -859,8 +849,7 @@ TEST_P(CommCaptions, ScreenshotWithEveryCaptionWhole) {
     }
     case CommForm::Transfer:
     case CommForm::Backup: {
-      g_DownloadDlgType = shown.form == CommForm::Transfer ? 1 : 4;
-      CDlgDownLoad d;
+      CDlgDownLoad d(shown.form == CommForm::Transfer ? 1 : 4);
       d.m_strCaption = langtext::Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter download"));
       dlg::ScriptedDialogs script;
       script.OnNextDialog([&](QDialog& opened) {

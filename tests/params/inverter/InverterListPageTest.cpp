@@ -306,7 +306,6 @@ TEST_F(InverterListPageTest, AnAcceptedEditGoesIntoRowAndSlotOnceAndACancelledOn
   EXPECT_EQ(page->list().ModifiedCodes(), QStringList{QStringLiteral("F111")});
   EXPECT_EQ(g_ProjectModified.load(), 1);
   EXPECT_EQ(g_RowMarks[static_cast<std::size_t>(row)].load(), 1);
-  EXPECT_EQ(g_ParamEditAccepted.load(), 1);
 }
 
 // The option, bit and digit editors opened on a row without value and

@@ -174,7 +174,6 @@ TEST_F(ServoListPageTest, EditingRefusesReadOnlyAndWritesTheKindsBytes) {
   EXPECT_EQ(l.ValueColour(row), kCellGreen);
   EXPECT_EQ(l.ModifiedCodes(), QStringList{U("Po001")});
   EXPECT_EQ(g_ProjectModified.load(), 1);
-  EXPECT_EQ(g_ParamEditAccepted.load(), 1);
 
   const auto two = page.BeginEdit(l.RowOfCode(U("Po505")));
   ASSERT_TRUE(two);

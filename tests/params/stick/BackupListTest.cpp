@@ -95,7 +95,6 @@ TEST_F(BackupListTest, ListRestoreAndDelete) {
   EXPECT_EQ(Lines(),
             std::vector<std::string>{"POST /orvan/restore2 name=13800138000&dtuId=20240001&portId=1&filename=b%262"});
   EXPECT_EQ(drive.Register(0x010C), 78);
-  EXPECT_EQ(g_CurParamCode.get(), QStringLiteral("b&2"));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据还原成功！")});
 
   ClearLines();
@@ -175,7 +174,6 @@ TEST_F(BackupListTest, SelectionAndNameRefusals) {
   EXPECT_EQ(Texts(), (QStringList{QStringLiteral("请先选中设备！"), QStringLiteral("请先选中文件！"),
                                   QStringLiteral("请先选中设备！"), QStringLiteral("文件名称异常！")}));
   EXPECT_TRUE(Lines().empty());
-  EXPECT_EQ(g_CurParamCode.get(), QString());
   // Delete sends an empty name as it is; the server refuses it.
   ClearMessages();
   g_LanguageType = 1;

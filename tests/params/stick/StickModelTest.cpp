@@ -63,7 +63,6 @@ TEST_F(StickModelTest, ThePageTakesTheStickSettingsAndGivesAllSixBack) {
   g_StopBits = 1;
   g_ProtocolMode = 0;
   auto m = Make(Kind::Page);
-  EXPECT_EQ(g_CopyStickViewOpen.load(), 1);
   ASSERT_TRUE(m->Open());
   EXPECT_EQ(g_StationAddress.load(), 1);
   EXPECT_EQ(g_BaudRate.load(), 9600u);
@@ -95,7 +94,6 @@ TEST_F(StickModelTest, ThePageTakesTheStickSettingsAndGivesAllSixBack) {
   ASSERT_EQ(CZamrelDoc::ReadFile(path, saved).status, project::LoadStatus::Loaded);
   EXPECT_EQ(saved.Integer(project::FieldId::C8), 38400u);
   m.reset();
-  EXPECT_EQ(g_CopyStickViewOpen.load(), 0);
   // The dialog leaves the settings alone.
   auto d = Make(Kind::Dialog);
   ASSERT_TRUE(d->Open());
@@ -129,7 +127,7 @@ TEST_F(StickModelTest, PageUploadEditDownloadChangesTheDrive) {
   ClearLines();
   ASSERT_TRUE(m->Upload());
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("参数上载"));
-  EXPECT_EQ(g_DownloadDlgType.load(), 4);
+  EXPECT_EQ(runner_->seen.back().type, 4);
   EXPECT_EQ(Lines(),
             std::vector<std::string>{"POST /orvan/backupConf name=13800138000&dtuId=20240001&portId=1&filename="});
   EXPECT_TRUE(m->stickActive());

@@ -253,8 +253,33 @@ TEST(StickRowRules, ServoRowsAreLookedUpRefusedOrEditedByTheirComposites) {
   EXPECT_EQ(rec.count(), 2u);
   EXPECT_EQ(rules.EndEdit(QStringLiteral("-0012x")), QStringLiteral("-12"));
   EXPECT_EQ(looked, (QStringList{"Po001", "Po002", "Po001", "Po003"}));
-  EXPECT_EQ(g_CurParamCode.get(), QStringLiteral("Po003"));
   EXPECT_EQ(set.size(), 1);
+}
+
+TEST(StickRowRules, OutsideAServoProjectADoubleClickGoesStraightToTheEditor) {
+  RowRulesGuard guard;
+  msg::MessageRecorder rec;
+  int lookups = 0;
+  ListCtrlEx::SharedHooks().servoLookup = [&](const QString&) {
+    ++lookups;
+    return ServoLookupResult{};  // a table that cannot be read: refused with a message
+  };
+  StickRowRules rules;
+  int set = 0;
+  const auto setValue = [&](const QString&) { ++set; };
+  g_ProductLine = 1;
+  g_DeviceModelCode = 100;
+  EXPECT_TRUE(rules.DoubleClick(QStringLiteral("F105"), QStringLiteral("5"), setValue));
+  EXPECT_EQ(lookups, 0);
+  EXPECT_EQ(rec.count(), 0u);
+  EXPECT_EQ(rules.EndEdit(QStringLiteral("70000.5x")), QStringLiteral("65535"));
+  // The same rules in a servo project look the code up.
+  g_ProductLine = 0;
+  g_DeviceModelCode = 1;
+  EXPECT_FALSE(rules.DoubleClick(QStringLiteral("Po001"), QStringLiteral("5"), setValue));
+  EXPECT_EQ(lookups, 1);
+  EXPECT_EQ(rec.count(), 1u);
+  EXPECT_EQ(set, 0);
 }
 
 TEST(StickRowRules, ATableThatCannotBeReadIsSaidOnTheStatusLineAndInAMessage) {

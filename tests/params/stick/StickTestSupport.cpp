@@ -79,8 +79,6 @@ void StickTest::TearDown() {
   link_.reset();
   g_RunMode = 0;
   g_OperatingMode = 0;
-  g_CopyStickViewOpen = 0;
-  g_DownloadDlgType = 0;
   langtext::AppLanguageList().Clear();
   db_.reset();
   CloudDlgTest::TearDown();

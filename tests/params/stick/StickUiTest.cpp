@@ -111,7 +111,6 @@ TEST_F(StickUiTest, PageControlsAndTextsInBothLanguages) {
     page.resize(900, 600);
     page.show();
     QApplication::processEvents();
-    EXPECT_EQ(g_CopyStickViewOpen.load(), 1);
     for (int id : {1600, 1601, 1602, 1603}) EXPECT_TRUE(Find<QWidget>(page, id)->isVisible()) << id;
     for (int id : {1598, 1599, 1, 2}) EXPECT_TRUE(Find<QWidget>(page, id)->isHidden()) << id;
     EXPECT_EQ(Text(page, 1600), lang ? QStringLiteral("Upload") : QStringLiteral("上载"));
@@ -125,7 +124,25 @@ TEST_F(StickUiTest, PageControlsAndTextsInBothLanguages) {
     EXPECT_EQ(page.windowTitle(), lang ? QStringLiteral("Copy stick operations") : QStringLiteral("拷贝U盘操作"));
     ExpectWholeCaptions(page, QStringLiteral("copystick_page_%1.png").arg(lang ? "en" : "zh"));
   }
-  EXPECT_EQ(g_CopyStickViewOpen.load(), 0);
+}
+
+TEST_F(StickUiTest, ThePagesListIsAParameterRowListByTheRulesThePageGivesIt) {
+  UseProject(100, 1, 0);
+  CUDCFormView page(Services(), &frame_);
+  page.resize(900, 600);
+  page.show();
+  QApplication::processEvents();
+  ListCtrlEx::CListCtrlEx* list = List(page);
+  QSignalSpy handedBack(list, &ListCtrlEx::CListCtrlEx::cellDoubleClicked);
+  // A parameter-row list takes double clicks on the value column only.
+  wtest::DoubleClick(list->viewport(), list->CellRectOf(3, 1).center());
+  QApplication::processEvents();
+  EXPECT_EQ(handedBack.size(), 0);
+  EXPECT_TRUE(ListCtrlEx::g_InPlaceEdit.isNull());
+  // An inverter value is edited by the float rule of the stick's rows.
+  EditValue(list, 3, QStringLiteral("70000x"));
+  EXPECT_EQ(list->GetItemText(3, 2), QStringLiteral("65535"));
+  EXPECT_EQ(handedBack.size(), 1);
 }
 
 TEST_F(StickUiTest, PageUploadEditDownloadThroughTheTransferDialog) {

@@ -6,7 +6,7 @@
 #include "params/inverter/ListTestSupport.h"
 
 #include "app/pageview/ui/FormRegistry.h"
-#include "controls/ControlFlags.h"
+#include "core/RuntimeFlags.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
 #include "core/PlcItems.h"
@@ -418,7 +418,6 @@ TEST_F(ParamListViewTest, ThePlcBranchOfTheNumericEditorWritesTheDataPoint) {
       g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue] = QStringLiteral("1.0");
     }
     g_ProductLine = productLine;
-    g_ParamEditAccepted = 0;
     g_OpeningPageKind = 3;
     {
       paramsui::CIParaSet1 d(point("1.0"));
@@ -433,7 +432,6 @@ TEST_F(ParamListViewTest, ThePlcBranchOfTheNumericEditorWritesTheDataPoint) {
       EXPECT_EQ(d.outcome().text, "-2.3");
     }
     EXPECT_EQ(g_OpeningPageKind.load(), 3);
-    EXPECT_EQ(g_ParamEditAccepted.load(), 1);
     std::lock_guard lock(PlcItemsMutex());
     EXPECT_EQ(g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue], "-2.3") << int(productLine);
   }

@@ -105,6 +105,7 @@ class SplcFormTest : public PlcTest {
   // The long-transfer dialog answered: Start, and its end awaited.
   void AnswerTransfer(dlg::ScriptedDialogs& script, bool* pageWasDisabled = nullptr) {
     script.OnNextDialog([this, pageWasDisabled](QDialog& dialog) {
+      if (auto* transfer = qobject_cast<CDlgDownLoad*>(&dialog)) transferType_ = transfer->type();
       if (pageWasDisabled && form_) {
         *pageWasDisabled = !form_->controlsEnabled() && !form::Find<QWidget>(*form_, 1849)->isEnabled();
       }
@@ -117,6 +118,7 @@ class SplcFormTest : public PlcTest {
 
   comm::CloudTunnel tunnel_{QStringLiteral("http://127.0.0.1:1")};
   std::unique_ptr<CSPLCFormView> form_;
+  int transferType_ = 0;  // the type of the last long-transfer dialog answered
 };
 
 TEST_F(SplcFormTest, TheStripOfButtonsAndTheEditorInBothLanguages) {
@@ -195,7 +197,7 @@ TEST_F(SplcFormTest, WrittenSavedCompiledFixedAndDownloaded) {
   EXPECT_EQ(script.ran(), QStringList{QStringLiteral("CDlgDownLoad")});
   EXPECT_TRUE(disabled);
   EXPECT_TRUE(f.controlsEnabled());
-  EXPECT_EQ(g_DownloadDlgType.load(), 2);
+  EXPECT_EQ(transferType_, 2);
   EXPECT_EQ(Describe(drive_.Requests()),
             Describe({Read(0x0064), Block(0x04AF, {1}), Block(0x0BB8, {0x0000, 0x0001, 0x0116, 0xFFFF, 0x0005, 0x004B}),
                       Block(0x0496, {1}), Block(0x0495, {6})}));
@@ -438,7 +440,7 @@ TEST_F(SplcFormTest, FactoryConfigurationFromItsButton) {
   });
   form::Click(Form(), 1095);
   EXPECT_EQ(script.ran(), (QStringList{QStringLiteral("CFacFramDlg01"), QStringLiteral("CDlgDownLoad")}));
-  EXPECT_EQ(g_DownloadDlgType.load(), 5);
+  EXPECT_EQ(transferType_, 5);
   EXPECT_EQ(Describe(drive_.Requests()), Describe({Read(0x0064), Block(0x04AF, {1}), Block(0x0BB8, {0, 1, 0x004B}),
                                                    Block(0x0496, {1}), Block(0x0495, {3})}));
   // The page saved the project with the chosen file.

@@ -8,7 +8,6 @@
 #include "cloud/ui/CloudDialogs.h"
 #include "comm/CommSettings.h"
 #include "controls/CReportCtrl.h"
-#include "controls/ControlFlags.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/FormKit.h"
@@ -242,9 +241,7 @@ void CPlcDMFormView::OnEdit() {
   }
   const std::optional<int> row = page_->EditTarget(selected);
   if (!row) return;
-  g_EditRowIndex = *row;
-  g_CurParamCode = page_->RowTexts(*row).value(1);
-  cloudui::CMDateAddDlg dlg(true, this);
+  cloudui::CMDateAddDlg dlg(true, this, *row);
   if (dlg::Exec(dlg) != QDialog::Accepted) return;
   page_->ApplyEdit(*row, cloud::MonitorRecord(dlg.datum(), page_->model(), g_LanguageType.load()));
 }
@@ -254,8 +251,6 @@ void CPlcDMFormView::OnDelete() { page_->Delete(); }
 void CPlcDMFormView::EditValue(int row) {
   if (!page_->BeginValueEdit(row)) return;
   const QStringList texts = page_->RowTexts(row);
-  g_CurParamCode = texts.value(1);
-  g_EditRowIndex = row;
   paramsui::CIParaSet1 editor(paramsui::PlcValueEdit{row, texts.value(2), texts.value(7), texts.value(8)}, this);
   editor.DoModal();
   if (editor.outcome().accepted) page_->ValueEdited(row);

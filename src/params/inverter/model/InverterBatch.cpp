@@ -62,7 +62,7 @@ bool IsUnwrittenMode(const QString& mode) {
 // ---- inverter branch -----------------------------------------------------------
 
 InverterBatchJob::InverterBatchJob(InverterBatch batch, comm::IRegisterLink& link, std::function<void(int)> pause)
-    : batch_(std::move(batch)), ops_(link, comm::OpOptions{true, false}), pause_(PauseOrDefault(std::move(pause))) {}
+    : batch_(std::move(batch)), ops_(link), pause_(PauseOrDefault(std::move(pause))) {}
 
 list::RunResult InverterBatchJob::Run(list::IBatchView& view, const std::atomic<bool>& stop) {
   return batch_.download ? Download(view, stop) : Upload(view, stop);
@@ -153,7 +153,7 @@ list::RunResult InverterBatchJob::Download(list::IBatchView& view, const std::at
       view.SetProgress(bar.Step());
       continue;
     }
-    g_CurParamCode.set(e.code);
+    ops_.SetParamCode(e.code);
     const comm::OpResult r = ops_.WriteRegisterQuiet(*address >> 8, *address & 0xFF, *e.word >> 8, *e.word & 0xFF);
     if (WriteSucceeded(r.code)) {
       MarkWritten(e.mark);

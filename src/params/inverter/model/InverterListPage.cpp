@@ -96,7 +96,6 @@ InverterListPage::~InverterListPage() = default;
 
 bool InverterListPage::Open(CDbInterface& db) {
   texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
-  g_ParamEditAccepted = 0;
   model_ = g_DeviceModelCode.load();
   std::vector<IPARA> records;
   if (!list::ReadListTable(db, nobra::RecordKind::Ipara, kFreeIpara, records)) return false;
@@ -448,7 +447,6 @@ std::optional<EditRequest> InverterListPage::BeginEdit(int row) {
   if (!list_ || !list_->ValidRow(row)) return std::nullopt;
   list::ParamList& l = *list_;
   const QString code = l.Code(row);
-  g_CurParamCode.set(code);  // the prefix of the messages that follow
   const QString name = l.Cell(row, 2);
   const int record = l.RecordOfCode(code);
   if (record < 0) return std::nullopt;
@@ -494,14 +492,12 @@ std::optional<EditRequest> InverterListPage::BeginEdit(int row) {
     in.maximum = range.maximum;
     in.decimals = range.decimals;
   }
-  g_ParamEditAccepted = 0;
   return req;
 }
 
 void InverterListPage::FinishEdit(const EditRequest& req, const EditOutcome& outcome) {
   if (!list_ || !list_->ValidRow(req.row) || !outcome.close || !outcome.accepted) return;
   list::ParamList& l = *list_;
-  g_ParamEditAccepted = 1;
   if (table_->ValidSlot(req.record)) {
     const auto s = static_cast<std::size_t>(table_->Slot(req.record));
     std::lock_guard lock(ParamImageMutex());
@@ -606,7 +602,6 @@ std::optional<TransferPlan> InverterListPage::PrepareDownload(const list::ListFa
     for (int row : list_->CheckedRows()) {
       const QString code = list_->Code(row);
       const list::RowValue& v = list_->Value(row);
-      g_CurParamCode.set(code);
       const list::ReadResult read = list_->ReadRow(row);
       if (read.status == list::ReadStatus::NoValue) {
         Say(code + QStringLiteral("输入值无效！"), code + QStringLiteral("Input value is invalid!"));

@@ -274,7 +274,6 @@ void UserListPage::RunDownload(const UserTransfer& t, const UserRowSink& sink) c
                  QStringLiteral("This data is invalid!"), "错误");
       return;
     }
-    g_CurParamCode.set(target->code.isEmpty() ? item.entry : target->code);
     const int hi = target->address >> 8, lo = target->address & 0xFF;
     const int vhi = value.word >> 8, vlo = value.word & 0xFF;
     if (t.broadcast) {

@@ -9,7 +9,6 @@
 #include "core/PlcItems.h"
 #include "core/RuntimeFlags.h"
 #include "params/core/InverterCodec.h"
-#include "controls/ControlFlags.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCheckBox>
@@ -127,7 +126,6 @@ void CIParaSet1::Build(const QString& heading, const QString& hint, const QStrin
   const QStringList texts = langtext::PageTexts(QString::fromLatin1(params::inverter::kNumberTextKey),
                                                 params::inverter::kNumberTextRows);
   setWindowTitle(texts.value(0));
-  g_ParamEditAccepted = 0;
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(18, 14, 18, 12);
   root->addWidget(Heading(this, 1936, heading));
@@ -178,12 +176,9 @@ void CIParaSet1::OnOk() {
   o.accepted = r.text != point_.value;
   o.text = r.text;
   if (o.accepted) {
-    {
-      std::lock_guard lock(PlcItemsMutex());
-      if (plcIndex_ >= 0 && plcIndex_ < static_cast<int>(g_PlcItems.size()))
-        g_PlcItems[static_cast<std::size_t>(plcIndex_)][_Struct_PLCARRAY::kCurrentValue] = r.text;
-    }
-    g_ParamEditAccepted = 1;
+    std::lock_guard lock(PlcItemsMutex());
+    if (plcIndex_ >= 0 && plcIndex_ < static_cast<int>(g_PlcItems.size()))
+      g_PlcItems[static_cast<std::size_t>(plcIndex_)][_Struct_PLCARRAY::kCurrentValue] = r.text;
   }
   Finish(o);
 }

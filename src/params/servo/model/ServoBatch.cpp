@@ -49,7 +49,7 @@ int ServoProgress(int k, int n) {
 }
 
 ServoBatchJob::ServoBatchJob(ServoBatch batch, comm::IRegisterLink& link, std::function<void(int)> pause)
-    : batch_(std::move(batch)), ops_(link, comm::OpOptions{true, false}), pause_(std::move(pause)) {
+    : batch_(std::move(batch)), ops_(link), pause_(std::move(pause)) {
   if (!pause_) pause_ = [](int ms) { comm::PauseMs(ms); };
 }
 
@@ -75,7 +75,7 @@ list::RunResult ServoBatchJob::Upload(list::IBatchView& view, const std::atomic<
     const ServoEntry& e = batch_.entries[static_cast<std::size_t>(i)];
     if (e.reg < 0) continue;  // no record: passed over without a step
     if (ValidSlot(e.slot)) g_RowMarks[static_cast<std::size_t>(e.slot)] = 1;
-    g_CurParamCode.set(e.code);
+    ops_.SetParamCode(e.code);
     const comm::OpResult low = ops_.ReadRegisterNoTypeCheck((e.reg >> 8) & 0xFF, e.reg & 0xFF);
     std::optional<uint32_t> value;
     if (low.ok()) {
@@ -121,7 +121,7 @@ list::RunResult ServoBatchJob::Download(list::IBatchView& view, const std::atomi
   for (const ServoEntry& e : batch_.entries) {
     if (stop.load()) return Stopped(view, failed);
     if (e.reg < 0) continue;
-    g_CurParamCode.set(e.code);
+    ops_.SetParamCode(e.code);
     if (e.code == u"So-49") {
       const comm::OpResult status = ops_.ReadRegisterNoTypeCheck(0, kServoStatusRegister);
       if (!status.ok()) return Aborted();

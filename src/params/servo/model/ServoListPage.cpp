@@ -98,7 +98,6 @@ std::optional<EditRequest> ServoListPage::BeginEdit(int row) {
   if (!list_ || !list_->ValidRow(row)) return std::nullopt;
   list::ParamList& l = *list_;
   const QString code = l.Code(row);
-  g_CurParamCode.set(code);  // the prefix of the messages that follow
   if (ReadOnlyMode(l.Cell(row, 9))) return std::nullopt;
   l.SetChecked(row, true);
   const int record = l.RecordOfCode(code);
@@ -111,7 +110,6 @@ std::optional<EditRequest> ServoListPage::BeginEdit(int row) {
   const list::RowValue& v = l.Value(row);
   req.valueText = v.text;
   if (v.readable && v.hasValue) req.value = v.value;
-  g_ParamEditAccepted = 0;
   return req;
 }
 
@@ -129,7 +127,6 @@ void ServoListPage::FinishEdit(const EditRequest& req, uint32_t value) {
   l.SetValue(req.row, shown);
   l.SetValueColour(req.row, list::kCellGreen);
   l.AddModified(req.code);
-  g_ParamEditAccepted = 1;
   g_ProjectModified = 1;
 }
 
@@ -230,7 +227,6 @@ std::optional<TransferPlan> ServoListPage::PrepareDownload(const list::ListFacts
       ++checked;
       plan.rows.push_back(row);
       const QString code = list_->Code(row);
-      g_CurParamCode.set(code);
       const list::ReadResult read = list_->ReadRow(row);
       if (code == u"Po505" && read.status == list::ReadStatus::Ok)
         batch.po505 = static_cast<uint16_t>(read.value);

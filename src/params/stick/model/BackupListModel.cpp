@@ -74,7 +74,6 @@ void BackupListModel::Restore(int selectedRow) {
     return;
   }
   const QString name = rows[static_cast<std::size_t>(selectedRow)].value(1);
-  g_CurParamCode.set(name);
   if (name.isEmpty()) {
     cloud::Say(QStringLiteral("文件名称异常！"), QStringLiteral("FileName is abnormal, please check!"));
     return;
@@ -100,7 +99,6 @@ void BackupListModel::Delete(int selectedRow) {
     return;
   }
   const QString name = rows[static_cast<std::size_t>(selectedRow)].value(1);
-  g_CurParamCode.set(name);
   cloud::RequestStyle style;
   style.refusedZh = QStringLiteral("文件删除失败！");
   style.refusedEn = QStringLiteral("File deletion failure!");

@@ -64,12 +64,9 @@ bool NamedInFileNames(uint16_t model, bool dialog) {
 
 }  // namespace
 
-StickModel::StickModel(Kind kind, Services services) : kind_(kind), s_(services) { g_CopyStickViewOpen = 1; }
+StickModel::StickModel(Kind kind, Services services) : kind_(kind), s_(services) {}
 
-StickModel::~StickModel() {
-  Close();
-  g_CopyStickViewOpen = 0;
-}
+StickModel::~StickModel() { Close(); }
 
 uint8_t StickModel::Language() const { return g_LanguageType.load(); }
 
@@ -274,7 +271,6 @@ bool StickModel::Upload() {
   const bool page = kind_ == Kind::Page;
   LinkHold hold;
   if (page && !TakeLink(hold)) return false;
-  g_DownloadDlgType = 4;
   const uint8_t lang = Language();
   if (lang <= 1) {
     transferCaption_ = page ? langtext::Pick(lang, QStringLiteral("参数上载"), QStringLiteral("Parameter Upload"))
@@ -308,7 +304,6 @@ bool StickModel::Download() {
   const bool page = kind_ == Kind::Page;
   const uint8_t lang = Language();
   const QString first = rows_.empty() ? QString() : rows_.front().code;
-  g_CurParamCode.set(first);
   if (first.isEmpty()) {
     Say(QStringLiteral("数据为空,请上载或导入数据！"), QStringLiteral("Empty data, upload or import data!"));
     return false;
@@ -355,7 +350,6 @@ bool StickModel::Download() {
   image_.addresses = pairs.addresses;
   image_.values = pairs.values;
   image_.byteCount = static_cast<int>(pairs.addresses.size() * 4);
-  g_DownloadDlgType = 3;
   if (lang <= 1) {
     transferCaption_ = page ? langtext::Pick(lang, QStringLiteral("参数下载"), QStringLiteral("Parameter Download"))
                             : langtext::Pick(lang, QStringLiteral("参数还原"), QStringLiteral("Parameter Restore"));

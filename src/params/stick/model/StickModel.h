@@ -45,7 +45,7 @@ class Profile;
 namespace stick {
 
 struct TransferRequest {
-  int type = 4;      // g_DownloadDlgType: 4 backup, 3 restore
+  int type = 4;      // the long-transfer type: 4 backup, 3 restore
   QString caption;   // the transfer dialog's caption
   StickImage image;  // restore: what is sent
 };

@@ -3,6 +3,7 @@
 #include "comm/core/CommTexts.h"
 #include "controls/core/TypedListRules.h"
 #include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
@@ -39,7 +40,8 @@ void SayError(uint8_t lang, const QString& zh, const QString& en) {
 
 bool StickRowRules::DoubleClick(const QString& code, const QString& value,
                                 const std::function<void(const QString&)>& setValue) {
-  g_CurParamCode.set(code);  // the prefix of the messages that follow
+  // Only servo parameters are looked up; other values go to the list's editor.
+  if (g_ProductLine.load() != devmodel::kLineServo) return true;
   minimum_.clear();
   const auto& hooks = ListCtrlEx::SharedHooks();
   ListCtrlEx::ServoLookupResult found;

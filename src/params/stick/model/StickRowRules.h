@@ -1,6 +1,6 @@
 #pragma once
 // What a copy-stick list does with its rows: a double click on a servo
-// parameter looks its code up (read-only parameters are refused, the
+// parameter (in a servo project) looks its code up (read-only parameters are refused, the
 // two- and four-parameter ones open their editors) and the text of a
 // finished edit follows the value rules of the project's product line. The
 // stick's list binding hands these to its typed list.
@@ -27,7 +27,7 @@ QString CopyStickEditResult(const QString& text, int model, int productLine, con
 class StickRowRules {
  public:
   // A double click on the value of the row with `code` and `value`: true
-  // to go on with the list's own editor. The lookup, the composite editors
+  // to go on with the list's own editor (at once outside a servo project). The lookup, the composite editors
   // and the database-status line are the typed lists' shared hooks;
   // `setValue` replaces the row's value text.
   bool DoubleClick(const QString& code, const QString& value, const std::function<void(const QString&)>& setValue);

@@ -13,8 +13,7 @@
 namespace stickui {
 
 stick::TransferResult DialogTransfers::Run(const stick::TransferRequest& request) {
-  g_DownloadDlgType = request.type;
-  CDlgDownLoad d(parent_);
+  CDlgDownLoad d(request.type, parent_);
   d.m_strCaption = request.caption;
   if (request.type == 3) {
     d.m_arrHeader = request.image.header;
