@@ -35,13 +35,7 @@ class Square : public art::Canvas {
 };
 
 void Document(QPainter& p) {
-  QPainterPath doc;
-  doc.moveTo(5, 2.5);
-  doc.lineTo(14.5, 2.5);
-  doc.lineTo(19, 7);
-  doc.lineTo(19, 21.5);
-  doc.lineTo(5, 21.5);
-  doc.closeSubpath();
+  const QPainterPath doc = art::Outline({{5, 2.5}, {14.5, 2.5}, {19, 7}, {19, 21.5}, {5, 21.5}});
   p.setPen(QPen(kGrey, 1.2));
   p.setBrush(kPaper);
   p.drawPath(doc);
@@ -50,14 +44,7 @@ void Document(QPainter& p) {
 }
 
 void Folder(QPainter& p, const QColor& c) {
-  QPainterPath f;
-  f.moveTo(2.5, 6);
-  f.lineTo(9, 6);
-  f.lineTo(11, 8);
-  f.lineTo(21.5, 8);
-  f.lineTo(21.5, 19.5);
-  f.lineTo(2.5, 19.5);
-  f.closeSubpath();
+  const QPainterPath f = art::Outline({{2.5, 6}, {9, 6}, {11, 8}, {21.5, 8}, {21.5, 19.5}, {2.5, 19.5}});
   p.setPen(QPen(c.darker(150), 1.2));
   p.setBrush(c);
   p.drawPath(f);

@@ -55,6 +55,18 @@ QImage Keyed(const QImage& drawing) {
   return out;
 }
 
+QPainterPath Outline(std::initializer_list<QPointF> points) {
+  QPainterPath path;
+  for (const QPointF& pt : points) {
+    if (path.elementCount() == 0)
+      path.moveTo(pt);
+    else
+      path.lineTo(pt);
+  }
+  path.closeSubpath();
+  return path;
+}
+
 QImage KeyedDrawing(QSize size, const std::function<void(QPainter&)>& draw) {
   Canvas canvas(size, art::Ground::Transparent);
   draw(canvas.painter());

@@ -10,12 +10,14 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 namespace art {
 
@@ -51,6 +53,9 @@ class Canvas {
 // less than half covered become the key colour, the rest opaque, so no
 // key-coloured fringe shows around the drawing.
 QImage Keyed(const QImage& drawn);
+
+// The closed outline through the points, in their order.
+QPainterPath Outline(std::initializer_list<QPointF> points);
 
 // A drawing made on a transparent ground of `size` (antialiased), keyed as
 // above.

@@ -155,12 +155,7 @@ QImage CommandIconPicture(CommandIcon icon, bool hot) {
       } else {
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
-        QPainterPath half;
-        half.moveTo(3, 17);
-        half.lineTo(17, 3);
-        half.lineTo(17, 17);
-        half.closeSubpath();
-        p.drawPath(half);
+        p.drawPath(art::Outline({{3, 17}, {17, 3}, {17, 17}}));
       }
       break;
     case CommandIcon::Add:
@@ -175,16 +170,9 @@ QImage CommandIconPicture(CommandIcon icon, bool hot) {
       break;
     case CommandIcon::Edit: {
       // A pencil lying from the lower left to the upper right.
-      QPainterPath pencil;
-      pencil.moveTo(3, 17);
-      pencil.lineTo(4.5, 12.5);
-      pencil.lineTo(13.5, 3.5);
-      pencil.lineTo(16.5, 6.5);
-      pencil.lineTo(7.5, 15.5);
-      pencil.closeSubpath();
       p.setPen(QPen(ink, 1.2));
       p.setBrush(QColor(kit::kWarnYellow));
-      p.drawPath(pencil);
+      p.drawPath(art::Outline({{3, 17}, {4.5, 12.5}, {13.5, 3.5}, {16.5, 6.5}, {7.5, 15.5}}));
       p.drawLine(QPointF(4.5, 12.5), QPointF(7.5, 15.5));
       break;
     }
@@ -195,14 +183,9 @@ QImage CommandIconPicture(CommandIcon icon, bool hot) {
     case CommandIcon::Upload: CloudArrow(p, true, ink); break;
     case CommandIcon::Download: CloudArrow(p, false, ink); break;
     case CommandIcon::Start: {
-      QPainterPath play;
-      play.moveTo(5, 3);
-      play.lineTo(17, 10);
-      play.lineTo(5, 17);
-      play.closeSubpath();
       p.setPen(QPen(green.darker(130), 1));
       p.setBrush(hot ? green.lighter(130) : green);
-      p.drawPath(play);
+      p.drawPath(art::Outline({{5, 3}, {17, 10}, {5, 17}}));
       break;
     }
     case CommandIcon::Stop:
@@ -227,14 +210,9 @@ QImage PageIconPicture(PageIcon icon) {
     art::Dot(p, kit::NoteColour(), QPointF(16, 16), 2.5);
   } else {
     // A warning triangle.
-    QPainterPath tri;
-    tri.moveTo(16, 3);
-    tri.lineTo(30, 28);
-    tri.lineTo(2, 28);
-    tri.closeSubpath();
     p.setPen(QPen(QColor(0x90, 0x60, 0x00), 1.5));
     p.setBrush(QColor(kit::kWarnYellow));
-    p.drawPath(tri);
+    p.drawPath(art::Outline({{16, 3}, {30, 28}, {2, 28}}));
     p.setPen(QPen(QColor(kit::kInk), 3));
     p.drawLine(QPointF(16, 11), QPointF(16, 20));
     p.drawPoint(QPointF(16, 24.5));

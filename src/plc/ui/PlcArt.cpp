@@ -81,16 +81,8 @@ QImage ButtonPicture(Glyph glyph) {
       Arrow(p, QPointF(12, 1), QPointF(12, 12), blue);
       break;
     case Glyph::Factory: {
-      QPainterPath roof;
-      roof.moveTo(2, 22);
-      roof.lineTo(2, 11);
-      roof.lineTo(8, 14);
-      roof.lineTo(8, 11);
-      roof.lineTo(14, 14);
-      roof.lineTo(14, 4);
-      roof.lineTo(18, 4);
-      roof.lineTo(18, 22);
-      roof.closeSubpath();
+      const QPainterPath roof =
+          art::Outline({{2, 22}, {2, 11}, {8, 14}, {8, 11}, {14, 14}, {14, 4}, {18, 4}, {18, 22}});
       p.setPen(QPen(dark, 1.2));
       p.setBrush(blue);
       p.drawPath(roof);

@@ -54,15 +54,8 @@ void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
       break;
     case Glyph::FolderIn:
     case Glyph::FolderOut: {
-      QPainterPath folder;
-      folder.moveTo(3 * u, 12 * u);
-      folder.lineTo(11 * u, 12 * u);
-      folder.lineTo(13 * u, 15 * u);
-      folder.lineTo(29 * u, 15 * u);
-      folder.lineTo(29 * u, 29 * u);
-      folder.lineTo(3 * u, 29 * u);
-      folder.closeSubpath();
-      p.drawPath(folder);
+      p.drawPath(art::Outline({{3 * u, 12 * u}, {11 * u, 12 * u}, {13 * u, 15 * u}, {29 * u, 15 * u},
+                               {29 * u, 29 * u}, {3 * u, 29 * u}}));
       Arrow(p, u, g == Glyph::FolderOut, 16, 2, 12);
       break;
     }
