@@ -29,6 +29,9 @@ inline constexpr QRgb kGoGreen = qRgb(0x22, 0x8B, 0x3C);     // check, add, move
 inline constexpr QRgb kWarnYellow = qRgb(0xF5, 0xC2, 0x1B);  // warnings and pencils
 inline constexpr QRgb kLitGreen = qRgb(0x9C, 0xF0, 0xB0);    // lit displays and traces
 
+// The ink of the oscilloscope pages' toolbar pictures.
+inline constexpr QRgb kToolInk = qRgb(40, 60, 110);
+
 // The colours of the line glyphs of the cloud and copy-stick buttons.
 inline constexpr QRgb kGlyphRed = qRgb(0xC0, 0x39, 0x2B);    // cancel, let go, switch off
 inline constexpr QRgb kGlyphGreen = qRgb(0x1E, 0x8E, 0x3E);  // confirm, take, add
