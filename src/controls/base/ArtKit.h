@@ -1,16 +1,17 @@
 #pragma once
 // The drawing kit of the button and page pictures both programs draw: the
 // grounds a picture is drawn on (transparent, the button key colour, white),
-// the key-coloured copy of a drawing, arrow heads, dots, rounded button faces
-// and centred words. A feature's pictures are composed of these in its own
-// art file; the colours they share are named in FormStyle.h.
+// the key-coloured copy of a drawing, closed outlines, the glyph pen, arrow
+// heads, dots, rounded button faces and centred words. A feature's pictures
+// are composed of these in its own art file; the colours they share are
+// named in FormStyle.h.
 
 #include <QColor>
-#include <QPen>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
