@@ -1,6 +1,8 @@
 #include "app/ui/Icons.h"
 
 #include "app/model/Commands.h"
+#include "controls/base/ArtKit.h"
+#include "controls/base/FormStyle.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -23,25 +25,17 @@ const QColor kGrey(0x5A, 0x63, 0x70);
 const QColor kPaper(0xFA, 0xFB, 0xFD);
 const QColor kFolder(0xE8, 0xB8, 0x4A);
 
-QPixmap Canvas(int size) {
-  QPixmap pm(size, size);
-  pm.fill(Qt::transparent);
-  return pm;
-}
-
-void Setup(QPainter& p, int size) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-}
+// A transparent square picture drawn in the units of a 24 x 24 one.
+class Square : public art::Canvas {
+ public:
+  explicit Square(int size) : art::Canvas(QSize(size, size), QImage::Format_ARGB32_Premultiplied) {
+    painter().scale(size / 24.0, size / 24.0);
+  }
+  QIcon Icon() { return QIcon(QPixmap::fromImage(Take())); }
+};
 
 void Document(QPainter& p) {
-  QPainterPath doc;
-  doc.moveTo(5, 2.5);
-  doc.lineTo(14.5, 2.5);
-  doc.lineTo(19, 7);
-  doc.lineTo(19, 21.5);
-  doc.lineTo(5, 21.5);
-  doc.closeSubpath();
+  const QPainterPath doc = art::Outline({{5, 2.5}, {14.5, 2.5}, {19, 7}, {19, 21.5}, {5, 21.5}});
   p.setPen(QPen(kGrey, 1.2));
   p.setBrush(kPaper);
   p.drawPath(doc);
@@ -50,30 +44,18 @@ void Document(QPainter& p) {
 }
 
 void Folder(QPainter& p, const QColor& c) {
-  QPainterPath f;
-  f.moveTo(2.5, 6);
-  f.lineTo(9, 6);
-  f.lineTo(11, 8);
-  f.lineTo(21.5, 8);
-  f.lineTo(21.5, 19.5);
-  f.lineTo(2.5, 19.5);
-  f.closeSubpath();
+  const QPainterPath f = art::Outline({{2.5, 6}, {9, 6}, {11, 8}, {21.5, 8}, {21.5, 19.5}, {2.5, 19.5}});
   p.setPen(QPen(c.darker(150), 1.2));
   p.setBrush(c);
   p.drawPath(f);
 }
 
-void Badge(QPainter& p, const QColor& c, const QPointF& centre, double r) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(c);
-  p.drawEllipse(centre, r, r);
-}
-
-void Plus(QPainter& p, const QPointF& c, const QColor& col) {
-  Badge(p, col, c, 4.6);
+// A small badge in the lower right corner with two white strokes on it.
+void Badge(QPainter& p, const QColor& c, QLineF first, QLineF second) {
+  art::Dot(p, c, QPointF(17, 17), 4.6);
   p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(c.x() - 2.4, c.y()), QPointF(c.x() + 2.4, c.y()));
-  p.drawLine(QPointF(c.x(), c.y() - 2.4), QPointF(c.x(), c.y() + 2.4));
+  p.drawLine(first);
+  p.drawLine(second);
 }
 
 void Wave(QPainter& p, const QRectF& r, const QColor& c) {
@@ -148,9 +130,8 @@ void Gear(QPainter& p, const QPointF& c, double r, const QColor& col) {
 }
 
 QPixmap DrawCommand(int command, int size) {
-  QPixmap pm = Canvas(size);
-  QPainter p(&pm);
-  Setup(p, size);
+  Square canvas(size);
+  QPainter& p = canvas.painter();
   using namespace shell::cmd;
   switch (command) {
     case kLogin:
@@ -166,7 +147,7 @@ QPixmap DrawCommand(int command, int size) {
       break;
     case kNewProject:
       Document(p);
-      Plus(p, QPointF(17, 17), kGreen);
+      Badge(p, kGreen, QLineF(14.6, 17, 19.4, 17), QLineF(17, 14.6, 17, 19.4));
       break;
     case kOpenProject:
       Folder(p, kFolder);
@@ -184,21 +165,18 @@ QPixmap DrawCommand(int command, int size) {
       p.drawRect(QRectF(6.5, 3.5, 11, 7));
       p.setBrush(kDarkBlue);
       p.drawRect(QRectF(14, 4.5, 2, 5));
-      p.setBrush(QColor(0xD8, 0xE4, 0xF4));
+      p.setBrush(QColor(kit::kPaleScreen));
       p.drawRect(QRectF(6, 14, 12, 6.5));
       break;
     }
     case kCloseProject:
       Document(p);
-      Badge(p, kRed, QPointF(17, 17), 4.6);
-      p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(QPointF(15.2, 15.2), QPointF(18.8, 18.8));
-      p.drawLine(QPointF(18.8, 15.2), QPointF(15.2, 18.8));
+      Badge(p, kRed, QLineF(15.2, 15.2, 18.8, 18.8), QLineF(18.8, 15.2, 15.2, 18.8));
       break;
     case kCascade:
       p.setPen(QPen(kGrey, 1.1));
       for (int i = 0; i < 3; ++i) {
-        p.setBrush(i == 2 ? QColor(0xD8, 0xE4, 0xF4) : kPaper);
+        p.setBrush(i == 2 ? QColor(kit::kPaleScreen) : kPaper);
         p.drawRect(QRectF(3 + i * 3.5, 3 + i * 3.5, 11, 10));
         p.fillRect(QRectF(3.6 + i * 3.5, 3.6 + i * 3.5, 10, 2), kBlue);
       }
@@ -248,7 +226,7 @@ QPixmap DrawCommand(int command, int size) {
       break;
     }
     case kRun: {
-      Badge(p, kGreen, QPointF(12, 12), 9.5);
+      art::Dot(p, kGreen, QPointF(12, 12), 9.5);
       QPolygonF t;
       t << QPointF(9.5, 7) << QPointF(17, 12) << QPointF(9.5, 17);
       p.setBrush(Qt::white);
@@ -256,12 +234,12 @@ QPixmap DrawCommand(int command, int size) {
       break;
     }
     case kRunStop:
-      Badge(p, kRed, QPointF(12, 12), 9.5);
+      art::Dot(p, kRed, QPointF(12, 12), 9.5);
       p.setBrush(Qt::white);
       p.drawRect(QRectF(8, 8, 8, 8));
       break;
     case kReset: {
-      Badge(p, kOrange, QPointF(12, 12), 9.5);
+      art::Dot(p, kOrange, QPointF(12, 12), 9.5);
       p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
       p.setBrush(Qt::NoBrush);
       p.drawArc(QRectF(7, 7, 10, 10), 60 * 16, 280 * 16);
@@ -276,7 +254,7 @@ QPixmap DrawCommand(int command, int size) {
       Document(p);
       break;
   }
-  return pm;
+  return QPixmap::fromImage(canvas.Take());
 }
 
 QColor ImageColour(int index) {
@@ -295,9 +273,8 @@ QIcon CommandIcon(int command) {
 }
 
 QIcon TreeImage(int index) {
-  QPixmap pm = Canvas(32);
-  QPainter p(&pm);
-  Setup(p, 32);
+  Square canvas(32);
+  QPainter& p = canvas.painter();
   switch (index) {
     case 0: {  // the device
       p.setPen(QPen(kDarkBlue, 1.2));
@@ -306,10 +283,10 @@ QIcon TreeImage(int index) {
       g.setColorAt(1, QColor(0x34, 0x4E, 0x72));
       p.setBrush(g);
       p.drawRoundedRect(QRectF(5, 2.5, 14, 19), 1.5, 1.5);
-      p.setBrush(QColor(0x9C, 0xF0, 0xB0));
+      p.setBrush(QColor(kit::kLitGreen));
       p.drawRect(QRectF(7.5, 5, 9, 4));
-      Badge(p, kOrange, QPointF(9, 15), 1.6);
-      Badge(p, kGreen, QPointF(15, 15), 1.6);
+      art::Dot(p, kOrange, QPointF(9, 15), 1.6);
+      art::Dot(p, kGreen, QPointF(15, 15), 1.6);
       break;
     }
     case 1: case 5: case 8: case 14: case 16: case 25: case 39:
@@ -329,40 +306,36 @@ QIcon TreeImage(int index) {
       p.drawRoundedRect(QRectF(7.5, 9, 9, 9), 1.5, 1.5);
       break;
   }
-  return QIcon(pm);
+  return canvas.Icon();
 }
 
 QIcon TabIcon(int index) {
-  QPixmap pm = Canvas(32);
-  QPainter p(&pm);
-  Setup(p, 32);
+  Square canvas(32);
+  QPainter& p = canvas.painter();
   const QColor c = ImageColour(index);
   p.setPen(QPen(c.darker(140), 1));
   p.setBrush(c);
   p.drawRoundedRect(QRectF(3, 3, 18, 18), 3, 3);
   Gear(p, QPointF(12, 12), 6.5, Qt::white);
-  return QIcon(pm);
+  return canvas.Icon();
 }
 
 QIcon AppIcon() {
-  QPixmap pm = Canvas(64);
-  QPainter p(&pm);
-  Setup(p, 64);
+  Square canvas(64);
+  QPainter& p = canvas.painter();
   QLinearGradient g(0, 0, 0, 24);
   g.setColorAt(0, kBlue.lighter(120));
   g.setColorAt(1, kDarkBlue);
   p.setPen(Qt::NoPen);
   p.setBrush(g);
   p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-  Wave(p, QRectF(4, 8, 16, 8), QColor(0x9C, 0xF0, 0xB0));
-  return QIcon(pm);
+  Wave(p, QRectF(4, 8, 16, 8), QColor(kit::kLitGreen));
+  return canvas.Icon();
 }
 
 QPixmap DevicePicture(const QString& name, const QSize& size) {
-  QPixmap pm(size);
-  pm.fill(Qt::white);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
+  art::Canvas canvas(size, art::Ground::White);
+  QPainter& p = canvas.painter();
   const QRectF r(0, 0, size.width(), size.height());
   const bool servo = name.startsWith(QLatin1String("VT")) || name.startsWith(QLatin1String("HG")) ||
                      name == QLatin1String("VN26");
@@ -379,7 +352,7 @@ QPixmap DevicePicture(const QString& name, const QSize& size) {
     f.setBold(true);
     p.setFont(f);
     p.drawText(r, Qt::AlignCenter, QStringLiteral("Orvan Drives"));
-    return pm;
+    return QPixmap::fromImage(canvas.Take());
   }
   // A drive cabinet: body, display, keypad, vents and the model name.
   const double w = size.width(), h = size.height();
@@ -419,7 +392,7 @@ QPixmap DevicePicture(const QString& name, const QSize& size) {
   p.setFont(f);
   p.drawText(QRectF(body.left(), body.bottom() - body.height() * 0.14, body.width(), body.height() * 0.1),
              Qt::AlignCenter, name);
-  return pm;
+  return QPixmap::fromImage(canvas.Take());
 }
 
 }  // namespace ui

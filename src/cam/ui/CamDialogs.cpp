@@ -22,9 +22,6 @@ namespace camui {
 
 namespace {
 
-// Label text colour of both dialogs.
-const QColor kLabelColour(68, 114, 210);
-
 CButtonST* PictureButton(QWidget* parent, int id, int hot, int normal) {
   if (hot == 0) return kit::MakeButton(parent, id, id == 1 ? QStringLiteral("OK") : QStringLiteral("Cancel"));
   const cloudui::ButtonPicture h = cloudui::PictureOf(hot);
@@ -53,7 +50,7 @@ void CamDialog::Build(const char* key, int rows, const std::vector<int>& labelId
   grid->setVerticalSpacing(10);
   QLabel* first = nullptr;
   for (std::size_t i = 0; i < labelIds.size(); ++i) {
-    QLabel* label = kit::MakeLabel(this, labelIds[i], texts.value(static_cast<int>(i) + 1), kLabelColour);
+    QLabel* label = kit::MakeLabel(this, labelIds[i], texts.value(static_cast<int>(i) + 1));
     label->setAttribute(Qt::WA_TranslucentBackground);
     if (!first) first = label;
     grid->addWidget(label, static_cast<int>(i), 0);

@@ -1,5 +1,8 @@
 #include "cloud/ui/CloudPictures.h"
 
+#include "controls/base/ArtKit.h"
+#include "controls/base/FormStyle.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,22 +14,9 @@ namespace {
 enum class Glyph { Cross, Check, List, Envelope, Login, Key, Logout, Down, Power, Register, Up, KeyEdit, Pencil, Plus,
                    Minus, Refresh, CheckAll, Invert };
 
-// Draws on a transparent picture, then puts the key colour wherever the
-// drawing is less than half covered, so no key-coloured fringe remains.
-QImage Keyed(const QImage& drawn) {
-  QImage out(drawn.size(), QImage::Format_RGB32);
-  for (int y = 0; y < drawn.height(); ++y) {
-    for (int x = 0; x < drawn.width(); ++x) {
-      const QColor c = QColor::fromRgba(drawn.pixel(x, y));
-      out.setPixel(x, y, c.alpha() < 128 ? qRgb(0, 255, 0) : qRgb(c.red(), c.green(), c.blue()));
-    }
-  }
-  return out;
-}
-
 void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
   const qreal u = s / 32.0;
-  auto pen = [&](qreal w) { return QPen(c, w * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
+  auto pen = [&](qreal w) { return art::GlyphPen(c, w * u); };
   p.setBrush(Qt::NoBrush);
   switch (g) {
     case Glyph::Cross:
@@ -133,13 +123,7 @@ void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
 }
 
 QImage Draw(Glyph g, QColor colour, int size) {
-  QImage img(size, size, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  DrawGlyph(p, g, colour, size);
-  p.end();
-  return Keyed(img);
+  return art::KeyedDrawing(QSize(size, size), [&](QPainter& p) { DrawGlyph(p, g, colour, size); });
 }
 
 struct Captioned {
@@ -151,17 +135,17 @@ struct Captioned {
 };
 
 const Captioned kCaptioned[] = {
-    {585, Glyph::Cross, qRgb(0xC0, 0x39, 0x2B), u"取消", "Cancel"},
-    {589, Glyph::Check, qRgb(0x1E, 0x8E, 0x3E), u"确定", "OK"},
-    {860, Glyph::List, qRgb(0x1F, 0x5F, 0xB0), u"DTU列表", "DTU list"},
-    {864, Glyph::Envelope, qRgb(0x14, 0x85, 0x8A), u"获取验证码", "Get code"},
-    {868, Glyph::Login, qRgb(0x1F, 0x5F, 0xB0), u"登录", "Log in"},
-    {872, Glyph::Key, qRgb(0xC2, 0x7C, 0x0E), u"忘记密码", "Forgot password"},
+    {585, Glyph::Cross, kit::kGlyphRed, u"取消", "Cancel"},
+    {589, Glyph::Check, kit::kGlyphGreen, u"确定", "OK"},
+    {860, Glyph::List, kit::kGlyphBlue, u"DTU列表", "DTU list"},
+    {864, Glyph::Envelope, kit::kGlyphTeal, u"获取验证码", "Get code"},
+    {868, Glyph::Login, kit::kGlyphBlue, u"登录", "Log in"},
+    {872, Glyph::Key, kit::kGlyphAmber, u"忘记密码", "Forgot password"},
     {876, Glyph::Logout, qRgb(0x5D, 0x6D, 0x7E), u"注销", "Log out"},
-    {880, Glyph::Down, qRgb(0x1F, 0x5F, 0xB0), u"读取", "Read"},
-    {884, Glyph::Power, qRgb(0xC0, 0x39, 0x2B), u"重启", "Restart"},
-    {888, Glyph::Register, qRgb(0x1E, 0x8E, 0x3E), u"注册", "Register"},
-    {892, Glyph::Up, qRgb(0x1E, 0x8E, 0x3E), u"写入", "Write"},
+    {880, Glyph::Down, kit::kGlyphBlue, u"读取", "Read"},
+    {884, Glyph::Power, kit::kGlyphRed, u"重启", "Restart"},
+    {888, Glyph::Register, kit::kGlyphGreen, u"注册", "Register"},
+    {892, Glyph::Up, kit::kGlyphGreen, u"写入", "Write"},
     {898, Glyph::KeyEdit, qRgb(0x7D, 0x3C, 0x98), u"修改密码", "Change password"},
 };
 
@@ -172,10 +156,10 @@ struct Tool {
 };
 
 const Tool kTools[] = {
-    {541, Glyph::Pencil, qRgb(0xC2, 0x7C, 0x0E)}, {804, Glyph::Plus, qRgb(0x1E, 0x8E, 0x3E)},
-    {805, Glyph::Minus, qRgb(0xC0, 0x39, 0x2B)},  {896, Glyph::Refresh, qRgb(0x1F, 0x5F, 0xB0)},
-    {853, Glyph::Power, qRgb(0xC0, 0x39, 0x2B)},  {467, Glyph::CheckAll, qRgb(0x1F, 0x5F, 0xB0)},
-    {469, Glyph::Invert, qRgb(0x1F, 0x5F, 0xB0)},
+    {541, Glyph::Pencil, kit::kGlyphAmber}, {804, Glyph::Plus, kit::kGlyphGreen},
+    {805, Glyph::Minus, kit::kGlyphRed},  {896, Glyph::Refresh, kit::kGlyphBlue},
+    {853, Glyph::Power, kit::kGlyphRed},  {467, Glyph::CheckAll, kit::kGlyphBlue},
+    {469, Glyph::Invert, kit::kGlyphBlue},
 };
 
 QColor Hot(QRgb c) { return QColor(c).lighter(135); }

@@ -1,8 +1,7 @@
 #include "dtutool/ui/DtuPictures.h"
 
+#include "controls/base/ArtKit.h"
 #include "controls/base/CButtonST.h"
-
-#include <QPainter>
 
 namespace dtu::ui {
 
@@ -11,8 +10,7 @@ namespace {
 constexpr int kSize = 32;
 
 void DrawGlyph(QPainter& p, Picture picture, const QColor& c) {
-  QPen pen(c, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  p.setPen(pen);
+  p.setPen(art::GlyphPen(c, 3));
   p.setBrush(Qt::NoBrush);
   switch (picture) {
     case Picture::Read: {  // an arrow down into a tray
@@ -58,13 +56,10 @@ void DrawGlyph(QPainter& p, Picture picture, const QColor& c) {
 }  // namespace
 
 QImage ButtonPicture(Picture picture, bool hot) {
-  QImage img(kSize, kSize, QImage::Format_RGB32);
-  img.fill(QColor(0, 255, 0));  // the key colour: transparent on the button
-  QPainter p(&img);
   // No antialiasing: blended edges would mix the key colour into the glyph.
-  p.setRenderHint(QPainter::Antialiasing, false);
-  DrawGlyph(p, picture, hot ? QColor(0x1E, 0x5B, 0xC6) : kit::LabelColour().darker(115));
-  return img;
+  art::Canvas canvas(QSize(kSize, kSize), art::Ground::Key, false);
+  DrawGlyph(canvas.painter(), picture, hot ? QColor(0x1E, 0x5B, 0xC6) : kit::LabelColour().darker(115));
+  return canvas.Take();
 }
 
 CButtonST* PictureButton(QWidget* parent, int id, const QString& caption, Picture picture) {

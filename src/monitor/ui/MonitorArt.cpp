@@ -1,6 +1,8 @@
 #include "monitor/ui/MonitorArt.h"
 
-#include <QPainter>
+#include "controls/base/ArtKit.h"
+#include "controls/base/FormStyle.h"
+
 #include <QPainterPath>
 
 namespace monitorui {
@@ -8,27 +10,24 @@ namespace monitorui {
 namespace {
 
 QImage Circle(const QColor& face, const QColor& rim) {
-  QImage img(24, 24, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
+  art::Canvas canvas(QSize(24, 24), art::Ground::Transparent);
+  QPainter& p = canvas.painter();
   QRadialGradient shine(QPointF(9, 8), 14);
   shine.setColorAt(0, face.lighter(160));
   shine.setColorAt(1, face);
   p.setPen(QPen(rim, 1.2));
   p.setBrush(shine);
   p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
-  return img;
+  return canvas.Take();
 }
 
 QImage Bar(const QColor& face) {
-  QImage img(12, 28, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
+  art::Canvas canvas(QSize(12, 28), art::Ground::Transparent, false);
+  QPainter& p = canvas.painter();
   p.setPen(QColor(0x50, 0x50, 0x50));
   p.setBrush(face);
   p.drawRect(1, 1, 9, 25);
-  return img;
+  return canvas.Take();
 }
 
 struct Look {
@@ -38,12 +37,12 @@ struct Look {
 
 Look LookOf(ButtonArt art) {
   switch (art) {
-    case ButtonArt::Scan: return {QSize(72, 26), QColor(68, 114, 210)};
-    case ButtonArt::Stop: return {QSize(72, 26), QColor(0xC8, 0x32, 0x32)};
+    case ButtonArt::Scan: return {QSize(72, 26), kit::LabelColour()};
+    case ButtonArt::Stop: return {QSize(72, 26), QColor(kit::kStopRed)};
     case ButtonArt::Update:
-    case ButtonArt::Apply: return {QSize(56, 22), QColor(68, 114, 210)};
+    case ButtonArt::Apply: break;
   }
-  return {QSize(56, 22), QColor(68, 114, 210)};
+  return {QSize(56, 22), kit::LabelColour()};
 }
 
 }  // namespace
@@ -74,24 +73,24 @@ QString ButtonWord(ButtonArt art, uint8_t language) {
 
 QImage ButtonPicture(ButtonArt art, bool hot, uint8_t language) {
   const Look look = LookOf(art);
-  QImage img(look.size, QImage::Format_RGB32);
-  img.fill(QColor(0, 255, 0));  // the transparent key
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
+  art::Canvas canvas(look.size, art::Ground::Key);
+  QPainter& p = canvas.painter();
   const QColor face = hot ? look.face.lighter(125) : look.face;
-  p.setPen(QPen(face.darker(140), 1));
-  p.setBrush(face);
-  p.drawRoundedRect(QRectF(0.5, 0.5, look.size.width() - 1, look.size.height() - 1), 5, 5);
+  art::ButtonFace(p, look.size, face, face.darker(140), 5);
   QFont font = p.font();
   font.setPixelSize(look.size.height() > 24 ? 14 : 12);
   font.setBold(hot);
-  p.setFont(font);
-  p.setPen(Qt::white);
-  p.drawText(QRect(QPoint(0, 0), look.size), Qt::AlignCenter | Qt::TextSingleLine, ButtonWord(art, language));
-  return img;
+  art::Word(p, QRect(QPoint(0, 0), look.size), font, Qt::white, ButtonWord(art, language));
+  return canvas.Take();
 }
 
 namespace {
+
+// An open arrow head: a stroke from the tip to each wing.
+void Chevron(QPainter& p, QPointF tip, QPointF wing, QPointF otherWing) {
+  p.drawLine(tip, wing);
+  p.drawLine(tip, otherWing);
+}
 
 // A cloud outline with an arrow through it, up or down.
 void CloudArrow(QPainter& p, bool up, const QColor& ink) {
@@ -102,13 +101,12 @@ void CloudArrow(QPainter& p, bool up, const QColor& ink) {
   cloud.arcTo(QRectF(11, 6, 8, 8), 90, -180);
   cloud.closeSubpath();
   p.setPen(QPen(ink, 1.4));
-  p.setBrush(QColor(0xEE, 0xF3, 0xFB));
+  p.setBrush(QColor(kit::kPaleFace));
   p.drawPath(cloud);
   p.setPen(QPen(QColor(0xC8, 0x6E, 0x00), 2));
   p.drawLine(QPointF(10, 9), QPointF(10, 18));
   const double tip = up ? 9 : 18, back = up ? 12.5 : 14.5;
-  p.drawLine(QPointF(10, tip), QPointF(7, back));
-  p.drawLine(QPointF(10, tip), QPointF(13, back));
+  Chevron(p, QPointF(10, tip), QPointF(7, back), QPointF(13, back));
 }
 
 // A sheet of paper with an arrow leaving it (out) or entering it.
@@ -118,36 +116,32 @@ void SheetArrow(QPainter& p, bool out, const QColor& ink) {
   p.drawRect(QRectF(2.5, 2.5, 10, 14));
   p.drawLine(QPointF(5, 6.5), QPointF(10, 6.5));
   p.drawLine(QPointF(5, 9.5), QPointF(10, 9.5));
-  p.setPen(QPen(QColor(0x22, 0x8B, 0x3C), 2));
+  p.setPen(QPen(QColor(kit::kGoGreen), 2));
   const double from = out ? 9 : 19, to = out ? 18 : 10;
   p.drawLine(QPointF(from, 13), QPointF(to, 13));
   const double dir = out ? -3 : 3;
-  p.drawLine(QPointF(to, 13), QPointF(to + dir, 10));
-  p.drawLine(QPointF(to, 13), QPointF(to + dir, 16));
+  Chevron(p, QPointF(to, 13), QPointF(to + dir, 10), QPointF(to + dir, 16));
 }
 
 // A vertical arrow into (down) or out of (up) a small chip.
 void ChipArrow(QPainter& p, bool down, const QColor& ink) {
   p.setPen(QPen(ink, 1.2));
-  p.setBrush(QColor(59, 77, 103));
+  p.setBrush(kit::NoteColour());
   p.drawRect(QRectF(4.5, 12.5, 11, 5));
   for (double x : {6.5, 10.0, 13.5}) p.drawLine(QPointF(x, 17.5), QPointF(x, 19));
-  p.setPen(QPen(QColor(0x22, 0x8B, 0x3C), 2));
+  p.setPen(QPen(QColor(kit::kGoGreen), 2));
   const double tip = down ? 10 : 2, back = down ? 6.5 : 5.5;
   p.drawLine(QPointF(10, 2), QPointF(10, 10));
-  p.drawLine(QPointF(10, tip), QPointF(7, back));
-  p.drawLine(QPointF(10, tip), QPointF(13, back));
+  Chevron(p, QPointF(10, tip), QPointF(7, back), QPointF(13, back));
 }
 
 }  // namespace
 
 QImage CommandIconPicture(CommandIcon icon, bool hot) {
-  QImage img(20, 20, QImage::Format_RGB32);
-  img.fill(QColor(0, 255, 0));  // the transparent key
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const QColor ink = hot ? QColor(68, 114, 210) : QColor(0x40, 0x40, 0x40);
-  const QColor red(0xC8, 0x32, 0x32), green(0x22, 0x8B, 0x3C);
+  art::Canvas canvas(QSize(20, 20), art::Ground::Key);
+  QPainter& p = canvas.painter();
+  const QColor ink = hot ? kit::LabelColour() : QColor(0x40, 0x40, 0x40);
+  const QColor red(kit::kStopRed), green(kit::kGoGreen);
   switch (icon) {
     case CommandIcon::CheckAll:
     case CommandIcon::Invert:
@@ -161,12 +155,7 @@ QImage CommandIconPicture(CommandIcon icon, bool hot) {
       } else {
         p.setPen(Qt::NoPen);
         p.setBrush(ink);
-        QPainterPath half;
-        half.moveTo(3, 17);
-        half.lineTo(17, 3);
-        half.lineTo(17, 17);
-        half.closeSubpath();
-        p.drawPath(half);
+        p.drawPath(art::Outline({{3, 17}, {17, 3}, {17, 17}}));
       }
       break;
     case CommandIcon::Add:
@@ -181,16 +170,9 @@ QImage CommandIconPicture(CommandIcon icon, bool hot) {
       break;
     case CommandIcon::Edit: {
       // A pencil lying from the lower left to the upper right.
-      QPainterPath pencil;
-      pencil.moveTo(3, 17);
-      pencil.lineTo(4.5, 12.5);
-      pencil.lineTo(13.5, 3.5);
-      pencil.lineTo(16.5, 6.5);
-      pencil.lineTo(7.5, 15.5);
-      pencil.closeSubpath();
       p.setPen(QPen(ink, 1.2));
-      p.setBrush(QColor(0xF5, 0xC2, 0x1B));
-      p.drawPath(pencil);
+      p.setBrush(QColor(kit::kWarnYellow));
+      p.drawPath(art::Outline({{3, 17}, {4.5, 12.5}, {13.5, 3.5}, {16.5, 6.5}, {7.5, 15.5}}));
       p.drawLine(QPointF(4.5, 12.5), QPointF(7.5, 15.5));
       break;
     }
@@ -201,14 +183,9 @@ QImage CommandIconPicture(CommandIcon icon, bool hot) {
     case CommandIcon::Upload: CloudArrow(p, true, ink); break;
     case CommandIcon::Download: CloudArrow(p, false, ink); break;
     case CommandIcon::Start: {
-      QPainterPath play;
-      play.moveTo(5, 3);
-      play.lineTo(17, 10);
-      play.lineTo(5, 17);
-      play.closeSubpath();
       p.setPen(QPen(green.darker(130), 1));
       p.setBrush(hot ? green.lighter(130) : green);
-      p.drawPath(play);
+      p.drawPath(art::Outline({{5, 3}, {17, 10}, {5, 17}}));
       break;
     }
     case CommandIcon::Stop:
@@ -217,39 +194,30 @@ QImage CommandIconPicture(CommandIcon icon, bool hot) {
       p.drawRoundedRect(QRectF(4, 4, 12, 12), 2, 2);
       break;
   }
-  return img;
+  return canvas.Take();
 }
 
 QImage PageIconPicture(PageIcon icon) {
-  QImage img(32, 32, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
+  art::Canvas canvas(QSize(32, 32), art::Ground::Transparent);
+  QPainter& p = canvas.painter();
   if (icon == PageIcon::Status) {
     // A dial with its needle.
-    p.setPen(QPen(QColor(68, 114, 210), 2));
-    p.setBrush(QColor(0xEE, 0xF3, 0xFB));
+    p.setPen(QPen(kit::LabelColour(), 2));
+    p.setBrush(QColor(kit::kPaleFace));
     p.drawEllipse(QRectF(3, 3, 26, 26));
-    p.setPen(QPen(QColor(0xC8, 0x32, 0x32), 2.5));
+    p.setPen(QPen(QColor(kit::kStopRed), 2.5));
     p.drawLine(QPointF(16, 16), QPointF(23, 9));
-    p.setBrush(QColor(59, 77, 103));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(16, 16), 2.5, 2.5);
+    art::Dot(p, kit::NoteColour(), QPointF(16, 16), 2.5);
   } else {
     // A warning triangle.
-    QPainterPath tri;
-    tri.moveTo(16, 3);
-    tri.lineTo(30, 28);
-    tri.lineTo(2, 28);
-    tri.closeSubpath();
     p.setPen(QPen(QColor(0x90, 0x60, 0x00), 1.5));
-    p.setBrush(QColor(0xF5, 0xC2, 0x1B));
-    p.drawPath(tri);
-    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 3));
+    p.setBrush(QColor(kit::kWarnYellow));
+    p.drawPath(art::Outline({{16, 3}, {30, 28}, {2, 28}}));
+    p.setPen(QPen(QColor(kit::kInk), 3));
     p.drawLine(QPointF(16, 11), QPointF(16, 20));
     p.drawPoint(QPointF(16, 24.5));
   }
-  return img;
+  return canvas.Take();
 }
 
 }  // namespace monitorui

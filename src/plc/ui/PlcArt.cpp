@@ -1,59 +1,52 @@
 #include "plc/ui/PlcArt.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
+#include "controls/base/ArtKit.h"
+#include "controls/base/FormStyle.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QPainterPath>
 
 namespace plcui {
 
 namespace {
 
-const QColor kBlue(0x44, 0x72, 0xD2);
-const QColor kDark(0x3B, 0x4D, 0x67);
 const QColor kGreen(0x3C, 0xA0, 0x5A);
 
+// A thick arrow with a filled head.
 void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& c) {
   p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(from, to);
-  const QPointF d = to - from;
-  const double len = std::max(1.0, std::hypot(d.x(), d.y()));
-  const QPointF u(d.x() / len, d.y() / len), n(-u.y(), u.x());
   p.setPen(Qt::NoPen);
   p.setBrush(c);
-  p.drawPolygon(QPolygonF{to + u * 2.5, to - u * 4.5 + n * 4.5, to - u * 4.5 - n * 4.5});
+  art::ArrowHead(p, from, to, 2.5, 4.5, 1.0);
 }
 
 // A sheet of paper with lines of text.
 void Sheet(QPainter& p, const QRectF& r) {
-  p.setPen(QPen(kDark, 1.2));
+  p.setPen(QPen(kit::NoteColour(), 1.2));
   p.setBrush(Qt::white);
   p.drawRect(r);
-  p.setPen(QPen(kBlue, 1.2));
+  p.setPen(QPen(kit::LabelColour(), 1.2));
   for (double y = r.top() + 4; y < r.bottom() - 2; y += 3.5) p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
 }
 
 }  // namespace
 
 QImage ButtonPicture(Glyph glyph) {
-  QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+  art::Canvas canvas(QSize(24, 24), QImage::Format_ARGB32_Premultiplied);
+  QPainter& p = canvas.painter();
+  const QColor blue = kit::LabelColour(), dark = kit::NoteColour();
   switch (glyph) {
     case Glyph::Save:
-      p.setPen(QPen(kDark, 1.4));
-      p.setBrush(kBlue);
+      p.setPen(QPen(dark, 1.4));
+      p.setBrush(blue);
       p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
       p.setBrush(Qt::white);
       p.drawRect(QRectF(7, 3.5, 10, 6));
-      p.setBrush(QColor(0xE8, 0xEE, 0xF8));
+      p.setBrush(QColor(kit::kPaleSheet));
       p.drawRect(QRectF(6, 13, 12, 7.5));
       break;
     case Glyph::Import:
-      p.setPen(QPen(kDark, 1.2));
+      p.setPen(QPen(dark, 1.2));
       p.setBrush(QColor(0xF2, 0xC1, 0x4E));
       p.drawRect(QRectF(2, 9, 20, 12));
       Arrow(p, QPointF(12, 1), QPointF(12, 13), kGreen);
@@ -64,14 +57,14 @@ QImage ButtonPicture(Glyph glyph) {
       break;
     case Glyph::Compile: {
       Sheet(p, QRectF(2, 2, 11, 15));
-      p.setPen(QPen(kDark, 1.2));
-      p.setBrush(QColor(0xE8, 0xEE, 0xF8));
+      p.setPen(QPen(dark, 1.2));
+      p.setBrush(QColor(kit::kPaleSheet));
       p.drawRect(QRectF(11, 11, 11, 11));
       QFont f = p.font();
       f.setPixelSize(7);
       f.setBold(true);
       p.setFont(f);
-      p.setPen(kBlue);
+      p.setPen(blue);
       p.drawText(QRectF(11, 11, 11, 11), Qt::AlignCenter, QStringLiteral("01"));
       break;
     }
@@ -80,26 +73,18 @@ QImage ButtonPicture(Glyph glyph) {
       Arrow(p, QPointF(13, 12), QPointF(2, 12), QColor(0xC8, 0x50, 0x3C));
       break;
     case Glyph::Download:
-      p.setPen(QPen(kDark, 1.2));
+      p.setPen(QPen(dark, 1.2));
       p.setBrush(QColor(0xD8, 0xDE, 0xE8));
       p.drawRect(QRectF(4, 14, 16, 8));
       p.setBrush(kGreen);
       p.drawEllipse(QPointF(8, 18), 1.6, 1.6);
-      Arrow(p, QPointF(12, 1), QPointF(12, 12), kBlue);
+      Arrow(p, QPointF(12, 1), QPointF(12, 12), blue);
       break;
     case Glyph::Factory: {
-      QPainterPath roof;
-      roof.moveTo(2, 22);
-      roof.lineTo(2, 11);
-      roof.lineTo(8, 14);
-      roof.lineTo(8, 11);
-      roof.lineTo(14, 14);
-      roof.lineTo(14, 4);
-      roof.lineTo(18, 4);
-      roof.lineTo(18, 22);
-      roof.closeSubpath();
-      p.setPen(QPen(kDark, 1.2));
-      p.setBrush(kBlue);
+      const QPainterPath roof =
+          art::Outline({{2, 22}, {2, 11}, {8, 14}, {8, 11}, {14, 14}, {14, 4}, {18, 4}, {18, 22}});
+      p.setPen(QPen(dark, 1.2));
+      p.setBrush(blue);
       p.drawPath(roof);
       p.setBrush(Qt::white);
       p.drawRect(QRectF(5, 17, 3, 3));
@@ -109,7 +94,7 @@ QImage ButtonPicture(Glyph glyph) {
       break;
     }
   }
-  return img;
+  return canvas.Take();
 }
 
 }  // namespace plcui

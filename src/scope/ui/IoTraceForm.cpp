@@ -2,8 +2,10 @@
 
 #include "app/pageview/ui/FormRegistry.h"
 #include "controls/CColourPicker.h"
+#include "controls/base/ArtKit.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
+#include "controls/base/FormStyle.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
@@ -46,11 +48,9 @@ enum class Art { Save, Import, Print, AutoOn, AutoOff };
 // The toolbar's pictures, drawn here (pure green is the transparent colour
 // of the button pictures).
 QImage ButtonArt(Art a) {
-  QImage img(22, 22, QImage::Format_RGB32);
-  img.fill(QColor(0, 255, 0));
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const QColor ink(40, 60, 110);
+  art::Canvas canvas(QSize(22, 22), art::Ground::Key);
+  QPainter& p = canvas.painter();
+  const QColor ink(kit::kToolInk);
   p.setPen(QPen(ink, 1.5));
   switch (a) {
     case Art::Save:
@@ -94,7 +94,7 @@ QImage ButtonArt(Art a) {
       }
       break;
   }
-  return img;
+  return canvas.Take();
 }
 
 uint32_t ColourRef(const QColor& c) {

@@ -3,6 +3,7 @@
 #include "comm/core/CommTexts.h"
 #include "app/pageview/ui/FormRegistry.h"
 #include "pages/engine/ui/FormBinder.h"
+#include "controls/base/ArtKit.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
@@ -50,19 +51,11 @@ enum class Art { Save, Import, Export, Picture, ZoomIn, ZoomOut, Up, Down, Left,
 // The toolbar's pictures, drawn here (pure green is the transparent colour
 // of the button pictures).
 QImage ToolArt(Art a) {
-  QImage img(24, 24, QImage::Format_RGB32);
-  img.fill(QColor(0, 255, 0));
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const QColor ink(40, 60, 110);
+  art::Canvas canvas(QSize(24, 24), art::Ground::Key);
+  QPainter& p = canvas.painter();
+  const QColor ink(kit::kToolInk);
   p.setPen(QPen(ink, 2));
-  auto triangle = [&p, &ink](QPointF a1, QPointF a2, QPointF a3) {
-    QPainterPath path(a1);
-    path.lineTo(a2);
-    path.lineTo(a3);
-    path.closeSubpath();
-    p.fillPath(path, ink);
-  };
+  auto triangle = [&p, &ink](QPointF a1, QPointF a2, QPointF a3) { p.fillPath(art::Outline({a1, a2, a3}), ink); };
   auto lens = [&p](bool plus) {
     p.drawEllipse(QRectF(3, 3, 13, 13));
     p.drawLine(QPointF(14, 14), QPointF(21, 21));
@@ -110,7 +103,7 @@ QImage ToolArt(Art a) {
       p.drawLine(QPointF(2, 15), QPointF(22, 15));
       break;
   }
-  return img;
+  return canvas.Take();
 }
 
 QString Pick(const char* zh, const char* en) { return langtext::Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }

@@ -5,6 +5,7 @@
 // dialog runner; save, import and the stored view; the print to PDF.
 #include "scope/ui/IoTraceForm.h"
 
+#include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
@@ -16,6 +17,7 @@
 #include "scope/ui/IoScope.h"
 #include "scope/support/IoTraceLabels.h"
 #include "support/FormDriver.h"
+#include "support/ImageDigest.h"
 #include "support/LanguageRows.h"
 #include "support/TempDir.h"
 
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -303,6 +306,33 @@ TEST_P(IoTraceForm, AutoSaveDialog) {
   EXPECT_FALSE(form->page().autoSaveArmed());
   EXPECT_EQ(form::Text(*form, 1051), QString());
   IoTraceAutoSavePath().clear();
+}
+
+// The digests of the toolbar pictures as drawn when this table was made: a
+// change of any pixel shows here.
+const std::vector<imagedigest::Row> kIoTraceToolPictures = {
+    {"1051 hot", "2eb76ae931568be0"},
+    {"1051 normal", "2eb76ae931568be0"},
+    {"1182 hot", "8cbe86e130ab338b"},
+    {"1182 normal", "8cbe86e130ab338b"},
+    {"1888 hot", "58bdf2f8ae5aa086"},
+    {"1888 normal", "58bdf2f8ae5aa086"},
+    {"1890 hot", "9f0cc3b1496ca873"},
+    {"1890 normal", "9f0cc3b1496ca873"},
+    {"1894 hot", "6e560389b12b2d63"},
+    {"1894 normal", "6e560389b12b2d63"},
+};
+
+TEST_P(IoTraceForm, ToolPicturesKeepTheirPixels) {
+  auto form = Form();
+  imagedigest::Drawn drawn;
+  for (const CButtonST* b : form->findChildren<CButtonST*>()) {
+    if (!b->hasNormalImage()) continue;
+    drawn.emplace_back(b->objectName().toStdString() + " normal", imagedigest::Digest(b->normalImage()));
+    drawn.emplace_back(b->objectName().toStdString() + " hot", imagedigest::Digest(b->hotImage()));
+  }
+  std::sort(drawn.begin(), drawn.end());
+  imagedigest::ExpectTable(drawn, kIoTraceToolPictures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, IoTraceForm, ::testing::Values(0, 1));

@@ -9,6 +9,7 @@
 
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
+#include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
@@ -22,6 +23,7 @@
 #include "support/FakeDriveLink.h"
 #include "support/scoperun/JumpClock.h"
 #include "support/FormDriver.h"
+#include "support/ImageDigest.h"
 #include "support/LanguageRows.h"
 #include "support/TempDir.h"
 #include "support/WidgetTestUtil.h"
@@ -485,6 +487,52 @@ TEST_P(ScopeForm, TriggeredCapture) {
   EXPECT_EQ(time->text(), T("时间光标", "Time Cursor"));
   time->trigger();
   EXPECT_TRUE(again.page().timeReadoutOff());
+}
+
+// The digests of the toolbar pictures as drawn when this table was made: a
+// change of any pixel shows here.
+const std::vector<imagedigest::Row> kScopeToolPictures = {
+    {"1048 hot", "c71c129add0f95b6"},
+    {"1048 normal", "c71c129add0f95b6"},
+    {"1049 hot", "f41585cad3824a0e"},
+    {"1049 normal", "f41585cad3824a0e"},
+    {"1050 hot", "5fb8b8b9c03a5f98"},
+    {"1050 normal", "5fb8b8b9c03a5f98"},
+    {"1889 hot", "76fe1448df863a46"},
+    {"1889 normal", "76fe1448df863a46"},
+    {"1892 hot", "ac70eff30246909a"},
+    {"1892 normal", "ac70eff30246909a"},
+    {"1893 hot", "ddba3f191aa5ec39"},
+    {"1893 normal", "ddba3f191aa5ec39"},
+    {"1895 hot", "9d13e184206da71b"},
+    {"1895 normal", "9d13e184206da71b"},
+    {"1897 hot", "1cc05c9f7afe0af7"},
+    {"1897 normal", "1cc05c9f7afe0af7"},
+    {"1900 hot", "6a1886f2e8258b6a"},
+    {"1900 normal", "6a1886f2e8258b6a"},
+    {"1908 hot", "e208087c74360a28"},
+    {"1908 normal", "e208087c74360a28"},
+    {"1909 hot", "eb60dd0a5dbe929f"},
+    {"1909 normal", "eb60dd0a5dbe929f"},
+    {"1912 hot", "7f0aca4bc7e512f0"},
+    {"1912 normal", "7f0aca4bc7e512f0"},
+    {"1913 hot", "eadf84bcc2be68e1"},
+    {"1913 normal", "eadf84bcc2be68e1"},
+    {"2308 hot", "11ae935920ea8ee1"},
+    {"2308 normal", "11ae935920ea8ee1"},
+};
+
+TEST_P(ScopeForm, ToolPicturesKeepTheirPixels) {
+  Project(2);
+  CIOSCFormView form(2, nullptr, &link, &link, &clock);
+  imagedigest::Drawn drawn;
+  for (const CButtonST* b : form.findChildren<CButtonST*>()) {
+    if (!b->hasNormalImage()) continue;
+    drawn.emplace_back(b->objectName().toStdString() + " normal", imagedigest::Digest(b->normalImage()));
+    drawn.emplace_back(b->objectName().toStdString() + " hot", imagedigest::Digest(b->hotImage()));
+  }
+  std::sort(drawn.begin(), drawn.end());
+  imagedigest::ExpectTable(drawn, kScopeToolPictures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScopeForm, ::testing::Values(0, 1),

@@ -133,7 +133,7 @@ CPlcDMFormView::CPlcDMFormView(uint16_t model, QWidget* parent, monitor::PlcPoin
   connect(scan_, &QAbstractButton::clicked, this, [this] { OnStartStop(); });
   bar->addWidget(scan_);
   bar->addSpacing(12);
-  periodLabel_ = kit::MakeLabel(this, 1114, Row(9), QColor(0x44, 0x72, 0xD2));
+  periodLabel_ = kit::MakeLabel(this, 1114, Row(9));
   periodLabel_->setFocusPolicy(Qt::ClickFocus);
   bar->addWidget(periodLabel_);
   period_ = kit::MakeEdit(this, 2592, kit::Only(kit::Chars::SignedDecimal), 10);
@@ -142,7 +142,7 @@ CPlcDMFormView::CPlcDMFormView(uint16_t model, QWidget* parent, monitor::PlcPoin
   period_->setFixedWidth(60);
   connect(period_, &CDrawEdit::focusOut, this, [this] { OnPeriodLeft(); });
   bar->addWidget(period_);
-  bar->addWidget(kit::MakeLabel(this, 1115, QStringLiteral("S"), QColor(0x44, 0x72, 0xD2)));
+  bar->addWidget(kit::MakeLabel(this, 1115, QStringLiteral("S")));
   bar->addStretch(1);
   outer->addLayout(bar);
 

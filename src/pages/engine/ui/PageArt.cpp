@@ -1,10 +1,11 @@
 #include "pages/engine/ui/PageArt.h"
 
+#include "controls/base/ArtKit.h"
+#include "controls/base/FormStyle.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
@@ -12,17 +13,15 @@
 namespace pagesui {
 
 QImage TransferBitmap(Arrow arrow) {
-  QImage img(41, 26, QImage::Format_RGB32);
-  img.fill(QColor(0, 255, 0));  // the transparent key
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, false);
+  art::Canvas canvas(QSize(41, 26), art::Ground::Key, false);
+  QPainter& p = canvas.painter();
   // The PC on the left, the drive on the right.
-  p.setPen(QColor(0x30, 0x30, 0x30));
-  p.setBrush(QColor(0xD8, 0xE4, 0xF4));
+  p.setPen(QColor(kit::kInk));
+  p.setBrush(QColor(kit::kPaleScreen));
   p.drawRect(2, 5, 12, 9);
   p.drawLine(8, 15, 8, 18);
   p.drawLine(4, 19, 12, 19);
-  p.setBrush(QColor(0x44, 0x72, 0xD2));
+  p.setBrush(kit::LabelColour());
   p.drawRect(28, 3, 10, 19);
   p.setBrush(QColor(0xF0, 0xF0, 0xF0));
   p.drawRect(30, 6, 6, 4);
@@ -38,7 +37,7 @@ QImage TransferBitmap(Arrow arrow) {
           << QPoint(16, 13);
   }
   p.drawPolygon(shape);
-  return img;
+  return canvas.Take();
 }
 
 QImage SelectorBitmap(const QString& caption, SelectorLook look) {
@@ -48,20 +47,15 @@ QImage SelectorBitmap(const QString& caption, SelectorLook look) {
   font.setBold(true);
   const int width = std::max(116, QFontMetrics(font).horizontalAdvance(caption) + 16);
   font.setBold(look == SelectorLook::Hover);
-  QImage img(width, 32, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
+  const QSize size(width, 32);
+  art::Canvas canvas(size, art::Ground::White);
+  QPainter& p = canvas.painter();
   const bool selected = look == SelectorLook::Selected;
-  const QColor face = selected ? QColor(0xDC, 0xE6, 0xF8) : QColor(68, 114, 210);
-  const QColor edge = selected ? QColor(68, 114, 210) : QColor(0x2E, 0x55, 0xA8);
-  p.setPen(QPen(edge, 1));
-  p.setBrush(face);
-  p.drawRoundedRect(QRectF(0.5, 0.5, width - 1, 31), 4, 4);
-  p.setFont(font);
-  p.setPen(selected ? QColor(59, 77, 103) : QColor(Qt::white));
-  p.drawText(QRect(4, 0, width - 8, 32), Qt::AlignCenter | Qt::TextSingleLine, caption);
-  return img;
+  const QColor face = selected ? QColor(0xDC, 0xE6, 0xF8) : kit::LabelColour();
+  const QColor edge = selected ? kit::LabelColour() : QColor(0x2E, 0x55, 0xA8);
+  art::ButtonFace(p, size, face, edge, 4);
+  art::Word(p, QRect(4, 0, width - 8, 32), font, selected ? kit::NoteColour() : QColor(Qt::white), caption);
+  return canvas.Take();
 }
 
 QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool english) {
@@ -75,12 +69,9 @@ QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool 
     if (!loaded.isNull()) return loaded;
   }
   // Our own drawing: a loop of blocks, as the speed-loop figures show it.
-  QImage img(360, 120, QImage::Format_RGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  const QColor line(0x44, 0x72, 0xD2);
-  p.setPen(QPen(line, 1.5));
+  art::Canvas canvas(QSize(360, 120), art::Ground::White);
+  QPainter& p = canvas.painter();
+  p.setPen(QPen(kit::LabelColour(), 1.5));
   const int y = 50;
   const QRect blocks[] = {QRect(60, y - 18, 70, 36), QRect(170, y - 18, 70, 36), QRect(280, y - 18, 60, 36)};
   p.drawEllipse(QPoint(30, y), 10, 10);
@@ -92,13 +83,13 @@ QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool 
   p.drawLine(350, y, 350, 100);
   p.drawLine(350, 100, 30, 100);
   p.drawLine(30, 100, 30, y + 10);
-  p.setBrush(QColor(0xEE, 0xF3, 0xFB));
+  p.setBrush(QColor(kit::kPaleFace));
   for (const QRect& r : blocks) p.drawRect(r);
-  p.setPen(QColor(0x30, 0x30, 0x30));
+  p.setPen(QColor(kit::kInk));
   p.drawText(blocks[0], Qt::AlignCenter, QStringLiteral("Kp"));
   p.drawText(blocks[1], Qt::AlignCenter, QStringLiteral("1/Ti"));
   p.drawText(blocks[2], Qt::AlignCenter, QStringLiteral("M"));
-  return img;
+  return canvas.Take();
 }
 
 }  // namespace pagesui

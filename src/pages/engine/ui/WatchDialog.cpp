@@ -36,7 +36,7 @@ WatchDialog::WatchDialog(QWidget* parent, const char* textKey, std::unique_ptr<p
   for (int k = 0; k < 3; ++k) {
     texts_[k] = kit::MakeLabel(stack, kTextIds[k], rows.value(k + 1));
     texts_[k]->setAlignment(Qt::AlignCenter);
-    texts_[k]->setStyleSheet(QStringLiteral("color: rgb(68, 114, 210);"));
+    texts_[k]->setStyleSheet(QStringLiteral("color: %1;").arg(kit::LabelColour().name()));
     stacked->addWidget(texts_[k]);
   }
   outer->addWidget(stack);

@@ -178,7 +178,7 @@ void CIParaFormView::Build() {
     if (centred) l->setAlignment(Qt::AlignCenter);
     panel_[id] = l;
   };
-  const QColor labels(59, 77, 103), values(68, 114, 210);
+  const QColor labels = kit::NoteColour(), values = kit::LabelColour();
   addLabel(1114, QStringLiteral("DIG  IN           DIG  OUT"), x(518), 4, x(105), labels, false);
   addLabel(1115, QStringLiteral("AI1    AI2       AO1      AO2"), x(504), 42, x(117), labels, false);
   addLabel(1116, QStringLiteral("0000"), x(500), 62, x(21), values, true);

@@ -1,32 +1,26 @@
 #include "params/list/ui/ParamArt.h"
 
-#include <QPainter>
+#include "controls/base/ArtKit.h"
+
 #include <QPainterPath>
-#include <QPolygonF>
 
 namespace paramsui {
 
 namespace {
 
+// A line in the painter's pen ending in a filled head of its colour.
 void Arrow(QPainter& p, QPointF from, QPointF to, double head) {
   p.drawLine(from, to);
-  const QPointF d = to - from;
-  const double len = std::max(1.0, std::hypot(d.x(), d.y()));
-  const QPointF u = d / len, n(-u.y(), u.x());
-  QPolygonF tip;
-  tip << to << to - u * head + n * head * 0.6 << to - u * head - n * head * 0.6;
   p.setBrush(p.pen().color());
-  p.drawPolygon(tip);
+  art::ArrowHead(p, from, to, 0, head, 0.6);
   p.setBrush(Qt::NoBrush);
 }
 
 }  // namespace
 
 QImage ListButtonBitmap(ListGlyph glyph, int size) {
-  QImage img(size, size, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+  art::Canvas canvas(QSize(size, size), art::Ground::Transparent);
+  QPainter& p = canvas.painter();
   const double s = size;
   const QRectF face(s * 0.06, s * 0.06, s * 0.88, s * 0.88);
   QColor base(0x2F, 0x6F, 0xC8);
@@ -89,19 +83,14 @@ QImage ListButtonBitmap(ListGlyph glyph, int size) {
       p.drawLine(QPointF(c + a * 0.2, c + a * 0.2), QPointF(c + a, c + a));
       break;
   }
-  return img;
+  return canvas.Take();
 }
 
 QImage LampBitmap(bool on) {
-  QImage img(8, 16, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+  art::Canvas canvas(QSize(8, 16), art::Ground::Transparent);
   const QColor c = on ? QColor(0x22, 0xC5, 0x3A) : QColor(0x9A, 0x9A, 0x9A);
-  p.setPen(c.darker(140));
-  p.setBrush(c);
-  p.drawEllipse(QRectF(0.5, 4.5, 7, 7));
-  return img;
+  art::Dot(canvas.painter(), c, c.darker(140), QPointF(4, 8), 3.5);
+  return canvas.Take();
 }
 
 }  // namespace paramsui

@@ -1,6 +1,8 @@
 #include "params/stick/ui/StickArt.h"
 
-#include <QPainter>
+#include "controls/base/ArtKit.h"
+#include "controls/base/FormStyle.h"
+
 #include <QPainterPath>
 
 namespace stickui {
@@ -17,25 +19,13 @@ struct Picture {
 };
 
 constexpr Picture kPictures[] = {
-    {828, Glyph::Plug, qRgb(0x1E, 0x8E, 0x3E), 32},     {826, Glyph::Unplug, qRgb(0xC0, 0x39, 0x2B), 32},
-    {829, Glyph::Up, qRgb(0x1F, 0x5F, 0xB0), 32},       {827, Glyph::Down, qRgb(0x1F, 0x5F, 0xB0), 32},
-    {821, Glyph::FolderIn, qRgb(0xC2, 0x7C, 0x0E), 32}, {822, Glyph::FolderOut, qRgb(0xC2, 0x7C, 0x0E), 32},
-    {897, Glyph::Cloud, qRgb(0x14, 0x85, 0x8A), 20},    {461, Glyph::Power, qRgb(0xC0, 0x39, 0x2B), 20},
-    {448, Glyph::TrayUp, qRgb(0x1F, 0x5F, 0xB0), 20},   {447, Glyph::TrayDown, qRgb(0x1E, 0x8E, 0x3E), 20},
-    {445, Glyph::FolderIn, qRgb(0xC2, 0x7C, 0x0E), 20}, {446, Glyph::FolderOut, qRgb(0xC2, 0x7C, 0x0E), 20},
+    {828, Glyph::Plug, kit::kGlyphGreen, 32},     {826, Glyph::Unplug, kit::kGlyphRed, 32},
+    {829, Glyph::Up, kit::kGlyphBlue, 32},       {827, Glyph::Down, kit::kGlyphBlue, 32},
+    {821, Glyph::FolderIn, kit::kGlyphAmber, 32}, {822, Glyph::FolderOut, kit::kGlyphAmber, 32},
+    {897, Glyph::Cloud, kit::kGlyphTeal, 20},    {461, Glyph::Power, kit::kGlyphRed, 20},
+    {448, Glyph::TrayUp, kit::kGlyphBlue, 20},   {447, Glyph::TrayDown, kit::kGlyphGreen, 20},
+    {445, Glyph::FolderIn, kit::kGlyphAmber, 20}, {446, Glyph::FolderOut, kit::kGlyphAmber, 20},
 };
-
-// Pixels less than half covered become the key colour, so no fringe of it
-// shows around the drawing.
-QImage Keyed(const QImage& drawn) {
-  QImage out(drawn.size(), QImage::Format_RGB32);
-  for (int y = 0; y < drawn.height(); ++y)
-    for (int x = 0; x < drawn.width(); ++x) {
-      const QColor c = QColor::fromRgba(drawn.pixel(x, y));
-      out.setPixel(x, y, c.alpha() < 128 ? qRgb(0, 255, 0) : qRgb(c.red(), c.green(), c.blue()));
-    }
-  return out;
-}
 
 void Arrow(QPainter& p, qreal u, bool up, qreal x, qreal top, qreal bottom) {
   const qreal tip = up ? top : bottom, tail = up ? bottom : top, d = up ? 6 : -6;
@@ -46,7 +36,7 @@ void Arrow(QPainter& p, qreal u, bool up, qreal x, qreal top, qreal bottom) {
 
 void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
   const qreal u = s / 32.0;
-  p.setPen(QPen(c, 3 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(art::GlyphPen(c, 3 * u));
   p.setBrush(Qt::NoBrush);
   switch (g) {
     case Glyph::Plug:
@@ -64,15 +54,8 @@ void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
       break;
     case Glyph::FolderIn:
     case Glyph::FolderOut: {
-      QPainterPath folder;
-      folder.moveTo(3 * u, 12 * u);
-      folder.lineTo(11 * u, 12 * u);
-      folder.lineTo(13 * u, 15 * u);
-      folder.lineTo(29 * u, 15 * u);
-      folder.lineTo(29 * u, 29 * u);
-      folder.lineTo(3 * u, 29 * u);
-      folder.closeSubpath();
-      p.drawPath(folder);
+      p.drawPath(art::Outline({{3 * u, 12 * u}, {11 * u, 12 * u}, {13 * u, 15 * u}, {29 * u, 15 * u},
+                               {29 * u, 29 * u}, {3 * u, 29 * u}}));
       Arrow(p, u, g == Glyph::FolderOut, 16, 2, 12);
       break;
     }
@@ -102,13 +85,8 @@ void DrawGlyph(QPainter& p, Glyph g, const QColor& c, int s) {
 QImage StickPicture(int bitmap) {
   for (const Picture& pic : kPictures) {
     if (pic.bitmap != bitmap) continue;
-    QImage img(pic.size, pic.size, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    DrawGlyph(p, pic.glyph, QColor(pic.colour), pic.size);
-    p.end();
-    return Keyed(img);
+    return art::KeyedDrawing(QSize(pic.size, pic.size),
+                             [&pic](QPainter& p) { DrawGlyph(p, pic.glyph, QColor(pic.colour), pic.size); });
   }
   return {};
 }
