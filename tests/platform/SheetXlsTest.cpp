@@ -5,12 +5,12 @@
 #include "platform/Sheet.h"
 
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -456,15 +456,16 @@ TEST(SheetXls, LibreOfficeOpensTheWorkbook) {
   const QString xls = SheetXlsQ(dir.file("lo.xls"));
   ASSERT_TRUE(WriteXls(xls, sheets));
 
-  QProcess p;
-  p.setWorkingDirectory(SheetXlsQ(dir.path()));
-  p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + SheetXlsQ(dir.file("profile")), QStringLiteral("--headless"),
-                    QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), SheetXlsQ(dir.file("out")), xls});
-  ASSERT_TRUE(p.waitForFinished(90000)) << "soffice did not finish";
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const testsupport::ToolRun p = testsupport::RunTool(
+      soffice,
+      {QStringLiteral("-env:UserInstallation=file://") + SheetXlsQ(dir.file("profile")), QStringLiteral("--headless"),
+       QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), SheetXlsQ(dir.file("out")), xls},
+      std::chrono::seconds(90), SheetXlsQ(dir.path()));
+  ASSERT_TRUE(p.finished) << "soffice did not finish";
+  ASSERT_EQ(p.exitCode, 0) << p.error.toStdString();
   SheetBook book;
   const SheetStatus st = SheetBook::Load(SheetXlsQ(dir.file("out/lo.xlsx")), book);
-  ASSERT_TRUE(st) << st.message.toStdString() << "\n" << p.readAllStandardOutput().toStdString();
+  ASSERT_TRUE(st) << st.message.toStdString() << "\n" << p.output.toStdString();
   EXPECT_EQ(book.SheetNames(), (QStringList{QStringLiteral("Parameters"), QStringLiteral("参数表"), QStringLiteral("Wave Datas")}));
   for (const SheetContent& s : sheets) {
     SheetTable t;

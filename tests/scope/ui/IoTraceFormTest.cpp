@@ -20,6 +20,7 @@
 #include "support/ImageDigest.h"
 #include "support/LanguageRows.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -231,12 +231,12 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
   // holds the date right of the title and the footer under the frame.
   const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
   if (pdftotext.isEmpty()) return;
-  QProcess toText;
-  toText.start(pdftotext, {Path("trace.pdf"), QStringLiteral("-")});
-  ASSERT_TRUE(toText.waitForFinished(60000));
+  const testsupport::ToolRun toText =
+      testsupport::RunTool(pdftotext, {Path("trace.pdf"), QStringLiteral("-")}, std::chrono::minutes(1));
+  ASSERT_TRUE(toText.finished);
   // Width forms and runs of blanks as the text extraction gives them.
   const QString text =
-      QString::fromUtf8(toText.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).simplified();
+      toText.output.normalized(QString::NormalizationForm_KC).simplified();
   for (const QString& want : {T("IO示波器", "Real Time Trace"), T("打印日期：2024年05月06日  07:08:09", "Data:2024.05.06 07:08:09"),
                               T("姓名：", "Name:"), T("公司：", "Company:")})
     EXPECT_TRUE(text.contains(want.normalized(QString::NormalizationForm_KC).simplified())) << want.toStdString() << " in "

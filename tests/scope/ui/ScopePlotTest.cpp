@@ -6,12 +6,12 @@
 #include "scope/ui/ScopePlot.h"
 
 #include "scope/core/ScopeView.h"
+#include "support/ToolRun.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QDateTime>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -352,11 +352,11 @@ TEST(ScopePlot, TitledPrintout) {
       pdf.setResolution(dpi);
       ASSERT_TRUE(plot.PrintTitledFrame(pdf, texts));
     }
-    QProcess toText;
-    toText.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!toText.waitForStarted(60000)) GTEST_SKIP() << "no pdftotext to read the printout";
-    ASSERT_TRUE(toText.waitForFinished(60000));
-    const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+    const testsupport::ToolRun toText =
+        testsupport::RunTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, std::chrono::minutes(1));
+    if (!toText.started) GTEST_SKIP() << "no pdftotext to read the printout";
+    ASSERT_TRUE(toText.finished);
+    const QString text = toText.output;
     for (const char* want : {"Real Time Trace", "Data:2026.03.04 05:06:07", "Name:", "Company:", "Department:"})
       EXPECT_TRUE(text.contains(QString::fromUtf8(want))) << want << " in " << text.toStdString();
   }

@@ -17,13 +17,13 @@
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/MainWindowTest.h"
+#include "support/ToolRun.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -36,10 +36,8 @@
 namespace {
 
 QString RunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(300000)) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
+  const testsupport::ToolRun run = testsupport::RunTool(program, args, std::chrono::minutes(5));
+  return run.finished ? run.output : QString();
 }
 
 class ServoListFilesShell : public testsupport::MainWindowTest {

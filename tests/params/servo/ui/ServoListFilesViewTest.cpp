@@ -18,6 +18,7 @@
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,6 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -221,10 +221,8 @@ TEST_F(ServoListFilesViewTest, SaveWritesTheProject) {
 }
 
 QString ServoListFilesViewRunTool(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(120000)) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
+  const testsupport::ToolRun run = testsupport::RunTool(program, args, std::chrono::minutes(2));
+  return run.finished ? run.output : QString();
 }
 
 TEST_F(ServoListFilesViewTest, TheListPrintsToPdf) {

@@ -1,0 +1,31 @@
+#pragma once
+// A command-line tool run to its end by a test (pdftotext reading a printout,
+// a converter writing a file), its standard output kept.
+//
+// The child is started with posix_spawn rather than QProcess: QProcess
+// starts it through a clone() that shares the parent's memory until the
+// exec, which the thread checker's runtime (scripts/test-tsan) cannot
+// follow; it stops the test program with a failed internal check.
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace testsupport {
+
+struct ToolRun {
+  bool started = false;   // the program was found and started
+  bool finished = false;  // it ended by itself within the bound
+  int exitCode = -1;      // its exit status when it ended normally, else -1
+  QString output;         // its standard output (UTF-8)
+  QString error;          // its standard error (UTF-8)
+};
+
+// Runs `program` (a path, or a name looked up in PATH) with `args` in
+// `workDir` (empty: the test's own), standard input empty, and waits up to
+// `bound` for its end; a program still running then is killed.
+ToolRun RunTool(const QString& program, const QStringList& args, std::chrono::milliseconds bound,
+                const QString& workDir = {});
+
+}  // namespace testsupport
