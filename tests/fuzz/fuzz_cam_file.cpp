@@ -1,4 +1,4 @@
-// deps: cam_model
+// deps: cam_core
 // Feeds arbitrary bytes to the cam page's file import. Checks: an accepted
 // file gives 1 to 450 points with the first master 0, no negative master and
 // the masters in order; writing those points and reading them back gives the

@@ -1,4 +1,4 @@
-// deps: params_list
+// deps: params_list_model
 // Feeds arbitrary bytes to the parameter lists' .par reader. Checks: a
 // refused file gives no entries; an accepted one has a mode of 1..3 and
 // writes back to bytes that read to the same mode and entries.

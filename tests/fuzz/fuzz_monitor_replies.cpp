@@ -1,4 +1,4 @@
-// deps: monitor_core velmora_fake_drive
+// deps: monitor_model velmora_fake_drive
 // Serves arbitrary drive replies to the alarm read, both status refreshes
 // and the system-information update: each reply is a length byte and that
 // many payload bytes (station, function, data) that the fake drive frames.

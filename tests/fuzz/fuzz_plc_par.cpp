@@ -1,4 +1,4 @@
-// deps: monitor_plc
+// deps: monitor_plcdm_core
 // Feeds arbitrary bytes to the .par reader of the PLC point list. Checks: a
 // refused file gives no points; an accepted one holds at most the largest
 // list and writes back to bytes that read to the same points.

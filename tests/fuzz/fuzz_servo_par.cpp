@@ -1,4 +1,4 @@
-// deps: params_list params_core
+// deps: params_list_model params_core
 // Feeds arbitrary bytes to the servo list's file reader and every value text
 // it accepts to the servo value-text reader. The first byte is the number of
 // rows the list shows, the rest the file. Checks: a refused file gives no

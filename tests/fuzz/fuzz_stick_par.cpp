@@ -1,4 +1,4 @@
-// deps: params_stick
+// deps: params_stick_model
 // Feeds arbitrary bytes to the copy stick's .par reader. Checks: a refused
 // file gives no rows and no header words; an accepted one holds at most the
 // largest list, its header words only when there are ten, and writes back to

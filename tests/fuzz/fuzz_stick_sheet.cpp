@@ -1,4 +1,4 @@
-// deps: params_stick
+// deps: params_stick_model
 // Reads arbitrary bytes as an .xlsx workbook and takes the copy stick's
 // rows and header words from it. Checks: a refused sheet gives no rows and
 // no words; an accepted one at most the largest list, at most ten words and
