@@ -24,7 +24,12 @@ inline constexpr Text kCommError{"通讯错误！", "Communication Error!"};
 inline constexpr Text kConnectDrive{"请连接驱动器！", "Please Connect With drive!"};
 // The triggered capture's wording of the same refusal.
 inline constexpr Text kConnectServo{"请连接驱动器！", "Please Connect With Servo!"};
+// The servo pages' wordings (the jog page uses both).
+inline constexpr Text kConnectServoPlease{"请连接驱动器！", "Connect Servo drive please!"};
+inline constexpr Text kPleaseConnectServo{"请连接驱动器！", "Please connect Servo drive!"};
 inline constexpr Text kDriveFault{"驱动器故障！", "Mechanical malfunction!"};
+// The gantry page's wording.
+inline constexpr Text kDriveFailure{"驱动器故障！", "Servo drive failure!"};
 
 // Something else must stop first.
 inline constexpr Text kStopScope{"请先停止示波器！", "Please stop the oscilloscope first!"};

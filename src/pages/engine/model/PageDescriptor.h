@@ -45,6 +45,7 @@
 // a write takes it as stored. Op::DashCheck still refuses a written value
 // whose saved text is "-", shown or not (it has no value to write).
 
+#include "comm/core/CommTexts.h"
 #include "core/LockTable.h"
 #include "project/ProjectFields.h"
 
@@ -74,6 +75,8 @@ struct Text2 {
 };
 // The same text in both languages.
 constexpr Text2 Same(const char* text) { return Text2{text, text}; }
+// A text of the communication messages' table.
+constexpr Text2 Of(const commtext::Text& t) { return Text2{t.zh, t.en}; }
 
 // A set of device model codes: the codes listed, or every code but them.
 struct Models {

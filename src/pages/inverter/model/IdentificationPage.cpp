@@ -127,7 +127,7 @@ bool StartCommand(StepContext& c) {
 }
 
 constexpr Lock kStartLocks[] = {Lock::StatusScan, Lock::ScopeOrTrace, Lock::Connected, Lock::Fault};
-constexpr LockText kStartTexts[] = {{Lock::Connected, Text2{"请连接驱动器！", "Connect Servo drive please!"}}};
+constexpr LockText kStartTexts[] = {{Lock::Connected, Of(commtext::kConnectServoPlease)}};
 constexpr Step kStart[] = {
     Locks(kStartLocks).Texts(kStartTexts),
     ReadVariable(0x1005, 0),

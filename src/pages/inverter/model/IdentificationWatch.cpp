@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 void SayEnglishUnlessChinese(const char* zh, const char* en) {
   msg::Say(g_LanguageType.load() == 0 ? 0 : 1, QString::fromUtf8(zh), QString::fromUtf8(en));
 }
-void SayConnection() { SayEnglishUnlessChinese("请连接驱动器！", "Connect Servo drive please!"); }
+void SayConnection() { SayEnglishUnlessChinese(commtext::kConnectServoPlease.zh, commtext::kConnectServoPlease.en); }
 void SayCommunication() { SayEnglishUnlessChinese(commtext::kCommErrorCheck.zh, commtext::kCommErrorCheck.en); }
 void SayFault() { msg::Say(g_LanguageType.load(), commtext::kDriveFault.Zh(), commtext::kDriveFault.En()); }
 

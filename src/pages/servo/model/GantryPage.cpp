@@ -56,7 +56,7 @@ constexpr Step kGantryDownload[] = {
     Locks(kServoPageLocks), Do(Op::EmptyCheck), Do(Op::CheckRanges), Do(Op::StoreLists), Do(Op::Connected),
     ServoWrite(0x017D, 7),  Do(Op::Done),
 };
-constexpr LockText kGantryDownloadTexts[] = {{Lock::Fault, {"驱动器故障！", "Servo drive failure!"}}};
+constexpr LockText kGantryDownloadTexts[] = {{Lock::Fault, Of(commtext::kDriveFailure)}};
 constexpr Plan kGantryUploads[] = {{1360, kGantryUpload}};
 constexpr Plan kGantryDownloads[] = {{.button = 1350, .steps = kGantryDownload, .lockTexts = kGantryDownloadTexts}};
 

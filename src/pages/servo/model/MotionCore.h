@@ -72,8 +72,8 @@ inline constexpr uint16_t kServoOnWord = 9, kServoOffWord = 2, kJogForwardWord =
 
 // --- texts ---
 
-inline constexpr Text2 kCommErrorCheck{"通讯错误，请检查！", "Communication Error!"};
-inline constexpr Text2 kDriveFaultText{"驱动器故障！", "Mechanical malfunction!"};
+inline constexpr Text2 kCommErrorCheck = Of(commtext::kCommErrorCheck);
+inline constexpr Text2 kDriveFaultText = Of(commtext::kDriveFault);
 
 // Shows `t` in the program's language (nothing for an empty text).
 void Say(const Text2& t);
@@ -106,8 +106,8 @@ std::optional<runtime::Lock> Refuse(const CommandLocks& command, const LockFacts
 Text2 RefusalText(const CommandLocks& command, runtime::Lock lock);
 
 // The jog page names the missing connection three ways.
-inline constexpr Text2 kConnectServoPlease{"请连接驱动器！", "Connect Servo drive please!"};
-inline constexpr Text2 kPleaseConnectServo{"请连接驱动器！", "Please connect Servo drive!"};
+inline constexpr Text2 kConnectServoPlease = Of(commtext::kConnectServoPlease);
+inline constexpr Text2 kPleaseConnectServo = Of(commtext::kPleaseConnectServo);
 inline constexpr Text2 kStopMotorTuning{"请先停止电机参数整定！", "Please stop motor parameter setting!"};
 
 namespace locks {

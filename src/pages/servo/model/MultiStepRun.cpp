@@ -17,7 +17,7 @@ constexpr Text2 kDownloadFirst{"请先点击‘参数下载’按钮配置参数
                                "Please click on the ‘Parameter Download’ button configuration parameters!"};
 constexpr Text2 kPollFailed{"通讯错误！", "Communication Error!"};
 constexpr Text2 kLeftTheMode{"驱动器已退出多段位置模式！", "Driver has exited the multistage position mode!"};
-constexpr Text2 kConnect{"请连接驱动器！", "Please Connect With drive!"};
+constexpr Text2 kConnect = Of(commtext::kConnectDrive);
 
 constexpr std::chrono::milliseconds kPollPeriod = 2000ms;
 constexpr std::chrono::milliseconds kPulse = 1000ms;

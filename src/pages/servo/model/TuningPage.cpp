@@ -195,7 +195,7 @@ constexpr Step kTunePress[] = {
 // The release sends nothing itself: the runs send the stop behind the last
 // move command, on the worker that sends the moves.
 constexpr std::span<const Step> kTuneRelease{};
-constexpr LockText kTuneHoldTexts[] = {{Lock::Connected, Text2{"请连接驱动器！", "Please connect Servo drive!"}}};
+constexpr LockText kTuneHoldTexts[] = {{Lock::Connected, Of(commtext::kPleaseConnectServo)}};
 constexpr HoldSpec kTuneHolds[] = {
     {.button = kTuneForward, .press = kTunePress, .release = kTuneRelease, .caption = Text2{"正向辨识", "FWD Tuning"},
      .lockTexts = kTuneHoldTexts},

@@ -19,7 +19,7 @@ using project::FieldId;
 constexpr Lock kServoOnLocks[] = {Lock::Connected,        Lock::Fault,         Lock::JogServoOn,
                                   Lock::MultiStepServoOn, Lock::HomingServoOn, Lock::HomingRun,
                                   Lock::Scope,            Lock::Monitoring,    Lock::IoForce};
-constexpr LockText kServoOnTexts[] = {{Lock::Connected, Text2{"请连接驱动器！", "Please connect Servo drive!"}}};
+constexpr LockText kServoOnTexts[] = {{Lock::Connected, Of(commtext::kPleaseConnectServo)}};
 
 constexpr uint16_t kCommandRegister = 0x0063;
 constexpr uint16_t kTestModeRegister = 0x0229;
@@ -316,7 +316,7 @@ void TuningRuns::StopMove() {
   // Behind a move command still in flight; sent in fault too.
   worker_.Post([this] {
     if (g_DriveConnected.load() == 0) {
-      Say(Text2{"请连接驱动器！", "Please connect Servo drive!"});
+      Say(Of(commtext::kPleaseConnectServo));
     } else {
       Ops().WriteMotionRegister(0, 0, Hi(kCommandRegister), Lo(kCommandRegister));
     }
