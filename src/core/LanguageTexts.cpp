@@ -86,6 +86,8 @@ QString Pick(uint8_t language, const QString& zh, const QString& en) { return la
 
 QString Pick(const QString& zh, const QString& en) { return Pick(g_LanguageType.load(), zh, en); }
 
+QString Pick(const char* zh, const char* en) { return Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }
+
 SystemTexts MapSystemTexts(const QStringList& texts) {
   struct Button {
     int command, toolbar;

@@ -73,6 +73,8 @@ QStringList PageTexts(const QString& key, int rows);
 QString Pick(uint8_t language, const QString& zh, const QString& en);
 // The same in the language in use (g_LanguageType); any thread may ask.
 QString Pick(const QString& zh, const QString& en);
+// UTF-8 texts, as the views write them.
+QString Pick(const char* zh, const char* en);
 
 // One toolbar tooltip from the "System" rows.
 struct ToolbarTip {

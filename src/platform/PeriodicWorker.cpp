@@ -8,6 +8,12 @@
 
 namespace platform {
 
+PeriodicResult Deliver(std::function<void()> deliver) {
+  PeriodicResult r;
+  r.deliver = std::move(deliver);
+  return r;
+}
+
 PeriodicWorker::PeriodicWorker(PeriodicClock& clock) : clock_(clock) {}
 
 PeriodicWorker::~PeriodicWorker() { Stop(); }

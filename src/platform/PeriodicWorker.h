@@ -95,6 +95,9 @@ struct PeriodicResult {
   std::function<void()> announce;
 };
 
+// A result whose `deliver` runs on the owner's thread.
+PeriodicResult Deliver(std::function<void()> deliver);
+
 class PeriodicWorker {
  public:
   using TickFn = std::function<PeriodicResult(const PeriodicTick&)>;

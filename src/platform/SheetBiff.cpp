@@ -82,13 +82,13 @@ struct Bytes {
   qsizetype size() const { return b.size(); }
 };
 
-void Record(Bytes& out, std::uint16_t type, const QByteArray& data = {}) {
+void PutRecord(Bytes& out, std::uint16_t type, const QByteArray& data = {}) {
   out.U16(type);
   out.U16(static_cast<unsigned>(data.size()));
   out.b.append(data);
 }
 
-void Record(Bytes& out, std::uint16_t type, const Bytes& data) { Record(out, type, data.b); }
+void PutRecord(Bytes& out, std::uint16_t type, const Bytes& data) { PutRecord(out, type, data.b); }
 
 Bytes Word(unsigned v) {
   Bytes d;
@@ -210,7 +210,7 @@ void WriteSst(Bytes& out, const std::vector<QString>& strings, std::uint32_t ref
       done += fit;
     }
   }
-  for (size_t r = 0; r < records.size(); ++r) Record(out, r == 0 ? rec::kSst : rec::kContinue, records[r]);
+  for (size_t r = 0; r < records.size(); ++r) PutRecord(out, r == 0 ? rec::kSst : rec::kContinue, records[r]);
 
   Bytes ext;
   ext.U16(perBucket);
@@ -219,7 +219,7 @@ void WriteSst(Bytes& out, const std::vector<QString>& strings, std::uint32_t ref
     ext.U16(b.recordOffset);
     ext.U16(0);
   }
-  Record(out, rec::kExtSst, ext);
+  PutRecord(out, rec::kExtSst, ext);
 }
 
 Bytes WorksheetStream(const BiffSheet& sheet, bool first) {
@@ -232,25 +232,25 @@ Bytes WorksheetStream(const BiffSheet& sheet, bool first) {
   }
 
   Bytes out;
-  Record(out, rec::kBof, BofData(0x0010));
-  Record(out, rec::kCalcMode, Word(1));
-  Record(out, rec::kCalcCount, Word(100));
-  Record(out, rec::kRefMode, Word(1));
-  Record(out, rec::kIteration, Word(0));
+  PutRecord(out, rec::kBof, BofData(0x0010));
+  PutRecord(out, rec::kCalcMode, Word(1));
+  PutRecord(out, rec::kCalcCount, Word(100));
+  PutRecord(out, rec::kRefMode, Word(1));
+  PutRecord(out, rec::kIteration, Word(0));
   {
     Bytes d;
     d.F64(0.001);
-    Record(out, rec::kDelta, d);
+    PutRecord(out, rec::kDelta, d);
   }
-  Record(out, rec::kSaveRecalc, Word(1));
+  PutRecord(out, rec::kSaveRecalc, Word(1));
   {
     Bytes d;
     d.U16(0);
     d.U16(255);
-    Record(out, rec::kDefaultRowHeight, d);
+    PutRecord(out, rec::kDefaultRowHeight, d);
   }
-  Record(out, rec::kWsBool, Word(0x04C1));
-  Record(out, rec::kDefColWidth, Word(8));
+  PutRecord(out, rec::kWsBool, Word(0x04C1));
+  PutRecord(out, rec::kDefColWidth, Word(8));
   {
     Bytes d;
     if (lastRow < 0) {
@@ -265,7 +265,7 @@ Bytes WorksheetStream(const BiffSheet& sheet, bool first) {
       d.U16(static_cast<unsigned>(lastCol + 1));
     }
     d.U16(0);
-    Record(out, rec::kDimensions, d);
+    PutRecord(out, rec::kDimensions, d);
   }
   for (const BiffCell& c : sheet.cells) {
     Bytes d;
@@ -275,16 +275,16 @@ Bytes WorksheetStream(const BiffSheet& sheet, bool first) {
     switch (c.kind) {
       case BiffCell::Kind::Text:
         d.U32(c.text);
-        Record(out, rec::kLabelSst, d);
+        PutRecord(out, rec::kLabelSst, d);
         break;
       case BiffCell::Kind::Number:
         d.F64(c.number == 0 ? 0.0 : c.number);  // no negative zero
-        Record(out, rec::kNumber, d);
+        PutRecord(out, rec::kNumber, d);
         break;
       case BiffCell::Kind::Bool:
         d.U8(c.number != 0 ? 1 : 0);
         d.U8(0);
-        Record(out, rec::kBoolErr, d);
+        PutRecord(out, rec::kBoolErr, d);
         break;
     }
   }
@@ -297,9 +297,9 @@ Bytes WorksheetStream(const BiffSheet& sheet, bool first) {
     d.U16(0);
     d.U16(0);
     d.U32(0);
-    Record(out, rec::kWindow2, d);
+    PutRecord(out, rec::kWindow2, d);
   }
-  Record(out, rec::kEof);
+  PutRecord(out, rec::kEof);
   return out;
 }
 
@@ -315,10 +315,10 @@ QByteArray BuildBiffStream(const BiffBook& book) {
   }
 
   Bytes g;
-  Record(g, rec::kBof, BofData(0x0005));
-  Record(g, rec::kInterfaceHdr, Word(0x04B0));
-  Record(g, rec::kMms, Word(0));
-  Record(g, rec::kInterfaceEnd);
+  PutRecord(g, rec::kBof, BofData(0x0005));
+  PutRecord(g, rec::kInterfaceHdr, Word(0x04B0));
+  PutRecord(g, rec::kMms, Word(0));
+  PutRecord(g, rec::kInterfaceEnd);
   {
     Bytes d;
     const QString user = QStringLiteral("Velmora");
@@ -326,23 +326,23 @@ QByteArray BuildBiffStream(const BiffBook& book) {
     d.U8(0);
     PutChars(d, user, true);
     while (d.size() < 112) d.U8(0x20);
-    Record(g, rec::kWriteAccess, d);
+    PutRecord(g, rec::kWriteAccess, d);
   }
-  Record(g, rec::kCodePage, Word(0x04B0));  // UTF-16
-  Record(g, rec::kDsf, Word(0));
+  PutRecord(g, rec::kCodePage, Word(0x04B0));  // UTF-16
+  PutRecord(g, rec::kDsf, Word(0));
   {
     Bytes d;
     for (size_t i = 0; i < book.sheets.size(); ++i) d.U16(static_cast<unsigned>(i + 1));
-    Record(g, rec::kTabId, d);
+    PutRecord(g, rec::kTabId, d);
   }
-  Record(g, rec::kFnGroupCount, Word(14));
-  Record(g, rec::kWindowProtect, Word(0));
-  Record(g, rec::kProtect, Word(0));
-  Record(g, rec::kPassword, Word(0));
-  Record(g, rec::kProt4Rev, Word(0));
-  Record(g, rec::kProt4RevPass, Word(0));
-  Record(g, rec::kBackup, Word(0));
-  Record(g, rec::kHideObj, Word(0));
+  PutRecord(g, rec::kFnGroupCount, Word(14));
+  PutRecord(g, rec::kWindowProtect, Word(0));
+  PutRecord(g, rec::kProtect, Word(0));
+  PutRecord(g, rec::kPassword, Word(0));
+  PutRecord(g, rec::kProt4Rev, Word(0));
+  PutRecord(g, rec::kProt4RevPass, Word(0));
+  PutRecord(g, rec::kBackup, Word(0));
+  PutRecord(g, rec::kHideObj, Word(0));
   {
     Bytes d;
     d.U16(0x0168);  // window position and size, in twips
@@ -354,13 +354,13 @@ QByteArray BuildBiffStream(const BiffBook& book) {
     d.U16(0);       // the first tab shown
     d.U16(1);       // one sheet selected
     d.U16(600);     // tab bar width ratio
-    Record(g, rec::kWindow1, d);
+    PutRecord(g, rec::kWindow1, d);
   }
-  Record(g, rec::kDateMode, Word(book.date1904 ? 1 : 0));
-  Record(g, rec::kPrecision, Word(1));
-  Record(g, rec::kRefreshAll, Word(0));
-  Record(g, rec::kBookBool, Word(0));
-  for (int i = 0; i < 4; ++i) Record(g, rec::kFont, FontData());  // font index 4 does not exist in BIFF
+  PutRecord(g, rec::kDateMode, Word(book.date1904 ? 1 : 0));
+  PutRecord(g, rec::kPrecision, Word(1));
+  PutRecord(g, rec::kRefreshAll, Word(0));
+  PutRecord(g, rec::kBookBool, Word(0));
+  for (int i = 0; i < 4; ++i) PutRecord(g, rec::kFont, FontData());  // font index 4 does not exist in BIFF
   for (const BiffFormat& f : book.formats) {
     Bytes d;
     const bool compressed = FitsCompressed(f.code);
@@ -368,22 +368,22 @@ QByteArray BuildBiffStream(const BiffBook& book) {
     d.U16(static_cast<unsigned>(f.code.size()));
     d.U8(compressed ? 0 : 1);
     PutChars(d, f.code, compressed);
-    Record(g, rec::kFormat, d);
+    PutRecord(g, rec::kFormat, d);
   }
   if (book.xfs.empty()) {
-    for (int i = 0; i < 15; ++i) Record(g, rec::kXf, XfData(true, (i >= 1 && i <= 4) ? 1 : 0));
-    Record(g, rec::kXf, XfData(false, 0));
+    for (int i = 0; i < 15; ++i) PutRecord(g, rec::kXf, XfData(true, (i >= 1 && i <= 4) ? 1 : 0));
+    PutRecord(g, rec::kXf, XfData(false, 0));
   } else {
-    for (const QByteArray& xf : book.xfs) Record(g, rec::kXf, xf);
+    for (const QByteArray& xf : book.xfs) PutRecord(g, rec::kXf, xf);
   }
   {
     Bytes d;
     d.U16(0x8000);  // built-in style of XF 0
     d.U8(0);        // "Normal"
     d.U8(0xFF);
-    Record(g, rec::kStyle, d);
+    PutRecord(g, rec::kStyle, d);
   }
-  Record(g, rec::kUseSelfs, Word(1));
+  PutRecord(g, rec::kUseSelfs, Word(1));
   std::vector<qsizetype> sheetPositions;
   for (const BiffSheet& s : book.sheets) {
     Bytes d;
@@ -391,16 +391,16 @@ QByteArray BuildBiffStream(const BiffBook& book) {
     d.U16(0);  // visible worksheet
     PutShortString(d, s.name);
     sheetPositions.push_back(g.size() + 4);
-    Record(g, rec::kBoundSheet, d);
+    PutRecord(g, rec::kBoundSheet, d);
   }
   {
     Bytes d;
     d.U16(1);
     d.U16(86);
-    Record(g, rec::kCountry, d);
+    PutRecord(g, rec::kCountry, d);
   }
   WriteSst(g, book.strings, references);
-  Record(g, rec::kEof);
+  PutRecord(g, rec::kEof);
 
   QByteArray stream = std::move(g.b);
   for (size_t i = 0; i < worksheets.size(); ++i) {

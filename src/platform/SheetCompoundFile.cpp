@@ -12,10 +12,8 @@ namespace {
 constexpr std::uint32_t kSectorSize = 512;
 constexpr std::uint32_t kIdsPerSector = kSectorSize / 4;
 constexpr std::uint32_t kHeaderFatSlots = 109;
-constexpr std::uint32_t kMiniStreamCutoff = 4096;
 
 constexpr std::uint32_t kFreeSect = 0xFFFFFFFF;
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kFatSect = 0xFFFFFFFD;
 constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;

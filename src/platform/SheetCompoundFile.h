@@ -6,7 +6,14 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+
 namespace platform::sheet {
+
+// Sector chain end mark, and the size below which a stream lives in the
+// mini stream.
+inline constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+inline constexpr std::uint32_t kMiniStreamCutoff = 4096;
 
 // Builds a compound file whose root storage holds the single stream
 // `streamName` (at most 31 UTF-16 units) with `data`. Streams shorter than

@@ -11,6 +11,14 @@
 
 namespace platform::sheet {
 
+// Little-endian words of a file's bytes.
+inline std::uint16_t Get16(QByteArrayView b, qsizetype at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+inline std::uint32_t Get32(QByteArrayView b, qsizetype at) {
+  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
+}
+
 // Sheet coordinates are 0-based. The readers keep only non-empty cells.
 struct RawCell {
   int row = 0;

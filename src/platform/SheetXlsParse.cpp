@@ -3,6 +3,7 @@
 // the plain workbook model (SheetBiff.h) of the same worksheets and cells.
 
 #include "platform/SheetBiff.h"
+#include "platform/SheetCompoundFile.h"
 #include "platform/SheetInternal.h"
 
 #include <QHash>
@@ -17,21 +18,11 @@ namespace platform::sheet {
 
 namespace {
 
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kMaxRegularSector = 0xFFFFFFFA;
 constexpr std::uint32_t kMiniSectorSize = 64;
-constexpr std::uint32_t kMiniStreamCutoff = 4096;
 // Cell formats kept from a file; Excel itself never writes more than 4050.
 constexpr size_t kMaxXfs = 4000;
 constexpr size_t kMaxFormats = 2000;
-
-std::uint16_t Get16(QByteArrayView b, qsizetype at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-
-std::uint32_t Get32(QByteArrayView b, qsizetype at) {
-  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
-}
 
 double GetDouble(QByteArrayView b, qsizetype at) {
   const std::uint64_t bits = static_cast<std::uint64_t>(Get32(b, at)) | (static_cast<std::uint64_t>(Get32(b, at + 4)) << 32);

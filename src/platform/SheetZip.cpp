@@ -1,5 +1,7 @@
 #include "platform/SheetZip.h"
 
+#include "platform/SheetInternal.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,14 +17,6 @@ constexpr std::uint32_t kLocalSignature = 0x04034B50;
 constexpr qsizetype kEndSize = 22;
 constexpr qsizetype kCentralSize = 46;
 constexpr qsizetype kLocalSize = 30;
-
-std::uint16_t Get16(QByteArrayView b, qsizetype at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-
-std::uint32_t Get32(QByteArrayView b, qsizetype at) {
-  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
-}
 
 SheetStatus Broken(const QString& what) {
   return SheetStatus::Fail(SheetError::Corrupt, QStringLiteral("damaged zip package: %1").arg(what));

@@ -20,6 +20,17 @@ namespace project {
 // Width of a field in the file.
 enum class FieldType : uint8_t { Byte, Word, Dword, Double, Text, Group };
 
+// Whether the field holds an integer, and an integer cut to the field's
+// width (a byte or word keeps its low bits).
+constexpr bool IsInteger(FieldType t) { return t == FieldType::Byte || t == FieldType::Word || t == FieldType::Dword; }
+constexpr uint32_t Truncate(FieldType type, uint32_t value) {
+  switch (type) {
+    case FieldType::Byte: return value & 0xFFu;
+    case FieldType::Word: return value & 0xFFFFu;
+    default: return value;
+  }
+}
+
 // Where the value of a field lives.
 enum class Bind : uint8_t {
   Scalar,           // a number slot of the store (by field)

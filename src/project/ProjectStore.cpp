@@ -29,16 +29,6 @@ std::array<std::atomic<uint64_t>, kFieldCount> g_scalars{};
 uint64_t LoadBits(FieldId id) { return g_scalars[Index(SlotOf(id))].load(std::memory_order_relaxed); }
 void StoreBits(FieldId id, uint64_t bits) { g_scalars[Index(SlotOf(id))].store(bits, std::memory_order_relaxed); }
 
-bool IsInteger(FieldType t) { return t == FieldType::Byte || t == FieldType::Word || t == FieldType::Dword; }
-
-uint32_t Truncate(FieldType type, uint32_t value) {
-  switch (type) {
-    case FieldType::Byte: return value & 0xFFu;
-    case FieldType::Word: return value & 0xFFFFu;
-    default: return value;
-  }
-}
-
 }  // namespace
 
 uint32_t GetInteger(FieldId id) {

@@ -6,23 +6,12 @@ namespace project {
 
 namespace {
 
-uint32_t Truncate(FieldType type, uint32_t value) {
-  switch (type) {
-    case FieldType::Byte: return value & 0xFFu;
-    case FieldType::Word: return value & 0xFFFFu;
-    default: return value;
-  }
-}
-
-bool IsInteger(const FieldDef& f) {
-  return f.type == FieldType::Byte || f.type == FieldType::Word || f.type == FieldType::Dword;
-}
 
 }  // namespace
 
 uint32_t ProjectValues::Integer(FieldId id) const {
   const FieldDef& f = Def(id);
-  if (!IsInteger(f)) return 0;
+  if (!IsInteger(f.type)) return 0;
   switch (f.bind) {
     case Bind::Scalar: return static_cast<uint32_t>(scalars[Index(SlotOf(id))]);
     case Bind::ModelCode: return modelCode;
@@ -37,7 +26,7 @@ uint32_t ProjectValues::Integer(FieldId id) const {
 
 void ProjectValues::SetInteger(FieldId id, uint32_t value) {
   const FieldDef& f = Def(id);
-  if (!IsInteger(f)) return;
+  if (!IsInteger(f.type)) return;
   value = Truncate(f.type, value);
   switch (f.bind) {
     case Bind::Scalar: scalars[Index(SlotOf(id))] = value; break;

@@ -2,14 +2,12 @@
 
 namespace cloudsim {
 
-namespace {
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-}  // namespace
 
 const std::string* FormFields::Find(std::string_view key) const {
   for (const auto& [k, v] : items_)

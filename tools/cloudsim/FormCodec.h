@@ -24,6 +24,9 @@ class FormFields {
   std::vector<std::pair<std::string, std::string>> items_;
 };
 
+// The value of a hex digit (either case); -1 for any other character.
+int HexValue(char c);
+
 // Decodes "%XX" escapes (either case) and "+" as a blank. False on a "%" not
 // followed by two hex digits; `out` is then left unchanged.
 bool PercentDecode(std::string_view in, std::string& out);

@@ -1,15 +1,10 @@
 #include "cloudsim/ParamImage.h"
 
+#include "cloudsim/FormCodec.h"
+
 namespace cloudsim {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 void PutByte(std::string& out, uint8_t b) {
   static const char kDigits[] = "0123456789ABCDEF";

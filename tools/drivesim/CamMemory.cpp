@@ -1,6 +1,7 @@
 #include "drivesim/CamMemory.h"
 
 #include "drivesim/Drive.h"
+#include "drivesim/ProgramMemory.h"
 
 namespace drivesim {
 
@@ -8,14 +9,11 @@ namespace detail {
 
 namespace {
 
-constexpr uint16_t kLoadStart = 0x04AF;  // PL199 := 1
 constexpr uint16_t kCamFirst = 0x04B0;   // 1200
 constexpr uint16_t kCamLast = 0x0BB7;    // 2999: 450 points
 constexpr uint16_t kCamCount = 0x03F7;   // PL015 := points
 constexpr uint16_t kCamZero = 0x03F8;    // PL016 := 0
 constexpr uint16_t kCamStore = 0x03F9;   // PL017 := 1
-constexpr uint16_t kProgramFirst = 3000;
-constexpr uint16_t kProgramLast = 4999;
 
 }  // namespace
 

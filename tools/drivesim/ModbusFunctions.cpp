@@ -19,7 +19,6 @@ constexpr uint8_t kExIllegalFunction = 1;
 constexpr uint8_t kExIllegalAddress = 2;
 constexpr uint8_t kExIllegalValue = 3;
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v >> 8));
   out.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -56,8 +55,8 @@ ModbusServer::Outcome ModbusServer::Execute(const uint8_t* p, std::size_t n, boo
 
 ModbusServer::Outcome ModbusServer::ReadWords(const uint8_t* p, std::size_t n, uint8_t fn) {
   if (n != 6) return {{}, kExIllegalValue};
-  const uint16_t first = Get16(p + 2);
-  const uint16_t count = Get16(p + 4);
+  const uint16_t first = FrameWord(p + 2);
+  const uint16_t count = FrameWord(p + 4);
   if (count < 1 || count > 125) return {{}, kExIllegalValue};
   const std::vector<uint8_t>& kinds = fn == kFnReadInput ? regs_.InputKinds() : regs_.HoldingKinds();
   if (kinds.empty() || first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
@@ -79,8 +78,8 @@ ModbusServer::Outcome ModbusServer::ReadWords(const uint8_t* p, std::size_t n, u
 
 ModbusServer::Outcome ModbusServer::ReadBits(const uint8_t* p, std::size_t n, uint8_t fn) {
   if (n != 6) return {{}, kExIllegalValue};
-  const uint16_t first = Get16(p + 2);
-  const uint16_t count = Get16(p + 4);
+  const uint16_t first = FrameWord(p + 2);
+  const uint16_t count = FrameWord(p + 4);
   if (count < 1 || count > 2000) return {{}, kExIllegalValue};
   if (first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
   for (uint32_t a = first; a < first + static_cast<uint32_t>(count); ++a)
@@ -98,8 +97,8 @@ ModbusServer::Outcome ModbusServer::ReadBits(const uint8_t* p, std::size_t n, ui
 
 ModbusServer::Outcome ModbusServer::WriteSingle(const uint8_t* p, std::size_t n) {
   if (n != 6) return {{}, kExIllegalValue};
-  const uint16_t address = Get16(p + 2);
-  const uint16_t value = Get16(p + 4);
+  const uint16_t address = FrameWord(p + 2);
+  const uint16_t value = FrameWord(p + 4);
   if (uint8_t code = CheckWrite(address, value)) return {{}, code};
   if (uint8_t code = behaviour_.TakeWrite(address, p + 4, 1)) return {{}, code};
   ApplyWrite(address, value);
@@ -108,16 +107,16 @@ ModbusServer::Outcome ModbusServer::WriteSingle(const uint8_t* p, std::size_t n)
 
 ModbusServer::Outcome ModbusServer::WriteMultiple(const uint8_t* p, std::size_t n) {
   if (n < 7) return {{}, kExIllegalValue};
-  const uint16_t first = Get16(p + 2);
-  const uint16_t count = Get16(p + 4);
+  const uint16_t first = FrameWord(p + 2);
+  const uint16_t count = FrameWord(p + 4);
   const uint8_t byteCount = p[6];
   if (count < 1 || count > 123 || byteCount != 2 * count || n != 7u + byteCount) return {{}, kExIllegalValue};
   if (first + static_cast<uint32_t>(count) > kSpace) return {{}, kExIllegalAddress};
   // Every value is checked before any is written.
   for (uint32_t i = 0; i < count; ++i)
-    if (uint8_t code = CheckWrite(static_cast<uint16_t>(first + i), Get16(p + 7 + 2 * i))) return {{}, code};
+    if (uint8_t code = CheckWrite(static_cast<uint16_t>(first + i), FrameWord(p + 7 + 2 * i))) return {{}, code};
   if (uint8_t code = behaviour_.TakeWrite(first, p + 7, count)) return {{}, code};
-  for (uint32_t i = 0; i < count; ++i) ApplyWrite(static_cast<uint16_t>(first + i), Get16(p + 7 + 2 * i));
+  for (uint32_t i = 0; i < count; ++i) ApplyWrite(static_cast<uint16_t>(first + i), FrameWord(p + 7 + 2 * i));
   return {std::vector<uint8_t>(p, p + 6), 0};
 }
 
@@ -130,8 +129,8 @@ uint8_t ModbusServer::CheckBitWrite(uint32_t first, uint32_t count) const {
 
 ModbusServer::Outcome ModbusServer::WriteCoil(const uint8_t* p, std::size_t n) {
   if (n != 6) return {{}, kExIllegalValue};
-  const uint16_t address = Get16(p + 2);
-  const uint16_t value = Get16(p + 4);
+  const uint16_t address = FrameWord(p + 2);
+  const uint16_t value = FrameWord(p + 4);
   if (value != 0xFF00 && value != 0x0000) return {{}, kExIllegalValue};
   if (uint8_t code = CheckBitWrite(address, 1)) return {{}, code};
   ApplyBit(address, value == 0xFF00);
@@ -140,8 +139,8 @@ ModbusServer::Outcome ModbusServer::WriteCoil(const uint8_t* p, std::size_t n) {
 
 ModbusServer::Outcome ModbusServer::WriteCoils(const uint8_t* p, std::size_t n) {
   if (n < 7) return {{}, kExIllegalValue};
-  const uint16_t first = Get16(p + 2);
-  const uint16_t count = Get16(p + 4);
+  const uint16_t first = FrameWord(p + 2);
+  const uint16_t count = FrameWord(p + 4);
   const uint8_t byteCount = p[6];
   if (count < 1 || count > 1968 || byteCount != (count + 7) / 8 || n != 7u + byteCount) return {{}, kExIllegalValue};
   if (uint8_t code = CheckBitWrite(first, count)) return {{}, code};
@@ -154,7 +153,7 @@ ModbusServer::Outcome ModbusServer::WriteCoils(const uint8_t* p, std::size_t n) 
 // points of the block, high byte first.
 ModbusServer::Outcome ModbusServer::ScopeBlock(const uint8_t* p, std::size_t n) {
   if (n != 6 || p[2] != 0x25 || p[3] != 0x10) return {{}, kExIllegalValue};
-  const uint16_t block = Get16(p + 4);
+  const uint16_t block = FrameWord(p + 4);
   if (block < 1 || block > 40) return {{}, kExIllegalAddress};
   const unsigned channel = (block - 1u) / 10u;
   const unsigned first = kCaptureMemory + 1000u * channel + 100u * ((block - 1u) % 10u);

@@ -4,11 +4,8 @@ namespace drivesim::detail {
 
 namespace {
 
-constexpr uint16_t kLoadStart = 0x04AF;     // PL199 := 1
 constexpr uint16_t kProgramEnded = 0x0496;  // PL174 := 1
 constexpr uint16_t kProgramWords = 0x0495;  // PL173 := word count
-constexpr uint16_t kProgramFirst = 3000;
-constexpr uint16_t kProgramLast = 4999;
 constexpr uint16_t kUnlock = 0x0350;        // So-48
 constexpr uint16_t kMarker = 5500;
 constexpr uint16_t kValuesFirst = 5501;

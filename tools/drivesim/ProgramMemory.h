@@ -32,6 +32,12 @@ inline constexpr uint16_t kFactoryMarkerWord = 0x0001;
 
 namespace detail {
 
+// The load start register (PL199 := 1) and the program area, shared by the
+// program and cam loads.
+inline constexpr uint16_t kLoadStart = 0x04AF;
+inline constexpr uint16_t kProgramFirst = 3000;
+inline constexpr uint16_t kProgramLast = 4999;
+
 class ProgramMemory {
  public:
   // `lockedCode` refuses a write the sequences do not allow at that point,

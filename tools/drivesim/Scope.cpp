@@ -11,7 +11,6 @@ namespace drivesim::detail {
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 unsigned ServoObject(uint16_t word) { return word > 0 ? word - 1u : 0u; }
 
@@ -111,22 +110,22 @@ std::optional<CaptureRequest> DriveScope::RequestOf(const uint8_t* p, std::size_
   if (!HasCapture() || n < 6) return std::nullopt;
   const bool servo = regs_.IsServo();
   const uint8_t fn = p[1];
-  const uint32_t first = Get16(p + 2);
+  const uint32_t first = FrameWord(p + 2);
   const uint16_t ready = servo ? kSrvCaptureState : kInvCaptureArm;
   const uint16_t arm = servo ? 0 : 1;
   const uint32_t memoryEnd = servo ? 15099u : 14999u;
   if (fn == kFnScope && regs_.IsInverter()) return CaptureRequest::Block;
   if (fn == kFnReadHolding && n == 6) {
-    const uint32_t count = Get16(p + 4);
+    const uint32_t count = FrameWord(p + 4);
     if (count == 0) return std::nullopt;
     const uint32_t last = first + count - 1;
     if (first <= ready && ready <= last) return CaptureRequest::Poll;
     if (first <= memoryEnd && last >= kCaptureMemory) return CaptureRequest::Block;
   }
-  if (fn == kFnWriteSingle && n == 6 && first == ready && Get16(p + 4) == arm) return CaptureRequest::Arm;
+  if (fn == kFnWriteSingle && n == 6 && first == ready && FrameWord(p + 4) == arm) return CaptureRequest::Arm;
   if (fn == kFnWriteMultiple && n >= 7 && first <= ready) {
     const std::size_t at = 7 + 2 * std::size_t{ready - first};
-    if (ready - first < Get16(p + 4) && at + 2 <= n && Get16(p + at) == arm) return CaptureRequest::Arm;
+    if (ready - first < FrameWord(p + 4) && at + 2 <= n && FrameWord(p + at) == arm) return CaptureRequest::Arm;
   }
   return std::nullopt;
 }

@@ -90,6 +90,12 @@ ReplyCheck CheckReply(const uint8_t* reply, std::size_t payloadLen, uint8_t stat
 // Payload length of a normal reply: 3 + 2*count for function 3, 6 for function 6.
 std::size_t ExpectedReplyPayload(uint8_t function, uint16_t count);
 
+// The high and low byte of a register word.
+inline constexpr int HighByte(int word) { return (word >> 8) & 0xFF; }
+inline constexpr int LowByte(int word) { return word & 0xFF; }
+// A big-endian word of a frame.
+inline uint16_t FrameWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
 // Value k of a function-3 reply: (buf[3 + 2k] << 8) | buf[4 + 2k].
 inline uint16_t ReplyValue(const uint8_t* buffer, std::size_t k) {
   return static_cast<uint16_t>((buffer[3 + 2 * k] << 8) | buffer[4 + 2 * k]);

@@ -1,20 +1,15 @@
 #include "comm/model/Detection.h"
 
-#include "core/AppGlobals.h"
-#include "core/LanguageTexts.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/DeviceCommands.h"
 #include "comm/RegisterOps.h"
 #include "comm/core/ModbusFrame.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageTexts.h"
+#include "core/Say.h"
 
 namespace comm {
-
-namespace {
-
-void Box(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
-
-}  // namespace
 
 std::array<uint32_t, 7> DetectionBaudOrder(uint16_t model) {
   // Indexes into the baud texts (1200 ... 57600), walked from the last entry.
@@ -67,7 +62,7 @@ Detection::Attempt Detection::OneAttempt() {
       const auto v = Probe(0x0627);
       if (!v) return Attempt::Next;
       if (ConfirmsModel200(*v)) return Attempt::Found;
-      Box(commtext::B("通讯错误,设备未知类型！", "Unknown device model, communication error!"));
+      msg::Say(commtext::B("通讯错误,设备未知类型！", "Unknown device model, communication error!"));
       if (RunMode()) view_.KillTimer(kSearchTooLongTimer);
       return Attempt::Next;
     }
@@ -135,7 +130,7 @@ void Detection::PutBack() {
   }
   if (ok) ok = serial_.ApplyPortSettings();
   if (!ok) {
-    Box(commtext::B("操作串口失败！", "Serial port operation failed!"));
+    msg::Say(commtext::B("操作串口失败！", "Serial port operation failed!"));
     g_DriveConnected = 0;
   }
 }

@@ -1,14 +1,15 @@
 #include "comm/model/DriveConnection.h"
 
-#include "core/AppGlobals.h"
-#include "core/DeviceModels.h"
-#include "core/LanguageTexts.h"
-#include "core/RuntimeFlags.h"
-#include "core/SharedTables.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/DeviceCommands.h"
 #include "comm/RegisterOps.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceModels.h"
+#include "core/LanguageTexts.h"
+#include "core/RuntimeFlags.h"
+#include "core/Say.h"
+#include "core/SharedTables.h"
 
 #include <cstdio>
 
@@ -19,8 +20,6 @@ namespace {
 using commtext::B;
 
 QString NotConnected() { return langtext::Pick("未连接成功，请重新设置！", "Connecting failed, configure again!"); }
-
-void Box(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
 
 }  // namespace
 
@@ -46,7 +45,7 @@ ConnectionResult DriveConnection::Succeed(const QString& name, bool markModified
   msg::Bilingual b;
   b.zh = zh;
   b.en = en;
-  Box(b);
+  msg::Say(b);
   g_DriveConnected = 1;
   if (markModified && !(SerialSettings::FromGlobals() == saved_)) g_ProjectModified = 1;
   view_.CloseDialog();
@@ -88,7 +87,7 @@ ConnectionResult DriveConnection::ConnectProject() {
     const OpResult id = ops.ReadIdRegister0627();
     if (!id.ok()) return Fail(NotConnected());
     if (ConfirmsModel200(id.Value(0))) return Succeed(ModelDisplayName(200), true);
-    Box(B("通讯错误,设备未知类型！", "Unknown device model, communication error!"));
+    msg::Say(B("通讯错误,设备未知类型！", "Unknown device model, communication error!"));
     return Fail(NotConnected());
   }
   if (g_ProductLine.load() == 1) {
@@ -100,11 +99,11 @@ ConnectionResult DriveConnection::ConnectProject() {
     const std::optional<uint16_t> model =
         f104.Value(0) >= 24 ? std::optional<uint16_t>(106) : InverterModelFromRegister0627(v);
     if (!model) {
-      Box(B("变频器未知类型！", "Unknown inverter model!"));
+      msg::Say(B("变频器未知类型！", "Unknown inverter model!"));
       return Fail(NotConnected());
     }
     if (*model != projectModel) {
-      Box(B("工程类型和变频器类型不匹配！", "Project type and frequency converter type does not match!"));
+      msg::Say(B("工程类型和变频器类型不匹配！", "Project type and frequency converter type does not match!"));
       return Fail(NotConnected());
     }
     if (!ReadRating(*model) && *model == 101) return Fail(NotConnected());
@@ -121,7 +120,7 @@ ConnectionResult DriveConnection::ConnectProject() {
   const std::optional<uint16_t> model = ServoModelFromRegister0296(id.Value(0));
   if (!model) return Fail(langtext::Pick("未知类型,未连接成功！", "Unknown model,Connecting failed!"));
   if (*model != projectModel) {
-    Box(B("工程类型和伺服类型不匹配！", "Project type and servo type does not match!"));
+    msg::Say(B("工程类型和伺服类型不匹配！", "Project type and servo type does not match!"));
     return Fail(NotConnected());
   }
   const OpResult version = ops.ReadRegistersPlain(0x03, 0x20, 1);

@@ -1,6 +1,7 @@
 #include "plc/core/PlcCompiler.h"
 
 #include "plc/core/InstructionTable.h"
+#include "plc/core/ProgramText.h"
 #include "platform/FileIo.h"
 #include "platform/TextCodec.h"
 
@@ -21,14 +22,6 @@ namespace {
 constexpr qsizetype kListingColumn = 51;
 
 bool IsFactory(CompileVariant v) { return v != CompileVariant::Program; }
-
-bool IsCrLf(QChar c) { return c == u'\r' || c == u'\n'; }
-
-// The white space the C library's isspace knows, which the number reader skips.
-bool IsCSpace(QChar c) {
-  const char16_t u = c.unicode();
-  return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
-}
 
 bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 

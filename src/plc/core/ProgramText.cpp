@@ -9,13 +9,6 @@ namespace plc {
 
 namespace {
 
-bool IsCrLf(QChar c) { return c == u'\r' || c == u'\n'; }
-
-bool IsBlank(QChar c) {
-  const char16_t u = c.unicode();
-  return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
-}
-
 const QString kCrLf = QStringLiteral("\r\n");
 
 // One line of the text to store and the line of the editor's text it came from.
@@ -39,7 +32,7 @@ void ForEachStoredLine(QStringView text, bool numbered, Visit&& visit) {
       const qsizetype space = piece.indexOf(u' ');
       if (space >= 0) {
         qsizetype b = space;
-        while (b < piece.size() && IsBlank(piece[b])) ++b;
+        while (b < piece.size() && IsCSpace(piece[b])) ++b;
         piece = piece.mid(b);
       }
     }

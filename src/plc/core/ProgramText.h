@@ -22,6 +22,15 @@
 
 namespace plc {
 
+// A line break character (CR or LF).
+inline bool IsCrLf(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// The white space the C library's isspace knows.
+inline bool IsCSpace(QChar c) {
+  const char16_t u = c.unicode();
+  return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
+}
+
 // Program files larger than this are refused unread.
 inline constexpr std::size_t kMaxProgramFileBytes = std::size_t{8} << 20;
 

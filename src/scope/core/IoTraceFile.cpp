@@ -17,7 +17,7 @@ namespace scope {
 
 namespace {
 
-constexpr std::size_t kMaxFileBytes = kIoHeaderBytes + kIoRecordBytes * kIoTraceCapacity;
+constexpr std::size_t kMaxIoTraceFileBytes = kIoHeaderBytes + kIoRecordBytes * kIoTraceCapacity;
 
 bool FolderExists(const QString& path) {
   const QFileInfo info(path);
@@ -169,11 +169,11 @@ IoLoadStatus ReadIoTrace(std::span<const uint8_t> bytes, IoTraceFileData& out) {
 
 IoLoadStatus LoadIoTraceFile(const QString& path, IoTraceFileData& out) {
   QByteArray data;
-  switch (platform::ReadWholeFile(path, data, kMaxFileBytes)) {
+  switch (platform::ReadWholeFile(path, data, kMaxIoTraceFileBytes)) {
     case platform::FileReadStatus::NotFound: return IoLoadStatus::NoFile;
     case platform::FileReadStatus::Failed: {
       const QFileInfo info(path);
-      return info.isFile() && info.isReadable() && static_cast<std::size_t>(info.size()) > kMaxFileBytes
+      return info.isFile() && info.isReadable() && static_cast<std::size_t>(info.size()) > kMaxIoTraceFileBytes
                  ? IoLoadStatus::TrailingBytes
                  : IoLoadStatus::Unreadable;
     }

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kRecordBytes = 8 * sizeof(float);
 // Larger than any valid file: the fixed fields, a generous text and
 // 1,000,000 records.
-constexpr std::size_t kMaxFileBytes = std::size_t{kStoreCapacity} * kRecordBytes + (std::size_t{1} << 20);
+constexpr std::size_t kMaxWaveformFileBytes = std::size_t{kStoreCapacity} * kRecordBytes + (std::size_t{1} << 20);
 
 void PutFloat(uint8_t* p, float v) {
   const auto u = std::bit_cast<uint32_t>(v);
@@ -133,13 +133,13 @@ LoadStatus LoadWaveform(std::span<const uint8_t> bytes, Family f, WaveformSettin
 
 LoadStatus LoadWaveformFile(const QString& path, Family f, WaveformSettings& settings, SampleStore& store) {
   QByteArray data;
-  switch (platform::ReadWholeFile(path, data, kMaxFileBytes)) {
+  switch (platform::ReadWholeFile(path, data, kMaxWaveformFileBytes)) {
     case platform::FileReadStatus::NotFound: return LoadStatus::NoFile;
     case platform::FileReadStatus::Failed: {
       // A file too large for any recording is refused as too long, not as
       // unreadable.
       const QFileInfo info(path);
-      return info.isFile() && info.isReadable() && static_cast<std::size_t>(info.size()) > kMaxFileBytes
+      return info.isFile() && info.isReadable() && static_cast<std::size_t>(info.size()) > kMaxWaveformFileBytes
                  ? LoadStatus::TrailingBytes
                  : LoadStatus::Unreadable;
     }

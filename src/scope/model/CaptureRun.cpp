@@ -1,5 +1,6 @@
 #include "scope/model/CaptureRun.h"
 
+#include "comm/core/ModbusFrame.h"
 #include "comm/core/CommTexts.h"
 #include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
@@ -14,8 +15,6 @@ namespace scope {
 
 namespace {
 
-int Hi(uint16_t v) { return v >> 8; }
-int Lo(uint16_t v) { return v & 0xFF; }
 
 // Reply bytes of one vendor block: station, 0x47, block (2 bytes), 200,
 // then the 100 words.
@@ -33,7 +32,7 @@ comm::OpResult DriveLinkScopeSerial::RequestScopeBlock(int block) {
 }
 
 comm::OpResult DriveLinkScopeSerial::ReadScopeBlock(uint16_t address) {
-  return comm::SerialTransactions(link_).SerialReadScopeBlock(Hi(address), Lo(address));
+  return comm::SerialTransactions(link_).SerialReadScopeBlock(HighByte(address), LowByte(address));
 }
 
 msg::Bilingual CaptureStatusText(CaptureStatus s) {
@@ -117,7 +116,7 @@ CaptureRun::Outcome CaptureRun::Body(CaptureRunPlan plan, const std::function<bo
     next += pace;
     if (const auto now = Now(); next < now) next = now;
 
-    const comm::OpResult r = ops.ReadRegisterNoTypeCheck(Hi(poll.address), Lo(poll.address));
+    const comm::OpResult r = ops.ReadRegisterNoTypeCheck(HighByte(poll.address), LowByte(poll.address));
     if (!r.ok()) return abandon(CaptureEnd::Abandon);
     // Each poll's result is taken once: the drive keeps its flag until it
     // is re-armed, and only a fresh poll says it again.
@@ -177,7 +176,7 @@ bool CaptureRun::Configure(const CaptureRunPlan& plan, DecodeContext& decode) {
     bool ok = false;
     switch (step.kind) {
       case DriveStep::Kind::Read: {
-        const comm::OpResult r = ops.ReadRegisters(Hi(step.address), Lo(step.address), 1);
+        const comm::OpResult r = ops.ReadRegisters(HighByte(step.address), LowByte(step.address), 1);
         ok = r.ok();
         if (!ok) {
           Say(ScopeText(commtext::kCommErrorCheck));
@@ -190,15 +189,15 @@ bool CaptureRun::Configure(const CaptureRunPlan& plan, DecodeContext& decode) {
       }
       case DriveStep::Kind::Write:
         // The operation shows its own result message.
-        ok = (inverter ? ops.WriteRegister(Hi(step.address), Lo(step.address), Hi(step.value), Lo(step.value))
-                       : ops.WriteServoRegister(Hi(step.address), Lo(step.address), Hi(step.value), Lo(step.value)))
+        ok = (inverter ? ops.WriteRegister(HighByte(step.address), LowByte(step.address), HighByte(step.value), LowByte(step.value))
+                       : ops.WriteServoRegister(HighByte(step.address), LowByte(step.address), HighByte(step.value), LowByte(step.value)))
                  .ok();
         break;
       case DriveStep::Kind::WriteQuiet:
         for (int i = 0; i < step.tries && !ok; ++i)
-          ok = (inverter ? ops.WriteRegisterQuiet(Hi(step.address), Lo(step.address), Hi(step.value), Lo(step.value))
-                         : ops.WriteServoRegisterQuiet(Hi(step.address), Lo(step.address), Hi(step.value),
-                                                       Lo(step.value)))
+          ok = (inverter ? ops.WriteRegisterQuiet(HighByte(step.address), LowByte(step.address), HighByte(step.value), LowByte(step.value))
+                         : ops.WriteServoRegisterQuiet(HighByte(step.address), LowByte(step.address), HighByte(step.value),
+                                                       LowByte(step.value)))
                    .ok();
         if (!ok) Say(ScopeText(commtext::kCommError.zh, commtext::kCommError.en));
         break;
@@ -249,7 +248,7 @@ bool CaptureRun::Rearm(const CaptureRunPlan& plan) {
     if (StopRequested()) return false;
     const bool ok = step.kind == DriveStep::Kind::SerialRearm
                         ? serial_->WriteScopeCommand().ok()
-                        : ops.WriteRegisterQuiet(Hi(step.address), Lo(step.address), Hi(step.value), Lo(step.value)).ok();
+                        : ops.WriteRegisterQuiet(HighByte(step.address), LowByte(step.address), HighByte(step.value), LowByte(step.value)).ok();
     if (ok) return true;
   }
   return false;
@@ -300,14 +299,14 @@ void CaptureRun::EndWrites(const CaptureRunPlan& plan, CaptureEnd end) {
   comm::RegisterOps ops(*ops_);
   for (const DriveStep& step : CaptureEndSteps(family, end, plan.model)) {
     if (step.kind == DriveStep::Kind::Read) {
-      ops.ReadRegisterNoTypeCheck(Hi(step.address), Lo(step.address));
+      ops.ReadRegisterNoTypeCheck(HighByte(step.address), LowByte(step.address));
       continue;
     }
     for (int i = 0; i < step.tries; ++i) {
       const bool ok =
           (family == CaptureFamily::Inverter
-               ? ops.WriteRegisterQuiet(Hi(step.address), Lo(step.address), Hi(step.value), Lo(step.value))
-               : ops.WriteServoRegisterQuiet(Hi(step.address), Lo(step.address), Hi(step.value), Lo(step.value)))
+               ? ops.WriteRegisterQuiet(HighByte(step.address), LowByte(step.address), HighByte(step.value), LowByte(step.value))
+               : ops.WriteServoRegisterQuiet(HighByte(step.address), LowByte(step.address), HighByte(step.value), LowByte(step.value)))
               .ok();
       if (ok) break;
     }

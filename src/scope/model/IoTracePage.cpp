@@ -27,7 +27,7 @@ namespace {
 constexpr int kAutoSaveFirstTimer = 29;
 constexpr int kCaptionRows = 8;
 
-void Say(const msg::Bilingual& b) {
+void SayIfAny(const msg::Bilingual& b) {
   if (!b.zh.isEmpty() || !b.en.isEmpty()) msg::Say(g_LanguageType.load(), b);
 }
 
@@ -118,7 +118,7 @@ void IoTracePage::StateChanged() {
 bool IoTracePage::CommitPeriod(const QString& text) {
   const IoPeriodCheck c = CheckIoPeriod(text, period_);
   period_ = c.period;
-  if (c.refused) Say(c.message);
+  if (c.refused) SayIfAny(c.message);
   StateChanged();
   return !c.refused;
 }
@@ -140,7 +140,7 @@ bool IoTracePage::Start() {
   // Through TCP the drive's serial frames never reach this program: the
   // trace would show whatever a buffer held.
   if (g_ProtocolMode == 2) {
-    Say(IoTcpRefusedText());
+    SayIfAny(IoTcpRefusedText());
     return false;
   }
   if (!idCheck_()) return false;
@@ -157,7 +157,7 @@ bool IoTracePage::Start() {
   }
   Changed();
   if (!any) {
-    Say(IoNoChannelText());
+    SayIfAny(IoNoChannelText());
     StateChanged();
     return false;
   }
@@ -244,7 +244,7 @@ void IoTracePage::TakeReading(const IoReading& r, uint64_t generation) {
       last_ = DecodeIoTerminals(r.inputs, r.outputs, model_);
       if (!store_.Append(last_, now_())) {
         SetPolling(false);
-        Say(IoStoreFullText());
+        SayIfAny(IoStoreFullText());
         StateChanged();
         return;
       }
@@ -256,7 +256,7 @@ void IoTracePage::TakeReading(const IoReading& r, uint64_t generation) {
     case IoPollFailures::Outcome::Timeout:
       // Polling ends; the page stays running until the user stops it.
       SetPolling(false);
-      Say(IoTimeoutText());
+      SayIfAny(IoTimeoutText());
       StateChanged();
       return;
   }
@@ -298,7 +298,7 @@ void IoTracePage::RememberFolder(const QString& chosenPath) {
 bool IoTracePage::Save(const QString& path) {
   const IoSaveStatus s = SaveIoTraceFile(path, store_, g_AutoSaveInterval.load());
   if (s != IoSaveStatus::Ok) {
-    Say(IoSaveFailureText(s));
+    SayIfAny(IoSaveFailureText(s));
     return false;
   }
   return true;
@@ -309,7 +309,7 @@ bool IoTracePage::Import(const QString& path) {
   IoTraceFileData data;
   const IoLoadStatus s = LoadIoTraceFile(path, data);
   if (s != IoLoadStatus::Ok) {
-    Say(IoLoadFailureText(s));
+    SayIfAny(IoLoadFailureText(s));
     return false;
   }
   g_AutoSaveInterval = data.autoSaveInterval;
@@ -342,7 +342,7 @@ void IoTracePage::DisarmAutoSave() {
   autoSaveArmed_ = false;
   ClearAutoSave();
   StateChanged();
-  Say(msg::MakeBilingual(QStringLiteral("已取消自动保存功能!"), QStringLiteral("Turn Off AutoSave!")));
+  SayIfAny(msg::MakeBilingual(QStringLiteral("已取消自动保存功能!"), QStringLiteral("Turn Off AutoSave!")));
 }
 
 bool IoTracePage::autoSaveTimerActive(int timerId) const {
@@ -359,7 +359,7 @@ bool IoTracePage::AutoSaveTick() {
   // A failed write keeps the timer: it tries again at its next tick.
   const IoSaveStatus s = SaveIoTraceFile(IoTraceAutoSavePath(), store_, g_AutoSaveInterval.load());
   if (s != IoSaveStatus::Ok) {
-    Say(IoAutoSaveFailureText(s));
+    SayIfAny(IoAutoSaveFailureText(s));
     return false;
   }
   return true;

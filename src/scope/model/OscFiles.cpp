@@ -4,6 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/Sheet.h"
@@ -22,8 +23,6 @@
 namespace scope {
 
 namespace {
-
-void Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
 
 const char* FilePrefix(uint16_t model) {
   switch (model) {
@@ -162,7 +161,7 @@ void OscFiles::ApplySettings(const WaveformSettings& s) {
 bool OscFiles::SaveWaveform(const QString& path) {
   if (busy_() || path.isEmpty()) return false;
   const SaveStatus status = SaveWaveformFile(path, CurrentSettings(), store_);
-  Say(status == SaveStatus::Ok ? SaveSuccessText() : SaveFailureText(status));
+  msg::Say(status == SaveStatus::Ok ? SaveSuccessText() : SaveFailureText(status));
   return status == SaveStatus::Ok;
 }
 
@@ -172,7 +171,7 @@ bool OscFiles::ImportWaveform(const QString& path) {
   const LoadStatus status = LoadWaveformFile(path, settings_.family(), s, store_);
   if (status != LoadStatus::Ok) {
     const msg::Bilingual text = LoadFailureText(status);
-    if (!text.zh.isEmpty()) Say(text);
+    if (!text.zh.isEmpty()) msg::Say(text);
     return false;
   }
   ApplySettings(s);
@@ -185,7 +184,7 @@ bool OscFiles::ImportWaveform(const QString& path) {
   view_.ResetZoomAndShift();
   // The controls follow the recording's mode: a capture leaves channel 4 out.
   view_.shown[3] = !settings_.captureMode();
-  Say(LoadSuccessText());
+  msg::Say(LoadSuccessText());
   g_ProjectModified.store(1);
   return true;
 }
@@ -194,15 +193,15 @@ bool OscFiles::ExportSheet(const QString& path) {
   if (busy_() || path.isEmpty()) return false;
   const int n = store_.Count();
   if (n < 1) {
-    Say(ScopeText(commtext::kExportEmpty.zh, commtext::kExportEmpty.en));
+    msg::Say(ScopeText(commtext::kExportEmpty.zh, commtext::kExportEmpty.en));
     return false;
   }
   if (QFileInfo(path).suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) != 0) {
-    Say(ScopeText(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en));
+    msg::Say(ScopeText(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en));
     return false;
   }
   if (platform::GetExcelDriverName().isEmpty()) {
-    Say(ScopeText("没有安装Excel!\n请先安装Excel软件才能使用导出功能!",
+    msg::Say(ScopeText("没有安装Excel!\n请先安装Excel软件才能使用导出功能!",
                   "No Excel software!\nPlease install Excel software firstly!"));
     return false;
   }
@@ -239,11 +238,11 @@ bool OscFiles::ExportSheet(const QString& path) {
   }
   const bool existed = QFileInfo::exists(path);
   if (!platform::WriteXls(path, sheets)) {
-    Say(existed ? ScopeText(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en)
+    msg::Say(existed ? ScopeText(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en)
                 : ScopeText(commtext::kFileNotWritten.zh, commtext::kFileNotWritten.en));
     return false;
   }
-  Say(ScopeText(commtext::kExportDone.zh, commtext::kExportDone.en));
+  msg::Say(ScopeText(commtext::kExportDone.zh, commtext::kExportDone.en));
   return true;
 }
 

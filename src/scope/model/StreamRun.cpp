@@ -1,5 +1,6 @@
 #include "scope/model/StreamRun.h"
 
+#include "comm/core/ModbusFrame.h"
 #include "comm/CommMessages.h"
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"
@@ -16,15 +17,13 @@ namespace scope {
 
 namespace {
 
-int Hi(uint16_t v) { return v >> 8; }
-int Lo(uint16_t v) { return v & 0xFF; }
 
 bool WriteOnce(comm::RegisterOps& ops, StreamStep::Op op, uint16_t address, uint16_t value) {
   switch (op) {
     case StreamStep::Op::ServoWriteQuiet:
-      return ops.WriteServoRegisterQuiet(Hi(address), Lo(address), Hi(value), Lo(value)).ok();
-    case StreamStep::Op::WriteQuiet: return ops.WriteRegisterQuiet(Hi(address), Lo(address), Hi(value), Lo(value)).ok();
-    case StreamStep::Op::Write: return ops.WriteRegister(Hi(address), Lo(address), Hi(value), Lo(value)).ok();
+      return ops.WriteServoRegisterQuiet(HighByte(address), LowByte(address), HighByte(value), LowByte(value)).ok();
+    case StreamStep::Op::WriteQuiet: return ops.WriteRegisterQuiet(HighByte(address), LowByte(address), HighByte(value), LowByte(value)).ok();
+    case StreamStep::Op::Write: return ops.WriteRegister(HighByte(address), LowByte(address), HighByte(value), LowByte(value)).ok();
     default: return false;
   }
 }
@@ -118,7 +117,7 @@ bool StreamRun::Configure(const std::vector<StreamStep>& steps, DecodeContext& d
         break;
       }
       case StreamStep::Op::ReadRatedCurrent: {
-        const comm::OpResult r = ops.ReadRegisters(Hi(step.address), Lo(step.address), 1);
+        const comm::OpResult r = ops.ReadRegisters(HighByte(step.address), LowByte(step.address), 1);
         ok = r.ok();
         if (ok) {
           const double current = r.Value(0) * 0.1;

@@ -28,12 +28,12 @@ namespace scope {
 
 namespace {
 
-std::function<platform::Profile*()>& ProfileSource() {
+std::function<platform::Profile*()>& IoProfileSource() {
   static std::function<platform::Profile*()> source;
   return source;
 }
 
-QString Pick(const char* zh, const char* en) { return langtext::Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }
+using langtext::Pick;
 
 // The check boxes and colour pickers of the channels, OP1 .. RLY.
 constexpr int kCheckIds[kIoChannels] = {1178, 1179, 1180, 1185, 1186, 1187, 1188, 1189, 1190, 1921, 1923};
@@ -43,24 +43,24 @@ constexpr const char* kCheckTexts[kIoChannels] = {"OP1", "OP2", "OP3", "OP4", "O
 
 constexpr int kDisplayY = 40;
 
-enum class Art { Save, Import, Print, AutoOn, AutoOff };
+enum class IoArt { Save, Import, Print, AutoOn, AutoOff };
 
 // The toolbar's pictures, drawn here (pure green is the transparent colour
 // of the button pictures).
-QImage ButtonArt(Art a) {
+QImage ButtonArt(IoArt a) {
   art::Canvas canvas(QSize(22, 22), art::Ground::Key);
   QPainter& p = canvas.painter();
   const QColor ink(kit::kToolInk);
   p.setPen(QPen(ink, 1.5));
   switch (a) {
-    case Art::Save:
+    case IoArt::Save:
       p.setBrush(QColor(120, 150, 210));
       p.drawRect(QRectF(3, 3, 16, 16));
       p.setBrush(Qt::white);
       p.drawRect(QRectF(6, 3, 10, 6));
       p.drawRect(QRectF(6, 12, 10, 7));
       break;
-    case Art::Import: {
+    case IoArt::Import: {
       p.setBrush(QColor(240, 220, 140));
       p.drawRect(QRectF(3, 10, 16, 9));
       QPainterPath arrow(QPointF(11, 2));
@@ -70,7 +70,7 @@ QImage ButtonArt(Art a) {
       p.drawLine(QPointF(15, 8), QPointF(11, 12));
       break;
     }
-    case Art::Print:
+    case IoArt::Print:
       p.setBrush(Qt::white);
       p.drawRect(QRectF(6, 2, 10, 7));
       p.setBrush(QColor(150, 150, 160));
@@ -78,13 +78,13 @@ QImage ButtonArt(Art a) {
       p.setBrush(Qt::white);
       p.drawRect(QRectF(6, 14, 10, 6));
       break;
-    case Art::AutoOn:
-    case Art::AutoOff:
+    case IoArt::AutoOn:
+    case IoArt::AutoOff:
       p.setBrush(Qt::white);
       p.drawEllipse(QRectF(2, 2, 18, 18));
       p.drawLine(QPointF(11, 11), QPointF(11, 5));
       p.drawLine(QPointF(11, 11), QPointF(15, 13));
-      if (a == Art::AutoOff) {
+      if (a == IoArt::AutoOff) {
         p.setPen(QPen(QColor(200, 30, 30), 2));
         p.drawLine(QPointF(4, 4), QPointF(18, 18));
       } else {
@@ -154,7 +154,7 @@ void COPSaveDlg::accept() {
 // ---- CIOSCIOFormView ----
 
 void CIOSCIOFormView::SetProfileSource(std::function<platform::Profile*()> source) {
-  ProfileSource() = std::move(source);
+  IoProfileSource() = std::move(source);
 }
 
 CIOSCIOFormView::CIOSCIOFormView(uint16_t model, QWidget* parent, IoTerminalReader reader,
@@ -162,7 +162,7 @@ CIOSCIOFormView::CIOSCIOFormView(uint16_t model, QWidget* parent, IoTerminalRead
     : QWidget(parent), page_(model, std::move(reader), std::move(idCheck), std::move(now), pollTimer) {
   setObjectName(QStringLiteral("CIOSCIOFormView"));
   setFont(kit::FormFont());
-  if (ProfileSource()) page_.SetProfile(ProfileSource()());
+  if (IoProfileSource()) page_.SetProfile(IoProfileSource()());
   Build();
   page_.traceChanged = [this] { Redraw(); };
   page_.stateChanged = [this] { Refresh(); };
@@ -180,15 +180,15 @@ void CIOSCIOFormView::Build() {
   resize(1100, 570);
   struct Tool {
     int id;
-    Art art;
+    IoArt art;
     CButtonST** member;
     int tipRow;
   };
-  const Tool tools[] = {{1182, Art::Save, &save_, 0},
-                        {1888, Art::Import, &import_, 1},
-                        {1890, Art::Print, &print_, 4},
-                        {1051, Art::AutoOn, &autoOn_, 2},
-                        {1894, Art::AutoOff, &autoOff_, 3}};
+  const Tool tools[] = {{1182, IoArt::Save, &save_, 0},
+                        {1888, IoArt::Import, &import_, 1},
+                        {1890, IoArt::Print, &print_, 4},
+                        {1051, IoArt::AutoOn, &autoOn_, 2},
+                        {1894, IoArt::AutoOff, &autoOff_, 3}};
   int x = 4;
   for (const Tool& t : tools) {
     const QImage art = ButtonArt(t.art);

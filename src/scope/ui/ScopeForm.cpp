@@ -35,7 +35,7 @@ namespace scope {
 
 namespace {
 
-std::function<platform::Profile*()>& ProfileSource() {
+std::function<platform::Profile*()>& OscProfileSource() {
   static std::function<platform::Profile*()> source;
   return source;
 }
@@ -46,11 +46,11 @@ constexpr int kPanelX = kPlotX + kPlotWidth + 12;
 // The held buttons and the three of the channel, scale and cursor commands.
 constexpr int kHeldButtons[] = {1892, 1893, 1900, 1897, 1912, 1913};
 
-enum class Art { Save, Import, Export, Picture, ZoomIn, ZoomOut, Up, Down, Left, Right, Switch, Plus, Minus, Cursor };
+enum class OscArt { Save, Import, Export, Picture, ZoomIn, ZoomOut, Up, Down, Left, Right, Switch, Plus, Minus, Cursor };
 
 // The toolbar's pictures, drawn here (pure green is the transparent colour
 // of the button pictures).
-QImage ToolArt(Art a) {
+QImage ToolArt(OscArt a) {
   art::Canvas canvas(QSize(24, 24), art::Ground::Key);
   QPainter& p = canvas.painter();
   const QColor ink(kit::kToolInk);
@@ -63,41 +63,41 @@ QImage ToolArt(Art a) {
     if (plus) p.drawLine(QPointF(9.5, 6), QPointF(9.5, 13));
   };
   switch (a) {
-    case Art::Save:
+    case OscArt::Save:
       p.drawRect(QRectF(4, 4, 16, 16));
       p.fillRect(QRectF(8, 4, 8, 6), ink);
       break;
-    case Art::Import:
+    case OscArt::Import:
       p.drawRect(QRectF(4, 12, 16, 8));
       p.drawLine(QPointF(12, 2), QPointF(12, 12));
       triangle({8, 9}, {16, 9}, {12, 14});
       break;
-    case Art::Export:
+    case OscArt::Export:
       p.drawRect(QRectF(4, 12, 16, 8));
       p.drawLine(QPointF(12, 14), QPointF(12, 5));
       triangle({8, 7}, {16, 7}, {12, 2});
       break;
-    case Art::Picture:
+    case OscArt::Picture:
       p.drawRect(QRectF(3, 7, 18, 13));
       p.drawEllipse(QRectF(8, 9, 8, 8));
       p.fillRect(QRectF(7, 4, 6, 3), ink);
       break;
-    case Art::ZoomIn: lens(true); break;
-    case Art::ZoomOut: lens(false); break;
-    case Art::Up: triangle({12, 4}, {20, 18}, {4, 18}); break;
-    case Art::Down: triangle({4, 6}, {20, 6}, {12, 20}); break;
-    case Art::Left: triangle({4, 12}, {18, 4}, {18, 20}); break;
-    case Art::Right: triangle({20, 12}, {6, 4}, {6, 20}); break;
-    case Art::Switch:
+    case OscArt::ZoomIn: lens(true); break;
+    case OscArt::ZoomOut: lens(false); break;
+    case OscArt::Up: triangle({12, 4}, {20, 18}, {4, 18}); break;
+    case OscArt::Down: triangle({4, 6}, {20, 6}, {12, 20}); break;
+    case OscArt::Left: triangle({4, 12}, {18, 4}, {18, 20}); break;
+    case OscArt::Right: triangle({20, 12}, {6, 4}, {6, 20}); break;
+    case OscArt::Switch:
       p.drawEllipse(QRectF(4, 4, 16, 16));
       triangle({15, 2}, {21, 6}, {15, 9});
       break;
-    case Art::Plus:
+    case OscArt::Plus:
       p.drawLine(QPointF(12, 4), QPointF(12, 20));
       p.drawLine(QPointF(4, 12), QPointF(20, 12));
       break;
-    case Art::Minus: p.drawLine(QPointF(4, 12), QPointF(20, 12)); break;
-    case Art::Cursor:
+    case OscArt::Minus: p.drawLine(QPointF(4, 12), QPointF(20, 12)); break;
+    case OscArt::Cursor:
       p.setPen(QPen(ink, 1, Qt::DotLine));
       p.drawLine(QPointF(8, 2), QPointF(8, 22));
       p.drawLine(QPointF(2, 15), QPointF(22, 15));
@@ -106,18 +106,18 @@ QImage ToolArt(Art a) {
   return canvas.Take();
 }
 
-QString Pick(const char* zh, const char* en) { return langtext::Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }
+using langtext::Pick;
 
 }  // namespace
 
-void CIOSCFormView::SetProfileSource(std::function<platform::Profile*()> source) { ProfileSource() = std::move(source); }
+void CIOSCFormView::SetProfileSource(std::function<platform::Profile*()> source) { OscProfileSource() = std::move(source); }
 
 CIOSCFormView::CIOSCFormView(uint16_t model, QWidget* parent, comm::IRegisterLink* ops, comm::IRegisterLink* stream,
                              PollClock* clock)
     : QWidget(parent), page_(model, TheSampleStore(), ops, stream, clock), ops_(ops) {
   setObjectName(QStringLiteral("CIOSCFormView"));
   setFont(kit::FormFont());
-  if (ProfileSource()) page_.SetProfile(ProfileSource()());
+  if (OscProfileSource()) page_.SetProfile(OscProfileSource()());
   page_.Open();
   Build();
   live_.setInterval(40);
@@ -149,12 +149,12 @@ void CIOSCFormView::Build() {
   // The toolbar above the plot.
   struct Tool {
     int id;
-    Art art;
+    OscArt art;
   };
-  const Tool tools[] = {{1048, Art::Save},    {1049, Art::Import}, {1050, Art::Export}, {1895, Art::Picture},
-                        {1892, Art::ZoomIn},  {1893, Art::ZoomOut}, {1900, Art::Up},    {1897, Art::Down},
-                        {1912, Art::Left},    {1913, Art::Right},  {2308, Art::Switch}, {1908, Art::Plus},
-                        {1909, Art::Minus},   {1889, Art::Cursor}};
+  const Tool tools[] = {{1048, OscArt::Save},    {1049, OscArt::Import}, {1050, OscArt::Export}, {1895, OscArt::Picture},
+                        {1892, OscArt::ZoomIn},  {1893, OscArt::ZoomOut}, {1900, OscArt::Up},    {1897, OscArt::Down},
+                        {1912, OscArt::Left},    {1913, OscArt::Right},  {2308, OscArt::Switch}, {1908, OscArt::Plus},
+                        {1909, OscArt::Minus},   {1889, OscArt::Cursor}};
   int x = kPlotX;
   for (const Tool& t : tools) {
     const QImage art = ToolArt(t.art);

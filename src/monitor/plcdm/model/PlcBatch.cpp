@@ -5,6 +5,7 @@
 #include "core/AppGlobals.h"
 #include "core/PlcItems.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 #include "monitor/plcdm/core/PlcValue.h"
 #include "params/core/ValueScan.h"
 
@@ -35,8 +36,6 @@ list::EndTexts PlcDownloadTexts() {
           B("部分数据设置失败,底色已修改为黄色,请查看！",
             "Part of the data setting failed. The background color has been changed to yellow. Please check it!")};
 }
-
-void Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
 
 }  // namespace
 

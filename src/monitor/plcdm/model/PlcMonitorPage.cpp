@@ -1,15 +1,16 @@
 #include "monitor/plcdm/model/PlcMonitorPage.h"
 
-#include "comm/core/CommTexts.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ConfigModels.h"
 #include "cloud/DialogRequest.h"
+#include "cloud/PlcConfigText.h"
 #include "comm/CommSettings.h"
 #include "comm/PlcTransfer.h"
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/NumberText.h"
 #include "core/RuntimeFlags.h"
-#include "cloud/PlcConfigText.h"
+#include "core/Say.h"
 #include "monitor/plcdm/core/PlcText.h"
 #include "monitor/plcdm/core/PlcValue.h"
 #include "project/ProjectStore.h"
@@ -23,7 +24,6 @@ namespace {
 using F = _Struct_PLCARRAY;
 
 uint8_t Lang() { return g_LanguageType.load(); }
-void Say(const msg::Bilingual& b) { msg::Say(Lang(), b); }
 
 msg::Bilingual NotConnected() { return PlcText("请连接PLC！", "Please Connect With PLC!"); }
 msg::Bilingual NotLoggedIn() { return PlcText("请先登录！", "Please log in first!"); }

@@ -78,6 +78,13 @@ constexpr Text2 Same(const char* text) { return Text2{text, text}; }
 // A text of the communication messages' table.
 constexpr Text2 Of(const commtext::Text& t) { return Text2{t.zh, t.en}; }
 
+// Shows `t` in the program's language; an empty text shows nothing.
+void Say(const Text2& t);
+
+// What Op::Done says after a plan without a done text of its own.
+inline constexpr Text2 kUploaded{"参数上载成功！", "Upload successfully!"};
+inline constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
+
 // A set of device model codes: the codes listed, or every code but them.
 struct Models {
   std::array<uint16_t, 6> codes{};

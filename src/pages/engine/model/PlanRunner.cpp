@@ -10,6 +10,11 @@
 
 namespace pages {
 
+void Say(const Text2& t) {
+  if (t.empty()) return;
+  msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
+}
+
 namespace {
 
 constexpr Text2 kCommError{commtext::kCommErrorCheck.zh, commtext::kCommErrorCheck.en};
@@ -18,15 +23,10 @@ constexpr Text2 kEnabled{
     "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！",
     "The next bit machine is currently in the enable state, if the need to download the contents of the shutdown "
     "parameter entry into force, please stop and download!"};
-constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 constexpr uint16_t kRunStateRegister = 0x1005;
 // A broadcast without a serial protocol, and one whose sends all failed.
 constexpr Text2 kNoSerialLink{"未连接串口！", "Not connected to serial port!"};
 constexpr Text2 kSerialFailed{"操作串口失败！", "Serial port operation failed!"};
-
-void Say(const Text2& t) {
-  msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
-}
 
 class Runner {
  public:

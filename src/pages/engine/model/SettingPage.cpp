@@ -21,8 +21,6 @@ namespace {
 
 constexpr Text2 kDash{"输入值不能为-!", "Input values cannot be -!"};
 constexpr Text2 kEmpty{"输入值不能为空!", "The input value is null!"};
-constexpr Text2 kUploaded{"参数上载成功！", "Upload successfully!"};
-constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
 
 }  // namespace
 

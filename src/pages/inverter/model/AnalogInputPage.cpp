@@ -16,9 +16,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace analog_input_page {
+namespace {
 
 constexpr Models kAi2 = Except(107);
 constexpr Models kAi3 = Except(103, 104, 107);
@@ -219,19 +220,20 @@ constexpr Plan kUploads[] = {{1526, kUpload}};
 constexpr Plan kDownloads[] = {{1599, kDownload}};
 
 }  // namespace
+}  // namespace analog_input_page
 
 const PageDescriptor kAnalogInputPage{.formClass = "CIIOSetAIFormView",
                                 .textKey = "IIOSETAI",
                                 .rows = 31,
                                 .dialogTemplate = 434,
-                                .labels = kLabels,
-                                .values = kValues,
-                                .uploads = kUploads,
-                                .downloads = kDownloads,
+                                .labels = analog_input_page::kLabels,
+                                .values = analog_input_page::kValues,
+                                .uploads = analog_input_page::kUploads,
+                                .downloads = analog_input_page::kDownloads,
                                 .openFlagKind = 65,
-                                .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells};
+                                .pictures = analog_input_page::kPictures,
+    .groups = analog_input_page::kGroups,
+    .cells = analog_input_page::kCells};
 
 }  // namespace pages::inverter
 

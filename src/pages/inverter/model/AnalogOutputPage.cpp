@@ -8,9 +8,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace analog_output_page {
+namespace {
 
 constexpr Models kAo2 = Except(107);
 constexpr Models kShortAo1 = Only(101, 102, 107);
@@ -154,16 +155,17 @@ constexpr Plan kUploads[] = {{1540, kUpload}};
 constexpr Plan kDownloads[] = {{1624, kDownload}};
 
 }  // namespace
+}  // namespace analog_output_page
 
 const PageDescriptor kAnalogOutputPage{.formClass = "CIIOSetAOFormView",
                                  .textKey = "IIOSETAO",
                                  .rows = 26,
                                  .dialogTemplate = 435,
-                                 .labels = kLabels,
-                                 .values = kValues,
-                                 .uploads = kUploads,
-                                 .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells};
+                                 .labels = analog_output_page::kLabels,
+                                 .values = analog_output_page::kValues,
+                                 .uploads = analog_output_page::kUploads,
+                                 .downloads = analog_output_page::kDownloads,
+    .groups = analog_output_page::kGroups,
+    .cells = analog_output_page::kCells};
 
 }  // namespace pages::inverter

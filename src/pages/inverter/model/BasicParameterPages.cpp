@@ -6,9 +6,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace basic_parameter_pages {
+namespace {
 
 constexpr Models kModel107 = Only(107);
 constexpr Models kNot107 = Except(107);
@@ -294,40 +295,41 @@ constexpr Plan kStopUploads[] = {{1670, kStopUpload}};
 constexpr Plan kStopDownloads[] = {{1671, kStopDownload}};
 
 }  // namespace
+}  // namespace basic_parameter_pages
 
 const PageDescriptor kRampPage{.formClass = "CIBPDTFormView",
                          .textKey = "IBPDT",
                          .rows = 13,
                          .dialogTemplate = 452,
-                         .labels = kRampLabels,
-                         .values = kRampValues,
-                         .uploads = kRampUploads,
-                         .downloads = kRampDownloads,
+                         .labels = basic_parameter_pages::kRampLabels,
+                         .values = basic_parameter_pages::kRampValues,
+                         .uploads = basic_parameter_pages::kRampUploads,
+                         .downloads = basic_parameter_pages::kRampDownloads,
                          .openFlagKind = 116,
-    .groups = kRampGroups,
-    .cells = kRampCells};
+    .groups = basic_parameter_pages::kRampGroups,
+    .cells = basic_parameter_pages::kRampCells};
 
 const PageDescriptor kStartPage{.formClass = "CIBPSPFormView",
                           .textKey = "IBPSP",
                           .rows = 58,
                           .dialogTemplate = 454,
-                          .labels = kStartLabels,
-                          .values = kStartValues,
-                          .uploads = kStartUploads,
-                          .downloads = kStartDownloads,
-                          .pictures = kStartPictures,
-    .groups = kStartGroups,
-    .cells = kStartCells};
+                          .labels = basic_parameter_pages::kStartLabels,
+                          .values = basic_parameter_pages::kStartValues,
+                          .uploads = basic_parameter_pages::kStartUploads,
+                          .downloads = basic_parameter_pages::kStartDownloads,
+                          .pictures = basic_parameter_pages::kStartPictures,
+    .groups = basic_parameter_pages::kStartGroups,
+    .cells = basic_parameter_pages::kStartCells};
 
 const PageDescriptor kStopPage{.formClass = "CIBPSDPFormView",
                          .textKey = "IBPSDP",
                          .rows = 15,
                          .dialogTemplate = 453,
-                         .labels = kStopLabels,
-                         .values = kStopValues,
-                         .uploads = kStopUploads,
-                         .downloads = kStopDownloads,
-    .groups = kStopGroups,
-    .cells = kStopCells};
+                         .labels = basic_parameter_pages::kStopLabels,
+                         .values = basic_parameter_pages::kStopValues,
+                         .uploads = basic_parameter_pages::kStopUploads,
+                         .downloads = basic_parameter_pages::kStopDownloads,
+    .groups = basic_parameter_pages::kStopGroups,
+    .cells = basic_parameter_pages::kStopCells};
 
 }  // namespace pages::inverter

@@ -8,9 +8,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace control_mode_page {
+namespace {
 
 constexpr ListEntry kControlModes[] = {
     Fixed(Same("0: 无速度传感器矢量控制(SVC)"), 0), Fixed(Same("1: 闭环矢量控制（VC）"), 1),
@@ -90,20 +91,21 @@ constexpr Plan kUploads[] = {{1514, kUpload}};
 constexpr Plan kDownloads[] = {{2045, kDownload}};
 
 }  // namespace
+}  // namespace control_mode_page
 
 const PageDescriptor kControlModePage{
     .formClass = "CIMSCFormView",
     .textKey = nullptr,
     .rows = 0,
     .dialogTemplate = 433,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = control_mode_page::kLabels,
+    .values = control_mode_page::kValues,
+    .uploads = control_mode_page::kUploads,
+    .downloads = control_mode_page::kDownloads,
     .commitsOnEdit = false,
     .openFlagKind = 49,
-    .groups = kGroups,
-    .cells = kCells,
+    .groups = control_mode_page::kGroups,
+    .cells = control_mode_page::kCells,
 };
 
 }  // namespace pages::inverter

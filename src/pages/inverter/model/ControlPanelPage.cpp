@@ -19,9 +19,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace control_panel_page {
+namespace {
 
 constexpr Models k200 = Only(200);
 constexpr Models kNot200 = Except(200);
@@ -337,24 +338,25 @@ constexpr CellSpec kCells[] = {
 };
 
 }  // namespace
+}  // namespace control_panel_page
 
 const PageDescriptor kControlPanelPage{.formClass = "CCPFormView",
                                        .textKey = "CP",
                                        .rows = 33,
                                        .dialogTemplate = 716,
-                                       .labels = kLabels,
-                                       .values = kValues,
-                                       .uploads = kUploads,
-                                       .downloads = kDownloads,
-                                       .commands = kCommands,
+                                       .labels = control_panel_page::kLabels,
+                                       .values = control_panel_page::kValues,
+                                       .uploads = control_panel_page::kUploads,
+                                       .downloads = control_panel_page::kDownloads,
+                                       .commands = control_panel_page::kCommands,
                                        .openFlagKind = 128,
-                                       .lamps = kLamps,
-                                       .openSteps = kOpen,
-                                       .hooks = &kHooks,
-                                       .groups = kGroups,
-                                       .cells = kCells,
+                                       .lamps = control_panel_page::kLamps,
+                                       .openSteps = control_panel_page::kOpen,
+                                       .hooks = &control_panel_page::kHooks,
+                                       .groups = control_panel_page::kGroups,
+                                       .cells = control_panel_page::kCells,
                                        .extension = MakeControlPanel,
-                                       .holds = kHolds,
-                                       .rangeOrder = kRangeOrder};
+                                       .holds = control_panel_page::kHolds,
+                                       .rangeOrder = control_panel_page::kRangeOrder};
 
 }  // namespace pages::inverter

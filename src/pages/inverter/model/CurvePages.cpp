@@ -10,9 +10,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace curve_pages {
+namespace {
 
 // The tree has both pages on model 106 only.
 constexpr Models kCurveModels = Only(106);
@@ -344,33 +345,34 @@ constexpr ChartButton kTorqueChartButtons[] = {
 constexpr ChartSpec kTorqueChartSpec{kTorqueChart, "设定", SetUpTorqueInputChart, DrawTorqueChart, kTorqueChartButtons};
 
 }  // namespace
+}  // namespace curve_pages
 
 const PageDescriptor kFieldWeakeningPage{.formClass = "IMWMCFormView",
                                          .textKey = "IMWMC",
                                          .rows = 11,
                                          .dialogTemplate = 831,
-                                         .models = kCurveModels,
-                                         .labels = kFieldLabels,
-                                         .values = kCoefficients,
-                                         .uploads = kFieldUploads,
-                                         .downloads = kFieldDownloads,
+                                         .models = curve_pages::kCurveModels,
+                                         .labels = curve_pages::kFieldLabels,
+                                         .values = curve_pages::kCoefficients,
+                                         .uploads = curve_pages::kFieldUploads,
+                                         .downloads = curve_pages::kFieldDownloads,
                                          .openFlagKind = 124,
-                                         .groups = kFieldGroups,
-                                         .cells = kFieldCells,
-                                         .chart = &kFieldChartSpec};
+                                         .groups = curve_pages::kFieldGroups,
+                                         .cells = curve_pages::kFieldCells,
+                                         .chart = &curve_pages::kFieldChartSpec};
 
 const PageDescriptor kTorqueInputPage{.formClass = "CITACFormView",
                                       .textKey = "ITAC",
                                       .rows = 31,
                                       .dialogTemplate = 833,
-                                      .models = kCurveModels,
-                                      .labels = kTorqueLabels,
-                                      .values = kTorqueValues,
-                                      .uploads = kTorqueUploads,
-                                      .downloads = kTorqueDownloads,
+                                      .models = curve_pages::kCurveModels,
+                                      .labels = curve_pages::kTorqueLabels,
+                                      .values = curve_pages::kTorqueValues,
+                                      .uploads = curve_pages::kTorqueUploads,
+                                      .downloads = curve_pages::kTorqueDownloads,
                                       .openFlagKind = 125,
-                                      .groups = kTorqueGroups,
-                                      .cells = kTorqueCells,
-                                      .chart = &kTorqueChartSpec};
+                                      .groups = curve_pages::kTorqueGroups,
+                                      .cells = curve_pages::kTorqueCells,
+                                      .chart = &curve_pages::kTorqueChartSpec};
 
 }  // namespace pages::inverter

@@ -13,9 +13,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace digital_input_page {
+namespace {
 
 constexpr Models kNoExtraInputs = Only(101, 102, 103, 104);
 constexpr Models kExtraInputs = Except(101, 102, 103, 104);
@@ -170,18 +171,19 @@ constexpr Step kOpening[] = {Hook(ReadRating)};
 static_assert(kNoExtraInputs.Has(103) && !kExtraInputs.Has(103) && kExtraInputs.Has(107));
 
 }  // namespace
+}  // namespace digital_input_page
 
 const PageDescriptor kDigitalInputPage{.formClass = "CIIOSetDIFormView",
                                  .textKey = "IIOSETDI",
                                  .rows = 218,
                                  .dialogTemplate = 436,
-                                 .labels = kLabels,
-                                 .values = kValues,
-                                 .uploads = kUploads,
-                                 .downloads = kDownloads,
-                                 .lamps = kLamps,
-                                 .openSteps = kOpening,
-    .groups = kGroups,
-    .cells = kCells};
+                                 .labels = digital_input_page::kLabels,
+                                 .values = digital_input_page::kValues,
+                                 .uploads = digital_input_page::kUploads,
+                                 .downloads = digital_input_page::kDownloads,
+                                 .lamps = digital_input_page::kLamps,
+                                 .openSteps = digital_input_page::kOpening,
+    .groups = digital_input_page::kGroups,
+    .cells = digital_input_page::kCells};
 
 }  // namespace pages::inverter

@@ -7,9 +7,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace digital_output_page {
+namespace {
 
 constexpr Models kRelaysAB = Except(101, 102, 103, 104);
 constexpr Models kRelaysABShown = Except(101, 102, 103, 104, 107);
@@ -94,16 +95,17 @@ constexpr Plan kUploads[] = {{1556, kUpload}};
 constexpr Plan kDownloads[] = {{1557, kDownload}};
 
 }  // namespace
+}  // namespace digital_output_page
 
 const PageDescriptor kDigitalOutputPage{.formClass = "CIIOSetDOFormView",
                                   .textKey = "IIOSETDO",
                                   .rows = 228,
                                   .dialogTemplate = 437,
-                                  .labels = kLabels,
-                                  .values = kValues,
-                                  .uploads = kUploads,
-                                  .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells};
+                                  .labels = digital_output_page::kLabels,
+                                  .values = digital_output_page::kValues,
+                                  .uploads = digital_output_page::kUploads,
+                                  .downloads = digital_output_page::kDownloads,
+    .groups = digital_output_page::kGroups,
+    .cells = digital_output_page::kCells};
 
 }  // namespace pages::inverter

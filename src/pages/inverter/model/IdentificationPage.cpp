@@ -18,9 +18,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace identification_page {
+namespace {
 
 constexpr int kMethod = 1798;
 constexpr int kStartButton = 1800;
@@ -160,20 +161,21 @@ const Plan kCommands[] = {
 };
 
 }  // namespace
+}  // namespace identification_page
 
 const PageDescriptor kIdentificationPage{
     .formClass = "CSPIFormView",
     .textKey = "SPI",
     .rows = 22,
     .dialogTemplate = 717,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .commands = kCommands,
+    .labels = identification_page::kLabels,
+    .values = identification_page::kValues,
+    .uploads = identification_page::kUploads,
+    .downloads = identification_page::kDownloads,
+    .commands = identification_page::kCommands,
     .openFlagKind = 129,
-    .groups = kGroups,
-    .cells = kCells,
+    .groups = identification_page::kGroups,
+    .cells = identification_page::kCells,
 };
 
 }  // namespace pages::inverter

@@ -19,9 +19,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace motor_pages {
+namespace {
 
 // The range message of the value's own code.
 #define VELMORA_CODE_MESSAGE(low, high)                                             \
@@ -424,19 +425,20 @@ constexpr Plan kSelectionUploads[] = {{1654, kSelectionUpload}};
 constexpr Plan kSelectionDownloads[] = {{1679, kSelectionDownload}};
 
 }  // namespace
+}  // namespace motor_pages
 
 const PageDescriptor kMotor1Page{
     .formClass = "CISMMPFormView1",
     .textKey = "ISMMP1",
     .rows = 27,
     .dialogTemplate = 450,
-    .labels = kMotor1Labels,
-    .values = kMotor1Values,
-    .uploads = kMotor1Uploads,
-    .downloads = kMotor1Downloads,
+    .labels = motor_pages::kMotor1Labels,
+    .values = motor_pages::kMotor1Values,
+    .uploads = motor_pages::kMotor1Uploads,
+    .downloads = motor_pages::kMotor1Downloads,
     .openFlagKind = 114,
-    .groups = kMotor1Groups,
-    .cells = kMotor1Cells,
+    .groups = motor_pages::kMotor1Groups,
+    .cells = motor_pages::kMotor1Cells,
 };
 
 const PageDescriptor kMotor2Page{
@@ -444,13 +446,13 @@ const PageDescriptor kMotor2Page{
     .textKey = "ISMMP2",
     .rows = 27,
     .dialogTemplate = 459,
-    .labels = kMotor2Labels,
-    .values = kMotor2Values,
-    .uploads = kMotor2Uploads,
-    .downloads = kMotor2Downloads,
+    .labels = motor_pages::kMotor2Labels,
+    .values = motor_pages::kMotor2Values,
+    .uploads = motor_pages::kMotor2Uploads,
+    .downloads = motor_pages::kMotor2Downloads,
     .openFlagKind = 115,
-    .groups = kMotor2Groups,
-    .cells = kMotor2Cells,
+    .groups = motor_pages::kMotor2Groups,
+    .cells = motor_pages::kMotor2Cells,
 };
 
 const PageDescriptor kEncoder1Page{
@@ -459,12 +461,12 @@ const PageDescriptor kEncoder1Page{
     .rows = 4,
     .dialogTemplate = 451,
     .models = Except(101, 102, 103, 104, 107),
-    .labels = kEncoderLabels,
-    .values = kEncoder1Values,
-    .uploads = kEncoder1Uploads,
-    .downloads = kEncoder1Downloads,
-    .groups = kEncoderGroups,
-    .cells = kEncoder1Cells,
+    .labels = motor_pages::kEncoderLabels,
+    .values = motor_pages::kEncoder1Values,
+    .uploads = motor_pages::kEncoder1Uploads,
+    .downloads = motor_pages::kEncoder1Downloads,
+    .groups = motor_pages::kEncoderGroups,
+    .cells = motor_pages::kEncoder1Cells,
 };
 
 const PageDescriptor kEncoder2Page{
@@ -472,12 +474,12 @@ const PageDescriptor kEncoder2Page{
     .textKey = "ISMEP2",
     .rows = 4,
     .dialogTemplate = 458,
-    .labels = kEncoderLabels,
-    .values = kEncoder2Values,
-    .uploads = kEncoder2Uploads,
-    .downloads = kEncoder2Downloads,
-    .groups = kEncoderGroups,
-    .cells = kEncoder2Cells,
+    .labels = motor_pages::kEncoderLabels,
+    .values = motor_pages::kEncoder2Values,
+    .uploads = motor_pages::kEncoder2Uploads,
+    .downloads = motor_pages::kEncoder2Downloads,
+    .groups = motor_pages::kEncoderGroups,
+    .cells = motor_pages::kEncoder2Cells,
 };
 
 const PageDescriptor kMotorSelectionPage{
@@ -485,14 +487,14 @@ const PageDescriptor kMotorSelectionPage{
     .textKey = "ISM",
     .rows = 5,
     .dialogTemplate = 455,
-    .labels = kSelectionLabels,
-    .values = kSelectionValues,
-    .uploads = kSelectionUploads,
-    .downloads = kSelectionDownloads,
+    .labels = motor_pages::kSelectionLabels,
+    .values = motor_pages::kSelectionValues,
+    .uploads = motor_pages::kSelectionUploads,
+    .downloads = motor_pages::kSelectionDownloads,
     .openFlagKind = 113,
-    .pictures = kSelectionPictures,
-    .groups = kSelectionGroups,
-    .cells = kSelectionCells,
+    .pictures = motor_pages::kSelectionPictures,
+    .groups = motor_pages::kSelectionGroups,
+    .cells = motor_pages::kSelectionCells,
 };
 
 }  // namespace pages::inverter

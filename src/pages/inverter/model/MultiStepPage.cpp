@@ -26,9 +26,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace multi_step_page {
+namespace {
 
 constexpr int kStageType = 1702;   // F500
 constexpr int kCycleStages = 1703; // F501
@@ -239,21 +240,22 @@ constexpr Plan kUploads[] = {{1696, kUpload}};
 constexpr Plan kDownloads[] = {{1697, kDownload}};
 
 }  // namespace
+}  // namespace multi_step_page
 
 const PageDescriptor kMultiStepPage{.formClass = "CIMSFormView",
                               .textKey = "IMS",
                               .rows = 39,
                               .dialogTemplate = 396,
-                              .labels = kLabels,
-                              .values = kValues,
-                              .uploads = kUploads,
-                              .downloads = kDownloads,
+                              .labels = multi_step_page::kLabels,
+                              .values = multi_step_page::kValues,
+                              .uploads = multi_step_page::kUploads,
+                              .downloads = multi_step_page::kDownloads,
                               .openFlagKind = 121,
                               .views = 6,
-                              .viewSelectors = kQuantityButtons,
-                              .openSteps = kOpen,
-                              .hooks = &kHooks,
-    .groups = kGroups,
-    .cells = kCells};
+                              .viewSelectors = multi_step_page::kQuantityButtons,
+                              .openSteps = multi_step_page::kOpen,
+                              .hooks = &multi_step_page::kHooks,
+    .groups = multi_step_page::kGroups,
+    .cells = multi_step_page::kCells};
 
 }  // namespace pages::inverter

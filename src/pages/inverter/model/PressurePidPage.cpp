@@ -8,9 +8,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace pressure_pid_page {
+namespace {
 
 constexpr Text2 kGainHint = Same("N/A （0～9999）");
 
@@ -94,20 +95,21 @@ constexpr Plan kUploads[] = {{1757, kUpload}};
 constexpr Plan kDownloads[] = {{1758, kDownload}};
 
 }  // namespace
+}  // namespace pressure_pid_page
 
 const PageDescriptor kPressurePidPage{
     .formClass = "CSPLFormView",
     .textKey = "SPL",
     .rows = 14,
     .dialogTemplate = 460,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = pressure_pid_page::kLabels,
+    .values = pressure_pid_page::kValues,
+    .uploads = pressure_pid_page::kUploads,
+    .downloads = pressure_pid_page::kDownloads,
     .openFlagKind = 90,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .pictures = pressure_pid_page::kPictures,
+    .groups = pressure_pid_page::kGroups,
+    .cells = pressure_pid_page::kCells,
 };
 
 }  // namespace pages::inverter

@@ -5,9 +5,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace protection_pages {
+namespace {
 
 constexpr Models kLowRating = Only(101, 102);
 constexpr Models kNoGroundProtection = Only(101, 102, 107);
@@ -189,73 +190,74 @@ constexpr Plan kOtherDownloads[] = {{2026, kOtherDownload}};
 static_assert(!kNoGroundProtection.Has(100) && kNoGroundProtection.Has(107));
 
 }  // namespace
+}  // namespace protection_pages
 
 const PageDescriptor kOverloadPage{.formClass = "CIMSPTOLFormView",
                              .textKey = "IMSPTOL",
                              .rows = 7,
                              .dialogTemplate = 421,
-                             .labels = kOverloadLabels,
-                             .values = kOverloadValues,
-                             .uploads = kOverloadUploads,
-                             .downloads = kOverloadDownloads,
+                             .labels = protection_pages::kOverloadLabels,
+                             .values = protection_pages::kOverloadValues,
+                             .uploads = protection_pages::kOverloadUploads,
+                             .downloads = protection_pages::kOverloadDownloads,
                              .openFlagKind = 53,
-    .groups = kOverloadGroups,
-    .cells = kOverloadCells};
+    .groups = protection_pages::kOverloadGroups,
+    .cells = protection_pages::kOverloadCells};
 
 const PageDescriptor kPhaseLossPage{.formClass = "CIMSPTPLFormView",
                               .textKey = "IMSPTPL",
                               .rows = 8,
                               .dialogTemplate = 423,
                               .models = Except(107),
-                              .labels = kPhaseLossLabels,
-                              .values = kPhaseLossValues,
-                              .uploads = kPhaseLossUploads,
-                              .downloads = kPhaseLossDownloads,
-    .groups = kPhaseLossGroups,
-    .cells = kPhaseLossCells};
+                              .labels = protection_pages::kPhaseLossLabels,
+                              .values = protection_pages::kPhaseLossValues,
+                              .uploads = protection_pages::kPhaseLossUploads,
+                              .downloads = protection_pages::kPhaseLossDownloads,
+    .groups = protection_pages::kPhaseLossGroups,
+    .cells = protection_pages::kPhaseLossCells};
 
 const PageDescriptor kOverheatPage{.formClass = "CIMSPTOHFormView",
                              .textKey = "IMSPTOH",
                              .rows = 7,
                              .dialogTemplate = 424,
-                             .labels = kOverheatLabels,
-                             .values = kOverheatValues,
-                             .uploads = kOverheatUploads,
-                             .downloads = kOverheatDownloads,
-    .groups = kOverheatGroups,
-    .cells = kOverheatCells};
+                             .labels = protection_pages::kOverheatLabels,
+                             .values = protection_pages::kOverheatValues,
+                             .uploads = protection_pages::kOverheatUploads,
+                             .downloads = protection_pages::kOverheatDownloads,
+    .groups = protection_pages::kOverheatGroups,
+    .cells = protection_pages::kOverheatCells};
 
 const PageDescriptor kFreeStopPage{.formClass = "CIMSPTSWFormView",
                              .textKey = "IMSPTSW",
                              .rows = 5,
                              .dialogTemplate = 425,
-                             .labels = kFreeStopLabels,
-                             .values = kFreeStopValues,
-                             .uploads = kFreeStopUploads,
-                             .downloads = kFreeStopDownloads,
-    .groups = kFreeStopGroups,
-    .cells = kFreeStopCells};
+                             .labels = protection_pages::kFreeStopLabels,
+                             .values = protection_pages::kFreeStopValues,
+                             .uploads = protection_pages::kFreeStopUploads,
+                             .downloads = protection_pages::kFreeStopDownloads,
+    .groups = protection_pages::kFreeStopGroups,
+    .cells = protection_pages::kFreeStopCells};
 
 const PageDescriptor kZeroCurrentPage{.formClass = "CIMSPTZCDFormView",
                                 .textKey = "IMSPTZCD",
                                 .rows = 3,
                                 .dialogTemplate = 426,
-                                .labels = kZeroCurrentLabels,
-                                .values = kZeroCurrentValues,
-                                .uploads = kZeroCurrentUploads,
-                                .downloads = kZeroCurrentDownloads,
-    .groups = kZeroCurrentGroups,
-    .cells = kZeroCurrentCells};
+                                .labels = protection_pages::kZeroCurrentLabels,
+                                .values = protection_pages::kZeroCurrentValues,
+                                .uploads = protection_pages::kZeroCurrentUploads,
+                                .downloads = protection_pages::kZeroCurrentDownloads,
+    .groups = protection_pages::kZeroCurrentGroups,
+    .cells = protection_pages::kZeroCurrentCells};
 
 const PageDescriptor kOtherProtectionsPage{.formClass = "CIMSPTOPFormView",
                                      .textKey = "IMSPTOP",
                                      .rows = 19,
                                      .dialogTemplate = 427,
-                                     .labels = kOtherLabels,
-                                     .values = kOtherValues,
-                                     .uploads = kOtherUploads,
-                                     .downloads = kOtherDownloads,
-    .groups = kOtherGroups,
-    .cells = kOtherCells};
+                                     .labels = protection_pages::kOtherLabels,
+                                     .values = protection_pages::kOtherValues,
+                                     .uploads = protection_pages::kOtherUploads,
+                                     .downloads = protection_pages::kOtherDownloads,
+    .groups = protection_pages::kOtherGroups,
+    .cells = protection_pages::kOtherCells};
 
 }  // namespace pages::inverter

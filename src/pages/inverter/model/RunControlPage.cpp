@@ -8,6 +8,7 @@
 
 namespace pages::inverter {
 
+namespace run_control_page {
 namespace {
 
 constexpr Step kForwardSteps[] = {
@@ -93,18 +94,19 @@ constexpr CellSpec kCells[] = {
 };
 
 }  // namespace
+}  // namespace run_control_page
 
 const PageDescriptor kRunControlPage{.formClass = "CISCFormView",
                                      .textKey = "ISC",
                                      .rows = 17,
                                      .dialogTemplate = 399,
-                                     .labels = kLabels,
-                                     .commands = kCommands,
+                                     .labels = run_control_page::kLabels,
+                                     .commands = run_control_page::kCommands,
                                      .commitsOnEdit = false,
                                      .openFlagKind = 119,
-                                     .pictures = kPictures,
-                                     .groups = kGroups,
-                                     .cells = kCells,
-                                     .holds = kHolds};
+                                     .pictures = run_control_page::kPictures,
+                                     .groups = run_control_page::kGroups,
+                                     .cells = run_control_page::kCells,
+                                     .holds = run_control_page::kHolds};
 
 }  // namespace pages::inverter

@@ -7,9 +7,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace source_pages {
+namespace {
 
 // --- command source ---
 
@@ -171,30 +172,31 @@ constexpr Plan kFrequencyUploads[] = {{1764, kFrequencyUpload}};
 constexpr Plan kFrequencyDownloads[] = {{1687, kFrequencyDownload}};
 
 }  // namespace
+}  // namespace source_pages
 
 const PageDescriptor kCommandSourcePage{.formClass = "CICSFormView",
                                   .textKey = "ICS",
                                   .rows = 33,
                                   .dialogTemplate = 456,
-                                  .labels = kCommandLabels,
-                                  .values = kCommandValues,
-                                  .uploads = kCommandUploads,
-                                  .downloads = kCommandDownloads,
+                                  .labels = source_pages::kCommandLabels,
+                                  .values = source_pages::kCommandValues,
+                                  .uploads = source_pages::kCommandUploads,
+                                  .downloads = source_pages::kCommandDownloads,
                                   .openFlagKind = 118,
-                                  .pictures = kCommandPictures,
-    .groups = kCommandGroups,
-    .cells = kCommandCells};
+                                  .pictures = source_pages::kCommandPictures,
+    .groups = source_pages::kCommandGroups,
+    .cells = source_pages::kCommandCells};
 
 const PageDescriptor kFrequencySourcePage{.formClass = "CIFSFormView",
                                     .textKey = "IFS",
                                     .rows = 37,
                                     .dialogTemplate = 457,
-                                    .labels = kFrequencyLabels,
-                                    .values = kFrequencyValues,
-                                    .uploads = kFrequencyUploads,
-                                    .downloads = kFrequencyDownloads,
+                                    .labels = source_pages::kFrequencyLabels,
+                                    .values = source_pages::kFrequencyValues,
+                                    .uploads = source_pages::kFrequencyUploads,
+                                    .downloads = source_pages::kFrequencyDownloads,
                                     .openFlagKind = 117,
-    .groups = kFrequencyGroups,
-    .cells = kFrequencyCells};
+    .groups = source_pages::kFrequencyGroups,
+    .cells = source_pages::kFrequencyCells};
 
 }  // namespace pages::inverter

@@ -7,9 +7,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace speed_loop_page {
+namespace {
 
 constexpr Models kGeneral = Except(200);
 constexpr Models kModel101 = Only(101);
@@ -139,18 +140,19 @@ constexpr Plan kUploads[] = {{1512, kUpload}};
 constexpr Plan kDownloads[] = {{2040, kDownload}};
 
 }  // namespace
+}  // namespace speed_loop_page
 
 const PageDescriptor kSpeedLoopPage{.formClass = "CIMSSRFormView",
                               .textKey = "IMSSR",
                               .rows = 11,
                               .dialogTemplate = 432,
-                              .labels = kLabels,
-                              .values = kValues,
-                              .uploads = kUploads,
-                              .downloads = kDownloads,
+                              .labels = speed_loop_page::kLabels,
+                              .values = speed_loop_page::kValues,
+                              .uploads = speed_loop_page::kUploads,
+                              .downloads = speed_loop_page::kDownloads,
                               .openFlagKind = 51,
-                              .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells};
+                              .pictures = speed_loop_page::kPictures,
+    .groups = speed_loop_page::kGroups,
+    .cells = speed_loop_page::kCells};
 
 }  // namespace pages::inverter

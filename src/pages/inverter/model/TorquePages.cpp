@@ -7,9 +7,10 @@
 
 namespace pages::inverter {
 
-namespace {
-
 using project::FieldId;
+
+namespace torque_pages {
+namespace {
 
 constexpr Models kGeneral = Except(200);
 constexpr Models kModel200 = Only(200);
@@ -129,53 +130,54 @@ constexpr Plan kRegenDownloads[] = {{1506, kRegenDownload}};
 #undef VELMORA_CHANNELS
 
 }  // namespace
+}  // namespace torque_pages
 
 const PageDescriptor kTorqueReferencePage{.formClass = "CIMSTCTGFormView",
                                     .textKey = "IMSTCTG",
                                     .rows = 16,
                                     .dialogTemplate = 428,
-                                    .labels = kReferenceLabels,
-                                    .values = kReferenceValues,
-                                    .uploads = kReferenceUploads,
-                                    .downloads = kReferenceDownloads,
+                                    .labels = torque_pages::kReferenceLabels,
+                                    .values = torque_pages::kReferenceValues,
+                                    .uploads = torque_pages::kReferenceUploads,
+                                    .downloads = torque_pages::kReferenceDownloads,
                                     .openFlagKind = 50,
-    .groups = kOneGroup,
-    .cells = kReferenceCells};
+    .groups = torque_pages::kOneGroup,
+    .cells = torque_pages::kReferenceCells};
 
 const PageDescriptor kBiasTorquePage{.formClass = "CIMSTCDMGFormView",
                                .textKey = "IMSTCDMG",
                                .rows = 11,
                                .dialogTemplate = 429,
-                               .models = kGeneral,
-                               .labels = kBiasLabels,
-                               .values = kBiasValues,
-                               .uploads = kBiasUploads,
-                               .downloads = kBiasDownloads,
-    .groups = kOneGroup,
-    .cells = kBiasCells};
+                               .models = torque_pages::kGeneral,
+                               .labels = torque_pages::kBiasLabels,
+                               .values = torque_pages::kBiasValues,
+                               .uploads = torque_pages::kBiasUploads,
+                               .downloads = torque_pages::kBiasDownloads,
+    .groups = torque_pages::kOneGroup,
+    .cells = torque_pages::kBiasCells};
 
 const PageDescriptor kMotoringLimitPage{.formClass = "CIMSTCETLFormView",
                                   .textKey = "IMSTCETL",
                                   .rows = 10,
                                   .dialogTemplate = 430,
-                                  .models = kGeneral,
-                                  .labels = kLimitLabels,
-                                  .values = kMotoringValues,
-                                  .uploads = kMotoringUploads,
-                                  .downloads = kMotoringDownloads,
-    .groups = kOneGroup,
-    .cells = kMotoringCells};
+                                  .models = torque_pages::kGeneral,
+                                  .labels = torque_pages::kLimitLabels,
+                                  .values = torque_pages::kMotoringValues,
+                                  .uploads = torque_pages::kMotoringUploads,
+                                  .downloads = torque_pages::kMotoringDownloads,
+    .groups = torque_pages::kOneGroup,
+    .cells = torque_pages::kMotoringCells};
 
 const PageDescriptor kRegenLimitPage{.formClass = "CIMSTCRTLFormView",
                                .textKey = "IMSTCRTL",
                                .rows = 10,
                                .dialogTemplate = 431,
-                               .models = kGeneral,
-                               .labels = kLimitLabels,
-                               .values = kRegenValues,
-                               .uploads = kRegenUploads,
-                               .downloads = kRegenDownloads,
-    .groups = kOneGroup,
-    .cells = kRegenCells};
+                               .models = torque_pages::kGeneral,
+                               .labels = torque_pages::kLimitLabels,
+                               .values = torque_pages::kRegenValues,
+                               .uploads = torque_pages::kRegenUploads,
+                               .downloads = torque_pages::kRegenDownloads,
+    .groups = torque_pages::kOneGroup,
+    .cells = torque_pages::kRegenCells};
 
 }  // namespace pages::inverter

@@ -6,9 +6,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace brake_page {
+namespace {
 
 constexpr ValueSpec kBrakeRaw[] = {
     Edit(1452, "So-02", FieldId::S159, 0, 0, 500, Same("10ms （0～500）"), VELMORA_SERVO_RANGE("So-02", "0", "500"))
@@ -42,6 +43,7 @@ constexpr Plan kBrakeUploads[] = {{1454, kBrakeUpload}};
 constexpr Plan kBrakeDownloads[] = {{1455, kBrakeDownload}};
 
 }  // namespace
+}  // namespace brake_page
 
 const PageDescriptor kServoBrakePage{
     .formClass = "CSMSPTBOFormView",
@@ -49,13 +51,13 @@ const PageDescriptor kServoBrakePage{
     .rows = 4,
     .dialogTemplate = 422,
     .models = Only(0, 1, 2),
-    .labels = kBrakeLabels,
-    .values = kBrakeValues,
-    .uploads = kBrakeUploads,
-    .downloads = kBrakeDownloads,
-    .pictures = kBrakePictures,
-    .groups = kBrakeGroups,
-    .cells = kBrakeCells,
+    .labels = brake_page::kBrakeLabels,
+    .values = brake_page::kBrakeValues,
+    .uploads = brake_page::kBrakeUploads,
+    .downloads = brake_page::kBrakeDownloads,
+    .pictures = brake_page::kBrakePictures,
+    .groups = brake_page::kBrakeGroups,
+    .cells = brake_page::kBrakeCells,
 };
 
 }  // namespace pages::servo

@@ -7,9 +7,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace braking_resistor_page {
+namespace {
 
 constexpr ValueSpec kResistorRaw[] = {
     Edit(1449, "So-04", FieldId::S156, 0, 8, 1000, Same("ohm （8～1000）"), VELMORA_SERVO_RANGE("So-04", "8", "1000"))
@@ -36,6 +37,7 @@ constexpr Plan kResistorUploads[] = {{1447, kResistorUpload}};
 constexpr Plan kResistorDownloads[] = {{2004, kResistorDownload}};
 
 }  // namespace
+}  // namespace braking_resistor_page
 
 const PageDescriptor kServoBrakingResistorPage{
     .formClass = "CSMSPTRBFormView",
@@ -43,12 +45,12 @@ const PageDescriptor kServoBrakingResistorPage{
     .rows = 3,
     .dialogTemplate = 420,
     .models = Only(0, 1),
-    .labels = kResistorLabels,
-    .values = kResistorValues,
-    .uploads = kResistorUploads,
-    .downloads = kResistorDownloads,
-    .groups = kResistorGroups,
-    .cells = kResistorCells,
+    .labels = braking_resistor_page::kResistorLabels,
+    .values = braking_resistor_page::kResistorValues,
+    .uploads = braking_resistor_page::kResistorUploads,
+    .downloads = braking_resistor_page::kResistorDownloads,
+    .groups = braking_resistor_page::kResistorGroups,
+    .cells = braking_resistor_page::kResistorCells,
 };
 
 }  // namespace pages::servo

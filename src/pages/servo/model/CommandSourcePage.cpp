@@ -7,9 +7,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace command_source_page {
+namespace {
 
 constexpr int kSelector = 1977;
 constexpr uint16_t kPo374 = 374, kPo375 = 375;
@@ -51,6 +52,7 @@ constexpr Plan kUploads[] = {{1979, kUpload}};
 constexpr Plan kDownloads[] = {{1985, kDownload}};
 
 }  // namespace
+}  // namespace command_source_page
 
 const PageDescriptor kCommandSourcePage{
     .formClass = "CSMSPRIGFormView",
@@ -58,16 +60,16 @@ const PageDescriptor kCommandSourcePage{
     .rows = 17,
     .dialogTemplate = 400,
     .models = Only(0),
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = command_source_page::kLabels,
+    .values = command_source_page::kValues,
+    .uploads = command_source_page::kUploads,
+    .downloads = command_source_page::kDownloads,
     .openFlagKind = kPositionLoopKind,
-    .pictures = kPictures,
+    .pictures = command_source_page::kPictures,
     .views = 2,
-    .groups = kGroups,
-    .cells = kCells,
-    .viewBy = kSelector,
+    .groups = command_source_page::kGroups,
+    .cells = command_source_page::kCells,
+    .viewBy = command_source_page::kSelector,
 };
 
 }  // namespace pages::servo

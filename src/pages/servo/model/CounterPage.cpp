@@ -13,9 +13,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace counter_page {
+namespace {
 
 constexpr Reg kCounterSignedPair{.width = 32, .isSigned = true};
 constexpr Text2 kCounterHint = Same("N/A （-2147483647～+2147483647）");
@@ -123,6 +124,7 @@ constexpr Plan kCounterUploads[] = {{2259, kCounterUpload}};
 constexpr Plan kCounterDownloads[] = {{2258, kCounterDownload}};
 
 }  // namespace
+}  // namespace counter_page
 
 const PageDescriptor kServoCounterPage{
     .formClass = "CSHSCFormView",
@@ -130,13 +132,13 @@ const PageDescriptor kServoCounterPage{
     .rows = 100,
     .dialogTemplate = 776,
     .models = Only(0),
-    .labels = kCounterLabels,
-    .values = kCounterValues,
-    .uploads = kCounterUploads,
-    .downloads = kCounterDownloads,
+    .labels = counter_page::kCounterLabels,
+    .values = counter_page::kCounterValues,
+    .uploads = counter_page::kCounterUploads,
+    .downloads = counter_page::kCounterDownloads,
     .openFlagKind = kHighSpeedCounterKind,
-    .groups = kCounterGroups,
-    .cells = kCounterCells,
+    .groups = counter_page::kCounterGroups,
+    .cells = counter_page::kCounterCells,
 };
 
 }  // namespace pages::servo

@@ -7,9 +7,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace electronic_gear_page {
+namespace {
 
 constexpr Models kSecondRatio = Except(2);
 constexpr Reg kPair{0, 0, 32};
@@ -58,21 +59,22 @@ constexpr Plan kUploads[] = {{1365, kUpload}};
 constexpr Plan kDownloads[] = {{1989, kDownload}};
 
 }  // namespace
+}  // namespace electronic_gear_page
 
 const PageDescriptor kElectronicGearPage{
     .formClass = "CSMSPREGFormView",
     .textKey = "SMSPREG",
     .rows = 9,
     .dialogTemplate = 401,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = electronic_gear_page::kLabels,
+    .values = electronic_gear_page::kValues,
+    .uploads = electronic_gear_page::kUploads,
+    .downloads = electronic_gear_page::kDownloads,
     // A tab on every servo model: its frame clears the position-loop flag.
     .openFlagKind = kPositionLoopKind,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .pictures = electronic_gear_page::kPictures,
+    .groups = electronic_gear_page::kGroups,
+    .cells = electronic_gear_page::kCells,
 };
 
 }  // namespace pages::servo

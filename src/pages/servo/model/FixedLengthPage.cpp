@@ -7,9 +7,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace fixed_length_page {
+namespace {
 
 constexpr Reg kFixedLengthTarget{.width = 32, .isSigned = true};
 constexpr ListEntry kFixedLengthModes[] = {Row(7, 0), Row(8, 1)};
@@ -59,6 +60,7 @@ constexpr Plan kFixedLengthUploads[] = {{1970, kFixedLengthUpload}};
 constexpr Plan kFixedLengthDownloads[] = {{1351, kFixedLengthDownload}};
 
 }  // namespace
+}  // namespace fixed_length_page
 
 const PageDescriptor kServoFixedLengthPage{
     .formClass = "CSILFormView",
@@ -66,14 +68,14 @@ const PageDescriptor kServoFixedLengthPage{
     .rows = 11,
     .dialogTemplate = 383,
     .models = Only(0),
-    .labels = kFixedLengthLabels,
-    .values = kFixedLengthValues,
-    .uploads = kFixedLengthUploads,
-    .downloads = kFixedLengthDownloads,
+    .labels = fixed_length_page::kFixedLengthLabels,
+    .values = fixed_length_page::kFixedLengthValues,
+    .uploads = fixed_length_page::kFixedLengthUploads,
+    .downloads = fixed_length_page::kFixedLengthDownloads,
     .openFlagKind = 87,
-    .pictures = kFixedLengthPictures,
-    .groups = kFixedLengthGroups,
-    .cells = kFixedLengthCells,
+    .pictures = fixed_length_page::kFixedLengthPictures,
+    .groups = fixed_length_page::kFixedLengthGroups,
+    .cells = fixed_length_page::kFixedLengthCells,
 };
 
 }  // namespace pages::servo

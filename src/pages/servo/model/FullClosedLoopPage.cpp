@@ -6,9 +6,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace full_closed_loop_page {
+namespace {
 
 constexpr ListEntry kSources[] = {Row(6, 0), Row(7, 1), Row(8, 2)};
 
@@ -36,21 +37,22 @@ constexpr Plan kUploads[] = {{1976, kUpload}};
 constexpr Plan kDownloads[] = {{1344, kDownload}};
 
 }  // namespace
+}  // namespace full_closed_loop_page
 
 const PageDescriptor kFullClosedLoopPage{
     .formClass = "CSFCLFormView",
     .textKey = "SFCL",
     .rows = 9,
     .dialogTemplate = 384,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .links = kLinks,
+    .labels = full_closed_loop_page::kLabels,
+    .values = full_closed_loop_page::kValues,
+    .uploads = full_closed_loop_page::kUploads,
+    .downloads = full_closed_loop_page::kDownloads,
+    .links = full_closed_loop_page::kLinks,
     .openFlagKind = kFullClosedLoopKind,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .pictures = full_closed_loop_page::kPictures,
+    .groups = full_closed_loop_page::kGroups,
+    .cells = full_closed_loop_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -12,9 +12,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace gain_page {
+namespace {
 
 constexpr ListEntry kRigidityLevels[] = {
     Fixed(Same("1"), 1),
@@ -130,6 +131,7 @@ constexpr Plan kGainUploads[] = {{2136, kGainUpload}};
 constexpr Plan kGainDownloads[] = {{2138, kGainDownload}, {2137, kRigidityDownload}};
 
 }  // namespace
+}  // namespace gain_page
 
 const PageDescriptor kServoGainPage{
     .formClass = "CSGAFormView",
@@ -137,13 +139,13 @@ const PageDescriptor kServoGainPage{
     .rows = 19,
     .dialogTemplate = 775,
     .models = Only(0, 1, 2),
-    .labels = kGainLabels,
-    .values = kGainValues,
-    .uploads = kGainUploads,
-    .downloads = kGainDownloads,
+    .labels = gain_page::kGainLabels,
+    .values = gain_page::kGainValues,
+    .uploads = gain_page::kGainUploads,
+    .downloads = gain_page::kGainDownloads,
     .openFlagKind = 21,
-    .groups = kGainGroups,
-    .cells = kGainCells,
+    .groups = gain_page::kGainGroups,
+    .cells = gain_page::kGainCells,
 };
 
 }  // namespace pages::servo

@@ -8,9 +8,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace gantry_page {
+namespace {
 
 constexpr Reg kGantryPair{.width = 32};
 constexpr ListEntry kGantrySources[] = {Row(6, 0), Row(7, 1)};
@@ -61,6 +62,7 @@ constexpr Plan kGantryUploads[] = {{1360, kGantryUpload}};
 constexpr Plan kGantryDownloads[] = {{.button = 1350, .steps = kGantryDownload, .lockTexts = kGantryDownloadTexts}};
 
 }  // namespace
+}  // namespace gantry_page
 
 const PageDescriptor kServoGantryPage{
     .formClass = "CLMSyncFormView",
@@ -68,15 +70,15 @@ const PageDescriptor kServoGantryPage{
     .rows = 9,
     .dialogTemplate = 381,
     .models = Only(0),
-    .labels = kGantryLabels,
-    .values = kGantryValues,
-    .uploads = kGantryUploads,
-    .downloads = kGantryDownloads,
-    .links = kGantryLinks,
+    .labels = gantry_page::kGantryLabels,
+    .values = gantry_page::kGantryValues,
+    .uploads = gantry_page::kGantryUploads,
+    .downloads = gantry_page::kGantryDownloads,
+    .links = gantry_page::kGantryLinks,
     .openFlagKind = 86,
-    .pictures = kGantryPictures,
-    .groups = kGantryGroups,
-    .cells = kGantryCells,
+    .pictures = gantry_page::kGantryPictures,
+    .groups = gantry_page::kGantryGroups,
+    .cells = gantry_page::kGantryCells,
 };
 
 }  // namespace pages::servo

@@ -16,9 +16,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace home_return_page {
+namespace {
 
 constexpr Models kModel2 = Only(2);
 constexpr Models kNotModel2 = Except(2);
@@ -180,19 +181,20 @@ int ServoWord(comm::RegisterOps& ops, uint16_t reg, uint16_t value) {
 }
 
 }  // namespace
+}  // namespace home_return_page
 
 const PageDescriptor kServoHomeReturnPage{
     .formClass = "CSORFormView",
     .textKey = "SOR",
     .rows = 37,
     .dialogTemplate = 380,
-    .labels = kHomeLabels,
-    .values = kHomeValues,
-    .uploads = kHomeUploads,
-    .downloads = kHomeDownloads,
+    .labels = home_return_page::kHomeLabels,
+    .values = home_return_page::kHomeValues,
+    .uploads = home_return_page::kHomeUploads,
+    .downloads = home_return_page::kHomeDownloads,
     .openFlagKind = 83,
-    .groups = kHomeGroups,
-    .cells = kHomeCells,
+    .groups = home_return_page::kHomeGroups,
+    .cells = home_return_page::kHomeCells,
     .extension = MakeHomeReturnPanel,
 };
 
@@ -214,15 +216,15 @@ std::vector<PageExtension::Button> HomeReturnPanel::Buttons() const {
 std::vector<int> HomeReturnPanel::StatusIds() const { return {kHomeServoText, kHomeStateText}; }
 
 QString HomeReturnPanel::StatusText(int id) const {
-  if (id == kHomeServoText) return PickText(state_ == State::Idle ? kServoOffText : kServoOnText);
+  if (id == kHomeServoText) return home_return_page::PickText(state_ == State::Idle ? home_return_page::kServoOffText : home_return_page::kServoOnText);
   if (id != kHomeStateText) return {};
   switch (state_) {
-    case State::Homing: return PickText(kSearching);
-    case State::Complete: return PickText(kFound);
-    case State::Idle: return PickText(kNotStarted);
+    case State::Homing: return home_return_page::PickText(home_return_page::kSearching);
+    case State::Complete: return home_return_page::PickText(home_return_page::kFound);
+    case State::Idle: return home_return_page::PickText(home_return_page::kNotStarted);
     case State::On: break;
   }
-  return PickText(kNotStarted);
+  return home_return_page::PickText(home_return_page::kNotStarted);
 }
 
 bool HomeReturnPanel::Enabled(int id) const {
@@ -258,13 +260,13 @@ void HomeReturnPanel::ServoOn() {
     if (motion::CheckDriveStatus(ops) == motion::StatusCheck::Ok) {
       const comm::OpResult po004 = ops.ReadRegistersPlain(0, motion::kPo004, 1);
       if (!po004.ok()) {
-        motion::Say(motion::kCommErrorCheck);
+        pages::Say(motion::kCommErrorCheck);
       } else {
         saved = po004.LowByte(0);
         // Po004 is set only when it reads 0, and put back at Servo OFF then.
         on = std::make_shared<runtime::ServoOnRequest>(motion::SwitchOnByEnable(
             ops, runtime::ServoOnHolder::Homing, saved == 0 ? motion::Po004Write::Plain : motion::Po004Write::None));
-        if (on->refusedBy) motion::Say(motion::RefusalText(motion::kHomingServoOnLocks, *on->refusedBy));
+        if (on->refusedBy) pages::Say(motion::RefusalText(motion::kHomingServoOnLocks, *on->refusedBy));
         if (on->Granted()) {
           workerOn_ = true;
           workerPo004_ = saved;
@@ -290,8 +292,8 @@ void HomeReturnPanel::Start() {
   ++pending_;
   queue_->Post([this](comm::RegisterOps& ops) {
     const int code = motion::Po505Bracket(ops, motion::BracketForm::Command,
-                                          [&ops] { return ServoWord(ops, motion::kPo125, 3); });
-    if (code != 0) motion::Say(motion::kCommErrorCheck);
+                                          [&ops] { return home_return_page::ServoWord(ops, motion::kPo125, 3); });
+    if (code != 0) pages::Say(motion::kCommErrorCheck);
     return platform::PeriodicResult{false, [this, code] {
                                       --pending_;
                                       if (code == 0 && state_ == State::On) {
@@ -315,13 +317,13 @@ void HomeReturnPanel::StartPolling() {
       // The drive may still be homing: say so, and say when it may still be enabled.
       const int off = motion::SwitchOffByEnable(ops, true);
       if (off == 0) workerOn_ = false;
-      motion::Say(motion::kCommErrorCheck);
-      if (off != 0) motion::Say(kStillEnabled);
+      pages::Say(motion::kCommErrorCheck);
+      if (off != 0) pages::Say(home_return_page::kStillEnabled);
       end = End::Idle;
     } else if (r.Value(0) & motion::kFaultBit) {
       if (motion::SwitchOffByEnable(ops, true) == 0) workerOn_ = false;
-      if (saved == 0) ServoWord(ops, motion::kPo004, 0);
-      motion::Say(motion::kDriveFaultText);
+      if (saved == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
+      pages::Say(motion::kDriveFaultText);
       end = End::Idle;
     } else if (r.Value(0) & motion::kHomedBit) {
       end = End::Complete;
@@ -347,7 +349,7 @@ void HomeReturnPanel::ServoOff() {
     const int code = motion::SwitchOffByEnable(ops);
     if (code == 0) workerOn_ = false;
     // Po004 goes back when the page set it, whether or not Po100 went off.
-    if (saved == 0) ServoWord(ops, motion::kPo004, 0);
+    if (saved == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
     return platform::PeriodicResult{false, [this, code, was] {
                                       --pending_;
                                       if (code == 0) GoIdle();
@@ -362,7 +364,7 @@ void HomeReturnPanel::Origin() {
   if (motion::Refuse(motion::kMechanicalOriginLocks, CurrentLockFacts())) return;
   ++pending_;
   queue_->Post([this](comm::RegisterOps& ops) {
-    if (ServoWord(ops, 0x0350, 1) == 0 && ServoWord(ops, 0x0349, 1) == 0) motion::Say(kOriginSet);
+    if (home_return_page::ServoWord(ops, 0x0350, 1) == 0 && home_return_page::ServoWord(ops, 0x0349, 1) == 0) pages::Say(home_return_page::kOriginSet);
     return platform::PeriodicResult{false, [this] {
                                       --pending_;
                                       Changed();
@@ -386,7 +388,7 @@ void HomeReturnPanel::Close() {
   queue_->Post([this](comm::RegisterOps& ops) {
     if (!workerOn_) return platform::PeriodicResult{};
     if (motion::SwitchOffByEnable(ops) == 0) workerOn_ = false;
-    if (workerPo004_ == 0) ServoWord(ops, motion::kPo004, 0);
+    if (workerPo004_ == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
     return platform::PeriodicResult{};
   });
   queue_->Close();

@@ -21,11 +21,6 @@ using namespace io;
 using platform::PeriodicResult;
 
 constexpr Text2 kCommError{commtext::kCommErrorCheck.zh, commtext::kCommErrorCheck.en};
-constexpr Text2 kConnect{commtext::kConnectDrive.zh, commtext::kConnectDrive.en};
-
-void Say(const Text2& t) {
-  msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh), QString::fromUtf8(t.en));
-}
 
 int IndexOf(std::span<const int> ids, int id) {
   for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -235,7 +230,7 @@ void IoPanel::ExitMode() {
   // The poll stops first.
   Poll(Mode::Idle, {});
   if (!Connected()) {
-    Say(kConnect);
+    Say(Of(commtext::kConnectDrive));
     return;
   }
   if (mode_ != Mode::Forcing) return GoIdle();
@@ -387,7 +382,7 @@ PeriodicResult IoPanel::ForcingTick() {
 
 void IoPanel::ForceDo(int k) {
   if (!Connected()) {
-    Say(kConnect);
+    Say(Of(commtext::kConnectDrive));
     return;
   }
   const auto i = static_cast<std::size_t>(k);
@@ -414,7 +409,7 @@ void IoPanel::ForceDo(int k) {
 
 void IoPanel::ForceDi(int k) {
   if (!Connected()) {
-    Say(kConnect);
+    Say(Of(commtext::kConnectDrive));
     return;
   }
   const auto i = static_cast<std::size_t>(k);

@@ -17,6 +17,7 @@
 
 namespace pages::servo {
 
+namespace io_terminal_page {
 namespace {
 
 using namespace io;
@@ -202,6 +203,7 @@ constexpr int kIoSetKind = 65;
 std::unique_ptr<PageExtension> MakeIoPanel(SettingPage& page) { return std::make_unique<IoPanel>(page); }
 
 }  // namespace
+}  // namespace io_terminal_page
 
 namespace io {
 
@@ -222,16 +224,16 @@ const PageDescriptor kServoIoPage{
     .rows = 171,
     .dialogTemplate = 351,
     .models = Only(0, 1, 2),
-    .labels = kIoLabels,
-    .values = kIoValues,
-    .uploads = kIoUploads,
-    .downloads = kIoDownloads,
-    .lockTexts = kIoLockTexts,
-    .openFlagKind = kIoSetKind,
-    .access = kIoAccess,
-    .groups = kIoGroups,
-    .cells = kIoCells,
-    .extension = MakeIoPanel,
+    .labels = io_terminal_page::kIoLabels,
+    .values = io_terminal_page::kIoValues,
+    .uploads = io_terminal_page::kIoUploads,
+    .downloads = io_terminal_page::kIoDownloads,
+    .lockTexts = io_terminal_page::kIoLockTexts,
+    .openFlagKind = io_terminal_page::kIoSetKind,
+    .access = io_terminal_page::kIoAccess,
+    .groups = io_terminal_page::kIoGroups,
+    .cells = io_terminal_page::kIoCells,
+    .extension = io_terminal_page::MakeIoPanel,
 };
 
 }  // namespace pages::servo

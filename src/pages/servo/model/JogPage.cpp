@@ -12,9 +12,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace jog_page {
+namespace {
 
 constexpr Text2 kJogModeLeft{"驱动器已退出点动模式！", "The driver has exited the jog mode!"};
 
@@ -41,19 +42,20 @@ constexpr CellSpec kJogCells[] = {
 };
 
 }  // namespace
+}  // namespace jog_page
 
 const PageDescriptor kServoJogPage{
     .formClass = "CSJogFormView",
     .textKey = "SJOG",
     .rows = 10,
     .dialogTemplate = 764,
-    .labels = kJogLabels,
-    .values = kJogValues,
+    .labels = jog_page::kJogLabels,
+    .values = jog_page::kJogValues,
     .openFlagKind = 97,
-    .groups = kJogGroups,
-    .cells = kJogCells,
+    .groups = jog_page::kJogGroups,
+    .cells = jog_page::kJogCells,
     .extension = MakeJogPanel,
-    .holds = kJogHolds,
+    .holds = jog_page::kJogHolds,
 };
 
 // --- the panel ---
@@ -100,7 +102,7 @@ void JogPanel::Pressed(int id) {
       std::shared_ptr<runtime::ServoOnRequest> on;
       if (motion::CheckDriveStatus(ops) == motion::StatusCheck::Ok) {
         on = std::make_shared<runtime::ServoOnRequest>(motion::SwitchOnByCommand(ops, runtime::ServoOnHolder::Jog));
-        if (on->refusedBy) motion::Say(motion::RefusalText(motion::kJogServoOnLocks, *on->refusedBy));
+        if (on->refusedBy) pages::Say(motion::RefusalText(motion::kJogServoOnLocks, *on->refusedBy));
         if (on->Granted()) workerOn_ = true;
       }
       return platform::PeriodicResult{false, [this, on] {
@@ -162,7 +164,7 @@ void JogPanel::Press(int button) {
     } else if (const comm::OpResult mode = ops.ReadRegistersPlain(motion::kJogModeRegister >> 8,
                                                                   motion::kJogModeRegister & 0xFF, 1);
                !mode.ok()) {
-      motion::Say(motion::kCommErrorCheck);
+      pages::Say(motion::kCommErrorCheck);
       end = End::ModeFailed;
     } else if (mode.LowByte(0) != 1) {
       press->modeLeft = true;
@@ -175,7 +177,7 @@ void JogPanel::Press(int button) {
       } else if (!ops.WriteMotionRegister(speed >> 8, speed & 0xFF, motion::kJogSpeedRegister >> 8,
                                           motion::kJogSpeedRegister & 0xFF)
                       .ok()) {
-        motion::Say(motion::kCommErrorCheck);
+        pages::Say(motion::kCommErrorCheck);
       } else if (!press->released) {
         motion::WriteCommandWord(ops, word);
         end = End::Jogging;
@@ -191,7 +193,7 @@ void JogPanel::Press(int button) {
                                           if (code != 0) {
                                             // The repetition ends; the release still sends the stop.
                                             press->lapsed = true;
-                                            motion::Say(motion::KeepAliveFailureText(code));
+                                            pages::Say(motion::KeepAliveFailureText(code));
                                           }
                                           return platform::PeriodicResult{};
                                         });
@@ -209,11 +211,11 @@ void JogPanel::Release() {
   queue_->StopRepeating();
   const LockFacts facts = CurrentLockFacts();
   queue_->Post([press, facts](comm::RegisterOps& ops) {
-    if (press->modeLeft.exchange(false)) motion::Say(kJogModeLeft);
+    if (press->modeLeft.exchange(false)) pages::Say(jog_page::kJogModeLeft);
     // A press that reached the drive is stopped whenever it is connected,
     // a faulted drive too.
     if (press->reached && !motion::Refuse(motion::kJogStopLocks, facts)) {
-      if (motion::WriteCommandWord(ops, motion::kJogStopWord) != 0) motion::Say(motion::kCommErrorCheck);
+      if (motion::WriteCommandWord(ops, motion::kJogStopWord) != 0) pages::Say(motion::kCommErrorCheck);
     }
     return platform::PeriodicResult{};
   });

@@ -1,5 +1,6 @@
 #include "pages/servo/model/MotionCore.h"
 
+#include "comm/core/ModbusFrame.h"
 #include "comm/RegisterLink.h"
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
@@ -11,21 +12,14 @@ namespace pages::servo::motion {
 
 namespace {
 
-int Hi(int v) { return (v >> 8) & 0xFF; }
-int Lo(int v) { return v & 0xFF; }
 
 int ServoWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
-  const comm::OpResult r = quiet ? ops.WriteServoRegisterQuiet(Hi(reg), Lo(reg), Hi(value), Lo(value))
-                                 : ops.WriteServoRegister(Hi(reg), Lo(reg), Hi(value), Lo(value));
+  const comm::OpResult r = quiet ? ops.WriteServoRegisterQuiet(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value))
+                                 : ops.WriteServoRegister(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value));
   return r.code;
 }
 
 }  // namespace
-
-void Say(const Text2& t) {
-  if (t.empty()) return;
-  msg::Say(g_LanguageType.load(), QString::fromUtf8(t.zh ? t.zh : ""), QString::fromUtf8(t.en ? t.en : ""));
-}
 
 Text2 KeepAliveFailureText(int code) {
   switch (code) {
@@ -47,7 +41,7 @@ std::optional<runtime::Lock> Refuse(const CommandLocks& command, const LockFacts
 Text2 RefusalText(const CommandLocks& command, runtime::Lock lock) { return LockMessage(lock, command.texts); }
 
 StatusCheck CheckDriveStatus(comm::RegisterOps& ops, uint16_t* word) {
-  const comm::OpResult r = ops.ReadRegistersPlain(Hi(kStatusWord), Lo(kStatusWord), 1);
+  const comm::OpResult r = ops.ReadRegistersPlain(HighByte(kStatusWord), LowByte(kStatusWord), 1);
   if (!r.ok()) {
     Say(kCommErrorCheck);
     return StatusCheck::ReadFailed;
@@ -62,7 +56,7 @@ StatusCheck CheckDriveStatus(comm::RegisterOps& ops, uint16_t* word) {
 }
 
 int Po505Bracket(comm::RegisterOps& ops, BracketForm form, const std::function<int()>& writes) {
-  const comm::OpResult read = ops.ReadRegistersPlain(Hi(kPo505), Lo(kPo505), 1);
+  const comm::OpResult read = ops.ReadRegistersPlain(HighByte(kPo505), LowByte(kPo505), 1);
   if (!read.ok()) return read.code;
   const uint8_t low = read.LowByte(0);
   // Download: switched off around the writes when it was on. Command:
@@ -103,7 +97,7 @@ runtime::ServoOnRequest SwitchOnByEnable(comm::RegisterOps& ops, runtime::ServoO
 int SwitchOffByEnable(comm::RegisterOps& ops, bool quiet) { return ServoWrite(ops, kPo100, 0, quiet); }
 
 int WriteCommandWord(comm::RegisterOps& ops, uint16_t word) {
-  return ops.WriteMotionRegister(Hi(word), Lo(word), Hi(kServoCommandRegister), Lo(kServoCommandRegister)).code;
+  return ops.WriteMotionRegister(HighByte(word), LowByte(word), HighByte(kServoCommandRegister), LowByte(kServoCommandRegister)).code;
 }
 
 void PauseOn(platform::PeriodicClock& clock, std::chrono::milliseconds ms) {

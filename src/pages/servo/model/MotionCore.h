@@ -75,9 +75,6 @@ inline constexpr uint16_t kServoOnWord = 9, kServoOffWord = 2, kJogForwardWord =
 inline constexpr Text2 kCommErrorCheck = Of(commtext::kCommErrorCheck);
 inline constexpr Text2 kDriveFaultText = Of(commtext::kDriveFault);
 
-// Shows `t` in the program's language (nothing for an empty text).
-void Say(const Text2& t);
-
 // The keep-alive's failure text by the write's result code: 1 timeout,
 // 5 transmission error, any other the communication error.
 Text2 KeepAliveFailureText(int code);

@@ -6,9 +6,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace motor_overload_page {
+namespace {
 
 constexpr ValueSpec kOverloadRaw[] = {
     Edit(1439, "So-37", FieldId::S152, 0, 1, 500, Same("% （1～500）"), VELMORA_SERVO_RANGE("So-37", "1", "500"))
@@ -31,6 +32,7 @@ constexpr Plan kOverloadUploads[] = {{1437, kOverloadUpload}};
 constexpr Plan kOverloadDownloads[] = {{1438, kOverloadDownload}};
 
 }  // namespace
+}  // namespace motor_overload_page
 
 const PageDescriptor kServoMotorOverloadPage{
     .formClass = "CSMSPTFormView",
@@ -38,14 +40,14 @@ const PageDescriptor kServoMotorOverloadPage{
     .rows = 2,
     .dialogTemplate = 394,
     .models = Only(0, 1, 2),
-    .labels = kOverloadLabels,
-    .values = kOverloadValues,
-    .uploads = kOverloadUploads,
-    .downloads = kOverloadDownloads,
+    .labels = motor_overload_page::kOverloadLabels,
+    .values = motor_overload_page::kOverloadValues,
+    .uploads = motor_overload_page::kOverloadUploads,
+    .downloads = motor_overload_page::kOverloadDownloads,
     .openFlagKind = 53,
-    .pictures = kOverloadPictures,
-    .groups = kOverloadGroups,
-    .cells = kOverloadCells,
+    .pictures = motor_overload_page::kOverloadPictures,
+    .groups = motor_overload_page::kOverloadGroups,
+    .cells = motor_overload_page::kOverloadCells,
 };
 
 }  // namespace pages::servo

@@ -18,9 +18,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace multi_step_position_page {
+namespace {
 
 constexpr Text2 kCycleRange{"输入值超限，请输入0～30000的数据！", "The Value is out of range,Data Range is :0～30000!"};
 constexpr Text2 kPositionRange{"输入值超限，请输入-2147483647～2147483647的数据！",
@@ -216,6 +217,7 @@ constexpr Plan kUploads[] = {{kMultiStepUpload, kUpload}};
 constexpr Plan kDownloads[] = {{kMultiStepDownload, kDownload}};
 
 }  // namespace
+}  // namespace multi_step_position_page
 
 const PageDescriptor kMultiStepPositionPage{
     .formClass = "CSMPFormView",
@@ -223,14 +225,14 @@ const PageDescriptor kMultiStepPositionPage{
     .rows = 63,
     .dialogTemplate = 765,
     .models = Only(0, 1, 2),
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = multi_step_position_page::kLabels,
+    .values = multi_step_position_page::kValues,
+    .uploads = multi_step_position_page::kUploads,
+    .downloads = multi_step_position_page::kDownloads,
     .openFlagKind = 82,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .pictures = multi_step_position_page::kPictures,
+    .groups = multi_step_position_page::kGroups,
+    .cells = multi_step_position_page::kCells,
     .extension = MakeMultiStepRun,
 };
 

@@ -10,24 +10,15 @@ namespace pages::servo {
 namespace {
 
 using namespace std::chrono_literals;
-using motion::Say;
 using platform::PeriodicResult;
 
 constexpr Text2 kDownloadFirst{"请先点击‘参数下载’按钮配置参数！",
                                "Please click on the ‘Parameter Download’ button configuration parameters!"};
 constexpr Text2 kPollFailed{"通讯错误！", "Communication Error!"};
 constexpr Text2 kLeftTheMode{"驱动器已退出多段位置模式！", "Driver has exited the multistage position mode!"};
-constexpr Text2 kConnect = Of(commtext::kConnectDrive);
 
 constexpr std::chrono::milliseconds kPollPeriod = 2000ms;
 constexpr std::chrono::milliseconds kPulse = 1000ms;
-
-// A result whose `deliver` runs on the UI thread.
-PeriodicResult Deliver(std::function<void()> deliver) {
-  PeriodicResult r;
-  r.deliver = std::move(deliver);
-  return r;
-}
 
 int QuietWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value) {
   return ops.WriteServoRegisterQuiet(reg >> 8, reg & 0xFF, value >> 8, value & 0xFF).code;
@@ -111,7 +102,7 @@ void MultiStepRun::ServoOn() {
     if (motion::Po505Bracket(ops, motion::BracketForm::Command,
                              [&ops] { return QuietWrite(ops, motion::kPo004, 1); }) != 0) {
       Say(motion::kCommErrorCheck);
-      return Deliver([this] {
+      return platform::Deliver([this] {
                               busy_ = false;
                               Changed();
                             });
@@ -119,7 +110,7 @@ void MultiStepRun::ServoOn() {
     // Po100 := 1 under the claim; the write reports its own failure.
     auto on = std::make_shared<runtime::ServoOnRequest>(
         motion::SwitchOnByEnable(ops, runtime::ServoOnHolder::MultiStep, motion::Po004Write::None));
-    return Deliver([this, on] {
+    return platform::Deliver([this, on] {
                             busy_ = false;
                             if (on->refusedBy) Say(LockMessage(*on->refusedBy));
                             if (on->Granted()) {
@@ -133,13 +124,13 @@ void MultiStepRun::ServoOn() {
 
 void MultiStepRun::ServoOff() {
   if (!Facts().driveConnected) {
-    Say(kConnect);
+    Say(Of(commtext::kConnectDrive));
     return;
   }
   busy_ = true;
   queue_.Post([this](comm::RegisterOps& ops) {
     const int code = motion::SwitchOffByEnable(ops, true);
-    return Deliver([this, code] {
+    return platform::Deliver([this, code] {
                             busy_ = false;
                             if (code != 0) {
                               // The drive may still be enabled: keep the claim.
@@ -161,7 +152,7 @@ void MultiStepRun::Start() {
     if (code == 0) code = QuietWrite(ops, kForcedInputRegister, 0);
     if (code == 0) pulse->store(false);  // STOP released by the start itself
     else Say(motion::kCommErrorCheck);
-    return Deliver([this, code] {
+    return platform::Deliver([this, code] {
                             busy_ = false;
                             if (code == 0) {
                               state_ = State::Running;
@@ -177,7 +168,7 @@ void MultiStepRun::Stop() {
   // the Running look without it, and Stop can be pressed again.
   queue_.StopRepeating();
   if (!Facts().driveConnected) {
-    Say(kConnect);
+    Say(Of(commtext::kConnectDrive));
     return;
   }
   busy_ = true;
@@ -185,7 +176,7 @@ void MultiStepRun::Stop() {
     const int code = QuietWrite(ops, kForcedInputRegister, kForcedStopWord);
     if (code == 0) pulse->store(true);
     else Say(motion::kCommErrorCheck);
-    return Deliver([this, code] {
+    return platform::Deliver([this, code] {
                             busy_ = false;
                             if (code == 0) {
                               state_ = State::Ready;
@@ -203,7 +194,7 @@ void MultiStepRun::StartPoll() {
     const comm::OpResult r = ops.ReadLowRegister(motion::kPo100 & 0xFF);
     if (r.ok() && r.LowByte() != 0) return PeriodicResult{};
     const bool failed = !r.ok();
-    return Deliver([this, failed] {
+    return platform::Deliver([this, failed] {
                             if (state_ != State::Running) return;
                             ToIdle();
                             Say(failed ? kPollFailed : kLeftTheMode);
@@ -216,7 +207,7 @@ void MultiStepRun::StartPulseEnd() {
     if (!pulse->exchange(false)) return PeriodicResult{};
     const int code = QuietWrite(ops, kForcedInputRegister, 0);
     if (code != 0) Say(motion::kCommErrorCheck);
-    return Deliver([this] {
+    return platform::Deliver([this] {
                             // Only the pulse's own repetition ends here.
                             if (state_ != State::Running) queue_.StopRepeating();
                           });

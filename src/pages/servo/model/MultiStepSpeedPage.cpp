@@ -12,9 +12,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace multi_step_speed_page {
+namespace {
 
 #define VELMORA_SPEED_RANGE(code) \
   ::pages::Text2 { code " 请输入-32000～32000的数据！", code " Plese input data, range:-32000～32000!" }
@@ -109,6 +110,7 @@ constexpr Plan kUploads[] = {{1978, kUpload}};
 constexpr Plan kDownloads[] = {{1953, kDownload}};
 
 }  // namespace
+}  // namespace multi_step_speed_page
 
 const PageDescriptor kMultiStepSpeedPage{
     .formClass = "CSMSFormView",
@@ -116,14 +118,14 @@ const PageDescriptor kMultiStepSpeedPage{
     .rows = 18,
     .dialogTemplate = 379,
     .models = Only(0, 1, 2),
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = multi_step_speed_page::kLabels,
+    .values = multi_step_speed_page::kValues,
+    .uploads = multi_step_speed_page::kUploads,
+    .downloads = multi_step_speed_page::kDownloads,
     .openFlagKind = 81,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .pictures = multi_step_speed_page::kPictures,
+    .groups = multi_step_speed_page::kGroups,
+    .cells = multi_step_speed_page::kCells,
 };
 
 }  // namespace pages::servo

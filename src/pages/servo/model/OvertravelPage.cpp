@@ -11,9 +11,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace overtravel_page {
+namespace {
 
 constexpr Reg kPair{.width = 32};
 constexpr HintSpec kInhibitTorqueHint[] = {{.row = 19, .text = Same(" （1～300）"), .before = Same("1%")}};
@@ -77,6 +78,7 @@ constexpr Plan kOvertravelUploads[] = {{1456, kOvertravelUpload}};
 constexpr Plan kOvertravelDownloads[] = {{1457, kOvertravelDownload}};
 
 }  // namespace
+}  // namespace overtravel_page
 
 const PageDescriptor kServoOvertravelPage{
     .formClass = "CSMSPTSPFormView",
@@ -84,12 +86,12 @@ const PageDescriptor kServoOvertravelPage{
     .rows = 20,
     .dialogTemplate = 418,
     .models = Only(0, 1),
-    .labels = kOvertravelLabels,
-    .values = kOvertravelValues,
-    .uploads = kOvertravelUploads,
-    .downloads = kOvertravelDownloads,
-    .groups = kOvertravelGroups,
-    .cells = kOvertravelCells,
+    .labels = overtravel_page::kOvertravelLabels,
+    .values = overtravel_page::kOvertravelValues,
+    .uploads = overtravel_page::kOvertravelUploads,
+    .downloads = overtravel_page::kOvertravelDownloads,
+    .groups = overtravel_page::kOvertravelGroups,
+    .cells = overtravel_page::kOvertravelCells,
 };
 
 }  // namespace pages::servo

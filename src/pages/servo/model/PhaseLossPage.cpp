@@ -4,9 +4,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace phase_loss_page {
+namespace {
 
 constexpr ListEntry kPhaseLossItems[] = {Row(2, 0), Row(3, 1)};
 constexpr ValueSpec kPhaseLossRaw[] = {
@@ -26,6 +27,7 @@ constexpr Plan kPhaseLossUploads[] = {{1444, kPhaseLossUpload}};
 constexpr Plan kPhaseLossDownloads[] = {{1445, kPhaseLossDownload}};
 
 }  // namespace
+}  // namespace phase_loss_page
 
 const PageDescriptor kServoPhaseLossPage{
     .formClass = "CSMSPTLPFormView",
@@ -33,12 +35,12 @@ const PageDescriptor kServoPhaseLossPage{
     .rows = 4,
     .dialogTemplate = 419,
     .models = Only(0, 1),
-    .labels = kPhaseLossLabels,
-    .values = kPhaseLossValues,
-    .uploads = kPhaseLossUploads,
-    .downloads = kPhaseLossDownloads,
-    .groups = kPhaseLossGroups,
-    .cells = kPhaseLossCells,
+    .labels = phase_loss_page::kPhaseLossLabels,
+    .values = phase_loss_page::kPhaseLossValues,
+    .uploads = phase_loss_page::kPhaseLossUploads,
+    .downloads = phase_loss_page::kPhaseLossDownloads,
+    .groups = phase_loss_page::kPhaseLossGroups,
+    .cells = phase_loss_page::kPhaseLossCells,
 };
 
 }  // namespace pages::servo

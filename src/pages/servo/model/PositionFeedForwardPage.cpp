@@ -6,9 +6,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace position_feed_forward_page {
+namespace {
 
 constexpr ValueSpec kValues[] = {
     MemberEdit(1382, "Po303", FieldId::S126, 0, 1000, "N/A （0～1000）").Captioned(1114),
@@ -25,18 +26,19 @@ constexpr Plan kUploads[] = {{1380, kUpload}};
 constexpr Plan kDownloads[] = {{1381, kDownload}};
 
 }  // namespace
+}  // namespace position_feed_forward_page
 
 const PageDescriptor kPositionFeedForwardPage{
     .formClass = "CSMSPRSFFormView",
     .textKey = "SMSPRSF",
     .rows = 3,
     .dialogTemplate = 403,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = position_feed_forward_page::kLabels,
+    .values = position_feed_forward_page::kValues,
+    .uploads = position_feed_forward_page::kUploads,
+    .downloads = position_feed_forward_page::kDownloads,
+    .groups = position_feed_forward_page::kGroups,
+    .cells = position_feed_forward_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -7,9 +7,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace position_filter_page {
+namespace {
 
 constexpr Models kFir = Except(2);
 
@@ -39,19 +40,20 @@ constexpr Plan kUploads[] = {{1376, kUpload}};
 constexpr Plan kDownloads[] = {{1377, kDownload}};
 
 }  // namespace
+}  // namespace position_filter_page
 
 const PageDescriptor kPositionFilterPage{
     .formClass = "CSMSPRPCFFormView",
     .textKey = "SMSPRPCF",
     .rows = 5,
     .dialogTemplate = 402,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = position_filter_page::kLabels,
+    .values = position_filter_page::kValues,
+    .uploads = position_filter_page::kUploads,
+    .downloads = position_filter_page::kDownloads,
+    .pictures = position_filter_page::kPictures,
+    .groups = position_filter_page::kGroups,
+    .cells = position_filter_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -7,9 +7,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace pulse_clear_page {
+namespace {
 
 constexpr uint16_t kPo308 = 308;
 constexpr Models kDecimal = Only(2);
@@ -43,18 +44,19 @@ constexpr Plan kUploads[] = {{1374, kUpload}};
 constexpr Plan kDownloads[] = {{1375, kDownload}};
 
 }  // namespace
+}  // namespace pulse_clear_page
 
 const PageDescriptor kPulseClearPage{
     .formClass = "CSMSPRCPFormView",
     .textKey = "SMSPRCP",
     .rows = 14,
     .dialogTemplate = 405,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = pulse_clear_page::kLabels,
+    .values = pulse_clear_page::kValues,
+    .uploads = pulse_clear_page::kUploads,
+    .downloads = pulse_clear_page::kDownloads,
+    .groups = pulse_clear_page::kGroups,
+    .cells = pulse_clear_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -5,9 +5,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace speed_arrival_page {
+namespace {
 
 constexpr ValueSpec kValues[] = {
     MemberEdit(1412, "Po117", FieldId::S140, 0, 30000, "0.1r/min （0～30000）").Captioned(1114),
@@ -25,19 +26,20 @@ constexpr Plan kUploads[] = {{1410, kUpload}};
 constexpr Plan kDownloads[] = {{1411, kDownload}};
 
 }  // namespace
+}  // namespace speed_arrival_page
 
 const PageDescriptor kSpeedArrivalPage{
     .formClass = "CSMSSRSAFormView",
     .textKey = "SMSSRSA",
     .rows = 3,
     .dialogTemplate = 410,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = speed_arrival_page::kLabels,
+    .values = speed_arrival_page::kValues,
+    .uploads = speed_arrival_page::kUploads,
+    .downloads = speed_arrival_page::kDownloads,
+    .pictures = speed_arrival_page::kPictures,
+    .groups = speed_arrival_page::kGroups,
+    .cells = speed_arrival_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -6,9 +6,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace speed_filter_page {
+namespace {
 
 constexpr ValueSpec kValues[] = {
     SavedEdit(1408, "Po105", FieldId::S136, 15, 1, 20000, "0.01ms （1～20000）").Captioned(1114),
@@ -25,18 +26,19 @@ constexpr Plan kUploads[] = {{1406, kUpload}};
 constexpr Plan kDownloads[] = {{1407, kDownload}};
 
 }  // namespace
+}  // namespace speed_filter_page
 
 const PageDescriptor kSpeedFilterPage{
     .formClass = "CSMSSRSFFormView",
     .textKey = "SMSSRSF",
     .rows = 3,
     .dialogTemplate = 411,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = speed_filter_page::kLabels,
+    .values = speed_filter_page::kValues,
+    .uploads = speed_filter_page::kUploads,
+    .downloads = speed_filter_page::kDownloads,
+    .groups = speed_filter_page::kGroups,
+    .cells = speed_filter_page::kCells,
 };
 
 }  // namespace pages::servo

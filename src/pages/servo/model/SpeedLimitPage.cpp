@@ -5,9 +5,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace speed_limit_page {
+namespace {
 
 constexpr ListEntry kLimitModes[] = {
     Row(3, 0),
@@ -30,6 +31,7 @@ constexpr Plan kUploads[] = {{1433, kUpload}};
 constexpr Plan kDownloads[] = {{1434, kDownload}};
 
 }  // namespace
+}  // namespace speed_limit_page
 
 const PageDescriptor kSpeedLimitPage{
     .formClass = "CSMSCLSIFormView",
@@ -37,12 +39,12 @@ const PageDescriptor kSpeedLimitPage{
     .rows = 8,
     .dialogTemplate = 415,
     .models = Except(2),
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = speed_limit_page::kLabels,
+    .values = speed_limit_page::kValues,
+    .uploads = speed_limit_page::kUploads,
+    .downloads = speed_limit_page::kDownloads,
+    .groups = speed_limit_page::kGroups,
+    .cells = speed_limit_page::kCells,
 };
 
 }  // namespace pages::servo

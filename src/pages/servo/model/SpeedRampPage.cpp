@@ -6,9 +6,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace speed_ramp_page {
+namespace {
 
 constexpr ListEntry kSCurve[] = {Row(5, 0), Row(6, 1)};
 
@@ -32,20 +33,21 @@ constexpr Plan kUploads[] = {{1392, kUpload}};
 constexpr Plan kDownloads[] = {{1393, kDownload}};
 
 }  // namespace
+}  // namespace speed_ramp_page
 
 const PageDescriptor kSpeedRampPage{
     .formClass = "CSMSSRDTFormView",
     .textKey = "SMSSRDT",
     .rows = 7,
     .dialogTemplate = 407,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = speed_ramp_page::kLabels,
+    .values = speed_ramp_page::kValues,
+    .uploads = speed_ramp_page::kUploads,
+    .downloads = speed_ramp_page::kDownloads,
     .openFlagKind = kSpeedLoopKind,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .pictures = speed_ramp_page::kPictures,
+    .groups = speed_ramp_page::kGroups,
+    .cells = speed_ramp_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -6,9 +6,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace stop_mode_page {
+namespace {
 
 constexpr ListEntry kStopModes[] = {Row(3, 0), Row(4, 1), Row(5, 2)};
 constexpr ValueSpec kStopModeRaw[] = {
@@ -34,6 +35,7 @@ constexpr Plan kStopModeUploads[] = {{1440, kStopModeUpload}};
 constexpr Plan kStopModeDownloads[] = {{1441, kStopModeDownload}};
 
 }  // namespace
+}  // namespace stop_mode_page
 
 const PageDescriptor kServoStopModePage{
     .formClass = "CSMSPTSMFormView",
@@ -41,12 +43,12 @@ const PageDescriptor kServoStopModePage{
     .rows = 6,
     .dialogTemplate = 417,
     .models = Only(0, 1, 2),
-    .labels = kStopModeLabels,
-    .values = kStopModeValues,
-    .uploads = kStopModeUploads,
-    .downloads = kStopModeDownloads,
-    .groups = kStopModeGroups,
-    .cells = kStopModeCells,
+    .labels = stop_mode_page::kStopModeLabels,
+    .values = stop_mode_page::kStopModeValues,
+    .uploads = stop_mode_page::kStopModeUploads,
+    .downloads = stop_mode_page::kStopModeDownloads,
+    .groups = stop_mode_page::kStopModeGroups,
+    .cells = stop_mode_page::kStopModeCells,
 };
 
 }  // namespace pages::servo

@@ -5,9 +5,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace torque_feed_forward_page {
+namespace {
 
 constexpr ValueSpec kValues[] = {
     MemberEdit(1404, "Po107", FieldId::S134, 0, 1000, "N/A （0～1000）").Captioned(1114),
@@ -24,6 +25,7 @@ constexpr Plan kUploads[] = {{1402, kUpload}};
 constexpr Plan kDownloads[] = {{1403, kDownload}};
 
 }  // namespace
+}  // namespace torque_feed_forward_page
 
 const PageDescriptor kTorqueFeedForwardPage{
     .formClass = "CSMSSRTFFormView",
@@ -31,12 +33,12 @@ const PageDescriptor kTorqueFeedForwardPage{
     .rows = 3,
     .dialogTemplate = 409,
     .models = Except(2),
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = torque_feed_forward_page::kLabels,
+    .values = torque_feed_forward_page::kValues,
+    .uploads = torque_feed_forward_page::kUploads,
+    .downloads = torque_feed_forward_page::kDownloads,
+    .groups = torque_feed_forward_page::kGroups,
+    .cells = torque_feed_forward_page::kCells,
 };
 
 }  // namespace pages::servo

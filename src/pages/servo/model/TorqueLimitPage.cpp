@@ -7,9 +7,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace torque_limit_page {
+namespace {
 
 constexpr ListEntry kAnalogLimit[] = {Row(5, 0), Row(6, 1)};
 constexpr HintSpec kLimitHint[] = {{{}, 7, Same(" （0～800）"), kAnyModel, Same("1% ")}};
@@ -34,21 +35,22 @@ constexpr Plan kUploads[] = {{1427, kUpload}};
 constexpr Plan kDownloads[] = {{1428, kDownload}};
 
 }  // namespace
+}  // namespace torque_limit_page
 
 const PageDescriptor kTorqueLimitPage{
     .formClass = "CSMSCLLIFormView",
     .textKey = "SMSCLLI",
     .rows = 8,
     .dialogTemplate = 414,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = torque_limit_page::kLabels,
+    .values = torque_limit_page::kValues,
+    .uploads = torque_limit_page::kUploads,
+    .downloads = torque_limit_page::kDownloads,
     // The only torque-loop tab on model 2; its frame clears the flag on
     // every model.
     .openFlagKind = kTorqueLoopKind,
-    .groups = kGroups,
-    .cells = kCells,
+    .groups = torque_limit_page::kGroups,
+    .cells = torque_limit_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -4,9 +4,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace torque_range_page {
+namespace {
 
 constexpr ValueSpec kValues[] = {
     MemberEdit(1425, "Po237", FieldId::S144, 0, 50, "% （0～50）").Captioned(1114),
@@ -23,6 +24,7 @@ constexpr Plan kUploads[] = {{1423, kUpload}};
 constexpr Plan kDownloads[] = {{1424, kDownload}};
 
 }  // namespace
+}  // namespace torque_range_page
 
 const PageDescriptor kTorqueRangePage{
     .formClass = "CSMSCLSOFormView",
@@ -30,12 +32,12 @@ const PageDescriptor kTorqueRangePage{
     .rows = 3,
     .dialogTemplate = 416,
     .models = Except(2),
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = torque_range_page::kLabels,
+    .values = torque_range_page::kValues,
+    .uploads = torque_range_page::kUploads,
+    .downloads = torque_range_page::kDownloads,
+    .groups = torque_range_page::kGroups,
+    .cells = torque_range_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -4,9 +4,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace torque_rise_page {
+namespace {
 
 constexpr ValueSpec kValues[] = {
     MemberEdit(1421, "Po212", FieldId::S142, 0, 30000, "0.1ms （0～30000）").Captioned(1114),
@@ -24,6 +25,7 @@ constexpr Plan kUploads[] = {{1419, kUpload}};
 constexpr Plan kDownloads[] = {{1420, kDownload}};
 
 }  // namespace
+}  // namespace torque_rise_page
 
 const PageDescriptor kTorqueRisePage{
     .formClass = "CSMSCLOFFormView",
@@ -31,14 +33,14 @@ const PageDescriptor kTorqueRisePage{
     .rows = 3,
     .dialogTemplate = 413,
     .models = Except(2),
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
+    .labels = torque_rise_page::kLabels,
+    .values = torque_rise_page::kValues,
+    .uploads = torque_rise_page::kUploads,
+    .downloads = torque_rise_page::kDownloads,
     .openFlagKind = kTorqueLoopKind,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .pictures = torque_rise_page::kPictures,
+    .groups = torque_rise_page::kGroups,
+    .cells = torque_rise_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -27,9 +27,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace tuning_page {
+namespace {
 
 constexpr uint16_t Ho(int n) { return static_cast<uint16_t>(600 + n); }
 
@@ -204,6 +205,7 @@ constexpr HoldSpec kTuneHolds[] = {
 };
 
 }  // namespace
+}  // namespace tuning_page
 
 const PageDescriptor kServoTuningPage{
     .formClass = "CSPSFormView",
@@ -211,16 +213,16 @@ const PageDescriptor kServoTuningPage{
     .rows = 31,
     .dialogTemplate = 385,
     .models = Only(0, 1, 2),
-    .labels = kTuneLabels,
-    .values = kTuneValues,
-    .uploads = kTuneUploads,
-    .downloads = kTuneDownloads,
+    .labels = tuning_page::kTuneLabels,
+    .values = tuning_page::kTuneValues,
+    .uploads = tuning_page::kTuneUploads,
+    .downloads = tuning_page::kTuneDownloads,
     .openFlagKind = 98,
-    .openSteps = kTuneOpen,
-    .groups = kTuneGroups,
-    .cells = kTuneCells,
+    .openSteps = tuning_page::kTuneOpen,
+    .groups = tuning_page::kTuneGroups,
+    .cells = tuning_page::kTuneCells,
     .extension = MakeTuningRuns,
-    .holds = kTuneHolds,
+    .holds = tuning_page::kTuneHolds,
 };
 
 }  // namespace pages::servo

@@ -1,5 +1,6 @@
 #include "pages/servo/model/TuningRuns.h"
 
+#include "comm/core/ModbusFrame.h"
 #include "comm/CommMessages.h"
 #include "comm/core/CommTexts.h"
 #include "comm/RegisterLink.h"
@@ -35,20 +36,10 @@ constexpr Text2 kStatusTexts[] = {
     {"已停止!", "Has stopped!"},
 };
 
-void Say(const Text2& t) { msg::Say(g_LanguageType.load(), commtext::B(t.zh, t.en)); }
-void Say(const commtext::Text& t) { msg::Say(g_LanguageType.load(), commtext::B(t)); }
 
 constexpr Text2 kLeftMode{"驱动器已退出电机整数整定模式！", "Driver has exited the motor parameter setting mode!"};
 
-// A result whose `deliver` runs on the owner's thread.
-platform::PeriodicResult Deliver(std::function<void()> deliver) {
-  platform::PeriodicResult r;
-  r.deliver = std::move(deliver);
-  return r;
-}
 
-int Hi(uint16_t a) { return a >> 8; }
-int Lo(uint16_t a) { return a & 0xFF; }
 
 }  // namespace
 
@@ -112,17 +103,17 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   const bool posted = worker_.Post([this, start, alive] {
     comm::RegisterOps ops = Ops();
-    const comm::OpResult status = ops.ReadRegistersPlain(Hi(kStatusRegister), Lo(kStatusRegister), 1);
+    const comm::OpResult status = ops.ReadRegistersPlain(HighByte(kStatusRegister), LowByte(kStatusRegister), 1);
     if (!status.ok()) {
-      Say(commtext::kCommErrorCheck);
+      Say(Of(commtext::kCommErrorCheck));
     } else if ((status.Value(0) & kFaultBit) != 0) {
-      Say(commtext::kDriveFault);
+      Say(Of(commtext::kDriveFault));
     } else {
       start->choiceTaken = true;
       const comm::OpResult mode =
           (start->angle != 0) == (start->inertia != 0)
               ? comm::OpResult{}
-              : ops.ReadRegistersPlain(Hi(kTestModeRegister), Lo(kTestModeRegister), 1);
+              : ops.ReadRegistersPlain(HighByte(kTestModeRegister), LowByte(kTestModeRegister), 1);
       if (start->angle != 0 && start->inertia != 0) {
         Say(Text2{"惯量识别和角度识别不可同时开启！",
                   "Inertia recognition and angle recognition cannot be opened at same time!"});
@@ -130,16 +121,16 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
         Say(Text2{"请设置惯量识别或角度识别！", "Set inertia recognition or angle recognition!"});
       } else if (!mode.ok()) {
         // The drive's state is unknown: the start ends here.
-        Say(commtext::kCommErrorCheck);
+        Say(Of(commtext::kCommErrorCheck));
       } else if (mode.LowByte() == 1) {
         Say(Text2{"请退出点动状态！", "Please exit from the jog state!"});
       } else {
         const comm::OpResult chosen =
-            start->angle != 0 ? ops.WriteServoRegisterQuiet(Hi(kAngleRegister), Lo(kAngleRegister), 0, start->angle)
-                              : ops.WriteServoRegisterQuiet(Hi(kInertiaRegister), Lo(kInertiaRegister), 0,
+            start->angle != 0 ? ops.WriteServoRegisterQuiet(HighByte(kAngleRegister), LowByte(kAngleRegister), 0, start->angle)
+                              : ops.WriteServoRegisterQuiet(HighByte(kInertiaRegister), LowByte(kInertiaRegister), 0,
                                                             start->inertia);
         if (!chosen.ok()) {
-          Say(commtext::kCommErrorCheck);
+          Say(Of(commtext::kCommErrorCheck));
         } else {
           runtime::ServoOnRequest r = runtime::SwitchServoOn(runtime::ServoOnHolder::MotorTune,
                                                              [&ops] { return ops.WriteServoOnCommand().code; });
@@ -153,7 +144,7 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
         }
       }
     }
-    return Deliver([this, start, alive] {
+    return platform::Deliver([this, start, alive] {
                                       if (alive->load()) Begin(start);
                                     });
   });
@@ -198,7 +189,7 @@ platform::PeriodicResult TuningRuns::Poll() {
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   const uint64_t generation = generation_.load();
   comm::RegisterOps ops = Ops();
-  const comm::OpResult mode = ops.ReadRegistersPlain(Hi(kTestModeRegister), Lo(kTestModeRegister), 1);
+  const comm::OpResult mode = ops.ReadRegistersPlain(HighByte(kTestModeRegister), LowByte(kTestModeRegister), 1);
   auto stopped = [this, alive, generation](bool ended) {
     return [this, alive, generation, ended] {
       if (!alive->load() || generation != generation_) return;
@@ -211,32 +202,32 @@ platform::PeriodicResult TuningRuns::Poll() {
     // The poll stops; the servo stays on until Servo OFF.
     int expected = kPoll;
     mode_.compare_exchange_strong(expected, kNone);
-    Say(commtext::kCommErrorCheck);
-    return Deliver(stopped(false));
+    Say(Of(commtext::kCommErrorCheck));
+    return platform::Deliver(stopped(false));
   }
   if (mode.LowByte() != 0) return {};
   int expected = kPoll;
   if (!mode_.compare_exchange_strong(expected, kNone)) return {};
-  const comm::OpResult angle = ops.ReadRegistersPlain(Hi(kAngleRegister), Lo(kAngleRegister), 1);
+  const comm::OpResult angle = ops.ReadRegistersPlain(HighByte(kAngleRegister), LowByte(kAngleRegister), 1);
   if (!angle.ok()) {
-    Say(commtext::kCommErrorCheck);
-    return Deliver(stopped(false));
+    Say(Of(commtext::kCommErrorCheck));
+    return platform::Deliver(stopped(false));
   }
   Say(angle.LowByte() != 0 ? kLeftMode : Text2{"学习完成！", "Complete the study!"});
-  return Deliver(stopped(true));
+  return platform::Deliver(stopped(true));
 }
 
 platform::PeriodicResult TuningRuns::Move(Mode mode) {
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   comm::RegisterOps ops = Ops();
   const comm::OpResult move =
-      ops.WriteMotionRegister(0, mode == kForward ? 6 : 7, Hi(kCommandRegister), Lo(kCommandRegister));
+      ops.WriteMotionRegister(0, mode == kForward ? 6 : 7, HighByte(kCommandRegister), LowByte(kCommandRegister));
   if (!move.ok()) {
     // The move and the ratio stop until the next press; the run stays armed.
     int expected = mode;
     mode_.compare_exchange_strong(expected, kNone);
-    Say(commtext::kCommError);
-    return Deliver([this, alive] {
+    Say(Of(commtext::kCommError));
+    return platform::Deliver([this, alive] {
               if (!alive->load()) return;
               SetStatus(kStopped);
               Changed();
@@ -245,17 +236,17 @@ platform::PeriodicResult TuningRuns::Move(Mode mode) {
   if (!ratioOn_.load()) return {};
   if (g_DriveFault.load() != 0) {
     ratioOn_ = false;
-    Say(commtext::kDriveFault);
+    Say(Of(commtext::kDriveFault));
     return {};
   }
   const comm::OpResult ratio = ops.ReadLowRegister(0x0D);
   if (!ratio.ok()) {
     ratioOn_ = false;
-    Say(commtext::kCommError);
+    Say(Of(commtext::kCommError));
     return {};
   }
   const int value = ratio.Value(0);
-  return Deliver([this, alive, value] {
+  return platform::Deliver([this, alive, value] {
             if (alive->load()) ShowRatio(value);
           });
 }
@@ -318,7 +309,7 @@ void TuningRuns::StopMove() {
     if (g_DriveConnected.load() == 0) {
       Say(Of(commtext::kPleaseConnectServo));
     } else {
-      Ops().WriteMotionRegister(0, 0, Hi(kCommandRegister), Lo(kCommandRegister));
+      Ops().WriteMotionRegister(0, 0, HighByte(kCommandRegister), LowByte(kCommandRegister));
     }
     return platform::PeriodicResult{};
   });
@@ -337,7 +328,7 @@ void TuningRuns::ServoOff() {
   const uint64_t generation = generation_;
   const bool posted = worker_.Post([this, alive, generation] {
     const bool off = Ops().WriteServoOffCommand().ok();
-    return Deliver([this, alive, generation, off] {
+    return platform::Deliver([this, alive, generation, off] {
                                       if (!alive->load()) return;
                                       stopping_ = false;
                                       if (off && generation == generation_) {
@@ -368,12 +359,12 @@ void TuningRuns::ResetChoices() {
   // Both identifications off in the drive as well.
   worker_.Post([this] {
     if (g_DriveConnected.load() == 0) {
-      Say(commtext::kConnectDrive);
+      Say(Of(commtext::kConnectDrive));
       return platform::PeriodicResult{};
     }
     comm::RegisterOps ops = Ops();
-    if (ops.WriteRegister(Hi(kInertiaRegister), Lo(kInertiaRegister), 0, 0).ok()) {
-      ops.WriteRegister(Hi(kAngleRegister), Lo(kAngleRegister), 0, 0);
+    if (ops.WriteRegister(HighByte(kInertiaRegister), LowByte(kInertiaRegister), 0, 0).ok()) {
+      ops.WriteRegister(HighByte(kAngleRegister), LowByte(kAngleRegister), 0, 0);
     }
     return platform::PeriodicResult{};
   });

@@ -4,9 +4,10 @@
 
 namespace pages::servo {
 
-namespace {
-
 using project::FieldId;
+
+namespace zero_clamp_page {
+namespace {
 
 constexpr ListEntry kClamp[] = {Row(3, 0), Row(4, 1)};
 
@@ -26,19 +27,20 @@ constexpr Plan kUploads[] = {{1398, kUpload}};
 constexpr Plan kDownloads[] = {{1399, kDownload}};
 
 }  // namespace
+}  // namespace zero_clamp_page
 
 const PageDescriptor kZeroClampPage{
     .formClass = "CSMSSRZCFormView",
     .textKey = "SMSSRZC",
     .rows = 5,
     .dialogTemplate = 408,
-    .labels = kLabels,
-    .values = kValues,
-    .uploads = kUploads,
-    .downloads = kDownloads,
-    .pictures = kPictures,
-    .groups = kGroups,
-    .cells = kCells,
+    .labels = zero_clamp_page::kLabels,
+    .values = zero_clamp_page::kValues,
+    .uploads = zero_clamp_page::kUploads,
+    .downloads = zero_clamp_page::kDownloads,
+    .pictures = zero_clamp_page::kPictures,
+    .groups = zero_clamp_page::kGroups,
+    .cells = zero_clamp_page::kCells,
 };
 
 }  // namespace pages::servo

@@ -1,12 +1,13 @@
 #include "params/inverter/model/InverterBatch.h"
 
-#include "comm/core/CommTexts.h"
 #include "comm/CommMessages.h"
+#include "comm/core/CommTexts.h"
 #include "comm/core/ModbusFrame.h"
 #include "core/AppGlobals.h"
 #include "core/Interlocks.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 
 #include <mutex>
 #include <utility>
@@ -34,8 +35,6 @@ list::EndTexts InverterDownloadTexts() {
             "Part of the function code download failed. The background color has been changed to yellow. Please "
             "check it!")};
 }
-
-void Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
 
 std::function<void(int)> PauseOrDefault(std::function<void(int)> pause) {
   if (pause) return pause;

@@ -1,12 +1,13 @@
 #include "params/inverter/model/InverterListPage.h"
 
-#include "comm/core/CommTexts.h"
 #include "comm/CommMessages.h"
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 #include "core/SharedTables.h"
 #include "core/SystemSettings.h"
 #include "params/core/InverterCodec.h"
@@ -33,6 +34,9 @@
 namespace params::inverter {
 
 namespace {
+
+using msg::English;
+using msg::Say;
 
 constexpr GroupEntry kGroups[] = {
     {0, u"", 32962, u"全部参数", u"All parameters"},
@@ -66,9 +70,6 @@ constexpr list::ListLock kDownloadLocks[] = {
 // The list profile of the inverter: a filter change starts with every
 // check box clear and every cell uncoloured; the modified codes stay.
 constexpr list::ListProfile kProfile{false, false};
-
-void Say(const char* zh, const char* en) { msg::Say(g_LanguageType.load(), commtext::B(zh, en)); }
-void Say(const QString& zh, const QString& en) { msg::Say(g_LanguageType.load(), zh, en); }
 
 QString Pick(const char* zh, const char* en) {
   return g_LanguageType.load() == 1 ? QString::fromUtf8(en) : QString::fromUtf8(zh);
@@ -180,9 +181,6 @@ void SayBox(const QString& zh, const QString& en, const char* zhCaption, uint32_
   if (enSame) b.enFlags = flags;
   msg::Say(g_LanguageType.load(), b);
 }
-
-
-bool English() { return g_LanguageType.load() == 1; }
 
 }  // namespace
 

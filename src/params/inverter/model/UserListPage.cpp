@@ -1,12 +1,13 @@
 #include "params/inverter/model/UserListPage.h"
 
-#include "comm/core/CommTexts.h"
 #include "comm/RegisterOps.h"
 #include "comm/ResultCodes.h"
 #include "comm/SerialTransactions.h"
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 #include "core/SharedTables.h"
 #include "nobra/DbInterface.h"
 #include "params/inverter/model/InverterListPage.h"
@@ -22,6 +23,9 @@ namespace params::inverter {
 
 namespace {
 
+using msg::English;
+using msg::Say;
+
 constexpr list::ListLock kUserLocks[] = {
     runtime::Lock::StatusScan,
     runtime::Lock::ScopeOrTrace,
@@ -32,10 +36,7 @@ constexpr list::ListLock kUserLocks[] = {
 constexpr int kColumnRows[] = {6, 7, 8, 9};
 
 uint8_t Language() { return g_LanguageType.load(); }
-bool English() { return Language() == 1; }
 
-void Say(const QString& zh, const QString& en) { msg::Say(Language(), zh, en); }
-void Say(const char* zh, const char* en) { Say(QString::fromUtf8(zh), QString::fromUtf8(en)); }
 void SayCaption(const QString& zh, const QString& en, const char* zhCaption, uint32_t flags = msg::kDefaultFlags) {
   msg::Say(Language(), msg::MakeBilingual(zh, en, zhCaption, flags));
 }

@@ -47,7 +47,7 @@ constexpr MenuSpec kMenu[] = {{32976, "增加行", "Add single row"},
                               {32979, "删除当前行", "Delete crurrent row"},
                               {32980, "删除选中行", "Delete number-selected row"}};
 
-QString T(const char* zh, const char* en) { return langtext::Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }
+using langtext::Pick;
 
 QString FolderEntry() { return QString::fromUtf16(kListFolderEntry); }
 
@@ -259,8 +259,8 @@ void CIParaUDFormView::OnExport() {
   list_->setFocus();
   platform::Profile profile;
   const QString folder = params::list::ListFolder(profile, FolderEntry());
-  const QString filter = T("参数文件 (*.xls)|*.xls||", "Parameter File (*.xls)|*.xls||");
-  const QString path = dlg::GetSaveFileName(this, T("自定义参数表保存", "UD Parameter List saves as"),
+  const QString filter = Pick("参数文件 (*.xls)|*.xls||", "Parameter File (*.xls)|*.xls||");
+  const QString path = dlg::GetSaveFileName(this, Pick("自定义参数表保存", "UD Parameter List saves as"),
                                             QDir(folder).filePath(page_.ProposedExportName(folder)),
                                             dlg::ChooserFilter(filter));
   if (path.isEmpty()) return;
@@ -273,8 +273,8 @@ void CIParaUDFormView::OnImport() {
   list_->setFocus();
   platform::Profile profile;
   const QString folder = params::list::ListFolder(profile, FolderEntry());
-  const QString filter = T("参数文件 (*.xls)|*.xls||", "Parameter File (*.xls)|*.xls||");
-  const QString path = dlg::GetOpenFileName(this, T("打开文件", "Open File"), folder, dlg::ChooserFilter(filter));
+  const QString filter = Pick("参数文件 (*.xls)|*.xls||", "Parameter File (*.xls)|*.xls||");
+  const QString path = dlg::GetOpenFileName(this, Pick("打开文件", "Open File"), folder, dlg::ChooserFilter(filter));
   if (path.isEmpty()) return;
   params::list::RememberListFolder(profile, FolderEntry(), path);
   if (page_.ImportSheet(path)) {
@@ -289,7 +289,7 @@ QMenu* CIParaUDFormView::MakeContextMenu() {
   void (CIParaUDFormView::*handlers[])() = {&CIParaUDFormView::OnAddRow, &CIParaUDFormView::OnInsertRow,
                                             &CIParaUDFormView::OnDeleteRow, &CIParaUDFormView::OnDeleteCheckedRows};
   for (std::size_t i = 0; i < std::size(kMenu); ++i) {
-    QAction* a = menu->addAction(T(kMenu[i].zh, kMenu[i].en));
+    QAction* a = menu->addAction(Pick(kMenu[i].zh, kMenu[i].en));
     a->setObjectName(QString::number(kMenu[i].command));
     a->setEnabled(!runner_.Running());
     const auto handler = handlers[i];

@@ -16,7 +16,7 @@ namespace paramsui {
 
 namespace {
 
-QString T(const char* zh, const char* en) { return langtext::Pick(QString::fromUtf8(zh), QString::fromUtf8(en)); }
+using langtext::Pick;
 
 QString Entry() { return QString::fromUtf16(kListFolderEntry); }
 
@@ -38,7 +38,7 @@ void ExportInverterList(CIParaFormView& view) {
   platform::Profile profile;
   const QString folder = params::list::ListFolder(profile, Entry());
   const QString ext = g_RunMode.load() != 0 ? QStringLiteral(".par") : QStringLiteral(".xls");
-  const QString path = dlg::GetSaveFileName(&view, T("参数表保存", "Parameter List saves as"),
+  const QString path = dlg::GetSaveFileName(&view, Pick("参数表保存", "Parameter List saves as"),
                                             QDir(folder).filePath(page.ProposedExportName(folder) + ext),
                                             dlg::ChooserFilter(page.ExportFilter()));
   if (path.isEmpty()) return;
@@ -52,7 +52,7 @@ void ImportInverterList(CIParaFormView& view) {
   platform::Profile profile;
   const QString folder = params::list::ListFolder(profile, Entry());
   const QString path =
-      dlg::GetOpenFileName(&view, T("打开文件", "Open File"), folder, dlg::ChooserFilter(page.ExportFilter()));
+      dlg::GetOpenFileName(&view, Pick("打开文件", "Open File"), folder, dlg::ChooserFilter(page.ExportFilter()));
   if (path.isEmpty()) return;
   params::list::RememberListFolder(profile, Entry(), path);
   page.ImportList(path);

@@ -4,6 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 
 #include <mutex>
 
@@ -27,8 +28,6 @@ list::EndTexts DownloadTexts() {
             "Part of the function code download failed. The background color has been changed to yellow. Please "
             "check it!")};
 }
-
-void Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
 
 // A download that cannot go on before its parameters: the drive did not
 // answer, so the run says so instead of closing silently.

@@ -3,6 +3,7 @@
 #include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 #include "core/SharedTables.h"
 #include "params/core/ServoCodec.h"
 #include "params/list/model/ListFiles.h"
@@ -22,11 +23,10 @@ namespace params::servo {
 
 namespace {
 
+using msg::English;
+using msg::Say;
 
 uint8_t Lang() { return g_LanguageType.load(); }
-bool English() { return Lang() == 1; }
-
-void Say(const char* zh, const char* en) { msg::Say(Lang(), QString::fromUtf8(zh), QString::fromUtf8(en)); }
 
 void SaySheetBox(const QString& zh, const QString& en) {
   msg::Bilingual b;

@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
+#include "core/Say.h"
 #include "params/list/model/TableRead.h"
 #include "project/CORVANProject.h"
 
@@ -14,6 +15,8 @@
 namespace params::servo {
 
 namespace {
+
+using msg::Say;
 
 constexpr GroupEntry kGroups[] = {
     {9, u"", 32947, u"全部参数", u"All parameters"},
@@ -38,8 +41,6 @@ constexpr list::ListLock kTransferLocks[] = {
 constexpr list::ListProfile kProfile{true, true};
 
 bool ReadOnlyMode(const QString& mode) { return mode == u"只读" || mode == u"read only"; }
-
-void Say(const char* zh, const char* en) { msg::Say(g_LanguageType.load(), commtext::B(zh, en)); }
 
 QString Pick(const char* zh, const char* en) {
   return g_LanguageType.load() == 1 ? QString::fromUtf8(en) : QString::fromUtf8(zh);

@@ -13,11 +13,11 @@ namespace stickui {
 namespace {
 
 // Template 840 in pixels (dialog units x 1.5 across, x 1.625 down).
-struct Button {
+struct FormButton {
   int id, bitmap, textRow;
   QRect place;
 };
-const Button kButtons[] = {
+const FormButton kFormButtons[] = {
     {1600, 829, 3, QRect(20, 8, 64, 62)},  {1601, 827, 4, QRect(88, 8, 64, 62)},  {1602, 821, 5, QRect(156, 8, 64, 62)},
     {1603, 822, 6, QRect(224, 8, 64, 62)}, {1598, 828, 1, QRect(292, 8, 64, 62)}, {1599, 826, 2, QRect(360, 8, 64, 62)},
 };
@@ -41,7 +41,7 @@ CUDCFormView::CUDCFormView(StickServices services, QWidget* parent) : QWidget(pa
   setWindowTitle(model_->Title());
 
   const QStringList& t = model_->texts();
-  for (const Button& b : kButtons) {
+  for (const FormButton& b : kFormButtons) {
     const QImage picture = StickPicture(b.bitmap);
     CButtonST* button = kit::MakeButton(this, b.id, t.value(b.textRow), picture, picture);
     kit::Place(button, b.place);

@@ -15,12 +15,12 @@ namespace stickui {
 namespace {
 
 // Template 441 in pixels (dialog units x 1.75).
-struct Button {
+struct DialogButton {
   int id, bitmap, textRow;
   QRect place;
   void (CUDCopyDlg::*handler)();
 };
-const Button kButtons[] = {
+const DialogButton kDialogButtons[] = {
     {1591, 897, 1, QRect(135, 7, 25, 26), &CUDCopyDlg::OnCloudBackups},
     {1592, 461, 2, QRect(163, 7, 25, 26), &CUDCopyDlg::OnDisableStick},
     {1593, 448, 3, QRect(23, 7, 25, 26), &CUDCopyDlg::OnBackup},
@@ -64,7 +64,7 @@ CUDCopyDlg::CUDCopyDlg(StickServices services, QWidget* parent) : kit::FormDialo
   setUp_ = model_->Open();
   const QStringList& t = model_->texts();
   setWindowTitle(t.value(0));
-  for (const Button& b : kButtons) {
+  for (const DialogButton& b : kDialogButtons) {
     const QImage img = StickPicture(b.bitmap);
     CButtonST* button = kit::Place(kit::MakeButton(this, b.id, QString(), img, img), b.place);
     button->AttachTipText(t.value(b.textRow));
