@@ -55,18 +55,27 @@ endfunction()
 # compiled with the same options as its host. The g++ build leaves it off, so
 # a file that leans on the precompiled header instead of its own includes
 # fails there.
-# VELMORA_UNITY: each test program compiles its files a few at a time as one
-# unit, so the test framework's and Qt's templates are compiled once a unit
-# rather than once a file. Names a test file defines beside its tests live in
-# an anonymous namespace and differ between the files of its folder; helpers
-# that several files need live in tests/support.
+# VELMORA_UNITY: each library, program and test program compiles its files a
+# few at a time as one unit, so Qt's, the standard library's and the test
+# framework's headers are parsed and their templates compiled once a unit
+# rather than once a file. So the files of one target share a unit: the
+# names a file keeps to itself (its anonymous namespace) differ between the
+# files of its target, a descriptor file's tables sit in a namespace named
+# after its page, and helpers that several files need are declared once in a
+# header. Helpers that several test files need live in tests/support.
 option(VELMORA_PCH "Reuse precompiled headers across targets" OFF)
 # Options for the test programs' own files only (scripts/test compiles them
 # unoptimised: the code under test keeps the build's optimisation, the tests'
 # long bodies of assertions compile much faster without it).
 set(VELMORA_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test programs' own files")
-option(VELMORA_UNITY "Unity builds of the test programs" OFF)
-set(VELMORA_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
+option(VELMORA_UNITY "Unity builds of the libraries, programs and test programs" OFF)
+set(VELMORA_UNITY_BATCH 8 CACHE STRING "Files compiled together as one unit")
+
+function(velmora_unity target)
+  if(VELMORA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
+  endif()
+endfunction()
 set(VELMORA_TEST_SHARDS 0 CACHE STRING "Processes per test program in ctest (0: one per test)")
 
 function(velmora_warnings target)
@@ -118,6 +127,7 @@ function(velmora_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   velmora_warnings(${name})
   velmora_fuzz_instrument(${name})
+  velmora_unity(${name})
   if(VELMORA_PCH)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     if(A_LAYER STREQUAL "view" OR A_LAYER STREQUAL "test")
@@ -146,6 +156,7 @@ function(velmora_program name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   velmora_warnings(${name})
+  velmora_unity(${name})
 endfunction()
 
 # velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT] [SEPARATE] [TIMEOUT s] [COST n] [PROCESSORS n])
@@ -180,9 +191,7 @@ function(velmora_test name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_precompile_headers(${name} REUSE_FROM velmora_pch_test)
   endif()
-  if(VELMORA_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH})
-  endif()
+  velmora_unity(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
