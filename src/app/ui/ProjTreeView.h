@@ -54,9 +54,9 @@ class CProjTreeView : public QTreeWidget {
 
   // Opens or activates the page of an item (nullptr does nothing).
   void OpenItemPage(QTreeWidgetItem* item);
-  // Opens the page of the label through its template; nullptr when no
-  // template belongs to the label.
-  CChildFrame* OpenPageByLabel(const QString& label);
+  // Opens the page of the label through its template as a page of `kind`;
+  // nullptr when no template belongs to the label.
+  CChildFrame* OpenPageByLabel(const QString& label, int kind);
 
   QTreeWidgetItem* ShortcutItem(shell::Shortcut s) const;
   // The first item whose node has the kind; nullptr when none.

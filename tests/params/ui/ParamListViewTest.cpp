@@ -418,11 +418,9 @@ TEST_F(ParamListViewTest, ThePlcBranchOfTheNumericEditorWritesTheDataPoint) {
       g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue] = QStringLiteral("1.0");
     }
     g_ProductLine = productLine;
-    g_OpeningPageKind = 3;
     {
       paramsui::CIParaSet1 d(point("1.0"));
       EXPECT_TRUE(d.plcBranch());
-      EXPECT_EQ(g_OpeningPageKind.load(), 257);
       EXPECT_EQ(form::Text(d, 1936), "speed");
       EXPECT_EQ(form::Text(d, 1932), "1.0");
       form::Type(d, 1932, QStringLiteral("x-2.25"));  // the filter lets digits, "." and "-" through
@@ -431,7 +429,6 @@ TEST_F(ParamListViewTest, ThePlcBranchOfTheNumericEditorWritesTheDataPoint) {
       EXPECT_TRUE(d.outcome().accepted);
       EXPECT_EQ(d.outcome().text, "-2.3");
     }
-    EXPECT_EQ(g_OpeningPageKind.load(), 3);
     std::lock_guard lock(PlcItemsMutex());
     EXPECT_EQ(g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue], "-2.3") << int(productLine);
   }
