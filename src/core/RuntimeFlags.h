@@ -113,7 +113,9 @@ extern std::atomic<int> g_FactoryIncludeValueFile;   // 1 after the reset
 extern std::atomic<int> g_FactoryIncludeCamData;     // 1 after the reset
 extern std::atomic<double> g_DriveRatedPower;        // kW; 1.0 after the reset
 extern std::atomic<int> g_DriveVoltageClass;         // 20 after the reset
-extern std::atomic<uint8_t> g_AutoSaveInterval;      // IO trace auto-save; 1 after the reset
+// The IO trace auto-save interval, 1 after the reset: kept for the IO trace
+// page between its openings; only IoTracePage reads or sets it.
+extern std::atomic<uint8_t> g_AutoSaveInterval;
 
 // Texts emptied by the reset (UI thread).
 extern SharedText g_DriveRatedPowerText;
