@@ -21,6 +21,9 @@
 #include <functional>
 
 // Ints the reset sets to 0 (1 = the state holds, or a counter).
+// g_ParamGroupFilter is the last group chosen on an inverter parameter list
+// page, kept for the pages opened without a group; only InverterListPage
+// reads or sets it.
 #define VELMORA_RUNTIME_ZERO_FLAGS(X) \
   X(g_ParamDownloadMode)              \
   X(g_OpeningPageKind)                \

@@ -111,8 +111,9 @@ CChildFrame* CProjTreeView::OpenPageByLabel(const QString& label, int kind) {
   if (!target) return nullptr;
   const shell::PageTemplate* tmpl = shell::TemplateByTitle(target->title);
   if (!tmpl || !factory_) return nullptr;
-  if (target->groupFilter) g_ParamGroupFilter.store(*target->groupFilter);
-  CChildFrame* frame = factory_(*tmpl, kind, label);
+  pageview::FormOpenArgs args;
+  if (target->groupFilter) args.groupFilter = *target->groupFilter;
+  CChildFrame* frame = factory_(*tmpl, kind, label, args);
   if (!frame) return nullptr;
   frame->setWindowTitle(label);
   return frame;
