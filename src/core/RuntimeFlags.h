@@ -26,10 +26,8 @@
 // reads or sets it.
 #define VELMORA_RUNTIME_ZERO_FLAGS(X) \
   X(g_ParamDownloadMode)              \
-  X(g_OpeningPageKind)                \
   X(g_ParamGroupFilter)               \
   X(g_DriveFault)                     \
-  X(g_TransferStopRequested)          \
   X(g_IoMonitorRunning)               \
   X(g_IoForceMode)                    \
   X(g_ComSetDlgOpen)                  \
