@@ -36,10 +36,8 @@
   X(g_IoTraceRunning)                 \
   X(g_JogOrTuneRunning)               \
   X(g_DriveRunState)                  \
-  X(g_ScopeFastStream)                \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
-  X(g_MultiStepRunning)               \
   X(g_IoTraceSampleCount)             \
   X(g_IoTraceStaticView)              \
   X(g_ScopeCh1ScaleIndex)             \
