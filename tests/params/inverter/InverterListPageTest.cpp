@@ -124,6 +124,13 @@ TEST_F(InverterListPageTest, APageOpenedWithoutAGroupTakesTheLastGroupChosen) {
   }
 }
 
+// A download mark left by another list goes when a page is made.
+TEST_F(InverterListPageTest, ANewPageClearsTheDownloadMark) {
+  g_ParamDownloadMode = 1;
+  auto page = Page();
+  EXPECT_EQ(g_ParamDownloadMode.load(), 0);
+}
+
 struct LockCase {
   const char* name;
   std::function<void(params::list::ListFacts&)> set;

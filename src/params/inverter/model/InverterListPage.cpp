@@ -91,7 +91,8 @@ QString GroupKey(int filter) {
 std::span<const list::ListLock> UploadLocks() { return kUploadLocks; }
 std::span<const list::ListLock> DownloadLocks() { return kDownloadLocks; }
 
-InverterListPage::InverterListPage(comm::IRegisterLink* link) : ListPageBase(link) {}
+// A page starts with no download marked (g_ParamDownloadMode).
+InverterListPage::InverterListPage(comm::IRegisterLink* link) : ListPageBase(link) { g_ParamDownloadMode = 0; }
 InverterListPage::~InverterListPage() = default;
 
 bool InverterListPage::Open(CDbInterface& db, std::optional<int> group) {

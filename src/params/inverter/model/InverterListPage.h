@@ -85,7 +85,8 @@ struct TransferPlan {
 
 class InverterListPage : public list::ListPageBase<InverterTable> {
  public:
-  // `link` nullptr: the active register link of the process.
+  // `link` nullptr: the active register link of the process. A new page
+  // clears g_ParamDownloadMode.
   explicit InverterListPage(comm::IRegisterLink* link = nullptr);
   ~InverterListPage();
 

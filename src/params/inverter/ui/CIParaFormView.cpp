@@ -96,7 +96,6 @@ CIParaFormView::CIParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWi
   setObjectName(QStringLiteral("CIParaFormView"));
   setFont(kit::FormFont());
   kit::PaintWhite(this);
-  g_ParamDownloadMode = 0;
   runMode_ = g_RunMode.load() != 0;
   panelTimer_.setInterval(1000);
   connect(&panelTimer_, &QTimer::timeout, this, &CIParaFormView::PanelTick);
