@@ -47,5 +47,4 @@ void ResetCommSettings() {
   g_DriveFault = 0;
   g_ParamTransferDlgOpen = 0;
   g_ManualFrameText.set({});
-  g_ScopeFastStream = 0;
 }

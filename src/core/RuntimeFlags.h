@@ -21,12 +21,13 @@
 #include <functional>
 
 // Ints the reset sets to 0 (1 = the state holds, or a counter).
+// g_ParamGroupFilter is the last group chosen on an inverter parameter list
+// page, kept for the pages opened without a group; only InverterListPage
+// reads or sets it.
 #define VELMORA_RUNTIME_ZERO_FLAGS(X) \
   X(g_ParamDownloadMode)              \
-  X(g_OpeningPageKind)                \
   X(g_ParamGroupFilter)               \
   X(g_DriveFault)                     \
-  X(g_TransferStopRequested)          \
   X(g_IoMonitorRunning)               \
   X(g_IoForceMode)                    \
   X(g_ComSetDlgOpen)                  \
@@ -35,10 +36,8 @@
   X(g_IoTraceRunning)                 \
   X(g_JogOrTuneRunning)               \
   X(g_DriveRunState)                  \
-  X(g_ScopeFastStream)                \
   X(g_TransferCount)                  \
   X(g_ParamTransferDlgOpen)           \
-  X(g_MultiStepRunning)               \
   X(g_IoTraceSampleCount)             \
   X(g_IoTraceStaticView)              \
   X(g_ScopeCh1ScaleIndex)             \
@@ -113,7 +112,9 @@ extern std::atomic<int> g_FactoryIncludeValueFile;   // 1 after the reset
 extern std::atomic<int> g_FactoryIncludeCamData;     // 1 after the reset
 extern std::atomic<double> g_DriveRatedPower;        // kW; 1.0 after the reset
 extern std::atomic<int> g_DriveVoltageClass;         // 20 after the reset
-extern std::atomic<uint8_t> g_AutoSaveInterval;      // IO trace auto-save; 1 after the reset
+// The IO trace auto-save interval, 1 after the reset: kept for the IO trace
+// page between its openings; only IoTracePage reads or sets it.
+extern std::atomic<uint8_t> g_AutoSaveInterval;
 
 // Texts emptied by the reset (UI thread).
 extern SharedText g_DriveRatedPowerText;

@@ -76,9 +76,11 @@ TEST(InputFilter, ValueFieldFilterReadsTheOpenProjectAndEditor) {
   EXPECT_TRUE(ValueFieldFilter().Accepts(u'.'));
   EXPECT_FALSE(ValueFieldFilter().Accepts(u'-'));
   EXPECT_FALSE(SignedValueFieldFilter().Accepts(u'-'));
-  g_OpeningPageKind = 257;
-  EXPECT_TRUE(ValueFieldFilter().Accepts(u'-'));
-  g_OpeningPageKind = 0;
+  // A value editor's field in the same project takes "-".
+  ValueFieldContext editor = CurrentValueFieldContext();
+  EXPECT_EQ(editor.formKind, 0);
+  editor.formKind = kValueEditorFormKind;
+  EXPECT_TRUE(ValueFieldFilter(editor).Accepts(u'-'));
   g_ProductLine = 0;
 }
 

@@ -51,17 +51,19 @@ std::string HexText(const std::vector<uint16_t>& words) {
   return s;
 }
 
-// Asks for a stop once the progress reaches a value.
+// Asks its job to stop once the progress reaches a value.
 class StoppingView : public RecordingView {
  public:
   explicit StoppingView(int at) : at_(at) {}
   void SetProgress(int percent) override {
     RecordingView::SetProgress(percent);
-    if (percent >= at_) g_TransferStopRequested = 1;
+    if (percent >= at_) stop_.Request();
   }
+  const comm::TransferStop& stop() const { return stop_; }
 
  private:
   int at_;
+  comm::TransferStop stop_;
 };
 
 class LoadTransferTest : public commdlgtest::CloudDlgTest {
@@ -77,9 +79,10 @@ class LoadTransferTest : public commdlgtest::CloudDlgTest {
     return QString::fromStdString(p);
   }
   int Run(const TransferInput& in, comm::ITransferView& view, comm::IRegisterLink& link,
-          comm::DriveConstants k = {}) {
+          comm::DriveConstants k = {}, const comm::TransferStop& stop = {}) {
     TransferJob job(in, view, link, *tunnel_, k);
     job.SetPause([](int) {});
+    job.SetStop(stop);
     return job.Run().result;
   }
   int Run(const TransferInput& in, comm::DriveConstants k = {}) { return Run(in, view_, *tunnel_, k); }
@@ -204,12 +207,11 @@ TEST_F(LoadTransferTest, AStoppedDownloadLeavesTheProgramTheDriveHeld) {
   ASSERT_EQ(Run(Program(held)), 0);
   // 200 digits: T = 160; the second block reports (40 + 40) x 100 / 160 = 50.
   StoppingView stopping(50);
-  EXPECT_EQ(Run(Program(next), stopping, *tunnel_), comm::kTransferStopped);
+  EXPECT_EQ(Run(Program(next), stopping, *tunnel_, {}, stopping.stop()), comm::kTransferStopped);
   EXPECT_EQ(servo_->Register(0x0BB8 + 19), next[19]);  // two blocks went out
   EXPECT_EQ(servo_->Register(0x0BB8 + 20), held[20]);
   EXPECT_EQ(servo_->StoredPlcProgram(), held);
-  // Started again, the whole download goes through.
-  g_TransferStopRequested = 0;
+  // Started again (a new stop request), the whole download goes through.
   EXPECT_EQ(Run(Program(next)), 0);
   EXPECT_EQ(servo_->StoredPlcProgram(), next);
 }

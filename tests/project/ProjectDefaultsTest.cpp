@@ -230,7 +230,7 @@ TEST_F(ProjectDefaultsTest, SavedTextsImageAndPlcItems) {
 TEST_F(ProjectDefaultsTest, RuntimeStateIsReset) {
   g_ScopeRunning.store(1);
   g_DriveFault.store(1);
-  g_OpeningPageKind.store(257);
+  g_ParamGroupFilter.store(13);
   g_ParamTransferDlgOpen.store(1);
   g_ScopeCh3ScaleIndex.store(7);
   g_ScreenDpi.store(144);
@@ -253,7 +253,7 @@ TEST_F(ProjectDefaultsTest, RuntimeStateIsReset) {
 
   EXPECT_EQ(g_ScopeRunning.load(), 0);
   EXPECT_EQ(g_DriveFault.load(), 0);
-  EXPECT_EQ(g_OpeningPageKind.load(), 0);
+  EXPECT_EQ(g_ParamGroupFilter.load(), 0);
   EXPECT_EQ(g_ParamTransferDlgOpen.load(), 0);
   EXPECT_EQ(g_ScopeCh3ScaleIndex.load(), 0);
   EXPECT_EQ(g_ScreenDpi.load(), 96);

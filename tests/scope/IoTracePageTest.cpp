@@ -57,7 +57,7 @@ class IoTracePageTest : public ::testing::Test {
   void SetUp() override {
     g_LanguageType = 0;
     g_ProtocolMode = 1;
-    g_AutoSaveInterval = 1;
+    Page()->SetAutoSaveInterval(1);  // the interval outlives pages: every test starts from the first
     TheIoTraceStore().Reset();
   }
 
@@ -296,18 +296,18 @@ TEST_F(IoTracePageTest, SaveAndImport) {
       ++clock;
     }
     page->Stop();
-    g_AutoSaveInterval = 3;
+    page->SetAutoSaveInterval(3);
     ASSERT_TRUE(page->Save(path));
   }
   TheIoTraceStore().Reset();
-  g_AutoSaveInterval = 1;
   auto page = Page();
+  page->SetAutoSaveInterval(1);
   ASSERT_TRUE(page->Import(path));
   EXPECT_EQ(page->store().Count(), 150u);
   EXPECT_EQ(g_IoTraceSampleCount.load(), 150);
   EXPECT_EQ(page->store().channelOn[3], 0);
   EXPECT_EQ(page->store().channelOn[4], 1);
-  EXPECT_EQ(g_AutoSaveInterval.load(), 3);
+  EXPECT_EQ(page->AutoSaveInterval(), 3);
   EXPECT_EQ(page->startTimeText(), IoTimeText(1700000000));
   EXPECT_TRUE(page->staticView());
   EXPECT_TRUE(page->scrollRange().enabled);
@@ -330,9 +330,9 @@ TEST_F(IoTracePageTest, SaveAndImport) {
 TEST_F(IoTracePageTest, AutoSave) {
   g_LanguageType = 1;
   auto page = Page();
-  g_AutoSaveInterval = 1;
+  page->SetAutoSaveInterval(1);
   page->ArmAutoSave();
-  g_AutoSaveInterval = 3;
+  page->SetAutoSaveInterval(3);
   page->ArmAutoSave();
   EXPECT_TRUE(page->autoSaveTimerActive(29));
   EXPECT_TRUE(page->autoSaveTimerActive(31));
@@ -406,7 +406,7 @@ TEST_F(IoTracePageTest, AutoSaveTimersFollowTheMinute) {
   const QString path = QDir(QString::fromStdString(dir.path())).filePath(QStringLiteral("auto.iovog"));
   ASSERT_EQ(TestCreateIoTraceFile(path), IoSaveStatus::Ok);
   IoTraceAutoSavePath() = path;
-  g_AutoSaveInterval = 1;
+  page->SetAutoSaveInterval(1);
   page->ArmAutoSave();
   const std::vector<uint8_t> expected = IoTraceBytes(page->store(), 1);
   QDeadlineTimer bound(60000);
@@ -420,6 +420,37 @@ TEST_F(IoTracePageTest, AutoSaveTimersFollowTheMinute) {
   IoTraceAutoSavePath().clear();
   EXPECT_EQ(written, QByteArray(reinterpret_cast<const char*>(expected.data()), static_cast<qsizetype>(expected.size())))
       << "the armed timer wrote the trace";
+}
+
+// The interval a user chose outlives the page: a page opened again shows
+// it, arms its timer and writes it with saved and auto-saved traces, until
+// the project reset gives the first interval again.
+TEST_F(IoTracePageTest, TheIntervalOutlivesThePageUntilTheProjectReset) {
+  Page()->SetAutoSaveInterval(3);
+  const QDir folder(QString::fromStdString(dir.path()));
+  {
+    auto page = Page();
+    EXPECT_EQ(page->AutoSaveInterval(), 3);
+    page->ArmAutoSave();
+    EXPECT_TRUE(page->autoSaveTimerActive(31));
+    EXPECT_FALSE(page->autoSaveTimerActive(29));
+    IoTraceAutoSavePath() = folder.filePath(QStringLiteral("auto.iovog"));
+    ASSERT_TRUE(page->AutoSaveTick());
+    IoTraceAutoSavePath().clear();
+    ASSERT_TRUE(page->Save(folder.filePath(QStringLiteral("saved.iovog"))));
+  }
+  for (const char* name : {"auto.iovog", "saved.iovog"}) {
+    IoTraceFileData d;
+    ASSERT_EQ(LoadIoTraceFile(folder.filePath(QString::fromLatin1(name)), d), IoLoadStatus::Ok) << name;
+    EXPECT_EQ(d.autoSaveInterval, 3) << name;
+  }
+
+  runtime::ResetRuntimeState();
+  auto page = Page();
+  EXPECT_EQ(page->AutoSaveInterval(), 1);
+  page->ArmAutoSave();
+  EXPECT_TRUE(page->autoSaveTimerActive(29));
+  EXPECT_FALSE(page->autoSaveTimerActive(31));
 }
 
 // Closing the page while it polls lets the other pages go on.

@@ -17,7 +17,6 @@ void UseProject(uint16_t model, int port) {
   g_DtuId.set(kDtu);
   g_DtuPortId.set(QString::number(port));
   g_ProtocolMode = 1;
-  g_TransferStopRequested = 0;
 }
 
 void CommDlgTest::SetUp() {
@@ -28,7 +27,6 @@ void CommDlgTest::SetUp() {
 void CommDlgTest::TearDown() {
   recorder_.reset();
   ResetCommSettings();
-  g_TransferStopRequested = 0;
 }
 
 void CloudDlgTest::SetUp() {

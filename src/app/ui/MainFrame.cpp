@@ -136,9 +136,10 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   };
   addDockWidget(Qt::LeftDockWidgetArea, pane_);
   resizeDocks({pane_}, {230}, Qt::Horizontal);
-  tree_->SetPageFactory([this](const shell::PageTemplate& t, int kind, const QString& label) {
-    return MakePage(t, kind, label);
-  });
+  tree_->SetPageFactory(
+      [this](const shell::PageTemplate& t, int kind, const QString& label, const pageview::FormOpenArgs& args) {
+        return MakePage(t, kind, label, args);
+      });
   tree_->SetPageActivator([this](CChildFrame* f) { ActivatePage(f); });
   // Pages open other pages through the tree, as a double-click on its item.
   pageview::SetPageOpener([this](int kind) -> QWidget* {
@@ -356,8 +357,9 @@ void CMainFrame::ApplySystemTexts() {
 
 // ------------------------------------------------------------------- pages
 
-CChildFrame* CMainFrame::MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label) {
-  auto* frame = new CChildFrame(tmpl, kind, RunMode());
+CChildFrame* CMainFrame::MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label,
+                                  const pageview::FormOpenArgs& args) {
+  auto* frame = new CChildFrame(tmpl, kind, RunMode(), args);
   frame->setWindowTitle(label);
   mdi_->addSubWindow(frame, frame->windowFlags());
   frame->showMaximized();

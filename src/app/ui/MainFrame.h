@@ -7,6 +7,7 @@
 #include "project/ProjectCommands.h"
 #include "app/model/LanguageChoice.h"
 #include "app/model/PageKinds.h"
+#include "app/pageview/ui/FormRegistry.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -110,7 +111,8 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   void CreateToolbars();
   void ApplySystemTexts();
   void RebuildRecentEntries();
-  CChildFrame* MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label);
+  CChildFrame* MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label,
+                        const pageview::FormOpenArgs& args);
   void ActivatePage(CChildFrame* frame);
   void CloseActivePage();
   void CloseAllWindows();

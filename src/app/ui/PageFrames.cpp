@@ -12,7 +12,8 @@
 
 namespace ui {
 
-CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode, QWidget* parent)
+CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode, const pageview::FormOpenArgs& args,
+                         QWidget* parent)
     : QMdiSubWindow(parent), stem_(tmpl.stem), kind_(kind) {
   setObjectName(tmpl.frameClass);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -29,7 +30,7 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
   layout->setContentsMargins(0, 0, 0, 0);
   const shell::ContainerLayout l = shell::LayoutFor(stem_, g_ProductLine.load(), g_DeviceModelCode.load());
   if (!l.tabbed()) {
-    single_ = pageview::CreateForm(l.singleForm, container_);
+    single_ = pageview::CreateForm(l.singleForm, container_, args);
     layout->addWidget(single_);
   } else {
     tabs_ = new QTabWidget(container_);
@@ -40,7 +41,7 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
     const uint16_t model = g_DeviceModelCode.load();
     for (const shell::TabSpec& t : l.tabs) {
       if (!pageview::FormShownFor(t.formClass, model)) continue;
-      QWidget* form = pageview::CreateForm(t.formClass, nullptr);
+      QWidget* form = pageview::CreateForm(t.formClass, nullptr, args);
       tabs_->addTab(form, TabIcon(t.icon), captions.value(t.captionRow));
     }
     layout->addWidget(tabs_);

@@ -6,6 +6,7 @@
 // (app/pageview/ui/FormRegistry.h); a form nobody registered opens empty.
 
 #include "app/model/PageKinds.h"
+#include "app/pageview/ui/FormRegistry.h"
 
 #include <QMdiSubWindow>
 
@@ -20,7 +21,9 @@ class CChildFrame : public QMdiSubWindow {
   // Builds the container and its forms for the current product line and
   // model. The tab captions are the container key's language rows; a
   // missing row gives an empty caption.
-  CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode, QWidget* parent = nullptr);
+  // `args` go to every form.
+  CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode, const pageview::FormOpenArgs& args = {},
+              QWidget* parent = nullptr);
   // Clears the page-open flag of its kind (and, with the oscilloscope, the
   // IO trace's), then runs the destroy callback.
   ~CChildFrame() override;

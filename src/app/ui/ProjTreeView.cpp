@@ -105,14 +105,15 @@ QTreeWidgetItem* CProjTreeView::ItemOfKind(int kind) const {
   return nullptr;
 }
 
-CChildFrame* CProjTreeView::OpenPageByLabel(const QString& label) {
+CChildFrame* CProjTreeView::OpenPageByLabel(const QString& label, int kind) {
   const std::optional<shell::LabelTarget> target =
       shell::TargetForLabel(labels_, label, g_ProductLine.load(), g_DeviceModelCode.load());
   if (!target) return nullptr;
   const shell::PageTemplate* tmpl = shell::TemplateByTitle(target->title);
   if (!tmpl || !factory_) return nullptr;
-  if (target->groupFilter) g_ParamGroupFilter.store(*target->groupFilter);
-  CChildFrame* frame = factory_(*tmpl, g_OpeningPageKind.load(), label);
+  pageview::FormOpenArgs args;
+  if (target->groupFilter) args.groupFilter = *target->groupFilter;
+  CChildFrame* frame = factory_(*tmpl, kind, label, args);
   if (!frame) return nullptr;
   frame->setWindowTitle(label);
   return frame;
@@ -132,8 +133,7 @@ void CProjTreeView::OpenItemPage(QTreeWidgetItem* item) {
       return;
     }
     node->m_bOpened = 1;
-    g_OpeningPageKind.store(19);
-    CChildFrame* frame = OpenPageByLabel(node->label);
+    CChildFrame* frame = OpenPageByLabel(node->label, kind);
     node->m_pDoc = frame;
     if (!frame) {
       node->m_bOpened = 0;
@@ -155,8 +155,7 @@ void CProjTreeView::OpenItemPage(QTreeWidgetItem* item) {
     return;
   }
   node->m_bOpened = 1;
-  g_OpeningPageKind.store(kind);
-  CChildFrame* frame = OpenPageByLabel(node->label);
+  CChildFrame* frame = OpenPageByLabel(node->label, kind);
   node->m_pDoc = frame;
   if (frame) {
     flag->store(1);

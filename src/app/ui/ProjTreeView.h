@@ -5,6 +5,7 @@
 
 #include "app/model/PageKinds.h"
 #include "app/model/TreeShape.h"
+#include "app/pageview/ui/FormRegistry.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -35,9 +36,10 @@ namespace ui {
 
 class CProjTreeView : public QTreeWidget {
  public:
-  // Makes a page frame for a template and kind (the main frame adds it to
-  // the page area); nullptr when it could not be made.
-  using PageFactory = std::function<CChildFrame*(const shell::PageTemplate&, int kind, const QString& label)>;
+  // Makes a page frame for a template and kind, its forms given `args` (the
+  // main frame adds it to the page area); nullptr when it could not be made.
+  using PageFactory = std::function<CChildFrame*(const shell::PageTemplate&, int kind, const QString& label,
+                                                 const pageview::FormOpenArgs& args)>;
   using PageActivator = std::function<void(CChildFrame*)>;
 
   explicit CProjTreeView(QWidget* parent = nullptr);
@@ -54,9 +56,10 @@ class CProjTreeView : public QTreeWidget {
 
   // Opens or activates the page of an item (nullptr does nothing).
   void OpenItemPage(QTreeWidgetItem* item);
-  // Opens the page of the label through its template; nullptr when no
-  // template belongs to the label.
-  CChildFrame* OpenPageByLabel(const QString& label);
+  // Opens the page of the label through its template as a page of `kind`,
+  // with the group its target presets; nullptr when no template belongs to
+  // the label.
+  CChildFrame* OpenPageByLabel(const QString& label, int kind);
 
   QTreeWidgetItem* ShortcutItem(shell::Shortcut s) const;
   // The first item whose node has the kind; nullptr when none.

@@ -53,6 +53,7 @@ ConnectionResult DriveConnection::Succeed(const QString& name, bool markModified
   r.connected = true;
   r.name = name;
   r.ratedPowerText = ratedPowerText_;
+  if (ratedPowerText_) g_DriveRatedPowerText = *ratedPowerText_;
   return r;
 }
 

@@ -21,7 +21,9 @@ namespace comm {
 struct ConnectionResult {
   bool connected = false;
   QString name;                           // the identified name shown with the success
-  std::optional<QString> ratedPowerText;  // the "%.1f" text of the rated power read (UI thread sets it)
+  // The "%.1f" text of the rated power read; a connection that succeeds
+  // also keeps it in g_DriveRatedPowerText.
+  std::optional<QString> ratedPowerText;
 };
 
 class DriveConnection {

@@ -1,7 +1,6 @@
 #include "comm/transfer/LongTransfer.h"
 
 #include "core/AppGlobals.h"
-#include "core/RuntimeFlags.h"
 #include "core/SharedTables.h"
 #include "comm/CloudBackup.h"
 #include "comm/CommMessages.h"
@@ -67,7 +66,7 @@ void TransferJob::Pause(int ms) {
   else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool TransferJob::StopRequested() const { return g_TransferStopRequested.load() == 1; }
+bool TransferJob::StopRequested() const { return stop_.Requested(); }
 
 TransferOutput TransferJob::Run() {
   out_ = TransferOutput();

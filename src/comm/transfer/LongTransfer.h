@@ -7,8 +7,8 @@
 // A job works on a copy of what the dialog's caller filled in (the input),
 // reports progress through a view interface, and returns what the dialog
 // shows and keeps (the output): it never touches the dialog. It runs on
-// the dialog's worker thread and reads g_TransferStopRequested between
-// data blocks. Every data file is read and checked whole before anything
+// the dialog's worker thread and reads its stop request between data
+// blocks. Every data file is read and checked whole before anything
 // is sent.
 //
 // Downloads: a start command (0x0001 to 0x04AF), data in blocks of at most
@@ -23,8 +23,10 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace comm {
@@ -89,6 +91,18 @@ int CheckDriveStopped();
 int ProbeLink(RegisterOps& ops);
 int ProbeLink();
 
+// A stop request shared by the one who asks (the dialog, on the UI thread)
+// and the job that reads it on its worker. Copies share the request.
+class TransferStop {
+ public:
+  TransferStop() : flag_(std::make_shared<std::atomic<bool>>(false)) {}
+  void Request() const { flag_->store(true); }
+  bool Requested() const { return flag_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> flag_;
+};
+
 class TransferJob {
  public:
   // Uses `link` for the downloads and `tunnel` for backup and restore.
@@ -98,6 +112,12 @@ class TransferJob {
   // Replaces the real sleeps (800 ms after a download, 500 ms in the
   // factory values); tests record them.
   void SetPause(std::function<void(int ms)> pause) { pause_ = std::move(pause); }
+
+  // The stop request the job reads (its own one unless given); a request
+  // made before Run keeps the job from starting.
+  void SetStop(TransferStop stop) { stop_ = std::move(stop); }
+  const TransferStop& stop() const { return stop_; }
+  void RequestStop() const { stop_.Request(); }
 
   // The worker's procedure: the routine of the type, unless a stop was
   // requested before it began.
@@ -128,6 +148,7 @@ class TransferJob {
   CloudTunnel& tunnel_;
   DriveConstants constants_;
   std::function<void(int)> pause_;
+  TransferStop stop_;
   TransferOutput out_;
 };
 

@@ -263,8 +263,7 @@ void CComSetDlg::OnConnect() {
   m_flags.keepSettings = 1;
   comm::IRegisterLink& idLink = comm::ActiveRegisterLink();
   if (situation_ != comm::ComSetSituation::Project) {
-    const comm::ConnectionResult r = comm::DriveConnection(*this, serial, idLink, saved_).Run(situation_);
-    if (r.ratedPowerText) g_DriveRatedPowerText = *r.ratedPowerText;
+    comm::DriveConnection(*this, serial, idLink, saved_).Run(situation_);
     if (closeRequested_) FinishClose();
     return;
   }
@@ -277,10 +276,7 @@ void CComSetDlg::OnConnect() {
       },
       [this, result] {
         connecting_ = false;
-        if (result->ratedPowerText) {
-          ratedPowerText_ = *result->ratedPowerText;
-          g_DriveRatedPowerText = ratedPowerText_;
-        }
+        if (result->ratedPowerText) ratedPowerText_ = *result->ratedPowerText;
         if (closeRequested_) FinishClose();
       });
 }

@@ -80,7 +80,7 @@ CDlgDownLoad::CDlgDownLoad(int type, QWidget* parent) : QDialog(parent), type_(t
 CDlgDownLoad::~CDlgDownLoad() {
   // A transfer still running when the program ends is asked to stop and
   // waited for.
-  if (worker_.Running()) g_TransferStopRequested = 1;
+  if (worker_.Running()) stop_.Request();
   worker_.Join();
 }
 
@@ -107,7 +107,7 @@ void CDlgDownLoad::InitDialog() {
     for (QLabel* a : anim_) a->hide();
   }
   animationStarted_ = false;
-  g_TransferStopRequested = 0;
+  stop_ = comm::TransferStop();
   m_bStopped = 1;
   m_bCanClose = 1;
   closePending_ = false;
@@ -137,7 +137,7 @@ void CDlgDownLoad::OnStartStop() {
   if (m_bStopped == 1) {
     m_bStopped = 0;
     m_bCanClose = 0;
-    g_TransferStopRequested = 0;
+    stop_ = comm::TransferStop();
     ShowButtons(true);
     if (!BackupOrRestore()) {
       progress1004_->setValue(0);
@@ -152,7 +152,7 @@ void CDlgDownLoad::OnStartStop() {
   if (BackupOrRestore()) return;
   m_bStopped = 1;
   m_bCanClose = 1;
-  g_TransferStopRequested = 1;
+  stop_.Request();
   ShowButtons(false);
 }
 
@@ -187,15 +187,16 @@ void CDlgDownLoad::StartWorker() {
   const comm::DriveConstants constants = comm::ReadDriveConstants();
   auto out = std::make_shared<comm::TransferOutput>();
   worker_.Start(
-      [this, in = std::move(in), link, tunnel, pause, constants, out] {
+      [this, in = std::move(in), link, tunnel, pause, constants, out, stop = stop_] {
         comm::TransferJob job(in, *this, *link, *tunnel, constants);
         if (pause) job.SetPause(pause);
+        job.SetStop(stop);
         *out = job.Run();
       },
-      [this, out] { Finished(*out); });
+      [this, out, stop = stop_] { Finished(*out, stop); });
 }
 
-void CDlgDownLoad::Finished(const comm::TransferOutput& out) {
+void CDlgDownLoad::Finished(const comm::TransferOutput& out, const comm::TransferStop& stop) {
   animation_.stop();
   if (out.ran) m_nResult = out.result;
   if (out.imageRead) {
@@ -208,7 +209,7 @@ void CDlgDownLoad::Finished(const comm::TransferOutput& out) {
     m_nPercent = 100;
     progress1004_->setValue(100);
   }
-  if (g_TransferStopRequested.load() != 1 || closePending_) {
+  if (!stop.Requested() || closePending_) {
     closePending_ = false;
     QDialog::reject();
   }

@@ -63,6 +63,8 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   bool workerRunning() const { return worker_.Running(); }
   // Whether the worker's start (50 ms after Start) is still to come.
   bool workerStartPending() const { return timer3_.isActive(); }
+  // Whether Stop (or the dialog's end) asked the current transfer to stop.
+  bool stopRequested() const { return stop_.Requested(); }
 
  public slots:
   void OnStartStop();
@@ -78,7 +80,7 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
  private:
   void InitDialog();
   void StartWorker();
-  void Finished(const comm::TransferOutput& out);
+  void Finished(const comm::TransferOutput& out, const comm::TransferStop& stop);
   void ShowButtons(bool running);
   void AnimationStep();
   bool BackupOrRestore() const { return type_ == 3 || type_ == 4; }
@@ -94,6 +96,9 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   bool closePending_ = false;
   bool animationStarted_ = false;
   int animationStep_ = 0;
+  // A new one at every Start: a stopped transfer that is still finishing
+  // its request stays stopped when Start is pressed again.
+  comm::TransferStop stop_;
   platform::WorkerRunner worker_;
   QTimer timer3_;
   QTimer animation_;

@@ -1,7 +1,7 @@
 #pragma once
 // The filter of the value fields of the setting pages and value editors. It
-// follows the open project and editor rather than the field:
-//   a one-parameter value editor open (g_OpeningPageKind 257): "0"-"9", ".", "-";
+// follows the open project and the form the field is on:
+//   a one-parameter value editor (form kind 257):      "0"-"9", ".", "-";
 //   an inverter or PLC project (g_ProductLine not 0):         "0"-"9", ".";
 //   otherwise (a servo project, or none):                     "0"-"9", and "-" in a
 //     signed field (a signed integer, a cam point's master or slave).
@@ -11,13 +11,16 @@
 
 #include "controls/input/InputFilter.h"
 
+// The form kind of a one-parameter value editor.
+inline constexpr int kValueEditorFormKind = 257;
+
 struct ValueFieldContext {
-  int openingPageKind = 0;
+  int formKind = 0;  // the form the field is on; kValueEditorFormKind for a value editor
   int productLine = 0;  // 0 servo or none, 1 inverter, 2 PLC
   bool signedField = false;  // the field takes negative values
 };
 
-// The context of an unsigned field in the open project and editor.
+// The context of an unsigned field of a setting page in the open project.
 ValueFieldContext CurrentValueFieldContext();
 
 kit::InputFilter ValueFieldFilter(const ValueFieldContext& c);

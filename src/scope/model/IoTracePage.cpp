@@ -296,7 +296,7 @@ void IoTracePage::RememberFolder(const QString& chosenPath) {
 }
 
 bool IoTracePage::Save(const QString& path) {
-  const IoSaveStatus s = SaveIoTraceFile(path, store_, g_AutoSaveInterval.load());
+  const IoSaveStatus s = SaveIoTraceFile(path, store_, AutoSaveInterval());
   if (s != IoSaveStatus::Ok) {
     SayIfAny(IoSaveFailureText(s));
     return false;
@@ -312,7 +312,7 @@ bool IoTracePage::Import(const QString& path) {
     SayIfAny(IoLoadFailureText(s));
     return false;
   }
-  g_AutoSaveInterval = data.autoSaveInterval;
+  SetAutoSaveInterval(data.autoSaveInterval);
   ApplyIoTrace(std::move(data), store_);
   g_IoTraceSampleCount = static_cast<int>(store_.Count());
   startTime_ = store_.Count() > 0 ? IoTimeText(store_.Time(0)) : QString();
@@ -326,8 +326,12 @@ bool IoTracePage::Import(const QString& path) {
   return true;
 }
 
+// Kept in the run-time state between the page's openings.
+uint8_t IoTracePage::AutoSaveInterval() const { return g_AutoSaveInterval.load(); }
+void IoTracePage::SetAutoSaveInterval(uint8_t interval) { g_AutoSaveInterval = interval; }
+
 void IoTracePage::ArmAutoSave() {
-  const std::optional<AutoSaveTimer> t = AutoSaveTimerOf(g_AutoSaveInterval.load());
+  const std::optional<AutoSaveTimer> t = AutoSaveTimerOf(AutoSaveInterval());
   if (!t) return;
   autoSaveArmed_ = true;
   autoSave_[static_cast<std::size_t>(t->id - kAutoSaveFirstTimer)].start();
@@ -357,7 +361,7 @@ int IoTracePage::autoSaveTimerInterval(int timerId) const {
 
 bool IoTracePage::AutoSaveTick() {
   // A failed write keeps the timer: it tries again at its next tick.
-  const IoSaveStatus s = SaveIoTraceFile(IoTraceAutoSavePath(), store_, g_AutoSaveInterval.load());
+  const IoSaveStatus s = SaveIoTraceFile(IoTraceAutoSavePath(), store_, AutoSaveInterval());
   if (s != IoSaveStatus::Ok) {
     SayIfAny(IoAutoSaveFailureText(s));
     return false;

@@ -145,8 +145,14 @@ class IoTracePage {
   bool Import(const QString& path);
 
   // ---- auto-save ----
-  // The dialog ended with OK: the timer of g_AutoSaveInterval is set
-  // (earlier ones stay set).
+  // The interval's number (1..4 for 10, 20, 40, 60 minutes; an imported
+  // file may bring another), written with every saved trace. Set by the
+  // auto-save dialog and by an import; it outlives the page (a page opened
+  // again shows the last one) until the project reset gives 1.
+  uint8_t AutoSaveInterval() const;
+  void SetAutoSaveInterval(uint8_t interval);
+  // The dialog ended with OK: the timer of the interval is set (earlier
+  // ones stay set).
   void ArmAutoSave();
   void DisarmAutoSave();  // with its message
   bool autoSaveArmed() const { return autoSaveArmed_; }

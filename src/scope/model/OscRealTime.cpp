@@ -61,7 +61,6 @@ bool OscRealTime::RunButton(std::function<void()> ended) {
     form_.ShowValues();
   }
   plan.settings.periodMs = static_cast<uint16_t>(g_ScopePollPeriodMs);
-  g_ScopeFastStream = family == Family::Drive200 && plan.timing.shortFrame ? 1 : 0;
   plan.protocol = st.protocol;
   plan.decode.speedUnit = static_cast<uint8_t>(view_.speedUnit);
   plan.decode.motorRatedCurrent = g_MotorRatedCurrentF803;

@@ -101,7 +101,6 @@ void OscSettings::PutInRange() {
     g_ScopeTriggerMode = 0;
   if (family_ != Family::Drive200 && family_ != Family::None && g_ScopeTriggerSampleTime == 0)
     g_ScopeTriggerSampleTime = 1;
-  g_ScopeFastStream = 0;
   DefaultScales();
 }
 

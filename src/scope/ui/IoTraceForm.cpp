@@ -118,9 +118,9 @@ COPSaveDlg::COPSaveDlg(IoTracePage& page, QWidget* parent) : kit::FormDialog(par
     kit::Place(radios_[static_cast<std::size_t>(k)], QRect(20 + 85 * k, 30, 80, 24));
     // A click takes the interval at once, also when the dialog ends with Cancel.
     connect(radios_[static_cast<std::size_t>(k)], &QRadioButton::clicked, this,
-            [k] { g_AutoSaveInterval = static_cast<uint8_t>(k + 1); });
+            [this, k] { page_.SetAutoSaveInterval(static_cast<uint8_t>(k + 1)); });
   }
-  const int checked = AutoSaveRadioOf(g_AutoSaveInterval.load());
+  const int checked = AutoSaveRadioOf(page_.AutoSaveInterval());
   radios_[static_cast<std::size_t>(checked - 1192)]->setChecked(true);
   CButtonST* ok = kit::MakeButton(this, 1, Pick("确定", "OK"));
   CButtonST* cancel = kit::MakeButton(this, 2, Pick("取消", "Cancel"));
@@ -132,7 +132,7 @@ COPSaveDlg::COPSaveDlg(IoTracePage& page, QWidget* parent) : kit::FormDialog(par
 
 void COPSaveDlg::accept() {
   for (int k = 0; k < 4; ++k)
-    if (radios_[static_cast<std::size_t>(k)]->isChecked()) g_AutoSaveInterval = AutoSaveIntervalOfRadio(1192 + k);
+    if (radios_[static_cast<std::size_t>(k)]->isChecked()) page_.SetAutoSaveInterval(AutoSaveIntervalOfRadio(1192 + k));
   const QString folder = page_.StartFolder();
   const QString start = QDir(folder).filePath(page_.AutoSaveName(folder));
   const QString path =

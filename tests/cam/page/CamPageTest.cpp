@@ -282,7 +282,6 @@ std::vector<uint16_t> Registers(const comm::FakeDriveLink::Request& r) { return 
 std::vector<comm::FakeDriveLink::Request> Transfer(CamPage& page) {
   ResetCommSettings();
   g_ProtocolMode = 1;  // the serial register link
-  g_TransferStopRequested = 0;
   g_DeviceModelCode = 0;  // a servo project with its drive connected
   g_ConnectedModelCode = 0;
   comm::TransferInput in;

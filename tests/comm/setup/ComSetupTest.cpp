@@ -139,6 +139,21 @@ TEST_F(ConnectionTest, ProjectInverterConnects) {
   EXPECT_NE(lines[3].find("address=746&length=1"), std::string::npos);
 }
 
+// The rating's text goes to the other pages only with a connection that
+// succeeds: one that fails after reading the rating leaves the old text.
+TEST_F(ConnectionTest, OnlyASucceedingConnectionKeepsTheRatingText) {
+  drivesim::Drive& d = DriveAt(1, 100);
+  g_DriveRatedPowerText = QStringLiteral("old");
+  ASSERT_TRUE(Connect(ComSetSituation::Project).connected);
+  EXPECT_EQ(g_DriveRatedPowerText.get(), QStringLiteral("15.0"));
+  d.SetRegister(0x0103, 220);
+  d.SetRegisterException(0x0746, 0x0746, 2, drivesim::Drive::RequestKind::Read);
+  EXPECT_FALSE(Connect(ComSetSituation::Project).connected);
+  EXPECT_DOUBLE_EQ(g_DriveRatedPower.load(), 22.0);  // the rating was read
+  EXPECT_EQ(g_DriveRatedPowerText.get(), QStringLiteral("15.0"));
+  g_DriveRatedPowerText = QString();
+}
+
 TEST_F(ConnectionTest, ProjectInverterRefusals) {
   drivesim::Drive& d = DriveAt(1, 100);
   d.SetRegister(0x0104, 24);  // an RV90: not the project's QX71

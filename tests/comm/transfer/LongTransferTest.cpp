@@ -56,17 +56,19 @@ std::string Dump(const std::vector<Req>& rs) {
   return s;
 }
 
-// A view that asks for a stop once the progress reaches a value.
+// A view that asks its job to stop once the progress reaches a value.
 class StoppingView : public RecordingView {
  public:
   explicit StoppingView(int at) : at_(at) {}
   void SetProgress(int percent) override {
     RecordingView::SetProgress(percent);
-    if (percent >= at_) g_TransferStopRequested = 1;
+    if (percent >= at_) stop_.Request();
   }
+  const comm::TransferStop& stop() const { return stop_; }
 
  private:
   int at_;
+  comm::TransferStop stop_;
 };
 
 class LongTransferTest : public commdlgtest::CommDlgTest {
@@ -255,7 +257,9 @@ TEST_F(LongTransferTest, StopBetweenBlocks) {
   in.byteCount = 80;  // 10 points: four blocks
   // T = 140: the first block brings the progress to (20 + 40) * 100 / 140 = 42.
   StoppingView view(42);
-  const auto out = Job(in, view).Run();
+  TransferJob job = Job(in, view);
+  job.SetStop(view.stop());
+  const auto out = job.Run();
   EXPECT_TRUE(out.ran);
   EXPECT_EQ(out.result, comm::kTransferStopped);
   const auto rs = drive_.Requests();
@@ -266,10 +270,11 @@ TEST_F(LongTransferTest, StopBetweenBlocks) {
 }
 
 TEST_F(LongTransferTest, StopBeforeTheWorkerStarts) {
-  g_TransferStopRequested = 1;
   TransferInput in;
   in.byteCount = 8;
-  const auto out = Job(in, view_).Run();
+  TransferJob job = Job(in, view_);
+  job.RequestStop();
+  const auto out = job.Run();
   EXPECT_FALSE(out.ran);
   EXPECT_EQ(out.result, comm::kTransferStopped);
   EXPECT_EQ(view_.paused(), 1);

@@ -545,7 +545,7 @@ TEST_F(TransferDialogTest, StopBetweenBlocksAndNoClosingUnderTheWorker) {
     dd.accept();
     EXPECT_EQ(ended.count(), 0);
     Click(dd, "1005");  // Stop
-    EXPECT_EQ(g_TransferStopRequested.load(), 1);
+    EXPECT_TRUE(dd.stopRequested());
     Click(dd, "1006");  // allowed now: ends once the worker has
     EXPECT_EQ(ended.count(), 0);
     link.Release();
@@ -556,6 +556,40 @@ TEST_F(TransferDialogTest, StopBetweenBlocksAndNoClosingUnderTheWorker) {
   EXPECT_EQ(d.m_nResult, 1);
   EXPECT_EQ(drive_.Requests().size(), 3u);  // check, start, the held block; then the stop
   EXPECT_FALSE(drive_.HasRegister(0x03F7));
+}
+
+TEST_F(TransferDialogTest, StartAgainAfterAStopLeavesTheStoppedTransferStopped) {
+  HoldingLink link(drive_, 2);  // the first data block
+  CDlgDownLoad::SetTransferTargets(&link, tunnel_.get());
+  CDlgDownLoad d(1);
+  d.m_nByteCount = 80;  // four blocks
+  dlg::ScriptedDialogs script;
+  script.OnNextDialog([&](QDialog& dialog) {
+    auto& dd = static_cast<CDlgDownLoad&>(dialog);
+    QSignalSpy ended(&dd, &QDialog::finished);
+    Click(dd, "1005");
+    EXPECT_TRUE(WaitUntil([&] { return link.reached(); }));
+    Click(dd, "1005");  // Stop while the block is held
+    Click(dd, "1005");  // Start again before the stopped transfer has ended
+    EXPECT_FALSE(dd.stopRequested());
+    link.Release();
+    // The stopped transfer ends after its held block; the new one runs whole
+    // and ends the dialog.
+    EXPECT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
+    return dd.result();
+  });
+  d.DoModal();
+  EXPECT_EQ(d.m_nResult, 0);
+  int starts = 0, firstBlocks = 0, ends = 0;
+  for (const auto& r : drive_.Requests()) {
+    starts += r.address == 0x04AF;
+    firstBlocks += r.address == 0x04B0;
+    ends += r.address == 0x03F7;
+  }
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(firstBlocks, 2);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(drive_.Requests().size(), 3u + 7u);  // stopped after the held block; then check, start, four, end
 }
 
 TEST_F(TransferDialogTest, PlcProgramFromTheProjectPath) {
@@ -594,7 +628,7 @@ TEST_F(TransferDialogTest, BackupFillsTheImageMembers) {
     QSignalSpy ended(&dd, &QDialog::finished);
     Click(dd, "1005");
     Click(dd, "1005");  // no Stop for a backup
-    EXPECT_EQ(g_TransferStopRequested.load(), 0);
+    EXPECT_FALSE(dd.stopRequested());
     EXPECT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
     EXPECT_EQ(Text(dd, "2553"), QStringLiteral("数据备份中,请等待..."));
     return dd.result();

@@ -25,11 +25,13 @@ class NullView : public params::list::IBatchView {
 
 class InverterListPageTest : public ListTest {
  protected:
-  std::unique_ptr<InverterListPage> Page(std::vector<std::optional<uint16_t>> words = {}) {
+  // `group`: the group the page's opener names.
+  std::unique_ptr<InverterListPage> Page(std::vector<std::optional<uint16_t>> words = {},
+                                         std::optional<int> group = {}) {
     if (words.empty()) words.assign(16, uint16_t{0});
     SetImage(Table(), words);
     auto page = std::make_unique<InverterListPage>(&drive_);
-    page->Open(Table());
+    page->Open(Table(), group);
     return page;
   }
   int Row(InverterListPage& p, const char* code) { return p.list().RowOfCode(QString::fromLatin1(code)); }
@@ -61,13 +63,13 @@ TEST_F(InverterListPageTest, AFailingTableReadShowsItsMessageAndLeavesNoRows) {
   }
 }
 
-TEST_F(InverterListPageTest, TheGroupFilterIsTheProcessWideOneAndAFilterChangeClearsChecks) {
-  g_ParamGroupFilter = 10;
-  auto page = Page();
+TEST_F(InverterListPageTest, ThePageOpensWithTheNamedGroupAndAFilterChangeClearsChecks) {
+  auto page = Page({}, 10);
+  EXPECT_EQ(page->groupFilter(), 10);
   EXPECT_EQ(page->list().RowCount(), 3);
   page->list().SetChecked(0, true);
   page->ShowGroup(0);
-  EXPECT_EQ(g_ParamGroupFilter.load(), 0);
+  EXPECT_EQ(page->groupFilter(), 0);
   EXPECT_EQ(page->list().RowCount(), 16);
   EXPECT_TRUE(page->list().CheckedRows().empty());
   page->ShowGroup(13);
@@ -77,6 +79,56 @@ TEST_F(InverterListPageTest, TheGroupFilterIsTheProcessWideOneAndAFilterChangeCl
   EXPECT_EQ(page->list().RowCount(), 16);
   EXPECT_EQ(params::inverter::GroupKey(16), "H");
   EXPECT_EQ(params::inverter::Groups()[11].command, 33016);
+}
+
+// A page opened without a group takes the last group chosen on any list
+// page (a group command or an opening that named one) until the project
+// reset; a named group wins. Every page keeps its own filter whatever the
+// pages opened after it choose.
+TEST_F(InverterListPageTest, APageOpenedWithoutAGroupTakesTheLastGroupChosen) {
+  struct Case {
+    const char* name;
+    std::optional<int> earlierOpenedWith;  // an earlier page opened with this group
+    std::optional<int> earlierCommand;     // then a group command on it
+    bool reset;                            // then the project reset
+    std::optional<int> group;              // the new page's opener names it
+    int filter;                            // the new page's filter
+    int rows;
+  } cases[] = {
+      {"nothing chosen yet", {}, {}, false, {}, 0, 16},
+      {"a group command on another page", {}, 8, false, {}, 8, 1},
+      {"another page opened with a group", 10, {}, false, {}, 10, 3},
+      {"the last of both", 10, 13, false, {}, 13, 1},
+      {"the named group wins", {}, 8, false, 10, 10, 3},
+      {"a named whole table wins", {}, 8, false, 0, 0, 16},
+      {"after the project reset", 10, 8, true, {}, 0, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime::ResetRuntimeState();
+    auto earlier = Page({}, c.earlierOpenedWith);
+    if (c.earlierCommand) earlier->ShowGroup(*c.earlierCommand);
+    const int earlierFilter = earlier->groupFilter();
+    if (c.reset) runtime::ResetRuntimeState();
+    auto page = Page({}, c.group);
+    EXPECT_EQ(page->groupFilter(), c.filter);
+    EXPECT_EQ(page->list().RowCount(), c.rows);
+    EXPECT_EQ(earlier->groupFilter(), earlierFilter) << "the earlier page keeps its own filter";
+    // This page's choice is the last one now.
+    auto next = Page();
+    EXPECT_EQ(next->groupFilter(), c.filter);
+    page->ShowGroup(9);
+    EXPECT_EQ(Page()->groupFilter(), 9);
+    EXPECT_EQ(next->groupFilter(), c.filter) << "a command on one page leaves the others";
+    EXPECT_EQ(next->list().RowCount(), c.rows);
+  }
+}
+
+// A download mark left by another list goes when a page is made.
+TEST_F(InverterListPageTest, ANewPageClearsTheDownloadMark) {
+  g_ParamDownloadMode = 1;
+  auto page = Page();
+  EXPECT_EQ(g_ParamDownloadMode.load(), 0);
 }
 
 struct LockCase {

@@ -115,7 +115,6 @@ void ListTest::TearDown() {
   ResetCommSettings();
   runtime::ResetRuntimeState();
   g_ProjectModified = 0;
-  g_ParamGroupFilter = 0;
 }
 
 void ListTest::NewProject(uint16_t model) {

@@ -176,7 +176,6 @@ TEST_F(ParamListTest, ANewerProjectWithAnotherLayoutMovesEachValueToItsCodeWhole
     paramimage::CommitParamImage(img);
   }
   g_pProject->m_nVersion = 190528;
-  g_ParamGroupFilter = 10;
   auto l = Make();
   EXPECT_EQ(l->PrepareImage(g_pProject->m_nVersion), FillWay::Remapped);
   l->Fill(QStringLiteral("A"));

@@ -192,4 +192,17 @@ TEST_F(ServoTransferTest, DownloadWritesTheImageInTableOrderAndMarksTheRows) {
   EXPECT_EQ(g_ParamDownloadMode.load(), 0);
 }
 
+// A download mark left by another list goes when a page is made; a page
+// that goes in the middle of its download takes its mark with it.
+TEST_F(ServoTransferTest, APageClearsTheDownloadMarkWhenMadeAndWhenItGoes) {
+  g_ParamDownloadMode = 1;
+  Open({0, 0});
+  EXPECT_EQ(g_ParamDownloadMode.load(), 0);
+  Check({"Po001"});
+  ASSERT_TRUE(page_->PrepareDownload(listtest::Facts()));
+  ASSERT_EQ(g_ParamDownloadMode.load(), 1);
+  page_.reset();
+  EXPECT_EQ(g_ParamDownloadMode.load(), 0);
+}
+
 }  // namespace

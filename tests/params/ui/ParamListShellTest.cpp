@@ -81,11 +81,21 @@ TEST_F(ParamListShell, TheListOpensFromTheTreeWholeAndByGroup) {
     frame().tree()->OpenItemPage(groups.back());
     auto* group = qobject_cast<paramsui::CIParaFormView*>(frame().ActivePage()->activeForm());
     ASSERT_NE(group, nullptr);
-    const int filter = g_ParamGroupFilter.load();
+    const int filter = group->page().groupFilter();
     EXPECT_GE(filter, 1);
     params::list::ParamList& l = group->page().list();
     ASSERT_GT(l.RowCount(), 0);
     for (int r = 0; r < l.RowCount(); ++r) EXPECT_EQ(l.table().Group(l.Record(r)), QString::number(filter));
+    // Another group's item opens a page of its own group; the first page
+    // keeps its filter and its rows.
+    const int firstRows = l.RowCount();
+    frame().tree()->OpenItemPage(groups[groups.size() - 2]);
+    auto* other = qobject_cast<paramsui::CIParaFormView*>(frame().ActivePage()->activeForm());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, group);
+    EXPECT_NE(other->page().groupFilter(), filter);
+    EXPECT_EQ(group->page().groupFilter(), filter);
+    EXPECT_EQ(l.RowCount(), firstRows);
     frame().CloseAllDocuments();
     rec.SetDefaultAnswer(msg::kIdNo);
     frame().close();

@@ -120,7 +120,7 @@ TEST_F(ParamListViewTest, TheGroupMenuChecksTheFilterAndShowsItsGroup) {
   EXPECT_TRUE(menu->actions()[0]->isChecked());
   EXPECT_FALSE(menu->actions()[17]->isEnabled());  // add to user-defined: no list yet
   menu->actions()[13]->trigger();
-  EXPECT_EQ(g_ParamGroupFilter.load(), 13);
+  EXPECT_EQ(v->page().groupFilter(), 13);
   EXPECT_EQ(v->listView()->model()->rowCount(), 1);
   std::unique_ptr<QMenu> again(v->MakeContextMenu());
   EXPECT_TRUE(again->actions()[13]->isChecked());
@@ -132,6 +132,35 @@ TEST_F(ParamListViewTest, TheGroupMenuChecksTheFilterAndShowsItsGroup) {
   NewProject(200);
   auto m200 = View();
   EXPECT_EQ(m200->MakeContextMenu(), nullptr);
+}
+
+// Two list pages open: a group command in one moves the check mark of its
+// own menu only; the other page's menu keeps checking the group it shows.
+TEST_F(ParamListViewTest, EachPagesMenuChecksTheGroupItShows) {
+  auto a = View();
+  auto b = View();
+  auto checkedGroup = [](CIParaFormView& v) {
+    std::unique_ptr<QMenu> m(v.MakeContextMenu());
+    int checked = -1;
+    for (int k = 0; k <= 16; ++k)
+      if (m->actions()[k]->isChecked()) {
+        EXPECT_EQ(checked, -1) << "one group checked";
+        checked = k;
+      }
+    return checked;
+  };
+  std::unique_ptr<QMenu> menuA(a->MakeContextMenu());
+  menuA->actions()[13]->trigger();
+  EXPECT_EQ(checkedGroup(*a), 13);
+  EXPECT_EQ(a->listView()->model()->rowCount(), 1);
+  EXPECT_EQ(checkedGroup(*b), 0);
+  EXPECT_EQ(b->listView()->model()->rowCount(), 16);
+  std::unique_ptr<QMenu> menuB(b->MakeContextMenu());
+  menuB->actions()[10]->trigger();
+  EXPECT_EQ(checkedGroup(*b), 10);
+  EXPECT_EQ(b->listView()->model()->rowCount(), 3);
+  EXPECT_EQ(checkedGroup(*a), 13);
+  EXPECT_EQ(a->listView()->model()->rowCount(), 1);
 }
 
 TEST_F(ParamListViewTest, ADoubleClickOpensTheRowsEditorAndAnAcceptedValueTurnsGreen) {
@@ -418,11 +447,9 @@ TEST_F(ParamListViewTest, ThePlcBranchOfTheNumericEditorWritesTheDataPoint) {
       g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue] = QStringLiteral("1.0");
     }
     g_ProductLine = productLine;
-    g_OpeningPageKind = 3;
     {
       paramsui::CIParaSet1 d(point("1.0"));
       EXPECT_TRUE(d.plcBranch());
-      EXPECT_EQ(g_OpeningPageKind.load(), 257);
       EXPECT_EQ(form::Text(d, 1936), "speed");
       EXPECT_EQ(form::Text(d, 1932), "1.0");
       form::Type(d, 1932, QStringLiteral("x-2.25"));  // the filter lets digits, "." and "-" through
@@ -431,7 +458,6 @@ TEST_F(ParamListViewTest, ThePlcBranchOfTheNumericEditorWritesTheDataPoint) {
       EXPECT_TRUE(d.outcome().accepted);
       EXPECT_EQ(d.outcome().text, "-2.3");
     }
-    EXPECT_EQ(g_OpeningPageKind.load(), 3);
     std::lock_guard lock(PlcItemsMutex());
     EXPECT_EQ(g_PlcItems[0][_Struct_PLCARRAY::kCurrentValue], "-2.3") << int(productLine);
   }

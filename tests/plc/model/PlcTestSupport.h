@@ -75,7 +75,6 @@ class PlcTest : public ::testing::Test {
     g_ConnectedModelCode = 0;
     g_ProtocolMode = 1;
     g_DriveConnected = 1;
-    g_TransferStopRequested = 0;
     g_ProjectModified = 0;
     ClearPlcPaths();
     for (int i = 18; i <= 20; ++i) g_SavedPageTexts[i].clear();

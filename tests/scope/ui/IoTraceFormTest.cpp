@@ -81,9 +81,9 @@ class IoTraceForm : public ::testing::TestWithParam<int> {
     g_DeviceModelCode = 100;
     g_ProductLine = 1;
     g_ProtocolMode = 1;
-    g_AutoSaveInterval = 1;
     TheIoTraceStore().Reset();
     LoadRows(language());
+    Form()->page().SetAutoSaveInterval(1);  // the interval outlives pages: every test starts from the first
   }
 
   std::unique_ptr<CIOSCIOFormView> Form() {
@@ -249,7 +249,7 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
 // message. A run with the auto-save armed shows "Saving..." in full.
 TEST_P(IoTraceForm, AutoSaveDialog) {
   auto form = Form();
-  g_AutoSaveInterval = 7;  // from an imported file
+  form->page().SetAutoSaveInterval(7);  // from an imported file
   dialogs.OnNextDialog([this](QDialog& d) {
     const std::vector<form::CutCaption> cuts = form::CutCaptions(d);
     EXPECT_TRUE(cuts.empty()) << form::Describe(cuts);
@@ -260,7 +260,7 @@ TEST_P(IoTraceForm, AutoSaveDialog) {
     return QDialog::Rejected;
   });
   form::Click(*form, 1051);
-  EXPECT_EQ(g_AutoSaveInterval.load(), 3);
+  EXPECT_EQ(form->page().AutoSaveInterval(), 3);
   EXPECT_FALSE(form->page().autoSaveArmed());
 
   dialogs.AnswerFile(Path("no/such/folder/a.iovog"));

@@ -8,8 +8,8 @@
 namespace pageview {
 
 namespace {
-QHash<QString, FormFactory>& Factories() {
-  static QHash<QString, FormFactory> f;
+QHash<QString, FormFactoryWithArgs>& Factories() {
+  static QHash<QString, FormFactoryWithArgs> f;
   return f;
 }
 QHash<QString, FormModels>& Models() {
@@ -19,6 +19,13 @@ QHash<QString, FormModels>& Models() {
 }  // namespace
 
 void RegisterForm(const QString& formClass, FormFactory factory, FormModels models) {
+  RegisterForm(
+      formClass,
+      FormFactoryWithArgs([f = std::move(factory)](QWidget* parent, const FormOpenArgs&) { return f(parent); }),
+      std::move(models));
+}
+
+void RegisterForm(const QString& formClass, FormFactoryWithArgs factory, FormModels models) {
   Factories().insert(formClass, std::move(factory));
   if (models) {
     Models().insert(formClass, std::move(models));
@@ -52,10 +59,10 @@ QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent) {
   return w;
 }
 
-QWidget* CreateForm(const QString& formClass, QWidget* parent) {
+QWidget* CreateForm(const QString& formClass, QWidget* parent, const FormOpenArgs& args) {
   auto it = Factories().constFind(formClass);
   if (it == Factories().constEnd()) return CreateEmptyForm(formClass, parent);
-  QWidget* w = (*it)(parent);
+  QWidget* w = (*it)(parent, args);
   if (!w) return CreateEmptyForm(formClass, parent);
   w->setObjectName(formClass);
   return w;

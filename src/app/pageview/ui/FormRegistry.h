@@ -8,17 +8,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace pageview {
 
+// What the opener of a page hands its forms: the group a parameter list
+// item names (none: the form's own choice).
+struct FormOpenArgs {
+  std::optional<int> groupFilter;
+};
+
 using FormFactory = std::function<QWidget*(QWidget* parent)>;
+// A factory of a form that takes what its page was opened with.
+using FormFactoryWithArgs = std::function<QWidget*(QWidget* parent, const FormOpenArgs& args)>;
 // Whether a device model shows the form (its implementation knows).
 using FormModels = std::function<bool(uint16_t model)>;
 
 // `models` empty: every model shows the form.
 void RegisterForm(const QString& formClass, FormFactory factory, FormModels models = {});
+void RegisterForm(const QString& formClass, FormFactoryWithArgs factory, FormModels models = {});
 bool HasForm(const QString& formClass);
 // Whether `model` shows the form: a tabbed container leaves out the tabs
 // of forms its model does not show. True for a form registered without
@@ -27,7 +37,7 @@ bool FormShownFor(const QString& formClass, uint16_t model);
 
 // The form's widget, its objectName set to the form class; the empty form
 // when nothing is registered.
-QWidget* CreateForm(const QString& formClass, QWidget* parent);
+QWidget* CreateForm(const QString& formClass, QWidget* parent, const FormOpenArgs& args = {});
 
 // Asks a form with unsaved work of its own whether it may close before the
 // shell closes pages together: a form that declares the invokable method

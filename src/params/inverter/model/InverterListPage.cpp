@@ -92,18 +92,21 @@ QString GroupKey(int filter) {
 std::span<const list::ListLock> UploadLocks() { return kUploadLocks; }
 std::span<const list::ListLock> DownloadLocks() { return kDownloadLocks; }
 
-InverterListPage::InverterListPage(comm::IRegisterLink* link) : ListPageBase(link) {}
+// A page starts with no download marked (g_ParamDownloadMode).
+InverterListPage::InverterListPage(comm::IRegisterLink* link) : ListPageBase(link) { g_ParamDownloadMode = 0; }
 InverterListPage::~InverterListPage() = default;
 
-bool InverterListPage::Open(CDbInterface& db) {
+bool InverterListPage::Open(CDbInterface& db, std::optional<int> group) {
+  TakeOpeningGroup(group);
   texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
   model_ = g_DeviceModelCode.load();
   std::vector<IPARA> records;
   if (!list::ReadListTable(db, nobra::RecordKind::Ipara, kFreeIpara, records)) return false;
-  return Open(std::move(records));
+  return Open(std::move(records), group);
 }
 
-bool InverterListPage::Open(std::vector<IPARA> records) {
+bool InverterListPage::Open(std::vector<IPARA> records, std::optional<int> group) {
+  TakeOpeningGroup(group);
   if (texts_.isEmpty()) texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);
   model_ = g_DeviceModelCode.load();
   Load(std::make_unique<InverterTable>(std::move(records)), kProfile);
@@ -132,10 +135,17 @@ list::ValueContext InverterListPage::ContextFromImage() const {
 void InverterListPage::Refill() {
   if (!list_) return;
   list_->SetContext(ContextFromImage());
-  list_->Fill(GroupKey(g_ParamGroupFilter.load()));
+  list_->Fill(GroupKey(groupFilter_));
+}
+
+// The last group chosen is kept in the run-time state between the pages.
+void InverterListPage::TakeOpeningGroup(std::optional<int> group) {
+  if (group) g_ParamGroupFilter = *group;
+  groupFilter_ = g_ParamGroupFilter.load();
 }
 
 void InverterListPage::ShowGroup(int filter) {
+  groupFilter_ = filter;
   g_ParamGroupFilter = filter;
   Refill();
 }

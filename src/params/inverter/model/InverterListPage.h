@@ -47,8 +47,8 @@ namespace params::inverter {
 inline constexpr char kPageTextKey[] = "IPARA";
 inline constexpr int kPageTextRows = 46;
 
-// The group filter (g_ParamGroupFilter): 0 the whole table, 1..16 one
-// group, with the menu command and item of each.
+// The group filter of a list page: 0 the whole table, 1..16 one group,
+// with the menu command and item of each.
 struct GroupEntry {
   int filter;
   const char16_t* key;  // "" for the whole table
@@ -85,7 +85,8 @@ struct TransferPlan {
 
 class InverterListPage : public list::ListPageBase<InverterTable> {
  public:
-  // `link` nullptr: the active register link of the process.
+  // `link` nullptr: the active register link of the process. A new page
+  // clears g_ParamDownloadMode.
   explicit InverterListPage(comm::IRegisterLink* link = nullptr);
   ~InverterListPage();
 
@@ -93,17 +94,23 @@ class InverterListPage : public list::ListPageBase<InverterTable> {
   // project's model and language. A getter that fails shows
   // "读取功能码信息失败!" and leaves the page without rows (false); a model
   // or language without a table loads nothing, silently. Then the value
-  // image is brought in line with the table and the rows are filled by
-  // g_ParamGroupFilter.
-  bool Open(CDbInterface& db);
+  // image is brought in line with the table and the rows are filled by the
+  // page's group filter: `group` when the opener names one (it also
+  // becomes the last group chosen), else the last group chosen on any
+  // list page.
+  bool Open(CDbInterface& db, std::optional<int> group = {});
   // The same with the records given.
-  bool Open(std::vector<IPARA> records);
+  bool Open(std::vector<IPARA> records, std::optional<int> group = {});
 
   // ---- group filter -----------------------------------------------------------
-  // Sets g_ParamGroupFilter and fills the rows again (checks and colours go
-  // with the old rows).
+  // The page's own filter; each open page keeps its own.
+  int groupFilter() const { return groupFilter_; }
+  // A group command: the page's filter, which also becomes the last group
+  // chosen (the one a page opened without a group takes; the project reset
+  // gives the whole table), then the rows filled again (checks and colours
+  // go with the old rows).
   void ShowGroup(int filter);
-  void Refill();  // by g_ParamGroupFilter
+  void Refill();  // by the page's filter
 
   // ---- save and list files ----------------------------------------------------
   // The Save command: the rows into the image, then the project saved to its
@@ -223,7 +230,11 @@ class InverterListPage : public list::ListPageBase<InverterTable> {
   bool ImportStickSheet(const platform::SheetBook& book);
   void ShowPressureUnit(std::optional<int> unit);
 
+  // The filter an opening takes, see Open.
+  void TakeOpeningGroup(std::optional<int> group);
+
   std::optional<ModelSwitch> pendingSwitch_;
+  int groupFilter_ = 0;
 };
 
 }  // namespace params::inverter

@@ -96,7 +96,6 @@ CIParaFormView::CIParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWi
   setObjectName(QStringLiteral("CIParaFormView"));
   setFont(kit::FormFont());
   kit::PaintWhite(this);
-  g_ParamDownloadMode = 0;
   runMode_ = g_RunMode.load() != 0;
   panelTimer_.setInterval(1000);
   connect(&panelTimer_, &QTimer::timeout, this, &CIParaFormView::PanelTick);
@@ -217,8 +216,8 @@ void CIParaFormView::ApplyMode() {
   }
 }
 
-bool CIParaFormView::Open(CDbInterface& db) {
-  const bool ok = page_.Open(db);
+bool CIParaFormView::Open(CDbInterface& db, std::optional<int> group) {
+  const bool ok = page_.Open(db, group);
   AttachModel();
   if (ok && runMode_) {
     g_ComSetDlgOpen = 0;
@@ -227,8 +226,8 @@ bool CIParaFormView::Open(CDbInterface& db) {
   return ok;
 }
 
-bool CIParaFormView::Open(std::vector<IPARA> records) {
-  const bool ok = page_.Open(std::move(records));
+bool CIParaFormView::Open(std::vector<IPARA> records, std::optional<int> group) {
+  const bool ok = page_.Open(std::move(records), group);
   AttachModel();
   if (ok && runMode_) {
     g_ComSetDlgOpen = 0;
@@ -353,7 +352,7 @@ QMenu* CIParaFormView::MakeContextMenu() {
   if (g_DeviceModelCode.load() == 200 || lang > 1) return nullptr;
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("表右键操作"));
-  const int current = g_ParamGroupFilter.load();
+  const int current = page_.groupFilter();
   for (const params::inverter::GroupEntry& g : params::inverter::Groups()) {
     QAction* a = menu->addAction(Text16(g.zh, g.en));
     a->setObjectName(QString::number(g.command));
@@ -410,13 +409,15 @@ void CIParaFormView::ShowPanel(const params::inverter::IoPanelState& s) {
 
 void RegisterParamPages(CDbInterface* db) {
   InstallListFileCommands();
-  pageview::RegisterForm(QStringLiteral("CIParaFormView"), [db](QWidget* parent) -> QWidget* {
-    // Inverter projects only; other lines get the shell's empty form.
-    if (g_ProductLine.load() != 1) return nullptr;
-    auto* view = new CIParaFormView(parent);
-    if (db) view->Open(*db);
-    return view;
-  });
+  pageview::RegisterForm(
+      QStringLiteral("CIParaFormView"),
+      pageview::FormFactoryWithArgs([db](QWidget* parent, const pageview::FormOpenArgs& args) -> QWidget* {
+        // Inverter projects only; other lines get the shell's empty form.
+        if (g_ProductLine.load() != 1) return nullptr;
+        auto* view = new CIParaFormView(parent);
+        if (db) view->Open(*db, args.groupFilter);
+        return view;
+      }));
   RegisterServoListPage(db);
   RegisterUserListPage(db);
 }

@@ -53,8 +53,9 @@ class CIParaFormView : public QWidget {
 
   // The table of the project's model from the database, or the records
   // given; false when it could not be read (the page stays without rows).
-  bool Open(CDbInterface& db);
-  bool Open(std::vector<IPARA> records);
+  // `group`: the group the opener names (see InverterListPage::Open).
+  bool Open(CDbInterface& db, std::optional<int> group = {});
+  bool Open(std::vector<IPARA> records, std::optional<int> group = {});
 
   params::inverter::InverterListPage& page() { return page_; }
   QTableView* listView() const { return list_; }

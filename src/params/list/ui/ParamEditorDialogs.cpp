@@ -96,13 +96,11 @@ void ParamEditorDialog::Finish(const EditOutcome& o) {
 // ---- CIParaSet1 -------------------------------------------------------------------
 
 CIParaSet1::CIParaSet1(const EditInput& input, QWidget* parent) : ParamEditorDialog(parent), editor_(input) {
-  savedPageKind_ = g_OpeningPageKind.load();
   Build(editor_.Heading(), editor_.Hint(), input.valueText);
 }
 
 CIParaSet1::CIParaSet1(const PlcValueEdit& point, QWidget* parent)
     : ParamEditorDialog(parent), editor_(params::inverter::EditInput{}), plc_(true), point_(point) {
-  savedPageKind_ = g_OpeningPageKind.load();
   plcIndex_ = point.row;
   _Struct_PLCARRAY item;
   {
@@ -112,14 +110,13 @@ CIParaSet1::CIParaSet1(const PlcValueEdit& point, QWidget* parent)
     else
       plcIndex_ = -1;
   }
-  g_OpeningPageKind = 257;
   Build(item[_Struct_PLCARRAY::kName],
         item[_Struct_PLCARRAY::kUnit] + u' ' + item[_Struct_PLCARRAY::kMinimum] + QStringLiteral("～") +
             item[_Struct_PLCARRAY::kMaximum],
         point.value);
 }
 
-CIParaSet1::~CIParaSet1() { g_OpeningPageKind = savedPageKind_; }
+CIParaSet1::~CIParaSet1() = default;
 
 void CIParaSet1::Build(const QString& heading, const QString& hint, const QString& value) {
   setObjectName(QStringLiteral("CIParaSet1"));

@@ -55,7 +55,7 @@ class CIParaSet1 : public ParamEditorDialog {
  public:
   // The inverter list's row.
   explicit CIParaSet1(const params::inverter::EditInput& input, QWidget* parent = nullptr);
-  // A PLC data point (g_OpeningPageKind is 257 while the dialog is open).
+  // A PLC data point: its field takes digits, "." and "-".
   explicit CIParaSet1(const PlcValueEdit& point, QWidget* parent = nullptr);
   ~CIParaSet1() override;
   bool plcBranch() const { return plc_; }
@@ -70,7 +70,6 @@ class CIParaSet1 : public ParamEditorDialog {
   bool plc_ = false;
   int plcIndex_ = -1;
   PlcValueEdit point_;
-  int savedPageKind_ = 0;
   CDrawEdit* edit_ = nullptr;
 };
 

@@ -58,8 +58,9 @@ QString GroupKey(int filter) {
 
 std::span<const list::ListLock> TransferLocks() { return kTransferLocks; }
 
-ServoListPage::ServoListPage(comm::IRegisterLink* link) : ListPageBase(link) {}
-ServoListPage::~ServoListPage() = default;
+// A page starts and ends with no download marked (g_ParamDownloadMode).
+ServoListPage::ServoListPage(comm::IRegisterLink* link) : ListPageBase(link) { g_ParamDownloadMode = 0; }
+ServoListPage::~ServoListPage() { g_ParamDownloadMode = 0; }
 
 bool ServoListPage::Open(CDbInterface& db) {
   texts_ = langtext::PageTexts(QString::fromLatin1(kPageTextKey), kPageTextRows);

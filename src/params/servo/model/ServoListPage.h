@@ -86,7 +86,8 @@ QString VerdictText(const CompareRow& row, uint8_t language);
 
 class ServoListPage : public list::ListPageBase<ServoTable> {
  public:
-  // `link` nullptr: the active register link of the process.
+  // `link` nullptr: the active register link of the process. A page
+  // clears g_ParamDownloadMode when it is made and when it goes.
   explicit ServoListPage(comm::IRegisterLink* link = nullptr);
   ~ServoListPage();
 

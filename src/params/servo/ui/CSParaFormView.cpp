@@ -70,7 +70,6 @@ CSParaFormView::CSParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWi
   setObjectName(QStringLiteral("CSParaFormView"));
   setFont(kit::FormFont());
   kit::PaintWhite(this);
-  g_ParamDownloadMode = 0;
   Build();
 }
 
@@ -79,7 +78,6 @@ CSParaFormView::~CSParaFormView() {
   list_->setModel(nullptr);
   model_.reset();
   g_PageOpenParaList = 0;
-  g_ParamDownloadMode = 0;
 }
 
 void CSParaFormView::Build() {

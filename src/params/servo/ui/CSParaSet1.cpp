@@ -24,8 +24,6 @@ CSParaSet1::CSParaSet1(const SPARA& record, const QString& valueText, uint16_t m
                        QWidget* parent)
     : ParamEditorDialog(parent), record_(record), opened_(valueText) {
   setObjectName(QStringLiteral("CSParaSet1"));
-  savedPageKind_ = g_OpeningPageKind.load();
-  g_OpeningPageKind = 257;
   const QStringList texts = langtext::PageTexts(QString::fromLatin1(kTextKey), kTextRows);
   setWindowTitle(texts.value(0));
   auto* root = new QVBoxLayout(this);
@@ -58,7 +56,7 @@ CSParaSet1::CSParaSet1(const SPARA& record, const QString& valueText, uint16_t m
   SetEnterKey(EnterKey::DefaultButton);
 }
 
-CSParaSet1::~CSParaSet1() { g_OpeningPageKind = savedPageKind_; }
+CSParaSet1::~CSParaSet1() = default;
 
 void CSParaSet1::OnOk() {
   const QString text = combo_ ? QString::number(combo_->currentIndex()) : edit_->text();

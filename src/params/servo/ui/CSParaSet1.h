@@ -3,7 +3,8 @@
 // limits, or for a code with named values an option list. OK checks the
 // text (params/core/ServoEditors.h) by the size and signed flag of the
 // record and keeps the value for the caller; Cancel
-// (and Escape) changes nothing. While it is open g_OpeningPageKind is 257.
+// (and Escape) changes nothing. The typed value's field takes digits, "."
+// and "-".
 
 #include "nobra/Records.h"
 #include "params/list/ui/ParamEditorDialogs.h"
@@ -38,7 +39,6 @@ class CSParaSet1 : public ParamEditorDialog {
   SPARA record_;
   QString opened_;
   QString text_;
-  int savedPageKind_ = 0;
   CDrawEdit* edit_ = nullptr;
   CWEComboBox* combo_ = nullptr;
   std::optional<uint32_t> value_;

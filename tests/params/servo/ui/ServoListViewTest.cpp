@@ -194,10 +194,10 @@ TEST_F(ServoListViewTest, NumericEditorChecksTheRangeByKind) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.typed);
     SPARA r = Record("Po777", "FC", 1, 1, c.min, c.max, c.size, c.signedFlag);
-    g_OpeningPageKind = 3;
     paramsui::CSParaSet1 dlg(r, U("0"), 0, 120);
-    EXPECT_EQ(g_OpeningPageKind.load(), 257);
     ASSERT_FALSE(dlg.optionMode());
+    form::Type(dlg, 1135, QStringLiteral("x-2.5"));  // digits, "." and "-" pass
+    EXPECT_EQ(form::Text(dlg, 1135), "0-2.5");
     form::SetText(dlg, 1135, U(c.typed));
     const int before = static_cast<int>(Texts().size());
     form::Click(dlg, 1);
@@ -210,7 +210,6 @@ TEST_F(ServoListViewTest, NumericEditorChecksTheRangeByKind) {
       EXPECT_EQ(Texts().mid(before), QStringList{U(c.message)});
     }
   }
-  EXPECT_EQ(g_OpeningPageKind.load(), 3);  // restored when each editor went
 }
 
 TEST_F(ServoListViewTest, OptionEditorListsTheNamedValues) {
