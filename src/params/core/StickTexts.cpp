@@ -16,16 +16,16 @@ QString Padded(int v, int width) { return QString::number(v).rightJustified(widt
 
 // Model-200 decimal lists: single codes and runs of codes (first..last of
 // one group, the last two digits counting up).
-struct Run {
+struct CodeRun {
   const char16_t* first;
   int count;
 };
-constexpr Run kList1[] = {
+constexpr CodeRun kList1[] = {
     {u"F110", 1}, {u"F120", 1}, {u"F215", 1}, {u"F217", 1}, {u"F310", 1}, {u"F404", 2}, {u"F410", 2},
     {u"F416", 2}, {u"F557", 16}, {u"F604", 3}, {u"F610", 1}, {u"F614", 2}, {u"F620", 2}, {u"F701", 1},
     {u"F712", 1}, {u"F715", 1}, {u"F718", 1}, {u"F730", 2}, {u"F749", 1}, {u"F825", 2}, {u"Fa29", 1},
     {u"Fb30", 3}, {u"Fb48", 1}, {u"Fb55", 1}, {u"Fb59", 1}, {u"Fc30", 1}, {u"Fc35", 2}};
-constexpr Run kList2[] = {
+constexpr CodeRun kList2[] = {
     {u"F109", 1}, {u"F118", 1}, {u"F124", 6}, {u"F130", 1}, {u"F133", 1}, {u"F140", 1}, {u"F142", 1},
     {u"F144", 1}, {u"F146", 1}, {u"F148", 1}, {u"F150", 1}, {u"F155", 1}, {u"F157", 1}, {u"F210", 2},
     {u"F304", 1}, {u"F307", 2}, {u"F312", 1}, {u"F327", 1}, {u"F401", 1}, {u"F403", 1}, {u"F407", 1},
@@ -35,14 +35,14 @@ constexpr Run kList2[] = {
     {u"Fa81", 2}, {u"Fb02", 4}, {u"Fb10", 1}, {u"Fb13", 1}, {u"Fb16", 3}, {u"Fb22", 2}, {u"Fb25", 1},
     {u"Fb41", 1}, {u"Fb43", 1}, {u"Fb50", 1}, {u"Fb62", 1}, {u"Fb67", 1}, {u"Fb70", 2}, {u"Fb74", 1},
     {u"Fb81", 2}, {u"Fc21", 2}, {u"Fc24", 1}, {u"Fc26", 2}};
-constexpr Run kList3[] = {{u"F116", 2}, {u"F134", 1}, {u"F519", 30}, {u"F828", 1}, {u"Fb14", 2},
+constexpr CodeRun kList3[] = {{u"F116", 2}, {u"F134", 1}, {u"F519", 30}, {u"F828", 1}, {u"Fb14", 2},
                           {u"Fb35", 1}, {u"Fb69", 1}, {u"Fc37", 1}};
 
 const QHash<QString, int>& Model200Lists() {
   static const QHash<QString, int> lists = [] {
     QHash<QString, int> h;
     auto add = [&h](const auto& runs, int decimals) {
-      for (const Run& r : runs) {
+      for (const CodeRun& r : runs) {
         const QString first = QString::fromUtf16(r.first);
         const int start = first.right(2).toInt();
         for (int k = 0; k < r.count; ++k) h.insert(first.left(2) + Padded(start + k, 2), decimals);
