@@ -46,5 +46,4 @@ void ResetCommSettings() {
   g_ConnectedModelCode = 1000;
   g_DriveFault = 0;
   g_ParamTransferDlgOpen = 0;
-  g_ManualFrameText.set({});
 }

@@ -18,8 +18,8 @@
 // The serial settings of the project (g_ComPortName, g_StationAddress,
 // g_BaudRate, g_ParityIndex, g_DataBits, g_StopBits, g_ProtocolMode,
 // g_BroadcastMode) are values of the project store; the run-time flags
-// (g_DriveFault, g_ParamTransferDlgOpen, the scope stream counters) and the
-// text g_ManualFrameText are the shell's run-time state.
+// (g_DriveFault, g_ParamTransferDlgOpen, the scope stream counters) are the
+// shell's run-time state.
 
 // --- Cloud account, DTU and port (set by the cloud dialogs) ---
 extern SharedText g_DtuId;                      // empty: no DTU chosen

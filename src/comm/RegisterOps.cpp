@@ -375,7 +375,7 @@ namespace {
 
 // Builds the request of a manual frame: the log text (ASCII) or the RTU
 // frame in the send buffer.
-std::vector<uint8_t> FrameManualRequest(uint8_t protocol, const RequestPayload& payload) {
+std::vector<uint8_t> FrameManualRequest(uint8_t protocol, const RequestPayload& payload, QString& logText) {
   if (protocol == kProtocolAscii) {
     QString text = QStringLiteral(":");
     char pair[2];
@@ -389,7 +389,7 @@ std::vector<uint8_t> FrameManualRequest(uint8_t protocol, const RequestPayload& 
     text += QLatin1Char(pair[0]);
     text += QLatin1Char(pair[1]);
     text += QStringLiteral("/x0D/x0A");
-    g_ManualFrameText.append(text);
+    logText = text;
     const std::vector<uint8_t> head(frame.begin(), frame.begin() + 13);
     StoreTxBuffer(protocol, head);
     return std::vector<uint8_t>(frame.begin(), frame.end());
@@ -405,7 +405,7 @@ std::vector<uint8_t> FrameManualRequest(uint8_t protocol, const RequestPayload& 
 OpResult ManualFrame(RegisterOps& ops, uint8_t function, uint16_t address, uint16_t countOrValue, uint8_t station) {
   OpResult r;
   const uint8_t protocol = g_ProtocolMode.load();
-  r.request = FrameManualRequest(protocol, MakeRequestPayload(station, function, address, countOrValue));
+  r.request = FrameManualRequest(protocol, MakeRequestPayload(station, function, address, countOrValue), r.frameText);
   LinkRequest q = Request(function, address, countOrValue);
   q.protocol = protocol;
   q.station = station;
@@ -417,7 +417,7 @@ OpResult ManualFrame(RegisterOps& ops, uint8_t function, uint16_t address, uint1
   if (!ops.Exchange(q, reports, r)) return r;
   if (protocol != kProtocolAscii && protocol != kProtocolRtu) {
     // Through TCP the log line shows the server's text.
-    g_ManualFrameText.set(r.serverMsg);
+    r.serverLine = true;
     r.code = rc::kOk;
     return r;
   }

@@ -41,6 +41,10 @@ struct OpResult {
   std::size_t payloadLen = 0;    // length of the reply without an RTU CRC
   QString serverMsg;             // the cloud answer's "msg"
   std::vector<uint8_t> request;  // the framed request, where the operation built one
+  // A manual frame's text for its log line: the ASCII request as sent;
+  // through TCP, once answered, the server's text (serverMsg) is the line.
+  QString frameText;
+  bool serverLine = false;
 
   bool ok() const { return code == 0; }
   // The checked reply without an RTU CRC: what the reply rules look at.
@@ -151,8 +155,8 @@ class RegisterOps {
   // mode only runs the type guard.
   int WriteRegisterBlock(std::span<const uint8_t> bytes, int startRegister, int mode);
 
-  // Manual frames of the manual frame dialog (no type guard); they extend
-  // g_ManualFrameText.
+  // Manual frames of the manual frame dialog (no type guard); the result
+  // carries the frame's text for the dialog's log.
   OpResult SendManualReadFrame(int regHi, int regLo, int countHi, int countLo, int station);
   OpResult SendManualWriteFrame(int regHi, int regLo, int valueHi, int valueLo, int station);
 

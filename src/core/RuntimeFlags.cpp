@@ -27,7 +27,6 @@ std::atomic<uint8_t> g_AutoSaveInterval{1};
 
 SharedText g_DriveRatedPowerText;
 QString g_TitleSuffix;
-SharedText g_ManualFrameText;
 
 std::array<QString, kRuntimeSlotCount> g_TransferSlots;
 std::array<std::atomic<uint8_t>, kRuntimeSlotCount> g_RowMarks{};
@@ -103,7 +102,6 @@ void ResetRuntimeState() {
 
   g_DriveRatedPowerText.clear();
   g_TitleSuffix.clear();
-  g_ManualFrameText.set({});
 
   ClearPageOpenFlags();
 

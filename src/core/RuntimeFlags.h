@@ -119,7 +119,6 @@ extern std::atomic<uint8_t> g_AutoSaveInterval;
 // Texts emptied by the reset (UI thread).
 extern SharedText g_DriveRatedPowerText;
 extern QString g_TitleSuffix;
-extern SharedText g_ManualFrameText;  // the manual frame dialog's log line
 
 // Companions of the value image, one entry per slot: the texts chosen for
 // a batch transfer and the per-row marks of the lists.

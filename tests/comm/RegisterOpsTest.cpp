@@ -526,31 +526,32 @@ TEST_F(RegisterOpsTest, BlockWrite) {
 
 TEST_F(RegisterOpsTest, ManualFramesBuildTheLogAndTheSendBuffer) {
   g_ProtocolMode = 0;
-  g_ManualFrameText.set(QStringLiteral("[t] Send  >   "));
-  EXPECT_EQ(ops_.SendManualReadFrame(0x00, 0x01, 0x00, 0x01, 1).code, 0);
-  EXPECT_EQ(g_ManualFrameText.get(), QStringLiteral("[t] Send  >   :010300010001FA/x0D/x0A"));
+  const OpResult ascii = ops_.SendManualReadFrame(0x00, 0x01, 0x00, 0x01, 1);
+  EXPECT_EQ(ascii.code, 0);
+  EXPECT_EQ(ascii.frameText, QStringLiteral(":010300010001FA/x0D/x0A"));
+  EXPECT_FALSE(ascii.serverLine);
   const std::string head = ":010300010001";
   std::vector<uint8_t> sent(head.begin(), head.end());
   sent.push_back(0);  // only the colon and the twelve digits are kept
   EXPECT_EQ(comm::TxBufferSnapshot(0, 14), sent);
 
-  g_ManualFrameText.set(QString());
-  EXPECT_EQ(ops_.SendManualWriteFrame(0x20, 0x00, 0x00, 0x01, 1).code, 0);
-  EXPECT_EQ(g_ManualFrameText.get(), QStringLiteral(":010620000001D8/x0D/x0A"));
+  EXPECT_EQ(ops_.SendManualWriteFrame(0x20, 0x00, 0x00, 0x01, 1).frameText, QStringLiteral(":010620000001D8/x0D/x0A"));
 
   g_ProtocolMode = 1;
-  g_ManualFrameText.set(QStringLiteral("[t] Send  >   "));
   const OpResult r = ops_.SendManualReadFrame(0x00, 0x01, 0x00, 0x01, 7);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(g_ManualFrameText.get(), QStringLiteral("[t] Send  >   ")) << "RTU leaves the log alone";
+  EXPECT_TRUE(r.frameText.isEmpty()) << "RTU adds nothing to the log's head";
+  EXPECT_FALSE(r.serverLine);
   EXPECT_EQ(comm::TxBufferSnapshot(1, 8), std::vector<uint8_t>({7, 3, 0, 1, 0, 1, 0xD5, 0xAC}));
   EXPECT_EQ(drive_.Requests().back().station, std::optional<uint8_t>(7));
 
   // TCP: the server's text replaces the log line, whatever the frame.
   g_ProtocolMode = 2;
   drive_.SetServerMsg(QStringLiteral("Send> 010300010001D5CA Recv> 0103020005"));
-  EXPECT_EQ(ops_.SendManualReadFrame(0x00, 0x01, 0x00, 0x01, 1).code, 0);
-  EXPECT_EQ(g_ManualFrameText.get(), QStringLiteral("Send> 010300010001D5CA Recv> 0103020005"));
+  const OpResult tcp = ops_.SendManualReadFrame(0x00, 0x01, 0x00, 0x01, 1);
+  EXPECT_EQ(tcp.code, 0);
+  EXPECT_TRUE(tcp.serverLine);
+  EXPECT_EQ(tcp.serverMsg, QStringLiteral("Send> 010300010001D5CA Recv> 0103020005"));
   EXPECT_EQ(comm::TxBufferSnapshot(2, 8), std::vector<uint8_t>({1, 3, 0, 1, 0, 1, 0xD5, 0xCA}));
   EXPECT_EQ(Shown(), 0u);
 }

@@ -80,6 +80,11 @@ class ManualFrameModel {
 
   // "[%04d-%02d-%02d %02d:%02d:%02d:%3d] Send  >   " of the local time.
   static QString TimeStamp(const QDateTime& t);
+  // The head of a frame's log line: the time stamp of its send with the
+  // ASCII request the frame carries, or through TCP the server's text.
+  static QString LogHead(const QString& stamp, const OpResult& r) {
+    return r.serverLine ? r.serverMsg : stamp + r.frameText;
+  }
   // The options the dialog's frames go with: an ASCII reply is kept with
   // its LRC digits, which the log line shows.
   static OpOptions SendOptions() {

@@ -290,14 +290,14 @@ void CManualFramDlg::SendFrame() {
   m_model.station = static_cast<uint8_t>(std::max(0, station2293_->currentIndex()));
   const uint8_t station = m_model.NextStation(m_bScanning != 0);
   m_model.radix = radix2300_->currentIndex() == 1 ? 1 : 0;
-  g_ManualFrameText.set(comm::ManualFrameModel::TimeStamp(QDateTime::currentDateTime()));
+  const QString stamp = comm::ManualFrameModel::TimeStamp(QDateTime::currentDateTime());
   const int regHi = m_model.address >> 8, regLo = m_model.address & 0xFF;
   const int dataHi = m_model.data >> 8, dataLo = m_model.data & 0xFF;
   const comm::OpOptions options = comm::ManualFrameModel::SendOptions();
   const comm::OpResult r = m_model.function == 1 ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station, options)
                                                  : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station, options);
   const uint8_t protocol = g_ProtocolMode.load();
-  const QString line = comm::ManualLogLine(g_ManualFrameText.get(), protocol, r.code, comm::TxBufferSnapshot(protocol, 8),
+  const QString line = comm::ManualLogLine(comm::ManualFrameModel::LogHead(stamp, r), protocol, r.code, comm::TxBufferSnapshot(protocol, 8),
                                            comm::RxBufferSnapshot(protocol, std::min<std::size_t>(m_model.ReplyLength(), 4096)));
   AppendLog(line, r.code == 0);
 }

@@ -171,14 +171,13 @@ class ManualFrameLogTest : public commdlgtest::CloudDlgTest {
   // One frame as the dialog sends and logs it.
   QString Line(ManualFrameModel& m, uint8_t station) {
     const QString stamp = ManualFrameModel::TimeStamp(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 6)));
-    g_ManualFrameText.set(stamp);
     comm::RegisterOps ops(*tunnel_, ManualFrameModel::SendOptions());
     const comm::OpResult r =
         m.function == 1 ? ops.SendManualWriteFrame(m.address >> 8, m.address & 0xFF, m.data >> 8, m.data & 0xFF, station)
                         : ops.SendManualReadFrame(m.address >> 8, m.address & 0xFF, m.data >> 8, m.data & 0xFF, station);
     const uint8_t protocol = g_ProtocolMode.load();
     result_ = r.code;
-    return comm::ManualLogLine(g_ManualFrameText.get(), protocol, r.code, comm::TxBufferSnapshot(protocol, 8),
+    return comm::ManualLogLine(ManualFrameModel::LogHead(stamp, r), protocol, r.code, comm::TxBufferSnapshot(protocol, 8),
                                comm::RxBufferSnapshot(protocol, m.ReplyLength()));
   }
   int result_ = -1;
