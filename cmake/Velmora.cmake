@@ -52,9 +52,10 @@ endfunction()
 # headers (cmake/pch: the core set below the views, the widget set of views
 # and test libraries, the test set with GoogleTest) instead of parsing Qt and
 # the standard library again in every file. Every target that reuses one is
-# compiled with the same options as its host. The g++ build leaves it off, so
-# a file that leans on the precompiled header instead of its own includes
-# fails there.
+# compiled with the same options as its host. The g++ build leaves it off,
+# and scripts/check-includes compiles each file of its unity batches on its
+# own, so a file that leans on the precompiled header or on the files before
+# it in its batch instead of its own includes fails there.
 # VELMORA_UNITY: each library, program and test program compiles its files a
 # few at a time as one unit, so Qt's, the standard library's and the test
 # framework's headers are parsed and their templates compiled once a unit
