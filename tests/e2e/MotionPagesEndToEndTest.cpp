@@ -55,9 +55,10 @@ constexpr uint16_t kMotorSpeed = 0x0388;
 // page queued reaches the drive after the press returned).
 bool RegisterBecomes(e2e::PageDriver& d, uint16_t address, uint16_t mask, uint16_t value) {
   QDeadlineTimer bound(60000);
+  e2e::Poll poll;
   while (!bound.hasExpired()) {
     if ((d.cloud().Register(d.launch().port, address) & mask) == value) return true;
-    QThread::msleep(20);
+    poll.Pause();
   }
   return false;
 }

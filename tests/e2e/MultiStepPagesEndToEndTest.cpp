@@ -68,9 +68,10 @@ std::vector<unsigned> Join(std::vector<unsigned> a, const std::vector<unsigned>&
 // `value` (a switch-off the page's close queued reaches the drive first).
 bool Po100Becomes(e2e::PageDriver& d, uint16_t value) {
   QDeadlineTimer bound(60000);
+  e2e::Poll poll;
   while (!bound.hasExpired()) {
     if ((d.cloud().Register(d.launch().port, 0x0064) & 0xFF) == value) return true;
-    QThread::msleep(20);
+    poll.Pause();
   }
   return false;
 }

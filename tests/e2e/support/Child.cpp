@@ -3,12 +3,18 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace e2e {
+
+void Poll::Pause() {
+  using namespace std::chrono_literals;
+  QThread::msleep(std::chrono::steady_clock::now() - start_ < 1s ? 20 : 100);
+}
 
 Child::Child(QString name) : name_(std::move(name)) {}
 

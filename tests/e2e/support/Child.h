@@ -35,6 +35,18 @@ class Failure : public std::runtime_error {
 // long, so that a slow, loaded machine never fails a test that is right.
 inline constexpr std::chrono::milliseconds kLongWait = 90s;
 
+// The pause between looks at something a test waits for: short at first
+// (most things come at once), longer once the wait has gone on for a second,
+// so that a long wait (a scan period, a drive's ramp) does not keep the
+// program and the stand-ins answering fifty questions a second.
+class Poll {
+ public:
+  void Pause();
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 class Child {
  public:
   explicit Child(QString name);

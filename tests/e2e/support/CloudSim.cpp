@@ -139,10 +139,11 @@ std::vector<std::string> CloudSim::LinesSince(std::size_t mark) const {
 
 std::vector<std::string> CloudSim::WaitForLines(std::size_t mark, std::size_t count) const {
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  Poll poll;
   for (;;) {
     std::vector<std::string> lines = LinesSince(mark);
     if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
-    QThread::msleep(20);
+    poll.Pause();
   }
 }
 

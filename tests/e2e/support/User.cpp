@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace e2e {
 
@@ -19,10 +18,11 @@ QRect RectAt(const QStringList& f, int first) {
 
 QString Eventually(const std::function<QString()>& get, const QString& want) {
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  Poll poll;
   for (;;) {
     const QString now = get();
     if (now == want || std::chrono::steady_clock::now() > deadline) return now;
-    QThread::msleep(20);
+    poll.Pause();
   }
 }
 
@@ -33,10 +33,11 @@ QByteArray FileBytes(const QString& path) {
 
 QByteArray EventuallyFileBytes(const QString& path, const QByteArray& want) {
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  Poll poll;
   for (;;) {
     const QByteArray now = FileBytes(path);
     if (now == want || std::chrono::steady_clock::now() > deadline) return now;
-    QThread::msleep(20);
+    poll.Pause();
   }
 }
 
@@ -44,11 +45,12 @@ QDateTime ModifiedAt(const QString& path) { return QFileInfo(path).lastModified(
 
 bool WrittenAgain(const QString& path, const QDateTime& before) {
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  Poll poll;
   for (;;) {
     const QDateTime now = ModifiedAt(path);
     if (now.isValid() && now != before) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    QThread::msleep(20);
+    poll.Pause();
   }
 }
 
@@ -71,9 +73,10 @@ QString User::Describe() {
 
 void User::WaitUntil(const QString& what, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  Poll poll;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) Fail(QStringLiteral("no ") + what + QStringLiteral(" in time"));
-    QThread::msleep(20);
+    poll.Pause();
   }
 }
 
