@@ -245,9 +245,15 @@ function(velmora_fuzz name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  # Compiled as the instrumented libraries are (so it can reuse their
+  # precompiled header); the link adds libFuzzer's main.
+  velmora_fuzz_instrument(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   velmora_warnings(${name})
+  if(VELMORA_PCH)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(${name} REUSE_FROM velmora_pch_core)
+  endif()
   set(_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
   set(_work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
   add_test(NAME fuzz.${name}
