@@ -160,6 +160,8 @@ function(velmora_program name)
   velmora_unity(${name})
 endfunction()
 
+set(VELMORA_TEST_SLOTS 1 CACHE STRING "ctest -j slots taken by a test that keeps a processor busy (a whole-program test takes one)")
+
 # velmora_test(name SOURCES ... DEPS ... [LABELS ...] [QT] [SEPARATE] [TIMEOUT s] [COST n] [PROCESSORS n])
 # One GoogleTest executable; each test case becomes one ctest entry (or the
 # program runs in shards, below). A test
@@ -168,11 +170,16 @@ endfunction()
 # a test file defines beside its tests belong in an anonymous namespace.
 # QT marks tests that open widgets: they run on the offscreen platform.
 # COST orders the entries: ctest starts the costly ones first, so a parallel
-# run does not end waiting on one long test. PROCESSORS is how many of
-# ctest's -j slots one entry takes. A whole-program test takes one: it runs
-# the program, the cloud stand-in and an X server, which mostly wait on each
-# other (the 56 of them used about a third of a core each, 4 at a time on a
-# loaded four-core machine), so a two-core run has two going at once.
+# run does not end waiting on one long test (a COST overrides the times ctest
+# keeps of earlier runs; without it the entries are ordered by those, or by
+# tests/ctest-cost.txt in a new build folder). PROCESSORS is how many of
+# ctest's -j slots one entry takes: VELMORA_TEST_SLOTS unless given, and one
+# for a SEPARATE program's tests. A whole-program test runs the program, the
+# cloud stand-in and an X server, which mostly wait on each other and on the
+# drive's timing (about half a core each, four at a time on two cores), while
+# the other tests keep their processor busy. A run given VELMORA_TEST_SLOTS
+# slots per processor (ctest -j N*slots) thus has up to N tests that compute
+# going at once, or that many times as many whole-program tests.
 function(velmora_test name)
   if(NOT VELMORA_TESTS)
     return()
@@ -206,9 +213,14 @@ function(velmora_test name)
   if(A_COST)
     list(APPEND _props COST ${A_COST})
   endif()
-  if(A_PROCESSORS)
-    list(APPEND _props PROCESSORS ${A_PROCESSORS})
+  if(NOT A_PROCESSORS)
+    if(A_SEPARATE)
+      set(A_PROCESSORS 1)
+    else()
+      set(A_PROCESSORS ${VELMORA_TEST_SLOTS})
+    endif()
   endif()
+  list(APPEND _props PROCESSORS ${A_PROCESSORS})
   if(A_LABELS)
     list(APPEND _props LABELS "${A_LABELS}")
   endif()
@@ -259,7 +271,7 @@ function(velmora_fuzz name)
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             ${CMAKE_SOURCE_DIR}/scripts/run-fuzz $<TARGET_FILE:${name}> ${_corpus} ${_work} ${A_RUNS})
-  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
+  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 LABELS fuzz PROCESSORS ${VELMORA_TEST_SLOTS})
 endfunction()
 
 # velmora_bench(name SOURCES ... DEPS ...)
