@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -152,14 +151,16 @@ class InverterListEndToEnd : public e2e::ProgramTest {
     u.Click(combo);
     // The keys go to the open list only once it is open.
     auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
-    while (!u.HasEntry(combo, before) && std::chrono::steady_clock::now() < deadline) QThread::msleep(20);
+    e2e::Poll open;
+    while (!u.HasEntry(combo, before) && std::chrono::steady_clock::now() < deadline) open.Pause();
     if (!u.HasEntry(combo, before)) throw e2e::Failure("the drop-down list " + combo.toStdString() + " did not open");
     u.Press(QStringLiteral("Down"));
     u.Press(QStringLiteral("Return"));
     deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
     QString now = u.Text(combo);
+    e2e::Poll chosen;
     while (now == before && std::chrono::steady_clock::now() < deadline) {
-      QThread::msleep(20);
+      chosen.Pause();
       now = u.Text(combo);
     }
     if (now == before) throw e2e::Failure("the drop-down list " + combo.toStdString() + " kept its entry");
@@ -279,7 +280,8 @@ void InverterListEndToEnd::ListRun() {
   const QByteArray before = bytes();
   u.Click(QStringLiteral("32774"));  // Save Project
   const auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
-  while (bytes() == before && std::chrono::steady_clock::now() < deadline) QThread::msleep(50);
+  e2e::Poll poll;
+  while (bytes() == before && std::chrono::steady_clock::now() < deadline) poll.Pause();
   ASSERT_NE(bytes(), before) << "the project was not saved";
   u.Click(QStringLiteral("32772"));  // Open Project
   u.WaitWindow(QStringLiteral("QFileDialog"));

@@ -46,8 +46,9 @@ class MonitorPagesEndToEnd : public e2e::ProgramTest {
   QString WaitTextWhere(const QString& name, const std::function<bool(const QString&)>& ok) {
     QDeadlineTimer bound(std::chrono::milliseconds(e2e::kLongWait).count());
     QString text = user().Text(name);
+    e2e::Poll poll;
     while (!ok(text) && !bound.hasExpired()) {
-      QThread::msleep(50);
+      poll.Pause();
       text = user().Text(name);
     }
     return text;

@@ -11,7 +11,6 @@
 #include "pages/catalogue/model/Catalogue.h"
 
 #include <QDeadlineTimer>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>

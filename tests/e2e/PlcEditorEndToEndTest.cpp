@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QStringList>
-#include <QThread>
 
 #include <chrono>
 
@@ -96,9 +95,10 @@ void PlcEditorEndToEnd::WriteCompileFixAndDownload() {
   u.Click(QStringLiteral("2141"));
   // The listing: the first line's words, then the line upper-cased.
   const auto end = std::chrono::steady_clock::now() + e2e::kLongWait;
+  e2e::Poll poll;
   while (!u.Text(QStringLiteral("1019")).startsWith(QStringLiteral("300000000001")) &&
          std::chrono::steady_clock::now() < end)
-    QThread::msleep(50);
+    poll.Pause();
   EXPECT_TRUE(u.Text(QStringLiteral("1019")).startsWith(QStringLiteral("300000000001")))
       << u.Text(QStringLiteral("1019")).toStdString();
   const QString image = workDir() + QStringLiteral("/ServoPLC.hex");

@@ -27,7 +27,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -95,9 +94,10 @@ class ScopeEndToEnd : public e2e::ProgramTest {
   // Waits up to the long bound until the drive's register holds `value`.
   bool DriveReaches(int port, uint16_t address, uint16_t value) {
     const auto end = std::chrono::steady_clock::now() + e2e::kLongWait;
+    e2e::Poll poll;
     while (std::chrono::steady_clock::now() < end) {
       if (cloud().Register(port, address) == value) return true;
-      QThread::msleep(50);
+      poll.Pause();
     }
     return false;
   }

@@ -14,7 +14,6 @@
 #include "e2e/support/Projects.h"
 #include "support/CloudRequestLines.h"
 
-#include <QThread>
 
 #include <chrono>
 #include <map>
@@ -580,6 +579,7 @@ void ServoListEndToEnd::StoppedServerClosesTheDialog() {
   QStringList said;
   int last = -1;
   const auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
+  e2e::Poll poll;
   for (;;) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the transfer dialog did not close";
     if (const auto m = u.MessageShown(); m && m->serial != last) {
@@ -588,7 +588,7 @@ void ServoListEndToEnd::StoppedServerClosesTheDialog() {
       continue;
     }
     if (!u.Windows().mid(1).contains(QStringLiteral("CSParaUpDlg")) && !u.MessageShown()) break;
-    QThread::msleep(50);
+    poll.Pause();
   }
   ASSERT_FALSE(said.isEmpty());
   EXPECT_EQ(said.front(), Pick("无法建立HTTP链接！", "Unable to create HTTP link!"));
