@@ -117,7 +117,12 @@ void PageDriver::Run(const Row& row) {
   if (row.closesPages) shown_ = {};
 
   for (const Showing& s : row.shows) EXPECT_EQ(user_.WaitText(Q(s.control), Pick(s.text)), Pick(s.text)) << s.control;
-  for (const std::string& h : row.hidden) EXPECT_FALSE(user_.Shown(Q(h))) << h << " is shown";
+  // A press that closes a window or hides a control has its effect once the
+  // program has handled it, which a loaded machine may not have done yet.
+  for (const std::string& h : row.hidden) {
+    const auto state = [&] { return user_.Shown(Q(h)) ? QStringLiteral("shown") : QStringLiteral("hidden"); };
+    EXPECT_EQ(Eventually(state, QStringLiteral("hidden")), QStringLiteral("hidden")) << h;
+  }
   for (const RegisterValue& h : row.registers) {
     EXPECT_EQ(cloud_.Register(launch_.port, h.address), h.value) << "register " << std::hex << h.address;
   }
