@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <csignal>
@@ -173,10 +174,13 @@ void User::WaitWindowGone(const QString& name) {
 // The actions go to one xdotool that reads commands from its standard input
 // and runs each line as it comes: a process per action cost about 15 ms of
 // processor time, a hundred times a test. Each action is followed by a
-// question for the pointer's place, whose answer comes once the X server has
-// taken the events before it. A command that fails ends that xdotool (the
-// next action starts another). Text to type, which may hold spaces and any
-// character, goes to an xdotool of its own as an argument.
+// question for the screen's size, whose answer comes once the X server has
+// taken the events before it (not for the pointer's place: that would put
+// the window under the pointer on xdotool's window stack, and a later click
+// would go to that window, which may be gone by then). A command that fails
+// ends that xdotool (the next action starts another). Text to type, which
+// may hold spaces and any character, goes to an xdotool of its own as an
+// argument.
 void User::Xdo(const QStringList& args) {
   const auto plain = [](const QString& a) {
     return !a.isEmpty() && std::none_of(a.begin(), a.end(), [](QChar c) {
@@ -194,9 +198,10 @@ void User::Xdo(const QStringList& args) {
     if (!xdo_->Start(QStringLiteral("xdotool"), {QStringLiteral("-")}, env_, xdoErrors_, SIGKILL, &error)) Fail(error);
   }
   const QString command = args.join(u' ');
-  if (xdo_->Write((command + QStringLiteral("\ngetmouselocation\n")).toUtf8())) {
+  if (xdo_->Write((command + QStringLiteral("\ngetdisplaygeometry\n")).toUtf8())) {
+    static const QRegularExpression size(QStringLiteral("^\\d+ \\d+$"));
     while (const std::optional<QString> line = xdo_->ReadLine(kLongWait)) {
-      if (line->startsWith(QStringLiteral("x:"))) return;
+      if (size.match(*line).hasMatch()) return;
     }
   }
   const QString said = xdo_->ErrorTail(600);
