@@ -4,10 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <csignal>
 
 namespace e2e {
 
@@ -58,8 +54,7 @@ bool WrittenAgain(const QString& path, const QDateTime& before) {
   }
 }
 
-User::User(Program& program, const QString& display, const QString& workDir)
-    : program_(program), env_(LoopbackEnvironment(display)), xdoErrors_(workDir + QStringLiteral("/xdotool.err")) {}
+User::User(Program& program, const QString& display) : program_(program), env_(LoopbackEnvironment(display)) {}
 
 void User::Fail(const QString& what) { throw Failure(what + QStringLiteral("\n") + Describe()); }
 
@@ -171,42 +166,9 @@ void User::WaitWindowGone(const QString& name) {
 
 // --- acting ---
 
-// The actions go to one xdotool that reads commands from its standard input
-// and runs each line as it comes: a process per action cost about 15 ms of
-// processor time, a hundred times a test. Each action is followed by a
-// question for the screen's size, whose answer comes once the X server has
-// taken the events before it (not for the pointer's place: that would put
-// the window under the pointer on xdotool's window stack, and a later click
-// would go to that window, which may be gone by then). A command that fails
-// ends that xdotool (the next action starts another). Text to type, which
-// may hold spaces and any character, goes to an xdotool of its own as an
-// argument.
 void User::Xdo(const QStringList& args) {
-  const auto plain = [](const QString& a) {
-    return !a.isEmpty() && std::none_of(a.begin(), a.end(), [](QChar c) {
-      return c.isSpace() || c == u'$' || c == u'%' || c == u'"' || c == u'\'' || c == u'\\' || c == u'#';
-    });
-  };
-  if (args.value(0) == u"type" || !std::all_of(args.begin(), args.end(), plain)) {
-    QString error;
-    if (!RunToEnd(QStringLiteral("xdotool"), args, env_, &error)) Fail(error);
-    return;
-  }
-  if (!xdo_ || !xdo_->Running()) {
-    xdo_ = std::make_unique<Child>(QStringLiteral("xdotool"));
-    QString error;
-    if (!xdo_->Start(QStringLiteral("xdotool"), {QStringLiteral("-")}, env_, xdoErrors_, SIGKILL, &error)) Fail(error);
-  }
-  const QString command = args.join(u' ');
-  if (xdo_->Write((command + QStringLiteral("\ngetdisplaygeometry\n")).toUtf8())) {
-    static const QRegularExpression size(QStringLiteral("^\\d+ \\d+$"));
-    while (const std::optional<QString> line = xdo_->ReadLine(kLongWait)) {
-      if (size.match(*line).hasMatch()) return;
-    }
-  }
-  const QString said = xdo_->ErrorTail(600);
-  xdo_.reset();
-  Fail(QStringLiteral("xdotool ") + command + QStringLiteral(" failed: ") + said);
+  QString error;
+  if (!RunToEnd(QStringLiteral("xdotool"), args, env_, &error)) Fail(error);
 }
 
 void User::Pointer(const QPoint& at, int clicks, int button) {
