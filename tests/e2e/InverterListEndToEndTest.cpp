@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -150,20 +149,11 @@ class InverterListEndToEnd : public e2e::ProgramTest {
     const QString before = u.Text(combo);
     u.Click(combo);
     // The keys go to the open list only once it is open.
-    auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
-    e2e::Poll open;
-    while (!u.HasEntry(combo, before) && std::chrono::steady_clock::now() < deadline) open.Pause();
-    if (!u.HasEntry(combo, before)) throw e2e::Failure("the drop-down list " + combo.toStdString() + " did not open");
+    u.Wait(QStringLiteral("open drop-down list ") + combo, [&] { return u.HasEntry(combo, before); });
     u.Press(QStringLiteral("Down"));
     u.Press(QStringLiteral("Return"));
-    deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
-    QString now = u.Text(combo);
-    e2e::Poll chosen;
-    while (now == before && std::chrono::steady_clock::now() < deadline) {
-      chosen.Pause();
-      now = u.Text(combo);
-    }
-    if (now == before) throw e2e::Failure("the drop-down list " + combo.toStdString() + " kept its entry");
+    QString now;
+    u.Wait(QStringLiteral("new entry in the drop-down list ") + combo, [&] { return (now = u.Text(combo)) != before; });
     return now;
   }
   // Opens the editor of a row by a double-click, runs `work` in it, then OK.
@@ -279,10 +269,7 @@ void InverterListEndToEnd::ListRun() {
   };
   const QByteArray before = bytes();
   u.Click(QStringLiteral("32774"));  // Save Project
-  const auto deadline = std::chrono::steady_clock::now() + e2e::kLongWait;
-  e2e::Poll poll;
-  while (bytes() == before && std::chrono::steady_clock::now() < deadline) poll.Pause();
-  ASSERT_NE(bytes(), before) << "the project was not saved";
+  ASSERT_TRUE(e2e::WaitFor([&] { return bytes() != before; })) << "the project was not saved";
   u.Click(QStringLiteral("32772"));  // Open Project
   u.WaitWindow(QStringLiteral("QFileDialog"));
   u.Type(QStringLiteral("fileNameEdit"), project);

@@ -44,13 +44,8 @@ class MonitorPagesEndToEnd : public e2e::ProgramTest {
 
   // Waits (long bound) until the control's text passes `ok`; the text then.
   QString WaitTextWhere(const QString& name, const std::function<bool(const QString&)>& ok) {
-    QDeadlineTimer bound(std::chrono::milliseconds(e2e::kLongWait).count());
-    QString text = user().Text(name);
-    e2e::Poll poll;
-    while (!ok(text) && !bound.hasExpired()) {
-      poll.Pause();
-      text = user().Text(name);
-    }
+    QString text;
+    e2e::WaitFor([&] { return ok(text = user().Text(name)); });
     return text;
   }
   // The colour of a lamp on the screen, a little below and right of its

@@ -10,8 +10,6 @@
 #include "e2e/support/PageRows.h"
 #include "pages/catalogue/model/Catalogue.h"
 
-#include <QDeadlineTimer>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -53,13 +51,7 @@ constexpr uint16_t kMotorSpeed = 0x0388;
 // Waits until drive register `address` & `mask` holds `value` (a write the
 // page queued reaches the drive after the press returned).
 bool RegisterBecomes(e2e::PageDriver& d, uint16_t address, uint16_t mask, uint16_t value) {
-  QDeadlineTimer bound(60000);
-  e2e::Poll poll;
-  while (!bound.hasExpired()) {
-    if ((d.cloud().Register(d.launch().port, address) & mask) == value) return true;
-    poll.Pause();
-  }
-  return false;
+  return e2e::WaitFor([&] { return (d.cloud().Register(d.launch().port, address) & mask) == value; });
 }
 
 // Waits for `line` among the requests since `mark`; its index there.

@@ -10,11 +10,8 @@
 #include "e2e/support/PageRows.h"
 #include "pages/catalogue/model/Catalogue.h"
 
-#include <QDeadlineTimer>
-
 #include <cstdio>
 #include <memory>
-
 #include <string>
 #include <vector>
 
@@ -66,13 +63,7 @@ std::vector<unsigned> Join(std::vector<unsigned> a, const std::vector<unsigned>&
 // The servo's Po100 as the program would find it, read until it holds
 // `value` (a switch-off the page's close queued reaches the drive first).
 bool Po100Becomes(e2e::PageDriver& d, uint16_t value) {
-  QDeadlineTimer bound(60000);
-  e2e::Poll poll;
-  while (!bound.hasExpired()) {
-    if ((d.cloud().Register(d.launch().port, 0x0064) & 0xFF) == value) return true;
-    poll.Pause();
-  }
-  return false;
+  return e2e::WaitFor([&] { return (d.cloud().Register(d.launch().port, 0x0064) & 0xFF) == value; });
 }
 
 // The requests since `mark` other than the run-state poll's reads of

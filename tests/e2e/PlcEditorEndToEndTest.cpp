@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include <chrono>
-
 #include <vector>
 #include "support/Utf8.h"
 
@@ -94,13 +92,10 @@ void PlcEditorEndToEnd::WriteCompileFixAndDownload() {
   EXPECT_EQ(u.WaitText(QStringLiteral("1019"), source), source);
   u.Click(QStringLiteral("2141"));
   // The listing: the first line's words, then the line upper-cased.
-  const auto end = std::chrono::steady_clock::now() + e2e::kLongWait;
-  e2e::Poll poll;
-  while (!u.Text(QStringLiteral("1019")).startsWith(QStringLiteral("300000000001")) &&
-         std::chrono::steady_clock::now() < end)
-    poll.Pause();
-  EXPECT_TRUE(u.Text(QStringLiteral("1019")).startsWith(QStringLiteral("300000000001")))
-      << u.Text(QStringLiteral("1019")).toStdString();
+  QString listing;
+  EXPECT_TRUE(e2e::WaitFor([&] {
+    return (listing = u.Text(QStringLiteral("1019"))).startsWith(QStringLiteral("300000000001"));
+  })) << listing.toStdString();
   const QString image = workDir() + QStringLiteral("/ServoPLC.hex");
   EXPECT_EQ(FileBytes(image), QByteArray("000000010116ffff0005004B"));
 

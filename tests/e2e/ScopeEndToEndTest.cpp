@@ -29,7 +29,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,13 +92,7 @@ class ScopeEndToEnd : public e2e::ProgramTest {
   QString RunText() const { return Pick("运行", "Run"); }
   // Waits up to the long bound until the drive's register holds `value`.
   bool DriveReaches(int port, uint16_t address, uint16_t value) {
-    const auto end = std::chrono::steady_clock::now() + e2e::kLongWait;
-    e2e::Poll poll;
-    while (std::chrono::steady_clock::now() < end) {
-      if (cloud().Register(port, address) == value) return true;
-      poll.Pause();
-    }
-    return false;
+    return e2e::WaitFor([&] { return cloud().Register(port, address) == value; });
   }
   // Picks entry `index` of a drop-down list with the keyboard (a click opens
   // the list; Home, Down to the entry, Return) and waits until the list has

@@ -14,7 +14,6 @@
 #include "e2e/support/Projects.h"
 #include "support/CloudRequestLines.h"
 
-
 #include <chrono>
 #include <map>
 #include <optional>

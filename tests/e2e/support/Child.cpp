@@ -16,6 +16,17 @@ void Poll::Pause() {
   QThread::msleep(std::chrono::steady_clock::now() - start_ < 1s ? 20 : 100);
 }
 
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  Poll poll;
+  for (;;) {
+    const bool late = std::chrono::steady_clock::now() > deadline;
+    if (done()) return true;
+    if (late) return false;
+    poll.Pause();
+  }
+}
+
 Child::Child(QString name) : name_(std::move(name)) {}
 
 Child::~Child() { Stop(); }

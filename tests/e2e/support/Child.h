@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,10 @@ class Poll {
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// Looks at `done` (pausing as Poll does) until it holds: true then, false
+// once the long bound has passed. `done` is asked once more at the bound.
+bool WaitFor(const std::function<bool()>& done);
 
 class Child {
  public:

@@ -17,13 +17,9 @@ QRect RectAt(const QStringList& f, int first) {
 }  // namespace
 
 QString Eventually(const std::function<QString()>& get, const QString& want) {
-  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
-  Poll poll;
-  for (;;) {
-    const QString now = get();
-    if (now == want || std::chrono::steady_clock::now() > deadline) return now;
-    poll.Pause();
-  }
+  QString now;
+  WaitFor([&] { return (now = get()) == want; });
+  return now;
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -32,26 +28,18 @@ QByteArray FileBytes(const QString& path) {
 }
 
 QByteArray EventuallyFileBytes(const QString& path, const QByteArray& want) {
-  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
-  Poll poll;
-  for (;;) {
-    const QByteArray now = FileBytes(path);
-    if (now == want || std::chrono::steady_clock::now() > deadline) return now;
-    poll.Pause();
-  }
+  QByteArray now;
+  WaitFor([&] { return (now = FileBytes(path)) == want; });
+  return now;
 }
 
 QDateTime ModifiedAt(const QString& path) { return QFileInfo(path).lastModified(); }
 
 bool WrittenAgain(const QString& path, const QDateTime& before) {
-  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
-  Poll poll;
-  for (;;) {
+  return WaitFor([&] {
     const QDateTime now = ModifiedAt(path);
-    if (now.isValid() && now != before) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    poll.Pause();
-  }
+    return now.isValid() && now != before;
+  });
 }
 
 User::User(Program& program, const QString& display) : program_(program), env_(LoopbackEnvironment(display)) {}
@@ -72,12 +60,7 @@ QString User::Describe() {
 }
 
 void User::WaitUntil(const QString& what, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
-  Poll poll;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) Fail(QStringLiteral("no ") + what + QStringLiteral(" in time"));
-    poll.Pause();
-  }
+  if (!WaitFor(done)) Fail(QStringLiteral("no ") + what + QStringLiteral(" in time"));
 }
 
 // --- looking ---
