@@ -263,13 +263,9 @@ void InverterListEndToEnd::ListRun() {
   // Saved, then opened again through the open dialog (tool bar buttons):
   // the same texts.
   const QString project = workDir() + QStringLiteral("/project.vpj");
-  const auto bytes = [&project] {
-    QFile f(project);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  };
-  const QByteArray before = bytes();
+  const QByteArray before = e2e::FileBytes(project);
   u.Click(QStringLiteral("32774"));  // Save Project
-  ASSERT_TRUE(e2e::WaitFor([&] { return bytes() != before; })) << "the project was not saved";
+  ASSERT_TRUE(e2e::WaitFor([&] { return e2e::FileBytes(project) != before; })) << "the project was not saved";
   u.Click(QStringLiteral("32772"));  // Open Project
   u.WaitWindow(QStringLiteral("QFileDialog"));
   u.Type(QStringLiteral("fileNameEdit"), project);
