@@ -70,7 +70,10 @@ option(VELMORA_PCH "Reuse precompiled headers across targets" OFF)
 # long bodies of assertions compile much faster without it).
 set(VELMORA_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test programs' own files")
 option(VELMORA_UNITY "Unity builds of the libraries, programs and test programs" OFF)
-set(VELMORA_UNITY_BATCH 8 CACHE STRING "Files compiled together as one unit")
+# Sixteen files a unit rather than eight took a ninth off the test programs'
+# compile (each unit compiles the test framework's templates again) and a
+# sixth off the g++ build's (each unit parses Qt's headers again).
+set(VELMORA_UNITY_BATCH 16 CACHE STRING "Files compiled together as one unit")
 
 function(velmora_unity target)
   if(VELMORA_UNITY)
