@@ -118,7 +118,7 @@ void ProgramTest::Start(ProgramOptions o) {
   o.environment = environment_;
   o.databaseChange = databaseChange_;
   // The user is there from the start: a run mode asks before the main window.
-  user_ = std::make_unique<User>(program_, display_.name());
+  user_ = std::make_unique<User>(program_, display_.name(), workDir());
   QString error;
   if (!program_.Start(workDir(), o, &error)) throw Failure(error);
   // Maximised, as the program asks: there is no window manager to do it.

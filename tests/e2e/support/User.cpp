@@ -4,6 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <csignal>
 
 namespace e2e {
 
@@ -42,7 +46,8 @@ bool WrittenAgain(const QString& path, const QDateTime& before) {
   });
 }
 
-User::User(Program& program, const QString& display) : program_(program), env_(LoopbackEnvironment(display)) {}
+User::User(Program& program, const QString& display, const QString& workDir)
+    : program_(program), env_(LoopbackEnvironment(display)), xdoErrors_(workDir + QStringLiteral("/xdotool.err")) {}
 
 void User::Fail(const QString& what) { throw Failure(what + QStringLiteral("\n") + Describe()); }
 
@@ -149,9 +154,47 @@ void User::WaitWindowGone(const QString& name) {
 
 // --- acting ---
 
+// The pointer's actions go to one xdotool that reads commands from its
+// standard input and runs each line as it comes: a process per action cost
+// about 15 ms of processor time, hundreds of times a test. Each action is
+// followed by a question for the screen's size, whose answer comes once the
+// X server has taken the events before it (not for the pointer's place: that
+// would put the window under the pointer on xdotool's window stack, and a
+// later click would go to that window, which may be gone by then). A command
+// that fails ends that xdotool (the next action starts another). Keys and
+// text to type go to an xdotool of their own: keys go where the X server
+// has put the keyboard focus, which it gives a dialog a moment after the
+// dialog is shown, and nothing here can tell when (with no window manager,
+// a dialog left below a closed one does not get the focus back either, and
+// keys reach it under the pointer); the start of an xdotool for them gives
+// the server that moment.
 void User::Xdo(const QStringList& args) {
-  QString error;
-  if (!RunToEnd(QStringLiteral("xdotool"), args, env_, &error)) Fail(error);
+  const auto plain = [](const QString& a) {
+    return !a.isEmpty() && std::none_of(a.begin(), a.end(), [](QChar c) {
+      return c.isSpace() || c == u'$' || c == u'%' || c == u'"' || c == u'\'' || c == u'\\' || c == u'#';
+    });
+  };
+  const QString& command = args.value(0);
+  if (command == u"type" || command == u"key" || !std::all_of(args.begin(), args.end(), plain)) {
+    QString error;
+    if (!RunToEnd(QStringLiteral("xdotool"), args, env_, &error)) Fail(error);
+    return;
+  }
+  if (!xdo_ || !xdo_->Running()) {
+    xdo_ = std::make_unique<Child>(QStringLiteral("xdotool"));
+    QString error;
+    if (!xdo_->Start(QStringLiteral("xdotool"), {QStringLiteral("-")}, env_, xdoErrors_, SIGKILL, &error)) Fail(error);
+  }
+  const QString line = args.join(u' ');
+  if (xdo_->Write((line + QStringLiteral("\ngetdisplaygeometry\n")).toUtf8())) {
+    static const QRegularExpression size(QStringLiteral("^\\d+ \\d+$"));
+    while (const std::optional<QString> answer = xdo_->ReadLine(kLongWait)) {
+      if (size.match(*answer).hasMatch()) return;
+    }
+  }
+  const QString said = xdo_->ErrorTail(600);
+  xdo_.reset();
+  Fail(QStringLiteral("xdotool ") + line + QStringLiteral(" failed: ") + said);
 }
 
 void User::Pointer(const QPoint& at, int clicks, int button) {

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace e2e {
@@ -56,7 +57,8 @@ struct Message {
 
 class User {
  public:
-  User(Program& program, const QString& display);
+  // `workDir` keeps xdotool's error output (for failure texts).
+  User(Program& program, const QString& display, const QString& workDir);
 
   // --- looking ---
   // Screen rectangle of a control once it is shown and enabled.
@@ -179,6 +181,8 @@ class User {
 
   Program& program_;
   QProcessEnvironment env_;
+  QString xdoErrors_;           // xdotool's error output
+  std::unique_ptr<Child> xdo_;  // the xdotool that takes the actions, started at the first
   QStringList steps_;  // the last steps, for failure texts
   int answered_ = 0;   // serial of the last box answered
 };
