@@ -1,5 +1,7 @@
 #include "core/DeviceModels.h"
 
+#include <set>
+
 std::atomic<uint16_t> g_DriveSoftwareVersion{0};
 std::atomic<uint16_t> g_DriveSoftwareSubVersion{0};
 std::atomic<uint16_t> g_PrevDeviceModelCode{0};
@@ -66,7 +68,7 @@ const std::vector<ModelNode>& ModelNodes() {
   static const std::vector<ModelNode> nodes = {
       {"VT31-G", 0, true, false, false},     {"HG8", 0, false, false, false},
       {"VT31-E", 1, false, false, false},    {"HG8-C", 1, false, false, false},
-      {"VN26", 2, false, false, false},      {"QX71/QX73", 100, true, true, false},
+      {"VN26", 2, false, false, true},      {"QX71/QX73", 100, true, true, false},
       {"KN6P", 100, false, false, false},    {"QB4L/QB5L", 101, false, true, false},
       {"QB4H/QB5H", 102, false, true, false}, {"RW18", 103, false, true, false},
       {"RM44", 104, true, true, false},      {"QX71-P", 105, false, false, false},
@@ -212,6 +214,34 @@ TreeNode DeviceTree(bool runMode, uint8_t language) {
                   TreeNode{"Delta", {leaf("DVP")}}}});
   }
   return root;
+}
+
+TreeNode WithModelsServed(TreeNode projectTree, uint8_t language, const std::function<bool(uint16_t)>& hasPages) {
+  std::set<uint16_t> offered;
+  std::function<void(const TreeNode&)> collect = [&](const TreeNode& n) {
+    if (const std::optional<uint16_t> code = ModelCodeForNodeText(n.text)) offered.insert(*code);
+    for (const TreeNode& c : n.children) collect(c);
+  };
+  collect(projectTree);
+
+  auto groupOf = [&projectTree](uint16_t code) -> TreeNode* {
+    static const char* const groups[] = {"Servo", "Inverter", "PLC"};
+    const QLatin1String name(groups[ProductLineOf(code)]);
+    for (TreeNode& g : projectTree.children) {
+      if (g.text == name) return &g;
+    }
+    return nullptr;
+  };
+  for (const ModelNode& n : ModelNodes()) {
+    if (offered.count(n.code) || (n.chineseOnly && language != 0) || !hasPages(n.code)) continue;
+    TreeNode* group = groupOf(n.code);
+    if (!group) continue;
+    // The code's first text in the table names it; its other texts map to
+    // it but are not offered again.
+    offered.insert(n.code);
+    group->children.push_back(TreeNode{QString::fromLatin1(n.text), {}});
+  }
+  return projectTree;
 }
 
 QString NodePictureName(const QString& nodeText) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,7 @@ inline constexpr uint8_t kLinePlc = 2;
 struct ModelNode {
   const char* text;
   uint16_t code;
-  bool inProjectTree;  // offered by the project-mode tree
+  bool inProjectTree;  // in the project-mode tree's own list (WithModelsServed adds others)
   bool inRunTree;      // offered by the run-mode tree
   bool chineseOnly;    // offered only in Chinese
 };
@@ -111,6 +112,12 @@ struct TreeNode {
 
 // The dialog's tree: project mode (Chinese adds the PLC branch) or run mode.
 TreeNode DeviceTree(bool runMode, uint8_t language);
+
+// The project-mode tree with a node for every code of the model table that
+// `hasPages` holds and the tree lacks: the code's first node text, at the end
+// of its product line's group ("Servo", "Inverter", "PLC"), in the table's
+// order. Models offered only in Chinese are added only in Chinese.
+TreeNode WithModelsServed(TreeNode projectTree, uint8_t language, const std::function<bool(uint16_t)>& hasPages);
 
 // Picture name of a node (the bitmap is Skin/<name>.bmp): "QX71" for
 // "QX71/QX73", "QB4L" for "QB4L/QB5L", "QB4H" for "QB4H/QB5H", else the text.

@@ -188,6 +188,21 @@ TEST(DeviceTree, RunModeOffersInvertersOnly) {
   check(DeviceTree(false, 0));
 }
 
+TEST(DeviceTree, ServedModelsJoinTheirGroupsOnlyWithPages) {
+  // A model without pages stays out; one offered already is not added
+  // again under another of its texts ("KN6P", "HG8", "JL3").
+  const auto withoutSome = [](uint16_t code) { return code != 106 && code != 2; };
+  EXPECT_EQ(Flatten(WithModelsServed(DeviceTree(false, 0), 0, withoutSome)),
+            (QStringList{"Device List", "Inverter", "QX71/QX73", "RM44", "QB4L/QB5L", "QB4H/QB5H", "RW18", "QX71-P",
+                         "QA2", "VT17-Z", "Servo", "VT31-G", "VT31-E", "PLC", "Orvan", "PK21", "PK23", "PK25", "PK40",
+                         "Delta", "DVP"}));
+  // A Chinese-only model is not added in English, even with pages.
+  const QStringList english = Flatten(WithModelsServed(DeviceTree(false, 1), 1, [](uint16_t) { return true; }));
+  EXPECT_TRUE(english.contains("VT31-E"));
+  EXPECT_FALSE(english.contains("VN26"));
+  EXPECT_FALSE(english.contains("PK21"));
+}
+
 TEST(Descriptions, KeysByLanguage) {
   EXPECT_EQ(DescriptionKeys("QX71/QX73", 0).keys, (QStringList{"QX71/QX73", "QX71/QX73-2"}));
   EXPECT_FALSE(DescriptionKeys("QX71/QX73", 0).firstRowOnly);

@@ -5,6 +5,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "project/ProjectCommands.h"
+#include "app/model/DeviceChoice.h"
 #include "app/model/ShellGlobals.h"
 #include "app/ui/Icons.h"
 #include "controls/base/CButtonST.h"
@@ -120,7 +121,7 @@ CAddDevDlg::CAddDevDlg(CDbInterface* db, const QString& appDir, bool runMode, QW
   tree_->setIconSize(QSize(16, 16));
   tree_->setMinimumWidth(190);
   tree_->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
-  const devmodel::TreeNode root = devmodel::DeviceTree(runMode, lang);
+  const devmodel::TreeNode root = shell::DeviceChoiceTree(runMode, lang);
   auto* top = new QTreeWidgetItem(tree_, QStringList{root.text});
   top->setIcon(0, TreeImage(0));
   AddNodes(top, root, TreeImage(1), TreeImage(12));

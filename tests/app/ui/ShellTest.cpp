@@ -387,9 +387,12 @@ TEST_F(Shell, DeviceDialogRefusesGroupsAndDescribesModels) {
   g_LanguageType.store(1);
   ui::CAddDevDlg en(app->db(), appDir, false);
   EXPECT_FALSE(en.SelectNode(QStringLiteral("PLC")));
+  // English offers the models with pages but VN26.
+  EXPECT_TRUE(en.SelectNode(QStringLiteral("VT17-Z")));
+  EXPECT_FALSE(en.SelectNode(QStringLiteral("VN26")));
   ui::CAddDevDlg run(app->db(), appDir, true);
   EXPECT_EQ(run.windowTitle(), QStringLiteral("Drive type selection"));
-  EXPECT_FALSE(run.SelectNode(QStringLiteral("VT31-G")));
+  for (const char* model : {"VT31-G", "RV90", "VT17-Z", "QX71-P"}) EXPECT_FALSE(run.SelectNode(QString::fromLatin1(model))) << model;
   EXPECT_TRUE(run.SelectNode(QStringLiteral("QA2")));
   EXPECT_TRUE(form::Find(run, 1882)->isHidden());
 }
@@ -400,9 +403,22 @@ TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
   struct Case {
     const char* node;
     int items;  // root included
-  } cases[] = {{"QX71/QX73", 24}, {"RM44", 21}, {"VT31-G", 28}, {"PK21", 3}};  // QX71, VT31-G: with the oscilloscope; inverters with the IO trace
+    uint16_t code;
+    uint16_t version;
+  } cases[] = {
+      // QX71, VT31-G: with the oscilloscope; inverters with the IO trace.
+      {"QX71/QX73", 24, 100, 532}, {"RM44", 21, 104, 120}, {"VT31-G", 28, 0, 111},
+      // The models the project-mode tree offers besides its own list.
+      {"QB4L/QB5L", 21, 101, 300}, {"QB4H/QB5H", 21, 102, 520}, {"RW18", 21, 103, 120}, {"QX71-P", 5, 105, 110},
+      {"RV90", 13, 106, 100}, {"QA2", 19, 107, 100}, {"VT17-Z", 25, 200, 134}, {"VT31-E", 18, 1, 104},
+      {"VN26", 21, 2, 110},
+      {"PK21", 3, 300, 110},  // last: the checks after the loop are of the PLC project
+  };
+  int made = 0;
   for (const Case& c : cases) {
-    NewProject(QStringLiteral("t%1").arg(c.items), QString::fromLatin1(c.node));
+    NewProject(QStringLiteral("t%1").arg(++made), QString::fromLatin1(c.node));
+    EXPECT_EQ(g_DeviceModelCode.load(), c.code) << c.node;
+    EXPECT_EQ(g_DriveSoftwareVersion.load(), c.version) << c.node;  // a PLC keeps the version before
     ASSERT_EQ(frame().tree()->topLevelItemCount(), 1) << c.node;
     QList<QTreeWidgetItem*> items;
     CollectItems(frame().tree()->topLevelItem(0), items);
@@ -423,7 +439,7 @@ TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
   // The PLC project shows its monitor and no tree pane.
   EXPECT_EQ(PageFrames(), QStringList{QStringLiteral("CChildFramePlcDM")});
   EXPECT_FALSE(frame().treePaneShown());
-  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora -- t3 -- PK21"));
+  EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora -- t%1 -- PK21").arg(made));
 }
 
 TEST_F(Shell, PagesOpenOnceAndActivate) {

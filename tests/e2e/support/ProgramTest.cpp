@@ -81,6 +81,11 @@ void ProgramTest::StartProgram(int language, uint16_t model, const QString& devi
   StartWithProject(language);
 }
 
+void ProgramTest::StartWithoutProject(int language) {
+  language_ = language;
+  Start(ProgramOptions{});
+}
+
 void ProgramTest::RestartProgram() { StartWithProject(language_); }
 
 void ProgramTest::StartWithProject(int language) {

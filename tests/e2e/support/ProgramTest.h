@@ -53,6 +53,9 @@ class ProgramTest : public ::testing::Test {
   // program started before ends first); with `tableDefaults` its value
   // image holds the parameter table's defaults, as a project New saved.
   void StartProgram(int language, uint16_t model, const QString& deviceName, bool tableDefaults = false);
+  // Starts Velmora in a language without a project, as a user starts it to
+  // make one (a program started before ends first).
+  void StartWithoutProject(int language);
   // Ends the program and starts it again in the same language with the
   // project file left as it is (a project saved before is opened again).
   void RestartProgram();
