@@ -269,8 +269,8 @@ TEST_F(ControlPanelTest, AJogPressAndItsReleaseWriteOnceEachHoweverThePressEnds)
     EXPECT_EQ(Lamps(), P(Pattern::S));
     EXPECT_EQ(Describe(Requests()), Describe({Read(0x0200), Write(0x2000, r.press), Write(0x2000, r.release)}));
   }
-  // A press refused by F200 writes nothing, leaves no jog, and its release
-  // sends nothing.
+  // A press refused by F200 starts no jog; its release still writes the
+  // end of the jog (the drive may be jogging on another command).
   Fresh();
   drive_.SetRegister(0x0200, 2);
   ASSERT_TRUE(holds_->Press(kCpForwardJog, Facts()));
@@ -279,8 +279,8 @@ TEST_F(ControlPanelTest, AJogPressAndItsReleaseWriteOnceEachHoweverThePressEnds)
   EXPECT_FALSE(panel_->jogActive());
   ASSERT_TRUE(holds_->Release(hold::LetGo::ButtonUp));
   ASSERT_TRUE(ServeUntil([&] { return told_.size() >= 2; }));
-  EXPECT_FALSE(told_[1].sent);
-  EXPECT_EQ(Describe(Requests()), Describe({Read(0x0200)}));
+  EXPECT_EQ(told_[1].ending, Ending::Written);
+  EXPECT_EQ(Describe(Requests()), Describe({Read(0x0200), Write(0x2000, 6)}));
   EXPECT_EQ(Texts(), QStringList{kF200});
 }
 
@@ -342,7 +342,7 @@ TEST_F(ControlPanelTest, AReleaseDuringThePresssWriteIsQueuedNotLost) {
   ASSERT_TRUE(ServeUntil([&] { return told.size() >= 2; }));
   EXPECT_FALSE(told[0].release);
   EXPECT_TRUE(told[1].release);
-  EXPECT_TRUE(told[1].sent);
+  EXPECT_EQ(told[1].ending, Ending::Written);
   EXPECT_EQ(Describe(Requests()), Describe({Read(0x0200), Write(0x2000, 5), Write(0x2000, 6)}));
 }
 

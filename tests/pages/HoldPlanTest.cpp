@@ -1,8 +1,10 @@
 // Hold buttons of a page over the fake drive: a press writes its press
 // plan's words, its release the release plan's, exactly once per press
 // whichever way it ends; a release asked for while the press's request is
-// in flight is queued and sent after it; a press the drive never saw gets
-// no release; closing the page with a press held sends the release first.
+// in flight is queued and sent after it; a press refused (by its checks, or
+// while an earlier release is on its way) still gets its release plan,
+// whose own steps decide what it writes; closing the page with a press held
+// sends the release first.
 #include "PageTestSupport.h"
 
 #include "pages/engine/model/HoldPlans.h"
@@ -25,7 +27,8 @@ constexpr int kForward = 21, kReverse = 22, kNoHold = 23, kSpeed = 1291;
 constexpr uint16_t kCommand = 0x0063, kSpeedRegister = 0x032D;
 constexpr Lock kFaultOnly[] = {Lock::Fault};
 
-// Forward writes the speed, then 6; reverse only 7; each release writes 0.
+// Forward writes the speed, then 6; reverse only 7; each release writes 0
+// to a connected drive.
 constexpr Step kForwardPress[] = {
     Locks(kFaultOnly),
     Do(Op::Connected),
@@ -34,7 +37,7 @@ constexpr Step kForwardPress[] = {
     WriteWord(Io::Reported, kCommand, 6, Fail::CommError),
 };
 constexpr Step kReversePress[] = {Do(Op::Connected), WriteWord(Io::Reported, kCommand, 7, Fail::CommError)};
-constexpr Step kStop[] = {WriteWord(Io::Reported, kCommand, 0, Fail::CommError)};
+constexpr Step kStop[] = {Do(Op::Connected), WriteWord(Io::Reported, kCommand, 0, Fail::CommError)};
 constexpr HoldSpec kHolds[] = {
     {kForward, kForwardPress, kStop},
     {kReverse, kReversePress, kStop},
@@ -72,6 +75,29 @@ struct HoldTestPage {
   bool ServeUntilTold(std::size_t n) {
     return ServeUntil([this, n] { return told.size() >= n; });
   }
+};
+
+// Shows each message by calling `shown` (as a modal box runs the events
+// of the UI thread) in place of the recorder, until restored.
+class BoxPresenter : public msg::IMessagePresenter {
+ public:
+  explicit BoxPresenter(std::function<void()> shown) : shown_(std::move(shown)), previous_(msg::Presenter()) {
+    msg::SetPresenter(this);
+  }
+  ~BoxPresenter() override { Restore(); }
+  BoxPresenter(const BoxPresenter&) = delete;
+  BoxPresenter& operator=(const BoxPresenter&) = delete;
+  int Present(const msg::Message&) override {
+    shown_();
+    return 0;
+  }
+  void Restore() {
+    if (msg::Presenter() == this) msg::SetPresenter(previous_);
+  }
+
+ private:
+  std::function<void()> shown_;
+  msg::IMessagePresenter* previous_;
 };
 
 class PagesHoldTest : public pagetest::PageTest {
@@ -118,7 +144,6 @@ TEST_F(PagesHoldTest, EveryWayOfLettingGoSendsTheStopOnce) {
     EXPECT_FALSE(p.told[0].release);
     EXPECT_EQ(p.told[0].outcome, Outcome::Done);
     EXPECT_TRUE(p.told[1].release);
-    EXPECT_TRUE(p.told[1].sent);
     EXPECT_EQ(p.told[1].why, c.why);
     EXPECT_EQ(p.told[1].ending, Ending::Written);
     EXPECT_FALSE(p.holds->busy());
@@ -133,17 +158,28 @@ TEST_F(PagesHoldTest, ReleaseDuringASlowPressIsQueuedBehindIt) {
   ASSERT_TRUE(p.holds->Press(kReverse, Facts()));
   gate.WaitUntilHeld();
   ASSERT_TRUE(p.holds->Release(LetGo::ButtonUp));
-  // Another press waits for the stop: refused, nothing queued.
+  // Another press while the stop waits: not taken (no move is queued), but
+  // held, and its release queues one more stop behind the first.
   EXPECT_FALSE(p.holds->Press(kForward, Facts()));
-  EXPECT_TRUE(p.holds->busy());
+  EXPECT_TRUE(p.holds->held());
+  EXPECT_EQ(p.holds->button(), kForward);
+  EXPECT_FALSE(p.holds->Press(kReverse, Facts()));
   EXPECT_TRUE(Requests().empty());
+  ASSERT_TRUE(p.holds->Release(LetGo::GrabLost));
+  EXPECT_FALSE(p.holds->Release(LetGo::ButtonUp));
   gate.Open();
-  ASSERT_TRUE(p.ServeUntilTold(2));
-  EXPECT_EQ(Describe(Requests()), Describe({Write(kCommand, 7), Write(kCommand, 0)}));
+  ASSERT_TRUE(p.ServeUntilTold(3));
+  EXPECT_EQ(Describe(Requests()), Describe({Write(kCommand, 7), Write(kCommand, 0), Write(kCommand, 0)}));
   EXPECT_FALSE(p.told[0].release);
+  EXPECT_EQ(p.told[0].button, kReverse);
   EXPECT_TRUE(p.told[1].release);
-  EXPECT_EQ(p.Releases(), 1);
-  // The next press starts once the stop is out.
+  EXPECT_EQ(p.told[1].button, kReverse);
+  EXPECT_TRUE(p.told[2].release);
+  EXPECT_EQ(p.told[2].button, kForward);
+  EXPECT_EQ(p.told[2].why, LetGo::GrabLost);
+  EXPECT_EQ(p.Releases(), 2);
+  EXPECT_FALSE(p.holds->busy());
+  // The next press starts once the stops are out.
   EXPECT_TRUE(p.holds->Press(kForward, Facts()));
   p.holds->Close();
 }
@@ -167,8 +203,9 @@ TEST_F(PagesHoldTest, ClosingWithAPressHeldSendsTheStopFirst) {
   }
 }
 
-// How the press ends decides whether its release goes to the drive.
-TEST_F(PagesHoldTest, APressTheDriveNeverSawSendsNoStop) {
+// However the press ends, its release plan runs; the plan's connection
+// check alone keeps it from writing.
+TEST_F(PagesHoldTest, EveryPressGetsItsReleaseWhateverThePressDid) {
   struct Case {
     const char* name;
     int button;
@@ -178,18 +215,19 @@ TEST_F(PagesHoldTest, APressTheDriveNeverSawSendsNoStop) {
     bool started = true;  // the press went to the worker
     std::vector<pagetest::Request> requests;
     Ending pressEnding;
-    bool stopSent;
+    Ending releaseEnding;
     QStringList messages;
   };
   const Case cases[] = {
-      {"fault lock", kForward, [](LockFacts& f) { f.driveFault = true; }, 0, QStringLiteral("100"), false, {},
-       Ending::Refused, false, {""}},
-      {"no drive", kReverse, [](LockFacts& f) { f.driveConnected = false; }, 0, QStringLiteral("100"), true, {},
-       Ending::NotConnected, false, {"Please Connect With drive!"}},
-      {"speed out of range", kForward, nullptr, 0, QStringLiteral("40000"), false, {}, Ending::EntryRefused, false,
-       {"out of range"}},
-      {"a failed jog write still gets its stop", kReverse, nullptr, 1, QStringLiteral("100"), true,
-       {Write(kCommand, 0)}, Ending::OtherFailure, true, {"", "Communication Error!"}},
+      {"refused by a lock on the spot", kForward, [](LockFacts& f) { f.driveFault = true; }, 0, QStringLiteral("100"),
+       false, {Write(kCommand, 0)}, Ending::Refused, Ending::Written, {""}},
+      {"an entry refused on the spot", kForward, nullptr, 0, QStringLiteral("40000"), false, {Write(kCommand, 0)},
+       Ending::EntryRefused, Ending::Written, {"out of range"}},
+      {"no drive: neither writes", kReverse, [](LockFacts& f) { f.driveConnected = false; }, 0,
+       QStringLiteral("100"), true, {}, Ending::NotConnected, Ending::NotConnected,
+       {"Please Connect With drive!", "Please Connect With drive!"}},
+      {"a failed jog write", kReverse, nullptr, 1, QStringLiteral("100"), true, {Write(kCommand, 0)},
+       Ending::OtherFailure, Ending::Written, {"", "Communication Error!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,25 +235,23 @@ TEST_F(PagesHoldTest, APressTheDriveNeverSawSendsNoStop) {
     link_.Reset();
     recorder_.reset();
     recorder_ = std::make_unique<msg::MessageRecorder>();
-    LockFacts facts = Facts();
-    if (c.facts) c.facts(facts);
+    current_ = Facts();
+    if (c.facts) c.facts(current_);
     if (c.failAt) link_.FailNextAt(c.failAt, comm::LinkStatus::Unreachable);
     HoldTestPage p(&link_, facts_);
     p.page->SetText(kSpeed, c.speed);
-    EXPECT_EQ(p.holds->Press(c.button, facts), c.started);
-    if (c.started) {
-      ASSERT_TRUE(p.ServeUntilTold(1));
-      ASSERT_TRUE(p.holds->Release(LetGo::ButtonUp));
-      ASSERT_TRUE(p.ServeUntilTold(2));
-      EXPECT_TRUE(p.told[1].release);
-      EXPECT_EQ(p.told[1].sent, c.stopSent);
-    } else {
-      // Refused on the spot: told, and no release to come.
-      ASSERT_EQ(p.told.size(), 1u);
-      EXPECT_FALSE(p.holds->busy());
-      EXPECT_FALSE(p.holds->Release(LetGo::ButtonUp));
-    }
+    EXPECT_EQ(p.holds->Press(c.button, current_), c.started);
+    // Refused on the spot: told at once, and held until let go.
+    if (!c.started) EXPECT_EQ(p.told.size(), 1u);
+    EXPECT_TRUE(p.holds->held());
+    EXPECT_EQ(p.holds->button(), c.button);
+    ASSERT_TRUE(p.holds->Release(LetGo::ButtonUp));
+    ASSERT_TRUE(p.ServeUntilTold(2));
+    EXPECT_FALSE(p.told[0].release);
     EXPECT_EQ(p.told[0].ending, c.pressEnding);
+    EXPECT_TRUE(p.told[1].release);
+    EXPECT_EQ(p.told[1].ending, c.releaseEnding);
+    EXPECT_FALSE(p.holds->busy());
     p.holds->Close();
     EXPECT_EQ(Describe(Requests()), Describe(c.requests));
     const QStringList texts = Texts();
@@ -226,6 +262,34 @@ TEST_F(PagesHoldTest, APressTheDriveNeverSawSendsNoStop) {
       }
     }
   }
+}
+
+// A message the press's checks show on the spot (a modal box takes the
+// focus) may let go of the press before it is told: the release is kept
+// and runs once the press has gone its way.
+TEST_F(PagesHoldTest, ALetGoWhileThePressShowsItsRefusalIsKept) {
+  HoldTestPage p(&link_, facts_);
+  PageHolds* holds = p.holds.get();
+  int letGo = 0;
+  // The box is up: the button loses the focus.
+  BoxPresenter box([&] {
+    EXPECT_TRUE(holds->held());
+    EXPECT_EQ(holds->button(), kForward);
+    letGo += holds->Release(LetGo::FocusLost) ? 1 : 0;
+    EXPECT_FALSE(holds->Release(LetGo::ButtonUp));
+  });
+  LockFacts fault = Facts();
+  fault.driveFault = true;
+  EXPECT_FALSE(p.holds->Press(kForward, fault));
+  box.Restore();
+  EXPECT_EQ(letGo, 1);
+  ASSERT_TRUE(p.ServeUntilTold(2));
+  EXPECT_EQ(p.told[0].ending, Ending::Refused);
+  EXPECT_TRUE(p.told[1].release);
+  EXPECT_EQ(p.told[1].why, LetGo::FocusLost);
+  EXPECT_FALSE(p.holds->held());
+  EXPECT_FALSE(p.holds->busy());
+  EXPECT_EQ(Describe(Requests()), Describe({Write(kCommand, 0)}));
 }
 
 TEST_F(PagesHoldTest, AButtonWithoutAHoldStartsNothing) {

@@ -1,7 +1,8 @@
 // The press-and-hold sequence: every way of letting go runs the release job
 // exactly once per press, off the UI thread; a release asked for while the
 // press's job is still in flight waits behind it and is never dropped; a
-// press is refused until the earlier press's release finished; closing
+// press is refused until the earlier press's release finished, while an
+// owed press (one its owner refused) runs only its release, in order; closing
 // (Close or the destructor) runs the pending release before it returns.
 #include "pages/engine/model/HoldSequence.h"
 
@@ -180,6 +181,47 @@ TEST(HoldSequence, ReleaseDuringThePressWaitsBehindItAndIsNeverDropped) {
   EXPECT_TRUE(f.seq->Release(LetGo::Hidden));
   ASSERT_TRUE(f.ServeUntilTold(4));
   EXPECT_EQ(next.Steps(), (std::vector<std::string>{"press", "release"}));
+}
+
+TEST(HoldSequence, AnOwedPressRunsOnlyItsReleaseBehindEverythingQueued) {
+  HoldFixture f;
+  const auto owed = [&f](int pressWas) {
+    f.log.Add("owed release after " + std::to_string(pressWas));
+    return 7;
+  };
+  ASSERT_TRUE(f.Press(/*gated=*/true));
+  f.started.get_future().wait();
+  // Nothing is owed while a press is held.
+  EXPECT_FALSE(f.seq->Owe(owed));
+  EXPECT_TRUE(f.seq->Release(LetGo::ButtonUp));
+  // The earlier release waits behind the press: a press is refused, a
+  // stop is owed and held.
+  EXPECT_FALSE(f.Press());
+  ASSERT_TRUE(f.seq->Owe(owed));
+  EXPECT_TRUE(f.seq->held());
+  EXPECT_FALSE(f.seq->Owe(owed));
+  EXPECT_TRUE(f.seq->Release(LetGo::GrabLost));
+  EXPECT_FALSE(f.seq->Release(LetGo::ButtonUp));
+
+  f.gate.set_value();
+  ASSERT_TRUE(f.ServeUntilTold(3));
+  EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release after 0",
+                                                     "owed release after " + std::to_string(HoldSequence::kNoPress)}));
+  ASSERT_EQ(f.told.size(), 3u);
+  EXPECT_EQ(f.told[0].step, HoldStep::Press);
+  EXPECT_EQ(f.told[1].step, HoldStep::Release);
+  EXPECT_EQ(f.told[1].why, LetGo::ButtonUp);
+  EXPECT_EQ(f.told[2].step, HoldStep::Release);
+  EXPECT_EQ(f.told[2].why, LetGo::GrabLost);
+  EXPECT_EQ(f.told[2].result, 7);
+  EXPECT_FALSE(f.seq->busy());
+
+  // Owed on an idle sequence and closed: the release runs before Close returns.
+  ASSERT_TRUE(f.seq->Owe(owed));
+  f.seq->Close();
+  EXPECT_EQ(f.log.Count("owed release after " + std::to_string(HoldSequence::kNoPress)), 2);
+  EXPECT_EQ(f.told.back().why, LetGo::Closed);
+  EXPECT_FALSE(f.seq->Owe(owed));
 }
 
 TEST(HoldSequence, CloseWithThePressInFlightRunsTheReleaseBeforeItReturns) {

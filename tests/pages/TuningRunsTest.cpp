@@ -404,10 +404,12 @@ TEST_F(TuningRunsTest, FailedStopIsReported) {
 }
 
 // A press that finds the drive out of its tuning mode ends the run without
-// a servo-off command; presses while no inertia run is armed do nothing.
+// a servo-off command; presses and their releases while no inertia run is
+// armed do nothing.
 TEST_F(TuningRunsTest, PressAfterTheDriveLeftItsModeEndsTheRun) {
   Clear();
   EXPECT_FALSE(Press(servo::kTuneForward));
+  Release(hold::LetGo::ButtonUp);
   EXPECT_TRUE(Requests().empty());
   EXPECT_TRUE(Texts().isEmpty());
 

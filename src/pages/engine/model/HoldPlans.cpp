@@ -2,26 +2,22 @@
 
 #include "pages/engine/model/SettingPage.h"
 
+#include <optional>
 #include <utility>
 
 namespace pages {
 
-namespace {
-
-// The press ended before anything was written: its release has nothing to stop.
-bool SentNothing(Ending ending) {
-  return ending == Ending::Refused || ending == Ending::EntryRefused || ending == Ending::NotConnected;
-}
-
-}  // namespace
-
 struct PageHolds::Cycle {
   int button = 0;
+  // The press plan; when it was refused on the owner's thread (or not
+  // taken at all) only the release goes to the sequence.
   PlanRun press;
+  // Let go while the press's page part ran (a message it showed took the focus).
+  std::optional<hold::LetGo> letGo;
+  bool releasing = false;
   // Set on the owner's thread before the release job is queued; read by
   // that job on the worker and by the commit back on the owner's thread.
   std::unique_ptr<PlanRun> release;
-  bool sent = true;  // worker: whether the release went to the drive
 };
 
 PageHolds::PageHolds(SettingPage& page, Handler told, std::function<LockFacts()> facts)
@@ -35,61 +31,89 @@ PageHolds::~PageHolds() {
   Close();
 }
 
-int PageHolds::button() const { return cycle_ ? cycle_->button : 0; }
+int PageHolds::button() const {
+  if (pressing_) return pressing_->button;
+  return sequence_.held() && !cycles_.empty() ? cycles_.back()->button : 0;
+}
+
+HoldSequence::ReleaseJob PageHolds::ReleaseJob(const std::shared_ptr<Cycle>& cycle) {
+  return [cycle](int) {
+    if (!cycle->release) return 0;
+    SettingPage::RunRegisters(*cycle->release);
+    return static_cast<int>(cycle->release->result.outcome);
+  };
+}
 
 bool PageHolds::Press(int button, const LockFacts& facts) {
-  if (sequence_.closed() || sequence_.busy() || page_.HoldOf(button) == nullptr) return false;
+  if (pressing_ || sequence_.closed() || sequence_.held() || page_.HoldOf(button) == nullptr) return false;
   auto cycle = std::make_shared<Cycle>();
   cycle->button = button;
-  cycle->press = page_.BeginHold(facts, button, false);
-  if (cycle->press.ended) {
-    // Refused by its checks on this thread: nothing to run, nothing to release.
-    const Outcome outcome = page_.Finish(cycle->press);
-    Tell(Told{button, false, outcome, cycle->press.result.ending});
+  // Held from here on: a release that comes while the page part shows a
+  // message waits until the press has gone its way.
+  pressing_ = cycle;
+  // While an earlier release is on its way the press is not taken: it
+  // would move the drive at a moment the user did not choose.
+  const bool taken = !sequence_.busy();
+  if (taken) cycle->press = page_.BeginHold(facts, button, false);
+  const bool runs = taken && !cycle->press.ended;
+  // Listed before the sequence hears of it: without an event loop the
+  // sequence tells outcomes before it returns.
+  cycles_.push_back(cycle);
+  // A refused press sends nothing, but its release is owed as every
+  // release is: it stops the drive whatever moved it.
+  const bool queued = runs ? sequence_.Press(
+                                 [cycle] {
+                                   SettingPage::RunRegisters(cycle->press);
+                                   return static_cast<int>(cycle->press.result.outcome);
+                                 },
+                                 ReleaseJob(cycle))
+                           : sequence_.Owe(ReleaseJob(cycle));
+  pressing_.reset();
+  if (!queued) {
+    // Closed while the page part ran.
+    cycles_.pop_back();
     return false;
   }
-  cycle_ = cycle;
-  const bool started = sequence_.Press(
-      [cycle] {
-        SettingPage::RunRegisters(cycle->press);
-        return static_cast<int>(cycle->press.result.outcome);
-      },
-      [cycle](int) {
-        if (!cycle->release) return 0;
-        if (SentNothing(cycle->press.result.ending)) {
-          cycle->sent = false;
-          return 0;
-        }
-        SettingPage::RunRegisters(*cycle->release);
-        return static_cast<int>(cycle->release->result.outcome);
-      });
-  if (!started) cycle_.reset();
-  return started;
+  if (taken && !runs) {
+    const Outcome outcome = page_.Finish(cycle->press);
+    Tell(Told{button, false, outcome, cycle->press.result.ending});
+  }
+  if (cycle->letGo) Release(*cycle->letGo);
+  return runs;
 }
 
 bool PageHolds::Release(hold::LetGo why) {
-  if (!cycle_ || !sequence_.held()) return false;
-  cycle_->release = std::make_unique<PlanRun>(page_.BeginHold(facts_(), cycle_->button, true));
+  if (pressing_) {
+    if (pressing_->letGo) return false;
+    pressing_->letGo = why;
+    return true;
+  }
+  if (!sequence_.held() || cycles_.empty()) return false;
+  const std::shared_ptr<Cycle> cycle = cycles_.back();
+  if (cycle->releasing) return false;
+  cycle->releasing = true;
+  cycle->release = std::make_unique<PlanRun>(page_.BeginHold(facts_(), cycle->button, true));
   return sequence_.Release(why);
 }
 
 void PageHolds::Close() {
-  if (sequence_.held()) Release(hold::LetGo::Closed);
+  if (held()) Release(hold::LetGo::Closed);
   sequence_.Close();
 }
 
 void PageHolds::Told_(const HoldSequence::Outcome& o) {
-  const std::shared_ptr<Cycle> cycle = cycle_;
-  if (!cycle) return;
+  if (cycles_.empty()) return;
+  // The sequence tells in the order of its cycles, which are these.
+  const std::shared_ptr<Cycle> cycle = cycles_.front();
   if (o.step == HoldSequence::Outcome::Step::Press) {
     const Outcome outcome = page_.Finish(cycle->press);
     Tell(Told{cycle->button, false, outcome, cycle->press.result.ending});
     return;
   }
-  // The release ends the cycle: the next press may start from here.
-  cycle_.reset();
-  Told t{cycle->button, true, Outcome::Done, Ending::Written, cycle->sent, o.why};
-  if (cycle->release && cycle->sent) {
+  // The release ends the cycle: the next press may start once none is left.
+  cycles_.pop_front();
+  Told t{cycle->button, true, Outcome::Done, Ending::Written, o.why};
+  if (cycle->release) {
     t.outcome = page_.Finish(*cycle->release);
     t.ending = cycle->release->result.ending;
   }

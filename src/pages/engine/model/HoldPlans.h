@@ -5,15 +5,19 @@
 // (checks of entries and locks) and the commit run here on the owner's (UI)
 // thread and only the register calls run on the worker.
 //
-// - Press(button) refuses (false) while a hold is under way (held, or its
-//   release not finished), after Close, for a button without a hold, and
-//   when the press's page part refused it (its message is shown and its
-//   ending told at once; no release follows).
+// - Press(button) starts the button's press plan and returns true. It
+//   returns false and does nothing while a press is held, after Close and
+//   for a button without a hold. It returns false too for a press refused
+//   here, by its page part (its message is shown and its ending told at
+//   once) or because an earlier press's release is still on its way; such
+//   a press sends nothing but is held (held()) until its release.
 // - Release(why) runs the release plan of the held press once, however the
 //   press ends; a release asked for while the press's request is in flight
-//   waits behind it and is never dropped. A press that the drive never saw
-//   (refused by a lock or rule, an entry refused, no drive) gets no release
-//   request.
+//   waits behind it and is never dropped. Every press that was not ignored
+//   gets its release plan, whatever the press did (refused, failed, still
+//   on its way): a release must stop whatever moves the drive, its earlier
+//   commands' or another source's. The release plan's own steps decide what
+//   is written (a connection check, say).
 // - Close() releases a held press (LetGo::Closed) and returns once its
 //   release ran and was told; the destructor does the same but tells
 //   nothing.
@@ -30,6 +34,7 @@
 #include "pages/engine/model/Locks.h"
 #include "pages/engine/model/PlanRunner.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -46,7 +51,6 @@ class PageHolds {
     bool release = false;
     Outcome outcome = Outcome::Done;
     Ending ending = Ending::Written;
-    bool sent = true;  // release: false when its press never reached the drive (nothing sent)
     hold::LetGo why = hold::LetGo::ButtonUp;  // release: how the press ended
   };
   using Handler = std::function<void(const Told&)>;
@@ -61,20 +65,25 @@ class PageHolds {
   bool Release(hold::LetGo why);
   void Close();
 
-  // The button of the hold under way (0: none).
+  // The button of the held press (0: none).
   int button() const;
-  bool held() const { return sequence_.held(); }
-  bool busy() const { return sequence_.busy(); }
+  bool held() const { return pressing_ != nullptr || sequence_.held(); }
+  bool busy() const { return pressing_ != nullptr || sequence_.busy(); }
 
  private:
   struct Cycle;
+  HoldSequence::ReleaseJob ReleaseJob(const std::shared_ptr<Cycle>& cycle);
   void Told_(const HoldSequence::Outcome& o);
   void Tell(const Told& t);
 
   SettingPage& page_;
   Handler told_;
   std::function<LockFacts()> facts_;
-  std::shared_ptr<Cycle> cycle_;
+  // The press whose page part runs now (a message it shows may let go of it).
+  std::shared_ptr<Cycle> pressing_;
+  // The presses whose releases have not been told, oldest first, as the
+  // sequence holds them.
+  std::deque<std::shared_ptr<Cycle>> cycles_;
   HoldSequence sequence_;
 };
 

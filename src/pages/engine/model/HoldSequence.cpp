@@ -13,10 +13,10 @@ HoldSequence::~HoldSequence() {
 }
 
 bool HoldSequence::Press(PressJob press, ReleaseJob release) {
-  if (closed_ || cycle_) return false;
+  if (closed_ || busy()) return false;
   auto cycle = std::make_shared<Cycle>();
   cycle->release = std::move(release);
-  cycle_ = cycle;
+  cycles_.push_back(cycle);
   Enqueue([this, cycle, press = std::move(press)] {
     const int result = press ? press() : 0;
     cycle->pressResult = result;
@@ -31,9 +31,17 @@ bool HoldSequence::Press(PressJob press, ReleaseJob release) {
   return true;
 }
 
+bool HoldSequence::Owe(ReleaseJob release) {
+  if (closed_ || held()) return false;
+  auto cycle = std::make_shared<Cycle>();
+  cycle->release = std::move(release);
+  cycles_.push_back(std::move(cycle));
+  return true;
+}
+
 bool HoldSequence::Release(hold::LetGo why) {
-  if (!cycle_ || cycle_->releaseAsked) return false;
-  std::shared_ptr<Cycle> cycle = cycle_;
+  if (!held()) return false;
+  std::shared_ptr<Cycle> cycle = cycles_.back();
   cycle->releaseAsked = true;
   cycle->why = why;
   // Queued behind the press job: the worker takes the jobs in order, so
@@ -41,7 +49,7 @@ bool HoldSequence::Release(hold::LetGo why) {
   Enqueue([this, cycle, release = std::move(cycle->release)] {
     const int result = release ? release(cycle->pressResult) : 0;
     worker_.Post([this, cycle, result] {
-      if (cycle_ == cycle) cycle_.reset();
+      std::erase(cycles_, cycle);
       Outcome o;
       o.step = Outcome::Step::Release;
       o.result = result;

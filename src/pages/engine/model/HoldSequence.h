@@ -15,13 +15,19 @@
 //   send a move command at a moment the user did not choose (after the
 //   earlier press and stop made their way over a slow link), possibly after
 //   the user already let go; a refused press costs a second press at most.
+// - Owe(releaseJob) stands for a press the owner refused (its checks
+//   failed, or it came while an earlier release was still on its way):
+//   nothing is sent for the press, but it is held like any other and its
+//   release job runs when it is let go, in order behind every job queued
+//   before it. A stop is never a move the user did not choose, so it may
+//   queue where a press may not.
 // - Release(why) ends the held press: its release job is queued behind the
 //   press job, also while that is still in flight, and is never dropped.
 //   Every way of letting go (button up, mouse grab lost, the page's focus
 //   lost, hidden, closed) calls Release; only the first call per press
 //   counts, so the release job runs exactly once per press.
 // - The outcome of each job is told on the UI thread, the press's before
-//   its release's.
+//   its release's (an owed press has no job and tells nothing).
 // - Close (and the destructor) releases a held press and returns once
 //   every queued job ran, serving the UI thread's events meanwhile (a
 //   message box a job shows is answered; user input waits): the drive never
@@ -55,10 +61,12 @@ namespace pages {
 class HoldSequence {
  public:
   // The press job returns its result (0: done, else the register
-  // operation's code); the release job gets the press's result and returns
-  // its own. Both run on the worker and touch no page state.
+  // operation's code); the release job gets the press's result (kNoPress
+  // after an owed press) and returns its own. Both run on the worker and
+  // touch no page state.
   using PressJob = std::function<int()>;
   using ReleaseJob = std::function<int(int pressResult)>;
+  static constexpr int kNoPress = -1;
 
   struct Outcome {
     enum class Step { Press, Release };
@@ -80,6 +88,9 @@ class HoldSequence {
   // Starts a press; false (nothing queued) while one is under way or after
   // Close. An empty job counts as done with result 0.
   bool Press(PressJob press, ReleaseJob release);
+  // Holds a press that sends nothing, whose release runs `release`; false
+  // (nothing held) while a press is held or after Close.
+  bool Owe(ReleaseJob release);
   // Ends the held press; true when this call queued its release, false when
   // no press was held (none started, or already released).
   bool Release(hold::LetGo why);
@@ -88,10 +99,10 @@ class HoldSequence {
   // it only queues the release.
   void Close();
 
-  // A press was started and not yet released.
-  bool held() const { return cycle_ && !cycle_->releaseAsked; }
-  // A press was started and its release has not finished.
-  bool busy() const { return cycle_ != nullptr; }
+  // A press was started (or owed) and not yet released.
+  bool held() const { return !cycles_.empty() && !cycles_.back()->releaseAsked; }
+  // A press was started (or owed) and its release has not finished.
+  bool busy() const { return !cycles_.empty(); }
   bool closed() const { return closed_; }
 
  private:
@@ -101,7 +112,7 @@ class HoldSequence {
     ReleaseJob release;
     bool releaseAsked = false;
     hold::LetGo why = hold::LetGo::ButtonUp;
-    int pressResult = 0;
+    int pressResult = kNoPress;
   };
 
   void Enqueue(std::function<void()> job);
@@ -112,7 +123,9 @@ class HoldSequence {
 
   OutcomeHandler onOutcome_;
   const std::thread::id owner_ = std::this_thread::get_id();
-  std::shared_ptr<Cycle> cycle_;
+  // The presses whose releases have not finished, oldest first; only the
+  // last may be held.
+  std::deque<std::shared_ptr<Cycle>> cycles_;
   bool closed_ = false;
 
   std::mutex jobsMutex_;

@@ -726,10 +726,11 @@ struct Plan {
 // lost, hidden, the page closed), once per press, queued behind a press
 // still in flight and never dropped. Both are plans of the usual steps; the
 // release should neither validate entries nor be refused by the locks that
-// refuse the press (a stop must get out). A release whose press was refused
-// or found no drive (Ending::Refused, EntryRefused, NotConnected: a press
-// plan refuses before it writes) sends nothing. While a hold is under way
-// the page's other plans are refused; the held button stays enabled.
+// refuse the press (a stop must get out). The release runs whatever the
+// press did (refused, failed, still on its way): the drive may be moving
+// from an earlier command or another source, so only the release plan's own
+// steps (a connection check) decide what it writes. While a hold is under
+// way the page's other plans are refused; the held button stays enabled.
 struct HoldSpec {
   int button = 0;
   std::span<const Step> press{};

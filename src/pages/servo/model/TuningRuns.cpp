@@ -292,7 +292,7 @@ void TuningRuns::HoldEnded(int button, bool release, Ending ending) {
     SetStatus(kStopped);
     EndOfRun();
   } else if (ending != Ending::ReadFailed) {
-    pressed_ = false;  // no drive: nothing was sent, no release follows
+    pressed_ = false;  // no drive: nothing was sent and its release writes nothing
   }
   Changed();
 }
