@@ -5,8 +5,9 @@
 // their command-source reads; the status monitor showing the frequency
 // climb while the drive runs and fall when it stops; a held jog let go
 // outside its button; the start source set to 2 on the command-source page
-// refusing the run buttons; the run-control buttons' writes and texts; on
-// model 200 its volts, motor temperature and millisecond times.
+// refusing the run buttons and a jog, whose release still ends it; the
+// run-control buttons' writes and texts; on model 200 its volts, motor
+// temperature and millisecond times.
 #include "e2e/support/PageRows.h"
 #include "pages/catalogue/model/Catalogue.h"
 
@@ -106,6 +107,10 @@ std::vector<Row> Model100Rows() {
                      .Press(Clicked("1812"))
                      .Says(kF200)
                      .Sends({Read("200")}));
+  rows.push_back(Row("panel: a jog the start source refuses still writes its end value")
+                     .Press(Clicked("1818"))
+                     .Says(kF200)
+                     .Sends({Read("200"), Write("2000", "6")}));
   rows.push_back(Row("panel: the stop buttons follow F201 alone").Press(Clicked("1815")).Sends({Read("201"), Write("2000", "4")}));
   rows.push_back(Row("panel: apply a period")
                      .Enter({Typed("2556", "10")})
