@@ -94,6 +94,12 @@ uint8_t ProductLineOf(uint16_t code) {
   return kLinePlc;
 }
 
+bool ProjectCanHoldModel(uint8_t line, uint16_t code) {
+  if (!FindVersions(code)) return false;  // the table has a row for every code it knows
+  const uint8_t own = ProductLineOf(code);
+  return own == line || (line == kLineInverter && own == kLineServo);
+}
+
 QString PlcModelName(uint16_t code) {
   switch (code) {
     case 300: return QStringLiteral("PK21");

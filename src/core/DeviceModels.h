@@ -48,6 +48,13 @@ std::optional<uint16_t> ModelCodeForNodeText(const QString& text);
 // 2 PLC (300 and above).
 uint8_t ProductLineOf(uint16_t code);
 
+// True when a project of product line `line` can hold model code `code`: a
+// code of the model table whose line it is. An inverter project may also
+// hold a servo code (0-2): there are project files whose model an import of
+// a copy-stick sheet into the inverter list switched to the sheet's without
+// changing the product line.
+bool ProjectCanHoldModel(uint8_t line, uint16_t code);
+
 // Name of a PLC model for window titles: 300 "PK21", 301 "PK23", 302 "PK25",
 // 303 "PK40", 500 "DVP"; empty for other codes.
 QString PlcModelName(uint16_t code);

@@ -1,5 +1,7 @@
 #include "project/ProjectFile.h"
 
+#include "core/DeviceModels.h"
+
 #include <vector>
 
 namespace project {
@@ -67,6 +69,14 @@ void WriteField(const FieldDef& f, const ProjectValues& v, platform::ArchiveWrit
     case FieldType::Text: ar.WriteText(v.Text(f.id)); break;
     case FieldType::Group: WriteGroup(f, v, ar); break;
   }
+}
+
+// Marks `r` as a damaged file, failing at `at`.
+ReadResult& Damaged(ReadResult& r, std::size_t at, const QString& reason) {
+  r.status = ReadStatus::Damaged;
+  r.position = at;
+  r.reason = reason;
+  return r;
 }
 
 class Reader {
@@ -172,16 +182,12 @@ class Reader {
 
   bool Failed() {
     const platform::ArchiveError e = ar_.error();
-    r_.status = ReadStatus::Damaged;
-    r_.position = e.position;
-    r_.reason = e.reason.isEmpty() ? QStringLiteral("unreadable field") : e.reason;
+    Damaged(r_, e.position, e.reason.isEmpty() ? QStringLiteral("unreadable field") : e.reason);
     return false;
   }
 
   bool Refuse(std::size_t at, const QString& reason) {
-    r_.status = ReadStatus::Damaged;
-    r_.position = at;
-    r_.reason = reason;
+    Damaged(r_, at, reason);
     return false;
   }
 
@@ -191,6 +197,16 @@ class Reader {
 };
 
 }  // namespace
+
+bool IsVersionDate(uint32_t version) {
+  const uint32_t year = version / 10000;
+  const uint32_t month = version / 100 % 100;
+  const uint32_t day = version % 100;
+  if (year > 99 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr uint32_t kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && day == 29) return year % 4 == 0;
+  return day <= kDays[month - 1];
+}
 
 void WriteProject(const ProjectValues& v, platform::ArchiveWriter& ar) {
   for (const FieldDef& f : BranchFields(Branch::Common)) WriteField(f, v, ar);
@@ -202,21 +218,22 @@ ReadResult ReadProject(platform::ArchiveReader& ar, ProjectValues& v) {
   Reader read(ar, v, r);
 
   uint32_t version = 0;
-  if (!ar.ReadDword(version)) {
-    r.status = ReadStatus::Damaged;
-    r.position = ar.error().position;
-    r.reason = ar.error().reason;
-    return r;
-  }
+  if (!ar.ReadDword(version)) return Damaged(r, ar.error().position, ar.error().reason);
   r.version = version;
   if (version < kOldestVersion) {
     r.status = ReadStatus::TooOld;
     return r;
   }
+  if (!IsVersionDate(version)) return Damaged(r, 0, QStringLiteral("version %1 is not a date").arg(version));
 
   for (const FieldDef& f : BranchFields(Branch::Common)) {
     if (f.bind == Bind::Version) continue;  // read above
+    const std::size_t at = ar.position();
     if (!read.Field(f)) return r;
+    // The model code comes before the product line.
+    if (f.bind == Bind::ProductLine && !devmodel::ProjectCanHoldModel(v.productLine, v.modelCode)) {
+      return Damaged(r, at, QStringLiteral("product line %1 has no model %2").arg(v.productLine).arg(v.modelCode));
+    }
   }
   ApplyFreshKeepValues(v);
 

@@ -157,8 +157,10 @@ TEST_F(ProjectCommandsTest, APlcProjectHidesTheTreeAndOpensTheMonitor) {
   EXPECT_EQ(shell.title, QStringLiteral("Velmora -- plc -- PK21"));
 }
 
-// A file that cannot be read leaves the open project exactly as it was:
-// nothing is asked, closed or replaced.
+// A file that cannot be read leaves the open project exactly as it was, in
+// either language: nothing is asked, closed or replaced. Files whose header
+// no program writes are among them, PLC-looking ones included (in English
+// an opened PLC project is closed again).
 TEST_F(ProjectCommandsTest, BadFilesLeaveTheOpenProjectAsItWas) {
   const QString current = OpenProject("current.vpj", Golden{190528, 0, 0});
   g_JogSpeed = 777;
@@ -170,32 +172,50 @@ TEST_F(ProjectCommandsTest, BadFilesLeaveTheOpenProjectAsItWas) {
   old[0] = 0x00;  // 161024 = 0x00027500
   old[1] = 0x75;
   old[2] = 0x02;
+  Bytes notADate = BuildGolden(Golden{190528, 300, 2});
+  notADate[0] = 0x4E;  // 2239071822 = 0x8575A44E
+  notADate[1] = 0xA4;
+  notADate[2] = 0x75;
+  notADate[3] = 0x85;
+  Bytes random;
+  RandomBytes(3).Fill(random, 65536);
+  const char* damaged[] = {"工程文件已损坏或不完整，无法打开！",
+                           "The project file is damaged or incomplete and cannot be opened!"};
+  const char* tooOld[] = {"该工程文件版本较低，和当前程序不匹配！",
+                          "The project file version is low, and the current program does not match!"};
   const struct {
     const char* name;
     Bytes bytes;
-    const char* message;
+    const char* const* message;
   } cases[] = {
-      {"truncated.vpj", Bytes(good.begin(), good.begin() + 5000), "The project file is damaged or incomplete and cannot be opened!"},
-      {"garbage.vpj", Bytes(300, 0xFF), "The project file is damaged or incomplete and cannot be opened!"},
-      {"empty.vpj", Bytes{}, "The project file is damaged or incomplete and cannot be opened!"},
-      {"old.vpj", old, "The project file version is low, and the current program does not match!"},
+      {"truncated.vpj", Bytes(good.begin(), good.begin() + 5000), damaged},
+      {"garbage.vpj", Bytes(300, 0xFF), damaged},
+      {"empty.vpj", Bytes{}, damaged},
+      {"random.vpj", random, damaged},
+      {"not_a_date.vpj", notADate, damaged},
+      {"line7.vpj", BuildGolden(Golden{190528, 300, 7}), damaged},
+      {"model108.vpj", BuildGolden(Golden{190528, 108, 1}), damaged},
+      {"old.vpj", old, tooOld},
   };
-  g_LanguageType.store(1);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WriteFile(dir_.file(c.name), c.bytes));
-    recorder_.Clear();
-    FakeShell shell;
-    EXPECT_FALSE(project::OnOpenProject(shell, File(c.name)));
-    ASSERT_EQ(recorder_.count(), 1u);
-    EXPECT_EQ(recorder_.last().text, QString::fromUtf8(c.message));
-    EXPECT_EQ(recorder_.last().caption, QStringLiteral("Remind"));
-    EXPECT_TRUE(shell.calls.empty());
-    EXPECT_TRUE(project::CaptureProject() == before);
-    EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
-    EXPECT_EQ(g_ProjectModified.load(), 1);
-    EXPECT_EQ(g_pProject->m_strPath, current);
-    EXPECT_EQ(g_pProject->m_nVersion, 190528u);
+  for (uint8_t language : {0, 1}) {
+    g_LanguageType.store(language);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " language " + std::to_string(language));
+      ASSERT_TRUE(WriteFile(dir_.file(c.name), c.bytes));
+      recorder_.Clear();
+      FakeShell shell;
+      EXPECT_FALSE(project::OnOpenProject(shell, File(c.name)));
+      ASSERT_EQ(recorder_.count(), 1u);
+      EXPECT_EQ(recorder_.last().text, QString::fromUtf8(c.message[language]));
+      EXPECT_EQ(recorder_.last().caption, language == 0 ? QStringLiteral("提示") : QStringLiteral("Remind"));
+      EXPECT_TRUE(shell.calls.empty());
+      EXPECT_TRUE(project::CaptureProject() == before);
+      EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+      EXPECT_EQ(g_ProjectModified.load(), 1);
+      EXPECT_EQ(g_LanguageType.load(), language);
+      EXPECT_EQ(g_pProject->m_strPath, current);
+      EXPECT_EQ(g_pProject->m_nVersion, 190528u);
+    }
   }
   // The low-version box of the Chinese program.
   g_LanguageType.store(0);

@@ -277,15 +277,129 @@ TEST_F(ProjectFileTest, NewerFormatReadsAsCurrent) {
   EXPECT_EQ(LiveMismatches(g), std::vector<std::string>{});
 }
 
-TEST_F(ProjectFileTest, ProductLineOtherThanServoOrInverterUsesThePlcPart) {
-  Golden g{190528, 300, 5};
-  g.plcItems = 3;
-  const Bytes file = BuildGolden(g);
-  ASSERT_EQ(LoadBytes(file).status, project::LoadStatus::Loaded);
-  EXPECT_EQ(g_ProductLine.load(), 5);
-  ASSERT_EQ(g_PlcItems.size(), 3u);
-  EXPECT_EQ(g_PlcItems[2][10], PatternPlcField(2, 10));
-  EXPECT_SAME_BYTES(file, SaveLive());
+// The header (version, model code, product line) against the formats the
+// program reads and the model table: files a program may have written open,
+// impossible ones are damaged files that change nothing.
+TEST_F(ProjectFileTest, HeadersOpenOnlyWhenAProgramCouldHaveWrittenThem) {
+  const struct {
+    uint32_t version;
+    uint16_t modelCode;
+    uint8_t productLine;
+    bool opens;
+  } cases[] = {
+      // Format versions and later dates.
+      {161025, 0, 0, true},
+      {170424, 100, 1, true},
+      {190527, 301, 2, true},
+      {190529, 100, 1, true},
+      {200229, 0, 0, true},  // a leap day
+      {991231, 500, 2, true},
+      {161131, 0, 0, false},  // 31 November
+      {170229, 0, 0, false},  // 29 February of a common year
+      {170001, 0, 0, false},
+      {171301, 0, 0, false},
+      {170100, 0, 0, false},
+      {1000101, 0, 0, false},  // a three-digit year
+      {2239071822u, 300, 2, false},
+      {0xFFFFFFFFu, 100, 1, false},
+      // Every model in its product line; an inverter project may hold a
+      // servo model (the list's sheet import switches the model alone).
+      {190528, 1, 0, true},
+      {190528, 2, 0, true},
+      {190528, 107, 1, true},
+      {190528, 200, 1, true},
+      {190528, 2, 1, true},
+      {190528, 303, 2, true},
+      // Product lines and models the table lacks, or pairs it never makes.
+      {190528, 300, 3, false},
+      {190528, 300, 5, false},
+      {190528, 0, 255, false},
+      {190528, 3, 0, false},
+      {190528, 99, 0, false},
+      {190528, 100, 0, false},
+      {190528, 300, 0, false},
+      {190528, 108, 1, false},
+      {190528, 199, 1, false},
+      {190528, 201, 1, false},
+      {190528, 300, 1, false},
+      {190528, 0, 2, false},
+      {190528, 100, 2, false},
+      {190528, 304, 2, false},
+      {190528, 499, 2, false},
+      {190528, 501, 2, false},
+      {190528, 65535, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " model " + std::to_string(c.modelCode) + " line " +
+                 std::to_string(c.productLine));
+    ResetEverything();
+    SetLiveFromPattern(Golden{190528, 100, 1});
+    g_pProject->m_nVersion = 180110;
+    const auto before = project::CaptureProject();
+    const Golden g{c.version, c.modelCode, c.productLine};
+    const project::LoadResult r = LoadBytes(BuildGolden(g));
+    if (c.opens) {
+      ASSERT_EQ(r.status, project::LoadStatus::Loaded) << r.reason.toStdString();
+      EXPECT_EQ(g_pProject->m_nVersion, c.version);
+      EXPECT_EQ(LiveMismatches(g), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(r.status, project::LoadStatus::Damaged);
+      EXPECT_TRUE(project::CaptureProject() == before);
+      EXPECT_EQ(g_pProject->m_nVersion, 180110u);
+    }
+  }
+}
+
+// Random files never open: the header alone refuses them. (The outcome of a
+// read depends on the bytes alone, so one set of values takes them all.)
+TEST_F(ProjectFileTest, RandomFilesDoNotOpen) {
+  RandomBytes rng(20240601);
+  project::ProjectValues v;
+  project::ApplyProjectDefaults(v);
+  Bytes file;
+  int opened = 0;
+  constexpr int kFiles = 100000;
+  for (int k = 0; k < kFiles; ++k) {
+    rng.Fill(file, k % 16 == 0 ? 65536 : rng.Size());  // every sixteenth 64 KiB
+    platform::ArchiveReader ar{std::span<const uint8_t>(file)};
+    if (project::ReadProject(ar, v).status == project::ReadStatus::Ok) ++opened;
+  }
+  EXPECT_EQ(opened, 0) << "of " << kFiles << " random files";
+}
+
+// Random bytes after a possible header fail or open, and a file that fails
+// changes nothing.
+TEST_F(ProjectFileTest, RandomBytesAfterAPossibleHeaderAreAllOrNothing) {
+  RandomBytes rng(7);
+  const uint32_t versions[] = {161025, 170919, 190515, 190528, 240101};
+  const std::pair<uint16_t, uint8_t> models[] = {{0, 0}, {104, 1}, {300, 2}};
+  SetLiveFromPattern(Golden{190528, 100, 1});
+  g_pProject->m_nVersion = 180110;
+  auto before = project::CaptureProject();
+  uint32_t versionBefore = 180110;
+  int failed = 0;
+  for (int k = 0; k < 240; ++k) {
+    const uint32_t version = versions[k % 5];
+    const auto [code, line] = models[k / 5 % 3];
+    Builder b;
+    b.U32(version).Text(QStringLiteral("dev_1")).U16(code).Text(QStringLiteral("dev")).U8(line);
+    Bytes rest;
+    rng.Fill(rest, k % 16 == 0 ? 65536 : rng.Size());
+    b.Raw(rest);
+    const project::LoadResult r = LoadBytes(b.bytes());
+    if (r.status == project::LoadStatus::Loaded) {
+      EXPECT_EQ(g_DeviceModelCode.load(), code);
+      EXPECT_EQ(g_pProject->m_nVersion, version);
+      before = project::CaptureProject();
+      versionBefore = version;
+      continue;
+    }
+    ++failed;
+    ASSERT_EQ(r.status, project::LoadStatus::Damaged) << k;
+    ASSERT_TRUE(project::CaptureProject() == before) << k;
+    ASSERT_EQ(g_pProject->m_nVersion, versionBefore) << k;
+  }
+  EXPECT_GT(failed, 0);
 }
 
 TEST_F(ProjectFileTest, PlcFileWithoutItemsLeavesNoItems) {

@@ -8,6 +8,7 @@
 #include "project/CORVANProject.h"
 #include "project/ProjectStore.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -576,6 +577,26 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint64_t RandomBytes::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void RandomBytes::Fill(Bytes& out, std::size_t size) {
+  out.resize(size);
+  for (std::size_t i = 0; i < size; i += 8) {
+    const uint64_t x = Next();
+    std::memcpy(out.data() + i, &x, std::min<std::size_t>(8, size - i));
+  }
+}
+
+std::size_t RandomBytes::Size() {
+  const int bits = static_cast<int>(Next() % 17);
+  return static_cast<std::size_t>(Next() % (uint64_t{1} << bits));
 }
 
 void ResetEverything() {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -93,6 +94,22 @@ void SetLiveFromPattern(const Golden& g);
 // the pattern, later ones their loaded defaults. Returns the keys that
 // differ (empty when all match).
 std::vector<std::string> LiveMismatches(const Golden& g);
+
+// Reproducible pseudo-random bytes (SplitMix64); compiled with the
+// libraries' optimisation, so that tests can make millions of bytes.
+class RandomBytes {
+ public:
+  explicit RandomBytes(uint64_t seed) : state_(seed) {}
+  uint64_t Next();
+  // `out` := `size` random bytes.
+  void Fill(Bytes& out, std::size_t size);
+  // A size below 64 KiB spread evenly over the orders of magnitude (as
+  // many below 16 bytes as from 32 to 64 KiB).
+  std::size_t Size();
+
+ private:
+  uint64_t state_;
+};
 
 // Writes bytes to a file; reads a whole file.
 bool WriteFile(const std::string& path, const Bytes& bytes);
