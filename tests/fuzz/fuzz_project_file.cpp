@@ -4,11 +4,15 @@
 //   0: the rest is a whole project file;
 //   1: the rest is version (4 bytes), product line (1 byte) and the bytes
 //      of the product line's part; the common part around them is a valid
-//      one with a zero value image, and a servo part gets its zero byte-2
-//      plane after S1, so that short inputs reach every field of the parts.
+//      one with a zero value image and a model of the product line (0, 100,
+//      300; 300 for a line the table lacks), and a servo part gets its zero
+//      byte-2 plane after S1, so that short inputs reach every field of the
+//      parts.
 // Checks: a version below 161025 is refused as too old; a file that was
-// read writes back in the current format and reads back to the same values.
+// read has a date for its version and a model its product line can hold,
+// and writes back in the current format and reads back to the same values.
 
+#include "core/DeviceModels.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectValues.h"
 
@@ -38,7 +42,7 @@ std::vector<uint8_t> Expand(const uint8_t* data, std::size_t size) {
   size -= 5;
   Le(file, version, 4);
   EmptyText(file);           // C2
-  Le(file, 100, 2);          // C3
+  Le(file, line == 0 ? 0 : line == 1 ? 100 : 300, 2);  // C3
   EmptyText(file);           // C4
   file.push_back(line);      // C5
   EmptyText(file);           // C6
@@ -70,6 +74,8 @@ void ReadAndCheck(const std::vector<uint8_t>& bytes) {
   if (r.status == project::ReadStatus::TooOld) Check(r.version < project::kOldestVersion);
   if (r.status != project::ReadStatus::Ok) return;
   Check(r.version >= project::kOldestVersion);
+  Check(project::IsVersionDate(r.version));
+  Check(devmodel::ProjectCanHoldModel(v.productLine, v.modelCode));
   Check(v.image.count >= 0 && v.image.count <= 2048);
 
   platform::ArchiveWriter w;
