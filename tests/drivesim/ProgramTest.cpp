@@ -220,8 +220,9 @@ class LineEnd {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (BinaryPath().empty() || !std::filesystem::exists(BinaryPath()))
-      GTEST_SKIP() << "no drivesim program at " << BinaryPath();
+    // The build makes the program beside the tests.
+    ASSERT_TRUE(!BinaryPath().empty() && std::filesystem::exists(BinaryPath()))
+        << "no drivesim program at " << BinaryPath();
   }
 };
 

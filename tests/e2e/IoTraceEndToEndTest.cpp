@@ -16,6 +16,7 @@
 #include "scope/core/IoTraceFile.h"
 #include "scope/core/IoTraceView.h"
 #include "scope/support/IoTraceLabels.h"
+#include "support/ToolRun.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <bit>
 #include <cstdio>
@@ -217,15 +217,14 @@ void IoTraceEndToEnd::TraceSaveAutoSaveImportPrint() {
   WaitFile(pdf, QStringLiteral("the PDF"), [](const QByteArray& b) {
     return b.startsWith("%PDF-") && b.trimmed().endsWith("%%EOF");
   });
-  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-  if (!pdftotext.isEmpty() && !pdfinfo.isEmpty()) {
-    EXPECT_TRUE(RunTool(pdfinfo, {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
-    const QString text = RunTool(pdftotext, {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
-    EXPECT_TRUE(text.contains(Pick("IO示波器", "Real Time Trace"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(Pick("打印日期", "Data:"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(Pick("公司", "Company:"))) << text.toStdString();
-  }
+  QString pdftotext, pdfinfo;
+  ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
+  ASSERT_TRUE(testsupport::FindTool("pdfinfo", "poppler-utils", &pdfinfo));
+  EXPECT_TRUE(RunTool(pdfinfo, {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+  const QString text = RunTool(pdftotext, {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+  EXPECT_TRUE(text.contains(Pick("IO示波器", "Real Time Trace"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(Pick("打印日期", "Data:"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(Pick("公司", "Company:"))) << text.toStdString();
 }
 
 TEST_F(IoTraceEndToEnd, Model100InChinese) {

@@ -1,11 +1,11 @@
 // Starts the built Velmora under Xvfb with an inverter project on the command
 // line and checks the picture it saves of its main window: the frame, the
-// project tree and the tab area are drawn (not one flat colour). Skipped
-// when xvfb-run is not installed.
+// project tree and the tab area are drawn (not one flat colour).
 
 #include "e2e/support/Program.h"
 #include "e2e/support/Projects.h"
 #include "support/TempDir.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +13,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(VelmoraUnderX, StartsWithAProjectAndDrawsItsMainWindow) {
-  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+  QString xvfb;
+  ASSERT_TRUE(testsupport::FindTool("xvfb-run", "xvfb", &xvfb));
   testsupport::TempDir home;
   // The program in a folder of its own (it writes config.ini beside itself).
   const QString folder = QString::fromStdString(home.file("program"));

@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/SkipReport.h"
+
 void VelmoraTestEnvironment();
 
 int main(int argc, char** argv) {
   VelmoraTestEnvironment();
   ::testing::InitGoogleTest(&argc, argv);
+  testsupport::ReportSkippedTests();
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

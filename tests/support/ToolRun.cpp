@@ -1,5 +1,9 @@
 #include "support/ToolRun.h"
 
+#include "support/SkipReport.h"
+
+#include <QStandardPaths>
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -97,6 +101,19 @@ ToolRun RunTool(const QString& program, const QStringList& args, std::chrono::mi
   run.output = QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size()));
   run.error = QString::fromUtf8(error.data(), static_cast<qsizetype>(error.size()));
   return run;
+}
+
+::testing::AssertionResult FindTool(const char* name, const char* package, QString* path) {
+  *path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+  if (path->isEmpty())
+    return ::testing::AssertionFailure() << name << " is not installed (scripts/setup installs " << package << ")";
+  return ::testing::AssertionSuccess();
+}
+
+QString FindOptionalTool(const char* name, const std::string& part) {
+  const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+  if (path.isEmpty()) NoteLeftOut(part + ": " + name + " is not installed");
+  return path;
 }
 
 }  // namespace testsupport

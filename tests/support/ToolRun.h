@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <string>
 
 namespace testsupport {
 
@@ -27,5 +30,16 @@ struct ToolRun {
 // `bound` for its end; a program still running then is killed.
 ToolRun RunTool(const QString& program, const QStringList& args, std::chrono::milliseconds bound,
                 const QString& workDir = {});
+
+// A tool that scripts/setup installs, looked up in PATH: success with its
+// path in `path`, or a failure naming the Debian package that holds it, so
+// that a missing tool fails the test rather than leaving its check out.
+//   ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
+::testing::AssertionResult FindTool(const char* name, const char* package, QString* path);
+
+// A tool that the tests use where it is installed but scripts/setup does not
+// install: its path, or empty after noting that `part` of the running test
+// was left out for it (see SkipReport.h).
+QString FindOptionalTool(const char* name, const std::string& part);
 
 }  // namespace testsupport

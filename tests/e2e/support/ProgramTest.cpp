@@ -1,20 +1,18 @@
 #include "e2e/support/ProgramTest.h"
 
 #include "e2e/support/Projects.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 #include <iostream>
 
 namespace e2e {
 
 void ProgramTest::SetUp() {
-  for (const char* tool : {"Xvfb", "xdotool"}) {
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-      GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
-    }
-  }
+  QString path;
+  ASSERT_TRUE(testsupport::FindTool("Xvfb", "xvfb", &path));
+  ASSERT_TRUE(testsupport::FindTool("xdotool", "xdotool", &path));
   QString error;
   ASSERT_TRUE(display_.Start(workDir(), &error)) << error.toStdString();
   const bool started = CloudInProcess() ? cloud_.StartInProcess(workDir(), &error) : cloud_.Start(workDir(), &error);

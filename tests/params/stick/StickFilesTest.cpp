@@ -129,7 +129,7 @@ TEST(StickPar, FilesOnDisk) {
 class StickSheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (platform::GetExcelDriverName().isEmpty()) GTEST_SKIP() << "no sheet service";
+    ASSERT_FALSE(platform::GetExcelDriverName().isEmpty()) << "no sheet service";
   }
   static QStringList Headings(uint8_t language) { return SheetColumns(language).mid(0, 3); }
   static std::vector<FileRow> Rows(int n) {

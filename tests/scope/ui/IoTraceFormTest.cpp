@@ -30,7 +30,6 @@
 #include <QPdfWriter>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -229,8 +228,8 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
   EXPECT_GT(out.size(), 2000);
   // The display's frame is wider than the oscilloscope's: the page still
   // holds the date right of the title and the footer under the frame.
-  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  if (pdftotext.isEmpty()) return;
+  QString pdftotext;
+  ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
   const testsupport::ToolRun toText =
       testsupport::RunTool(pdftotext, {Path("trace.pdf"), QStringLiteral("-")}, std::chrono::minutes(1));
   ASSERT_TRUE(toText.finished);

@@ -352,9 +352,9 @@ TEST(ScopePlot, TitledPrintout) {
       pdf.setResolution(dpi);
       ASSERT_TRUE(plot.PrintTitledFrame(pdf, texts));
     }
-    const testsupport::ToolRun toText =
-        testsupport::RunTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, std::chrono::minutes(1));
-    if (!toText.started) GTEST_SKIP() << "no pdftotext to read the printout";
+    QString pdftotext;
+    ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
+    const testsupport::ToolRun toText = testsupport::RunTool(pdftotext, {path, QStringLiteral("-")}, std::chrono::minutes(1));
     ASSERT_TRUE(toText.finished);
     const QString text = toText.output;
     for (const char* want : {"Real Time Trace", "Data:2026.03.04 05:06:07", "Name:", "Company:", "Department:"})

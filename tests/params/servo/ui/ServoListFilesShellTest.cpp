@@ -2,7 +2,7 @@
 // the built parameter database, in both languages: the list is saved,
 // exported to .xls and .par and imported back unchanged through the
 // buttons, the sheet opens in LibreOffice (when installed), the list prints
-// to PDF (read back when poppler-utils are installed) and its preview shows.
+// to PDF (read back with poppler-utils) and its preview shows.
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
@@ -26,7 +26,6 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -119,7 +118,7 @@ TEST_F(ServoListFilesShell, SaveExportImportPrintAndPreview) {
       EXPECT_EQ(rec.texts(), QStringList{said("导入成功！", "Import success!")}) << path.toStdString();
       EXPECT_EQ(Values(*v), before) << path.toStdString();
     }
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = testsupport::FindOptionalTool("soffice", "the exported sheet opened in LibreOffice");
     if (!soffice.isEmpty()) {
       const QString out = QString::fromStdString(dir.file("csv"));
       RunTool(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
@@ -149,19 +148,18 @@ TEST_F(ServoListFilesShell, SaveExportImportPrintAndPreview) {
     form::Click(*v, 1076);
     EXPECT_EQ(rec.count(), 0u) << rec.texts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(QFile::exists(pdf));
-    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!pdfinfo.isEmpty() && !pdftotext.isEmpty()) {
-      const QString info = RunTool(pdfinfo, {pdf});
-      EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+所有参数")))) << info.toStdString();
-      const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-      ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
-      EXPECT_GT(pages.captured(1).toInt(), 1);
-      const QString text = RunTool(pdftotext, {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
-      const auto& l = v->page().list();
-      for (const QString& t : {U("所有参数"), U("VT31-G"), l.Code(0), l.Code(l.RowCount() - 1), U("部门：")})
-        EXPECT_TRUE(text.contains(t.normalized(QString::NormalizationForm_KC))) << t.toStdString();
-    }
+    QString pdfinfo, pdftotext;
+    ASSERT_TRUE(testsupport::FindTool("pdfinfo", "poppler-utils", &pdfinfo));
+    ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
+    const QString info = RunTool(pdfinfo, {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+所有参数")))) << info.toStdString();
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    EXPECT_GT(pages.captured(1).toInt(), 1);
+    const QString text = RunTool(pdftotext, {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+    const auto& l = v->page().list();
+    for (const QString& t : {U("所有参数"), U("VT31-G"), l.Code(0), l.Code(l.RowCount() - 1), U("部门：")})
+      EXPECT_TRUE(text.contains(t.normalized(QString::NormalizationForm_KC))) << t.toStdString();
 
     // The preview.
     int previews = 0;

@@ -31,7 +31,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTableView>
 #include "support/Utf8.h"
 
@@ -226,9 +225,9 @@ QString ServoListFilesViewRunTool(const QString& program, const QStringList& arg
 }
 
 TEST_F(ServoListFilesViewTest, TheListPrintsToPdf) {
-  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-  if (pdftotext.isEmpty() || pdfinfo.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+  QString pdftotext, pdfinfo;
+  ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
+  ASSERT_TRUE(testsupport::FindTool("pdfinfo", "poppler-utils", &pdfinfo));
   g_LanguageType = 0;
   g_DeviceTypeName = QStringLiteral("VT31-G");
   g_ProjectBlock.m_strPrintTexts = {QStringLiteral("Zhang"), QStringLiteral("Velmora Works"), QStringLiteral("Test")};
@@ -289,8 +288,8 @@ std::vector<PdfWord> PdfWords(const QString& pdftotext, const QString& pdf) {
 // at the same places. A unit too long for the page is cut at the printable
 // area's right edge, and no word reaches past it.
 TEST_F(ServoListFilesViewTest, ThePrintoutIsTheSamePageAtEveryResolution) {
-  const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+  QString pdftotext;
+  ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
   g_LanguageType = 1;
   g_DeviceTypeName = QStringLiteral("VT31-G");
   g_ProjectBlock.m_strPrintTexts = {QStringLiteral("Zhang"), QStringLiteral("Velmora Works"),
