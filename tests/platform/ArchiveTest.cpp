@@ -1,11 +1,11 @@
 #include "platform/Archive.h"
 
+#include "support/FilePermissions.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -382,17 +382,22 @@ TEST(ArchiveFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_FALSE(w.SaveToFile(QString::fromStdString(dir.file("missing/project.vpj")), &error));
 }
 
+// The save runs held to the folder's mode even as root (whose overrides
+// would write into it).
 TEST(ArchiveFile, FailedSaveInReadOnlyFolderKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; covered by the folder target case";
   TempDir dir;
   const std::string sub = dir.file("ro");
   std::filesystem::create_directory(sub);
   const std::string target = sub + "/p.vpj";
   ASSERT_TRUE(testsupport::WriteFileBytes(target, "old"));
-  ::chmod(sub.c_str(), 0555);
+  ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
   ArchiveWriter w;
   w.WriteText(QStringLiteral("new"));
-  EXPECT_FALSE(w.SaveToFile(QString::fromStdString(target)));
+  {
+    testsupport::PermissionBitsHold hold;
+    ASSERT_TRUE(hold.ok());
+    EXPECT_FALSE(w.SaveToFile(QString::fromStdString(target)));
+  }
   ::chmod(sub.c_str(), 0755);
   EXPECT_EQ(testsupport::ReadFileBytes(target), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), {}), 1);

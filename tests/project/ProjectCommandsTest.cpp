@@ -12,6 +12,7 @@
 #include "project/ProjectStore.h"
 #include "project/ProjectValues.h"
 #include "platform/MessageService.h"
+#include "support/FilePermissions.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -242,11 +242,13 @@ TEST_F(ProjectCommandsTest, UnreadableFile) {
   EXPECT_FALSE(project::OnOpenProject(shell, folder));
   EXPECT_EQ(recorder_.last().text, QStringLiteral("工程文件无法读取！"));
   EXPECT_TRUE(shell.calls.empty());
-  if (geteuid() == 0) return;  // root reads any file
+  // A file nobody may read; the open is held to its mode even as root.
   const QString path = File("locked.vpj");
   ASSERT_TRUE(WriteFile(path.toStdString(), BuildGolden(Golden{190528, 0, 0})));
   ASSERT_EQ(chmod(path.toLocal8Bit().constData(), 0), 0);
   recorder_.Clear();
+  testsupport::PermissionBitsHold hold;
+  ASSERT_TRUE(hold.ok());
   EXPECT_FALSE(project::OnOpenProject(shell, path));
   EXPECT_EQ(recorder_.last().text, QStringLiteral("工程文件无法读取！"));
 }
