@@ -1,6 +1,7 @@
 // The .xls side of the sheet service: workbooks written by BuildXls/WriteXls
-// read back through freexl with the same sheets, names and cell texts;
-// limits of the format are refused; damaged files give errors.
+// read back through freexl with the same sheets, names and cell texts, and
+// open in other readers (xlrd; LibreOffice where it is installed); limits of
+// the format are refused; damaged files give errors.
 
 #include "platform/Sheet.h"
 
@@ -11,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -435,12 +439,9 @@ TEST(SheetXls, ServiceCheckPassesAndNamesTheDriver) {
   EXPECT_FALSE(GetExcelDriverName().isEmpty());
 }
 
-// LibreOffice opens the workbook: converted to .xlsx by its converter and
-// read back, it has the same sheet names, headers and Chinese texts.
-TEST(SheetXls, LibreOfficeOpensTheWorkbook) {
-  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-  if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed";
-  TempDir dir;
+// The workbook that other programs open below: texts, Chinese sheet names and
+// texts, a text longer than a short string record, numbers.
+std::vector<SheetContent> PeerSheets() {
   std::vector<SheetContent> sheets;
   sheets.push_back(SheetContent::FromTexts(
       QStringLiteral("Parameters"),
@@ -451,8 +452,24 @@ TEST(SheetXls, LibreOfficeOpensTheWorkbook) {
                                            {{QStringLiteral("1"), QStringLiteral("11001")}}));
   SheetContent numbers;
   numbers.name = QStringLiteral("Wave Datas");
-  numbers.rows = {{QStringLiteral("SN"), QStringLiteral("Time(ms)")}, {SheetCell::Number(1), SheetCell::Number(0.25)}};
+  numbers.rows = {{QStringLiteral("SN"), QStringLiteral("Time(ms)"), QStringLiteral("CH1")},
+                  {SheetCell::Number(1), SheetCell::Number(0.25), SheetCell::Number(-1234.25)},
+                  {SheetCell::Number(2), SheetCell(), SheetCell::Number(1e20)},
+                  {SheetCell::Number(123456789), SheetCell::Number(0.1)}};
   sheets.push_back(numbers);
+  return sheets;
+}
+
+// LibreOffice opens the workbook: converted to .xlsx by its converter and
+// read back, it has the same sheet names, headers and Chinese texts.
+// scripts/setup does not install LibreOffice (a quarter of a gigabyte, two
+// minutes to install); the test runs where it is installed and is listed
+// as skipped elsewhere.
+TEST(SheetXls, LibreOfficeOpensTheWorkbook) {
+  const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (soffice.isEmpty()) GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+  TempDir dir;
+  const std::vector<SheetContent> sheets = PeerSheets();
   const QString xls = SheetXlsQ(dir.file("lo.xls"));
   ASSERT_TRUE(WriteXls(xls, sheets));
 
@@ -471,6 +488,100 @@ TEST(SheetXls, LibreOfficeOpensTheWorkbook) {
     SheetTable t;
     ASSERT_TRUE(book.Table(s.name + u'$', t)) << s.name.toStdString();
     EXPECT_EQ(t.rows, Expected(s)) << s.name.toStdString();
+  }
+}
+
+// A cell as "kind:value" for the comparison below: "t:" and the text, "n:"
+// and the number to the last bit, empty for an empty cell.
+QString PeerCell(const SheetCell& c) {
+  switch (c.kind()) {
+    case SheetCell::Kind::Text: return QStringLiteral("t:") + c.text();
+    case SheetCell::Kind::Number: return QStringLiteral("n:") + QString::number(c.number(), 'g', 17);
+    case SheetCell::Kind::Empty: break;
+  }
+  return {};
+}
+
+// xlrd, the Python reader of .xls files, reads every sheet of the workbook
+// with its formatting and writes them as JSON: [{"name", "rows": [[[type,
+// value], ...], ...]}, ...]. Each cell's format record and that record's
+// font and number format must exist; xlrd's complaints go to standard error.
+constexpr const char* kXlrdScript = R"(
+import json, sys
+try:
+    import xlrd
+except ImportError:
+    sys.exit(3)
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=sys.stderr)
+out = []
+for sheet in book.sheets():
+    rows = []
+    for r in range(sheet.nrows):
+        cells = []
+        for c in range(sheet.ncols):
+            cell = sheet.cell(r, c)
+            xf = book.xf_list[cell.xf_index]
+            book.font_list[xf.font_index]
+            book.format_map[xf.format_key]
+            cells.append([cell.ctype, cell.value])
+        rows.append(cells)
+    out.append({"name": sheet.name, "rows": rows})
+json.dump(out, sys.stdout)
+)";
+
+// Another reader than the one the program uses opens the workbook: xlrd
+// gives the same sheets, texts and numbers (to the last bit), and every
+// cell's formatting resolves, without a complaint.
+TEST(SheetXls, XlrdOpensTheWorkbook) {
+  TempDir dir;
+  const std::vector<SheetContent> sheets = PeerSheets();
+  const QString xls = SheetXlsQ(dir.file("peer.xls"));
+  ASSERT_TRUE(WriteXls(xls, sheets));
+  // The system's interpreter, into which the Debian package installs xlrd.
+  const testsupport::ToolRun p = testsupport::RunTool(
+      QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kXlrdScript), xls}, std::chrono::minutes(2));
+  ASSERT_TRUE(p.started) << "no /usr/bin/python3 (scripts/setup installs python3)";
+  ASSERT_TRUE(p.finished);
+  ASSERT_NE(p.exitCode, 3) << "python3-xlrd is not installed (scripts/setup installs it)";
+  ASSERT_EQ(p.exitCode, 0) << p.error.toStdString();
+  EXPECT_EQ(p.error, QString());
+
+  QJsonParseError parsed;
+  const QJsonArray book = QJsonDocument::fromJson(p.output.toUtf8(), &parsed).array();
+  ASSERT_EQ(parsed.error, QJsonParseError::NoError) << p.output.toStdString();
+  ASSERT_EQ(book.size(), qsizetype(sheets.size()));
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const SheetContent& s = sheets[i];
+    const QJsonObject read = book[qsizetype(i)].toObject();
+    EXPECT_EQ(read[QStringLiteral("name")].toString(), s.name);
+    // Rows padded to the widest, as a reader gives them.
+    size_t width = 0;
+    for (const SheetRow& r : s.rows) width = std::max(width, r.size());
+    std::vector<QStringList> want, got;
+    for (const SheetRow& r : s.rows) {
+      QStringList cells;
+      for (size_t c = 0; c < width; ++c) cells.append(c < r.size() ? PeerCell(r[c]) : QString());
+      want.push_back(cells);
+    }
+    for (const QJsonValue row : read[QStringLiteral("rows")].toArray()) {
+      QStringList cells;
+      for (const QJsonValue cell : row.toArray()) {
+        const QJsonArray typeValue = cell.toArray();
+        const int type = typeValue[0].toInt();  // xlrd's XL_CELL_TEXT 1, XL_CELL_NUMBER 2, EMPTY 0, BLANK 6
+        const QJsonValue value = typeValue[1];
+        if (type == 1) {
+          cells.append(QStringLiteral("t:") + value.toString());
+        } else if (type == 2) {
+          cells.append(QStringLiteral("n:") + QString::number(value.toDouble(), 'g', 17));
+        } else if (type == 0 || type == 6) {
+          cells.append(QString());
+        } else {
+          cells.append(QStringLiteral("type %1").arg(type));
+        }
+      }
+      got.push_back(cells);
+    }
+    EXPECT_EQ(got, want) << s.name.toStdString();
   }
 }
 
