@@ -317,10 +317,13 @@ constexpr ValueSpec kValues[] = {
     Edit(204, "Po204", FieldId::V160, 1, 0.1, 3000, {}, Text2{"Po204超限", "Po204 out of range"})
         .Saved(46)
         .At(0x0034)
-        .When(UnlessValue(kMode, 0)),
-    List(205, "Po205", FieldId::S6, {kChoice, 0, 0}).At(0x0035).When(IfValue(kMode, 2)),
+        .When(UnlessValue(kMode, 0))
+        .Captioned(302, 303),
+    List(205, "Po205", FieldId::S6, {kChoice, 0, 0}).At(0x0035).When(IfValue(kMode, 2)).Captioned(304),
 };
-constexpr LabelSpec kLabels[] = {Label(301, 6).When(IfValue(kMode, 1)).InViews(1u << 2)};
+// 302-304 name values shown by a choice; they have no condition of their own.
+constexpr LabelSpec kLabels[] = {Label(301, 6).When(IfValue(kMode, 1)).InViews(1u << 2), Label(302, 5),
+                                 FixedLabel(303, Same("S")), Label(304, 4)};
 constexpr PictureSpec kPictures[] = {{401, "Inverter", "PIC0", false, kAnyModel, IfValue(kMode, 0)},
                                      {401, "Inverter", "PIC", true, kAnyModel, UnlessValue(kMode, 0)}};
 bool DashOnlyInModeOne(const SettingPage& page, const ValueSpec&) { return page.Value(kMode) == 1; }
@@ -423,6 +426,20 @@ TEST_F(PagesEngineViewsTest, ShortenedListsConditionsAndLabels) {
   EXPECT_TRUE(page->Visible(301));
   page->Select(kMode, 2);
   EXPECT_FALSE(page->Visible(301));
+  // A value's caption and unit come and go with it.
+  const struct {
+    int mode;
+    bool shown204, shown205;
+  } rows[] = {{0, false, false}, {1, true, false}, {2, true, true}, {0, false, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.mode);
+    page->Select(kMode, r.mode);
+    EXPECT_EQ(page->Visible(204), r.shown204);
+    EXPECT_EQ(page->Visible(302), r.shown204);
+    EXPECT_EQ(page->Visible(303), r.shown204);
+    EXPECT_EQ(page->Visible(205), r.shown205);
+    EXPECT_EQ(page->Visible(304), r.shown205);
+  }
 }
 
 TEST_F(PagesEngineViewsTest, StepsByConditionHiddenListsKeptAndThePagesDashRule) {

@@ -421,8 +421,8 @@ TEST_F(PagesEditTest, MultiStepStagesAndTheirRanges) {
       page->SetView(q);
       EXPECT_EQ(shownStages(), t.counts[q - 1]) << "type " << t.type << " quantity " << q;
     }
-    EXPECT_EQ(page->Visible(1703), t.cycle);
-    EXPECT_EQ(page->Visible(1566), t.cycle);
+    // The automatic cycle's whole group: frame, title, captions, values.
+    for (int id : {1566, 1118, 1119, 1120, 1121, 1703, 1765, 1686}) EXPECT_EQ(page->Visible(id), t.cycle) << id;
   }
   project::SetInteger(project::FieldId::V214, 7);  // a drive's 7 counts as fifteen stages
   page = Open("CIMSFormView");

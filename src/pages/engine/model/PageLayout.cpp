@@ -1,6 +1,7 @@
 #include "pages/engine/model/PageLayout.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace pages {
@@ -113,6 +114,20 @@ PageLayout LayOut(const PageDescriptor& spec, uint16_t model) {
         break;
       case Put::Control: place(Placement::What::Control, c.id, c, c.col, c.colSpan); break;
     }
+  }
+  // A control spanning columns spans only those the group's other controls
+  // use: a column nothing else stands in would hold room (its spacing)
+  // for nothing.
+  std::map<int, int> used;  // group -> columns its single-column controls and inner groups use
+  for (const Placement& p : out.items) {
+    if (p.colSpan == 1) used[p.group] = std::max(used[p.group], p.col + 1);
+  }
+  for (const GroupSpec& inner : out.groups) {
+    if (inner.colSpan == 1) used[inner.parent] = std::max(used[inner.parent], inner.col + 1);
+  }
+  for (Placement& p : out.items) {
+    const auto it = used.find(p.group);
+    if (p.colSpan > 1 && it != used.end() && p.col + p.colSpan > it->second) p.colSpan = std::max(1, it->second - p.col);
   }
   // Titles head their groups across every column the group uses.
   for (const GroupSpec& g : out.groups) {

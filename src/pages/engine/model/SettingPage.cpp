@@ -340,7 +340,16 @@ bool SettingPage::Visible(int id) const {
   if (i >= 0) return Shown(spec_.values[static_cast<std::size_t>(i)]);
   if (LampOf(id) != nullptr) return true;
   const LabelSpec* l = LabelOf(id);
-  return l != nullptr && !l->hidden && InView(l->views) && Holds(l->showWhen);
+  if (l == nullptr || l->hidden || !InView(l->views) || !Holds(l->showWhen)) return false;
+  // The caption or unit of values the model shows stands only beside one
+  // of them that is shown now: a row hidden by a choice or a view goes whole.
+  bool names = false;
+  for (const ValueSpec& v : spec_.values) {
+    if (v.id == 0 || (v.caption != id && v.unitLabel != id) || !Active(v) || v.hidden || !v.shownFor.Has(model_)) continue;
+    if (InView(v.views) && Holds(v.showWhen)) return true;
+    names = true;
+  }
+  return !names;
 }
 
 bool SettingPage::Enabled(int id) const {

@@ -85,6 +85,15 @@ QString Pick(const pages::Text2& t) {
   return s ? QString::fromUtf8(s) : QString();
 }
 
+// The label of a group box, which frames the group's grid: as large as the
+// grid needs now (a label keeps the size its text needed).
+class BoxLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override { return QWidget::sizeHint(); }
+  QSize minimumSizeHint() const override { return QWidget::minimumSizeHint(); }
+};
+
 }  // namespace
 
 SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWidget* parent, comm::IRegisterLink* link)
@@ -155,9 +164,18 @@ void SettingForm::Build() {
   outer->setSpacing(10);
 
   // The labels of the model's page, named by their ids.
+  std::set<int> boxes;
+  for (const pages::GroupSpec& g : layout.groups) boxes.insert(g.box);
   for (const pages::LabelSpec& l : spec.labels) {
     if (!l.models.Has(model) || controls_.count(l.id)) continue;
-    QLabel* label = kit::MakeLabel(this, l.id, page_.Text(l.id));
+    QLabel* label = nullptr;
+    if (boxes.count(l.id)) {
+      label = new BoxLabel(page_.Text(l.id), this);
+      label->setObjectName(kit::IdName(l.id));
+      kit::SetTextColour(label, kit::LabelColour());
+    } else {
+      label = kit::MakeLabel(this, l.id, page_.Text(l.id));
+    }
     if (l.title) label->setFont(kit::TitleFont());
     controls_[l.id] = label;
   }
@@ -344,6 +362,8 @@ void SettingForm::Build() {
   // A picture chosen by a value changes with the user's choice (an upload
   // leaves it as it is).
   connect(binder_, &FormBinder::changed, this, [this] {
+    // A choice may show or hide values: their units follow them.
+    RefreshUnits();
     for (const auto& [id, slot] : pictures_) ShowPicture(id);
     // An extension's texts may follow the values (a signal name beside its list).
     RefreshExtension();
@@ -439,12 +459,17 @@ void SettingForm::Refresh() {
   // Connect sets the drive's rating): the page shows its values again.
   if (!transferring_) page_.FollowRules();
   binder_->Refresh();
-  // The unit and range beside an edit follow it (its bounds may be other values).
+  RefreshUnits();
+  FitLists();
+}
+
+// The unit and range beside an edit follow it: shown with it, its bounds
+// (which may be other values) as they are now.
+void SettingForm::RefreshUnits() {
   for (const auto& [id, unit] : units_) {
     unit->setText(page_.Hint(id));
     unit->setVisible(page_.Visible(id));
   }
-  FitLists();
 }
 
 // A list is as wide as its longest entry in the shown language: the face
@@ -631,7 +656,10 @@ void SettingForm::RefreshExtension() {
     }
   }
   // The extension may lock value controls or change values (a run ended).
-  if (!transferring_) binder_->Refresh();
+  if (!transferring_) {
+    binder_->Refresh();
+    RefreshUnits();
+  }
   // A button's caption may follow the extension's state (Scan / Stop).
   for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
     const auto it = extensionButtons_.find(eb.id);

@@ -122,6 +122,7 @@ class SettingForm : public QWidget {
   QLabel* PictureControl(int id);
   void ShowPicture(int id);
   void FitLists();
+  void RefreshUnits();
   // Runs a plan with the page disabled: `begin` (the page part) here, the
   // register part on the job runner, the commit here once it ended; its
   // outcome becomes lastOutcome(). False when a job already runs.
