@@ -86,7 +86,7 @@ INSERT INTO lcinfo (list, lang, seq, key, text) VALUES
 ('I','CH',76,'CP','输入输出端子状态'),
 ('I','CH',77,'CP','常用命令'),
 ('I','CH',78,'CP','周期扫描'),
-('I','CH',79,'CP','扫描周期(ms)');
+('I','CH',79,'CP','扫描周期(秒)');
 INSERT INTO lcinfo (list, lang, seq, key, text) VALUES
 ('I','CH',80,'DEVADD','添加端口'),
 ('I','CH',81,'DEVADD','修改端口'),
@@ -3172,7 +3172,7 @@ INSERT INTO lcinfo (list, lang, seq, key, text) VALUES
 ('I','EG',76,'CP','Input/output terminal states'),
 ('I','EG',77,'CP','Common commands'),
 ('I','EG',78,'CP','Periodic scan'),
-('I','EG',79,'CP','Scan period (ms)');
+('I','EG',79,'CP','Scan period (s)');
 INSERT INTO lcinfo (list, lang, seq, key, text) VALUES
 ('I','EG',80,'DEVADD','Add port'),
 ('I','EG',81,'DEVADD','Modify port'),

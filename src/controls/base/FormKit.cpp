@@ -105,6 +105,8 @@ QFrame* MakeFrame(QWidget* parent, const QRect& r) {
   return f;
 }
 
+QSize DialogUnits(int width, int height) { return QSize((width * 3 + 1) / 2, (height * 13 + 4) / 8); }
+
 int CaptionWidth(const QWidget* w) {
   if (const auto* l = qobject_cast<const QLabel*>(w)) {
     // One line, whether or not the label may wrap.

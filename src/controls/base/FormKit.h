@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,11 @@ T* Place(T* w, const QRect& r) {
   w->setGeometry(r);
   return w;
 }
+
+// A size given in the templates' dialog units, in pixels: 1.5 across and
+// 1.625 down (the base units, 6 x 13, of the templates' font at 96 dots an
+// inch), rounded to the nearest pixel.
+QSize DialogUnits(int width, int height);
 
 // The width a label's or button's caption needs in its font, pictures and
 // margins included (0 for other widgets).

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
+
 namespace cpformtest {
 namespace {
 
@@ -97,6 +99,24 @@ TEST_F(ControlPanelFormTest, EveryControlOfBothPagesOnEachModelInBothLanguages) 
           EXPECT_EQ(form::Text(*form, 1580), QStringLiteral("R L Y2"));
         }
         EXPECT_TRUE(form::CutCaptions(*form).empty()) << form::Describe(form::CutCaptions(*form));
+        // The period counts whole seconds.
+        EXPECT_EQ(form::Text(*form, 1589), language == 0 ? U("扫描周期(秒)") : QStringLiteral("Scan period (s)"));
+        // The set-one buttons name what they set; the tips are the common ones.
+        const struct {
+          int id;
+          const char* zh;
+          const char* en;
+        } sets[] = {{1846, "加速时间设置", "Acc Time Set"},
+                    {1847, "减速时间设置", "Dec Time Set"},
+                    {1848, "点动频率设置", "Jog Freq Set"},
+                    {1849, "点动加速时间设置", "Jog Acc Time Set"},
+                    {1850, "点动减速时间设置", "Jog Dec Time Set"}};
+        for (const auto& b : sets) {
+          auto* button = form::Find<QAbstractButton>(*form, b.id);
+          ASSERT_NE(button, nullptr) << b.id;
+          EXPECT_EQ(button->text(), U(language == 0 ? b.zh : b.en));
+          EXPECT_EQ(button->toolTip(), language == 0 ? U(b.zh) : QStringLiteral("Common Parameter Set"));
+        }
       }
       {
         auto form = Form("CISCFormView");
@@ -112,6 +132,11 @@ TEST_F(ControlPanelFormTest, EveryControlOfBothPagesOnEachModelInBothLanguages) 
                                                                            : QStringLiteral("DO2 Valid")));
         }
         EXPECT_TRUE(form::CutCaptions(*form).empty()) << form::Describe(form::CutCaptions(*form));
+        // Every button 84 x 32 dialog units.
+        for (int id : {1357, 1975, 1359, 1980, 1361, 1362, 1982, 1364, 1986, 1366, 1990, 1368, 1994, 1370, 1997, 1372}) {
+          const QWidget* b = kit::FindControl(form.get(), id);
+          if (b != nullptr) EXPECT_EQ(b->size(), QSize(126, 52)) << id;
+        }
       }
     }
   }
@@ -143,6 +168,55 @@ TEST_F(ControlPanelFormTest, ScanShowsTheDrivesStatusAndStopEndsIt) {
   QTest::mouseClick(scan, Qt::LeftButton);
   EXPECT_FALSE(runtime::MonitorRunning(runtime::MonitorOwner::ControlPanel));
   EXPECT_EQ(scan->text(), QStringLiteral("Scan"));
+}
+
+// A scan of a drive whose every status word is at its widest (the largest
+// words, the most negative current; motor temperatures 149 and above)
+// shows each value whole, and nothing of the page moves when the values
+// appear or change.
+TEST_F(ControlPanelFormTest, NothingMovesWhenTheWidestValuesAppear) {
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('I', language);
+    for (uint16_t model : {100, 200}) {
+      SCOPED_TRACE(std::to_string(model) + (language == 0 ? " zh" : " en"));
+      NewProject(model);
+      for (uint16_t a = 0x1000; a < 0x1020; ++a) drive_.SetRegister(a, 0xFFFF);
+      drive_.SetRegister(0x1018, 0x8000);
+      drive_.SetRegister(0x1019, 0x0000);
+      drive_.SetRegister(0x101D, 149);
+      auto form = Form("CCPFormView");
+      ASSERT_NE(form, nullptr);
+      const QWidget* body = form->findChild<QWidget*>(QStringLiteral("pageBody"));
+      ASSERT_NE(body, nullptr);
+      auto places = [&] {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        std::map<QString, QPoint> out;
+        for (const QWidget* w : body->findChildren<QWidget*>()) {
+          if (w->isVisible() && !w->objectName().isEmpty()) out[w->objectName()] = w->mapTo(body, QPoint(0, 0));
+        }
+        return out;
+      };
+      const std::map<QString, QPoint> before = places();
+      auto moved = [&] {
+        QStringList out;
+        for (const auto& [name, at] : places()) {
+          if (before.count(name) && before.at(name) != at) out << name;
+        }
+        return out.join(QLatin1Char(' ')).toStdString();
+      };
+      auto* scan = form::Find<QAbstractButton>(*form, kCpScan);
+      ASSERT_NE(scan, nullptr);
+      QTest::mouseClick(scan, Qt::LeftButton);
+      ASSERT_TRUE(ServeUntil([&] { return form::Text(*form, 1876) == QStringLiteral("655.35"); }));
+      EXPECT_EQ(form::Text(*form, 1807), QStringLiteral("-21474836.48"));
+      if (model == 200) EXPECT_EQ(form::Text(*form, 1871), QStringLiteral("149"));
+      EXPECT_EQ(moved(), "");
+      EXPECT_TRUE(form::CutCaptions(*form).empty()) << form::Describe(form::CutCaptions(*form));
+      QTest::mouseClick(scan, Qt::LeftButton);
+      EXPECT_EQ(moved(), "");
+    }
+  }
 }
 
 TEST_F(ControlPanelFormTest, AHeldJogReleasedOutsideItsButtonWritesTheEndValue) {

@@ -21,11 +21,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -113,6 +119,54 @@ TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
     app.reset();
   }
   EXPECT_EQ(rec.count(), 0u) << rec.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// Every setting page of the inverter models, opened from the tree of the
+// main window at its default size, in both languages: its body fits the
+// page frame, no scroll bar. Pages laid out larger than the frame are
+// listed: they scroll.
+TEST_F(SettingPageShell, PagesFitTheDefaultWindowWithoutScrollBars) {
+  // Larger than the default frame (dense two-column pages; English texts
+  // widen some).
+  const std::set<std::pair<std::string, int>> larger = {
+      {"CIBPSPFormView", 0}, {"CIBPSPFormView", 1}, {"CICSFormView", 0},    {"CICSFormView", 1},
+      {"CIIOSetAIFormView", 0}, {"CIIOSetAIFormView", 1}, {"CISMMPFormView1", 1}, {"CISMMPFormView2", 1},
+      {"CSPIFormView", 1}};
+  int checked = 0;
+  for (int language : {0, 1}) {
+    ASSERT_TRUE(Start(language));
+    frame().show();
+    for (uint16_t model : {100, 101, 104, 107, 200}) {
+      std::set<int> kinds;
+      for (const pages::PageDescriptor* spec : pages::AllPages()) {
+        if (spec->models.Has(model) && spec->openFlagKind != 0) kinds.insert(spec->openFlagKind);
+      }
+      for (int kind : kinds) {
+        frame().CloseAllDocuments();
+        runtime::ClearPageOpenFlags();
+        ui::CChildFrame* page = OpenPageOfKind(1, model, kind);
+        if (page == nullptr) continue;  // no node of the kind in this model's tree
+        const QList<QWidget*> forms = page->forms();
+        for (int t = 0; t < forms.size(); ++t) {
+          if (page->tabs()) page->tabs()->setCurrentIndex(t);
+          for (int i = 0; i < 3; ++i) QApplication::processEvents();
+          const auto* scroll = forms[t]->findChild<QScrollArea*>(QStringLiteral("pageScroll"));
+          if (scroll == nullptr) continue;  // not a setting form
+          const std::string name = forms[t]->objectName().toStdString();
+          if (larger.count({name, language})) continue;
+          SCOPED_TRACE(name + " model " + std::to_string(model) + " language " + std::to_string(language));
+          EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+          EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+          ++checked;
+        }
+      }
+    }
+    frame().CloseAllDocuments();
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
+  EXPECT_GE(checked, 150);
 }
 
 }  // namespace

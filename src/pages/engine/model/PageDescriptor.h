@@ -696,6 +696,12 @@ struct ButtonArt {
   Models models = kAnyModel;
 };
 
+// A size in the templates' dialog units (the view turns it into pixels).
+struct DialogSize {
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+
 // One plan, started by one button: a transfer (PageDescriptor::uploads,
 // downloads) or a command (PageDescriptor::commands).
 struct Plan {
@@ -719,6 +725,8 @@ struct Plan {
   // then waiting texts shown in turn, one a second).
   std::unique_ptr<PageWatch> (*watch)(SettingPage& page) = nullptr;
   const char* watchKey = nullptr;
+  // A command button's caption where it has no pictures; empty: its tooltip.
+  Text2 caption{};
 };
 
 // A press-and-hold button (a jog button): `press` runs when it goes down,
@@ -955,6 +963,9 @@ struct PageDescriptor {
   // values not listed follow in field order); empty: field order. Empty
   // edits are refilled in field order either way.
   std::span<const int> rangeOrder{};
+  // The size of the page's command and hold buttons without pictures;
+  // 0 x 0: each as its caption needs.
+  DialogSize buttonSize{};
 };
 
 // The register address of a parameter code: "F" + group (0-9, A-F) + two

@@ -32,11 +32,19 @@ class PageExtension {
   struct Button {
     int id = 0;
     Text2 caption{};
+    // The caption it shows in its other state (Scan / Stop): the view keeps
+    // room for the wider of the two.
+    Text2 other{};
   };
   // The extension's buttons and status texts (control ids).
   virtual std::vector<Button> Buttons() const { return {}; }
   virtual std::vector<int> StatusIds() const { return {}; }
   virtual QString StatusText(int id) const { return {}; }
+  // The texts status `id` may show at their widest (one for each form the
+  // text takes): the view keeps room for the widest of them, so that
+  // nothing beside it moves when the text changes. Empty: as wide as its
+  // text.
+  virtual std::vector<QString> WidestStatusTexts(int id) const { return {}; }
   virtual bool ButtonEnabled(int id) const { return true; }
   // Whether the button is shown (two buttons may share one place, one of
   // them shown at a time: Start / Stop).

@@ -239,7 +239,11 @@ void SettingForm::Build() {
     QLabel* label = kit::MakeLabel(this, lamp.id, page_.Text(lamp.id), QColor(Qt::black));
     label->setAutoFillBackground(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(60);
+    // A lamp with a text of its own is wide enough for it; one without (its
+    // caption stands beside or below) is a lamp of the templates' size, as
+    // wide as its column.
+    const QSize lampSize = kit::DialogUnits(21, 11);
+    label->setMinimumWidth(page_.Text(lamp.id).isEmpty() ? lampSize.width() : 60);
     controls_[lamp.id] = label;
   }
 
@@ -570,7 +574,8 @@ void SettingForm::BuildViewControls() {
       b = kit::MakeButton(this, plan.button, QString(), pressed, normal, kit::ImagePlace::Above);
       if (!normal.isNull()) b->setFixedSize(normal.size());
     } else {
-      b = kit::MakeButton(this, plan.button, Pick(plan.tip));
+      b = kit::MakeButton(this, plan.button, Pick(plan.caption.empty() ? plan.tip : plan.caption));
+      if (spec.buttonSize.width > 0) b->setFixedSize(kit::DialogUnits(spec.buttonSize.width, spec.buttonSize.height));
     }
     const QString tip = Pick(plan.tip);
     if (!tip.isEmpty()) b->AttachTipText(tip);
@@ -587,7 +592,11 @@ void SettingForm::BuildViewControls() {
   }
   if (extension_) {
     for (const pages::PageExtension::Button& eb : extension_->Buttons()) {
-      CButtonST* b = kit::MakeButton(this, eb.id, Pick(eb.caption));
+      CButtonST* b = kit::MakeButton(this, eb.id, Pick(eb.other));
+      // Room for either caption.
+      const int otherWidth = eb.other.empty() ? 0 : b->sizeHint().width();
+      b->setText(Pick(eb.caption));
+      b->setMinimumWidth(std::max(otherWidth, b->sizeHint().width()));
       const int id = eb.id;
       connect(b, &QAbstractButton::clicked, this, [this, id] {
         if (!extension_) return;
@@ -598,7 +607,15 @@ void SettingForm::BuildViewControls() {
       add(id, b);
     }
     for (int id : extension_->StatusIds()) {
-      QLabel* label = kit::MakeLabel(this, id, extension_->StatusText(id));
+      // Room for the widest text it may show.
+      QLabel* label = kit::MakeLabel(this, id, QString());
+      int room = 0;
+      for (const QString& text : extension_->WidestStatusTexts(id)) {
+        label->setText(text);
+        room = std::max(room, label->sizeHint().width());
+      }
+      label->setMinimumWidth(room);
+      label->setText(extension_->StatusText(id));
       extensionTexts_[id] = label;
       add(id, label);
     }
@@ -758,6 +775,8 @@ void SettingForm::BuildHoldButtons() {
       const QImage pressed = PagePicture(art->folder, art->pressed, art->perLanguage, english);
       if (!pressed.isNull()) b->AttachStateBitmaps(pressed, normal);
       if (!normal.isNull()) b->setFixedSize(normal.size());
+    } else if (spec.buttonSize.width > 0) {
+      b->setFixedSize(kit::DialogUnits(spec.buttonSize.width, spec.buttonSize.height));
     }
     const QString tip = Pick(h.tip);
     if (!tip.isEmpty()) b->AttachTipText(tip);

@@ -154,6 +154,21 @@ PanelStatus DecodePanelStatus(std::span<const uint16_t> words, uint16_t model, u
   return s;
 }
 
+std::map<int, std::vector<QString>> WidestPanelTexts(uint16_t model) {
+  std::vector<uint16_t> largest(32, 0xFFFF);
+  std::vector<uint16_t> lowest = largest;
+  lowest[0x18] = 0x8000;
+  lowest[0x19] = 0x0000;
+  lowest[0x1D] = 149;
+  std::map<int, std::vector<QString>> out;
+  for (const auto& words : {largest, lowest}) {
+    for (const uint16_t f229 : {uint16_t{0}, uint16_t{11}}) {
+      for (const auto& [id, text] : DecodePanelStatus(words, model, f229).texts) out[id].push_back(text);
+    }
+  }
+  return out;
+}
+
 uint32_t BarBits(uint16_t inputs, uint16_t outputs, uint16_t model) {
   uint32_t bits = inputs & 0xFFu;
   // Model 200 keeps the relay in bit 0 and DO1, DO2 above it.
@@ -200,7 +215,8 @@ ControlPanel::ControlPanel(SettingPage& page, monitor::IRegisterReader* reader, 
 ControlPanel::~ControlPanel() { Close(); }
 
 std::vector<PageExtension::Button> ControlPanel::Buttons() const {
-  return {{kCpScan, scanning() ? Text2{"停 止", "Stop"} : Text2{"扫 描", "Scan"}}};
+  constexpr Text2 kScan{"扫 描", "Scan"}, kStop{"停 止", "Stop"};
+  return {{kCpScan, scanning() ? kStop : kScan, scanning() ? kScan : kStop}};
 }
 
 std::vector<int> ControlPanel::StatusIds() const {
@@ -218,6 +234,12 @@ QString ControlPanel::StatusText(int id) const {
 
 void ControlPanel::Pressed(int id) {
   if (id == kCpScan) Scan(runtime::TakeInterlocks());
+}
+
+std::vector<QString> ControlPanel::WidestStatusTexts(int id) const {
+  std::map<int, std::vector<QString>> widest = WidestPanelTexts(model_);
+  const auto it = widest.find(id);
+  return it == widest.end() ? std::vector<QString>{} : std::move(it->second);
 }
 
 bool ControlPanel::PanelScans() const { return scan_.Running(); }

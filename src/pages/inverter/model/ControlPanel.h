@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace pages {
 class SettingPage;
@@ -122,6 +123,10 @@ bool PanelShows(int control, uint16_t model);
 // The texts and words of the 32 status registers from 0x1000. `f229` is
 // the F229 word read at the scan's start (11: output voltage in 0.1 V).
 PanelStatus DecodePanelStatus(std::span<const uint16_t> words, uint16_t model, uint16_t f229);
+// The widest texts DecodePanelStatus gives each status edit of the model
+// (every word at its largest, the current at its most negative, the motor
+// temperature just below its dashes; both output-voltage forms).
+std::map<int, std::vector<QString>> WidestPanelTexts(uint16_t model);
 // The bar word of the words (DI1..DI8, then DO1, DO2, RLY by the model's
 // bit rule).
 uint32_t BarBits(uint16_t inputs, uint16_t outputs, uint16_t model);
@@ -141,6 +146,7 @@ class ControlPanel : public PageExtension {
   std::vector<Button> Buttons() const override;
   std::vector<int> StatusIds() const override;
   QString StatusText(int id) const override;
+  std::vector<QString> WidestStatusTexts(int id) const override;
   void Pressed(int id) override;
   void Ended(int button, Ending ending) override;
   void HoldEnded(int button, bool release, Ending ending) override;

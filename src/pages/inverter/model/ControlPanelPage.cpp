@@ -249,14 +249,24 @@ constexpr Plan Button(int button, std::span<const Step> steps, Text2 tip, Text2 
   return p;
 }
 
+// A set-one button: its caption names the parameter it sets.
+constexpr Plan SetOne(int button, std::span<const Step> steps, Text2 tip, Text2 caption) {
+  Plan p = Button(button, steps, tip, kSetDone);
+  p.caption = caption;
+  return p;
+}
+
 constexpr Plan kUploads[] = {Button(kCpRead, kRead, Text2{"常用参数读取", "Common Parameter Read"}, kReadDone)};
 constexpr Plan kDownloads[] = {Button(kCpSetAll, kSetAll, Text2{"常用参数设置", "Common Parameter Set"}, kSetAllDone)};
 constexpr Plan kCommands[] = {
-    Button(kCpSetAccel, kSetAccel, Text2{"加速时间设置", "Common Parameter Set"}, kSetDone),
-    Button(kCpSetDecel, kSetDecel, Text2{"减速时间设置", "Common Parameter Set"}, kSetDone),
-    Button(kCpSetJogFreq, kSetJogFreq, Text2{"点动频率设置", "Common Parameter Set"}, kSetDone),
-    Button(kCpSetJogAccel, kSetJogAccel, Text2{"点动加速时间设置", "Common Parameter Set"}, kSetDone),
-    Button(kCpSetJogDecel, kSetJogDecel, Text2{"点动减速时间设置", "Common Parameter Set"}, kSetDone),
+    SetOne(kCpSetAccel, kSetAccel, Text2{"加速时间设置", "Common Parameter Set"}, Text2{"加速时间设置", "Acc Time Set"}),
+    SetOne(kCpSetDecel, kSetDecel, Text2{"减速时间设置", "Common Parameter Set"}, Text2{"减速时间设置", "Dec Time Set"}),
+    SetOne(kCpSetJogFreq, kSetJogFreq, Text2{"点动频率设置", "Common Parameter Set"},
+           Text2{"点动频率设置", "Jog Freq Set"}),
+    SetOne(kCpSetJogAccel, kSetJogAccel, Text2{"点动加速时间设置", "Common Parameter Set"},
+           Text2{"点动加速时间设置", "Jog Acc Time Set"}),
+    SetOne(kCpSetJogDecel, kSetJogDecel, Text2{"点动减速时间设置", "Common Parameter Set"},
+           Text2{"点动减速时间设置", "Jog Dec Time Set"}),
     Button(kCpSetTarget, kSetTarget, Text2{"目标频率设置", "Freq Set"}, kSetDone),
     Button(kCpApply, kApply, Text2{"应 用", "Apply"}),
     Button(kCpForwardRun, kForward, kCaptionForwardRun),
@@ -287,10 +297,12 @@ constexpr HoldSpec kHolds[] = {
 // --- layout ---
 
 // 1 lamps, 2 status rows, 3 terminals, 4 common parameters, 5 commands,
-// 6 the scan.
-constexpr GroupSpec kGroups[] = {Group(1, 0, 0, 1115).Span(1, 2), Group(2, 1, 0, 1116).Span(2, 1),
-                                 Group(3, 1, 1, 1572),            Group(4, 2, 1, 1130),
-                                 Group(5, 1, 2, 1573),            Group(6, 2, 2, 1574)};
+// 6 the scan. The lamps with the scan beside them on top; the status rows
+// down the left; the terminals across the rest, the common parameters and
+// the commands below them.
+constexpr GroupSpec kGroups[] = {Group(1, 0, 0, 1115).Span(1, 2), Group(6, 0, 2, 1574),
+                                 Group(2, 1, 0, 1116).Span(2, 1), Group(3, 1, 1, 1572).Span(1, 2),
+                                 Group(4, 2, 1, 1130),            Group(5, 2, 2, 1573)};
 constexpr CellSpec kCells[] = {
     // Lamps over their captions; the jog lamp apart at the end.
     LampAt(kRunLampId, 1, 0, 0), LampAt(kStopLampId, 1, 0, 1), LampAt(kForwardLampId, 1, 0, 2),
@@ -320,21 +332,22 @@ constexpr CellSpec kCells[] = {
     LabelAt(9835, 3, 1, 0), LabelAt(1580, 3, 1, 1), LabelAt(9836, 3, 1, 2),
     LabelAt(9831, 3, 1, 3), LabelAt(9832, 3, 1, 4), LabelAt(9833, 3, 1, 5), LabelAt(9834, 3, 1, 6),
     LabelAt(1581, 3, 1, 7), LabelAt(1582, 3, 1, 8), LabelAt(1583, 3, 1, 9), LabelAt(1584, 3, 1, 10),
-    // Common parameters with their set buttons; Read and Set all above.
-    ControlAt(kCpRead, 4, 0, 2), ControlAt(kCpSetAll, 4, 0, 3),
-    FieldAt(kCpTarget, 4, 1), ControlAt(kCpSetTarget, 4, 1, 3),
-    FieldAt(kCpAccel, 4, 2), ControlAt(kCpSetAccel, 4, 2, 3),
-    FieldAt(kCpDecel, 4, 3), ControlAt(kCpSetDecel, 4, 3, 3),
-    FieldAt(kCpJogFreq, 4, 4), ControlAt(kCpSetJogFreq, 4, 4, 3),
-    FieldAt(kCpJogAccel, 4, 5), ControlAt(kCpSetJogAccel, 4, 5, 3),
-    FieldAt(kCpJogDecel, 4, 6), ControlAt(kCpSetJogDecel, 4, 6, 3),
+    // Common parameters with their set buttons; Read above the values, Set
+    // all above the set buttons.
+    ControlAt(kCpRead, 4, 0, 1), ControlAt(kCpSetAll, 4, 0, 2),
+    FieldAt(kCpTarget, 4, 1), ControlAt(kCpSetTarget, 4, 1, 2),
+    FieldAt(kCpAccel, 4, 2), ControlAt(kCpSetAccel, 4, 2, 2),
+    FieldAt(kCpDecel, 4, 3), ControlAt(kCpSetDecel, 4, 3, 2),
+    FieldAt(kCpJogFreq, 4, 4), ControlAt(kCpSetJogFreq, 4, 4, 2),
+    FieldAt(kCpJogAccel, 4, 5), ControlAt(kCpSetJogAccel, 4, 5, 2),
+    FieldAt(kCpJogDecel, 4, 6), ControlAt(kCpSetJogDecel, 4, 6, 2),
     // Commands in three rows of two, the jog buttons below.
     ControlAt(kCpForwardRun, 5, 0, 0), ControlAt(kCpReverseRun, 5, 0, 1),
     ControlAt(kCpDecelStop, 5, 1, 0), ControlAt(kCpCoastStop, 5, 1, 1),
     ControlAt(kCpRun, 5, 2, 0), ControlAt(kCpFaultReset, 5, 2, 1),
     ControlAt(kCpForwardJog, 5, 3, 0), ControlAt(kCpReverseJog, 5, 3, 1),
-    // The scan.
-    ControlAt(kCpScan, 6, 0, 0), FieldAt(kCpPeriod, 6, 1), ControlAt(kCpApply, 6, 1, 2),
+    // The scan: Scan and Apply, the period under them.
+    ControlAt(kCpScan, 6, 0, 0), ControlAt(kCpApply, 6, 0, 1), FieldAt(kCpPeriod, 6, 1),
 };
 
 }  // namespace

@@ -107,6 +107,7 @@ const PageDescriptor kRunControlPage{.formClass = "CISCFormView",
                                      .pictures = run_control_page::kPictures,
                                      .groups = run_control_page::kGroups,
                                      .cells = run_control_page::kCells,
-                                     .holds = run_control_page::kHolds};
+                                     .holds = run_control_page::kHolds,
+                                     .buttonSize = {84, 32}};
 
 }  // namespace pages::inverter
