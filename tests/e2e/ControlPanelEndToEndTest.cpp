@@ -74,7 +74,8 @@ std::vector<Row> Model100Rows() {
                      .Sends({Read("200"), Read("202"), Write("2000", "1")}));
   rows.push_back(Row("panel: the scan shows the frequency climb to the target")
                      .Press(Clicked("1844"))
-                     .Shows({{"1844", {"停 止", "Stop"}}, {"1876", "25.00"}}));
+                     .Shows({{"1844", {"停 止", "Stop"}}, {"1876", "25.00"}})
+                     .After([](e2e::PageDriver& d) { d.SaveScreen(QStringLiteral("CCPFormView-scanning")); }));
   rows.push_back(Row("panel: decelerate to stop brings it back").Press(Clicked("1814")).Shows({{"1876", "0.00"}}));
   rows.push_back(Row("panel: the scan stops").Press(Clicked("1844")).Shows({{"1844", {"扫 描", "Scan"}}}));
   rows.push_back(Row("panel: fault reset").Press(Clicked("1817")).Sends({Write("2000", "9")}));
@@ -162,7 +163,8 @@ std::vector<Row> Model200Rows() {
   rows.push_back(Row("panel 200: shown").On(kPanel));
   rows.push_back(Row("panel 200: volts and the motor temperature")
                      .Press(Clicked("1844"))
-                     .Shows({{"1844", {"停 止", "Stop"}}, {"1576", "V"}, {"1575", "℃"}}));
+                     .Shows({{"1844", {"停 止", "Stop"}}, {"1576", "V"}, {"1575", "℃"}})
+                     .After([](e2e::PageDriver& d) { d.SaveScreen(QStringLiteral("CCPFormView-scanning")); }));
   rows.push_back(Row("panel 200: the scan stops").Press(Clicked("1844")).Shows({{"1844", {"扫 描", "Scan"}}}));
   rows.push_back(Row("panel 200: a time in milliseconds")
                      .Drive({{0x010B, {5000, 50, 3000, 1500, 2500}}, {0x0118, {500, 3500, 4500}}})
@@ -182,8 +184,10 @@ std::vector<Row> Model200Rows() {
 
 class ControlPanelEndToEnd : public e2e::PageRowsTest {
  protected:
+  // The panel laid out on the new project (its picture saved), then the rows.
   void Run(const e2e::Launch& launch, const std::vector<e2e::Row>& rows) {
     e2e::PageDriver& d = Start(launch, &pages::FindPage);
+    d.CheckEveryPage(panel_rows::kMonitoring, {{panel_rows::kPanel.tree.back(), {{{}, "CCPFormView"}}}}, 1);
     d.Run(rows);
   }
 };

@@ -100,13 +100,14 @@ const std::vector<e2e::SweepPage>& SettingPages() {
       {{"段速设置", "Multi-step speed"}, {{{}, "CIMSFormView"}}},
       {kCommandSourceTitle, {{{}, "CICSFormView"}}},
       {{"频率源", "Frequency source"}, {{{}, "CIFSFormView"}}},
+      {{"运行控制", "Run control"}, {{{}, "CISCFormView"}}},
   };
   return pages;
 }
 
 // Model 107's tree has no speed-loop and torque pages, model 200's only the
 // control mode, speed loop and torque reference.
-int TabsOf(uint16_t model) { return model == 200 ? 3 : model == 107 ? 16 : 20; }
+int TabsOf(uint16_t model) { return model == 200 ? 3 : model == 107 ? 17 : 21; }
 
 // --- the demo drive (model 100), both languages ---
 

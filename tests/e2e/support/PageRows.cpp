@@ -242,10 +242,17 @@ QStringList PageDriver::LayoutFaults(const std::string& form) {
   return faults;
 }
 
-void PageDriver::CheckEveryPage(const Said& folder, const std::vector<SweepPage>& pages, int atLeast) {
-  const uint16_t model = launch_.model;
+void PageDriver::SaveScreen(const QString& name) {
   const QString shots = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
   QDir().mkpath(shots);
+  user_.SaveScreen(QStringLiteral("%1/velmora-%2-%3-%4.png")
+                       .arg(shots, name)
+                       .arg(launch_.model)
+                       .arg(launch_.language == kEnglish ? QStringLiteral("en") : QStringLiteral("zh")));
+}
+
+void PageDriver::CheckEveryPage(const Said& folder, const std::vector<SweepPage>& pages, int atLeast) {
+  const uint16_t model = launch_.model;
   QStringList checked;
   for (const SweepPage& page : pages) {
     // Pages the model does not have are not in its tree (or lack the tab).
@@ -264,10 +271,7 @@ void PageDriver::CheckEveryPage(const Said& folder, const std::vector<SweepPage>
       user_.Control(Q(tab.form));  // shown, its opening reads done
       const QStringList faults = LayoutFaults(tab.form);
       EXPECT_TRUE(faults.isEmpty()) << tab.form << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
-      user_.SaveScreen(QStringLiteral("%1/velmora-layout-%2-%3-%4.png")
-                           .arg(shots, Q(tab.form))
-                           .arg(model)
-                           .arg(launch_.language == kEnglish ? QStringLiteral("en") : QStringLiteral("zh")));
+      SaveScreen(QStringLiteral("layout-") + Q(tab.form));
       checked << Q(tab.form);
     }
     user_.CloseTab(QStringLiteral("MdiTabs"), title);

@@ -282,6 +282,9 @@ class PageDriver {
   // what and saves a picture of it to the screenshots folder, and closes
   // the page again; at least `atLeast` tabs are checked.
   void CheckEveryPage(const Said& folder, const std::vector<SweepPage>& pages, int atLeast);
+  // A picture of the screen in the screenshots folder:
+  // velmora-<name>-<model>-<zh|en>.png.
+  void SaveScreen(const QString& name);
   // What is wrong on the page `form` shown: a shown value not on the row
   // of the caption naming its code (to its left), a text its control cuts.
   QStringList LayoutFaults(const std::string& form);
