@@ -36,24 +36,29 @@ QString Stacked(const QString& caption) {
   return chars.join(QLatin1Char('\n'));
 }
 
-// A tick step of 1, 2 or 5 times a power of ten giving about five steps
-// over `span`.
-double NiceStep(double span) {
-  if (!(span > 0)) return 1;
-  const double raw = span / 5;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (m * power >= raw) return m * power;
+// Shows min .. max on `axis` with the ticks of chart::TicksOf. Qt lays an
+// axis's ticks out at once when its range changes, by the tick step the axis
+// holds at that moment: a step kept from the range before would lay out
+// (new span / old step) ticks, millions for a wide range after a narrow one,
+// and a new step set over the old range the mirror of that. So the axis
+// holds a fixed count of ticks while its range and step change and takes
+// the new step last, once the range is its own. A range Qt cannot show (not
+// finite, reversed) leaves the axis as it is.
+void ShowAxisRange(QValueAxis* axis, double min, double max) {
+  if (!(std::isfinite(min) && std::isfinite(max) && min <= max)) return;
+  const chart::AxisTicks ticks = chart::TicksOf(min, max);
+  const bool round = ticks.step > 0;
+  const QValueAxis::TickType type = round ? QValueAxis::TicksDynamic : QValueAxis::TicksFixed;
+  if (axis->min() == min && axis->max() == max && axis->tickType() == type &&
+      (!round || axis->tickInterval() == ticks.step)) {
+    return;
   }
-  return 10 * power;
-}
-
-// Ticks at the multiples of a round step (0 among them) within the range.
-void RoundTicks(QValueAxis* axis, double min, double max) {
+  axis->setTickType(QValueAxis::TicksFixed);
   axis->setRange(min, max);
-  axis->setTickType(QValueAxis::TicksDynamic);
+  if (!round) return;
   axis->setTickAnchor(0);
-  axis->setTickInterval(NiceStep(max - min));
+  axis->setTickInterval(ticks.step);
+  axis->setTickType(QValueAxis::TicksDynamic);
 }
 
 }  // namespace
@@ -75,6 +80,8 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   y_ = new QValueAxis;
   x_->setLabelFormat(QStringLiteral("%g"));
   y_->setLabelFormat(QStringLiteral("%g"));
+  x_->setTickCount(chart::kEvenTicks);
+  y_->setTickCount(chart::kEvenTicks);
   chart_->addAxis(x_, Qt::AlignBottom);
   chart_->addAxis(y_, Qt::AlignLeft);
 
@@ -177,10 +184,10 @@ void CTChart0::ShowRanges() {
   // is shown with one unit on either side.
   for (const auto& [axis, state, shown] : {std::tuple{chart::Axis::Horizontal, &h, x_}, std::tuple{chart::Axis::Vertical, &v, y_}}) {
     if (state->ranged) {
-      RoundTicks(shown, state->min, state->max);
+      ShowAxisRange(shown, state->min, state->max);
     } else if (model_.PointCount() > 0) {
       const auto [lo, hi] = model_.ShownRange(axis);
-      RoundTicks(shown, lo < hi ? lo : lo - 1, lo < hi ? hi : hi + 1);
+      ShowAxisRange(shown, lo < hi ? lo : lo - 1, lo < hi ? hi : hi + 1);
     }
   }
   QMargins margins = chart_->margins();
@@ -204,14 +211,9 @@ void CTChart0::ShowRanges() {
 // right-aligned beside the plot area.
 void CTChart0::PlaceValueLabels() {
   const QString& format = model_.axis(chart::Axis::Vertical).valueFormat;
-  std::vector<double> ticks;
   const double lo = y_->min(), hi = y_->max();
-  if (!format.isEmpty() && hi > lo) {
-    const double step = NiceStep(hi - lo);
-    for (double t = std::ceil(lo / step) * step; t <= hi + step * 1e-9 && ticks.size() < 64; t += step) {
-      ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
-    }
-  }
+  std::vector<double> ticks;
+  if (!format.isEmpty() && hi > lo) ticks = chart::TicksOf(lo, hi).values;
   while (valueLabels_.size() > ticks.size()) {
     delete valueLabels_.back();
     valueLabels_.pop_back();

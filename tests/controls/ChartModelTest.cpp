@@ -1,9 +1,16 @@
 // The chart model the curve pages draw in: series in append order since the
 // last drop, points with colours and captions, a caption at an index
-// without a point, axis ranges, and the listeners told at each drawing's end.
+// without a point, axis ranges, the listeners told at each drawing's end,
+// and the ticks of any range an axis may be given.
 #include "controls/core/ChartModel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -151,6 +158,76 @@ TEST(ChartModelTest, ValuesAreWrittenAfterTheirPattern) {
   for (const Case& c : cases) {
     EXPECT_EQ(chart::FormatValue(c.value, QString::fromLatin1(c.pattern)), QString::fromLatin1(c.text))
         << c.value << " " << c.pattern;
+  }
+}
+
+// Every range gets at most a dozen ticks, ascending and within it:
+// round multiples with 0 among them where the step survives beside the
+// ends' size, else five spread from end to end (none for a range that shows
+// nothing).
+TEST(ChartModelTest, AnyRangeGetsAFewTicksWithinIt) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kTop = 2147483647.0, kBottom = -2147483648.0;
+  struct Case {
+    double min, max;
+    double step;                  // 0: spread evenly
+    std::vector<double> values;   // when given: exactly these
+  };
+  const Case cases[] = {
+      // Ordinary ranges of the cam page and the curve pages.
+      {-160, 1760, 500, {0, 500, 1000, 1500}},
+      {0, 400, 100, {0, 100, 200, 300, 400}},
+      {-0.8, 8.8, 2, {0, 2, 4, 6, 8}},
+      {-0.1, 1.1, 0.5, {0, 0.5, 1}},
+      {-36.25, 7286.25, 2000, {0, 2000, 4000, 6000}},
+      {-33.3333, 133.3333, 50, {0, 50, 100}},
+      // A division falling short of the end still counts the end.
+      {0, 0.3, 0.1, {0, 0.1, 0.2, 0.30000000000000004}},
+      // The widest ranges the cam page can show, and beyond.
+      {-0.005 * kTop, 1.005 * kTop, 5e8, {0, 5e8, 1e9, 1.5e9, 2e9}},
+      {kBottom * 1.2, kTop * 1.2, 2e9, {-2e9, 0, 2e9}},
+      {-6.4e9, 2147483646, 2e9, {}},
+      // Narrow ranges beside large ends: a step survives, then none does.
+      {kTop - 0.002, kTop + 0.002, 0.001, {}},
+      {kTop - 1e-6, kTop + 1e-6, 0, {}},
+      {kTop, std::nextafter(kTop, kInf), 0, {}},
+      {-1e-300, 1e-300, 5e-301, {-1e-300, -5e-301, 0, 5e-301, 1e-300}},
+      // Spans doubles cannot hold or count.
+      {-kMax, kMax, 0, {}},
+      {0, 1e-310, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const chart::AxisTicks t = chart::TicksOf(c.min, c.max);
+    SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max);
+    EXPECT_DOUBLE_EQ(t.step, c.step);
+    if (!c.values.empty()) EXPECT_EQ(t.values, c.values);
+    ASSERT_GE(t.values.size(), 2u);
+    EXPECT_LE(t.values.size(), static_cast<std::size_t>(chart::kMostTicks));
+    if (c.step == 0) {
+      EXPECT_EQ(t.values.size(), static_cast<std::size_t>(chart::kEvenTicks));
+      EXPECT_EQ(t.values.front(), c.min);
+      EXPECT_EQ(t.values.back(), c.max);
+    }
+    for (std::size_t i = 0; i < t.values.size(); ++i) {
+      EXPECT_TRUE(std::isfinite(t.values[i]));
+      EXPECT_GE(t.values[i], c.min);
+      EXPECT_LE(t.values[i], c.max + t.step * 1e-9);
+      // Round ticks are distinct; spread ones over a span of a few last
+      // places may meet.
+      if (i > 0 && c.step > 0) EXPECT_GT(t.values[i], t.values[i - 1]);
+      if (i > 0) EXPECT_GE(t.values[i], t.values[i - 1]);
+    }
+    if (c.step > 0 && c.min <= 0 && c.max >= 0) {
+      EXPECT_NE(std::find(t.values.begin(), t.values.end(), 0.0), t.values.end());
+    }
+  }
+  // Nothing to show: no ticks.
+  for (auto [min, max] : {std::pair{5.0, 5.0}, {1.0, -1.0}, {0.0, kInf}, {-kInf, 0.0},
+                          {std::nan(""), 1.0}, {0.0, std::nan("")}}) {
+    const chart::AxisTicks t = chart::TicksOf(min, max);
+    EXPECT_EQ(t.step, 0) << min << " .. " << max;
+    EXPECT_TRUE(t.values.empty()) << min << " .. " << max;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace chart {
 
@@ -75,6 +76,54 @@ int ChartModel::ListenAxes(std::function<void()> listener) {
   const int handle = ++nextListener_;
   axisListeners_[handle] = std::move(listener);
   return handle;
+}
+
+namespace {
+
+// A step of 1, 2 or 5 times a power of ten giving about five steps over
+// `span` (a finite normal number): between a fifth and a half of it.
+double NiceStep(double span) {
+  const double raw = span / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
+}
+
+// Adding the step to a value of this size moves it by at least this many
+// units of its last place, so each tick is a distinct value and a sum of
+// steps strays from the exact multiple by far less than a step.
+constexpr double kStepInLastPlaces = 64;
+
+}  // namespace
+
+AxisTicks TicksOf(double min, double max) {
+  AxisTicks out;
+  if (!(std::isfinite(min) && std::isfinite(max) && min < max)) return out;
+  const double span = max - min;
+  const double magnitude = std::max(std::fabs(min), std::fabs(max));
+  const double lastPlace = std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+  if (std::isfinite(span) && span >= std::numeric_limits<double>::min()) {
+    const double step = NiceStep(span);
+    // The multiples from the first at or above min to the last at or below
+    // max (or a billionth of a step above: a division may fall short of a
+    // whole number), each as its index times the step, never a running sum.
+    const double first = std::ceil(min / step), last = std::floor(max / step + 1e-9);
+    if (std::isfinite(step) && step >= kStepInLastPlaces * lastPlace && last - first + 1 >= 1 &&
+        last - first + 1 <= kMostTicks) {
+      out.step = step;
+      for (double k = first; k <= last; ++k) out.values.push_back(k == 0 ? 0.0 : k * step);
+      return out;
+    }
+  }
+  // Spread evenly, each tick weighed between the ends (no span that could
+  // overflow), the ends exact.
+  for (int i = 0; i < kEvenTicks; ++i) {
+    const double t = static_cast<double>(i) / (kEvenTicks - 1);
+    out.values.push_back(i == kEvenTicks - 1 ? max : min * (1 - t) + max * t);
+  }
+  return out;
 }
 
 QString FormatValue(double value, const QString& pattern) {

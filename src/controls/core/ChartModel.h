@@ -65,6 +65,24 @@ struct AxisState {
 // What a chart shows after its owner zoomed it (ChartModel::SetZoomState).
 enum class ZoomState : int { Plain = 0, Zoomed = 3 };
 
+// The ticks of an axis over min .. max: the multiples of a round step (1, 2
+// or 5 times a power of ten) that give about five steps, 0 among them where
+// the range holds it. A range that no such step divides into at most
+// kMostTicks values that doubles tell apart (an empty, reversed or
+// non-finite range, a span beyond doubles or below their normal numbers, a
+// span so narrow beside its ends that a step would be lost in their last
+// digits) has no round step: its axis shows kEvenTicks ticks spread evenly
+// from end to end instead (none for an empty or unusable range).
+inline constexpr int kMostTicks = 12;
+inline constexpr int kEvenTicks = 5;
+
+struct AxisTicks {
+  double step = 0;             // the round step; 0: ticks spread evenly
+  std::vector<double> values;  // the ticks, ascending, at most kMostTicks
+};
+
+AxisTicks TicksOf(double min, double max);
+
 // A value written after a pattern of the form "#,##0.###": the integer part
 // grouped by thousands with "," when the pattern has a ",", at least as many
 // integer digits as there are "0" before the ".", and as many decimals as

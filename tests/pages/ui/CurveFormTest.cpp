@@ -9,6 +9,7 @@
 #include "controls/base/FormKit.h"
 #include "pages/engine/model/PageChart.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "support/ChartTicks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,9 @@
 #include <QTest>
 #include <QToolTip>
 #include <QValueAxis>
+
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -167,6 +171,66 @@ TEST_F(CurveFormTest, RestingOnAnEllipsePointShowsItsCaption) {
                    Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(view->view()->viewport(), &move);
   QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), U("X:250.00 \nY:1.40"), 30000);
+}
+
+// Whatever values a page holds (the drive's largest words, values a project
+// brings from beyond the edits' ranges, the largest doubles), each chart
+// button draws every series on the page's fixed axes, and every change of
+// the axes on the way lays out a few ticks.
+TEST_F(CurveFormTest, ExtremeValuesDrawOnTheFixedAxesWithAFewTicks) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const double extremes[] = {655.35, -327.68, 2147483647.0, -2147483648.0, 1e300, -kMax, 0};
+  struct Page {
+    const char* formClass;
+    std::vector<int> values;  // the ids of every value the chart draws
+    struct Button {
+      int id;
+      double yMin, yMax;  // the vertical range it draws on
+    };
+    std::vector<Button> buttons;
+    double xMin, xMax;
+  };
+  std::vector<int> coefficients;
+  for (int first : {2324, 2353, 2419}) {
+    for (int i = 0; i < 29; ++i) coefficients.push_back(first + i);
+  }
+  const Page pages[] = {
+      {"IMWMCFormView", coefficients, {{2416, -0.3, 3.3}, {2384, -0.8, 8.8}, {2417, -0.8, 8.8}, {2418, -0.8, 8.8}},
+       -36.25, 7286.25},
+      {"CITACFormView",
+       {2392, 2390, 2391, 2395, 2398, 2405, 2387, 2388, 2389, 2404, 2399, 2406, 2396, 2400, 2408, 2397, 2402, 2411,
+        2407, 2401, 2409, 2410, 2403, 2412},
+       {{2449, -0.1, 1.1}, {2415, -0.1, 1.1}, {2448, -0.1, 1.1}},
+       -0.05, 10.05},
+  };
+  for (const Page& p : pages) {
+    auto form = Form(p.formClass);
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QApplication::processEvents();
+    CTChart0* view = form->chartControl();
+    const chart::ChartModel& model = form->pageChart()->model();
+    charttest::TickWatch watch(*view);
+    for (double value : extremes) {
+      for (int id : p.values) form->page().SetValue(id, value);
+      for (const Page::Button& b : p.buttons) {
+        SCOPED_TRACE(testing::Message() << p.formClass << " " << value << ", button " << b.id);
+        watch.Reset();
+        Click(*form, b.id);
+        QApplication::processEvents();
+        EXPECT_LE(watch.most(), chart::kMostTicks);
+        EXPECT_LE(charttest::ShownTexts(*view), 2 * chart::kMostTicks + 4);
+        EXPECT_EQ(ChartDifferences(*view, model), QStringList());
+        const QValueAxis& x = *charttest::HorizontalAxis(*view);
+        const QValueAxis& y = *charttest::VerticalAxis(*view);
+        EXPECT_DOUBLE_EQ(x.min(), p.xMin);
+        EXPECT_DOUBLE_EQ(x.max(), p.xMax);
+        EXPECT_DOUBLE_EQ(y.min(), b.yMin);
+        EXPECT_DOUBLE_EQ(y.max(), b.yMax);
+        EXPECT_EQ(model.SeriesAt(0)->points().back().y, value);
+      }
+    }
+  }
 }
 
 }  // namespace

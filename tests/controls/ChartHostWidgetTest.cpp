@@ -1,0 +1,106 @@
+// The chart control's axes over Qt Charts: whatever ranges a drawing or a
+// range change gives them, one after another (wide after narrow, narrow
+// after wide, narrow beside large ends, empty, beyond doubles), Qt lays out
+// a few ticks at every step of the change, never a step left from the range
+// before over the new one, and the axes show the ranges given; a range Qt
+// cannot show leaves the axes as they were.
+#include "controls/CTChart0.h"
+#include "controls/core/ChartModel.h"
+#include "support/ChartTicks.h"
+
+#include <QApplication>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using chart::Axis;
+
+constexpr double kTop = 2147483647.0, kBottom = -2147483648.0;
+
+// Draws `count` series spanning the range (as a curve page draws), the
+// axes set to it.
+void Draw(chart::ChartModel& model, int count, double xMin, double xMax, double yMin, double yMax) {
+  model.DropAllSeries();
+  for (int i = 0; i < count; ++i) {
+    chart::ChartSeries& s = *model.SeriesAt(model.AppendSeries(0));
+    s.AppendPoint(xMin, yMin, QString(), 0x0000FF);
+    s.AppendPoint(xMax, yMax, QString(), 0x0000FF);
+  }
+  model.SetAxisRange(Axis::Horizontal, xMin, xMax);
+  model.SetAxisRange(Axis::Vertical, yMin, yMax);
+  model.EndDraw();
+}
+
+TEST(ChartHostWidgetTest, EveryRangeChangeLaysOutAFewTicks) {
+  chart::ChartModel model;
+  model.SetValueFormat(Axis::Vertical, QStringLiteral("#,##0.#####"));
+  CTChart0 view(model);
+  view.resize(600, 200);
+  view.show();
+  // The flat line of a set-up: the axes span its points.
+  chart::ChartSeries& flat = *model.SeriesAt(model.AppendSeries(0));
+  flat.AppendPoint(0, 0, QString(), 0x0000FF);
+  flat.AppendPoint(1000, 0, QString(), 0x0000FF);
+  model.EndDraw();
+  QApplication::processEvents();
+  ASSERT_EQ(view.shownRanges(), QStringLiteral("0 1000 -1 1"));
+
+  charttest::TickWatch watch(view);
+  struct Step {
+    double xMin, xMax, yMin, yMax;
+    int drawing;  // series drawn; 0: the ranges alone change
+  };
+  const Step steps[] = {
+      {0, 2000000, -1000, 11000, 1},
+      {0, 1, 0, 1, 0},
+      {-0.005 * kTop, 1.005 * kTop, -1.5e9, 3e9, 3},
+      {0, 400, -160, 1760, 1},
+      {-6.4e9, kTop - 1, kBottom, kTop, 0},
+      {0, 4, kTop - 0.002, kTop + 0.002, 2},
+      {-1, 1, kBottom * 1.2, kTop * 1.2, 0},
+      {0, 4, kTop - 1e-6, kTop + 1e-6, 1},
+      {0, 1e-310, 5, 5, 0},
+      {0, kTop, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 3},
+      {0, 1000, -1, 1, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.xMin << " .. " << s.xMax << ", " << s.yMin << " .. " << s.yMax);
+    watch.Reset();
+    if (s.drawing > 0) {
+      Draw(model, s.drawing, s.xMin, s.xMax, s.yMin, s.yMax);
+    } else {
+      model.SetAxisRange(Axis::Horizontal, s.xMin, s.xMax);
+      model.SetAxisRange(Axis::Vertical, s.yMin, s.yMax);
+      model.RangeChanged();
+    }
+    EXPECT_GT(watch.changes(), 0);
+    EXPECT_LE(watch.most(), chart::kMostTicks);
+    QApplication::processEvents();
+    EXPECT_LE(watch.most(), chart::kMostTicks);
+    const QValueAxis& x = *charttest::HorizontalAxis(view);
+    const QValueAxis& y = *charttest::VerticalAxis(view);
+    EXPECT_EQ(x.min(), s.xMin);
+    EXPECT_EQ(x.max(), s.xMax);
+    EXPECT_EQ(y.min(), s.yMin);
+    EXPECT_EQ(y.max(), s.yMax);
+    // The labels Qt holds: a few a tick and the axes' titles.
+    EXPECT_LE(charttest::ShownTexts(view), 2 * chart::kMostTicks + 4);
+    EXPECT_LE(view.valueLabels().count(QLatin1Char('|')) + 1, chart::kMostTicks);
+  }
+
+  // Ranges Qt cannot show change nothing.
+  const QString shown = view.shownRanges();
+  for (auto [lo, hi] : {std::pair{std::nan(""), 1.0}, {0.0, std::numeric_limits<double>::infinity()}, {3.0, -3.0}}) {
+    model.SetAxisRange(Axis::Horizontal, lo, hi);
+    model.SetAxisRange(Axis::Vertical, lo, hi);
+    model.RangeChanged();
+    EXPECT_EQ(view.shownRanges(), shown) << lo << " .. " << hi;
+  }
+}
+
+}  // namespace
