@@ -4,13 +4,24 @@
 // once offscreen) against appending the same points one at a time to live
 // Qt Charts series with a tip text made for each. (Their generation has a
 // bench of its own, bench_cam_curve.)
+//
+// Then the tables at the edges of what the page accepts (a first segment of
+// 2,000,000, slaves alternating 0 / 10,000 and 0 / 1.5e9, slaves at both
+// 32-bit ends, masters to 2^31 - 1 beside tiny segments, equal slaves, 450
+// points over both whole ranges; with and without rings), each generated and
+// drawn into three shown charts that showed the page's first flat line, laid
+// out and painted, against the plain five-point table drawn the same way;
+// and the UI thread's answer to an event that arrives as such a drawing
+// starts, against the same for the plain table.
 
 #include "cam/core/CamCurve.h"
 #include "cam/model/CamCharts.h"
 #include "controls/CTChart0.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
@@ -18,9 +29,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "WidgetBenchMain.h"
+#include "BenchRatio.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -117,12 +132,145 @@ void BM_CamCurvePointByPoint(benchmark::State& state) {
 CAM_BENCH(BM_CamCurveBulkDraw);
 CAM_BENCH(BM_CamCurvePointByPoint);
 
+// --- the tables at the edges ---
+
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+
+struct EdgeTable {
+  const char* name;  // the benchmark's name after BM_CamDraw_ / BM_CamAnswer_
+  std::vector<cam::CamPoint> points;
+  bool labelled;
+};
+
+std::vector<cam::CamPoint> Five(std::array<int32_t, 5> masters, std::array<int32_t, 5> slaves) {
+  std::vector<cam::CamPoint> out;
+  for (std::size_t i = 0; i < 5; ++i) out.push_back({masters[i], slaves[i], 0});
+  return out;
+}
+
+// The plain table first: the others are compared with it.
+const std::vector<EdgeTable>& EdgeTables() {
+  static const std::vector<EdgeTable> tables = [] {
+    const std::array<int32_t, 5> hundreds{0, 100, 200, 300, 400};
+    std::vector<cam::CamPoint> widest;
+    for (int i = 0; i < cam::kMaxCamPoints; ++i) {
+      widest.push_back({i == cam::kMaxCamPoints - 1 ? kMaxInt : i * 4772185, i % 2 == 0 ? kMinInt : kMaxInt, 0});
+    }
+    std::vector<EdgeTable> t = {
+        {"PlainFive", Five(hundreds, {0, 100, 400, 900, 1600}), false},
+        {"FirstSegment2M", Five({0, 2000000, 2000100, 2000200, 2000300}, {0, 100, -100, 50, 0}), false},
+        {"Slaves0To10k", Five(hundreds, {0, 10000, 0, 10000, 0}), false},
+        {"Slaves0To1p5e9", Five(hundreds, {0, 1500000000, 0, 1500000000, 0}), false},
+        {"Slaves0To1p5e9Rings", Five(hundreds, {0, 1500000000, 0, 1500000000, 0}), true},
+        {"SlavesBothEnds", Five(hundreds, {kMinInt, kMaxInt, kMinInt, kMaxInt, kMinInt}), false},
+        {"TinyThenHugeSegment", Five({0, 1, 2, 3, kMaxInt}, {0, 5, -5, 0, 1000}), true},
+        {"EqualSlavesAtTop", Five({0, 1, 2, 3, 4}, {kMaxInt, kMaxInt, kMaxInt, kMaxInt, kMaxInt}), false},
+        {"Widest450", widest, false},
+        {"Widest450Rings", widest, true},
+    };
+    return t;
+  }();
+  return tables;
+}
+
+// The cam page's three charts shown on the offscreen screen, as laid out
+// on the page.
+struct ShownCharts {
+  cam::CamCharts charts;
+  std::vector<std::unique_ptr<CTChart0>> views;
+  ShownCharts() {
+    charts.Reset();
+    for (int i = 0; i < cam::CamCharts::kCount; ++i) {
+      views.push_back(std::make_unique<CTChart0>(charts.at(i)));
+      views.back()->resize(592, 200);
+      views.back()->show();
+    }
+    QApplication::processEvents();
+  }
+  // Back to the page's first flat line on its ranges, laid out.
+  void ShowFlatLine() {
+    for (int i = 0; i < cam::CamCharts::kCount; ++i) {
+      chart::ChartModel& c = charts.at(i);
+      c.DropAllSeries();
+      c.SetAxisRange(chart::Axis::Horizontal, 0, 1000);
+      c.SetAxisRange(chart::Axis::Vertical, -1, 1);
+    }
+    charts.Reset();
+    QApplication::processEvents();
+  }
+  // What the page's curve command does.
+  void CreateCurve(const EdgeTable& t) { charts.Draw(cam::GenerateCamCurves(t.points, t.labelled)); }
+};
+
+// A table generated and drawn after the flat line, laid out and painted.
+void CamDraw(benchmark::State& state, const EdgeTable* table) {
+  ShownCharts shown;
+  for (auto _ : state) {
+    state.PauseTiming();
+    shown.ShowFlatLine();
+    state.ResumeTiming();
+    shown.CreateCurve(*table);
+    QApplication::processEvents();
+    for (auto& v : shown.views) v->repaint();
+  }
+  state.counters["points"] = shown.views[0]->pointCount();
+}
+
+// How long an event that arrives as the drawing starts waits for the UI
+// thread: the curve command and the event queued one after the other, the
+// time from the event's arrival to its answer.
+void CamAnswer(benchmark::State& state, const EdgeTable* table) {
+  ShownCharts shown;
+  double most = 0;
+  for (auto _ : state) {
+    shown.ShowFlatLine();
+    QElapsedTimer clock;
+    qint64 arrived = -1, answered = -1;
+    QMetaObject::invokeMethod(qApp, [&] { shown.CreateCurve(*table); }, Qt::QueuedConnection);
+    clock.start();
+    arrived = clock.nsecsElapsed();
+    QMetaObject::invokeMethod(qApp, [&] { answered = clock.nsecsElapsed(); }, Qt::QueuedConnection);
+    while (answered < 0) QApplication::processEvents();
+    const double wait = static_cast<double>(answered - arrived) * 1e-9;
+    state.SetIterationTime(wait);
+    most = std::max(most, wait);
+    QApplication::processEvents();
+  }
+  state.counters["most_ms"] = most * 1e3;
+}
+
+std::vector<benchratio::Pair> RegisterEdgeTables() {
+  static std::vector<std::string> names;  // the pairs keep pointers into these
+  const std::vector<EdgeTable>& tables = EdgeTables();
+  names.reserve(tables.size() * 4);
+  for (const EdgeTable& t : tables) {
+    names.push_back(std::string("BM_CamDraw_") + t.name);
+    benchmark::RegisterBenchmark(names.back().c_str(), CamDraw, &t)
+        ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+    names.push_back(std::string("BM_CamAnswer_") + t.name);
+    benchmark::RegisterBenchmark(names.back().c_str(), CamAnswer, &t)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(3);
+  }
+  std::vector<benchratio::Pair> pairs;
+  for (std::size_t i = 1; i < tables.size(); ++i) {
+    names.push_back(std::string(tables[i].name) + " drawn vs the plain five-point table (goal: < 200 ms, < 2x)");
+    pairs.push_back({names[2 * i].c_str(), names[0].c_str(), names.back().c_str()});
+    names.push_back(std::string(tables[i].name) + ": the UI thread's answer while it draws vs while the plain "
+                    "table draws (goal: < 50 ms)");
+    pairs.push_back({names[2 * i + 1].c_str(), names[1].c_str(), names.back().c_str()});
+  }
+  return pairs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return benchratio::RunWidgetPairs(
-      argc, argv,
-      {{"BM_CamCurveBulkDraw", "BM_CamCurvePointByPoint",
-        "the same curves drawn into three charts in bulk vs point by point with a tip each (goal: >= 5x faster, "
-        "< 200 ms)"}});
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::vector<benchratio::Pair> pairs = RegisterEdgeTables();
+  pairs.insert(pairs.begin(), {"BM_CamCurveBulkDraw", "BM_CamCurvePointByPoint",
+                               "the same curves drawn into three charts in bulk vs point by point with a tip each "
+                               "(goal: >= 5x faster, < 200 ms)"});
+  return benchratio::RunPairs(argc, argv, pairs);
 }
