@@ -129,7 +129,10 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   rest_.setInterval(300);
   connect(&rest_, &QTimer::timeout, this, [this] { ShowTip(); });
 
-  connect(chart_, &QChart::plotAreaChanged, this, [this] { PlaceValueLabels(); });
+  connect(chart_, &QChart::plotAreaChanged, this, [this] {
+    PlaceValueLabels();
+    OutlineAgain();
+  });
   listener_ = model_.Listen([this] { ShowModel(); });
   axisListener_ = model_.ListenAxes([this] { ShowRanges(); });
   ShowModel();
@@ -155,29 +158,65 @@ void CTChart0::ShowModel() {
     chart_->removeSeries(s);
     delete s;
   }
-  for (int i = 0; i < count; ++i) {
-    const chart::ChartSeries& m = *model_.SeriesAt(i);
-    if (i >= static_cast<int>(series_.size())) {
-      auto* s = new QLineSeries;
-      chart_->addSeries(s);
-      s->attachAxis(x_);
-      s->attachAxis(y_);
-      series_.push_back(s);
-    }
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(m.points().size()));
-    for (const chart::ChartPoint& p : m.points()) points.append(QPointF(p.x, p.y));
-    QLineSeries* s = series_[static_cast<std::size_t>(i)];
-    // A series is drawn in its points' colour (the curves use one a series).
-    const QColor colour = m.points().empty() ? QColor(Qt::black) : FromColorRef(m.points().front().colour);
-    if (s->color() != colour) s->setColor(colour);
-    s->replace(points);
+  while (static_cast<int>(series_.size()) < count) {
+    auto* s = new QLineSeries;
+    chart_->addSeries(s);
+    s->attachAxis(x_);
+    s->attachAxis(y_);
+    series_.push_back(s);
   }
-  ShowRanges();
+  outlined_.assign(series_.size(), false);
+  // The axes first: the long series are outlined over the range shown.
+  ShowAxes();
+  outlinedOver_ = {x_->min(), x_->max(), Columns()};
+  for (int i = 0; i < count; ++i) ShowPoints(i);
   caption_->setText(Stacked(model_.caption()));
 }
 
 void CTChart0::ShowRanges() {
+  ShowAxes();
+  OutlineAgain();
+}
+
+int CTChart0::Columns() const {
+  const double width = chart_->plotArea().width() * devicePixelRatioF();
+  if (!(width >= 1)) return kUnlaidColumns;
+  return static_cast<int>(std::min(std::ceil(width) * kColumnsPerPixel, double{kUnlaidColumns}));
+}
+
+void CTChart0::ShowPoints(int i) {
+  const chart::ChartSeries& m = *model_.SeriesAt(i);
+  const std::vector<chart::ChartPoint>& all = m.points();
+  const bool outline = all.size() > OutlineAbove(outlinedOver_.columns);
+  QList<QPointF> points;
+  if (outline) {
+    const std::vector<std::size_t> kept = chart::LineOutline(all, outlinedOver_.min, outlinedOver_.max, outlinedOver_.columns);
+    points.reserve(static_cast<qsizetype>(kept.size()));
+    for (std::size_t k : kept) points.append(QPointF(all[k].x, all[k].y));
+  } else {
+    points.reserve(static_cast<qsizetype>(all.size()));
+    for (const chart::ChartPoint& p : all) points.append(QPointF(p.x, p.y));
+  }
+  QLineSeries* s = series_[static_cast<std::size_t>(i)];
+  // A series is drawn in its points' colour (the curves use one a series).
+  const QColor colour = all.empty() ? QColor(Qt::black) : FromColorRef(all.front().colour);
+  if (s->color() != colour) s->setColor(colour);
+  s->replace(points);
+  outlined_[static_cast<std::size_t>(i)] = outline;
+}
+
+void CTChart0::OutlineAgain() {
+  const Outline now{x_->min(), x_->max(), Columns()};
+  if (now.min == outlinedOver_.min && now.max == outlinedOver_.max && now.columns == outlinedOver_.columns) return;
+  outlinedOver_ = now;
+  for (int i = 0; i < static_cast<int>(series_.size()) && i < model_.SeriesCount(); ++i) {
+    if (outlined_[static_cast<std::size_t>(i)] || model_.SeriesAt(i)->points().size() > OutlineAbove(now.columns)) {
+      ShowPoints(i);
+    }
+  }
+}
+
+void CTChart0::ShowAxes() {
   const chart::AxisState& h = model_.axis(chart::Axis::Horizontal);
   const chart::AxisState& v = model_.axis(chart::Axis::Vertical);
   // An axis without a range of its own spans the points; a single value
@@ -267,18 +306,22 @@ QString CTChart0::CaptionAt(const QPoint& pos) const {
   const double sy = area.height() / (y_->max() - y_->min());
   const QPointF value = chart_->mapToValue(inChart, series_.front());
   double best = std::numeric_limits<double>::max();
-  QString caption;
+  const chart::ChartSeries* bestSeries = nullptr;
+  std::size_t bestIndex = 0;
   for (int i = 0; i < model_.SeriesCount() && i < static_cast<int>(series_.size()); ++i) {
-    for (const chart::ChartPoint& p : model_.SeriesAt(i)->points()) {
-      const double dx = (p.x - value.x()) * sx, dy = (p.y - value.y()) * sy;
+    const chart::ChartSeries* s = model_.SeriesAt(i);
+    const std::vector<chart::ChartPoint>& points = s->points();
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const double dx = (points[k].x - value.x()) * sx, dy = (points[k].y - value.y()) * sy;
       const double d = dx * dx + dy * dy;
       if (d < best) {
         best = d;
-        caption = p.caption;
+        bestSeries = s;
+        bestIndex = k;
       }
     }
   }
-  return best <= kNear * kNear ? caption : QString();
+  return bestSeries != nullptr && best <= kNear * kNear ? bestSeries->CaptionOf(bestIndex) : QString();
 }
 
 bool CTChart0::eventFilter(QObject* watched, QEvent* event) {
@@ -307,16 +350,18 @@ void CTChart0::PlaceFloor() {
 }
 
 int CTChart0::pointCount() const {
-  int n = 0;
-  for (const QLineSeries* s : series_) n += static_cast<int>(s->count());
-  return n;
+  std::size_t n = 0;
+  for (int i = 0; i < static_cast<int>(series_.size()) && i < model_.SeriesCount(); ++i) {
+    n += model_.SeriesAt(i)->points().size();
+  }
+  return static_cast<int>(n);
 }
 
 QString CTChart0::firstLine() const {
-  if (series_.empty()) return {};
+  if (series_.empty() || model_.SeriesCount() == 0) return {};
   QStringList out;
-  for (const QPointF& p : series_.front()->points()) {
-    out << QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 2).arg(p.y(), 0, 'f', 2);
+  for (const chart::ChartPoint& p : model_.SeriesAt(0)->points()) {
+    out << QStringLiteral("%1,%2").arg(p.x, 0, 'f', 2).arg(p.y, 0, 'f', 2);
   }
   return out.join(QLatin1Char(' '));
 }

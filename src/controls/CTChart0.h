@@ -12,6 +12,13 @@
 // (ShowModel()). An owner that sets ranges outside a drawing (RangeChanged,
 // ShiftAxis) has them shown without the series being replaced. A left axis
 // with a value format of its own writes its numbers after it.
+//
+// A series with more points than the plot area has columns to draw them in
+// is handed to Qt Charts as its outline over the horizontal range shown
+// (chart::LineOutline: at most four points a column, drawn as the whole
+// series is to within the pen's width), made again when that range or the
+// plot area's width changes: Qt's cost grows with the points it is given.
+// The model keeps every point; the tips and the probes read them there.
 
 #include "controls/core/ChartModel.h"
 
@@ -79,6 +86,23 @@ class CTChart0 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Where the long series were outlined: the horizontal range and the
+  // number of columns.
+  struct Outline {
+    double min = 0, max = 0;
+    int columns = 0;
+  };
+  // Two columns a device pixel (they need not meet the pixels' edges); the
+  // most, and the count before the chart is laid out.
+  static constexpr int kColumnsPerPixel = 2;
+  static constexpr int kUnlaidColumns = 8192;
+  static std::size_t OutlineAbove(int columns) { return 4 * (static_cast<std::size_t>(columns) + 2); }
+
+  void ShowAxes();
+  void ShowPoints(int series);
+  // The long series outlined again after the range or the width changed.
+  void OutlineAgain();
+  int Columns() const;
   void PlaceFloor();
   void PlaceValueLabels();
   void ShowTip();
@@ -93,6 +117,8 @@ class CTChart0 : public QWidget {
   QGraphicsRectItem* floor_ = nullptr;
   QLabel* caption_ = nullptr;
   std::vector<QLineSeries*> series_;
+  std::vector<bool> outlined_;  // by series: shown as its outline
+  Outline outlinedOver_;
   std::vector<QGraphicsSimpleTextItem*> valueLabels_;
   QTimer rest_;
   QPoint restAt_;

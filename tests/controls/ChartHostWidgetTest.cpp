@@ -3,18 +3,27 @@
 // after wide, narrow beside large ends, empty, beyond doubles), Qt lays out
 // a few ticks at every step of the change, never a step left from the range
 // before over the new one, and the axes show the ranges given; a range Qt
-// cannot show leaves the axes as they were.
+// cannot show leaves the axes as they were. A series of far more points
+// than the plot area has pixels is handed to Qt as its outline, drawn as the
+// whole series is (within the width of the pen), and outlined again over a
+// zoomed range.
 #include "controls/CTChart0.h"
 #include "controls/core/ChartModel.h"
 #include "support/ChartTicks.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -100,6 +109,78 @@ TEST(ChartHostWidgetTest, EveryRangeChangeLaysOutAFewTicks) {
     model.SetAxisRange(Axis::Vertical, lo, hi);
     model.RangeChanged();
     EXPECT_EQ(view.shownRanges(), shown) << lo << " .. " << hi;
+  }
+}
+
+QImage Picture(CTChart0& view) {
+  QImage image(view.view()->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  view.view()->render(&painter);
+  return image;
+}
+
+// How far two drawings of a red line are apart: the pixels of the line in
+// one with no pixel of it in the other on the same row within two pixels.
+// The pen is two pixels wide: through other points of the same path its
+// strokes reach a pixel or two further sideways where the line is steep.
+int Unlike(const QImage& a, const QImage& b) {
+  constexpr int kReach = 2;
+  const QRgb red = qRgb(0xFF, 0, 0);
+  auto line = [&](const QImage& in, int x, int y) { return in.rect().contains(x, y) && in.pixel(x, y) == red; };
+  auto near = [&](const QImage& in, int x, int y) {
+    for (int dx = -kReach; dx <= kReach; ++dx) {
+      if (line(in, x + dx, y)) return true;
+    }
+    return false;
+  };
+  int unlike = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if ((line(a, x, y) && !near(b, x, y)) || (line(b, x, y) && !near(a, x, y))) ++unlike;
+    }
+  }
+  return unlike;
+}
+
+TEST(ChartHostWidgetTest, LongSeriesAreDrawnAsTheirOutlineAlike) {
+  chart::ChartModel model;
+  CTChart0 view(model);
+  view.resize(600, 200);
+  view.show();
+  QApplication::processEvents();
+  // 200,001 points of a wave with a ragged edge.
+  constexpr int kPoints = 200001;
+  chart::ChartSeries& s = *model.SeriesAt(model.AppendSeries(0));
+  QList<QPointF> all;
+  for (int i = 0; i < kPoints; ++i) {
+    const double y = std::sin(i * 0.001) * 1000 + (i * 7919 % 101) - 50;
+    s.AppendPoint(i, y, QString(), 0x0000FF);
+    all.append(QPointF(i, y));
+  }
+  model.SetAxisRange(Axis::Horizontal, 0, kPoints - 1);
+  model.SetAxisRange(Axis::Vertical, -1200, 1200);
+  model.EndDraw();
+  QApplication::processEvents();
+  QLineSeries* shown = view.shownSeries().front();
+  const double width = view.chart()->plotArea().width();
+  ASSERT_GT(width, 100);
+  EXPECT_EQ(view.pointCount(), kPoints);
+  EXPECT_LE(shown->count(), 4 * (2 * std::ceil(width) + 2) + 8);
+  EXPECT_GE(shown->count(), width);
+
+  for (auto [from, to] : {std::pair{0.0, kPoints - 1.0}, {100000.0, 100400.0}, {-5e5, 5e5}}) {
+    SCOPED_TRACE(testing::Message() << from << " .. " << to);
+    model.SetAxisRange(Axis::Horizontal, from, to);
+    model.RangeChanged();
+    QApplication::processEvents();
+    const QList<QPointF> outline = shown->points();
+    EXPECT_LE(outline.size(), 4 * (2 * std::ceil(width) + 2) + 8);
+    const QImage outlined = Picture(view);
+    shown->replace(all);
+    const QImage whole = Picture(view);
+    EXPECT_EQ(Unlike(outlined, whole), 0) << outline.size() << " points";
+    shown->replace(outline);
   }
 }
 

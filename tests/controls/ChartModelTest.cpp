@@ -55,6 +55,22 @@ TEST(ChartModelTest, PointsKeepTheirColoursAndCaptionsByIndex) {
   EXPECT_EQ(c.PointCount(), 0u);
 }
 
+// A series' caption maker speaks for the points without a caption of
+// their own; a point's own caption comes first.
+TEST(ChartModelTest, PointsWithoutCaptionsHaveTheMakersWhenAsked) {
+  chart::ChartSeries s;
+  s.AppendPoint(1.5, -2, QString(), 0);
+  s.AppendPoint(3, 4, QString(), 0);
+  s.PointCaption(1, QStringLiteral("own"));
+  EXPECT_EQ(s.CaptionOf(0), QString());
+  s.SetCaptionMaker([](double x, double y) { return QStringLiteral("%1;%2").arg(x).arg(y); });
+  EXPECT_EQ(s.CaptionOf(0), QStringLiteral("1.5;-2"));
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("own"));
+  EXPECT_EQ(s.CaptionOf(2), QString());
+  s.ReplacePoints({{7, 8, QString(), 0, QString()}});
+  EXPECT_EQ(s.CaptionOf(0), QStringLiteral("7;8"));
+}
+
 TEST(ChartModelTest, AxesKeepTheirOwnRangesAndSetUp) {
   ChartModel c;
   EXPECT_FALSE(c.axis(Axis::Vertical).ranged);
@@ -229,6 +245,32 @@ TEST(ChartModelTest, AnyRangeGetsAFewTicksWithinIt) {
     EXPECT_EQ(t.step, 0) << min << " .. " << max;
     EXPECT_TRUE(t.values.empty()) << min << " .. " << max;
   }
+}
+
+// Of each run of consecutive points in one column the outline keeps the
+// first, the lowest, the highest and the last, in order; the points left
+// and right of the range gather in a column on either side, a point that is
+// not finite stands alone, and a range that shows nothing keeps every point.
+TEST(ChartModelTest, LineOutlineKeepsEachColumnsEndsAndExtremes) {
+  const double nan = std::nan("");
+  const std::vector<std::pair<double, double>> xy = {
+      {-5, 3},   {-1, -2},                                        // 0-1 left of the range
+      {0, 5},    {0.1, -7}, {0.2, 2}, {0.3, 9}, {0.4, 1}, {0.9, 0},  // 2-7 column 0
+      {1.2, 4},  {1.3, 4},  {1.9, 4},                             // 8-10 column 1, flat
+      {0.5, 6},                                                   // 11 back in column 0
+      {2, 1},                                                     // 12 the range's end: column 1
+      {3, 0},    {nan, 1},  {2.5, 0}, {10, -1}, {4, 7},             // 13-17 right of it, broken by a NaN
+  };
+  std::vector<chart::ChartPoint> points;
+  for (auto [x, y] : xy) points.push_back({x, y, QString(), 0, QString()});
+  const std::vector<std::size_t> expected = {0, 1, 2, 3, 5, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17};
+  EXPECT_EQ(chart::LineOutline(points, 0, 2, 2), expected);
+  std::vector<std::size_t> every(points.size());
+  for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+  EXPECT_EQ(chart::LineOutline(points, 1, 1, 2), every);
+  EXPECT_EQ(chart::LineOutline(points, 0, nan, 2), every);
+  EXPECT_EQ(chart::LineOutline(points, 0, 2, 0), every);
+  EXPECT_TRUE(chart::LineOutline({}, 0, 2, 2).empty());
 }
 
 }  // namespace

@@ -57,8 +57,11 @@ void CamCharts::Draw(const CamCurves& curves) {
     std::vector<chart::ChartPoint> line;
     const std::size_t n = std::min(t.x.size(), t.v.size());
     line.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) line.push_back({t.x[k], t.v[k], QString(), colour, CamPointText(t.x[k], t.v[k])});
-    c.SeriesAt(c.AppendSeries(0))->ReplacePoints(std::move(line));
+    for (std::size_t k = 0; k < n; ++k) line.push_back({t.x[k], t.v[k], QString(), colour, QString()});
+    chart::ChartSeries& curve = *c.SeriesAt(c.AppendSeries(0));
+    curve.ReplacePoints(std::move(line));
+    // Each sample's tip text is made when the mouse rests on it.
+    curve.SetCaptionMaker(&CamPointText);
     ranges_.yMin[static_cast<std::size_t>(i)] = t.axisMin;
     ranges_.yMax[static_cast<std::size_t>(i)] = t.axisMax;
     c.SetAxisRange(Axis::Vertical, t.axisMin, t.axisMax);

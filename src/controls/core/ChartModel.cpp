@@ -15,6 +15,13 @@ void ChartSeries::PointCaption(int index, const QString& text) {
   points_[static_cast<std::size_t>(index)].caption = text;
 }
 
+QString ChartSeries::CaptionOf(std::size_t index) const {
+  if (index >= points_.size()) return {};
+  const ChartPoint& p = points_[index];
+  if (!p.caption.isEmpty() || maker_ == nullptr) return p.caption;
+  return maker_(p.x, p.y);
+}
+
 int ChartModel::AppendSeries(int kind) {
   series_.emplace_back(kind);
   return static_cast<int>(series_.size()) - 1;
@@ -122,6 +129,38 @@ AxisTicks TicksOf(double min, double max) {
   for (int i = 0; i < kEvenTicks; ++i) {
     const double t = static_cast<double>(i) / (kEvenTicks - 1);
     out.values.push_back(i == kEvenTicks - 1 ? max : min * (1 - t) + max * t);
+  }
+  return out;
+}
+
+std::vector<std::size_t> LineOutline(const std::vector<ChartPoint>& points, double xMin, double xMax, int columns) {
+  std::vector<std::size_t> out;
+  const double span = xMax - xMin;
+  const bool usable = std::isfinite(span) && span > 0 && columns > 0;
+  // The column of a point: -1 left of the range, `columns` right of it;
+  // a point that is not finite, or any point when the range is not usable,
+  // gets a column of its own (-2 - index).
+  auto columnOf = [&](std::size_t i) -> int64_t {
+    const ChartPoint& p = points[i];
+    if (!usable || !std::isfinite(p.x) || !std::isfinite(p.y)) return -2 - static_cast<int64_t>(i);
+    if (p.x < xMin) return -1;
+    if (p.x > xMax) return columns;
+    return std::min<int64_t>(static_cast<int64_t>((p.x - xMin) / span * columns), columns - 1);
+  };
+  std::size_t start = 0;
+  while (start < points.size()) {
+    const int64_t column = columnOf(start);
+    std::size_t end = start + 1, low = start, high = start;
+    for (; end < points.size() && columnOf(end) == column; ++end) {
+      if (points[end].y < points[low].y) low = end;
+      if (points[end].y > points[high].y) high = end;
+    }
+    const std::size_t last = end - 1;
+    out.push_back(start);
+    for (std::size_t i : {std::min(low, high), std::max(low, high), last}) {
+      if (i != out.back()) out.push_back(i);
+    }
+    start = end;
   }
   return out;
 }

@@ -47,9 +47,19 @@ class ChartSeries {
   // Every point replaced at once (a whole curve with its captions).
   void ReplacePoints(std::vector<ChartPoint> points) { points_ = std::move(points); }
 
+  // Makes the caption of each point that has none of its own from the
+  // point's coordinates, when it is asked for: a curve of many thousand
+  // points need not hold a text for each.
+  using CaptionMaker = QString (*)(double x, double y);
+  void SetCaptionMaker(CaptionMaker maker) { maker_ = maker; }
+  // The caption of point `index`: its own, else the maker's (empty without
+  // either, or for an index without a point).
+  QString CaptionOf(std::size_t index) const;
+
  private:
   int kind_ = 0;
   std::vector<ChartPoint> points_;
+  CaptionMaker maker_ = nullptr;
 };
 
 enum class Axis : uint8_t { Vertical, Horizontal };
@@ -82,6 +92,16 @@ struct AxisTicks {
 };
 
 AxisTicks TicksOf(double min, double max);
+
+// The points of a polyline that draw it alike on `columns` equal columns
+// side by side over xMin .. xMax: of each run of consecutive points that fall
+// in one column (those left of xMin in one column before the first, those
+// right of xMax in one after the last, each point with a coordinate that is
+// not finite in a run of its own) the first, the lowest, the highest and the
+// last, in their order, by index. A line through them covers each column
+// from its lowest to its highest point and crosses between columns where the
+// whole line does; at most four points a column however many it holds.
+std::vector<std::size_t> LineOutline(const std::vector<ChartPoint>& points, double xMin, double xMax, int columns);
 
 // A value written after a pattern of the form "#,##0.###": the integer part
 // grouped by thousands with "," when the pattern has a ",", at least as many

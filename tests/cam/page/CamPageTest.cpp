@@ -356,7 +356,7 @@ TEST_F(CamPageFixture, CurvesAreRefusedOrDrawnIntoTheThreeCharts) {
   }
   const chart::ChartPoint& p = page_.charts().at(0).SeriesAt(0)->points()[50];
   EXPECT_EQ(p.y, 75);
-  EXPECT_EQ(p.caption, QStringLiteral("X:50.00000 \nY:75.00000"));
+  EXPECT_EQ(page_.charts().at(0).SeriesAt(0)->CaptionOf(50), QStringLiteral("X:50.00000 \nY:75.00000"));
   EXPECT_EQ(p.colour, 0x0000FFu);
   EXPECT_EQ(page_.charts().at(1).SeriesAt(0)->points()[0].colour, 0xFF00FFu);
 
