@@ -84,7 +84,10 @@ std::optional<std::string> CamTableCommand(Drive& drive, const std::vector<std::
   if (ProductLineOf(drive.modelCode()) != 0) return "error cam: only servo drives hold a cam table";
   const std::vector<int32_t> table = drive.StoredCamTable();
   std::string answer = "ok " + std::to_string(table.size() / 2);
-  for (int32_t v : table) answer += " " + std::to_string(v);
+  for (int32_t v : table) {
+    answer += ' ';
+    answer += std::to_string(v);
+  }
   return answer;
 }
 
