@@ -135,6 +135,51 @@ std::size_t ExpectedRtuReplyLength(std::span<const uint8_t> r, bool longExceptio
   }
 }
 
+namespace {
+constexpr std::size_t kScopeBlockBytes = 200;  // one 0x47 block: 100 words
+}  // namespace
+
+AnswerFault CheckAnswer(std::span<const uint8_t> p, const RequestPayload& request) {
+  const std::size_t n = p.size();
+  if (n < 2) return AnswerFault::Length;
+  if (p[0] != request[0]) return AnswerFault::Station;
+  const uint8_t function = request[1];
+  if (p[1] != function && p[1] != static_cast<uint8_t>(function | kExceptionFlag)) return AnswerFault::Function;
+  const uint16_t countOrValue = FrameWord(&request[4]);
+  const ReplyInfo info = InspectReply(p, function, countOrValue, false);
+  if (info.shape == ReplyShape::Malformed) return AnswerFault::Length;
+  if (info.shape == ReplyShape::Exception) return AnswerFault::None;
+  if (function == kFnScope && p[4] != kScopeBlockBytes) return AnswerFault::Length;
+  if (function == kFnWriteSingle && (p[2] != request[2] || p[3] != request[3] || p[4] != request[4] || p[5] != request[5]))
+    return AnswerFault::Echo;
+  return AnswerFault::None;
+}
+
+const char* AnswerFaultName(AnswerFault f) {
+  switch (f) {
+    case AnswerFault::None: return "None";
+    case AnswerFault::Station: return "Station";
+    case AnswerFault::Function: return "Function";
+    case AnswerFault::Length: return "Length";
+    case AnswerFault::Echo: return "Echo";
+  }
+  return "?";
+}
+
+std::size_t ReplyFrameEnd(std::span<const uint8_t> r, uint8_t protocol) {
+  if (protocol == kProtocolAscii) {
+    for (std::size_t i = 1; i < r.size(); ++i)
+      if (r[i - 1] == '\r' && r[i] == '\n') return i + 1;
+    return 0;
+  }
+  if (r.size() >= 2 && (r[1] & kExceptionFlag)) {
+    if (r.size() >= 5 && ModbusCrc16(5, r.data()) == 0) return 5;
+    return r.size() >= 6 ? 6 : 0;
+  }
+  const std::size_t n = ExpectedRtuReplyLength(r, false);
+  return n != 0 && r.size() >= n ? n : 0;
+}
+
 QString HexText(std::span<const uint8_t> bytes) {
   QString s;
   s.reserve(static_cast<qsizetype>(bytes.size() * 2));

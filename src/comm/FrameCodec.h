@@ -3,6 +3,8 @@
 // server (hex text after "Recv>" in the answer's "msg") or from a COM port,
 // and classifying a decoded reply against the request it answers.
 
+#include "comm/core/ModbusFrame.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -69,6 +71,33 @@ struct ReplyInfo {
 // 2, or 4 bytes; `codeInByte3` (model 200) takes the code from byte 3 of a
 // 4-byte exception reply.
 ReplyInfo InspectReply(std::span<const uint8_t> payload, uint8_t function, uint16_t countOrValue, bool codeInByte3);
+
+// How a reply that passed its frame check fails to answer the request it
+// came for (None: it answers it).
+enum class AnswerFault {
+  None,
+  Station,   // another station answered
+  Function,  // neither the request's function code nor its exception form
+  Length,    // function 3: a byte count other than twice the registers asked, or
+             // a length other than the count says; function 6: not 6 bytes;
+             // 0x47: not the block's 200 data bytes; an exception: not 3 or 4 bytes
+  Echo,      // function 6: the echoed address or value differs from the request
+};
+// Checks a reply (without RTU CRC) against `request`: the station, the
+// function code or its exception form, the length (function 3: byte count
+// == 2 x registers asked, and that many data bytes), and for a write the
+// echoed address and value. A function-3 reply carries no address: two
+// reads of as many registers get replies of one form, so only the line's
+// discipline (no late reply left on it) tells them apart.
+AnswerFault CheckAnswer(std::span<const uint8_t> payload, const RequestPayload& request);
+const char* AnswerFaultName(AnswerFault f);
+
+// End of the first whole reply frame in `received` (bytes that arrived after
+// it belong to no reply of ours): RTU by the length its function code and
+// byte count announce (an exception frame is 5 bytes, or 6 when its first 5
+// fail the CRC: model 200 repeats the code in byte 3); ASCII just after the
+// first CR LF. 0 while no frame is whole.
+std::size_t ReplyFrameEnd(std::span<const uint8_t> received, uint8_t protocol);
 
 // Length of the whole RTU frame that has begun to arrive, judged from its
 // function code and byte count; 0 while that cannot be told (too few bytes,

@@ -14,6 +14,7 @@ const char* LinkStatusName(LinkStatus s) {
     case LinkStatus::Unreadable: return "Unreadable";
     case LinkStatus::Refused: return "Refused";
     case LinkStatus::CheckFailed: return "CheckFailed";
+    case LinkStatus::WrongReply: return "WrongReply";
     case LinkStatus::NoReply: return "NoReply";
     case LinkStatus::SendFailed: return "SendFailed";
     case LinkStatus::ReadFailed: return "ReadFailed";
@@ -29,7 +30,8 @@ int ResultCodeOf(LinkStatus s) {
     case LinkStatus::Ok: return rc::kOk;
     case LinkStatus::NoTarget:
     case LinkStatus::Unreadable:
-    case LinkStatus::Refused: return rc::kFailed;
+    case LinkStatus::Refused:
+    case LinkStatus::WrongReply: return rc::kFailed;
     case LinkStatus::Unreachable: return rc::kUnreachable;
     case LinkStatus::CheckFailed: return rc::kCheckError;
     case LinkStatus::NoReply: return rc::kNoReply;

@@ -27,6 +27,8 @@ enum class LinkStatus {
   Unreadable,   // the answer could not be read, or is not a JSON object with a usable "result"
   Refused,      // the server answered "result" false
   CheckFailed,  // the drive's frame failed its CRC or LRC (or is not a frame at all)
+  WrongReply,   // serial: a frame that passed its check answers another request (station,
+                // function, length or echo differ): a failed try, never data
   NoReply,      // serial: nothing arrived in time
   SendFailed,   // serial: the request could not be written, or there is no serial frame for the protocol
   ReadFailed,   // serial: the read failed

@@ -106,6 +106,7 @@ bool ReportReply(LinkReply r, const LinkRequest& request, const ExchangeReports&
       if (reports.unreadable) commtext::Say(commtext::Unreadable());
       return false;
     case LinkStatus::Refused:
+    case LinkStatus::WrongReply:  // as a reply of the wrong form: the operation's failure text
       if (reports.refused) commtext::Say(reports.refusedText, out.serverMsg);
       return false;
     case LinkStatus::CheckFailed:

@@ -49,22 +49,6 @@ int ReadIntervalFor(uint32_t baud) {
   }
 }
 
-// Whether the bytes so far hold a whole RTU frame whose CRC checks: the
-// length its function code and byte count announce (an exception frame is 5
-// bytes, or 6 from a model-200 drive).
-bool RtuComplete(std::span<const uint8_t> r) {
-  if (r.size() >= 2 && (r[1] & kExceptionFlag)) {
-    if (r.size() >= 5 && ModbusCrc16(5, r.data()) == 0) return true;
-    return r.size() >= 6;
-  }
-  const std::size_t n = ExpectedRtuReplyLength(r, false);
-  return n != 0 && r.size() >= n;
-}
-
-bool AsciiComplete(std::span<const uint8_t> r) {
-  return r.size() >= 2 && r[r.size() - 2] == '\r' && r[r.size() - 1] == '\n';
-}
-
 LinkStatus StatusOf(int code) {
   switch (code) {
     case rc::kOk: return LinkStatus::Ok;
@@ -91,7 +75,7 @@ CDriveLink::~CDriveLink() = default;
 bool CDriveLink::OpenPort(bool applySettings) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   port_.Close();
-  pollPending_ = false;
+  ForgetOwed();
   if (!port_.Open(PathFor(g_ComPortName.get()))) return false;
   if (applySettings && !ApplyPortSettings()) return false;
   readIntervalMs_ = ReadIntervalFor(g_BaudRate.load());
@@ -142,7 +126,7 @@ int CDriveLink::OpenAndReport() {
 
 void CDriveLink::Close() {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
-  pollPending_ = false;
+  ForgetOwed();
   port_.Close();
 }
 
@@ -176,6 +160,11 @@ bool CDriveLink::Purge() {
   return port_.IsOpen() && port_.Purge(true, true);
 }
 
+uint64_t CDriveLink::DroppedBytes() const {
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  return dropped_;
+}
+
 bool CDriveLink::SendRtu(const RequestPayload& payload) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
@@ -196,6 +185,7 @@ bool CDriveLink::SendAscii(const RequestPayload& payload) {
 SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* cut) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   SerialReply out;
+  trailing_.clear();
   if (!port_.IsOpen()) {
     out.code = rc::kPortClosed;
     return out;
@@ -213,13 +203,14 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* c
       deadline + std::chrono::milliseconds(2 * FrameTimeMs(ascii ? kMaxAsciiChars : kMaxRtuBytes, g_BaudRate.load()));
   // A reply that stops before it is complete is given up after this silence.
   const int gap = wait.gapMs > 0 ? wait.gapMs : std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
-  if (cut) *cut = false;
+  bool wasCut = false;
   const auto status = port_.ReadUntil(rx_, kFrameBufferSize, first, gap, [&](std::span<const uint8_t> r) {
-    if (ascii ? AsciiComplete(r) : RtuComplete(r)) return true;
+    if (ReplyFrameEnd(r, protocol) != 0) return true;
     if (Now() < overrun) return false;
-    if (cut) *cut = true;
+    wasCut = true;
     return true;
   });
+  if (cut) *cut = wasCut;
   switch (status) {
     case platform::ReadStatus::TimedOut:
       out.code = rc::kNoReply;
@@ -234,6 +225,14 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* c
     case platform::ReadStatus::Incomplete:
       break;
   }
+  // Bytes that came in one read with the end of the reply belong to no
+  // reply of ours (a drive answering twice): the reply is taken alone.
+  const std::size_t end = wasCut ? 0 : ReplyFrameEnd(rx_, protocol);
+  if (end != 0 && end < rx_.size()) {
+    dropped_ += rx_.size() - end;
+    trailing_.assign(rx_.begin() + static_cast<std::ptrdiff_t>(end), rx_.end());
+    rx_.resize(end);
+  }
   out.frame = CheckFrame(rx_, protocol);
   out.code = out.frame.ok() ? rc::kOk : rc::kCheckError;
   return out;
@@ -242,24 +241,129 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* c
 SerialReply CDriveLink::ReceiveRtu(const ReplyWait& wait) { return Receive(kProtocolRtu, wait); }
 SerialReply CDriveLink::ReceiveAscii(const ReplyWait& wait) { return Receive(kProtocolAscii, wait); }
 
+namespace {
+std::vector<uint8_t> FramedRequest(const RequestPayload& payload, uint8_t protocol) {
+  if (protocol == kProtocolAscii) {
+    const auto frame = BuildAsciiFrame(payload);
+    return std::vector<uint8_t>(frame.begin(), frame.end());
+  }
+  const auto frame = BuildRtuFrame(payload);
+  return std::vector<uint8_t>(frame.begin(), frame.end());
+}
+}  // namespace
+
+void CDriveLink::ForgetOwed() { owedReplies_ = 0; }
+
+void CDriveLink::Owe(const RequestPayload& payload, uint8_t protocol) {
+  if (payload[0] == 0) return;  // a broadcast is not answered
+  if (owedReplies_ > 0 && payload == owed_ && protocol == owedProtocol_) {
+    ++owedReplies_;
+    return;
+  }
+  owed_ = payload;
+  owedProtocol_ = protocol;
+  owedReplies_ = 1;
+}
+
+void CDriveLink::Settle(const RequestPayload& next, bool sameAnswers) {
+  if (!port_.IsOpen()) return;
+  if (owedReplies_ > 0 && Now() >= owedUntil_) owedReplies_ = 0;
+  if (owedReplies_ > 0 && (next != owed_ || !sameAnswers)) {
+    // The owed replies: each burst that comes until their time is one of
+    // them (or more), and is dropped. Only then does the next request go
+    // out, so that no more than one request is ever unanswered: a second
+    // answer that comes with a reply cannot be taken for an owed one.
+    const int gap = std::max(readIntervalMs_, 50);
+    while (owedReplies_ > 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(owedUntil_ - Now()).count();
+      if (left <= 0) break;
+      const auto status = port_.ReadUntil(scratch_, kFrameBufferSize, static_cast<int>(std::min<long long>(left, 1 << 30)),
+                                          gap, [&](std::span<const uint8_t> r) { return ReplyFrameEnd(r, owedProtocol_) != 0; });
+      if (status == platform::ReadStatus::TimedOut || status == platform::ReadStatus::Failed) break;
+      dropped_ += scratch_.size();
+      // A burst holds one owed reply at least, more when several came at once.
+      const int before = owedReplies_;
+      CountOwedAmong(scratch_);
+      if (owedReplies_ == before) --owedReplies_;
+    }
+    owedReplies_ = 0;
+  }
+  // What is waiting on the line now: a late reply (which, for a retry of
+  // the owed request, counts as one of the owed ones) or stray bytes.
+  scratch_.clear();
+  uint8_t chunk[256];
+  for (;;) {
+    const std::ptrdiff_t n = port_.Read(chunk, sizeof chunk, 0);
+    if (n <= 0 || scratch_.size() >= kFrameBufferSize) break;
+    scratch_.insert(scratch_.end(), chunk, chunk + n);
+  }
+  dropped_ += scratch_.size();
+  CountOwedAmong(scratch_);
+}
+
+void CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes) {
+  while (owedReplies_ > 0) {
+    const std::size_t end = ReplyFrameEnd(bytes, owedProtocol_);
+    if (end == 0) break;
+    const CheckedFrame f = CheckFrame(bytes.first(end), owedProtocol_);
+    if (f.ok() && CheckAnswer(std::span<const uint8_t>(f.bytes.data(), f.payloadLen), owed_) == AnswerFault::None)
+      --owedReplies_;
+    bytes = bytes.subspan(end);
+  }
+}
+
+bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
+  if (!port_.IsOpen()) return false;
+  port_.Purge(true, true);
+  return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
+}
+
+LinkStatus CDriveLink::Conclude(const RequestPayload& payload, const SerialReply& r, bool cut) {
+  LinkStatus status = StatusOf(r.code);
+  switch (r.code) {
+    case rc::kOk:
+      if (CheckAnswer(std::span<const uint8_t>(r.frame.bytes.data(), r.frame.payloadLen), payload) == AnswerFault::None)
+        --owedReplies_;
+      else
+        status = LinkStatus::WrongReply;  // the reply of its own may still come
+      break;
+    case rc::kNoReply:
+      break;  // it may still come
+    case rc::kCheckError:
+      if (!cut) --owedReplies_;  // a reply came, spoilt
+      break;
+    default:
+      ForgetOwed();  // the port failed
+      break;
+  }
+  owedReplies_ = std::max(owedReplies_, 0);
+  // A second answer that came with the reply (dropped) is one owed less.
+  CountOwedAmong(trailing_);
+  return status;
+}
+
 LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   LinkReply out;
-  if (protocol == kProtocolAscii) {
-    const auto frame = BuildAsciiFrame(payload);
-    out.request.assign(frame.begin(), frame.end());
-  } else {
-    const auto frame = BuildRtuFrame(payload);
-    out.request.assign(frame.begin(), frame.end());
-  }
-  pollPending_ = false;  // whatever comes now answers this request
-  if (!SendOnly(payload, protocol)) {
+  out.request = FramedRequest(payload, protocol);
+  ReplyWait w = wait;
+  if (w.lateMs <= 0) w.lateMs = std::max(wait.totalMs, 0);
+  if (adjust_) w = adjust_(w);
+  if (!port_.IsOpen()) {
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  SerialReply r = Receive(protocol, adjust_ ? adjust_(wait) : wait);
-  out.status = StatusOf(r.code);
-  out.decoded = r.code == rc::kOk;
+  Settle(payload, false);
+  if (!SendRequest(payload, protocol)) {
+    out.status = LinkStatus::SendFailed;
+    return out;
+  }
+  Owe(payload, protocol);
+  bool cut = false;
+  SerialReply r = Receive(protocol, w, &cut);
+  out.status = Conclude(payload, r, cut);
+  if (owedReplies_ > 0) owedUntil_ = Now() + std::chrono::milliseconds(std::max(w.lateMs, 0));
+  out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
   return out;
 }
@@ -279,8 +383,8 @@ void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) 
 bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  port_.Purge(true, true);
-  return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
+  Settle(payload, false);
+  return SendRequest(payload, protocol);
 }
 
 RequestPayload CDriveLink::PayloadOf(const LinkRequest& request) const {
@@ -317,23 +421,30 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   }
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   const RequestPayload payload = PayloadOf(request);
-  if (request.protocol == kProtocolAscii) {
-    const auto frame = BuildAsciiFrame(payload);
-    out.request.assign(frame.begin(), frame.end());
-  } else {
-    const auto frame = BuildRtuFrame(payload);
-    out.request.assign(frame.begin(), frame.end());
-  }
+  out.request = FramedRequest(payload, request.protocol);
   const auto now = Now();
-  if (!pollPending_ || now >= pollDue_) {
-    pollPending_ = false;
-    if (!SendOnly(payload, request.protocol)) {
+  if (owedReplies_ > 0 && now >= owedUntil_) owedReplies_ = 0;
+  const bool due = owedReplies_ > 0 && owed_ == payload && owedProtocol_ == request.protocol && now < streamDue_;
+  if (!due) {
+    if (!port_.IsOpen()) {
       out.status = LinkStatus::SendFailed;
       return out;
     }
-    const ReplyWait answer = adjust_ ? adjust_(ExchangeWait(request)) : ExchangeWait(request);
-    pollPending_ = true;
-    pollDue_ = now + std::chrono::milliseconds(std::max(answer.totalMs, 0));
+    // A poll repeats one request: a late reply to it is as good a sample
+    // of the same registers, so an earlier poll's is not waited for.
+    Settle(payload, true);
+    if (!SendRequest(payload, request.protocol)) {
+      out.status = LinkStatus::SendFailed;
+      return out;
+    }
+    Owe(payload, request.protocol);
+    ReplyWait answer = ExchangeWait(request);
+    answer.lateMs = answer.totalMs;
+    if (adjust_) answer = adjust_(answer);
+    // The polls only listen while the reply is due; after that it is late,
+    // and another request still waits for it (and drops it) first.
+    streamDue_ = now + std::chrono::milliseconds(std::max(answer.totalMs, 0));
+    owedUntil_ = streamDue_ + std::chrono::milliseconds(std::max(answer.lateMs, 0));
   }
   ReplyWait wait;
   wait.firstByteMs = std::max(waitMs, 0);
@@ -341,10 +452,10 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   if (adjust_) wait = adjust_(wait);
   bool cut = false;
   SerialReply r = Receive(request.protocol, wait, &cut);
-  // Nothing yet, or a reply cut after its overrun: the request stays due.
-  if (r.code != rc::kNoReply && !cut) pollPending_ = false;
-  out.status = StatusOf(r.code);
-  out.decoded = r.code == rc::kOk;
+  // Nothing yet, a reply cut after its overrun, or one that answers
+  // another request: the request stays due.
+  out.status = Conclude(payload, r, cut);
+  out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
   return out;
 }

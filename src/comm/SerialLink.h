@@ -9,6 +9,19 @@
 // in a row without another thread between them takes Mutex() around them
 // (it is recursive). Receives return as soon as a whole frame has arrived;
 // their waits are upper bounds.
+//
+// Line discipline: a drive may answer after the wait for its first byte
+// ran out, and then answers the retry too. The link keeps count of the
+// replies still owed to the last request it sent and until when they may
+// come. Before a request goes out, a reply still owed is awaited until its
+// time and dropped, and the bytes waiting on the line are read and dropped;
+// so no more than one request is unanswered at a time, and a second answer
+// that comes with a reply is never taken for another one. (The stream
+// polls repeat one request: a poll does not wait for the reply owed to the
+// poll before it, which is as good a sample.) A reply is
+// taken only when it answers its own request (CheckAnswer: station,
+// function code or its exception form, length and byte count, the echo of
+// a write); one that does not is a failed try (WrongReply), never data.
 
 #include "comm/RegisterLink.h"
 #include "comm/core/ModbusFrame.h"
@@ -21,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +52,10 @@ struct ReplyWait {
   // The silence after which a reply that stopped before it was complete is
   // given up; 0: the line's read interval, at least 50 ms.
   int gapMs = 0;
+  // After a try that got no reply of its own: how long a late one is still
+  // awaited (and dropped) before another request goes out, counted from
+  // the end of the try; 0: the total wait as the caller gave it.
+  int lateMs = 0;
 };
 
 struct SerialReply {
@@ -83,14 +101,19 @@ class CDriveLink : public IRegisterLink {
   bool SendAscii(const RequestPayload& payload);
   // Discards what is queued in both directions.
   bool Purge();
+  // Bytes read and dropped since the port was opened: late replies and
+  // stray bytes before a request, and bytes after a whole reply.
+  uint64_t DroppedBytes() const;
   // Receives one reply and checks it. An RTU reply is complete when its
   // length (by function code and byte count) has arrived, an ASCII reply at
   // its CR LF.
   SerialReply ReceiveRtu(const ReplyWait& wait);
   SerialReply ReceiveAscii(const ReplyWait& wait);
 
-  // One request and its reply under the lock: purge, send, receive. The
-  // status is Ok with the checked frame, or the failure.
+  // One request and its reply under the lock: the line settled (see the
+  // line discipline above), purge, send, receive, and the reply checked
+  // against the request. The status is Ok with the checked frame, or the
+  // failure (WrongReply: a frame that answers another request).
   LinkReply Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait);
   // Changes the wait of every transaction (tests give a reply that must
   // come a long wait, so that a busy machine cannot turn it into a
@@ -100,7 +123,7 @@ class CDriveLink : public IRegisterLink {
   // replies (tests set one of their own); nullptr: the steady clock. The
   // waits for bytes are the line's own.
   void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
-  // Purge and send only (broadcasts).
+  // The line settled, purge and send only (broadcasts).
   bool SendOnly(const RequestPayload& payload, uint8_t protocol);
 
   // Register link: the request goes to g_StationAddress (or the request's
@@ -114,7 +137,8 @@ class CDriveLink : public IRegisterLink {
   // then the next polls send nothing and only listen, so a late reply is
   // taken for the request it answers. A reply under way when the wait ends
   // is read to its end (see ReplyWait); one cut after that keeps the request
-  // due. Any other transaction, an open or a close ends the claim.
+  // due. Another request first awaits and drops the reply still due; an
+  // open or a close ends the claim.
   LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
   // The link's mutex (taken by every exchange; recursive).
@@ -125,6 +149,21 @@ class CDriveLink : public IRegisterLink {
   // `cut` (may be nullptr): set when a reply still arriving was cut, past
   // the total wait and its overrun.
   SerialReply Receive(uint8_t protocol, const ReplyWait& wait, bool* cut = nullptr);
+  // Before `next` goes out: awaits and drops the owed replies (until their
+  // time; with `sameAnswers` only those owed to another request), then
+  // reads and drops what is waiting.
+  void Settle(const RequestPayload& next, bool sameAnswers);
+  // Purge and send.
+  bool SendRequest(const RequestPayload& payload, uint8_t protocol);
+  // `payload` went out: one more reply is owed to it.
+  void Owe(const RequestPayload& payload, uint8_t protocol);
+  // What a receive for `payload` comes to: the reply checked against the
+  // request, the owed replies counted down, the status.
+  LinkStatus Conclude(const RequestPayload& payload, const SerialReply& r, bool cut);
+  void ForgetOwed();
+  // Counts the whole frames among `bytes` that answer the owed request
+  // off the owed replies.
+  void CountOwedAmong(std::span<const uint8_t> bytes);
   // The frame and reply wait of a register-link request.
   RequestPayload PayloadOf(const LinkRequest& request) const;
   static ReplyWait ExchangeWait(const LinkRequest& request);
@@ -137,9 +176,17 @@ class CDriveLink : public IRegisterLink {
   std::vector<uint8_t> rx_;  // reused receive buffer
   std::function<ReplyWait(ReplyWait)> adjust_;
   std::function<std::chrono::steady_clock::time_point()> now_;
-  // A stream poll sent and not yet answered, and until when its reply may come.
-  bool pollPending_ = false;
-  std::chrono::steady_clock::time_point pollDue_{};
+  // Replies owed to the last request sent (`owed_`, in `owedProtocol_`):
+  // how many, and until when they may still come.
+  RequestPayload owed_{};
+  uint8_t owedProtocol_ = kProtocolRtu;
+  int owedReplies_ = 0;
+  std::chrono::steady_clock::time_point owedUntil_{};
+  // Until when a stream poll's reply is due (the polls only listen).
+  std::chrono::steady_clock::time_point streamDue_{};
+  uint64_t dropped_ = 0;
+  std::vector<uint8_t> trailing_;  // what came after the last reply, dropped
+  std::vector<uint8_t> scratch_;  // what Settle drops
 };
 
 // The process-wide link.

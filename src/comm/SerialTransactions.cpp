@@ -112,7 +112,8 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
     LinkReply r = link_.Transact(payload, protocol, wait);
     out.request = r.request;
     out.reply = r.frame.bytes;
-    out.payloadLen = r.frame.ok() ? r.frame.payloadLen : 0;
+    // Only a reply that answers this request is data.
+    out.payloadLen = r.status == LinkStatus::Ok ? r.frame.payloadLen : 0;
     if (r.status == LinkStatus::Ok || r.status == LinkStatus::CheckFailed) StoreRxBuffer(protocol, r.frame.bytes);
     if (r.status != LinkStatus::Ok) {
       out.code = ResultCodeOf(r.status);

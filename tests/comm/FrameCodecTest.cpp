@@ -169,4 +169,64 @@ TEST(ExpectedRtuReplyLength, FromFunctionAndByteCount) {
   EXPECT_EQ(comm::ExpectedRtuReplyLength(B({1, 0x42, 0, 0}), false), 0u);
 }
 
+
+// A reply is checked against its own request before anything is taken from
+// it: the station, the function code or its exception form, the byte count
+// (twice the registers asked, and that many bytes), a write's echo, and the
+// vendor block's 200 data bytes.
+TEST(CheckAnswer, AgainstItsOwnRequest) {
+  using comm::AnswerFault;
+  const RequestPayload read3 = MakeRequestPayload(1, 3, 0x2AF8, 3);
+  const RequestPayload write = MakeRequestPayload(1, 6, 0x005D, 0);
+  const RequestPayload block = MakeRequestPayload(1, 0x47, 0x2510, 7);
+  struct C {
+    const char* name;
+    RequestPayload request;
+    std::vector<uint8_t> reply;
+    AnswerFault fault;
+  } cases[] = {
+      {"read", read3, B({1, 3, 6, 0, 1, 0, 2, 0, 3}), AnswerFault::None},
+      {"read from another station", read3, B({2, 3, 6, 0, 1, 0, 2, 0, 3}), AnswerFault::Station},
+      {"read answered as a write", read3, B({1, 6, 0x2A, 0xF8, 0, 3}), AnswerFault::Function},
+      {"read with the byte count of two registers", read3, B({1, 3, 4, 0, 1, 0, 2}), AnswerFault::Length},
+      {"read with a byte count its data lacks", read3, B({1, 3, 6, 0, 1, 0, 2}), AnswerFault::Length},
+      {"read exception", read3, B({1, 0x83, 2}), AnswerFault::None},
+      {"read exception of model 200", read3, B({1, 0x83, 2, 2}), AnswerFault::None},
+      {"exception of a write to a read", read3, B({1, 0x86, 2}), AnswerFault::Function},
+      {"exception from another station", read3, B({9, 0x83, 2}), AnswerFault::Station},
+      {"write echo", write, B({1, 6, 0, 0x5D, 0, 0}), AnswerFault::None},
+      {"echo of another register", write, B({1, 6, 0, 0x5E, 0, 0}), AnswerFault::Echo},
+      {"echo of another value", write, B({1, 6, 0, 0x5D, 0, 3}), AnswerFault::Echo},
+      {"write echo cut", write, B({1, 6, 0, 0x5D, 0}), AnswerFault::Length},
+      {"write exception", write, B({1, 0x86, 4}), AnswerFault::None},
+      {"vendor block", block, ScopeBlockReply(200), AnswerFault::None},
+      {"vendor block short", block, [] {
+         auto p = ScopeBlockReply(198);
+         p[4] = 198;
+         return p;
+       }(), AnswerFault::Length},
+      {"station only", read3, B({1}), AnswerFault::Length},
+  };
+  for (const C& c : cases)
+    EXPECT_EQ(comm::AnswerFaultName(comm::CheckAnswer(c.reply, c.request)), std::string(comm::AnswerFaultName(c.fault)))
+        << c.name;
+}
+
+// Where the first whole reply ends: bytes after it (a second answer in the
+// same read) are not part of it.
+TEST(ReplyFrameEnd, FirstWholeFrame) {
+  const auto rtu = BuildRtuFrame(MakeRequestPayload(1, 6, 0x005D, 0));  // a write echo is the request
+  std::vector<uint8_t> twice(rtu.begin(), rtu.end());
+  twice.insert(twice.end(), rtu.begin(), rtu.end());
+  EXPECT_EQ(comm::ReplyFrameEnd(twice, 1), 8u);
+  EXPECT_EQ(comm::ReplyFrameEnd(std::span<const uint8_t>(twice).first(7), 1), 0u);
+  auto exception = AppendRtuCrc(B({1, 0x83, 2}).data(), 3);
+  EXPECT_EQ(comm::ReplyFrameEnd(exception, 1), 5u);
+  auto longException = AppendRtuCrc(B({1, 0x83, 2, 2}).data(), 4);
+  EXPECT_EQ(comm::ReplyFrameEnd(longException, 1), 6u);
+  const auto ascii = Chars(":010302000AF0\r\n:0103");
+  EXPECT_EQ(comm::ReplyFrameEnd(ascii, 0), 15u);
+  EXPECT_EQ(comm::ReplyFrameEnd(Chars(":010302000AF0\r"), 0), 0u);
+}
+
 }  // namespace

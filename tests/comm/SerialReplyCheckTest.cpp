@@ -1,0 +1,512 @@
+// The serial link's line discipline against a drive on a pseudo-terminal
+// whose every answer the test scripts: a reply that comes after the wait for
+// its first byte, a request answered twice, a reply meant for another
+// request, a capture block whose late reply would shift into the next one,
+// a wrong byte count, in Modbus RTU and ASCII; and a soak of 10,000 requests
+// with random late and double answers in which no value from a wrong reply
+// may be taken.
+#include "CommTestSupport.h"
+
+#include "comm/RegisterOps.h"
+#include "comm/SerialLink.h"
+#include "comm/SerialTransactions.h"
+#include "comm/core/ModbusFrame.h"
+#include "support/PtyPair.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace serialreplycheck {
+namespace {
+
+using comm::CDriveLink;
+using comm::LinkStatus;
+using comm::OpResult;
+using comm::RegisterOps;
+using comm::SerialTransactions;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLongMs = 30000;
+constexpr uint8_t kStation = 1;
+// A late reply comes this long after its request: far past the 30 ms its
+// first byte is waited for, so that only a machine stalled for most of a
+// second could still take it in time.
+constexpr int kLateMs = 500;
+
+// The peer's registers: every address holds its own value, so a value
+// taken from the reply to another address shows.
+uint16_t ValueAt(uint32_t address) { return static_cast<uint16_t>((address * 7u + 0x1234u) & 0xFFFF); }
+// Word i of vendor block n.
+uint16_t BlockWord(uint16_t block, int i) { return ValueAt(0x30000u + 100u * block + static_cast<uint32_t>(i)); }
+
+// The reply payload a drive gives `request` (station, function, data).
+std::vector<uint8_t> AnswerOf(const RequestPayload& q) {
+  const uint16_t address = FrameWord(&q[2]);
+  const uint16_t word = FrameWord(&q[4]);
+  std::vector<uint8_t> p{q[0], q[1]};
+  auto put = [&p](uint16_t v) {
+    p.push_back(static_cast<uint8_t>(v >> 8));
+    p.push_back(static_cast<uint8_t>(v & 0xFF));
+  };
+  if (q[1] == kFnReadHolding) {
+    p.push_back(static_cast<uint8_t>(2 * word));
+    for (uint16_t i = 0; i < word; ++i) put(ValueAt(address + i));
+  } else if (q[1] == kFnScope) {
+    put(word);
+    p.push_back(200);
+    for (int i = 0; i < 100; ++i) put(BlockWord(word, i));
+  } else {
+    p.insert(p.end(), q.begin() + 2, q.end());  // a write's echo
+  }
+  return p;
+}
+
+std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protocol) {
+  if (protocol == kProtocolAscii) {
+    const auto chars = EncodeAsciiFrame(payload.data(), payload.size());
+    return std::vector<uint8_t>(chars.begin(), chars.end());
+  }
+  return AppendRtuCrc(payload.data(), payload.size());
+}
+
+// What the peer puts on the line for one request: `bytes` after `afterMs`.
+struct Send {
+  std::vector<uint8_t> bytes;
+  int afterMs = 0;
+};
+
+// A drive on a pseudo-terminal: reads each request (8 RTU bytes or 17 ASCII
+// characters) and puts on the line what the script says for it.
+class ScriptedPeer {
+ public:
+  // Request number (from 0) and payload -> what goes on the line.
+  using Script = std::function<std::vector<Send>(int, const RequestPayload&)>;
+
+  ScriptedPeer(uint8_t protocol, Script script) : protocol_(protocol), script_(std::move(script)) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~ScriptedPeer() {
+    stop_ = true;
+    thread_.join();
+  }
+  const std::string& path() const { return pty_.slavePath(); }
+  int Requests() const { return requests_.load(); }
+  // Frames the peer has put on the line.
+  int Written() const { return written_.load(); }
+  // Waits until `n` frames are on the line.
+  bool WaitWritten(int n) {
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (written_.load() < n && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return written_.load() >= n;
+  }
+
+ private:
+  struct Pending {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+  };
+
+  void Put(const std::vector<uint8_t>& bytes) {
+    pty_.WriteMaster(bytes);
+    ++written_;
+  }
+
+  void Run() {
+    const std::size_t frameLen = protocol_ == kProtocolAscii ? 17 : 8;
+    std::vector<uint8_t> in;
+    std::vector<Pending> pending;
+    while (!stop_) {
+      // Due sends first, in order.
+      const auto now = Clock::now();
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->due <= now) {
+          Put(it->bytes);
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      int timeout = 5;
+      for (const Pending& p : pending)
+        timeout = std::min<int>(
+            timeout, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(p.due - Clock::now()).count()));
+      pollfd pfd{pty_.masterFd(), POLLIN, 0};
+      if (poll(&pfd, 1, std::max(timeout, 0)) <= 0) continue;
+      uint8_t buf[512];
+      const ssize_t n = read(pty_.masterFd(), buf, sizeof buf);
+      if (n <= 0) continue;
+      in.insert(in.end(), buf, buf + n);
+      // Requests are taken by their own frame: one cut short (the link
+      // purges what it has not sent before each request) is dropped, as a
+      // drive drops a frame that fails its check.
+      for (;;) {
+        RequestPayload q{};
+        if (protocol_ == kProtocolAscii) {
+          const auto colon = std::find(in.begin(), in.end(), uint8_t{':'});
+          in.erase(in.begin(), colon);
+          if (in.size() < frameLen) break;
+          const bool whole = in[15] == '\r' && in[16] == '\n';
+          for (int i = 0; whole && i < 6; ++i)
+            q[static_cast<std::size_t>(i)] = static_cast<uint8_t>(HexDigit(static_cast<char>(in[1 + 2 * i])).value_or(0) << 4 |
+                                                                  HexDigit(static_cast<char>(in[2 + 2 * i])).value_or(0));
+          if (!whole) {
+            in.erase(in.begin());
+            continue;
+          }
+        } else {
+          if (in.size() < frameLen) break;
+          if (ModbusCrc16(8, in.data()) != 0) {
+            in.erase(in.begin());
+            continue;
+          }
+          std::copy(in.begin(), in.begin() + 6, q.begin());
+        }
+        in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(frameLen));
+        const int k = requests_++;
+        for (Send& s : script_(k, q)) {
+          if (s.afterMs <= 0) Put(s.bytes);
+          else pending.push_back({Clock::now() + std::chrono::milliseconds(s.afterMs), std::move(s.bytes)});
+        }
+      }
+    }
+  }
+
+  testsupport::PtyPair pty_;
+  uint8_t protocol_;
+  Script script_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::atomic<int> written_{0};
+  std::thread thread_;
+};
+
+// The normal answer to `q`, framed.
+std::vector<uint8_t> Normal(const RequestPayload& q, uint8_t protocol) { return Framed(AnswerOf(q), protocol); }
+
+class SerialReplyCheck : public commtest::CommTest, public ::testing::WithParamInterface<uint8_t> {
+ protected:
+  void SetUp() override {
+    CommTest::SetUp();
+    g_BaudRate = 115200;
+    g_StationAddress = kStation;
+    g_ProtocolMode = GetParam();
+    g_ProductLine = 0;  // a servo project: the serial transactions wait for the first byte
+    g_DeviceModelCode = 0;
+    g_ConnectedModelCode = 0;
+  }
+  void TearDown() override {
+    link_.Close();
+    CommTest::TearDown();
+  }
+  uint8_t protocol() const { return GetParam(); }
+  void OpenOn(const ScriptedPeer& peer) {
+    g_ComPortName.set(QString::fromStdString(peer.path()));
+    ASSERT_TRUE(link_.Open()) << link_.LastError().toStdString();
+  }
+  // The first `shortTries` tries wait 30 ms for their first byte (a reply
+  // after that is late); every later one waits long, so that a busy
+  // machine cannot turn it into a time-out. With `lateComes` a late reply is
+  // awaited long before another request goes out (the peer always sends
+  // it); otherwise as long as the operation's own wait.
+  void Waits(int shortTries, bool lateComes = true) {
+    tries_ = 0;
+    link_.SetReplyWaitAdjust([this, shortTries, lateComes](comm::ReplyWait w) {
+      if (tries_++ < shortTries) {
+        w.firstByteMs = 30;
+        w.totalMs = 60;
+      } else {
+        w.firstByteMs = kLongMs;
+        w.totalMs = 2 * kLongMs;
+      }
+      w.gapMs = kLongMs;
+      if (lateComes) w.lateMs = kLongMs;
+      return w;
+    });
+  }
+  std::size_t FrameBytes(std::size_t payloadLen) const {
+    return protocol() == kProtocolAscii ? 1 + 2 * (payloadLen + 1) + 2 : payloadLen + 2;
+  }
+
+  CDriveLink link_;
+  RegisterOps ops_{link_};
+  std::atomic<int> tries_{0};
+};
+
+// A reply whose first byte comes after the wait: the read fails with 1 and
+// the late reply is read and dropped before the next request goes out, so
+// the next read (of as many registers, elsewhere) gets its own values.
+TEST_P(SerialReplyCheck, LateReplyIsDroppedBeforeTheNextRequest) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return std::vector<Send>{{Normal(q, p), k == 0 ? kLateMs : 0}};
+  });
+  OpenOn(peer);
+  Waits(1);
+  const OpResult late = ops_.ReadRegistersQuiet(0x01, 0x00, 1);
+  EXPECT_EQ(late.code, 1);
+  EXPECT_EQ(late.Value(0), 0);
+  const OpResult next = ops_.ReadRegistersQuiet(0x02, 0x00, 1);
+  ASSERT_EQ(next.code, 0);
+  EXPECT_EQ(next.Value(0), ValueAt(0x0200)) << "not the late value " << ValueAt(0x0100);
+  EXPECT_EQ(peer.Requests(), 2);
+  EXPECT_EQ(link_.DroppedBytes(), FrameBytes(5));
+}
+
+// The drive answers the first try after its wait: the late reply is awaited
+// and dropped before the retry goes out, so that the retry's reply is the
+// only one on the line; the next request gets its own value.
+TEST_P(SerialReplyCheck, LateReplyIsDroppedBeforeTheRetry) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return std::vector<Send>{{Normal(q, p), k == 0 ? kLateMs : 0}};
+  });
+  OpenOn(peer);
+  Waits(1);
+  SerialTransactions t(link_);
+  const OpResult first = t.SerialReadMonitorRegister(0x05);
+  ASSERT_EQ(first.code, 0);
+  EXPECT_EQ(first.Value(0), ValueAt(0x1005));
+  EXPECT_EQ(peer.Requests(), 2);
+  EXPECT_EQ(link_.DroppedBytes(), FrameBytes(5));
+  const OpResult second = t.SerialReadMonitorRegister(0x06);
+  ASSERT_EQ(second.code, 0);
+  EXPECT_EQ(second.Value(0), ValueAt(0x1006));
+  EXPECT_EQ(peer.Requests(), 3);
+  EXPECT_EQ(link_.DroppedBytes(), FrameBytes(5));
+}
+
+// A request answered twice: in one burst, or the second a moment later but
+// before the next request. The first answer is taken; the second is dropped.
+TEST_P(SerialReplyCheck, ASecondAnswerIsDropped) {
+  const uint8_t p = protocol();
+  for (int gapMs : {0, 50}) {
+    SCOPED_TRACE(gapMs);
+    ScriptedPeer peer(p, [p, gapMs](int k, const RequestPayload& q) {
+      std::vector<uint8_t> once = Normal(q, p);
+      if (k != 0) return std::vector<Send>{{once, 0}};
+      if (gapMs == 0) {
+        std::vector<uint8_t> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        return std::vector<Send>{{twice, 0}};
+      }
+      return std::vector<Send>{{once, 0}, {once, gapMs}};
+    });
+    OpenOn(peer);
+    Waits(0);
+    const uint64_t droppedBefore = link_.DroppedBytes();
+    const OpResult a = ops_.ReadRegistersQuiet(0x01, 0x00, 2);
+    ASSERT_EQ(a.code, 0);
+    EXPECT_EQ(a.Value(1), ValueAt(0x0101));
+    ASSERT_TRUE(peer.WaitWritten(gapMs == 0 ? 1 : 2));
+    const OpResult b = ops_.ReadRegistersQuiet(0x02, 0x00, 2);
+    ASSERT_EQ(b.code, 0);
+    EXPECT_EQ(b.Value(0), ValueAt(0x0200));
+    EXPECT_EQ(b.Value(1), ValueAt(0x0201));
+    EXPECT_EQ(link_.DroppedBytes() - droppedBefore, FrameBytes(7));
+    link_.Close();
+  }
+}
+
+// Replies meant for another request: each is a failed try, never data.
+// The serial transactions try again and take the right reply; the register
+// operations (one try) fail with 2.
+TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
+  const uint8_t p = protocol();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> wrong;  // payload of the wrong reply
+    std::function<OpResult(CDriveLink&)> op;
+    int code;
+    int requests;
+  } cases[] = {
+      {"echo of another register to the scope command", {kStation, 6, 0x00, 0x5E, 0x00, 0x03},
+       [](CDriveLink& l) { return SerialTransactions(l).SerialWriteScopeCommand(); }, 0, 2},
+      {"echo of another value to a write", {kStation, 6, 0x01, 0x0D, 0x0B, 0xB8},
+       [](CDriveLink& l) { return RegisterOps(l).WriteRegisterQuiet(0x01, 0x0D, 0x0F, 0xA0); }, 2, 1},
+      {"another station's reply to a read", {2, 3, 2, 0x12, 0x34},
+       [](CDriveLink& l) { return RegisterOps(l).ReadRegistersQuiet(0x01, 0x00, 1); }, 2, 1},
+      {"a write's echo to a monitor read", {kStation, 6, 0x10, 0x05, 0x00, 0x01},
+       [](CDriveLink& l) { return SerialTransactions(l).SerialReadMonitorRegister(0x05); }, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPeer peer(p, [&c, p](int k, const RequestPayload& q) {
+      return std::vector<Send>{{k == 0 ? Framed(c.wrong, p) : Normal(q, p), 0}};
+    });
+    OpenOn(peer);
+    Waits(0, false);
+    const OpResult r = c.op(link_);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(peer.Requests(), c.requests);
+    if (c.code == 0) {
+      EXPECT_NE(r.Byte(1), 0) << "the right reply was taken";
+      if (r.Byte(1) == kFnReadHolding) EXPECT_EQ(r.Value(0), ValueAt(0x1005));
+      if (r.Byte(1) == kFnWriteSingle) EXPECT_EQ(r.Byte(3), 0x5D);
+    } else {
+      EXPECT_EQ(r.payload().size(), 0u) << "nothing of the wrong reply is data";
+    }
+    EXPECT_EQ(Shown(), 0u);
+    link_.Close();
+  }
+}
+
+// A capture readout whose first block is answered late, and again on the
+// retry: block 2 gets its own words, not block 1's (a function-3 reply
+// carries no address, so only the line's discipline keeps the blocks from
+// shifting).
+TEST_P(SerialReplyCheck, CaptureBlocksDoNotShift) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return std::vector<Send>{{Normal(q, p), k == 0 ? kLateMs : 0}};
+  });
+  OpenOn(peer);
+  Waits(1);
+  SerialTransactions t(link_);
+  const int count = p == kProtocolAscii ? 40 : 95;
+  const uint16_t first = 11000, second = static_cast<uint16_t>(11000 + count);
+  const OpResult a = t.SerialReadScopeBlock(HighByte(first), LowByte(first));
+  ASSERT_EQ(a.code, 0);
+  const OpResult b = t.SerialReadScopeBlock(HighByte(second), LowByte(second));
+  ASSERT_EQ(b.code, 0);
+  for (int i = 0; i < count; ++i) {
+    ASSERT_EQ(a.Value(static_cast<std::size_t>(i)), ValueAt(first + static_cast<uint32_t>(i))) << i;
+    ASSERT_EQ(b.Value(static_cast<std::size_t>(i)), ValueAt(second + static_cast<uint32_t>(i))) << i;
+  }
+  EXPECT_EQ(peer.Requests(), 3);
+  EXPECT_EQ(link_.DroppedBytes(), FrameBytes(3 + 2 * static_cast<std::size_t>(count)));
+}
+
+// A reply whose byte count is not twice the registers asked (with as many
+// data bytes as it says, and a good check): every try fails, 2, no data.
+// The vendor block with fewer than its 200 data bytes fails the same way.
+TEST_P(SerialReplyCheck, WrongByteCountIsNeverData) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int, const RequestPayload& q) {
+    std::vector<uint8_t> r = AnswerOf(q);
+    if (q[1] == kFnReadHolding) {
+      r[2] = static_cast<uint8_t>(r[2] - 2);
+      r.resize(r.size() - 2);
+    } else {
+      r[4] = 198;
+      r.resize(r.size() - 2);
+    }
+    return std::vector<Send>{{Framed(r, p), 0}};
+  });
+  OpenOn(peer);
+  Waits(0, false);
+  SerialTransactions t(link_);
+  const OpResult block = t.SerialReadScopeBlock(HighByte(11000), LowByte(11000));
+  EXPECT_EQ(block.code, 2);
+  EXPECT_EQ(block.payload().size(), 0u);
+  EXPECT_EQ(block.Value(0), 0);
+  EXPECT_EQ(peer.Requests(), 3);
+  const OpResult vendor = t.SerialRequestScopeBlock(1);
+  EXPECT_EQ(vendor.code, 2);
+  EXPECT_EQ(vendor.payload().size(), 0u);
+  EXPECT_EQ(peer.Requests(), 6);
+  EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 3).code, 2);
+  EXPECT_EQ(peer.Requests(), 7);
+}
+
+// 5,000 requests in each framing (reads of 1-4 registers, writes, monitor
+// reads with their three tries, stream polls), the drive answering some of
+// them after the first-byte wait and some twice. Whatever fails, no value
+// taken ever comes from a reply to another request.
+TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
+  const uint8_t p = protocol();
+  constexpr int kRequests = 5000;
+  constexpr int kFirstByteMs = 3;
+  std::atomic<int> late{0}, doubled{0};
+  std::mt19937 peerRandom(1234u + p);
+  std::mutex peerMutex;
+  ScriptedPeer peer(p, [&](int, const RequestPayload& q) {
+    std::lock_guard<std::mutex> lock(peerMutex);
+    const int roll = static_cast<int>(peerRandom() % 100);
+    std::vector<uint8_t> once = Normal(q, p);
+    if (roll < 6) {
+      ++late;
+      return std::vector<Send>{{once, kFirstByteMs + 1 + static_cast<int>(peerRandom() % 3)}};
+    }
+    if (roll < 16) {
+      ++doubled;
+      std::vector<uint8_t> twice = once;
+      twice.insert(twice.end(), once.begin(), once.end());
+      return std::vector<Send>{{twice, 0}};
+    }
+    return std::vector<Send>{{once, 0}};
+  });
+  OpenOn(peer);
+  // Short waits for the first byte (late replies are the subject); a reply
+  // under way is read whole; a late one comes a few milliseconds after the
+  // wait and is awaited for up to 2 s.
+  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    w.firstByteMs = kFirstByteMs;
+    w.totalMs = 2 * kFirstByteMs;
+    w.gapMs = kLongMs;
+    w.lateMs = 2000;
+    return w;
+  });
+  SerialTransactions t(link_);
+  std::mt19937 random(99u + p);
+  int wrong = 0, taken = 0, failed = 0;
+  comm::LinkRequest stream;
+  stream.function = kFnReadHolding;
+  stream.address = 0x2AF8;
+  stream.countOrValue = 4;
+  stream.protocol = p;
+  for (int n = 0; n < kRequests; ++n) {
+    const int kind = static_cast<int>(random() % 4);
+    const uint16_t address = static_cast<uint16_t>(0x0100 + random() % 0x300);
+    bool ok = false, right = true;
+    if (kind == 0) {
+      const int count = 1 + static_cast<int>(random() % 4);
+      const OpResult r = ops_.ReadRegistersQuiet(HighByte(address), LowByte(address), count);
+      ok = r.code == 0;
+      for (int i = 0; ok && i < count; ++i) right = right && r.Value(static_cast<std::size_t>(i)) == ValueAt(address + static_cast<uint32_t>(i));
+      right = right && (!ok || r.Byte(2) == 2 * count);
+    } else if (kind == 1) {
+      const uint16_t value = static_cast<uint16_t>(random());
+      const OpResult r = ops_.WriteRegisterQuiet(HighByte(address), LowByte(address), HighByte(value), LowByte(value));
+      ok = r.code == 0;
+      right = !ok || (FrameWord(&r.reply[2]) == address && FrameWord(&r.reply[4]) == value);
+    } else if (kind == 2) {
+      const int lo = static_cast<int>(random() % 256);
+      const OpResult r = t.SerialReadMonitorRegister(lo);
+      ok = r.code == 0;
+      right = !ok || r.Value(0) == ValueAt(0x1000u + static_cast<uint32_t>(lo));
+    } else {
+      const comm::LinkReply r = link_.StreamPoll(stream, kFirstByteMs);
+      ok = r.status == LinkStatus::Ok;
+      for (std::size_t i = 0; ok && i < 4; ++i) right = right && ReplyValue(r.frame.bytes.data(), i) == ValueAt(0x2AF8 + i);
+    }
+    if (ok) ++taken;
+    else ++failed;
+    if (ok && !right) ++wrong;
+  }
+  std::printf("soak %s: %d requests, %d taken, %d failed, %d answered late, %d answered twice, %llu bytes dropped, "
+              "%d wrong values taken\n",
+              p == kProtocolAscii ? "ASCII" : "RTU", kRequests, taken, failed, late.load(), doubled.load(),
+              static_cast<unsigned long long>(link_.DroppedBytes()), wrong);
+  EXPECT_EQ(wrong, 0);
+  // The faults were there to be mishandled.
+  EXPECT_GT(late.load(), 0);
+  EXPECT_GT(doubled.load(), 0);
+  EXPECT_GT(link_.DroppedBytes(), 0u);
+  EXPECT_GT(taken, kRequests / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, SerialReplyCheck, ::testing::Values(uint8_t{0}, uint8_t{1}),
+                         [](const auto& info) { return info.param == 0 ? std::string("Ascii") : std::string("Rtu"); });
+
+}  // namespace
+}  // namespace serialreplycheck
