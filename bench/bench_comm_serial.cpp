@@ -2,7 +2,10 @@
 // (RTU): our serial link with the register operation against libmodbus's
 // master on the same line in the same run, and against the same exchange
 // with the fixed pause before the read that the early return replaces (the
-// monitor register's 70 ms at 9600 baud, and 50 ms at 57600).
+// monitor register's 70 ms at 9600 baud, and 50 ms at 57600); and, on a
+// line paced at 57600 baud, the link's exchange (the line settled before the
+// request, the reply checked against it) against the same read without
+// those checks (purge, send, receive with its CRC check).
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
@@ -11,6 +14,7 @@
 #include <thread>
 
 #include "CommBenchMain.h"
+#include "PacedLine.h"
 #include "core/AppGlobals.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
@@ -139,12 +143,82 @@ BENCHMARK(BM_Monitor9600FixedPause)->UseRealTime()->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_Monitor57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
 BENCHMARK(BM_Monitor57600FixedPause)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
 
+
+// A drive whose replies come at 57600 baud.
+struct PacedLine {
+  std::unique_ptr<drivesim::Drive> drive = drivesim::MakeDrive(100, 1);
+  std::unique_ptr<drivesim::PtyServer> server = pacedline::PacedRtuServer(*drive, 57600);
+  PacedLine() {
+    server->Open();
+    server->Start();
+  }
+};
+
+PacedLine& SharedPacedLine() {
+  static PacedLine line;
+  return line;
+}
+
+bool OpenPaced(comm::CDriveLink& link) {
+  pacedline::PointSettingsAt(SharedPacedLine().server->slavePath(), 100, 1, 57600);
+  return link.Open();
+}
+
+// The read as the register operations make it: the line settled, the reply
+// checked against its request.
+void BM_CheckedRead57600(benchmark::State& state) {
+  comm::CDriveLink link;
+  if (!OpenPaced(link)) {
+    state.SkipWithError("cannot open the line");
+    return;
+  }
+  const uint16_t want = SharedPacedLine().drive->Register(kRegister);
+  comm::LinkRequest q;
+  q.function = kFnReadHolding;
+  q.address = kRegister;
+  q.countOrValue = 1;
+  q.protocol = 1;
+  for (auto _ : state) {
+    const comm::LinkReply r = link.Exchange(q);
+    if (r.status != comm::LinkStatus::Ok || ReplyValue(r.frame.bytes.data(), 0) != want) {
+      state.SkipWithError("bad reply");
+      break;
+    }
+  }
+}
+
+// The same read without the line settled or the reply checked against the
+// request: purge, send, receive (CRC only).
+void BM_UncheckedRead57600(benchmark::State& state) {
+  comm::CDriveLink link;
+  if (!OpenPaced(link)) {
+    state.SkipWithError("cannot open the line");
+    return;
+  }
+  const uint16_t want = SharedPacedLine().drive->Register(kRegister);
+  const auto payload = MakeRequestPayload(1, kFnReadHolding, kRegister, 1);
+  for (auto _ : state) {
+    link.Purge();
+    link.SendRtu(payload);
+    const comm::SerialReply r = link.ReceiveRtu(comm::ReplyWait{500, 1000});
+    if (r.code != 0 || ReplyValue(r.frame.bytes.data(), 0) != want) {
+      state.SkipWithError("bad reply");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_CheckedRead57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);
+BENCHMARK(BM_UncheckedRead57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);
+
 }  // namespace
+
 
 int main(int argc, char** argv) {
   return commbench::RunPairs(argc, argv,
                              {{"BM_OurRead", "BM_LibmodbusRead", "one-register read, our link vs libmodbus"},
                               {"BM_Monitor9600", "BM_Monitor9600FixedPause", "monitor read at 9600, early return vs fixed pause"},
                               {"BM_Monitor57600", "BM_Monitor57600FixedPause",
-                               "monitor read at 57600, early return vs fixed pause"}});
+                               "monitor read at 57600, early return vs fixed pause"},
+                              {"BM_CheckedRead57600", "BM_UncheckedRead57600",
+                               "one-register read at 57600 on the paced line, checked vs unchecked"}});
 }
