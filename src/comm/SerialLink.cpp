@@ -314,7 +314,9 @@ void CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes) {
 
 bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
   if (!port_.IsOpen()) return false;
-  port_.Purge(true, true);
+  // Only what came in goes: the bytes of a request written just before (a
+  // broadcast, which waits for no reply) may still be on their way out.
+  port_.Purge(true, false);
   return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
 }
 

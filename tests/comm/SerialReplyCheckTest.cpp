@@ -505,6 +505,25 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
   EXPECT_GT(taken, kRequests / 2);
 }
 
+// Requests sent back to back before the drive has read any: clearing the
+// line before a request drops what came in, never what is still going out,
+// so a broadcast followed at once by the next request reaches the drive whole.
+TEST_P(SerialReplyCheck, RequestsSentBackToBackAllReachTheDrive) {
+  testsupport::PtyPair pty;
+  g_ComPortName.set(QString::fromStdString(pty.slavePath()));
+  ASSERT_TRUE(link_.Open()) << link_.LastError().toStdString();
+  const RequestPayload broadcast = MakeRequestPayload(0, kFnWriteSingle, 0x2000, 6);
+  const RequestPayload next = MakeRequestPayload(0, kFnWriteSingle, 0x2000, 7);
+  ASSERT_TRUE(link_.SendOnly(broadcast, protocol()));
+  ASSERT_TRUE(link_.SendOnly(next, protocol()));
+  std::vector<uint8_t> expected;
+  for (const RequestPayload& q : {broadcast, next}) {
+    const std::vector<uint8_t> framed = Framed(std::vector<uint8_t>(q.begin(), q.end()), protocol());
+    expected.insert(expected.end(), framed.begin(), framed.end());
+  }
+  EXPECT_EQ(pty.ReadMaster(expected.size(), kLongMs), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Framings, SerialReplyCheck, ::testing::Values(uint8_t{0}, uint8_t{1}),
                          [](const auto& info) { return info.param == 0 ? std::string("Ascii") : std::string("Rtu"); });
 

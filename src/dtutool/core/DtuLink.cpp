@@ -96,8 +96,9 @@ std::vector<int> CDtuLink::LastAttemptCodes() const {
 int CDtuLink::Attempt(const Exchange& ex, std::vector<uint8_t>& reply) {
   reply.clear();
   if (!port_.IsOpen()) return dtu::kPortClosed;
-  // Whatever is left of an earlier reply goes before the request is sent.
-  port_.Purge(true, true);
+  // Whatever is left of an earlier reply goes before the request is sent;
+  // nothing still on its way out is thrown away.
+  port_.Purge(true, false);
   if (!port_.Write(ex.request, kWriteTimeoutMs)) return dtu::kSendFailed;
 
   // The reply may take the settle time between its bytes and the settle time
