@@ -8,6 +8,7 @@
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/ControlLanguage.h"
 #include "controls/base/FormKit.h"
+#include "pages/engine/model/PageExtension.h"
 #include "pages/engine/model/PageLayout.h"
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/RadioRow.h"
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -457,7 +459,8 @@ QString CodeNamed(const QString& caption) {
 
 // What stands beside nothing: a caption or unit shown while every value it
 // names is hidden; a group larger than what it shows (room held by hidden
-// rows); two buttons of one group alike in caption and tooltip.
+// rows); a control with empty room on its left (beside hidden rows); two
+// buttons of one group alike in caption and tooltip.
 QStringList HiddenAndAlikeFaults(SettingForm& form) {
   QStringList faults;
   const uint16_t model = form.page().model();
@@ -501,30 +504,44 @@ QStringList HiddenAndAlikeFaults(SettingForm& form) {
     }
   }
 
-  // Buttons side by side tell the user apart what they do: by caption,
-  // picture or tooltip.
+  // A control (not a text) with empty room on its left, where other rows
+  // of its group show something: it floats beside rows a model hides,
+  // which still hold their room.
+  QList<QWidget*> grids = body->findChildren<QWidget*>();
+  grids.prepend(const_cast<QWidget*>(body));
+  for (QWidget* frame : grids) {
+    if (qobject_cast<QGridLayout*>(frame->layout()) == nullptr || !frame->isVisible()) continue;
+    QList<QWidget*> shown;
+    for (QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (c->isVisible()) shown << c;
+    }
+    int leftmost = std::numeric_limits<int>::max();
+    for (const QWidget* c : shown) leftmost = std::min(leftmost, c->x());
+    for (const QWidget* c : shown) {
+      if (qobject_cast<const QLabel*>(c) != nullptr || c->x() <= leftmost) continue;
+      const bool besideSomething = std::any_of(shown.begin(), shown.end(), [&](const QWidget* o) {
+        return o != c && o->geometry().right() < c->x() && o->geometry().bottom() >= c->y() &&
+               o->y() <= c->geometry().bottom();
+      });
+      if (!besideSomething) {
+        faults << QStringLiteral("%1 floats in %2: nothing on its left").arg(c->objectName(), frame->objectName());
+      }
+    }
+  }
+
+  // Buttons side by side tell the user apart what they do: by caption or
+  // tooltip (a picture alone may look alike to the eye).
   std::map<const QWidget*, std::vector<const QAbstractButton*>> groups;
   for (const QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
     if (b->isVisible() && !b->objectName().isEmpty()) groups[b->parentWidget()].push_back(b);
   }
   auto name = [](const QAbstractButton* b) { return b->text().isEmpty() ? b->accessibleName() : b->text(); };
-  auto picture = [](const QAbstractButton* b) {
-    const auto* st = qobject_cast<const CButtonST*>(b);
-    return st != nullptr ? st->normalImage() : QImage();
-  };
-  // The rigidity and gain downloads of the servo gain page share their
-  // picture and tip (reported; mended with that page's look).
-  auto knownAlike = [&](const QAbstractButton* a, const QAbstractButton* b) {
-    const QSet<QString> pair{a->objectName(), b->objectName()};
-    return form.objectName() == QStringLiteral("CSGAFormView") &&
-           pair == QSet<QString>{QStringLiteral("2137"), QStringLiteral("2138")};
-  };
   for (const auto& [group, buttons] : groups) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       for (std::size_t j = i + 1; j < buttons.size(); ++j) {
         const QAbstractButton* a = buttons[i];
         const QAbstractButton* b = buttons[j];
-        if (!knownAlike(a, b) && name(a) == name(b) && a->toolTip() == b->toolTip() && picture(a) == picture(b)) {
+        if (name(a) == name(b) && a->toolTip() == b->toolTip()) {
           faults << QStringLiteral("buttons %1 and %2 alike: \"%3\" / \"%4\"")
                         .arg(buttons[i]->objectName(), buttons[j]->objectName(), name(buttons[i]), buttons[i]->toolTip());
         }
@@ -853,6 +870,12 @@ TEST_F(SettingFormTest, TheLayoutCheckSeesWhatHiddenRowsAndValuesLeaveBehind) {
   Settle();
   EXPECT_THAT(LayoutFaults(*steps).join(QLatin1Char('\n')).toStdString(),
               ::testing::HasSubstr("unit of 1706 shown without it"));
+  // A value whose caption went: the room on its left stays empty.
+  const pages::ValueSpec* stage1 = pages::ActiveValue(steps->spec(), 200, 1693);
+  ASSERT_NE(stage1, nullptr);
+  kit::FindControl(steps.get(), stage1->caption)->hide();
+  Settle();
+  EXPECT_THAT(LayoutFaults(*steps).join(QLatin1Char('\n')).toStdString(), ::testing::HasSubstr("1693 floats in"));
 
   auto panel = Form("CCPFormView");
   ASSERT_NE(panel, nullptr);

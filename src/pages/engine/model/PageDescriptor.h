@@ -710,7 +710,8 @@ struct Plan {
   Text2 done{};  // said by Op::Done; empty: "参数上载成功！" / "参数下载成功！" (commands: nothing)
   std::span<const LockText> lockTexts{};  // this plan's own lock texts, before the page's
   std::span<const ButtonArt> art{};       // a command button's pictures
-  Text2 tip{};                            // a command button's tooltip
+  Text2 tip{};                            // the button's tooltip; a transfer button without one:
+                                          // "参数上载" / "参数下载"
   // A modal step after the plan (commands): once it was written, the view
   // runs its page dialog `dialog` and, only when that is accepted, the
   // command plan of button `then`; the page stays disabled throughout.
@@ -844,7 +845,7 @@ enum class Put : uint8_t {
   Value,    // a value alone
   Lamp,     // a lamp
   Picture,  // a picture control
-  Control,  // a control of the view by id: a command or link button, an extension's button or status text
+  Control,  // a control of the view by id: a transfer, command or link button, an extension's button or status text
 };
 struct CellSpec {
   Put what = Put::Label;

@@ -184,18 +184,27 @@ void SettingForm::Build() {
   top->setSpacing(8);
   for (int id : layout.titles) top->addWidget(controls_.at(id));
   top->addStretch(1);
+  // A transfer button a cell places stands there (beside the group it
+  // transfers), the others beside the title; each with its plan's own
+  // tooltip, else the upload's or download's.
   auto addButtons = [&](std::span<const pages::Plan> plans, bool upload) {
     for (const pages::Plan& plan : plans) {
       const QImage art = TransferBitmap(upload ? Arrow::Up : Arrow::Down);
       CButtonST* b = kit::MakeButton(this, plan.button, QString(), art, art, kit::ImagePlace::Above);
       b->setFixedSize(52, 34);
-      const pages::Text2 tip = upload ? pages::Text2{"参数上载", "Parameter Upload"}
-                                      : pages::Text2{"参数下载", "Parameter Download"};
+      const pages::Text2 tip = !plan.tip.empty() ? plan.tip
+                               : upload          ? pages::Text2{"参数上载", "Parameter Upload"}
+                                                 : pages::Text2{"参数下载", "Parameter Download"};
       const int lang = g_LanguageType.load();
       if (lang == 0 || lang == 1) b->AttachTipText(Pick(tip));
       const int id = plan.button;
       connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
-      top->addWidget(b);
+      if (layout.Find(pages::Placement::What::Control, id) != nullptr) {
+        viewControls_[id] = b;
+        transferButtons_.insert(b);
+      } else {
+        top->addWidget(b);
+      }
     }
   };
   addButtons(spec.uploads, true);
@@ -312,6 +321,8 @@ void SettingForm::Build() {
         break;
       case pages::Placement::What::Control:
         w = viewControls_.count(p.id) ? viewControls_.at(p.id) : nullptr;
+        // A transfer button heads the group beside it.
+        if (transferButtons_.count(w)) align = Qt::AlignLeft | Qt::AlignTop;
         break;
       case pages::Placement::What::Unit: {
         auto* unit = new QLabel(page_.Hint(p.id), this);

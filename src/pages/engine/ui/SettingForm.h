@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace comm {
@@ -136,6 +137,7 @@ class SettingForm : public QWidget {
   // (command, link and extension controls), by id and in order.
   std::map<int, QWidget*> viewControls_;
   std::vector<std::pair<int, QWidget*>> viewControlOrder_;
+  std::set<QWidget*> transferButtons_;  // transfer buttons a cell places
   bool chainPending_ = false;
   std::unique_ptr<TransferJob> job_;
   std::map<int, QWidget*> controls_;  // values, labels and lamps by control id

@@ -1,7 +1,9 @@
 // Gain adjustment: the rigidity level Po010 (a list of the numbers 1 to 30,
 // 1 to 19 on model 2, "6" for a level no entry has) and fifteen gains and
-// filter times. Three buttons: Upload reads five blocks and marks the
-// project modified; the rigidity download writes the level and then the
+// filter times. Three buttons: Upload (beside the title) reads five blocks
+// and marks the project modified; the rigidity download (beside its group,
+// as the gain download beside its own, each with its own tooltip) writes
+// the level and then the
 // command word 11 to the servo command register; the gain download refuses
 // a saved text still "-", checks and stores the fifteen values, marks the
 // project modified and writes each register with its own reported write
@@ -98,9 +100,15 @@ constexpr LabelSpec kGainLabels[] = {
     Label(1124, 10), Label(1125, 11, Except(2)), Label(1126, 12, Except(2)), Label(1127, 13), Label(1129, 14),
     Label(1130, 15), Label(1131, 16), Label(1132, 17), Label(1561, 18),
 };
-// The rigidity group, then the gain group in two columns.
-constexpr GroupSpec kGainGroups[] = {Group(1, 0, 0, 1115), Group(2, 1, 0, 1117)};
+// The rigidity group, then the gain group in two columns, each with its
+// download button beside it at its top (groups 3 and 4 hold a group and
+// its button, without a frame of their own).
+constexpr GroupSpec kGainGroups[] = {
+    Group(3, 0, 0).Unframed(), Group(1, 0, 0, 1115).In(3),
+    Group(4, 1, 0).Unframed(), Group(2, 0, 0, 1117).In(4),
+};
 constexpr CellSpec kGainCells[] = {
+    ControlAt(2137, 3, 0, 1), ControlAt(2138, 4, 0, 1),
     FieldAt(2139, 1, 0),    FieldAt(2131, 2, 0),    FieldAt(2132, 2, 1),    FieldAt(2133, 2, 2),
     FieldAt(2120, 2, 3),    FieldAt(2121, 2, 4),    FieldAt(2122, 2, 5),    FieldAt(2123, 2, 6),
     FieldAt(2124, 2, 7),    FieldAt(2125, 2, 0, 3), FieldAt(2126, 2, 1, 3), FieldAt(2127, 2, 2, 3),
@@ -128,7 +136,11 @@ constexpr Step kGainDownload[] = {
     Do(Op::Connected),      GainWrite(0x0146),  Do(Op::Done),
 };
 constexpr Plan kGainUploads[] = {{2136, kGainUpload}};
-constexpr Plan kGainDownloads[] = {{2138, kGainDownload}, {2137, kRigidityDownload}};
+// Each download's tooltip names what it writes.
+constexpr Plan kGainDownloads[] = {
+    {.button = 2138, .steps = kGainDownload, .tip = {"增益参数下载", "Gain Parameter Download"}},
+    {.button = 2137, .steps = kRigidityDownload, .tip = {"刚性参数下载", "Rigidity Parameter Download"}},
+};
 
 }  // namespace
 }  // namespace gain_page

@@ -130,9 +130,11 @@ constexpr LabelSpec kIoLabels[] = {
 // row led by its force button and its pin, which names the lists after it
 // (state, logic, function);
 // under them the connector's further pins, the command values with their
-// units, the legend and the mode buttons.
+// units, the legend and the mode buttons. The mode buttons stand in a
+// column of their own (group 5) across the rows beside them, so that the
+// command rows a model lacks take no room.
 constexpr GroupSpec kIoGroups[] = {
-    Group(1, 0, 0), Group(2, 0, 1), Group(3, 1, 0), Group(4, 1, 1),
+    Group(1, 0, 0), Group(2, 0, 1), Group(3, 1, 0), Group(4, 1, 1), Group(5, 0, 3).In(4).Span(5, 1).Unframed(),
 };
 constexpr std::array<CellSpec, 8 * 5 + 5 * 5 + 10 + 9 + 4 + 3> MakeCells() {
   std::array<CellSpec, 8 * 5 + 5 * 5 + 10 + 9 + 4 + 3> c{};
@@ -167,9 +169,9 @@ constexpr std::array<CellSpec, 8 * 5 + 5 * 5 + 10 + 9 + 4 + 3> MakeCells() {
   c[n++] = LabelAt(1121, 4, 3, 1);
   c[n++] = ControlAt(kLowPatchId, 4, 4, 0);
   c[n++] = LabelAt(1122, 4, 4, 1);
-  c[n++] = ControlAt(kMonitorButton, 4, 0, 3);
-  c[n++] = ControlAt(kForceButton, 4, 1, 3);
-  c[n++] = ControlAt(kExitButton, 4, 2, 3);
+  c[n++] = ControlAt(kMonitorButton, 5, 0, 0);
+  c[n++] = ControlAt(kForceButton, 5, 1, 0);
+  c[n++] = ControlAt(kExitButton, 5, 2, 0);
   return c;
 }
 constexpr auto kIoCells = MakeCells();
