@@ -110,8 +110,11 @@ void CEcamFormView::SetUpColumns(int numberWidth, int valueWidth) {
   for (int c = 1; c <= 2; ++c) {
     list_->InsertTypedColumn(c, texts.value(c), valueWidth, ListCtrlEx::CT_EDIT, LVCFMT_CENTER);
   }
-  // Headings can be neither clicked nor dragged.
-  list_->header()->setEnabled(false);
+  // Headings can be neither clicked nor dragged; they are drawn as any
+  // list's headings (a disabled header would draw them grey).
+  list_->header()->setSectionsClickable(false);
+  list_->header()->setSectionsMovable(false);
+  list_->header()->setSectionResizeMode(QHeaderView::Fixed);
   columnsSet_ = true;
   ShowTable(-1);
 }

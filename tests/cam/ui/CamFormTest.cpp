@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -132,7 +133,31 @@ TEST_F(CamFormTest, ANewPageShowsTheOriginUnderTheHeadingsOfItsLanguage) {
     for (int col = 0; col < 3; ++col) {
       EXPECT_EQ(list->Rows().Column(col).heading, QString::fromUtf8(c.headings[col]));
     }
-    EXPECT_FALSE(list->header()->isEnabled());
+    // The headings can be neither clicked, moved nor sized by hand, and
+    // are drawn as the headings of a list whose header is left as it is
+    // (as dark: a disabled header draws them grey).
+    QHeaderView* header = list->header();
+    EXPECT_TRUE(header->isEnabled());
+    EXPECT_FALSE(header->sectionsClickable());
+    EXPECT_FALSE(header->sectionsMovable());
+    EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::Fixed);
+    ListCtrlEx::CListCtrlEx plain;
+    plain.resize(list->size());
+    for (int col = 0; col < 3; ++col) {
+      plain.InsertTypedColumn(col, list->Rows().Column(col).heading, list->GetColumnWidth(col), ListCtrlEx::CT_EDIT,
+                              LVCFMT_CENTER);
+    }
+    plain.show();
+    QApplication::processEvents();
+    auto darkest = [](QWidget* w) {
+      const QImage image = w->grab().toImage();
+      int out = 255;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) out = std::min(out, qGray(image.pixel(x, y)));
+      }
+      return out;
+    };
+    EXPECT_EQ(darkest(header), darkest(plain.header()));
     ASSERT_EQ(list->GetItemCount(), 1);
     EXPECT_EQ(list->GetItemText(0, 0) + list->GetItemText(0, 1) + list->GetItemText(0, 2), QStringLiteral("100"));
     EXPECT_EQ(f->currentRow(), -1);
