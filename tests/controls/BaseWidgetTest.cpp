@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +150,38 @@ TEST(CWEComboBoxWidget, KeyboardChangesTheSelection) {
   QTest::keyClick(f.combo, Qt::Key_Down);
   EXPECT_EQ(f.combo->currentIndex(), 1);
   EXPECT_EQ(changed.size(), 1);
+}
+
+// A long list (the 247 station numbers) drops below its face, as high as
+// its usual number of rows with a scroll bar, not over the whole screen;
+// where the screen ends below the face it opens above it.
+TEST(CWEComboBoxWidget, ALongListDropsItsUsualRowsWithAScrollBar) {
+  ComboFixture f;
+  for (int station = 1; station <= 247; ++station) f.combo->addItem(QString::number(station));
+  f.combo->setCurrentIndex(120);
+  const QRect screen = f.combo->screen()->availableGeometry();
+  for (const int top : {10, screen.height() - 60}) {
+    SCOPED_TRACE(top);
+    f.window.move(screen.left(), screen.top());
+    f.window.resize(260, std::min(screen.height(), top + 50));
+    f.combo->move(10, top);
+    QApplication::processEvents();
+    f.combo->showPopup();
+    QWidget* list = f.combo->view()->parentWidget();
+    ASSERT_TRUE(list->isVisible());
+    int rows = 0;
+    for (int i = 0; i < f.combo->maxVisibleItems(); ++i) rows += f.combo->view()->sizeHintForRow(i);
+    EXPECT_LE(list->height(), rows + 12);  // the rows and the list's frame
+    EXPECT_LT(list->height(), screen.height() / 2);
+    EXPECT_TRUE(f.combo->view()->verticalScrollBar()->isVisible());
+    const QRect face(f.combo->mapToGlobal(QPoint(0, 0)), f.combo->size());
+    if (top == 10) {
+      EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(), face.bottom());
+    } else {
+      EXPECT_LE(list->mapToGlobal(QPoint(0, list->height())).y(), face.top() + 1);
+    }
+    f.combo->hidePopup();
+  }
 }
 
 QImage Picture(QRgb fill, int w = 16, int h = 16) {

@@ -5,6 +5,10 @@
 #include "controls/base/SysColors.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QFontMetrics>
 #include <QLineEdit>
 
@@ -19,9 +23,37 @@ namespace {
 const QColor kFaceFill = syscolor::FromColorRef(0xFFFAF0);
 const QColor kFaceFrame = syscolor::FromColorRef(0xDCD7C3);
 const QColor kSelectedItem = kit::LabelColour();
+
+// The program's style, but a list that drops below its face (above it where
+// the screen ends there), at most maxVisibleItems() rows high with a scroll
+// bar: a style whose lists pop up over the face (Fusion) would open a long
+// list (the 247 station numbers) the whole height of the screen.
+class ListBelowStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+// One for every list, made after the application's style and kept by the
+// application (UI thread only).
+QStyle* ListBelow() {
+  static QPointer<QStyle> style;
+  if (style.isNull() && QApplication::instance() != nullptr) {
+    auto* s = new ListBelowStyle(QStyleFactory::create(QApplication::style()->name()));
+    s->setParent(QApplication::instance());
+    style = s;
+  }
+  return style.data();
+}
 }  // namespace
 
 CWEComboBox::CWEComboBox(QWidget* parent) : QComboBox(parent), strip_(DefaultArrowStrip()) {
+  // Before the list is first made: it takes its scrolling from the style.
+  if (QStyle* s = ListBelow()) setStyle(s);
   setMouseTracking(true);
   setItemDelegate(new CWEComboItemDelegate(this));
   view()->setTextElideMode(Qt::ElideNone);
