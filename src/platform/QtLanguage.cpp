@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -46,7 +47,12 @@ QTranslator* Chinese() {
 }  // namespace
 
 bool FollowQtLanguage(uint8_t language) {
-  if (language > 1 || !QCoreApplication::instance()) return false;
+  if (language > 1) return false;
+  // Dates, sizes and file types Qt shows (the file dialogs) in the language
+  // too, not in the system's locale.
+  QLocale::setDefault(language == 0 ? QLocale(QLocale::Chinese, QLocale::China)
+                                    : QLocale(QLocale::English, QLocale::UnitedStates));
+  if (!QCoreApplication::instance()) return false;
   State& s = TheState();
   QTranslator* zh = Chinese();
   if (language == 1) {

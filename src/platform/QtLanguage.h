@@ -10,8 +10,9 @@
 namespace platform {
 
 // Puts Qt's texts into `language` (0 Chinese, 1 English) for every text Qt
-// shows from now on, replacing the language set before; any other value
-// changes nothing. False when Chinese is asked for and Qt's translation is
+// shows from now on, replacing the language set before, and makes the
+// language's locale (China's, the United States') the default one (dates,
+// sizes and file types in Qt's dialogs); any other value changes nothing. False when Chinese is asked for and Qt's translation is
 // not found (Qt then speaks English) or no application object exists.
 bool FollowQtLanguage(uint8_t language);
 

@@ -2,6 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 
 namespace dlg {
 
@@ -13,9 +17,49 @@ void SetHandler(IDialogHandler* handler) { g_handler = handler; }
 
 int Exec(QDialog& dialog) { return g_handler ? g_handler->Run(dialog) : dialog.exec(); }
 
+namespace {
+
+// The file list's columns as the program's language writes them: Qt's file
+// model writes sizes and dates in the system's locale (a Chinese program on
+// an English system would show "14 Dec 2026"), so both come from the
+// default locale here (set with the language), as the types already do.
+class LocaleColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files != nullptr && (index.column() == 1 || index.column() == 3)) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 3) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      if (!files->isDir(source)) return QLocale().formattedDataSize(files->size(source));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+}  // namespace
+
+void PrepareFileChooser(QFileDialog& dialog) {
+  // Qt's own dialog (a desktop's native one follows the system's locale).
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* files = dialog.findChild<QFileSystemModel*>();
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (files == nullptr || view == nullptr) return;
+  dialog.setProxyModel(new LocaleColumns(&dialog));
+  // The size, type and date columns as wide as what they show, each time a
+  // folder's entries are in.
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, view, [view] {
+    for (int column = 1; column <= 3; ++column) view->resizeColumnToContents(column);
+  });
+}
+
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
   if (g_handler) return g_handler->OpenFileName(parent, caption, dir, filter);
-  return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+  QFileDialog d(parent, caption, dir, filter);
+  PrepareFileChooser(d);
+  d.setFileMode(QFileDialog::ExistingFile);
+  if (d.exec() != QDialog::Accepted) return {};
+  return d.selectedFiles().value(0);
 }
 
 namespace {
@@ -37,6 +81,7 @@ class SaveChooser : public QFileDialog {
 QString RunSaveChooser(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                        QString* selectedFilter) {
   SaveChooser d(parent, caption, QString(), filter);
+  PrepareFileChooser(d);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
   if (!dir.isEmpty()) {
@@ -101,7 +146,12 @@ QString ChooserFilter(const QString& filter) {
 
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
   if (g_handler) return g_handler->ExistingDirectory(parent, caption, dir);
-  return QFileDialog::getExistingDirectory(parent, caption, dir);
+  QFileDialog d(parent, caption, dir);
+  PrepareFileChooser(d);
+  d.setFileMode(QFileDialog::Directory);
+  d.setOption(QFileDialog::ShowDirsOnly);
+  if (d.exec() != QDialog::Accepted) return {};
+  return d.selectedFiles().value(0);
 }
 
 ScriptedDialogs::ScriptedDialogs() : previous_(g_handler) { SetHandler(this); }

@@ -4,6 +4,7 @@
 // ever blocking.
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,11 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
 // overwriting the name with its extension.
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+// What every file chooser of the program gets before it is shown: Qt's own
+// dialog, its detail view's sizes and dates in the default locale (the
+// program's language), its size, type and date columns as wide as what
+// they show.
+void PrepareFileChooser(QFileDialog& dialog);
 
 // "text|pattern|text|pattern||" as a chooser's filter ("text;;text").
 QString ChooserFilter(const QString& filter);

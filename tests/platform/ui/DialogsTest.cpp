@@ -7,8 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QThread>
@@ -171,6 +178,70 @@ TEST(QtLanguage, QtsOwnTextsFollowTheLanguage) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As").toStdString(), "Save As");
   QMessageBox box(QMessageBox::Question, "Remind", "Continue?", QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "&Yes");
+}
+
+// The locale follows the language: dates and sizes Qt writes (the file
+// dialogs) in the program's language, not the system's.
+TEST(QtLanguage, TheDefaultLocaleFollowsTheLanguage) {
+  platform::FollowQtLanguage(0);
+  EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+  EXPECT_EQ(QLocale().territory(), QLocale::China);
+  platform::FollowQtLanguage(10);
+  EXPECT_EQ(QLocale().language(), QLocale::Chinese) << "a language other than 0 and 1 changes nothing";
+  platform::FollowQtLanguage(1);
+  EXPECT_EQ(QLocale().language(), QLocale::English);
+}
+
+// A file chooser's detail view in each language: the size and date of a
+// file written by the language's locale (Qt's file model writes them by
+// the system's), its type as the locale names it, and the size, type and
+// date columns each as wide as what they show.
+TEST(DialogRunner, AFileChoosersDetailsSpeakTheLanguageAndShowWhole) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("工程一.vpj"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(150000, 'a'));
+  }
+  for (const uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(int(language));
+    platform::FollowQtLanguage(language);
+    const QLocale locale = language == 0 ? QLocale(QLocale::Chinese, QLocale::China)
+                                         : QLocale(QLocale::English, QLocale::UnitedStates);
+    QFileDialog d(nullptr, QStringLiteral("Open"), dir.path());
+    dlg::PrepareFileChooser(d);
+    d.setViewMode(QFileDialog::Detail);
+    auto* files = d.findChild<QFileSystemModel*>();
+    auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(files != nullptr && view != nullptr);
+    // Shown, and waited on until the folder's entries are in (and the
+    // columns sized to them).
+    QEventLoop loaded;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, &loaded, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(60000, &loaded, &QEventLoop::quit);
+    d.resize(760, 420);
+    d.show();
+    loaded.exec();
+    QModelIndex row;
+    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+      const QModelIndex i = view->model()->index(r, 0, view->rootIndex());
+      if (i.data().toString() == QStringLiteral("工程一.vpj")) row = i;
+    }
+    ASSERT_TRUE(row.isValid());
+    auto cell = [&](int column) { return row.siblingAtColumn(column).data().toString(); };
+    const QFileInfo info(path);
+    EXPECT_EQ(cell(1), locale.formattedDataSize(150000));
+    EXPECT_EQ(cell(2), QMimeDatabase().mimeTypeForFile(info).comment());
+    EXPECT_EQ(cell(3), locale.toString(info.lastModified(), QLocale::ShortFormat));
+    const QFontMetrics fm(view->font());
+    for (int column = 1; column <= 3; ++column) {
+      EXPECT_GE(view->columnWidth(column), fm.horizontalAdvance(cell(column)) + 4) << cell(column).toStdString();
+    }
+    d.reject();
+  }
+  platform::FollowQtLanguage(1);
 }
 
 TEST(QtMessagePresenter, AWorkerThreadsMessageIsShownOnTheUiThread) {
