@@ -44,6 +44,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace ui {
 
 using langtext::Pick;
@@ -64,6 +66,9 @@ constexpr int kAllCommands[] = {
     kHelp, kOtherTreeItem, kGainAdjustment, kReset, kManualFrame, kDriveInformation, kDeviceType, kReleasePort,
     kLogin, kDtuList, kCloudConfig, kDtuSettings, kConfigList, kStatusBar, kCascade, kTile, kAbout, kExit,
 };
+
+// The tree pane's width at start.
+constexpr int kTreePaneWidth = 230;
 
 QString ProjectFilter() {
   return Pick(QStringLiteral("工程文件(*.vpj)"), QStringLiteral("Project File(*.vpj)"));
@@ -135,7 +140,7 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
     if (QAction* a = Action(kProjectPane)) a->setChecked(shown);
   };
   addDockWidget(Qt::LeftDockWidgetArea, pane_);
-  resizeDocks({pane_}, {230}, Qt::Horizontal);
+  resizeDocks({pane_}, {kTreePaneWidth}, Qt::Horizontal);
   tree_->SetPageFactory(
       [this](const shell::PageTemplate& t, int kind, const QString& label, const pageview::FormOpenArgs& args) {
         return MakePage(t, kind, label, args);
@@ -494,6 +499,13 @@ void CMainFrame::AddRecentFile(const QString& path) {
 
 void CMainFrame::BuildProjectTree() {
   if (ctx_.db) tree_->BuildTree(*ctx_.db);
+  // The pane widens to show every label whole ("Area 1 parameters" of the
+  // English model-200 tree), up to a third of the window; it never narrows
+  // below the width the user left. A label still cut shows whole as its
+  // tooltip.
+  const int margins = std::max(0, pane_->width() - tree_->width());
+  const int wanted = std::min(tree_->WholeLabelsWidth() + margins, std::max(kTreePaneWidth, width() / 3));
+  if (wanted > pane_->width()) resizeDocks({pane_}, {wanted}, Qt::Horizontal);
 }
 
 void CMainFrame::ClearProjectTree() { tree_->ClearTree(); }

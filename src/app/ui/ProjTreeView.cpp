@@ -10,8 +10,13 @@
 #include "app/ui/Icons.h"
 #include "app/ui/PageFrames.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -50,6 +55,8 @@ QTreeWidgetItem* CProjTreeView::AddItem(QTreeWidgetItem* parent, const shell::Tr
   node->label = labels_.value(spec.row);
   node->shortcut = spec.shortcut;
   auto* item = new QTreeWidgetItem(parent, QStringList{node->label});
+  // The whole label also where a narrow pane cuts it.
+  item->setToolTip(0, node->label);
   item->setIcon(0, TreeImage(spec.image));
   item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node.get())));
   if (spec.shortcut != shell::Shortcut::None) shortcuts_[spec.shortcut] = item;
@@ -71,6 +78,7 @@ bool CProjTreeView::BuildTree(CDbInterface& db) {
   root->m_nKind = 0;
   root->label = g_DeviceName;
   auto* top = new QTreeWidgetItem(this, QStringList{root->label});
+  top->setToolTip(0, root->label);
   top->setIcon(0, TreeImage(0));
   top->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(root.get())));
   nodes_.push_back(std::move(root));
@@ -89,6 +97,19 @@ void CProjTreeView::ClearTree() {
   nodes_.clear();
   shortcuts_.clear();
   g_pProject->m_PageMap.clear();
+}
+
+int CProjTreeView::WholeLabelsWidth() const {
+  const QFontMetrics fm(font());
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(const_cast<CProjTreeView*>(this)); *it; ++it) {
+    int depth = rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent()) ++depth;
+    // Indentation, the icon and its gap, the label and the item's margins.
+    const int width = depth * indentation() + iconSize().width() + 4 + fm.horizontalAdvance((*it)->text(0)) + 12;
+    widest = std::max(widest, width);
+  }
+  return widest + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 QTreeWidgetItem* CProjTreeView::ShortcutItem(shell::Shortcut s) const {

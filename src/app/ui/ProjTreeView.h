@@ -61,6 +61,10 @@ class CProjTreeView : public QTreeWidget {
   // the label.
   CChildFrame* OpenPageByLabel(const QString& label, int kind);
 
+  // The width at which every item shows its whole label (collapsed ones
+  // too), with the tree's frame and a vertical scroll bar.
+  int WholeLabelsWidth() const;
+
   QTreeWidgetItem* ShortcutItem(shell::Shortcut s) const;
   // The first item whose node has the kind; nullptr when none.
   QTreeWidgetItem* ItemOfKind(int kind) const;

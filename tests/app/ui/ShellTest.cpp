@@ -442,6 +442,41 @@ TEST_F(Shell, TreeShowsTheModelsFuncTreeRows) {
   EXPECT_EQ(frame().windowTitle(), QStringLiteral("Velmora -- t%1 -- PK21").arg(made));
 }
 
+// The tree pane at the default window size is as wide as its longest
+// label ("Area 1 parameters" of the English model-200 tree, the servo
+// trees in Chinese): every label shows whole, and each is its item's
+// tooltip besides.
+TEST_F(Shell, TreeLabelsShowWholeAtTheDefaultWindowSize) {
+  struct Case {
+    int language;
+    const char* node;
+  } cases[] = {{1, "VT17-Z"}, {0, "VT17-Z"}, {1, "VT31-G"}, {0, "VN26"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.node) + " language " + std::to_string(c.language));
+    WriteConfig("[System]\nLanguageType=" + std::to_string(c.language) + "\nRunMode=0\n");
+    ASSERT_TRUE(Start());
+    frame().show();
+    QApplication::processEvents();
+    ASSERT_EQ(frame().size(), QSize(1280, 800));
+    NewProject(QStringLiteral("t1"), QString::fromLatin1(c.node));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ui::CProjTreeView* tree = frame().tree();
+    QList<QTreeWidgetItem*> items;
+    CollectItems(tree->topLevelItem(0), items);
+    ASSERT_GT(items.size(), 10);
+    for (QTreeWidgetItem* it : items) {
+      EXPECT_EQ(it->toolTip(0), it->text(0));
+      const QModelIndex index = tree->indexFromItem(it);
+      const int right = tree->visualRect(index).left() + tree->sizeHintForIndex(index).width();
+      EXPECT_LE(right, tree->viewport()->width()) << it->text(0).toStdString();
+    }
+    EXPECT_LE(frame().treePane()->width(), frame().width() / 3 + 4);
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
+}
+
 TEST_F(Shell, PagesOpenOnceAndActivate) {
   WriteConfig("[System]\nLanguageType=0\n");
   ASSERT_TRUE(Start());

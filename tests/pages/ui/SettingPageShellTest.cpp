@@ -13,6 +13,7 @@
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "pages/catalogue/model/Catalogue.h"
+#include "pages/servo/model/ServoPages.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "project/ProjectStore.h"
@@ -121,9 +122,9 @@ TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
   EXPECT_EQ(rec.count(), 0u) << rec.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-// Every setting page of the inverter models, opened from the tree of the
-// main window at its default size, in both languages: its body fits the
-// page frame, no scroll bar. Pages laid out larger than the frame are
+// Every setting page of the inverter and servo models, opened from the
+// tree of the main window at its default size, in both languages: its body
+// fits the page frame, no scroll bar. Pages laid out larger than the frame are
 // listed: they scroll.
 TEST_F(SettingPageShell, PagesFitTheDefaultWindowWithoutScrollBars) {
   // Larger than the default frame (dense two-column pages; English texts
@@ -136,15 +137,20 @@ TEST_F(SettingPageShell, PagesFitTheDefaultWindowWithoutScrollBars) {
   for (int language : {0, 1}) {
     ASSERT_TRUE(Start(language));
     frame().show();
-    for (uint16_t model : {100, 101, 104, 107, 200}) {
+    // The inverter models (product line 1), then the servo models (line 0).
+    const std::pair<int, uint16_t> models[] = {{1, 100}, {1, 101}, {1, 104}, {1, 107}, {1, 200},
+                                               {0, 0},   {0, 1},   {0, 2}};
+    for (const auto& [line, model] : models) {
       std::set<int> kinds;
-      for (const pages::PageDescriptor* spec : pages::AllPages()) {
+      const std::span<const pages::PageDescriptor* const> catalogue =
+          line == 0 ? pages::servo::Pages() : pages::AllPages();
+      for (const pages::PageDescriptor* spec : catalogue) {
         if (spec->models.Has(model) && spec->openFlagKind != 0) kinds.insert(spec->openFlagKind);
       }
       for (int kind : kinds) {
         frame().CloseAllDocuments();
         runtime::ClearPageOpenFlags();
-        ui::CChildFrame* page = OpenPageOfKind(1, model, kind);
+        ui::CChildFrame* page = OpenPageOfKind(line, model, kind);
         if (page == nullptr) continue;  // no node of the kind in this model's tree
         const QList<QWidget*> forms = page->forms();
         for (int t = 0; t < forms.size(); ++t) {
