@@ -504,9 +504,22 @@ QStringList HiddenAndAlikeFaults(SettingForm& form) {
     }
   }
 
-  // A control (not a text) with empty room on its left, where other rows
-  // of its group show something: it floats beside rows a model hides,
-  // which still hold their room.
+  // A row whose captions and values the model hides takes no room: a
+  // control (not a text) left on such a row with empty room on its left,
+  // where other rows of its group show something, floats beside it.
+  std::map<QString, const QWidget*> named;
+  for (const QWidget* w : form.findChildren<QWidget*>()) {
+    if (!w->objectName().isEmpty()) named.emplace(w->objectName(), w);
+  }
+  auto shownNamed = [&](int id) {
+    const auto it = named.find(kit::IdName(id));
+    return it != named.end() && it->second->isVisible();
+  };
+  auto rowHidesACell = [&](const pages::CellSpec& at) {
+    return std::any_of(form.spec().cells.begin(), form.spec().cells.end(), [&](const pages::CellSpec& c) {
+      return c.group == at.group && c.row == at.row && !shownNamed(c.id);
+    });
+  };
   QList<QWidget*> grids = body->findChildren<QWidget*>();
   grids.prepend(const_cast<QWidget*>(body));
   for (QWidget* frame : grids) {
@@ -518,30 +531,38 @@ QStringList HiddenAndAlikeFaults(SettingForm& form) {
     int leftmost = std::numeric_limits<int>::max();
     for (const QWidget* c : shown) leftmost = std::min(leftmost, c->x());
     for (const QWidget* c : shown) {
-      if (qobject_cast<const QLabel*>(c) != nullptr || c->x() <= leftmost) continue;
+      if (qobject_cast<const QLabel*>(c) != nullptr || c->layout() != nullptr || c->x() <= leftmost) continue;
       const bool besideSomething = std::any_of(shown.begin(), shown.end(), [&](const QWidget* o) {
         return o != c && o->geometry().right() < c->x() && o->geometry().bottom() >= c->y() &&
                o->y() <= c->geometry().bottom();
       });
-      if (!besideSomething) {
-        faults << QStringLiteral("%1 floats in %2: nothing on its left").arg(c->objectName(), frame->objectName());
+      if (besideSomething) continue;
+      const auto cell = std::find_if(form.spec().cells.begin(), form.spec().cells.end(), [&](const pages::CellSpec& at) {
+        return at.models.Has(model) && kit::IdName(at.id) == c->objectName();
+      });
+      if (cell != form.spec().cells.end() && rowHidesACell(*cell)) {
+        faults << QStringLiteral("%1 floats in %2 beside hidden cells").arg(c->objectName(), frame->objectName());
       }
     }
   }
 
-  // Buttons side by side tell the user apart what they do: by caption or
-  // tooltip (a picture alone may look alike to the eye).
+  // Buttons side by side tell the user apart what they do: by caption,
+  // tooltip or picture (the colour keys of a chart).
   std::map<const QWidget*, std::vector<const QAbstractButton*>> groups;
   for (const QAbstractButton* b : form.findChildren<QAbstractButton*>()) {
     if (b->isVisible() && !b->objectName().isEmpty()) groups[b->parentWidget()].push_back(b);
   }
   auto name = [](const QAbstractButton* b) { return b->text().isEmpty() ? b->accessibleName() : b->text(); };
+  auto picture = [](const QAbstractButton* b) {
+    const auto* st = qobject_cast<const CButtonST*>(b);
+    return st != nullptr ? st->normalImage() : QImage();
+  };
   for (const auto& [group, buttons] : groups) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       for (std::size_t j = i + 1; j < buttons.size(); ++j) {
         const QAbstractButton* a = buttons[i];
         const QAbstractButton* b = buttons[j];
-        if (name(a) == name(b) && a->toolTip() == b->toolTip()) {
+        if (name(a) == name(b) && a->toolTip() == b->toolTip() && picture(a) == picture(b)) {
           faults << QStringLiteral("buttons %1 and %2 alike: \"%3\" / \"%4\"")
                         .arg(buttons[i]->objectName(), buttons[j]->objectName(), name(buttons[i]), buttons[i]->toolTip());
         }
@@ -870,12 +891,6 @@ TEST_F(SettingFormTest, TheLayoutCheckSeesWhatHiddenRowsAndValuesLeaveBehind) {
   Settle();
   EXPECT_THAT(LayoutFaults(*steps).join(QLatin1Char('\n')).toStdString(),
               ::testing::HasSubstr("unit of 1706 shown without it"));
-  // A value whose caption went: the room on its left stays empty.
-  const pages::ValueSpec* stage1 = pages::ActiveValue(steps->spec(), 200, 1693);
-  ASSERT_NE(stage1, nullptr);
-  kit::FindControl(steps.get(), stage1->caption)->hide();
-  Settle();
-  EXPECT_THAT(LayoutFaults(*steps).join(QLatin1Char('\n')).toStdString(), ::testing::HasSubstr("1693 floats in"));
 
   auto panel = Form("CCPFormView");
   ASSERT_NE(panel, nullptr);
@@ -899,6 +914,35 @@ TEST_F(SettingFormTest, TheLayoutCheckSeesWhatHiddenRowsAndValuesLeaveBehind) {
   EXPECT_THAT(faults, ::testing::HasSubstr("group group3"));
   EXPECT_THAT(MovesWhenValuesAppear(*panel).join(QLatin1Char('\n')).toStdString(),
               ::testing::HasSubstr("moves when status"));
+
+  // A row whose caption and value are hidden while the row keeps its room:
+  // the button standing on it floats.
+  auto fresh = Form("CCPFormView");
+  ASSERT_NE(fresh, nullptr);
+  fresh->resize(1400, 900);
+  fresh->show();
+  Settle();
+  const pages::CellSpec* field = nullptr;
+  const pages::CellSpec* button = nullptr;
+  for (const pages::CellSpec& c : fresh->spec().cells) {
+    for (const pages::CellSpec& d : fresh->spec().cells) {
+      if (field == nullptr && c.what == pages::Put::Field && d.what == pages::Put::Control && d.group == c.group &&
+          d.row == c.row && d.col > c.col) {
+        field = &c;
+        button = &d;
+      }
+    }
+  }
+  ASSERT_TRUE(field != nullptr && button != nullptr);
+  const pages::ValueSpec* value = pages::ActiveValue(fresh->spec(), 200, field->id);
+  ASSERT_NE(value, nullptr);
+  for (int id : {value->id, value->caption, value->unitLabel}) {
+    if (QWidget* w = kit::FindControl(fresh.get(), id)) w->hide();
+  }
+  if (auto* unit = fresh->findChild<QLabel*>(QStringLiteral("unit%1").arg(value->id))) unit->hide();
+  Settle();
+  EXPECT_THAT(LayoutFaults(*fresh).join(QLatin1Char('\n')).toStdString(),
+              ::testing::HasSubstr(QStringLiteral("%1 floats in").arg(button->id).toStdString()));
   SetControlLanguageSource(nullptr);
 }
 
@@ -1044,6 +1088,52 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
   // the multi-step speed, multi-step position, IO terminal, motor tuning, jog
   // and home-return pages on each.
   EXPECT_EQ(checked, 2 * ((17 + 10 + 6) + (15 + 7 + 6) + (11 + 4 + 6)));
+}
+
+// The gain page's downloads: each stands at the top of the group it writes,
+// right beside it, with its own tooltip; the upload beside the title.
+TEST_F(SettingFormTest, EachGainDownloadStandsBesideItsGroupWithItsOwnTip) {
+  SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
+  struct Case {
+    int button;
+    const char* group;
+    const char* tip[2];
+  } cases[] = {
+      {2137, "group1", {"刚性参数下载", "Rigidity Parameter Download"}},
+      {2138, "group2", {"增益参数下载", "Gain Parameter Download"}},
+      {2136, nullptr, {"参数上载", "Parameter Upload"}},
+  };
+  for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
+    g_LanguageType = language;
+    testsupport::LoadLanguageRows('S', language);
+    for (uint16_t model : {0, 1, 2}) {
+      SCOPED_TRACE("model " + std::to_string(model) + " language " + std::to_string(language));
+      NewProject(model);
+      auto form = Form("CSGAFormView");
+      ASSERT_NE(form, nullptr);
+      form->resize(1400, 900);
+      form->show();
+      Settle();
+      const QWidget* body = form->findChild<QWidget*>(QStringLiteral("pageBody"));
+      for (const Case& c : cases) {
+        auto* b = form::Find<CButtonST>(*form, c.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(c.tip[language])) << c.button;
+        if (c.group == nullptr) {
+          EXPECT_FALSE(body->isAncestorOf(b)) << "the upload stands beside the title";
+          continue;
+        }
+        const QWidget* group = form->findChild<QWidget*>(QString::fromLatin1(c.group));
+        ASSERT_NE(group, nullptr);
+        const QRect g = RectIn(group, body), r = RectIn(b, body);
+        EXPECT_GT(r.left(), g.right()) << c.button;
+        EXPECT_LT(r.left() - g.right(), 40) << c.button;
+        EXPECT_EQ(r.top(), g.top()) << c.button;
+      }
+    }
+  }
+  SetControlLanguageSource(nullptr);
 }
 
 // The command-source selector switches the four digit lists to the other

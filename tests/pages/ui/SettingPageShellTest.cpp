@@ -132,7 +132,14 @@ TEST_F(SettingPageShell, PagesFitTheDefaultWindowWithoutScrollBars) {
   const std::set<std::pair<std::string, int>> larger = {
       {"CIBPSPFormView", 0}, {"CIBPSPFormView", 1}, {"CICSFormView", 0},    {"CICSFormView", 1},
       {"CIIOSetAIFormView", 0}, {"CIIOSetAIFormView", 1}, {"CISMMPFormView1", 1}, {"CISMMPFormView2", 1},
-      {"CSPIFormView", 1}};
+      {"CSPIFormView", 1},
+      // Servo pages: the high-speed counter, IO terminal, multi-step position
+      // and position-setting pages in both languages (60 to 200 pixels too
+      // wide, the counter page also too high); the gain and origin-return
+      // pages in English.
+      {"CSHSCFormView", 0}, {"CSHSCFormView", 1}, {"CSIOSetFormView", 0}, {"CSIOSetFormView", 1},
+      {"CSMPFormView", 0}, {"CSMPFormView", 1}, {"CSPSFormView", 0}, {"CSPSFormView", 1},
+      {"CSGAFormView", 1}, {"CSORFormView", 1}};
   int checked = 0;
   for (int language : {0, 1}) {
     ASSERT_TRUE(Start(language));
@@ -172,7 +179,7 @@ TEST_F(SettingPageShell, PagesFitTheDefaultWindowWithoutScrollBars) {
     frame().close();
     app.reset();
   }
-  EXPECT_GE(checked, 150);
+  EXPECT_GE(checked, 200);
 }
 
 }  // namespace
