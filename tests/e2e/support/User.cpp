@@ -363,7 +363,8 @@ void User::Choose(const QString& list, const QString& entry) {
     e = WaitEntry(list, entry);
     return e.rect == before.rect && e.area == before.area;
   });
-  if (!e.area.contains(e.rect.center())) Fail(QStringLiteral("entry \"") + entry + QStringLiteral("\" is not in view"));
+  // A long list shows some of its entries: scrolled to the one wanted.
+  if (!e.area.contains(e.rect.center())) e = EntryInView(list, entry);
   Pointer(e.rect.center(), 1);
   const QString shown = WaitText(list, entry);
   if (shown != entry) Fail(QStringLiteral("chose \"%1\" in %2, it shows \"%3\"").arg(entry, list, shown));
