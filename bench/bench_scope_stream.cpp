@@ -6,7 +6,9 @@
 // store; the simulated drive's own thread is left out; target < 5 % of a
 // core). The baseline is a bare loop of the same poll on the same line
 // and clock, its replies only received: the time per sample of both is the
-// compared figure (ratio 1 = the run keeps the line's pace).
+// compared figure (ratio 1 = the run keeps the line's pace). Both run
+// again beside a CPU load of one busy process per core, as on a user's
+// busy laptop (target: still 0 samples lost).
 //
 // Also the sample store: a million appends of four channels with no
 // allocation (counted by this program's operator new) against the same
@@ -17,8 +19,12 @@
 #include <QCoreApplication>
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -38,6 +44,7 @@
 #include "core/RuntimeFlags.h"
 #include "drivesim/Drive.h"
 #include "drivesim/PtyServer.h"
+#include "platform/ThreadPriority.h"
 #include "project/ProjectStore.h"
 #include "scope/core/ScopeView.h"
 #include "scope/model/StreamRun.h"
@@ -65,6 +72,44 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// One process per core that spins for as long as the object lives: the
+// load of a busy machine, beside the run. The children only spin (nothing
+// after the fork but the loop) and are killed at the end.
+class CpuLoad {
+ public:
+  explicit CpuLoad(bool on) {
+    if (!on) return;
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) children_.push_back(pid);
+    }
+  }
+  ~CpuLoad() {
+    for (pid_t pid : children_) kill(pid, SIGKILL);
+    for (pid_t pid : children_) waitpid(pid, nullptr, 0);
+  }
+  CpuLoad(const CpuLoad&) = delete;
+  CpuLoad& operator=(const CpuLoad&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+// The simulated drive stands for a device of its own, which the host's
+// load does not slow: its thread takes a real-time priority where the
+// process may (the run under test takes only what an ordinary user gets),
+// else the favour an unprivileged thread gets.
+void DriveOwnTime() {
+  sched_param p{};
+  p.sched_priority = 20;
+  if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) != 0) platform::FavourCallingThread();
+}
+
 // A servo (station 1) on a pseudo-terminal at 57600 baud, replies paced at
 // the line's speed, served on a thread whose CPU time is measured apart;
 // the serial link opened on it.
@@ -78,7 +123,10 @@ struct PacedServo {
   PacedServo() {
     server = pacedline::PacedRtuServer(*drive, 57600);
     if (!server->Open()) return;
-    serving = std::thread([this] { server->Serve(); });
+    serving = std::thread([this] {
+      DriveOwnTime();
+      server->Serve();
+    });
     pacedline::PointSettingsAt(server->slavePath(), 0, 0, 57600);
     ok = link.Open();
   }
@@ -102,7 +150,7 @@ RunPlan ServoPlan() {
   return p;
 }
 
-void BM_StreamRun_P20(benchmark::State& state) {
+void StreamRunP20(benchmark::State& state, bool loaded) {
   PacedServo line;
   if (!line.ok) {
     state.SkipWithError("no pseudo-terminal");
@@ -112,6 +160,7 @@ void BM_StreamRun_P20(benchmark::State& state) {
   for (auto _ : state) {
     StreamRun run(store);
     store.Reset({}, kPlotLeft);
+    const CpuLoad load(loaded);
     RunEnd end = RunEnd::NotStarted;
     const double cpu0 = ProcessCpuSeconds(), server0 = line.ServerCpu();
     const auto t0 = Clock::now();
@@ -140,7 +189,7 @@ void BM_StreamRun_P20(benchmark::State& state) {
 
 // The same poll, every 20 ms on the steady clock, its replies received and
 // nothing else done with them.
-void BM_BarePollLoop_P20(benchmark::State& state) {
+void BarePollLoopP20(benchmark::State& state, bool loaded) {
   PacedServo line;
   if (!line.ok) {
     state.SkipWithError("no pseudo-terminal");
@@ -153,6 +202,7 @@ void BM_BarePollLoop_P20(benchmark::State& state) {
   q.address = plan.timing.poll.address;
   q.countOrValue = plan.timing.poll.count;
   for (auto _ : state) {
+    const CpuLoad load(loaded);
     const double cpu0 = ProcessCpuSeconds(), server0 = line.ServerCpu();
     const auto t0 = Clock::now();
     const pacedline::PacedPolls run = pacedline::RunPacedPolls(
@@ -166,6 +216,12 @@ void BM_BarePollLoop_P20(benchmark::State& state) {
     state.counters["cpu_pct_core"] = 100.0 * cpu / wall;
   }
 }
+
+void BM_StreamRun_P20(benchmark::State& state) { StreamRunP20(state, false); }
+void BM_BarePollLoop_P20(benchmark::State& state) { BarePollLoopP20(state, false); }
+// Both beside one busy process per core.
+void BM_StreamRun_P20_Loaded(benchmark::State& state) { StreamRunP20(state, true); }
+void BM_BarePollLoop_P20_Loaded(benchmark::State& state) { BarePollLoopP20(state, true); }
 
 constexpr int kAppends = 999'999;
 
@@ -213,6 +269,8 @@ void BM_VectorsPushBack1M(benchmark::State& state) {
 
 BENCHMARK(BM_StreamRun_P20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePollLoop_P20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamRun_P20_Loaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePollLoop_P20_Loaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreAppend1M)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_VectorsPushBack1M)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
@@ -223,5 +281,7 @@ int main(int argc, char** argv) {
   return benchratio::RunPairs(
       argc, argv,
       {{"BM_StreamRun_P20", "BM_BarePollLoop_P20", "real-time run, P = 20 ms, paced pty: time per sample"},
+       {"BM_StreamRun_P20_Loaded", "BM_BarePollLoop_P20_Loaded",
+        "real-time run, P = 20 ms, paced pty, one busy process per core: time per sample"},
        {"BM_StoreAppend1M", "BM_VectorsPushBack1M", "1,000,000 samples x 4 channels into the store"}});
 }

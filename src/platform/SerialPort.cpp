@@ -1,6 +1,7 @@
 #include "platform/SerialPort.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -111,6 +112,17 @@ bool IsPtySlave(int fd) {
   return (m >= kUnix98SlaveFirst && m <= kUnix98SlaveLast) || m == kLegacySlave;
 }
 
+// Asks the driver to hand each received byte over at once: USB adapters
+// otherwise hold what they got for their latency timer (16 ms on many),
+// most of a short poll period. An ordinary user may set this flag; a port
+// that has no such setting refuses and stays as it is.
+void AskLowLatency(int fd) {
+  serial_struct ss{};
+  if (ioctl(fd, TIOCGSERIAL, &ss) != 0 || (ss.flags & ASYNC_LOW_LATENCY) != 0) return;
+  ss.flags |= ASYNC_LOW_LATENCY;
+  (void)ioctl(fd, TIOCSSERIAL, &ss);
+}
+
 const char* ParityName(Parity p) {
   switch (p) {
     case Parity::None: return "none";
@@ -189,6 +201,7 @@ bool SerialPort::Open(const std::string& path) {
   }
   fd_ = fd;
   pty_ = IsPtySlave(fd);
+  if (!pty_) AskLowLatency(fd);
   return true;
 }
 

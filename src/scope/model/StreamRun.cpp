@@ -6,6 +6,7 @@
 #include "comm/SerialLink.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
+#include "platform/ThreadPriority.h"
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 
@@ -162,6 +163,7 @@ RunEnd StreamRun::Poll(const RunPlan& plan, std::optional<msg::Bilingual>& messa
     if (plan.settings.shown[static_cast<std::size_t>(k)]) mask = static_cast<uint8_t>(mask | (1u << k));
   }
   const auto tick = std::chrono::milliseconds(plan.timing.tickMs);
+  platform::FavourCallingThread();
   PollClock::TimePoint next = Now();
   PollClock::TimePoint first{};
   long long samples = 0;
@@ -170,12 +172,18 @@ RunEnd StreamRun::Poll(const RunPlan& plan, std::optional<msg::Bilingual>& messa
   for (;;) {
     if (!WaitUntil(next)) return RunEnd::Stopped;
     const PollClock::TimePoint now = Now();
+    // The ticks keep to their grid: one woken late, or after a poll whose
+    // reply took longer than the rest of its period, is followed by the
+    // next at once. Only more than two periods behind does the grid start
+    // again from now: no burst of polls.
     next += tick;
-    if (next <= now) next = now + tick;  // fell behind: one period from now, no burst
+    if (next + tick <= now) next = now + tick;
 
-    // The reply is awaited until the next tick at most.
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Now()).count();
-    const comm::LinkReply r = stream_->StreamPoll(q, static_cast<int>(std::max<long long>(left, 0)));
+    // The reply is awaited a whole period from the poll, however late a
+    // busy machine woke this thread for its tick: the line, not the timer,
+    // says whether it came. A reply that took longer than the time left to
+    // the next tick delays that tick, which then runs at once.
+    const comm::LinkReply r = stream_->StreamPoll(q, plan.timing.tickMs);
     polls_.fetch_add(1, std::memory_order_relaxed);
     // A serial link whose port was closed (released by the user) says only
     // that it could not send.

@@ -13,10 +13,14 @@
 // start to the last stop write; the run is the store's only writer while
 // it lasts, publishing each sample with a release store of the count.
 //
-// Each poll waits for its reply until the next tick at most: a poll that
-// hears nothing in its period counts one failed poll, and a reply that
-// comes later is taken by the link for the request it answers (the serial
-// link sends no new request while it is due), never for the next poll's.
+// Each poll waits for its reply a whole period from its send, however late
+// a busy machine woke the worker for its tick: a poll that hears nothing in
+// its period counts one failed poll, and a reply that comes later is taken
+// by the link for the request it answers (the serial link sends no new
+// request while it is due), never for the next poll's. A poll that took
+// longer than the rest of its period is followed by the next one at once;
+// the ticks keep to their grid. The worker asks the scheduler to favour it
+// as far as an unprivileged process may (platform/ThreadPriority.h).
 //
 // A run ends by the stop request, after more than 200 failed polls in a row
 // (100 on Modbus ASCII; "通讯超时！请检查！"), when the serial port is closed
