@@ -1,5 +1,7 @@
 #include "platform/PeriodicWorker.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -34,6 +36,7 @@ bool PeriodicWorker::Start(std::chrono::milliseconds period, TickFn tick, Option
     accepting_ = true;
   }
   const uint64_t generation = ++generation_;
+  workerGeneration_ = generation;
   if (!runner_.Start([this, generation, tick = std::move(tick)] { Loop(generation, tick); })) {
     std::lock_guard lock(mutex_);
     accepting_ = false;
@@ -57,6 +60,15 @@ void PeriodicWorker::Stop(Pending pending) {
   cv_.notify_all();
   dropped.clear();  // what the commands hold goes outside the lock
   runner_.Join();
+}
+
+void PeriodicWorker::Join() { runner_.Join(); }
+
+void PeriodicWorker::PostToOwner(std::function<void()> deliver) {
+  if (!deliver) return;
+  runner_.Post([this, generation = workerGeneration_, deliver = std::move(deliver)] {
+    if (generation == generation_) deliver();
+  });
 }
 
 bool PeriodicWorker::Post(CommandFn command) {
@@ -112,6 +124,11 @@ void PeriodicWorker::SetPeriod(std::chrono::milliseconds period) {
 std::chrono::milliseconds PeriodicWorker::Period() const {
   std::lock_guard lock(mutex_);
   return period_;
+}
+
+bool PeriodicWorker::Paused() const {
+  std::lock_guard lock(mutex_);
+  return paused_;
 }
 
 int PeriodicWorker::ticks() const {
@@ -170,6 +187,11 @@ bool PeriodicWorker::DeliverEnd(uint64_t generation, std::function<void()> deliv
 
 void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
   using TimePoint = PeriodicClock::TimePoint;
+  // Set by Start before the thread began; only read here.
+  const bool reader = options_.reader;
+  if (reader) FavourCallingThread();
+  std::optional<PeriodicResult> ending;
+  if (options_.opening) Hand(generation, options_.opening(), ending);
   bool atOnce = true;
   TimePoint next;
   {
@@ -179,7 +201,10 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
   }
   // A first tick due at once stays so when the period changes before it.
   bool immediate = atOnce;
-  std::optional<PeriodicResult> ending;
+  // A reader waits on the clock once before each tick, even when it is
+  // due, and its tick is due once that wait returned with nothing else to
+  // do: the clock decides (a test's clock may hold the wait or jump).
+  bool waited = false;
   const auto woken = [this] { return stopRequested_ || periodChanged_ || resumed_ || !queue_.empty(); };
   for (int n = 0;;) {
     CommandFn command;
@@ -197,21 +222,24 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
           resumed_ = false;
           periodChanged_ = false;
           immediate = atOnce;
+          waited = false;
           next = clock_.Now() + (atOnce ? std::chrono::milliseconds(0) : period_);
         }
         if (periodChanged_) {
           periodChanged_ = false;
+          waited = false;
           if (!immediate) next = periodSetAt_ + period_;
         }
         if (!tick || paused_) {
           cv_.wait(lock, woken);
           continue;
         }
-        if (clock_.Now() >= next) {
+        if (reader ? waited : clock_.Now() >= next) {
           due = true;
           break;
         }
         clock_.WaitUntil(lock, cv_, next, woken);
+        waited = true;
       }
     }
     if (command) {
@@ -230,6 +258,7 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
         }
       }
       Hand(generation, std::move(r), ending);
+      waited = false;
       continue;
     }
     if (!due) break;
@@ -242,15 +271,21 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
     // The start is taken before the tick counts: whoever sees the count
     // and moves the clock on cannot move the next tick's time with it.
     const TimePoint started = clock_.Now();
+    TimePoint nextDue;
     {
       std::lock_guard lock(mutex_);
       ++ticks_;
+      // A reader's grid: a period after this tick was due, unless it
+      // started more than two periods late.
+      nextDue = next + period_;
+      if (nextDue + period_ <= started) nextDue = started + period_;
     }
     immediate = false;
+    waited = false;
     PeriodicResult r = tick(PeriodicTick{n++});
     {
       std::lock_guard lock(mutex_);
-      next = started + period_;
+      next = reader ? nextDue : started + period_;
     }
     Hand(generation, std::move(r), ending);
   }

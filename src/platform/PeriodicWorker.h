@@ -54,6 +54,25 @@
 //    Post refuses (returns false) from Stop on, and once a result ended the
 //    worker: the owner then knows that command did not run.
 //
+// Stream readers:
+//  - A worker started as a reader (Options::reader) ticks for a stream
+//    whose tick sends one request and then blocks on the line for its
+//    reply, up to about a period. Its ticks keep to a fixed grid: each is
+//    due a period after the one before was due, not after that one
+//    started, so a tick that a busy machine woke late does not push the
+//    ones after it. A tick that ended after the next one was due is
+//    followed by it at once; when a tick starts more than two periods
+//    behind the grid, the grid starts again from it (no burst). Before
+//    each tick the worker waits once on the clock for its due time, even
+//    one already past, and the tick runs when that wait returned (a wait
+//    that a command, a stop or a new period ended is made again). The
+//    thread asks the scheduler to favour it as far as an unprivileged
+//    process may (platform/ThreadPriority.h).
+//  - Options::opening runs on the worker before anything else, as a
+//    command; the ticks are counted from its end. A reader opens its
+//    stream there (configures the peer); a result that ends the worker
+//    ends it before any tick.
+//
 // The clock is injected: the program waits on the steady clock, tests on a
 // clock they advance by hand.
 //
@@ -109,6 +128,10 @@ class PeriodicWorker {
     // Worker thread, when a tick is due: true says a request of the
     // owner's own is still in flight, and the tick is skipped. May be empty.
     std::function<bool()> busy;
+    // A stream reader (see the top of the file).
+    bool reader = false;
+    // Runs first on the worker (see the top of the file). May be empty.
+    std::function<PeriodicResult()> opening;
   };
 
   enum class Pending {
@@ -131,10 +154,18 @@ class PeriodicWorker {
   bool Start(std::chrono::milliseconds period, TickFn tick) { return Start(period, std::move(tick), Options{}); }
   // Owner thread. Ends the worker (see the top of the file).
   void Stop(Pending pending = Pending::Run);
+  // Owner thread. Returns once the worker ended by a result of its own
+  // (its delivery ran), serving the owner's events meanwhile, as Stop
+  // does, but asks nothing of the worker; at once when no thread runs.
+  void Join();
 
   // Any thread. Queues a one-off command; false when the worker takes none
   // (not started, stopped, or ended by a result).
   bool Post(CommandFn command);
+  // Worker thread, inside a tick, a command or the opening: runs `deliver`
+  // on the owner's thread now (progress of a long tick), in order with
+  // what the results deliver; dropped once the worker was stopped.
+  void PostToOwner(std::function<void()> deliver);
   // Owner thread. Returns once every command posted before it ran and what
   // it delivered was handed over (or the worker ended meanwhile), serving
   // the owner's events. False when the worker takes no commands.
@@ -156,6 +187,8 @@ class PeriodicWorker {
   // Owner thread: true from Start until Stop, or until the delivery of the
   // result that ended the worker runs (false inside that delivery).
   bool Running() const { return running_; }
+  // Any thread: Pause was called and no Resume since (or Start).
+  bool Paused() const;
   // Ticks started and ticks skipped by the current or last Start.
   int ticks() const;
   int skipped() const;
@@ -189,6 +222,9 @@ class PeriodicWorker {
   // Owner thread only.
   bool running_ = false;
   uint64_t generation_ = 0;  // a delivery of an older Start is dropped
+  // The generation of the running thread: set by Start before the thread
+  // begins, read by the worker.
+  uint64_t workerGeneration_ = 0;
 };
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The periodic worker on a hand-moved clock: a new period, ticks skipped
 // while a command runs or the owner is busy, commands run in the order
 // posted between ticks, what Stop does with commands still queued, a result
-// that ends the worker, and ticks held by Pause.
+// that ends the worker, ticks held by Pause, and a stream reader's grid.
 #include "platform/PeriodicWorker.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
@@ -357,6 +357,80 @@ TEST_F(PeriodicWorkerTest, AWorkerWithoutATickOnlyRunsCommands) {
   EXPECT_EQ(clock_.sleeps(), 0u);
   EXPECT_FALSE(worker.Start(0ms, {}));
   worker.Stop();
+}
+
+// A stream reader: the opening runs first and the ticks count from its
+// end; the worker waits on the clock before every tick, even one already
+// due; a tick woken late does not move the ones after it, a tick that
+// outlasted its period is followed by the next at once (also when it
+// started up to two periods late), and one that starts more than two
+// periods behind starts the grid again.
+TEST_F(PeriodicWorkerTest, AReaderKeepsToItsGridAndWaitsBeforeEveryTick) {
+  // How long each tick takes on the clock.
+  const std::vector<std::chrono::milliseconds> lasts = {30ms, 0ms, 150ms, 0ms, 0ms, 0ms, 0ms};
+  std::vector<std::chrono::milliseconds> startedAt;  // read once the worker sleeps
+  std::mutex m;
+  PeriodicWorker worker(clock_);
+  PeriodicWorker::Options options;
+  options.reader = true;
+  options.opening = [&] {
+    log_.Add("open");
+    clock_.Advance(700ms);  // the peer's configuration
+    return PeriodicResult{};
+  };
+  ASSERT_TRUE(worker.Start(100ms, [&](const PeriodicTick& t) {
+    {
+      std::lock_guard lock(m);
+      startedAt.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - clock_.start()));
+    }
+    log_.Add("t" + std::to_string(t.number));
+    clock_.Advance(lasts[static_cast<std::size_t>(t.number)]);
+    return PeriodicResult{};
+  }, options));
+  // The first tick is due at once after the opening, and waited for.
+  EXPECT_EQ(clock_.AwaitSleep(1), clock_.start() + 700ms);
+  EXPECT_EQ(clock_.AwaitSleep(2), clock_.start() + 800ms);
+  AdvanceTo(clock_, clock_.start() + 840ms);  // woken 40 ms late
+  EXPECT_EQ(clock_.AwaitSleep(3), clock_.start() + 900ms) << "the grid, not 940";
+  AdvanceTo(clock_, clock_.start() + 900ms);
+  // Tick 2 outlasts its period: tick 3 is due at once, and the grid holds.
+  EXPECT_EQ(clock_.AwaitSleep(4), clock_.start() + 1000ms);
+  EXPECT_EQ(clock_.AwaitSleep(5), clock_.start() + 1100ms);
+  AdvanceTo(clock_, clock_.start() + 1350ms);  // more than two periods behind
+  EXPECT_EQ(clock_.AwaitSleep(6), clock_.start() + 1450ms) << "no burst to catch up";
+  AdvanceTo(clock_, clock_.start() + 1600ms);  // tick 5 one and a half periods late
+  EXPECT_EQ(clock_.AwaitSleep(7), clock_.start() + 1550ms) << "tick 6 at once";
+  EXPECT_EQ(clock_.AwaitSleep(8), clock_.start() + 1650ms);
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(startedAt,
+              (std::vector<std::chrono::milliseconds>{700ms, 840ms, 900ms, 1050ms, 1350ms, 1600ms, 1600ms}));
+  }
+  EXPECT_EQ(log_.lines(), (std::vector<std::string>{"open", "t0", "t1", "t2", "t3", "t4", "t5", "t6"}));
+  EXPECT_EQ(worker.skipped(), 0);
+  worker.Stop();
+}
+
+// An opening whose result ends the worker ends it before any tick; what
+// it delivers reaches the owner.
+TEST_F(PeriodicWorkerTest, AnOpeningThatEndsTheWorkerRunsNoTick) {
+  PeriodicWorker worker(clock_);
+  PeriodicWorker::Options options;
+  options.reader = true;
+  bool ended = false;
+  options.opening = [&ended] {
+    PeriodicResult r;
+    r.stop = true;
+    r.deliver = [&ended] { ended = true; };
+    return r;
+  };
+  ASSERT_TRUE(worker.Start(100ms, Ticks(), options));
+  worker.Join();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(worker.Running());
+  EXPECT_EQ(worker.ticks(), 0);
+  EXPECT_EQ(clock_.sleeps(), 0u);
+  EXPECT_FALSE(worker.Post(Command("after the end")));
 }
 
 }  // namespace

@@ -58,12 +58,24 @@ bool CaptureRun::Start(const CaptureRunPlan& plan, comm::IRegisterLink& ops, Sco
                        std::function<void(CaptureStatus)> status, std::function<void(CaptureRunEnd)> ended,
                        std::function<bool()> prepare) {
   if (Running()) return false;
+  Join();  // the thread of the last run, leaving once its end was told
   ops_ = &ops;
   serial_ = &serial;
   status_ = std::move(status);
+  plan_ = plan;
+  prepare_ = std::move(prepare);
+  decode_ = plan.decode;
+  dropFirst_ = CaptureFamilyOfProductLine(plan.productLine) == CaptureFamily::Inverter;
   captures_.store(0, std::memory_order_release);
   for (auto& w : words_) w.assign(kCapturePoints, 0);
-  return Launch([this, plan, prepare = std::move(prepare)] { return Body(plan, prepare); }, std::move(ended));
+  Steps steps;
+  steps.period = std::chrono::milliseconds(kReadyPollMs);
+  // Each poll of the ready flag blocks on the line for its reply.
+  steps.reader = true;
+  steps.opening = [this] { return Open(); };
+  steps.tick = [this] { return PollOnce(); };
+  steps.stopping = [this] { return Stopped(); };
+  return Launch(std::move(steps), std::move(ended));
 }
 
 void CaptureRun::Status(CaptureStatus s) {
@@ -71,94 +83,73 @@ void CaptureRun::Status(CaptureStatus s) {
   Post([f = status_, s] { f(s); });
 }
 
-CaptureRun::Outcome CaptureRun::Body(CaptureRunPlan plan, const std::function<bool()>& prepare) {
-  Outcome out;
-  const CaptureFamily family = CaptureFamilyOfProductLine(plan.productLine);
-  const CaptureEnd userStop =
-      plan.kind == CaptureKind::Continuous ? CaptureEnd::StopContinuous : CaptureEnd::StopSingle;
-  if (prepare && !prepare()) {
-    out.end = CaptureRunEnd::NotStarted;
-    return out;
-  }
-  DecodeContext decode = plan.decode;
-  if (!Configure(plan, decode)) {
+CaptureRun::Result CaptureRun::End(CaptureEnd how, CaptureRunEnd end, const std::optional<msg::Bilingual>& message) {
+  EndWrites(plan_, how);
+  return Finish(end, message);
+}
+
+CaptureRun::Result CaptureRun::Stopped() {
+  return End(plan_.kind == CaptureKind::Continuous ? CaptureEnd::StopContinuous : CaptureEnd::StopSingle,
+             CaptureRunEnd::Stopped);
+}
+
+CaptureRun::Result CaptureRun::Open() {
+  if (prepare_ && !prepare_()) return Finish(CaptureRunEnd::NotStarted);
+  if (!Configure(plan_, decode_)) {
     // A start that failed leaves the drive as it is (the next start writes
     // the whole configuration again); a stop asked for meanwhile still ends
     // the capture on the drive.
-    if (StopRequested()) {
-      EndWrites(plan, userStop);
-      out.end = CaptureRunEnd::Stopped;
-    } else {
-      out.end = CaptureRunEnd::NotStarted;
-    }
-    return out;
+    if (StopRequested()) return Stopped();
+    return Finish(CaptureRunEnd::NotStarted);
   }
+  return {};
+}
 
+CaptureRun::Result CaptureRun::PollOnce() {
+  const CaptureRunPlan& plan = plan_;
   comm::RegisterOps ops(*ops_);
-  const ReadyPoll poll = CaptureReadyPoll(family);
-  const auto pace = std::chrono::milliseconds(kReadyPollMs);
-  bool dropFirst = family == CaptureFamily::Inverter;
-  PollClock::TimePoint next = Now();
+  const ReadyPoll poll = CaptureReadyPoll(CaptureFamilyOfProductLine(plan.productLine));
   auto abandon = [&](CaptureEnd end) {
-    EndWrites(plan, end);
-    out.end = CaptureRunEnd::Failed;
-    out.message = ScopeText("数据采集失败！", "Data collect failed!");
-    return out;
+    return End(end, CaptureRunEnd::Failed, ScopeText("数据采集失败！", "Data collect failed!"));
   };
-  auto storeFull = [&] {
-    EndWrites(plan, CaptureEnd::StopContinuous);
-    out.end = CaptureRunEnd::StoreFull;
-    out.message = StoreFullText();
-    return out;
-  };
-  for (;;) {
-    if (!WaitUntil(next)) break;
-    next += pace;
-    if (const auto now = Now(); next < now) next = now;
+  auto storeFull = [&] { return End(CaptureEnd::StopContinuous, CaptureRunEnd::StoreFull, StoreFullText()); };
 
-    const comm::OpResult r = ops.ReadRegisterNoTypeCheck(HighByte(poll.address), LowByte(poll.address));
-    if (!r.ok()) return abandon(CaptureEnd::Abandon);
-    // Each poll's result is taken once: the drive keeps its flag until it
-    // is re-armed, and only a fresh poll says it again.
-    if (r.LowByte(0) != poll.readyValue) continue;
-    if (StopRequested()) break;
+  const comm::OpResult r = ops.ReadRegisterNoTypeCheck(HighByte(poll.address), LowByte(poll.address));
+  if (!r.ok()) return abandon(CaptureEnd::Abandon);
+  // Each poll's result is taken once: the drive keeps its flag until it
+  // is re-armed, and only a fresh poll says it again.
+  if (r.LowByte(0) != poll.readyValue) return {};
+  if (StopRequested()) return Stopped();
 
-    if (dropFirst) {
-      // The first capture of an inverter after a start is read and dropped.
-      // Its readout and re-arm fail the run as any other's do: a drive left
-      // unarmed would keep reporting that capture ready, and it would be
-      // drawn as the next one.
-      const Readout dropped = ReadMemory(plan);
-      if (dropped == Readout::Failed) return abandon(CaptureEnd::AbandonAfterReadout);
-      if (dropped == Readout::Stopped || StopRequested()) break;
-      if (!Rearm(plan)) {
-        if (StopRequested()) break;
-        return abandon(CaptureEnd::Abandon);
-      }
-      dropFirst = false;
-      continue;
-    }
-    Status(CaptureStatus::Triggered);
-    const Readout readout = ReadMemory(plan);
-    if (readout == Readout::Failed) return abandon(CaptureEnd::AbandonAfterReadout);
-    if (readout == Readout::Stopped || StopRequested()) break;
-    if (!HandOver(plan, decode)) return storeFull();
-    if (plan.kind == CaptureKind::Single) {
-      EndWrites(plan, CaptureEnd::StopSingle);
-      out.end = CaptureRunEnd::Finished;
-      return out;
-    }
-    // Room for the next capture, else the run ends here with the store full.
-    if (store_.Count() + kCapturePoints > store_.MaxCount()) return storeFull();
-    if (StopRequested()) break;
+  if (dropFirst_) {
+    // The first capture of an inverter after a start is read and dropped.
+    // Its readout and re-arm fail the run as any other's do: a drive left
+    // unarmed would keep reporting that capture ready, and it would be
+    // drawn as the next one.
+    const Readout dropped = ReadMemory(plan);
+    if (dropped == Readout::Failed) return abandon(CaptureEnd::AbandonAfterReadout);
+    if (dropped == Readout::Stopped || StopRequested()) return Stopped();
     if (!Rearm(plan)) {
-      if (StopRequested()) break;
+      if (StopRequested()) return Stopped();
       return abandon(CaptureEnd::Abandon);
     }
+    dropFirst_ = false;
+    return {};
   }
-  EndWrites(plan, userStop);
-  out.end = CaptureRunEnd::Stopped;
-  return out;
+  Status(CaptureStatus::Triggered);
+  const Readout readout = ReadMemory(plan);
+  if (readout == Readout::Failed) return abandon(CaptureEnd::AbandonAfterReadout);
+  if (readout == Readout::Stopped || StopRequested()) return Stopped();
+  if (!HandOver(plan, decode_)) return storeFull();
+  if (plan.kind == CaptureKind::Single) return End(CaptureEnd::StopSingle, CaptureRunEnd::Finished);
+  // Room for the next capture, else the run ends here with the store full.
+  if (store_.Count() + kCapturePoints > store_.MaxCount()) return storeFull();
+  if (StopRequested()) return Stopped();
+  if (!Rearm(plan)) {
+    if (StopRequested()) return Stopped();
+    return abandon(CaptureEnd::Abandon);
+  }
+  return {};
 }
 
 bool CaptureRun::Configure(const CaptureRunPlan& plan, DecodeContext& decode) {

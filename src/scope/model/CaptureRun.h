@@ -1,7 +1,7 @@
 #pragma once
-// One triggered capture run of the oscilloscope on a worker thread of its
-// own. The drive is configured and armed through the register operations,
-// then the worker polls the drive's ready flag on a paced clock; each
+// One triggered capture run of the oscilloscope on the periodic worker.
+// The drive is configured and armed through the register operations before
+// the first tick, then each tick polls the drive's ready flag; each
 // completed capture is read out of the drive's capture memory over the
 // local serial link (shown channels only), decoded by the one sample
 // decoder and handed to the store in 50 batches of 20 points, so that one
@@ -12,11 +12,10 @@
 //
 // The owner (the UI thread) starts a run, may ask it to stop at any time
 // and hears of its progress (status) and of its end on its own thread; the
-// worker never waits for the owner except inside the register operations
-// that show their own messages. The writes that end the capture on the
-// drive run on the worker after the capture loop ended, so a new start
-// (which waits for the worker) never overtakes them. g_ScopeRunning is 1
-// from the start to the last of those writes.
+// worker waits for the owner only for the messages it shows. The writes
+// that end the capture on the drive run on the worker before the run's end
+// is told, so a new start (which waits for the worker) never overtakes
+// them. g_ScopeRunning is 1 from the start to the last of those writes.
 
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
@@ -137,7 +136,14 @@ class CaptureRun : public RunWorker<CaptureRunEnd> {
 
  private:
   enum class Readout { Done, Stopped, Failed };
-  Outcome Body(CaptureRunPlan plan, const std::function<bool()>& prepare);
+  // Worker thread: the configuration, before the first tick.
+  Result Open();
+  // Worker thread: one poll of the ready flag, and a capture that is ready.
+  Result PollOnce();
+  // Worker thread: the end writes of `how`, then the end told.
+  Result End(CaptureEnd how, CaptureRunEnd end, const std::optional<msg::Bilingual>& message = std::nullopt);
+  // The end of a stop asked for.
+  Result Stopped();
   bool Configure(const CaptureRunPlan& plan, DecodeContext& decode);
   Readout ReadMemory(const CaptureRunPlan& plan);
   bool Rearm(const CaptureRunPlan& plan);
@@ -147,9 +153,14 @@ class CaptureRun : public RunWorker<CaptureRunEnd> {
   void Status(CaptureStatus s);
 
   SampleStore& store_;
-  comm::IRegisterLink* ops_ = nullptr;  // set by Start, while no run goes
+  // Set by Start while no run goes; the worker's while it runs.
+  comm::IRegisterLink* ops_ = nullptr;
   ScopeSerial* serial_ = nullptr;
   std::function<void(CaptureStatus)> status_;
+  CaptureRunPlan plan_;
+  std::function<bool()> prepare_;
+  DecodeContext decode_;   // the plan's, F803 read at the start
+  bool dropFirst_ = false; // the next capture is an inverter's first
   std::atomic<int> captures_{0};
   std::array<std::vector<uint16_t>, kChannels> words_;  // the worker's while it runs
 };

@@ -1,21 +1,22 @@
 #pragma once
-// The worker skeleton of the oscilloscope's runs: one worker thread per run,
-// a stop request that wakes the run's paced waits at once, the run's clock
-// (the steady clock, or one given), messages posted to the owner, and the
-// run's end told on the owner's thread after the end's message was shown.
-// g_ScopeRunning is 1 from the start until the run's body returned.
+// The skeleton the oscilloscope's runs share, on the one periodic worker:
+// an opening on the worker (the drive's configuration), then a tick once a
+// period (one poll), a stop request that any thread may make and that
+// reaches the worker as a queued command before its next tick, the run's
+// clock (the steady clock, or one given), and the run's end: the worker
+// shows the end's message (and waits for it), then the owner is told on
+// its own thread. g_ScopeRunning is 1 from the start until the run's last
+// drive write.
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 #include "platform/PeriodicClock.h"
-#include "platform/WorkerRunner.h"
+#include "platform/PeriodicWorker.h"
 #include "project/ProjectNames.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -33,83 +34,113 @@ class RunWorker {
   RunWorker(const RunWorker&) = delete;
   RunWorker& operator=(const RunWorker&) = delete;
 
-  bool Running() const { return runner_.Running(); }
+  // Owner thread: from the start until the run's end was told.
+  bool Running() const { return worker_.Running(); }
   // Owner thread: returns once the run ended and its end was told, serving
   // the owner's events meanwhile.
-  void Join() { runner_.Join(); }
+  void Join() { worker_.Join(); }
 
  protected:
-  struct Outcome {
-    End end{};
-    std::optional<msg::Bilingual> message;  // shown on the owner before `ended`
+  using Result = platform::PeriodicResult;
+
+  // What a run does on the worker.
+  struct Steps {
+    // Once period (at least 1 ms).
+    std::chrono::milliseconds period{1};
+    // A stream reader (see PeriodicWorker): its tick blocks on the line.
+    bool reader = false;
+    // First, before any tick; Finish from it ends the run there.
+    std::function<Result()> opening;
+    // Once a period; Finish from it ends the run.
+    std::function<Result()> tick;
+    // The stop asked for, before the next tick (not once the run
+    // finished); it ends the run with Finish.
+    std::function<Result()> stopping;
   };
 
   // `clock` nullptr: the steady clock.
-  explicit RunWorker(PollClock* clock) : clock_(clock ? *clock : platform::SteadyPeriodicClock()) {}
+  explicit RunWorker(PollClock* clock)
+      : clock_(clock ? *clock : platform::SteadyPeriodicClock()), worker_(clock_) {}
+  // The derived run asks its run to stop and joins in its own destructor.
   ~RunWorker() = default;
 
-  // Owner thread: clears the stop request, g_ScopeRunning := 1 and runs
-  // `body` on a worker of its own; `ended` runs on the owner with the
-  // body's end. False while a run goes.
-  bool Launch(std::function<Outcome()> body, std::function<void(End)> ended) {
-    if (runner_.Running()) return false;
+  // Owner thread: clears the stop request, g_ScopeRunning := 1 and starts
+  // `steps` on the worker; `ended` runs on the owner with the run's end.
+  // False while a run goes.
+  bool Launch(Steps steps, std::function<void(End)> ended) {
+    if (worker_.Running()) return false;
+    // The thread of the last run may still be leaving after its end was told.
+    worker_.Stop();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = false;
     }
+    finished_ = false;
+    ended_ = std::move(ended);
+    stopping_ = std::move(steps.stopping);
     g_ScopeRunning.store(1);
-    auto outcome = std::make_shared<Outcome>();
-    const bool started = runner_.Start(
-        [outcome, body = std::move(body)] {
-          *outcome = body();
-          g_ScopeRunning.store(0);
-        },
-        [outcome, ended = std::move(ended)] {
-          if (outcome->message) msg::Say(g_LanguageType.load(), *outcome->message);
-          if (ended) ended(outcome->end);
-        });
+    platform::PeriodicWorker::Options options;
+    options.reader = steps.reader;
+    options.opening = std::move(steps.opening);
+    const bool started = worker_.Start(std::max(steps.period, std::chrono::milliseconds(1)),
+                                       [tick = std::move(steps.tick)](const platform::PeriodicTick&) { return tick(); },
+                                       std::move(options));
     if (!started) g_ScopeRunning.store(0);
     return started;
   }
 
-  // Any thread: asks the run to stop and wakes its wait. `underLock` (may
-  // be empty) runs first under the run's lock, told whether a stop had
-  // been asked for already.
+  // Any thread: asks the run to stop; the worker carries the stop out
+  // before its next tick. `underLock` (may be empty) runs first under the
+  // run's lock, told whether a stop had been asked for already.
   void Stop(const std::function<void(bool asked)>& underLock = {}) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (underLock) underLock(stop_);
       stop_ = true;
     }
-    wake_.notify_all();
+    // Refused once the run ended or is ending: nothing is left to stop.
+    worker_.Post([this]() -> Result {
+      if (finished_) return {};
+      return stopping_();
+    });
   }
   bool StopAsked() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return stop_;
   }
-  // Worker: waits until `t` on the run's clock; false when a stop was
-  // asked for.
-  bool WaitUntil(PollClock::TimePoint t) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    clock_.WaitUntil(lock, wake_, t, [this] { return stop_; });
-    return !stop_;
+
+  // Worker: the result that ends the run with `end`, made once the run's
+  // last drive write went out: g_ScopeRunning := 0, `message` is shown
+  // (the worker waits for it), then `ended` runs on the owner.
+  Result Finish(End end, const std::optional<msg::Bilingual>& message = std::nullopt) {
+    finished_ = true;
+    g_ScopeRunning.store(0);
+    if (message) msg::Say(g_LanguageType.load(), *message);
+    Result r;
+    r.stop = true;
+    r.deliver = [this, end] {
+      if (ended_) ended_(end);
+    };
+    return r;
   }
+
   PollClock::TimePoint Now() { return clock_.Now(); }
-  // Worker: shows a message on the owner's thread.
-  void Say(const msg::Bilingual& b) {
-    runner_.Post([b] { msg::Say(g_LanguageType.load(), b); });
-  }
-  // Worker: runs `f` on the owner's thread.
-  void Post(std::function<void()> f) { runner_.Post(std::move(f)); }
+  // Worker: shows a message (and waits for it).
+  void Say(const msg::Bilingual& b) { msg::Say(g_LanguageType.load(), b); }
+  // Worker: runs `f` on the owner's thread, in order with the run's end.
+  void Post(std::function<void()> f) { worker_.PostToOwner(std::move(f)); }
 
   // The run's lock: the stop request and what a run keeps with it.
   mutable std::mutex mutex_;
 
  private:
   PollClock& clock_;
-  platform::WorkerRunner runner_;
-  std::condition_variable wake_;
-  bool stop_ = false;  // under mutex_
+  std::function<void(End)> ended_;       // owner thread
+  std::function<Result()> stopping_;     // set by Launch while no run goes
+  bool finished_ = false;                // the worker's while a run goes
+  bool stop_ = false;                    // under mutex_
+  // The last member of the skeleton; the derived run joins it first.
+  platform::PeriodicWorker worker_;
 };
 
 }  // namespace scope

@@ -6,7 +6,6 @@
 #include "comm/SerialLink.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
-#include "platform/ThreadPriority.h"
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 
@@ -48,8 +47,12 @@ StreamRun::~StreamRun() {
 bool StreamRun::Start(const RunPlan& plan, comm::IRegisterLink& ops, comm::IRegisterLink& stream,
                       std::function<void(RunEnd)> ended, std::function<bool()> prepare) {
   if (Running()) return false;
+  Join();  // the thread of the last run, leaving once its end was told
   ops_ = &ops;
   stream_ = &stream;
+  plan_ = plan;
+  prepare_ = std::move(prepare);
+  run_ = Polls{};
   {
     std::lock_guard<std::mutex> lock(mutex_);
     how_ = StreamStop::Button;
@@ -58,7 +61,14 @@ bool StreamRun::Start(const RunPlan& plan, comm::IRegisterLink& ops, comm::IRegi
   measuredMs_.store(0.0, std::memory_order_relaxed);
   failed_.store(0, std::memory_order_relaxed);
   polls_.store(0, std::memory_order_relaxed);
-  return Launch([this, plan, prepare = std::move(prepare)] { return Body(plan, prepare); }, std::move(ended));
+  Steps steps;
+  // A model that does not stream ends in the opening.
+  steps.period = std::chrono::milliseconds(plan.timing.tickMs);
+  steps.reader = true;
+  steps.opening = [this] { return Open(); };
+  steps.tick = [this] { return PollOnce(); };
+  steps.stopping = [this] { return End(RunEnd::Stopped); };
+  return Launch(std::move(steps), std::move(ended));
 }
 
 void StreamRun::RequestStop(StreamStop how) {
@@ -67,32 +77,35 @@ void StreamRun::RequestStop(StreamStop how) {
   });
 }
 
-StreamRun::Outcome StreamRun::Body(RunPlan plan, const std::function<bool()>& prepare) {
-  Outcome out;
-  if (prepare && !prepare()) {
-    out.end = RunEnd::NotStarted;
-    return out;
-  }
-  if (!Configure(StreamStartSteps(plan.settings), plan.decode)) {
+RunWorker<RunEnd>::Result StreamRun::End(RunEnd end, const std::optional<msg::Bilingual>& message) {
+  streaming_.store(false, std::memory_order_release);
+  StopDrive();
+  return Finish(end, message);
+}
+
+RunWorker<RunEnd>::Result StreamRun::Open() {
+  if (prepare_ && !prepare_()) return Finish(RunEnd::NotStarted);
+  if (!Configure(StreamStartSteps(plan_.settings), plan_.decode)) {
     // A start that failed leaves the drive as it is; a stop asked for
     // meanwhile still tells the drive to stop.
-    if (!StopAsked()) {
-      out.end = RunEnd::NotStarted;
-      return out;
-    }
-    StopDrive(plan);
-    out.end = RunEnd::Stopped;
-    return out;
+    if (StopAsked()) return End(RunEnd::Stopped);
+    return Finish(RunEnd::NotStarted);
   }
-  if (plan.timing.tickMs <= 0) {  // a model that does not stream
-    out.end = RunEnd::NotStarted;
-    return out;
+  if (plan_.timing.tickMs <= 0) return Finish(RunEnd::NotStarted);  // a model that does not stream
+
+  comm::LinkRequest& q = run_.request;
+  q.function = 3;
+  q.address = plan_.timing.poll.address;
+  q.countOrValue = plan_.timing.poll.count;
+  q.protocol = plan_.protocol;
+  q.longException = plan_.settings.family == Family::Drive200;
+  for (int k = 0; k < kChannels; ++k) {
+    run_.objects[static_cast<std::size_t>(k)] = static_cast<int>(plan_.settings.objects[static_cast<std::size_t>(k)]);
+    if (plan_.settings.shown[static_cast<std::size_t>(k)]) run_.mask = static_cast<uint8_t>(run_.mask | (1u << k));
   }
+  run_.maxFailed = MaxFailedPolls(plan_.protocol);
   streaming_.store(true, std::memory_order_release);
-  out.end = Poll(plan, out.message);
-  streaming_.store(false, std::memory_order_release);
-  StopDrive(plan);
-  return out;
+  return {};
 }
 
 bool StreamRun::Configure(const std::vector<StreamStep>& steps, DecodeContext& decode) {
@@ -136,97 +149,59 @@ bool StreamRun::Configure(const std::vector<StreamStep>& steps, DecodeContext& d
   return !StopAsked();
 }
 
-void StreamRun::StopDrive(const RunPlan& plan) {
+void StreamRun::StopDrive() {
   StreamStop how;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     how = how_;
   }
   comm::RegisterOps ops(*ops_);
-  for (const StreamStep& step : StreamStopSteps(plan.settings.family, plan.settings.productLine, how,
+  for (const StreamStep& step : StreamStopSteps(plan_.settings.family, plan_.settings.productLine, how,
                                                 g_DriveConnected.load() != 0))
     WriteQuietTries(ops, step.op, step.address, step.value, step.tries);
 }
 
-RunEnd StreamRun::Poll(const RunPlan& plan, std::optional<msg::Bilingual>& message) {
-  comm::LinkRequest q;
-  q.function = 3;
-  q.address = plan.timing.poll.address;
-  q.countOrValue = plan.timing.poll.count;
-  q.protocol = plan.protocol;
-  q.longException = plan.settings.family == Family::Drive200;
-
-  std::array<int, kChannels> objects{};
-  uint8_t mask = 0;
-  for (int k = 0; k < kChannels; ++k) {
-    objects[static_cast<std::size_t>(k)] = static_cast<int>(plan.settings.objects[static_cast<std::size_t>(k)]);
-    if (plan.settings.shown[static_cast<std::size_t>(k)]) mask = static_cast<uint8_t>(mask | (1u << k));
+RunWorker<RunEnd>::Result StreamRun::PollOnce() {
+  const PollClock::TimePoint now = Now();
+  // The reply is awaited a whole period from the poll, however late a
+  // busy machine woke the worker for its tick: the line, not the timer,
+  // says whether it came.
+  const comm::LinkReply r = stream_->StreamPoll(run_.request, plan_.timing.tickMs);
+  polls_.fetch_add(1, std::memory_order_relaxed);
+  // A serial link whose port was closed (released by the user) says only
+  // that it could not send.
+  const auto* serial = dynamic_cast<const comm::CDriveLink*>(stream_);
+  if (r.status == comm::LinkStatus::PortClosed || (r.status != comm::LinkStatus::Ok && serial && !serial->IsOpen())) {
+    g_DriveConnected.store(0);
+    return End(RunEnd::PortClosed, commtext::SerialClosed());
   }
-  const auto tick = std::chrono::milliseconds(plan.timing.tickMs);
-  platform::FavourCallingThread();
-  PollClock::TimePoint next = Now();
-  PollClock::TimePoint first{};
-  long long samples = 0;
-  int failed = 0;
-  const int maxFailed = MaxFailedPolls(plan.protocol);
-  for (;;) {
-    if (!WaitUntil(next)) return RunEnd::Stopped;
-    const PollClock::TimePoint now = Now();
-    // The ticks keep to their grid: one woken late, or after a poll whose
-    // reply took longer than the rest of its period, is followed by the
-    // next at once. Only more than two periods behind does the grid start
-    // again from now: no burst of polls.
-    next += tick;
-    if (next + tick <= now) next = now + tick;
-
-    // The reply is awaited a whole period from the poll, however late a
-    // busy machine woke this thread for its tick: the line, not the timer,
-    // says whether it came. A reply that took longer than the time left to
-    // the next tick delays that tick, which then runs at once.
-    const comm::LinkReply r = stream_->StreamPoll(q, plan.timing.tickMs);
-    polls_.fetch_add(1, std::memory_order_relaxed);
-    // A serial link whose port was closed (released by the user) says only
-    // that it could not send.
-    const auto* serial = dynamic_cast<const comm::CDriveLink*>(stream_);
-    if (r.status == comm::LinkStatus::PortClosed || (r.status != comm::LinkStatus::Ok && serial && !serial->IsOpen())) {
-      g_DriveConnected.store(0);
-      message = commtext::SerialClosed();
-      return RunEnd::PortClosed;
-    }
-    std::array<float, kChannels> values{};
-    bool good = r.status == comm::LinkStatus::Ok && r.decoded;
-    if (good) {
-      const std::span<const uint8_t> payload(r.frame.bytes.data(),
-                                             std::min(r.frame.payloadLen, r.frame.bytes.size()));
-      const uint8_t station = plan.station.value_or(payload.empty() ? 0 : payload[0]);
-      good = DecodeStreamFrame(plan.settings.family, plan.timing.shortFrame, station, payload, objects, plan.decode,
-                               values) == FrameStatus::Ok;
-    }
-    if (!good) {
-      failed_.store(++failed, std::memory_order_relaxed);
-      if (failed > maxFailed) {
-        message = commtext::StreamTimeout();
-        return RunEnd::Timeout;
-      }
-      continue;
-    }
-    failed = 0;
-    failed_.store(0, std::memory_order_relaxed);
-
-    const int n = store_.Count();
-    if (samples == 0 && n == 0) store_.SetStart(values, plan.layout.left);
-    const AppendResult a = store_.Append(values, plan.layout.XOf(n + 1), mask);
-    if (samples++ == 0) {
-      first = now;
-    } else {
-      const double ms = std::chrono::duration<double, std::milli>(now - first).count();
-      measuredMs_.store(ms / static_cast<double>(samples - 1), std::memory_order_relaxed);
-    }
-    if (a != AppendResult::Stored) {
-      message = StoreFullText();
-      return RunEnd::StoreFull;
-    }
+  std::array<float, kChannels> values{};
+  bool good = r.status == comm::LinkStatus::Ok && r.decoded;
+  if (good) {
+    const std::span<const uint8_t> payload(r.frame.bytes.data(), std::min(r.frame.payloadLen, r.frame.bytes.size()));
+    const uint8_t station = plan_.station.value_or(payload.empty() ? 0 : payload[0]);
+    good = DecodeStreamFrame(plan_.settings.family, plan_.timing.shortFrame, station, payload, run_.objects,
+                             plan_.decode, values) == FrameStatus::Ok;
   }
+  if (!good) {
+    failed_.store(++run_.failed, std::memory_order_relaxed);
+    if (run_.failed > run_.maxFailed) return End(RunEnd::Timeout, commtext::StreamTimeout());
+    return {};
+  }
+  run_.failed = 0;
+  failed_.store(0, std::memory_order_relaxed);
+
+  const int n = store_.Count();
+  if (run_.samples == 0 && n == 0) store_.SetStart(values, plan_.layout.left);
+  const AppendResult a = store_.Append(values, plan_.layout.XOf(n + 1), run_.mask);
+  if (run_.samples++ == 0) {
+    run_.first = now;
+  } else {
+    const double ms = std::chrono::duration<double, std::milli>(now - run_.first).count();
+    measuredMs_.store(ms / static_cast<double>(run_.samples - 1), std::memory_order_relaxed);
+  }
+  if (a != AppendResult::Stored) return End(RunEnd::StoreFull, StoreFullText());
+  return {};
 }
 
 }  // namespace scope

@@ -1,15 +1,17 @@
 #pragma once
-// One real-time run of the oscilloscope on a worker thread of its own: the
-// drive is configured through the register operations, then a steady clock
-// ticks at the run's period and each tick sends one poll over the stream
-// link, checks and decodes the reply with the one sample decoder and
-// appends the sample to the store; at the end the stop writes tell the
-// drive to stop streaming.
+// One real-time run of the oscilloscope on the periodic worker, started as
+// a stream reader: the drive is configured through the register operations
+// before the first tick, then each tick, once a period, sends one poll over
+// the stream link, blocks on the line for the reply, checks and decodes it
+// with the one sample decoder and appends the sample to the store; at the
+// end the stop writes tell the drive to stop streaming.
 //
 // The owner (the UI thread) starts a run, may ask it to stop at any time
-// (also while it configures) and is told of its end on its own thread, with
-// the end's message shown there. The worker never waits for the owner: the
-// messages of the run's own ends are posted. g_ScopeRunning is 1 from the
+// (also while it configures) and is told of its end on its own thread. A
+// stop asked for is a command queued to the worker: it runs before the
+// next tick (or, during the configuration, once the step running now
+// ended). The messages of the run's ends are shown from the worker, which
+// waits for them, before the owner is told. g_ScopeRunning is 1 from the
 // start to the last stop write; the run is the store's only writer while
 // it lasts, publishing each sample with a release store of the count.
 //
@@ -19,8 +21,8 @@
 // by the link for the request it answers (the serial link sends no new
 // request while it is due), never for the next poll's. A poll that took
 // longer than the rest of its period is followed by the next one at once;
-// the ticks keep to their grid. The worker asks the scheduler to favour it
-// as far as an unprivileged process may (platform/ThreadPriority.h).
+// the ticks keep to their grid and the worker asks the scheduler to favour
+// it (see PeriodicWorker's stream readers).
 //
 // A run ends by the stop request, after more than 200 failed polls in a row
 // (100 on Modbus ASCII; "通讯超时！请检查！"), when the serial port is closed
@@ -33,6 +35,7 @@
 #include "scope/core/StreamPlan.h"
 #include "scope/model/RunWorker.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -73,9 +76,10 @@ class StreamRun : public RunWorker<RunEnd> {
   // after the end's message was shown. False while a run is going.
   bool Start(const RunPlan& plan, comm::IRegisterLink& ops, comm::IRegisterLink& stream,
              std::function<void(RunEnd)> ended, std::function<bool()> prepare = {});
-  // Any thread: ends the run at its next tick (or after the configuration
-  // step running now) with the stop writes of `how`. The first request
-  // counts; a page close overrides a button stop not yet carried out.
+  // Any thread: ends the run before its next tick (or after the
+  // configuration step running now) with the stop writes of `how`. The
+  // first request counts; a page close overrides a button stop not yet
+  // carried out.
   void RequestStop(StreamStop how);
   // Join(): owner thread, returns once the run ended and `ended` ran,
   // serving the owner's events meanwhile.
@@ -91,17 +95,36 @@ class StreamRun : public RunWorker<RunEnd> {
   long long PollCount() const { return polls_.load(std::memory_order_relaxed); }
 
  private:
-  Outcome Body(RunPlan plan, const std::function<bool()>& prepare);
+  // Worker thread: the configuration, before the first tick.
+  Result Open();
+  // Worker thread: one tick.
+  Result PollOnce();
+  // Worker thread: the end of a streaming run: the stop writes, then the
+  // end told.
+  Result End(RunEnd end, const std::optional<msg::Bilingual>& message = std::nullopt);
   // Carries out configuration steps; false at the first failure (its
-  // message posted) or when a stop was asked for meanwhile.
+  // message shown) or when a stop was asked for meanwhile.
   bool Configure(const std::vector<StreamStep>& steps, DecodeContext& decode);
-  void StopDrive(const RunPlan& plan);
-  RunEnd Poll(const RunPlan& plan, std::optional<msg::Bilingual>& message);
+  void StopDrive();
 
   SampleStore& store_;
-  comm::IRegisterLink* ops_ = nullptr;     // set by Start, while no run goes
+  // Set by Start while no run goes; the worker's while it runs.
+  comm::IRegisterLink* ops_ = nullptr;
   comm::IRegisterLink* stream_ = nullptr;
-  StreamStop how_ = StreamStop::Button;     // under mutex_
+  RunPlan plan_;
+  std::function<bool()> prepare_;
+  // The worker's while a run goes.
+  struct Polls {
+    comm::LinkRequest request;
+    std::array<int, kChannels> objects{};
+    uint8_t mask = 0;
+    int maxFailed = 0;
+    int failed = 0;
+    long long samples = 0;
+    PollClock::TimePoint first{};
+  } run_;
+  StreamStop how_ = StreamStop::Button;  // under mutex_
+
   std::atomic<bool> streaming_{false};
   std::atomic<double> measuredMs_{0.0};
   std::atomic<int> failed_{0};
