@@ -48,7 +48,7 @@ class ListFileCommandsTest : public ListTest {
     words[2] = 5000;  // F111 50.00
     SetImage(Table(), words);
     auto v = std::make_unique<CIParaFormView>(nullptr, &drive_);
-    v->panelTimer().setInterval(24 * 3600 * 1000);
+    v->SetPanelPeriod(std::chrono::hours(24));
     v->Open(Table());
     return v;
   }

@@ -64,7 +64,7 @@ class ParamListViewTest : public ListTest {
     if (words.empty()) words.assign(16, uint16_t{0});
     SetImage(Table(), words);
     auto v = std::make_unique<CIParaFormView>(nullptr, &drive_);
-    v->panelTimer().setInterval(24 * 3600 * 1000);  // ticks come from the test
+    v->SetPanelPeriod(std::chrono::hours(24));  // ticks come from the test
     v->Open(Table());
     v->resize(1180, 520);
     return v;
@@ -369,7 +369,7 @@ TEST_F(ParamListViewTest, TheRunModePanelReadsOnceASecondButNotWhileSettingsAreO
   drive_.SetRegisters(0x100B, regs);
   auto v = View();
   v->show();
-  EXPECT_TRUE(v->panelTimer().isActive());
+  EXPECT_TRUE(v->panelPolling());
   for (int id : {2478, 2479, 2480, 2481, 2486}) EXPECT_TRUE(form::Find(*v, id)->isVisible()) << id;
   for (int id : {2482, 2483, 2484, 2485, 2487, 2488}) EXPECT_FALSE(form::Find(*v, id)->isVisible()) << id;
   EXPECT_FALSE(form::Find(*v, 1924)->isVisible());
@@ -393,11 +393,34 @@ TEST_F(ParamListViewTest, TheRunModePanelReadsOnceASecondButNotWhileSettingsAreO
   // The run-mode transfers pause the panel and start it again.
   v->page().list().SetChecked(0, true);
   dialogs_->OnNextDialog([&v](QDialog&) {
-    EXPECT_FALSE(v->panelTimer().isActive());
+    EXPECT_FALSE(v->panelPolling());
     return static_cast<int>(QDialog::Rejected);
   });
   form::Click(*v, 2314);
-  EXPECT_TRUE(v->panelTimer().isActive());
+  EXPECT_TRUE(v->panelPolling());
+}
+
+// The panel's own ticks read it on the periodic worker and show it on the
+// UI thread, no PanelTick needed.
+TEST_F(ParamListViewTest, TheRunModePanelReadsOnItsOwnTicks) {
+  NewProject(101);
+  g_RunMode = 1;
+  std::vector<uint16_t> regs(12, 0);
+  regs[0] = 0x0001;  // input 1
+  drive_.SetRegisters(0x100B, regs);
+  auto v = View();
+  drive_.ClearRequests();
+  QSignalSpy shown(v.get(), &CIParaFormView::panelShown);
+  v->SetPanelPeriod(std::chrono::milliseconds(1));
+  ASSERT_TRUE(shown.wait(60000));
+  v->SetPanelPeriod(std::chrono::hours(24));
+  v->WaitForPanel();
+  EXPECT_FALSE(v->panelReading()) << "no read was asked for by PanelTick";
+  const std::vector<Request> requests = Requests();
+  ASSERT_FALSE(requests.empty());
+  for (const Request& r : requests) EXPECT_EQ(r, Read(0x100B, 12));
+  EXPECT_TRUE(form::Find(*v, 2478)->property("lit").toBool());
+  EXPECT_FALSE(form::Find(*v, 2479)->property("lit").toBool());
 }
 
 TEST_F(ParamListViewTest, TheEditorsShowTheirModelsLayout) {
@@ -540,7 +563,7 @@ TEST_F(ParamListViewTest, TheBuiltDatabasesTableOpensWithItsTextsInBothLanguages
     g_ParamCount = 0;
     g_pProject->m_nVersion = 170918;  // an old project: the table's defaults
     CIParaFormView v(nullptr, &drive_);
-    v.panelTimer().setInterval(24 * 3600 * 1000);
+    v.SetPanelPeriod(std::chrono::hours(24));
     ASSERT_TRUE(v.Open(db));
     v.resize(1280, 640);
     EXPECT_EQ(v.listView()->model()->rowCount(), 496);

@@ -97,14 +97,12 @@ CIParaFormView::CIParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWi
   setFont(kit::FormFont());
   kit::PaintWhite(this);
   runMode_ = g_RunMode.load() != 0;
-  panelTimer_.setInterval(1000);
-  connect(&panelTimer_, &QTimer::timeout, this, &CIParaFormView::PanelTick);
   Build();
 }
 
 CIParaFormView::~CIParaFormView() {
-  panelTimer_.stop();
-  panelRunner_.Join();
+  // A read in flight ends before the page goes; one asked for is dropped.
+  panelWorker_.Stop(platform::PeriodicWorker::Pending::Drop);
   // The view lets go of the model before the model and the list go.
   list_->setModel(nullptr);
   model_.reset();
@@ -221,7 +219,7 @@ bool CIParaFormView::Open(CDbInterface& db, std::optional<int> group) {
   AttachModel();
   if (ok && runMode_) {
     g_ComSetDlgOpen = 0;
-    panelTimer_.start();
+    StartPanel();
   }
   return ok;
 }
@@ -231,7 +229,7 @@ bool CIParaFormView::Open(std::vector<IPARA> records, std::optional<int> group) 
   AttachModel();
   if (ok && runMode_) {
     g_ComSetDlgOpen = 0;
-    panelTimer_.start();
+    StartPanel();
   }
   return ok;
 }
@@ -316,15 +314,15 @@ void CIParaFormView::OnDownload() {
 
 void CIParaFormView::OnRunModeUpload() {
   // The panel pauses for the transfer, whatever its outcome.
-  panelTimer_.stop();
+  panelWorker_.Pause();
   OnUpload();
-  panelTimer_.start();
+  StartPanel();
 }
 
 void CIParaFormView::OnRunModeDownload() {
-  panelTimer_.stop();
+  panelWorker_.Pause();
   OnDownload();
-  panelTimer_.start();
+  StartPanel();
 }
 
 void CIParaFormView::OnDblclkParamList(int row) {
@@ -378,15 +376,40 @@ void CIParaFormView::contextMenuEvent(QContextMenuEvent* e) {
 
 // ---- the I/O panel ---------------------------------------------------------------
 
+void CIParaFormView::StartPanel() {
+  if (panelWorker_.Running()) {
+    panelWorker_.Resume();
+    return;
+  }
+  platform::PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;
+  options.busy = [] { return g_ComSetDlgOpen.load() != 0; };
+  panelWorker_.Start(panelPeriod_, [this](const platform::PeriodicTick&) { return ReadPanel(); }, std::move(options));
+}
+
+void CIParaFormView::SetPanelPeriod(std::chrono::milliseconds period) {
+  panelPeriod_ = period;
+  panelWorker_.SetPeriod(period);
+}
+
+platform::PeriodicResult CIParaFormView::ReadPanel() {
+  const std::optional<params::inverter::IoPanelState> s = page_.ReadPanel();
+  return platform::Deliver([this, s] {
+    if (s) ShowPanel(*s);
+    emit panelShown();
+  });
+}
+
 void CIParaFormView::PanelTick() {
-  if (!runMode_ || transferring_ || g_ComSetDlgOpen.load() != 0 || panelRunner_.Running()) return;
-  auto out = std::make_shared<std::optional<params::inverter::IoPanelState>>();
-  params::inverter::InverterListPage* page = &page_;
-  panelRunner_.Start([page, out] { *out = page->ReadPanel(); },
-                     [this, out] {
-                       if (*out) ShowPanel(**out);
-                       emit panelShown();
-                     });
+  if (!runMode_ || transferring_ || g_ComSetDlgOpen.load() != 0 || panelAsked_) return;
+  panelAsked_ = panelWorker_.Post([this] {
+    platform::PeriodicResult r = ReadPanel();
+    r.deliver = [this, shown = std::move(r.deliver)] {
+      panelAsked_ = false;
+      shown();
+    };
+    return r;
+  });
 }
 
 void CIParaFormView::ShowPanel(const params::inverter::IoPanelState& s) {

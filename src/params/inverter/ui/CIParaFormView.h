@@ -4,17 +4,17 @@
 // fills at once), the command buttons (check all, invert, upload, download,
 // import, export; the large run-mode set), the group-filter menu, the row
 // editors on a double-click, the batch transfer dialog, and in a run mode
-// the I/O panel refreshed once a second off the UI thread.
+// the I/O panel read once a second on the periodic worker.
 //
 // The behaviour lives in params::inverter::InverterListPage; this view
 // shows it and forwards clicks. Controls are named by their control ids.
 
 #include "params/inverter/model/InverterListPage.h"
-#include "platform/WorkerRunner.h"
+#include "platform/PeriodicWorker.h"
 
-#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,14 +80,19 @@ class CIParaFormView : public QWidget {
   // model 200 and in a language without menu). The caller owns it.
   QMenu* MakeContextMenu();
 
-  // The I/O panel: one timer tick (the 1 s timer calls it); a read runs
-  // off the UI thread unless one runs already, the settings dialog is open
-  // or a transfer runs.
+  // The I/O panel, read on the periodic worker a period (1 s) after the
+  // page opened in a run mode and once a period from then; no read while
+  // the settings dialog is open, none during a run-mode transfer.
+  // PanelTick asks for one read now, unless one it asked for has not been
+  // shown yet, the settings dialog is open or a transfer runs.
   void PanelTick();
-  QTimer& panelTimer() { return panelTimer_; }
-  bool panelReading() const { return panelRunner_.Running(); }
+  // The period of the reads (tests give a long one and read by PanelTick).
+  void SetPanelPeriod(std::chrono::milliseconds period);
+  // The reads run: the page is open in a run mode and no transfer holds them.
+  bool panelPolling() const { return panelWorker_.Running() && !panelWorker_.Paused(); }
+  bool panelReading() const { return panelAsked_; }
   // Returns once a panel read running now has ended and been shown.
-  void WaitForPanel() { panelRunner_.Join(); }
+  void WaitForPanel() { panelWorker_.Flush(); }
 
  signals:
   void panelShown();
@@ -102,6 +107,10 @@ class CIParaFormView : public QWidget {
   void AttachModel();
   void LayoutList();
   void ShowPanel(const params::inverter::IoPanelState& s);
+  // Starts the reads, or lets them go on after a transfer.
+  void StartPanel();
+  // Worker thread: one read, shown on the UI thread.
+  platform::PeriodicResult ReadPanel();
   void RunTransfer(const params::inverter::TransferPlan& plan);
   CButtonST* Button(int id, int glyph, bool large, const QString& tip);
 
@@ -111,9 +120,10 @@ class CIParaFormView : public QWidget {
   std::unique_ptr<QAbstractItemModel> model_;
   std::map<int, CButtonST*> buttons_;
   std::map<int, QWidget*> panel_;  // the panel's statics by id
-  QTimer panelTimer_;
-  platform::WorkerRunner panelRunner_;
   bool transferring_ = false;
+  std::chrono::milliseconds panelPeriod_{1000};
+  bool panelAsked_ = false;  // a read asked for by PanelTick is not shown yet
+  platform::PeriodicWorker panelWorker_;  // the last member: it ends before the rest goes
 };
 
 // Registers CIParaFormView with the shell's form registry: inverter projects
