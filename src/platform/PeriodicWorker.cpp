@@ -266,6 +266,7 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
       std::lock_guard lock(mutex_);
       next += period_;
       ++skipped_;
+      waited = false;
       continue;
     }
     // The start is taken before the tick counts: whoever sees the count
