@@ -7,6 +7,7 @@
 #include "core/RuntimeFlags.h"
 #include "pages/engine/model/PageCommon.h"
 #include "pages/engine/model/PageExtension.h"
+#include "pages/engine/model/RangeTexts.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
@@ -104,15 +105,8 @@ QString SettingPage::Pick(const Text2& t) const {
 }
 
 void SettingPage::SayRange(const ValueSpec& v, bool planCheck) const {
-  const double lowValue = BoundValue(v.low), highValue = BoundValue(v.high);
-  const Text2& own = planCheck && !v.downloadMessage.empty() ? v.downloadMessage : v.message;
-  if (!own.empty()) {
-    auto fill = [&](const char* t) { return FillBounds(v, QString::fromUtf8(t ? t : ""), lowValue, highValue); };
-    msg::Say(g_LanguageType.load(), fill(own.zh), fill(own.en));
-    return;
-  }
-  const QString code = QString::fromUtf8(v.code), low = Format(v, lowValue), high = Format(v, highValue);
-  msg::Say(g_LanguageType.load(), RangeMessageZh(code, low, high), RangeMessageEn(code, low, high));
+  const TextPair t = RangeMessageTexts(v, spec_.values, BoundValue(v.low), BoundValue(v.high), planCheck);
+  msg::Say(g_LanguageType.load(), t.zh, t.en);
 }
 
 bool SettingPage::Say(const Text2& t) const {
@@ -406,13 +400,14 @@ QString SettingPage::Hint(int id) const {
   const int i = IndexOf(id);
   if (i < 0) return {};
   const ValueSpec& v = spec_.values[static_cast<std::size_t>(i)];
-  QString hint = Pick(v.hint);
+  const bool english = g_LanguageType.load() == 1;
+  const double low = BoundValue(v.low), high = BoundValue(v.high);
   for (const HintSpec& h : v.hints) {
     if (!h.models.Has(model_) || !Holds(h.when)) continue;
-    hint = Pick(h.before) + (h.row >= 0 ? captions_.value(h.row) : QString()) + Pick(h.text);
-    break;
+    return Pick(h.before) + (h.row >= 0 ? captions_.value(h.row) : QString()) +
+           HintTexts(h, v, spec_.values, low, high).In(english);
   }
-  return FillBounds(v, hint, BoundValue(v.low), BoundValue(v.high));
+  return HintTexts(v, spec_.values, low, high).In(english);
 }
 
 const PictureSpec* SettingPage::PictureOf(int id) const {
