@@ -3,6 +3,7 @@
 // value's binding and shown default on a new project.
 #include "PageTestSupport.h"
 
+#include "pages/engine/model/RangeTexts.h"
 #include "project/ProjectStore.h"
 
 #include <algorithm>
@@ -149,6 +150,13 @@ bool NeverRead(const PageDescriptor& p, int id, uint16_t model) {
 
 bool BothLanguages(const pages::Text2& t) { return t.zh != nullptr && t.en != nullptr; }
 
+// The range message an edit says, its own or the one its code and bounds
+// make, in both languages.
+bool RangeMessageInBothLanguages(const PageDescriptor& p, const ValueSpec& v) {
+  const pages::TextPair t = pages::RangeMessageTexts(v, p.values, 0, 1, false);
+  return !t.zh.isEmpty() && !t.en.isEmpty();
+}
+
 // Values a page shows that another page of its view owns: the start
 // parameters show the DC-braking function and start frequency of the
 // stop tab.
@@ -221,7 +229,7 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
       if (FieldLess(v)) {
         EXPECT_TRUE(v.hint.empty() || BothLanguages(v.hint));
         if (v.kind == Kind::Edit) {
-          EXPECT_TRUE(BothLanguages(v.message));
+          EXPECT_TRUE(RangeMessageInBothLanguages(*p, v));
         }
         continue;
       }
@@ -269,7 +277,7 @@ TEST(PagesCatalogueTest, EveryValueIsBoundToItsPagesFieldAndRegister) {
         EXPECT_TRUE(v.hint.empty() || BothLanguages(v.hint));
       }
       if (v.kind == Kind::Edit) {
-        EXPECT_TRUE(BothLanguages(v.message));
+        EXPECT_TRUE(RangeMessageInBothLanguages(*p, v));
       }
     }
     for (const pages::LabelSpec& l : p->labels) {

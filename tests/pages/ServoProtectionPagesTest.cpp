@@ -5,6 +5,7 @@
 // a chosen step.
 #include "PageTestSupport.h"
 
+#include "pages/engine/model/RangeTexts.h"
 #include "pages/servo/model/ServoPages.h"
 #include "project/ProjectStore.h"
 
@@ -92,8 +93,10 @@ TEST_F(ServoProtectionTest, DescriptorsMatchSlotsRegistersAndTexts) {
       if (v.kind != pages::Kind::Edit) continue;
       const std::string low = std::to_string(static_cast<long long>(v.low.number));
       const std::string high = std::to_string(static_cast<long long>(v.high.number));
-      EXPECT_EQ(std::string(v.message.zh), std::string(v.code) + "的输入值超限，请输入" + low + "～" + high + "的数据！");
-      EXPECT_EQ(std::string(v.message.en),
+      // The message the value says (its own or the one of its code and bounds).
+      const pages::TextPair said = pages::RangeMessageTexts(v, spec->values, v.low.number, v.high.number, false);
+      EXPECT_EQ(said.zh.toStdString(), std::string(v.code) + "的输入值超限，请输入" + low + "～" + high + "的数据！");
+      EXPECT_EQ(said.en.toStdString(),
                 "The Value of " + std::string(v.code) + " is out of range,Data Range is :" + low + "～" + high + "!");
       // A width that fits the slot: pairs in double words, words in words.
       EXPECT_EQ(v.reg.width == 32, d.type == project::FieldType::Dword);

@@ -214,7 +214,40 @@ struct Bound {
     b.rule = r;
     return b;
   }
+
+  // How the value's tooltip and range messages write the bound: a number
+  // with the value's decimals unless given here (-1), another value by its
+  // code ("F402"; the larger of a number and a value as "Max（1.00,F401）"
+  // in a tooltip, "Max(1.00,F401)" in a message), a field or a rule by its
+  // current number unless named.
+  int8_t hintDecimals = -1;
+  int8_t messageDecimals = -1;
+  const char* name = nullptr;
+
+  constexpr Bound Writes(int d) const { return HintWrites(d).MessageWrites(d); }
+  constexpr Bound HintWrites(int d) const { Bound b = *this; b.hintDecimals = static_cast<int8_t>(d); return b; }
+  constexpr Bound MessageWrites(int d) const { Bound b = *this; b.messageDecimals = static_cast<int8_t>(d); return b; }
+  constexpr Bound Named(const char* n) const { Bound b = *this; b.name = n; return b; }
 };
+
+// A tooltip made of the value's unit and range: the unit, `gap` blanks,
+// "（" low "～" high "）", then the note ("kW （0.1～1000.0）", "Hz（0.20～50.00）").
+struct UnitHint {
+  Text2 unit{};
+  uint8_t gap = 1;
+  Text2 note{};
+  // Explicit, so that an edit's "{}" tooltip stays a Text2 (no tooltip).
+  explicit constexpr UnitHint(Text2 u, uint8_t g = 1, Text2 n = {}) : unit(u), gap(g), note(n) {}
+  constexpr bool empty() const { return unit.empty(); }
+  constexpr UnitHint Gap(int blanks) const { UnitHint u = *this; u.gap = static_cast<uint8_t>(blanks); return u; }
+  // No blank between the unit and the bracket.
+  constexpr UnitHint Tight() const { return Gap(0); }
+  constexpr UnitHint Note(Text2 t) const { UnitHint u = *this; u.note = t; return u; }
+};
+constexpr UnitHint Unit(const char* unit) { return UnitHint(Same(unit)); }
+constexpr UnitHint Unit(Text2 unit) { return UnitHint(unit); }
+// No tooltip (a unit label beside the edit shows the range).
+inline constexpr UnitHint kNoHint{Text2{}};
 
 // One entry of a list: the text of a language row of the page key, or a
 // fixed text; for the models in `fixedFor` the fixed text replaces the row
@@ -325,10 +358,12 @@ struct ValueSpec {
   uint8_t decimals = 0;
   Reg reg{};
   Bound low{}, high{};        // inclusive
-  Text2 hint{};               // tooltip of an edit; "{low}" and "{high}" show the bounds
-  Text2 message{};            // range message, verbatim but for "{low}" and "{high}" (the bounds as
-                              // shown) and "{code}" (the value's code); none: RangeMessage() of the
-                              // code and bounds
+  UnitHint unit{Text2{}};     // the tooltip: unit and range (none: `hint`)
+  Text2 hint{};               // a tooltip of its own, verbatim but for "{low}" and "{high}" (the bounds
+                              // as written) and "{code}"; where the tooltip is not unit and range, or
+                              // names other numbers than the range checked
+  Text2 message{};            // a range message of its own wording, verbatim but for "{low}", "{high}"
+                              // and "{code}"; none: RangeMessage() of the code and bounds
   ListSpec list{};
   Models models = kAnyModel;  // the models whose page has the value
   Models shownFor = kAnyModel;
@@ -366,6 +401,9 @@ struct ValueSpec {
   // where the page words it differently from `message`. Both take "{low}"
   // and "{high}".
   Text2 downloadMessage{};
+
+  // Whether the value has a tooltip (its unit and range, its own, or one by condition).
+  constexpr bool HasHint() const { return !unit.empty() || !hint.empty() || !hints.empty(); }
 
   constexpr ValueSpec At(uint16_t address) const { ValueSpec v = *this; v.reg.address = address; return v; }
   constexpr ValueSpec Register(Reg r) const { ValueSpec v = *this; v.reg = r; return v; }
@@ -451,7 +489,24 @@ constexpr std::array<ValueSpec, N> WithCaptions(const ValueSpec (&values)[N], st
   return out;
 }
 
-// An edit: its control, code, field, decimals, range, hint and message.
+// An edit: its control, code, field, decimals and range; its tooltip the
+// unit and the range, its range message the common one of its code, or one
+// of its own wording (bounds as "{low}" and "{high}").
+constexpr ValueSpec Edit(int id, const char* code, project::FieldId field, int decimals, Bound low, Bound high,
+                         UnitHint unit, Text2 message = {}) {
+  ValueSpec v;
+  v.id = id;
+  v.code = code;
+  v.kind = Kind::Edit;
+  v.bind.field = field;
+  v.decimals = static_cast<uint8_t>(decimals);
+  v.low = low;
+  v.high = high;
+  v.unit = unit;
+  v.message = message;
+  return v;
+}
+// An edit with a tooltip of its own (ValueSpec::hint).
 constexpr ValueSpec Edit(int id, const char* code, project::FieldId field, int decimals, Bound low, Bound high,
                          Text2 hint, Text2 message) {
   ValueSpec v;

@@ -95,7 +95,7 @@ PageLayout LayOut(const PageDescriptor& spec, uint16_t model) {
         place(Placement::What::Value, c.id, c, c.col + 1, 1);
         if (v->unitLabel != 0 && HasLabel(spec, model, v->unitLabel)) {
           place(Placement::What::Label, v->unitLabel, c, c.col + 1, 1, true);
-        } else if (v->kind != Kind::List && (!v->hint.empty() || !v->hints.empty())) {
+        } else if (v->kind != Kind::List && v->HasHint()) {
           place(Placement::What::Unit, c.id, c, c.col + 1, 1, true);
         }
         break;

@@ -39,83 +39,66 @@ constexpr int kAi1 = 0, kAi2Group = 1, kAi3Group = 2;
 
 constexpr ValueSpec kRawValues[] = {
     // AI1
-    Edit(2050, "F400", FieldId::V57, 2, 0, Bound::OfValue(1518), Same("V （0.00～F402）"),
-         VELMORA_RANGE_MESSAGE("F400", "0", "F402"))
+    Edit(2050, "F400", FieldId::V57, 2, Bound(0).MessageWrites(0), Bound::OfValue(1518), Unit("V"))
         .Group(kAi1),
-    Edit(2031, "F401", FieldId::V58, 2, 0, 2.00, Same("N/A （0～2.00）"), VELMORA_RANGE_MESSAGE("F401", "0", "2.00"))
+    Edit(2031, "F401", FieldId::V58, 2, Bound(0).Writes(0), 2.00, Unit("N/A"))
         .RegisterDecimalsBy(Ai1SettingDecimals)
         .Group(kAi1),
-    Edit(1518, "F402", FieldId::V59, 2, Bound::OfValue(2050), 10.00, Same("V （F400～10.00）"),
-         VELMORA_RANGE_MESSAGE("F402", "F400", "10.00"))
+    Edit(1518, "F402", FieldId::V59, 2, Bound::OfValue(2050), 10.00, Unit("V"))
         .Group(kAi1),
-    Edit(2033, "F403", FieldId::V60, 2, Bound::MaxOf(1.00, 2031), 2.00, Same("N/A （Max（1.00,F401）～2.00）"),
-         VELMORA_RANGE_MESSAGE("F403", "Max(1.00,F401)", "2.00"))
+    Edit(2033, "F403", FieldId::V60, 2, Bound::MaxOf(1.00, 2031), 2.00, Unit("N/A"))
         .RegisterDecimalsBy(Ai1SettingDecimals)
         .Group(kAi1),
-    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Same("N/A （0.0～10.0）"),
-         VELMORA_RANGE_MESSAGE_AFTER_COLON("F404", "0.0", "10.0"))
+    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F404", "0.0", "10.0"))
         .For(Except(107))
         .Group(kAi1),
     // Shown with one decimal, sent in hundredths.
-    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Same("N/A （0.0～10.0）"),
-         VELMORA_RANGE_MESSAGE_AFTER_COLON("F404", "0.0", "10.0"))
+    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F404", "0.0", "10.0"))
         .RegisterDecimals(2)
         .For(Only(107))
         .Group(kAi1),
-    Edit(2034, "F405", FieldId::V62, 2, 0.01, 10.00, Same("S （0.01～10.00）"),
-         VELMORA_RANGE_MESSAGE_AFTER_COLON("F405", "0.01", "10.00"))
+    Edit(2034, "F405", FieldId::V62, 2, 0.01, 10.00, Unit("S"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F405", "0.01", "10.00"))
         .Group(kAi1),
     // AI2
-    Edit(2052, "F406", FieldId::V63, 2, 0, Bound::OfValue(1520), Same("V （0.00～F408）"),
-         VELMORA_RANGE_MESSAGE("F406", "0", "F408"))
+    Edit(2052, "F406", FieldId::V63, 2, Bound(0).MessageWrites(0), Bound::OfValue(1520), Unit("V"))
         .ShownFor(kAi2)
         .Group(kAi2Group),
-    Edit(2038, "F407", FieldId::V64, 2, 0, 2.00, Same("N/A （0～2.00）"), VELMORA_RANGE_MESSAGE("F407", "0", "2.00"))
+    Edit(2038, "F407", FieldId::V64, 2, Bound(0).Writes(0), 2.00, Unit("N/A"))
         .RegisterDecimalsBy(SettingDecimals)
         .ShownFor(kAi2)
         .Group(kAi2Group),
-    Edit(1520, "F408", FieldId::V65, 2, Bound::OfValue(2052), 10.00, Same("V （F406～10.00）"),
-         VELMORA_RANGE_MESSAGE("F408", "F406", "10.00"))
+    Edit(1520, "F408", FieldId::V65, 2, Bound::OfValue(2052), 10.00, Unit("V"))
         .ShownFor(kAi2)
         .Group(kAi2Group),
-    Edit(2041, "F409", FieldId::V66, 2, Bound::MaxOf(1.00, 2038), 2.00, Same("N/A （Max（1.00,F407）～2.00）"),
-         VELMORA_RANGE_MESSAGE("F409", "Max(1.00,F407)", "2.00"))
+    Edit(2041, "F409", FieldId::V66, 2, Bound::MaxOf(1.00, 2038), 2.00, Unit("N/A"))
         .RegisterDecimalsBy(SettingDecimals)
         .ShownFor(kAi2)
         .Group(kAi2Group),
-    Edit(2037, "F410", FieldId::V67, 1, 0, 10.0, Same("N/A （0.0～10.0）"),
-         VELMORA_RANGE_MESSAGE_AFTER_COLON("F410", "0.0", "10.0"))
+    Edit(2037, "F410", FieldId::V67, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F410", "0.0", "10.0"))
         .ShownFor(kAi2)
         .Group(kAi2Group),
-    Edit(2042, "F411", FieldId::V68, 2, 0.01, 10.00, Same("S （0.01～10.00）"),
-         VELMORA_RANGE_MESSAGE_AFTER_COLON("F411", "0.01", "10.00"))
+    Edit(2042, "F411", FieldId::V68, 2, 0.01, 10.00, Unit("S"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F411", "0.01", "10.00"))
         .ShownFor(kAi2)
         .Group(kAi2Group),
     // AI3: the lower-limit setting is bounded by the upper-limit setting.
-    Edit(2054, "F412", FieldId::V69, 2, 0, Bound::OfValue(1522), Same("V （0.00～F414）"),
-         VELMORA_RANGE_MESSAGE("F412", "0", "F414"))
+    Edit(2054, "F412", FieldId::V69, 2, Bound(0).MessageWrites(0), Bound::OfValue(1522), Unit("V"))
         .ShownFor(kAi3)
         .Group(kAi3Group),
-    Edit(2048, "F413", FieldId::V70, 2, 0, Bound::OfValue(2058), Same("N/A （0～F415）"),
-         VELMORA_RANGE_MESSAGE("F413", "0", "F415"))
+    Edit(2048, "F413", FieldId::V70, 2, Bound(0).Writes(0), Bound::OfValue(2058), Unit("N/A"))
         .RegisterDecimalsBy(SettingDecimals)
         .ShownFor(kAi3)
         .Group(kAi3Group),
-    Edit(1522, "F414", FieldId::V71, 2, Bound::OfValue(2054), 10.00, Same("V （F412～10.00）"),
-         VELMORA_RANGE_MESSAGE("F414", "F412", "10.00"))
+    Edit(1522, "F414", FieldId::V71, 2, Bound::OfValue(2054), 10.00, Unit("V"))
         .ShownFor(kAi3)
         .Group(kAi3Group),
-    Edit(2058, "F415", FieldId::V72, 2, Bound::MaxOf(1.00, 2048), 2.00, Same("N/A （Max（1.00,F413）～2.00）"),
-         VELMORA_RANGE_MESSAGE("F415", "Max(1.00,F413)", "2.00"))
+    Edit(2058, "F415", FieldId::V72, 2, Bound::MaxOf(1.00, 2048), 2.00, Unit("N/A"))
         .RegisterDecimalsBy(SettingDecimals)
         .ShownFor(kAi3)
         .Group(kAi3Group),
-    Edit(2046, "F416", FieldId::V73, 1, 0, 10.0, Same("N/A （0.0～10.0）"),
-         VELMORA_RANGE_MESSAGE_AFTER_COLON("F416", "0.0", "10.0"))
+    Edit(2046, "F416", FieldId::V73, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F416", "0.0", "10.0"))
         .ShownFor(kAi3)
         .Group(kAi3Group),
-    Edit(1524, "F417", FieldId::V74, 2, 0.01, 10.00, Same("S （0.01～10.00）"),
-         VELMORA_RANGE_MESSAGE_AFTER_COLON("F417", "0.01", "10.00"))
+    Edit(1524, "F417", FieldId::V74, 2, 0.01, 10.00, Unit("S"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F417", "0.01", "10.00"))
         .ShownFor(kAi3)
         .Group(kAi3Group),
     // Monitors: the raw words, only shown.

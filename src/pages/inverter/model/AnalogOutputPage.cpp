@@ -73,34 +73,30 @@ constexpr ValueSpec kRawValues[] = {
     List(1531, "F423", FieldId::V76, {kAo1Ranges, 1, 1}),
     List(kAo2Signal, "F432", FieldId::V80, {kAo2Signals, 1, 0}).ShownFor(kAo2),
     List(1539, "F427", FieldId::V81, {kAo2Ranges, 0, 0}).ShownFor(kAo2),
-    Edit(1532, "F424", FieldId::V77, 2, 0, Bound::OfValue(1622), Same("Hz （0.0～F425）"),
-         VELMORA_RANGE_MESSAGE("F424", "0", "F425"))
+    Edit(1532, "F424", FieldId::V77, 2, Bound(0).HintWrites(1).MessageWrites(0), Bound::OfValue(1622), Unit("Hz"))
         .Group(kAo1Group),
     Edit(1622, "F425", FieldId::V78, 2, Bound::OfValue(1532), Bound::OfField(FieldId::V172), Same("Hz （F424～F111）"),
          VELMORA_RANGE_MESSAGE("F425", "F424", "F111"))
         .Group(kAo1Group),
-    Edit(1534, "F426", FieldId::V79, 0, 0, 120, Same("% （0～120）"), VELMORA_RANGE_MESSAGE("F426", "0", "120"))
+    Edit(1534, "F426", FieldId::V79, 0, 0, 120, Unit("%"))
         .Group(kAo1Group),
-    Edit(1536, "F428", FieldId::V82, 2, 0, Bound::OfValue(1537), Same("Hz （0.0～F429）"),
-         VELMORA_RANGE_MESSAGE("F428", "0", "F429"))
+    Edit(1536, "F428", FieldId::V82, 2, Bound(0).HintWrites(1).MessageWrites(0), Bound::OfValue(1537), Unit("Hz"))
         .ShownFor(kAo2)
         .Group(kAo2Group),
     Edit(1537, "F429", FieldId::V83, 2, Bound::OfValue(1536), Bound::OfField(FieldId::V172), Same("Hz （F428～F111）"),
          VELMORA_RANGE_MESSAGE("F429", "F428", "F111"))
         .ShownFor(kAo2)
         .Group(kAo2Group),
-    Edit(1535, "F430", FieldId::V84, 0, 0, 120, Same("% （0～120）"), VELMORA_RANGE_MESSAGE("F430", "0", "120"))
+    Edit(1535, "F430", FieldId::V84, 0, 0, 120, Unit("%"))
         .ShownFor(kAo2)
         .Group(kAo2Group),
     // The percentages have no parameter code of their own.
-    Edit(2309, "", FieldId::V368, 1, 0, 100.0, Same("% （0～100.0）"),
-         Text2{"AO1输出百分比的输入值超限，请输入0～100.0的数据！",
+    Edit(2309, "", FieldId::V368, 1, Bound(0).HintWrites(0), 100.0, Unit("%"), Text2{"AO1输出百分比的输入值超限，请输入0～100.0的数据！",
                "The Value of AO1 out percent is out of range,Data Range is :0～100.0!"})
         .At(0x2002)
         .When(ShowWhen{kAo1Signal, kPercentSignal})
         .Group(kAo2Group),
-    Edit(2310, "", FieldId::V369, 1, 0, 100.0, Same("% （0～100.0）"),
-         Text2{"AO2输出百分比的输入值超限，请输入0～100.0的数据！",
+    Edit(2310, "", FieldId::V369, 1, Bound(0).HintWrites(0), 100.0, Unit("%"), Text2{"AO2输出百分比的输入值超限，请输入0～100.0的数据！",
                "The Value of AO2 out percent is out of range,Data Range is :0～100.0!"})
         .At(0x2003)
         .ShownFor(kAo2)

@@ -91,55 +91,41 @@ constexpr Text2 kPercent100 = Same("% （0～100）");
 // In the order of the range checks; bounds that name a value take it as
 // the pass has left it (checked before: the new value, after: the stored).
 constexpr ValueSpec kStartRaw[] = {
-    Edit(kF111, "F111", FieldId::V172, 2, Bound::OfValue(kF113), 650.0, Same("Hz （F113～650.0）"),
-         VELMORA_RANGE_MESSAGE("F111", "F113", "650.0")),
-    Edit(kF112, "F112", FieldId::V173, 2, 0.0, Bound::OfValue(kF113), Same("Hz （0.00～F113）"),
-         VELMORA_RANGE_MESSAGE("F112", "0.00", "F113")),
-    Edit(kF113, "F113", FieldId::V174, 2, Bound::OfValue(kF112), Bound::OfValue(kF111), Same("Hz （F112～F111）"),
-         VELMORA_RANGE_MESSAGE("F113", "F112", "F111")),
-    Edit(kF118, "F118", FieldId::V175, 2, 15.0, 650.0, Same("Hz （15.00～650.0）"),
-         VELMORA_RANGE_MESSAGE("F118", "15.00", "650.0")),
-    Edit(1643, "F109", FieldId::V176, 2, 0.0, 10.0, Same("Hz （0.0～10.00）"), VELMORA_RANGE_MESSAGE("F109", "0.0", "10.00")),
-    Edit(1646, "F110", FieldId::V177, 1, 0.0, 999.9, Same("S （0.0～999.9）"),
-         Text2{"F110的输入值超限，请输入0.0～999.9 的数据！",
+    Edit(kF111, "F111", FieldId::V172, 2, Bound::OfValue(kF113), Bound(650.0).Writes(1), Unit("Hz")),
+    Edit(kF112, "F112", FieldId::V173, 2, 0.0, Bound::OfValue(kF113), Unit("Hz")),
+    Edit(kF113, "F113", FieldId::V174, 2, Bound::OfValue(kF112), Bound::OfValue(kF111), Unit("Hz")),
+    Edit(kF118, "F118", FieldId::V175, 2, 15.0, Bound(650.0).Writes(1), Unit("Hz")),
+    Edit(1643, "F109", FieldId::V176, 2, Bound(0.0).Writes(1), 10.0, Unit("Hz")),
+    Edit(1646, "F110", FieldId::V177, 1, 0.0, 999.9, Unit("S"), Text2{"F110的输入值超限，请输入0.0～999.9 的数据！",
                "The Value of F110 is out of range,Data Range is :0.0～999.9!"}),
-    Edit(1648, "F615", FieldId::V178, 0, 1, 100, Same("N/A （1～100）"), VELMORA_RANGE_MESSAGE("F615", "1", "100"))
+    Edit(1648, "F615", FieldId::V178, 0, 1, 100, Unit("N/A"))
         .For(kNot107),
-    Edit(1649, "F601", FieldId::V179, 2, 0.2, 50.0, Same("Hz （0.20～50.00）"),
-         VELMORA_RANGE_MESSAGE("F601", "0.20", "50.00")),
-    Edit(1650, "F602", FieldId::V180, 0, 0, 250, Same("% （0～250）"), VELMORA_RANGE_MESSAGE("F602", "0", "250"))
+    Edit(1649, "F601", FieldId::V179, 2, 0.2, 50.0, Unit("Hz")),
+    Edit(1650, "F602", FieldId::V180, 0, 0, 250, Unit("%"))
         .For(kNot107),
-    Edit(1650, "F602", FieldId::V180, 0, 0, 15, Same("% （0～15）"), VELMORA_RANGE_MESSAGE("F602", "0", "15"))
+    Edit(1650, "F602", FieldId::V180, 0, 0, 15, Unit("%"))
         .For(kModel107),
-    Edit(2489, "F603", FieldId::V487, 0, 0, 250, Same("% （0～250）"), VELMORA_RANGE_MESSAGE("F603", "0", "250"))
+    Edit(2489, "F603", FieldId::V487, 0, 0, 250, Unit("%"))
         .For(kNot107),
-    Edit(2489, "F603", FieldId::V487, 0, 0, 15, Same("% （0～15）"), VELMORA_RANGE_MESSAGE("F603", "0", "15"))
+    Edit(2489, "F603", FieldId::V487, 0, 0, 15, Unit("%"))
         .For(kModel107),
-    Edit(1651, "F604", FieldId::V181, 2, 0.0, 30.0, Same("S （0～30.00）"), VELMORA_RANGE_MESSAGE("F604", "0.00", "30.00")),
-    Edit(2490, "F605", FieldId::V488, 2, 0.0, 30.0, Same("S （0～30.00）"), VELMORA_RANGE_MESSAGE("F605", "0.00", "30.00")),
-    Edit(2017, "F641", FieldId::V168, 0, 0, 100,
-         Text2{"N/A （0～100） 注：0为无效", "N/A （0～100） Action: '0' is invalid"},
-         VELMORA_RANGE_MESSAGE("F641", "0", "100"))
+    Edit(1651, "F604", FieldId::V181, 2, Bound(0.0).HintWrites(0), 30.0, Unit("S")),
+    Edit(2490, "F605", FieldId::V488, 2, Bound(0.0).HintWrites(0), 30.0, Unit("S")),
+    Edit(2017, "F641", FieldId::V168, 0, 0, 100, Unit("N/A").Note(Text2{" 注：0为无效", " Action: '0' is invalid"}))
         .Saved(48)
         .For(kNot107),
-    Edit(1621, "F138", FieldId::V182, 0, 1, 20, Same("N/A （1～20）"), VELMORA_RANGE_MESSAGE("F138", "1", "20")).Saved(49),
-    Edit(kF140, "F140", FieldId::V183, 2, 0.0, Bound::OfValue(kF142), Same("Hz （0.00～F142）"),
-         VELMORA_RANGE_MESSAGE("F140", "0.00", "F142")),
-    Edit(2039, "F141", FieldId::V184, 0, 0, 30, Same("% （0～30）"), VELMORA_RANGE_MESSAGE("F141", "0", "30")),
-    Edit(kF142, "F142", FieldId::V185, 2, Bound::OfValue(kF140), Bound::OfValue(kF144), Same("Hz （F140～F144）"),
-         VELMORA_RANGE_MESSAGE("F142", "F140", "F144")),
+    Edit(1621, "F138", FieldId::V182, 0, 1, 20, Unit("N/A")).Saved(49),
+    Edit(kF140, "F140", FieldId::V183, 2, 0.0, Bound::OfValue(kF142), Unit("Hz")),
+    Edit(2039, "F141", FieldId::V184, 0, 0, 30, Unit("%")),
+    Edit(kF142, "F142", FieldId::V185, 2, Bound::OfValue(kF140), Bound::OfValue(kF144), Unit("Hz")),
     Edit(1513, "F143", FieldId::V186, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F143", "0", "100")),
-    Edit(kF144, "F144", FieldId::V187, 2, Bound::OfValue(kF142), Bound::OfValue(kF146), Same("Hz （F142～F146）"),
-         VELMORA_RANGE_MESSAGE("F144", "F142", "F146")),
+    Edit(kF144, "F144", FieldId::V187, 2, Bound::OfValue(kF142), Bound::OfValue(kF146), Unit("Hz")),
     Edit(2043, "F145", FieldId::V188, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F145", "0", "100")),
-    Edit(kF146, "F146", FieldId::V189, 2, Bound::OfValue(kF144), Bound::OfValue(kF148), Same("Hz （F144～F148）"),
-         VELMORA_RANGE_MESSAGE("F146", "F144", "F148")),
+    Edit(kF146, "F146", FieldId::V189, 2, Bound::OfValue(kF144), Bound::OfValue(kF148), Unit("Hz")),
     Edit(2047, "F147", FieldId::V190, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F147", "0", "100")),
-    Edit(kF148, "F148", FieldId::V191, 2, Bound::OfValue(kF146), Bound::OfValue(kF150), Same("Hz （F146～F150）"),
-         VELMORA_RANGE_MESSAGE("F148", "F146", "F150")),
+    Edit(kF148, "F148", FieldId::V191, 2, Bound::OfValue(kF146), Bound::OfValue(kF150), Unit("Hz")),
     Edit(2049, "F149", FieldId::V192, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F149", "0", "100")),
-    Edit(kF150, "F150", FieldId::V193, 2, Bound::OfValue(kF148), Bound::OfValue(kF118), Same("Hz （F148～F118）"),
-         VELMORA_RANGE_MESSAGE("F150", "F148", "F118")),
+    Edit(kF150, "F150", FieldId::V193, 2, Bound::OfValue(kF148), Bound::OfValue(kF118), Unit("Hz")),
     Edit(1517, "F151", FieldId::V194, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F151", "0", "100")),
     List(1647, "F613", FieldId::V166, {kTrackEnable, 0, 0}).For(kNot107),
     List(1481, "F614", FieldId::V167, {kTrackMode, 0, 0}).For(kNot107),
@@ -237,18 +223,17 @@ constexpr ValueSpec kStopRaw[] = {
     List(kStopMode, "F209", FieldId::V197, {kStopModes, 0, 0}).For(Except(101, 102)),
     List(kStopMode, "F209", FieldId::V197, {kStopModes2, 0, 0}).For(kTwoStopModes),
     List(1676, "F600", FieldId::V169, {kStopDcBrakeFunction, 0, 0}).When(kDcBraking),
-    Edit(1653, "F601", FieldId::V179, 2, 0.2, 50.0, Same("Hz（0.20～50.00）"),
-         VELMORA_RANGE_MESSAGE("F601", "0.20", "50.00"))
+    Edit(1653, "F601", FieldId::V179, 2, 0.2, 50.0, Unit("Hz").Tight())
         .When(kDcBraking),
-    Edit(1672, "F603", FieldId::V198, 0, 0, 100, Same("%（0～100）"), VELMORA_RANGE_MESSAGE("F603", "0", "100"))
+    Edit(1672, "F603", FieldId::V198, 0, 0, 100, Unit("%").Tight())
         .For(kNot107)
         .When(kDcBraking),
-    Edit(1672, "F603", FieldId::V198, 0, 0, 15, Same("%（0～15）"), VELMORA_RANGE_MESSAGE("F603", "0", "15"))
+    Edit(1672, "F603", FieldId::V198, 0, 0, 15, Unit("%").Tight())
         .For(kModel107)
         .When(kDcBraking),
-    Edit(1673, "F605", FieldId::V199, 2, 0.0, 30.0, Same("S（0～30.00）"), VELMORA_RANGE_MESSAGE("F605", "0.00", "30.00"))
+    Edit(1673, "F605", FieldId::V199, 2, Bound(0.0).HintWrites(0), 30.0, Unit("S").Tight())
         .When(kDcBraking),
-    Edit(1674, "F656", FieldId::V200, 2, 0.0, 30.0, Same("S（0～30.00）"), VELMORA_RANGE_MESSAGE("F656", "0.00", "30.00"))
+    Edit(1674, "F656", FieldId::V200, 2, Bound(0.0).HintWrites(0), 30.0, Unit("S").Tight())
         .When(kDcBraking),
 };
 constexpr CaptionOf kStopCaptions[] = {{kStopMode, 1114}, {1676, 1116}, {1653, 1117},

@@ -27,15 +27,15 @@ constexpr ListEntry kMeasureModes[] = {
 constexpr ValueSpec kRawValues[] = {
     List(1516, "F106", FieldId::V103, {kControlModes, 2, 2, true}),
     List(2010, "F800", FieldId::V104, {kMeasureModes, 0, 0, true}),
-    Edit(2014, "F801", FieldId::V105, 1, 0.1, 1000.0, {}, VELMORA_RANGE_MESSAGE("F801", "0.1", "1000.0"))
+    Edit(2014, "F801", FieldId::V105, 1, 0.1, Bound(1000.0).MessageWrites(1), kNoHint)
         .Shows(Format::Shortest, Parse::Exact),
-    Edit(2016, "F802", FieldId::V106, 0, 1, 1300, {}, VELMORA_RANGE_MESSAGE("F802", "1", "1300"))
+    Edit(2016, "F802", FieldId::V106, 0, 1, 1300, kNoHint)
         .Shows(Format::Fixed, Parse::Integer),
-    Edit(2019, "F803", FieldId::V107, 1, 0.2, 6553.5, {}, VELMORA_RANGE_MESSAGE("F803", "0.2", "6553.5"))
+    Edit(2019, "F803", FieldId::V107, 1, 0.2, 6553.5, kNoHint)
         .Shows(Format::Shortest, Parse::Exact),
-    Edit(2020, "F805", FieldId::V108, 0, 1, 30000, {}, VELMORA_RANGE_MESSAGE("F805", "1", "30000"))
+    Edit(2020, "F805", FieldId::V108, 0, 1, 30000, kNoHint)
         .Shows(Format::Fixed, Parse::Integer),
-    Edit(2024, "F810", FieldId::V109, 2, 1.0, 650.0, {}, VELMORA_RANGE_MESSAGE("F810", "1.0", "650.0"))
+    Edit(2024, "F810", FieldId::V109, 2, Bound(1.0).MessageWrites(1), Bound(650.0).MessageWrites(1), kNoHint)
         .Shows(Format::Shortest, Parse::Exact),
 };
 

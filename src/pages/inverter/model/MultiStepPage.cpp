@@ -132,13 +132,10 @@ constexpr std::array<ValueSpec, kValueCount> MakeValues() {
   a[0] = List(1701, "F203", FieldId::V210, {kMainSource, 0, 0}).Captioned(1116);
   a[1] = List(kStageType, "F500", FieldId::V214, {kStageTypes, 1, 1}).Captioned(1117);
   a[2] = List(1686, "F503", FieldId::V215, {kCycleEnd, 0, 0}).When(kCycle).Captioned(1121);
-  a[3] = Edit(kCycleStages, "F501", FieldId::V216, 0, 2, 8, Same("N/A（2～8）"), VELMORA_RANGE_MESSAGE("F501", "2", "8"))
+  a[3] = Edit(kCycleStages, "F501", FieldId::V216, 0, 2, 8, Unit("N/A").Tight())
              .When(kCycle)
              .Captioned(1119);
-  a[4] = Edit(1765, "F502", FieldId::V217, 0, 0, 9999,
-              Text2{"N/A（0～9999）注：为0时无限循环",
-                    "N/A（0～9999）Action：when the value is set to 0, the inverter will carry out infinite circulating"},
-              VELMORA_RANGE_MESSAGE("F502", "0", "9999"))
+  a[4] = Edit(1765, "F502", FieldId::V217, 0, 0, 9999, Unit("N/A").Tight().Note(Text2{"注：为0时无限循环", "Action：when the value is set to 0, the inverter will carry out infinite circulating"}))
              .When(kCycle)
              .Captioned(1120);
   // The frequency limits bound the stage frequencies; read with the stages,

@@ -23,7 +23,7 @@ constexpr ValueSpec Gain(int id, const char* code, FieldId field, int saved, Tex
 }
 
 constexpr ValueSpec kRawValues[] = {
-    Edit(1759, "F760", FieldId::V324, 0, 0, 100, Same("% （0～100）"), VELMORA_RANGE_MESSAGE("F760", "0", "100")),
+    Edit(1759, "F760", FieldId::V324, 0, 0, 100, Unit("%")),
     Gain(1760, "F735", FieldId::V325, 80, VELMORA_RANGE_MESSAGE("F735", "0", "9999")),
     Gain(1761, "F736", FieldId::V326, 81, VELMORA_RANGE_MESSAGE("F736", "0", "9999")),
     Gain(1334, "F737", FieldId::V327, 82, VELMORA_RANGE_MESSAGE("F737", "0", "9999")),

@@ -17,13 +17,13 @@ constexpr Models kGroundProtection = Except(101, 102, 107);
 // --- overload ---
 
 constexpr ValueSpec kOverloadRaw[] = {
-    Edit(1464, "F704", FieldId::V1, 0, 50, 100, Same("%  （50～100）"), VELMORA_RANGE_MESSAGE("F704", "50", "100")),
-    Edit(1466, "F706", FieldId::V2, 0, 100, 150, Same("%  （100～150）"), VELMORA_RANGE_MESSAGE("F706", "100", "150"))
+    Edit(1464, "F704", FieldId::V1, 0, 50, 100, Unit("%").Gap(2)),
+    Edit(1466, "F706", FieldId::V2, 0, 100, 150, Unit("%").Gap(2))
         .For(kLowRating),
-    Edit(1466, "F706", FieldId::V2, 0, 120, 190, Same("%  （120～190）"), VELMORA_RANGE_MESSAGE("F706", "120", "190"))
+    Edit(1466, "F706", FieldId::V2, 0, 120, 190, Unit("%").Gap(2))
         .For(Except(101, 102)),
-    Edit(1465, "F705", FieldId::V3, 0, 50, 100, Same("%  （50～100）"), VELMORA_RANGE_MESSAGE("F705", "50", "100")),
-    Edit(2008, "F707", FieldId::V4, 0, 20, 100, Same("%  （20～100）"), VELMORA_RANGE_MESSAGE("F707", "20", "100")),
+    Edit(1465, "F705", FieldId::V3, 0, 50, 100, Unit("%").Gap(2)),
+    Edit(2008, "F707", FieldId::V4, 0, 20, 100, Unit("%").Gap(2)),
 };
 constexpr CaptionOf kOverloadCaptions[] = {{1464, 1115}, {1466, 1116}, {1465, 1118}, {2008, 1119}};
 constexpr auto kOverloadValues = WithCaptions(kOverloadRaw, kOverloadCaptions);
@@ -44,9 +44,9 @@ constexpr Plan kOverloadDownloads[] = {{1461, kOverloadDownload}};
 constexpr ListEntry kPhaseLossOnOff[] = {Row(6, 0), Row(7, 1)};
 constexpr ValueSpec kPhaseLossRaw[] = {
     List(1469, "F724", FieldId::V5, {kPhaseLossOnOff, 1, 1}),
-    Edit(1470, "F728", FieldId::V7, 1, 0.1, 60.0, Same("N/A  （0.1～60.0）"), VELMORA_RANGE_MESSAGE("F728", "0.1", "60.0"))
+    Edit(1470, "F728", FieldId::V7, 1, 0.1, 60.0, Unit("N/A").Gap(2))
         .For(Only(101)),
-    Edit(1470, "F728", FieldId::V7, 0, 1, 60, Same("N/A  （1～60）"), VELMORA_RANGE_MESSAGE("F728", "1", "60"))
+    Edit(1470, "F728", FieldId::V7, 0, 1, 60, Unit("N/A").Gap(2))
         .For(Except(101)),
     List(2000, "F727", FieldId::V6, {kPhaseLossOnOff, 0, 0}),
 };
@@ -75,10 +75,9 @@ constexpr ListEntry kOverheatOnOff[] = {Row(5, 0), Row(6, 1)};
 constexpr ValueSpec kOverheatRaw[] = {
     List(1475, "F747", FieldId::V8, {kOverheatOnOff, 1, 1}),
     List(1474, "F726", FieldId::V9, {kOverheatOnOff, 1, 1}),
-    Edit(2009, "F730", FieldId::V10, 1, 0.1, 60.0, Same("N/A  （0.1～60.0）"),
-         VELMORA_RANGE_MESSAGE("F730", "0.1", "60.0")),
+    Edit(2009, "F730", FieldId::V10, 1, 0.1, 60.0, Unit("N/A").Gap(2)),
     // Read by Upload, never shown nor written, so never validated.
-    Edit(1472, "F745", FieldId::V11, 0, 0, 100, Same("%  （0～100）"), VELMORA_RANGE_MESSAGE("F745", "0", "100"))
+    Edit(1472, "F745", FieldId::V11, 0, 0, 100, Unit("%").Gap(2))
         .Hidden(),
 };
 constexpr CaptionOf kOverheatCaptions[] = {{1475, 1114}, {1474, 1115}, {2009, 1116}, {1472, 1117}};
@@ -105,7 +104,7 @@ constexpr Plan kOverheatDownloads[] = {{1471, kOverheatDownload}};
 constexpr ListEntry kFreeStopModes[] = {Row(3, 0), Row(4, 1)};
 constexpr ValueSpec kFreeStopRaw[] = {
     List(1479, "F700", FieldId::V12, {kFreeStopModes, 0, 0}),
-    Edit(1480, "F701", FieldId::V13, 1, 0, 60.0, Same("s （0.0～60.0）"), VELMORA_RANGE_MESSAGE("F701", "0", "60.0")),
+    Edit(1480, "F701", FieldId::V13, 1, Bound(0).MessageWrites(0), 60.0, Unit("s")),
 };
 constexpr CaptionOf kFreeStopCaptions[] = {{1479, 1114}, {1480, 1115}};
 constexpr auto kFreeStopValues = WithCaptions(kFreeStopRaw, kFreeStopCaptions);
@@ -121,8 +120,8 @@ constexpr Plan kFreeStopDownloads[] = {{1478, kFreeStopDownload}};
 // --- zero current ---
 
 constexpr ValueSpec kZeroCurrentRaw[] = {
-    Edit(1484, "F755", FieldId::V14, 1, 0, 60.0, Same("s （0.0～60.0）"), VELMORA_RANGE_MESSAGE("F755", "0", "60.0")),
-    Edit(2012, "F754", FieldId::V15, 0, 0, 200, Same("% （0～200）"), VELMORA_RANGE_MESSAGE("F754", "0", "200")),
+    Edit(1484, "F755", FieldId::V14, 1, Bound(0).MessageWrites(0), 60.0, Unit("s")),
+    Edit(2012, "F754", FieldId::V15, 0, 0, 200, Unit("%")),
 };
 constexpr CaptionOf kZeroCurrentCaptions[] = {{2012, 1114}, {1484, 1115}};
 constexpr auto kZeroCurrentValues = WithCaptions(kZeroCurrentRaw, kZeroCurrentCaptions);
@@ -145,11 +144,10 @@ constexpr Plan kZeroCurrentDownloads[] = {{2018, kZeroCurrentDownload}};
 constexpr ListEntry kOtherOnOff[] = {Row(12, 0), Row(13, 1)};
 constexpr ListEntry kAnalogLoss[] = {Row(14, 0), Row(15, 1), Row(16, 2), Row(17, 3), Row(18, 4)};
 constexpr ValueSpec kOtherRaw[] = {
-    Edit(1467, "F738", FieldId::V18, 2, 0.50, 3.00, Same("N/A  （0.50～3.00）"),
-         VELMORA_RANGE_MESSAGE("F738", "0.50", "3.00")),
-    Edit(2028, "F729", FieldId::V19, 0, 1, 3000, Same("2ms  （1～3000）"), VELMORA_RANGE_MESSAGE("F729", "1", "3000")),
+    Edit(1467, "F738", FieldId::V18, 2, 0.50, 3.00, Unit("N/A").Gap(2)),
+    Edit(2028, "F729", FieldId::V19, 0, 1, 3000, Unit("2ms").Gap(2)),
     Shown(1490, "F732", FieldId::V20, 0, Same("V  （0～1300）")).Saved(21).Hidden(),
-    Edit(1468, "F742", FieldId::V22, 0, 1, 100, Same("%  （1～100）"), VELMORA_RANGE_MESSAGE("F742", "1", "100")),
+    Edit(1468, "F742", FieldId::V22, 0, 1, 100, Unit("%").Gap(2)),
     List(2022, "F760", FieldId::V16, {kOtherOnOff, 1, 1}).ShownFor(kGroundProtection),
     List(1486, "F737", FieldId::V17, {kOtherOnOff, 1, 1}),
     List(1476, "F741", FieldId::V21, {kAnalogLoss, 0, 0}),

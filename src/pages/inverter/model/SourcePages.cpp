@@ -27,11 +27,9 @@ constexpr ListEntry kTerminalModes[] = {Row(27, 0), Row(28, 1), Row(29, 2), Row(
 constexpr ValueSpec kCommandRaw[] = {
     Edit(1683, "F124", FieldId::V206, 2, Bound::OfField(FieldId::V173), Bound::OfField(FieldId::V172),
          Same("Hz（F112～F111）"), VELMORA_RANGE_MESSAGE("F124", "F112", "F111")),
-    Edit(1332, "F125", FieldId::V207, 1, 0.1, 3000.0, Same("S（0.1～3000）"),
-         VELMORA_RANGE_MESSAGE("F125", "0.1", "3000.0"))
+    Edit(1332, "F125", FieldId::V207, 1, 0.1, Bound(3000.0).HintWrites(0), Unit("S").Tight())
         .Saved(102),
-    Edit(1333, "F126", FieldId::V208, 1, 0.1, 3000.0, Same("S（0.1～3000）"),
-         VELMORA_RANGE_MESSAGE("F126", "0.1", "3000.0"))
+    Edit(1333, "F126", FieldId::V208, 1, 0.1, Bound(3000.0).HintWrites(0), Unit("S").Tight())
         .Saved(103),
     List(1684, "F200", FieldId::V202, {kStartSources, 4, 4}),
     List(1652, "F201", FieldId::V203, {kStopSources, 4, 4}),
@@ -121,10 +119,10 @@ constexpr ValueSpec kFrequencyRaw[] = {
     List(1688, "F203", FieldId::V210, {kMainSources, 0, 0}),
     List(1689, "F204", FieldId::V211, {kAuxSources, 0, 0}).When(kAuxiliary),
     List(1690, "F205", FieldId::V212, {kAuxRanges, 0, 0}).When(kAuxiliary),
-    Edit(1691, "F206", FieldId::V213, 0, 0, 150, Same("%（0～150）"), VELMORA_RANGE_MESSAGE("F206", "0", "150"))
+    Edit(1691, "F206", FieldId::V213, 0, 0, 150, Unit("%").Tight())
         .For(Only(107))
         .When(kAuxiliary),
-    Edit(1691, "F206", FieldId::V213, 0, 0, 100, Same("%（0～100）"), VELMORA_RANGE_MESSAGE("F206", "0", "100"))
+    Edit(1691, "F206", FieldId::V213, 0, 0, 100, Unit("%").Tight())
         .For(Except(107))
         .When(kAuxiliary),
 };

@@ -24,11 +24,10 @@ constexpr int kKiGroup = 1;
 constexpr ValueSpec kRawValues[] = {
     // General layout. F813 and F815 hold the register value: hundredths on
     // model 101, whole numbers on the others.
-    Edit(1510, "F813", FieldId::V38, 2, 0.00, 20.00, Same("N/A （0.00～20.00）"),
-         VELMORA_RANGE_MESSAGE("F813", "0.00", "20.00"))
+    Edit(1510, "F813", FieldId::V38, 2, 0.00, 20.00, Unit("N/A"))
         .For(kModel101)
         .Group(kKpGroup),
-    Edit(1510, "F813", FieldId::V38, 0, 1, 100, Same("N/A （1～100）"), VELMORA_RANGE_MESSAGE("F813", "1", "100"))
+    Edit(1510, "F813", FieldId::V38, 0, 1, 100, Unit("N/A"))
         .For(kOtherGeneral)
         .Group(kKpGroup),
     Edit(2036, "F814", FieldId::V39, 2, 0.01, 10.00, Same("N/A （0.01～2.00）"),
@@ -36,17 +35,15 @@ constexpr ValueSpec kRawValues[] = {
         .Saved(22)
         .For(kModel101)
         .Group(kKpGroup),
-    Edit(2036, "F814", FieldId::V39, 2, 0.01, 10.00, Same("N/A （0.01～10.00）"),
-         VELMORA_RANGE_MESSAGE("F814", "0.01", "10.00"))
+    Edit(2036, "F814", FieldId::V39, 2, 0.01, 10.00, Unit("N/A"))
         .Saved(22)
         .For(kOtherGeneral)
         .Group(kKpGroup),
-    Edit(2025, "F815", FieldId::V40, 2, 0.00, 20.00, Same("N/A （0.00～20.00）"),
-         VELMORA_RANGE_MESSAGE("F815", "0.00", "20.00"))
+    Edit(2025, "F815", FieldId::V40, 2, 0.00, 20.00, Unit("N/A"))
         .Saved(23)
         .For(kModel101)
         .Group(kKpGroup),
-    Edit(2025, "F815", FieldId::V40, 0, 1, 100, Same("N/A （1～100）"), VELMORA_RANGE_MESSAGE("F815", "1", "100"))
+    Edit(2025, "F815", FieldId::V40, 0, 1, 100, Unit("N/A"))
         .Saved(23)
         .For(kOtherGeneral)
         .Group(kKpGroup),
@@ -55,13 +52,11 @@ constexpr ValueSpec kRawValues[] = {
         .Saved(24)
         .For(kModel101)
         .Group(kKiGroup),
-    Edit(2023, "F816", FieldId::V41, 2, 0.01, 10.00, Same("N/A （0.01～10.00）"),
-         VELMORA_RANGE_MESSAGE("F816", "0.01", "10.00"))
+    Edit(2023, "F816", FieldId::V41, 2, 0.01, 10.00, Unit("N/A"))
         .Saved(24)
         .For(kOtherGeneral)
         .Group(kKiGroup),
-    Edit(2027, "F817", FieldId::V42, 2, 0, Bound::OfValue(1487), Same("Hz （0～F818）"),
-         VELMORA_RANGE_MESSAGE("F817", "0", "F818"))
+    Edit(2027, "F817", FieldId::V42, 2, Bound(0).Writes(0), Bound::OfValue(1487), Unit("Hz"))
         .For(kGeneral)
         .Group(kKiGroup),
     Edit(1487, "F818", FieldId::V43, 2, Bound::OfValue(2027), Bound::OfField(FieldId::V172), Same("Hz （F817～F111）"),
@@ -70,18 +65,15 @@ constexpr ValueSpec kRawValues[] = {
         .For(kGeneral)
         .Group(kKiGroup),
     // Model-200 layout.
-    Edit(1515, "F809", FieldId::V47, 2, 0.01, 99.99, Same("(Kg*m2*10-3) （0.01～99.99）"),
-         VELMORA_RANGE_MESSAGE("F809", "0.01", "99.99"))
+    Edit(1515, "F809", FieldId::V47, 2, 0.01, 99.99, Unit("(Kg*m2*10-3)"))
         .Saved(25)
         .For(kModel200),
-    Edit(2044, "F812", FieldId::V48, 0, 1, 200, Same("Hz （1～200）"), VELMORA_RANGE_MESSAGE("F812", "1", "200"))
+    Edit(2044, "F812", FieldId::V48, 0, 1, 200, Unit("Hz"))
         .For(kModel200),
-    Edit(1489, "F813", FieldId::V49, 2, 0.01, 50.00, Same("N/A （0.01～50.00）"),
-         VELMORA_RANGE_MESSAGE("F813", "0.01", "50.00"))
+    Edit(1489, "F813", FieldId::V49, 2, 0.01, 50.00, Unit("N/A"))
         .Saved(26)
         .For(kModel200),
-    Edit(2029, "F814", FieldId::V50, 2, 0.01, 10.00, Same("N/A （0.01～10.00）"),
-         VELMORA_RANGE_MESSAGE("F814", "0.01", "10.00"))
+    Edit(2029, "F814", FieldId::V50, 2, 0.01, 10.00, Unit("N/A"))
         .Saved(27)
         .For(kModel200),
 };

@@ -32,12 +32,11 @@ constexpr ListEntry kReferenceChannels200[] = {Row(12, 0), Row(13, 1), Row(14, 2
 constexpr ValueSpec kReferenceRaw[] = {
     List(1493, "FC06", FieldId::V24, {kReferenceChannels, 0, 0}).For(kGeneral),
     List(1493, "FC06", FieldId::V24, {kReferenceChannels200, 0, 0}).At(0x020C).For(kModel200),
-    Edit(1494, "FC07", FieldId::V25, 3, 0, 3.000, Same("N/A （0～3.000）"), VELMORA_RANGE_MESSAGE("FC07", "0", "3.000"))
+    Edit(1494, "FC07", FieldId::V25, 3, Bound(0).Writes(0), 3.000, Unit("N/A"))
         .For(kGeneral),
-    Edit(2013, "FC09", FieldId::V26, 1, 0, 300.0, Same("% （0～300.0）"), VELMORA_RANGE_MESSAGE("FC09", "0", "300.0"))
+    Edit(2013, "FC09", FieldId::V26, 1, Bound(0).Writes(0), 300.0, Unit("%"))
         .For(kGeneral),
-    Edit(1494, "FA23", FieldId::V27, 2, 0.00, 3.50, Same("N/A （0.00～3.50）"),
-         VELMORA_RANGE_MESSAGE("FA23", "0.00", "3.50"))
+    Edit(1494, "FA23", FieldId::V27, 2, 0.00, 3.50, Unit("N/A"))
         .For(kModel200),
 };
 constexpr CaptionOf kReferenceCaptions[] = {{1493, 1114}, {1494, 1115}, {2013, 1116}};
@@ -76,9 +75,9 @@ constexpr Plan kReferenceDownloads[] = {{1492, kReferenceDownload}};
 constexpr ListEntry kBiasChannels[] = VELMORA_CHANNELS(5);
 constexpr ValueSpec kBiasRaw[] = {
     List(1497, "FC14", FieldId::V28, {kBiasChannels, 0, 0}),
-    Edit(1498, "FC15", FieldId::V29, 3, 0, 0.500, Same("N/A （0～0.500）"), VELMORA_RANGE_MESSAGE("FC15", "0", "0.500")),
-    Edit(1499, "FC16", FieldId::V30, 1, 0, 100.0, Same("% （0～100.0）"), VELMORA_RANGE_MESSAGE("FC16", "0", "100.0")),
-    Edit(2015, "FC17", FieldId::V31, 1, 0, 50.0, Same("% （0～50.00）"), VELMORA_RANGE_MESSAGE("FC17", "0", "50.0")),
+    Edit(1498, "FC15", FieldId::V29, 3, Bound(0).Writes(0), 0.500, Unit("N/A")),
+    Edit(1499, "FC16", FieldId::V30, 1, Bound(0).Writes(0), 100.0, Unit("%")),
+    Edit(2015, "FC17", FieldId::V31, 1, Bound(0).Writes(0), Bound(50.0).HintWrites(2), Unit("%")),
 };
 constexpr CaptionOf kBiasCaptions[] = {{1497, 1114}, {1498, 1115}, {1499, 1116}, {2015, 1117}};
 constexpr auto kBiasValues = WithCaptions(kBiasRaw, kBiasCaptions);
@@ -96,8 +95,8 @@ constexpr Plan kBiasDownloads[] = {{1496, kBiasDownload}};
 constexpr ListEntry kLimitChannels[] = VELMORA_CHANNELS(4);
 constexpr ValueSpec kMotoringRaw[] = {
     List(1502, "FC28", FieldId::V32, {kLimitChannels, 0, 0}),
-    Edit(1503, "FC29", FieldId::V33, 3, 0, 3.000, Same("N/A （0～3.000）"), VELMORA_RANGE_MESSAGE("FC29", "0", "3.000")),
-    Edit(1504, "FC30", FieldId::V34, 1, 0, 300.0, Same("% （0～300.0）"), VELMORA_RANGE_MESSAGE("FC30", "0", "300.0")),
+    Edit(1503, "FC29", FieldId::V33, 3, Bound(0).Writes(0), 3.000, Unit("N/A")),
+    Edit(1504, "FC30", FieldId::V34, 1, Bound(0).Writes(0), 300.0, Unit("%")),
 };
 constexpr CaptionOf kMotoringCaptions[] = {{1502, 1114}, {1503, 1115}, {1504, 1116}};
 constexpr auto kMotoringValues = WithCaptions(kMotoringRaw, kMotoringCaptions);
@@ -114,8 +113,8 @@ constexpr Plan kMotoringDownloads[] = {{1501, kMotoringDownload}};
 
 constexpr ValueSpec kRegenRaw[] = {
     List(2030, "FC33", FieldId::V35, {kLimitChannels, 0, 0}),
-    Edit(1508, "FC34", FieldId::V36, 3, 0, 3.000, Same("N/A （0～3.000）"), VELMORA_RANGE_MESSAGE("FC34", "0", "3.000")),
-    Edit(2032, "FC35", FieldId::V37, 1, 0, 300.0, Same("% （0～300.0）"), VELMORA_RANGE_MESSAGE("FC35", "0", "300.0")),
+    Edit(1508, "FC34", FieldId::V36, 3, Bound(0).Writes(0), 3.000, Unit("N/A")),
+    Edit(2032, "FC35", FieldId::V37, 1, Bound(0).Writes(0), 300.0, Unit("%")),
 };
 constexpr CaptionOf kRegenCaptions[] = {{2030, 1114}, {1508, 1115}, {2032, 1116}};
 constexpr auto kRegenValues = WithCaptions(kRegenRaw, kRegenCaptions);

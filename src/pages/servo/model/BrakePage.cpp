@@ -12,16 +12,15 @@ namespace brake_page {
 namespace {
 
 constexpr ValueSpec kBrakeRaw[] = {
-    Edit(1452, "So-02", FieldId::S159, 0, 0, 500, Same("10ms （0～500）"), VELMORA_SERVO_RANGE("So-02", "0", "500"))
+    Edit(1452, "So-02", FieldId::S159, 0, 0, 500, Unit("10ms"))
         .At(SoRegister(2))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1453, "So-16", FieldId::S160, 0, 0, 30000, Same("0.1r/min （0～30000）"),
-         VELMORA_SERVO_RANGE("So-16", "0", "30000"))
+    Edit(1453, "So-16", FieldId::S160, 0, 0, 30000, Unit("0.1r/min"))
         .At(SoRegister(16))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1451, "So-03", FieldId::S161, 0, 10, 100, Same("10ms （10～100）"), VELMORA_SERVO_RANGE("So-03", "10", "100"))
+    Edit(1451, "So-03", FieldId::S161, 0, 10, 100, Unit("10ms"))
         .At(SoRegister(3))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),

@@ -13,12 +13,12 @@ namespace braking_resistor_page {
 namespace {
 
 constexpr ValueSpec kResistorRaw[] = {
-    Edit(1449, "So-04", FieldId::S156, 0, 8, 1000, Same("ohm （8～1000）"), VELMORA_SERVO_RANGE("So-04", "8", "1000"))
+    Edit(1449, "So-04", FieldId::S156, 0, 8, 1000, Unit("ohm"))
         .At(SoRegister(4))
         .Saved(17)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::Signed),
-    Edit(2006, "So-05", FieldId::S157, 0, 0, 100, Same("% （0～100）"), VELMORA_SERVO_RANGE("So-05", "0", "100"))
+    Edit(2006, "So-05", FieldId::S157, 0, 0, 100, Unit("%"))
         .At(SoRegister(5))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),

@@ -17,18 +17,16 @@ constexpr ListEntry kFixedLengthModes[] = {Row(7, 0), Row(8, 1)};
 constexpr ListEntry kFixedLengthEnables[] = {Row(9, 0), Row(10, 1)};
 
 constexpr ValueSpec kFixedLengthRaw[] = {
-    Edit(1352, "Po310", FieldId::S78, 0, 0, 32000, Same("ms （0～32000）"), VELMORA_SERVO_RANGE("Po310", "0", "32000"))
+    Edit(1352, "Po310", FieldId::S78, 0, 0, 32000, Unit("ms"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1353, "Po311", FieldId::S79, 0, 0, 32000, Same("ms （0～32000）"), VELMORA_SERVO_RANGE("Po311", "0", "32000"))
+    Edit(1353, "Po311", FieldId::S79, 0, 0, 32000, Unit("ms"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1951, "Po330", FieldId::S80, 0, 1, 65535, Same("0.1r/min （1～65535）"),
-         VELMORA_SERVO_RANGE("Po330", "1", "65535"))
+    Edit(1951, "Po330", FieldId::S80, 0, 1, 65535, Unit("0.1r/min"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1328, "Po350", FieldId::S81, 0, -2147483647, 2147483647, Same("N/A （-2147483647～+2147483647）"),
-         VELMORA_SERVO_RANGE("Po350", "-2147483647", "2147483647"))
+    Edit(1328, "Po350", FieldId::S81, 0, -2147483647, 2147483647, Same("N/A （{low}～+{high}）"), {})
         .Register(kFixedLengthTarget)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::Signed),

@@ -17,19 +17,17 @@ constexpr Reg kGantryPair{.width = 32};
 constexpr ListEntry kGantrySources[] = {Row(6, 0), Row(7, 1)};
 
 constexpr ValueSpec kGantryRaw[] = {
-    Edit(1345, "Po381", FieldId::S73, 0, 1, 30000, Same("N/A （1～30000）"), VELMORA_SERVO_RANGE("Po381", "1", "30000"))
+    Edit(1345, "Po381", FieldId::S73, 0, 1, 30000, Unit("N/A"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1347, "Po383", FieldId::S74, 0, 10, 65535, Same("N/A （10～65535）"), VELMORA_SERVO_RANGE("Po383", "10", "65535"))
+    Edit(1347, "Po383", FieldId::S74, 0, 10, 65535, Unit("N/A"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1348, "Po384", FieldId::S75, 0, 1, 2147483647, Same("N/A （1～2147483647 ）"),
-         VELMORA_SERVO_RANGE("Po384", "1", "2147483647"))
+    Edit(1348, "Po384", FieldId::S75, 0, 1, 2147483647, Same("N/A （{low}～{high} ）"), {})
         .Register(kGantryPair)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1349, "Po386", FieldId::S76, 0, 1, 2147483647, Same("N/A （1～2147483647）"),
-         VELMORA_SERVO_RANGE("Po386", "1", "2147483647"))
+    Edit(1349, "Po386", FieldId::S76, 0, 1, 2147483647, Unit("N/A"))
         .Register(kGantryPair)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),

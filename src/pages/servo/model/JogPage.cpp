@@ -21,8 +21,7 @@ constexpr Text2 kJogModeLeft{"驱动器已退出点动模式！", "The driver ha
 
 constexpr LabelSpec kJogLabels[] = {Title(1114, 0), Label(1115, 1), Label(1116, 2), Label(1117, 3), Label(1118, 4)};
 constexpr ValueSpec kJogValues[] = {
-    Edit(kJogSpeedEdit, "", FieldId::S50, 0, 0, 30000, Same("0.1r/min （0～30000）"),
-         Text2{"输入值超限，请输入0～30000的数据！", "The Value is out of range,Data Range is :0～30000!"})
+    Edit(kJogSpeedEdit, "", FieldId::S50, 0, 0, 30000, Unit("0.1r/min"), Text2{"输入值超限，请输入0～30000的数据！", "The Value is out of range,Data Range is :0～30000!"})
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros)
         .Captioned(1117),

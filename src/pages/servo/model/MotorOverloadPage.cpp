@@ -12,7 +12,7 @@ namespace motor_overload_page {
 namespace {
 
 constexpr ValueSpec kOverloadRaw[] = {
-    Edit(1439, "So-37", FieldId::S152, 0, 1, 500, Same("% （1～500）"), VELMORA_SERVO_RANGE("So-37", "1", "500"))
+    Edit(1439, "So-37", FieldId::S152, 0, 1, 500, Unit("%"))
         .At(SoRegister(37))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),

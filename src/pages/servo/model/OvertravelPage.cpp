@@ -24,24 +24,22 @@ constexpr ListEntry kTorqueChoiceItems[] = {Row(14, 0), Row(15, 1)};
 constexpr ListEntry kAlarmItems[] = {Row(16, 0), Row(17, 1), Row(18, 2)};
 
 constexpr ValueSpec kOvertravelRaw[] = {
-    Edit(1459, "Po207", FieldId::S165, 0, 1, 300, {}, VELMORA_SERVO_RANGE("Po207", "1", "300"))
+    Edit(1459, "Po207", FieldId::S165, 0, 1, 300, kNoHint)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros)
         .Hints(kInhibitTorqueHint),
-    Edit(2003, "Po140", FieldId::S167, 0, 0, 2147483647, Same("N/A （0～2147483647）"),
-         VELMORA_SERVO_RANGE("Po140", "0", "2147483647"))
+    Edit(2003, "Po140", FieldId::S167, 0, 0, 2147483647, Unit("N/A"))
         .Register(kPair)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1448, "Po142", FieldId::S168, 0, 0, 32000, Same("N/A （0～32000）"), VELMORA_SERVO_RANGE("Po142", "0", "32000"))
+    Edit(1448, "Po142", FieldId::S168, 0, 0, 32000, Unit("N/A"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(2005, "Po143", FieldId::S169, 0, 0, 2147483647, Same("N/A （0～2147483647）"),
-         VELMORA_SERVO_RANGE("Po143", "0", "2147483647"))
+    Edit(2005, "Po143", FieldId::S169, 0, 0, 2147483647, Unit("N/A"))
         .Register(kPair)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1450, "Po145", FieldId::S170, 0, 0, 32000, Same("N/A （0～32000）"), VELMORA_SERVO_RANGE("Po145", "0", "32000"))
+    Edit(1450, "Po145", FieldId::S170, 0, 0, 32000, Unit("N/A"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
     List(1458, "So-17", FieldId::S162, {kInhibitItems, 0, 0, true}).At(SoRegister(17)),

@@ -13,8 +13,7 @@ namespace {
 
 constexpr ListEntry kStopModes[] = {Row(3, 0), Row(4, 1), Row(5, 2)};
 constexpr ValueSpec kStopModeRaw[] = {
-    Edit(1443, "So-08", FieldId::S153, 0, 100, 30000, Same("0.1ms （100～30000）"),
-         VELMORA_SERVO_RANGE("So-08", "100", "30000"))
+    Edit(1443, "So-08", FieldId::S153, 0, 100, 30000, Unit("0.1ms"))
         .At(SoRegister(8))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
