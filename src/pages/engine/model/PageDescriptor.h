@@ -342,6 +342,9 @@ struct DigitSpec {
 // holds for another value of the page (no condition: always) and whose
 // models hold the project's: the caption row `row` of the page key (none:
 // -1), then `text`; "{low}" and "{high}" show the bounds.
+// The range after a caption row: " （low～high）".
+inline constexpr Text2 kRangeAfterRow = Same(" （{low}～{high}）");
+
 struct HintSpec {
   ShowWhen when{};
   int16_t row = -1;

@@ -57,7 +57,8 @@ TextPair HintTexts(const ValueSpec& v, std::span<const ValueSpec> page, double l
   const QString range = QString(v.unit.gap, QLatin1Char(' ')) + QStringLiteral("（") +
                         BoundText(v, v.low, low, page, Where::Hint) + QStringLiteral("～") +
                         BoundText(v, v.high, high, page, Where::Hint) + QStringLiteral("）");
-  return {Utf8(v.unit.unit.zh) + range + Utf8(v.unit.note.zh), Utf8(v.unit.unit.en) + range + Utf8(v.unit.note.en)};
+  return {Utf8(v.unit.unit.zh) + range + Fill(v, Utf8(v.unit.note.zh), page, low, high, Where::Hint),
+          Utf8(v.unit.unit.en) + range + Fill(v, Utf8(v.unit.note.en), page, low, high, Where::Hint)};
 }
 
 TextPair HintTexts(const HintSpec& h, const ValueSpec& v, std::span<const ValueSpec> page, double low, double high) {

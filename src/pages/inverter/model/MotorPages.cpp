@@ -24,13 +24,6 @@ using project::FieldId;
 namespace motor_pages {
 namespace {
 
-// The range message of the value's own code.
-#define VELMORA_CODE_MESSAGE(low, high)                                             \
-  ::pages::Text2 {                                                                  \
-    "{code}的输入值超限，请输入" low "～" high "的数据！",                          \
-        "The Value of {code} is out of range,Data Range is :" low "～" high "!"     \
-  }
-
 // The low power class: model 101 always, model 102 never, any other model
 // while the drive's rated power is at most 15 kW.
 bool LowPowerClass(const PageEnv& e) {
@@ -62,7 +55,6 @@ struct MotorSpec {
   FieldId controlField;
   FieldId fields[14];
   int savedBase;                    // the saved texts of the nine saved fields
-  Text2 noLoadHint, noLoadMessage;  // bounded by the rated current's code
   std::span<const ListEntry> modes;
   Reg controlReg;
   Models internalShown;  // models that show the internal groups and the measurement
@@ -79,8 +71,6 @@ constexpr MotorSpec kMotor1{
     {FieldId::V105, FieldId::V106, FieldId::V107, FieldId::V108, FieldId::V109, FieldId::V110, FieldId::V111,
      FieldId::V112, FieldId::V113, FieldId::V114, FieldId::V115, FieldId::V116, FieldId::V117, FieldId::V118},
     28,
-    Same("A （0.1～F803）"),
-    VELMORA_CODE_MESSAGE("0.1", "F803"),
     kMotor1Modes,
     Reg{0x0106, 0, 8},
     Except(107),
@@ -95,8 +85,6 @@ constexpr MotorSpec kMotor2{
     {FieldId::V129, FieldId::V130, FieldId::V131, FieldId::V132, FieldId::V133, FieldId::V134, FieldId::V135,
      FieldId::V136, FieldId::V137, FieldId::V138, FieldId::V139, FieldId::V140, FieldId::V141, FieldId::V142},
     37,
-    Same("A （0.1～FE03）"),
-    VELMORA_CODE_MESSAGE("0.1", "FE03"),
     kMotor2Modes,
     Reg{0x0E00, 4, 4},
     kAnyModel,
@@ -110,8 +98,8 @@ constexpr int kMotorValues = 21;
 constexpr std::array<ValueSpec, kMotorValues> MotorValues(const MotorSpec& m) {
   const ShowWhen async = UnlessValue(m.controlMode, 4);
   const ShowWhen sync = IfValue(m.controlMode, 4);
-  auto edit = [&](int id, int k, int decimals, Bound low, Bound high, const char* hint, Text2 message) {
-    return Edit(id, m.codes[k], m.fields[k], decimals, low, high, Same(hint), message);
+  auto edit = [&](int id, int k, int decimals, Bound low, Bound high, UnitHint unit) {
+    return Edit(id, m.codes[k], m.fields[k], decimals, low, high, unit);
   };
   auto internal = [&](ValueSpec v, ShowWhen w, int group) { return v.ShownFor(m.internalShown).When(w).Group(group); };
   return {
@@ -119,56 +107,56 @@ constexpr std::array<ValueSpec, kMotorValues> MotorValues(const MotorSpec& m) {
           .Register(m.controlReg)
           .EnabledWhen(m.controlEnabled),
       List(m.measureMode, "F800", FieldId::V104, {kMeasureModes, 0, 0, true}).ShownFor(m.internalShown),
-      edit(m.power, 0, 1, 0.1, 1000.0, "kW （0.1～1000.0）", VELMORA_CODE_MESSAGE("0.1", "1000.0"))
+      edit(m.power, 0, 1, 0.1, 1000.0, Unit("kW"))
           .Saved(m.savedBase)
           .Group(1),
-      edit(m.voltage, 1, 0, 1, 1300, "V （1～1300）", VELMORA_CODE_MESSAGE("1", "1300")).Saved(m.savedBase + 1).Group(1),
-      edit(m.current, 2, 1, 0.2, 6553.5, "A （0.2～6553.5）", VELMORA_CODE_MESSAGE("0.2", "6553.5"))
+      edit(m.voltage, 1, 0, 1, 1300, Unit("V")).Saved(m.savedBase + 1).Group(1),
+      edit(m.current, 2, 1, 0.2, 6553.5, Unit("A"))
           .Saved(m.savedBase + 2)
           .Group(1),
-      edit(m.speed, 3, 0, 1, 30000, "rpm （1～30000）", VELMORA_CODE_MESSAGE("1", "30000"))
+      edit(m.speed, 3, 0, 1, 30000, Unit("rpm"))
           .Saved(m.savedBase + 3)
           .Group(1),
-      edit(m.frequency, 4, 2, 1.0, 650.0, "Hz （1.00～650.00）", VELMORA_CODE_MESSAGE("1.00", "650.00")).Group(1),
-      internal(edit(m.statorR, 5, 3, 0.001, 65.53, "ohm （0.001～65.53）", VELMORA_CODE_MESSAGE("0.001", "65.53"))
+      edit(m.frequency, 4, 2, 1.0, 650.0, Unit("Hz")).Group(1),
+      internal(edit(m.statorR, 5, 3, 0.001, Bound(65.53).Writes(2), Unit("ohm"))
                    .Saved(m.savedBase + 4)
                    .ActiveWhen(LowPowerClass),
                async, 2),
-      internal(edit(m.statorR, 5, 1, 0.1, 6553, "m ohm （0.1～6553）", VELMORA_CODE_MESSAGE("0.1", "6553"))
+      internal(edit(m.statorR, 5, 1, 0.1, Bound(6553).Writes(0), Unit("m ohm"))
                    .Saved(m.savedBase + 4)
                    .ActiveWhen(HighPowerClass),
                async, 2),
-      internal(edit(m.rotorR, 6, 3, 0.001, 65.53, "ohm （0.001～65.53）", VELMORA_CODE_MESSAGE("0.001", "65.53"))
+      internal(edit(m.rotorR, 6, 3, 0.001, Bound(65.53).Writes(2), Unit("ohm"))
                    .Saved(m.savedBase + 5)
                    .ActiveWhen(LowPowerClass),
                async, 2),
-      internal(edit(m.rotorR, 6, 1, 0.1, 6553, "m ohm （0.1～6553）", VELMORA_CODE_MESSAGE("0.1", "6553"))
+      internal(edit(m.rotorR, 6, 1, 0.1, Bound(6553).Writes(0), Unit("m ohm"))
                    .Saved(m.savedBase + 5)
                    .ActiveWhen(HighPowerClass),
                async, 2),
-      internal(edit(m.leakageL, 7, 2, 0.01, 655.3, "mH （0.01～655.3）", VELMORA_CODE_MESSAGE("0.01", "655.3"))
+      internal(edit(m.leakageL, 7, 2, 0.01, Bound(655.3).Writes(1), Unit("mH"))
                    .Saved(m.savedBase + 6)
                    .ActiveWhen(LowPowerClass),
                async, 2),
-      internal(edit(m.leakageL, 7, 3, 0.001, 65.53, "mH （0.001～65.53）", VELMORA_CODE_MESSAGE("0.001", "65.53"))
+      internal(edit(m.leakageL, 7, 3, 0.001, Bound(65.53).Writes(2), Unit("mH"))
                    .Saved(m.savedBase + 6)
                    .ActiveWhen(HighPowerClass),
                async, 2),
-      internal(edit(m.mutualL, 8, 1, 0.1, 6553, "mH （0.1～6553）", VELMORA_CODE_MESSAGE("0.1", "6553"))
+      internal(edit(m.mutualL, 8, 1, 0.1, Bound(6553).Writes(0), Unit("mH"))
                    .Saved(m.savedBase + 7)
                    .ActiveWhen(LowPowerClass),
                async, 2),
-      internal(edit(m.mutualL, 8, 2, 0.01, 655.3, "mH （0.01～655.3）", VELMORA_CODE_MESSAGE("0.01", "655.3"))
+      internal(edit(m.mutualL, 8, 2, 0.01, Bound(655.3).Writes(1), Unit("mH"))
                    .Saved(m.savedBase + 7)
                    .ActiveWhen(HighPowerClass),
                async, 2),
-      internal(Edit(m.noLoadI, m.codes[9], m.fields[9], 1, 0.1, Bound::OfValue(m.current), m.noLoadHint, m.noLoadMessage)
+      internal(edit(m.noLoadI, 9, 1, 0.1, Bound::OfValue(m.current), Unit("A"))
                    .Saved(m.savedBase + 8),
                async, 2),
-      internal(edit(m.backEmf, 10, 1, 0.1, 999.9, "mV/rpm （0.1～999.9）", VELMORA_CODE_MESSAGE("0.1", "999.9")), sync, 3),
-      internal(edit(m.dAxisL, 11, 2, 0.01, 655.3, "mH （0.01～655.30）", VELMORA_CODE_MESSAGE("0.01", "655.30")), sync, 3),
-      internal(edit(m.qAxisL, 12, 2, 0.01, 655.3, "mH （0.01～655.30）", VELMORA_CODE_MESSAGE("0.01", "655.30")), sync, 3),
-      internal(edit(m.syncStatorR, 13, 3, 0.001, 65.53, "ohm （0.001～65.530）", VELMORA_CODE_MESSAGE("0.001", "65.530")),
+      internal(edit(m.backEmf, 10, 1, 0.1, 999.9, Unit("mV/rpm")), sync, 3),
+      internal(edit(m.dAxisL, 11, 2, 0.01, 655.3, Unit("mH")), sync, 3),
+      internal(edit(m.qAxisL, 12, 2, 0.01, 655.3, Unit("mH")), sync, 3),
+      internal(edit(m.syncStatorR, 13, 3, 0.001, 65.53, Unit("ohm")),
                sync, 3),
       // The other nibble of FE00, carried as read.
       List(0, "", FieldId::V201, {kMotorSelections, 0, 0, true})
@@ -353,15 +341,12 @@ struct EncoderSpec {
   const char* linesCode;
   uint16_t phaseRegister;
   FieldId linesField, phaseField;
-  Text2 message;
 };
-constexpr EncoderSpec kEncoder1{1635, 1627, "F851", 0x0836, FieldId::V153, FieldId::V152,
-                                VELMORA_RANGE_MESSAGE("F851", "1", "9999")};
-constexpr EncoderSpec kEncoder2{1692, 1766, "FE51", 0x0E36, FieldId::V155, FieldId::V154,
-                                VELMORA_RANGE_MESSAGE("FE51", "1", "9999")};
+constexpr EncoderSpec kEncoder1{1635, 1627, "F851", 0x0836, FieldId::V153, FieldId::V152};
+constexpr EncoderSpec kEncoder2{1692, 1766, "FE51", 0x0E36, FieldId::V155, FieldId::V154};
 
 constexpr std::array<ValueSpec, 2> EncoderValues(const EncoderSpec& e) {
-  return {{Edit(e.lines, e.linesCode, e.linesField, 0, 1, 9999, Same("N/A （1～9999）"), e.message).Captioned(1114),
+  return {{Edit(e.lines, e.linesCode, e.linesField, 0, 1, 9999, Unit("N/A")).Captioned(1114),
            List(e.phase, "", e.phaseField, {kPhases, 0, 0, true}).At(e.phaseRegister).Captioned(1115)}};
 }
 constexpr auto kEncoder1Values = EncoderValues(kEncoder1);

@@ -18,13 +18,13 @@ constexpr Reg kPair{0, 0, 32};
 constexpr ListEntry kGears[] = {Row(6, 0), Row(7, 1), Row(8, 2)};
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1992, "Po304", FieldId::S113, 0, 65535, "N/A （0～65535）").Captioned(1115),
-    MemberEdit(1995, "Po305", FieldId::S114, 1, 65535, "N/A （1～65535）").Captioned(1116),
-    MemberEdit(1966, "Po344", FieldId::S115, 0, 2147483647, "N/A （0～2147483647）")
+    MemberEdit(1992, "Po304", FieldId::S113, 0, 65535, Unit("N/A")).Captioned(1115),
+    MemberEdit(1995, "Po305", FieldId::S114, 1, 65535, Unit("N/A")).Captioned(1116),
+    MemberEdit(1966, "Po344", FieldId::S115, 0, 2147483647, Unit("N/A"))
         .Register(kPair)
         .For(kSecondRatio)
         .Captioned(1117),
-    MemberEdit(1968, "Po346", FieldId::S116, 1, 2147483647, "N/A （1～2147483647）")
+    MemberEdit(1968, "Po346", FieldId::S116, 1, 2147483647, Unit("N/A"))
         .Register(kPair)
         .For(kSecondRatio)
         .Captioned(1118),

@@ -14,10 +14,10 @@ namespace {
 constexpr ListEntry kSources[] = {Row(6, 0), Row(7, 1), Row(8, 2)};
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1961, "Po377", FieldId::S57, 1, 65535, "N/A（1～65535）").Captioned(1116),
-    MemberEdit(1963, "Po378", FieldId::S58, 1, 65535, "N/A（1～65535）").Captioned(1117),
-    MemberEdit(1965, "Po379", FieldId::S59, 0, 32000, "N/A（0～32000）").Captioned(1118),
-    MemberEdit(1967, "Po380", FieldId::S60, 1, 65535, "N/A（1～65535）").Captioned(1119),
+    MemberEdit(1961, "Po377", FieldId::S57, 1, 65535, Unit("N/A").Tight()).Captioned(1116),
+    MemberEdit(1963, "Po378", FieldId::S58, 1, 65535, Unit("N/A").Tight()).Captioned(1117),
+    MemberEdit(1965, "Po379", FieldId::S59, 0, 32000, Unit("N/A").Tight()).Captioned(1118),
+    MemberEdit(1967, "Po380", FieldId::S60, 1, 65535, Unit("N/A").Tight()).Captioned(1119),
     RowList(1969, "Po376", FieldId::S61, kSources).Captioned(1115),
 };
 constexpr LabelSpec kLabels[] = {Title(1114, 0), Label(1115, 1), Label(1116, 2), Label(1117, 3),

@@ -52,41 +52,43 @@ constexpr ListEntry kRigidityLevels[] = {
     ListEntry{-1, 30, Same("30"), kNoModel, Except(2)},
 };
 
-constexpr ValueSpec GainEdit(int id, const char* code, FieldId field, int low, int high, Text2 hint, Text2 message) {
-  return Edit(id, code, field, 0, low, high, hint, message)
+constexpr ValueSpec GainEdit(int id, const char* code, FieldId field, int low, int high, UnitHint unit) {
+  return Edit(id, code, field, 0, low, high, unit)
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::StripZeros);
 }
-constexpr ValueSpec GainSaved(int id, const char* code, FieldId field, int saved, int low, int high, Text2 hint,
-                              Text2 message) {
-  return Edit(id, code, field, 0, low, high, hint, message)
+constexpr ValueSpec GainSaved(int id, const char* code, FieldId field, int saved, int low, int high, UnitHint unit) {
+  return Edit(id, code, field, 0, low, high, unit)
       .Saved(saved)
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::Signed);
 }
 
+constexpr ValueSpec GainEdit(int id, const char* code, FieldId field, const SharedRange& r) {
+  return GainEdit(id, code, field, r.low, r.high, r.unit);
+}
+constexpr ValueSpec GainSaved(int id, const char* code, FieldId field, int saved, const SharedRange& r) {
+  return GainSaved(id, code, field, saved, r.low, r.high, r.unit);
+}
+
 constexpr ValueSpec kGainRaw[] = {
-    GainEdit(2131, "Po013", FieldId::S179, 1, 30000, Same("0.01 （1～30000）"), VELMORA_SERVO_RANGE("Po013", "1", "30000")),
-    GainEdit(2132, "Po101", FieldId::S180, 0, 30000, Same("0.1Hz （0～30000）"), VELMORA_SERVO_RANGE("Po101", "0", "30000")),
-    GainEdit(2133, "Po102", FieldId::S181, 0, 10000, Same("0.1ms （0～10000）"), VELMORA_SERVO_RANGE("Po102", "0", "10000")),
-    GainEdit(2120, "Po103", FieldId::S182, 0, 30000, Same("0.1Hz （0～30000）"), VELMORA_SERVO_RANGE("Po103", "0", "30000")),
-    GainEdit(2121, "Po104", FieldId::S183, 0, 30000, Same("0.1ms （0～30000）"), VELMORA_SERVO_RANGE("Po104", "0", "30000")),
-    GainSaved(2122, "Po105", FieldId::S136, 106, 1, 20000, Same("0.01ms （1～20000）"),
-              VELMORA_SERVO_RANGE("Po105", "1", "20000")),
-    GainSaved(2123, "Po106", FieldId::S137, 107, 1, 20000, Same("0.01ms （1～20000）"),
-              VELMORA_SERVO_RANGE("Po106", "1", "20000")),
-    GainEdit(2134, "Po107", FieldId::S134, 0, 1000, Same("N/A （0～1000）"), VELMORA_SERVO_RANGE("Po107", "0", "1000"))
+    GainEdit(2131, "Po013", FieldId::S179, 1, 30000, Unit("0.01")),
+    GainEdit(2132, "Po101", FieldId::S180, 0, 30000, Unit("0.1Hz")),
+    GainEdit(2133, "Po102", FieldId::S181, 0, 10000, Unit("0.1ms")),
+    GainEdit(2120, "Po103", FieldId::S182, 0, 30000, Unit("0.1Hz")),
+    GainEdit(2121, "Po104", FieldId::S183, 0, 30000, Unit("0.1ms")),
+    GainSaved(2122, "Po105", FieldId::S136, 106, kPo105Range),
+    GainSaved(2123, "Po106", FieldId::S137, 107, kPo106Range),
+    GainEdit(2134, "Po107", FieldId::S134, kPo107Range)
         .ShownFor(Except(2)),
-    GainEdit(2135, "Po108", FieldId::S135, 1, 30000, Same("0.01ms （1～30000）"), VELMORA_SERVO_RANGE("Po108", "1", "30000"))
+    GainEdit(2135, "Po108", FieldId::S135, kPo108Range)
         .ShownFor(Except(2)),
-    GainSaved(2125, "Po200", FieldId::S184, 108, 10, 3000, Same("Hz （10～3000）"), VELMORA_SERVO_RANGE("Po200", "10", "3000")),
-    GainSaved(2126, "Po201", FieldId::S185, 109, 10, 3000, Same("Hz （10～3000）"), VELMORA_SERVO_RANGE("Po201", "10", "3000")),
-    GainSaved(2127, "Po301", FieldId::S186, 110, 1, 30000, Same("N/A （1～30000）"),
-              VELMORA_SERVO_RANGE("Po301", "1", "30000")),
-    GainSaved(2128, "Po302", FieldId::S187, 111, 1, 30000, Same("N/A （1～30000）"),
-              VELMORA_SERVO_RANGE("Po302", "1", "30000")),
-    GainEdit(2129, "Po303", FieldId::S188, 0, 1000, Same("N/A （0～1000）"), VELMORA_SERVO_RANGE("Po303", "0", "1000")),
-    GainEdit(2124, "Po326", FieldId::S127, 1, 32000, Same("0.01ms （1～32000）"), VELMORA_SERVO_RANGE("Po326", "1", "32000")),
+    GainSaved(2125, "Po200", FieldId::S184, 108, 10, 3000, Unit("Hz")),
+    GainSaved(2126, "Po201", FieldId::S185, 109, 10, 3000, Unit("Hz")),
+    GainSaved(2127, "Po301", FieldId::S186, 110, 1, 30000, Unit("N/A")),
+    GainSaved(2128, "Po302", FieldId::S187, 111, 1, 30000, Unit("N/A")),
+    GainEdit(2129, "Po303", FieldId::S188, kPo303Range),
+    GainEdit(2124, "Po326", FieldId::S127, kPo326Range),
     List(2139, "Po010", FieldId::S178, {kRigidityLevels, 5, 5}),
 };
 constexpr CaptionOf kGainCaptions[] = {

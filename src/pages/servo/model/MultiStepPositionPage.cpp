@@ -23,46 +23,32 @@ using project::FieldId;
 namespace multi_step_position_page {
 namespace {
 
-constexpr Text2 kCycleRange{"输入值超限，请输入0～30000的数据！", "The Value is out of range,Data Range is :0～30000!"};
-constexpr Text2 kPositionRange{"输入值超限，请输入-2147483647～2147483647的数据！",
-                               "The Value is out of range,Data Range is :-2147483647～2147483647!"};
-constexpr Text2 kSpeedRange{"输入值超限，请输入1～65535的数据！", "The Value is out of range,Data Range is :1～65535!"};
-constexpr Text2 kTimeRange{"输入值超限，请输入0～32000的数据！", "The Value is out of range,Data Range is :0～32000!"};
+// The range message without the code; the tooltips end with the code.
+constexpr Text2 kRangeMessage{"输入值超限，请输入{low}～{high}的数据！", "The Value is out of range,Data Range is :{low}～{high}!"};
+constexpr Text2 kCodeNote = Same(" {code}");
 
-constexpr ValueSpec Whole(int id, const char* code, FieldId field, int low, int high, Text2 hint, Text2 message) {
-  return Edit(id, code, field, 0, low, high, hint, message)
+constexpr ValueSpec Whole(int id, const char* code, FieldId field, int low, int high, UnitHint unit) {
+  return Edit(id, code, field, 0, low, high, unit, kRangeMessage)
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::StripZeros)
       .Group(1);
 }
-constexpr ValueSpec Position(int id, const char* code, FieldId field, const char* hint) {
-  return Edit(id, code, field, 0, -2147483647.0, 2147483647.0, Same(hint), kPositionRange)
+constexpr ValueSpec Position(int id, const char* code, FieldId field) {
+  return Edit(id, code, field, 0, -2147483647.0, 2147483647.0, Unit("N/A").Note(kCodeNote), kRangeMessage)
       .Register(Reg{0, 0, 32, -1, true})
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::Signed)
       .Group(1);
 }
-constexpr ValueSpec Speed(int id, const char* code, FieldId field, std::span<const HintSpec> hints) {
-  return Whole(id, code, field, 1, 65535, {}, kSpeedRange).Hints(hints);
-}
-constexpr ValueSpec Time(int id, const char* code, FieldId field, const char* hint) {
-  return Whole(id, code, field, 0, 32000, Same(hint), kTimeRange);
-}
-
 // The speed tooltips follow the unit chosen on list 2222.
-#define VELMORA_SPEED_HINTS(name, code)                                                   \
-  constexpr HintSpec name[] = {{IfValue(2222, 1), -1, Same("0.01KHz （1～65535） " code)}, \
-                               {{}, -1, Same("0.1r/min （1～65535） " code)}};
-
-VELMORA_SPEED_HINTS(kSpeedHint1, "Po330")
-VELMORA_SPEED_HINTS(kSpeedHint2, "Po331")
-VELMORA_SPEED_HINTS(kSpeedHint3, "Po332")
-VELMORA_SPEED_HINTS(kSpeedHint4, "Po333")
-VELMORA_SPEED_HINTS(kSpeedHint5, "Po334")
-VELMORA_SPEED_HINTS(kSpeedHint6, "Po335")
-VELMORA_SPEED_HINTS(kSpeedHint7, "Po336")
-VELMORA_SPEED_HINTS(kSpeedHint8, "Po337")
-#undef VELMORA_SPEED_HINTS
+constexpr HintSpec kSpeedHints[] = {{IfValue(2222, 1), -1, Same("0.01KHz （{low}～{high}） {code}")},
+                                    {{}, -1, Same("0.1r/min （{low}～{high}） {code}")}};
+constexpr ValueSpec Speed(int id, const char* code, FieldId field) {
+  return Whole(id, code, field, 1, 65535, kNoHint).Hints(kSpeedHints);
+}
+constexpr ValueSpec Time(int id, const char* code, FieldId field) {
+  return Whole(id, code, field, 0, 32000, Unit("ms").Note(kCodeNote));
+}
 
 constexpr ListEntry kSegmentCounts[] = {Row(25, 0), Row(26, 1), Row(27, 2), Row(28, 3), Row(29, 4), Row(30, 5), Row(31, 6)};
 constexpr ListEntry kFunctions[] = {Row(32, 0), Row(33, 1)};
@@ -103,48 +89,48 @@ constexpr ValueSpec kRaw[] = {
     List(2119, "Po341", FieldId::S7, {kPo341Options, 0, 0}).Register(Reg{341, 0, 8}),
     List(2222, "Po338", FieldId::S8, {kSpeedUnits, 0, 0}).Register(Reg{338, 0, 8}),
     Whole(2077, "Po349", FieldId::S9, 0, 30000,
-          {"N/A （0～30000）(注:0代表持续循环)", "N/A （0～30000）(Note: 0 representative cycle)"}, kCycleRange),
+          Unit("N/A").Note({"(注:0代表持续循环)", "(Note: 0 representative cycle)"})),
 
-    Position(2078, "Po350", FieldId::S10, "N/A （-2147483647～2147483647） Po350"),
-    Position(2079, "Po352", FieldId::S11, "N/A （-2147483647～2147483647） Po352"),
-    Position(2080, "Po354", FieldId::S12, "N/A （-2147483647～2147483647） Po354"),
-    Position(2081, "Po356", FieldId::S13, "N/A （-2147483647～2147483647） Po356"),
-    Position(2082, "Po358", FieldId::S14, "N/A （-2147483647～2147483647） Po358"),
-    Position(2083, "Po360", FieldId::S15, "N/A （-2147483647～2147483647） Po360"),
-    Position(2084, "Po362", FieldId::S16, "N/A （-2147483647～2147483647） Po362"),
-    Position(2085, "Po364", FieldId::S17, "N/A （-2147483647～2147483647） Po364"),
-    Speed(2086, "Po330", FieldId::S18, kSpeedHint1),
-    Speed(2087, "Po331", FieldId::S19, kSpeedHint2),
-    Speed(2088, "Po332", FieldId::S20, kSpeedHint3),
-    Speed(2089, "Po333", FieldId::S21, kSpeedHint4),
-    Speed(2090, "Po334", FieldId::S22, kSpeedHint5),
-    Speed(2091, "Po335", FieldId::S23, kSpeedHint6),
-    Speed(2092, "Po336", FieldId::S24, kSpeedHint7),
-    Speed(2093, "Po337", FieldId::S25, kSpeedHint8),
-    Time(2094, "Po310", FieldId::S26, "ms （0～32000） Po310"),
-    Time(2095, "Po312", FieldId::S27, "ms （0～32000） Po312"),
-    Time(2096, "Po314", FieldId::S28, "ms （0～32000） Po314"),
-    Time(2097, "Po316", FieldId::S29, "ms （0～32000） Po316"),
-    Time(2098, "Po318", FieldId::S30, "ms （0～32000） Po318"),
-    Time(2099, "Po320", FieldId::S31, "ms （0～32000） Po320"),
-    Time(2100, "Po322", FieldId::S32, "ms （0～32000） Po322"),
-    Time(2101, "Po324", FieldId::S33, "ms （0～32000） Po324"),
-    Time(2102, "Po311", FieldId::S34, "ms （0～32000） Po311"),
-    Time(2103, "Po313", FieldId::S35, "ms （0～32000） Po313"),
-    Time(2104, "Po315", FieldId::S36, "ms （0～32000） Po315"),
-    Time(2105, "Po317", FieldId::S37, "ms （0～32000） Po317"),
-    Time(2106, "Po319", FieldId::S38, "ms （0～32000） Po319"),
-    Time(2107, "Po321", FieldId::S39, "ms （0～32000） Po321"),
-    Time(2108, "Po323", FieldId::S40, "ms （0～32000） Po323"),
-    Time(2109, "Po325", FieldId::S41, "ms （0～32000） Po325"),
-    Time(2110, "Po366", FieldId::S42, "ms （0～32000） Po366"),
-    Time(2111, "Po367", FieldId::S43, "ms （0～32000） Po367"),
-    Time(2112, "Po368", FieldId::S44, "ms （0～32000） Po368"),
-    Time(2113, "Po369", FieldId::S45, "ms （0～32000） Po369"),
-    Time(2114, "Po370", FieldId::S46, "ms （0～32000） Po370"),
-    Time(2115, "Po371", FieldId::S47, "ms （0～32000） Po371"),
-    Time(2116, "Po372", FieldId::S48, "ms （0～32000） Po372"),
-    Time(2117, "Po373", FieldId::S49, "ms （0～32000） Po373"),
+    Position(2078, "Po350", FieldId::S10),
+    Position(2079, "Po352", FieldId::S11),
+    Position(2080, "Po354", FieldId::S12),
+    Position(2081, "Po356", FieldId::S13),
+    Position(2082, "Po358", FieldId::S14),
+    Position(2083, "Po360", FieldId::S15),
+    Position(2084, "Po362", FieldId::S16),
+    Position(2085, "Po364", FieldId::S17),
+    Speed(2086, "Po330", FieldId::S18),
+    Speed(2087, "Po331", FieldId::S19),
+    Speed(2088, "Po332", FieldId::S20),
+    Speed(2089, "Po333", FieldId::S21),
+    Speed(2090, "Po334", FieldId::S22),
+    Speed(2091, "Po335", FieldId::S23),
+    Speed(2092, "Po336", FieldId::S24),
+    Speed(2093, "Po337", FieldId::S25),
+    Time(2094, "Po310", FieldId::S26),
+    Time(2095, "Po312", FieldId::S27),
+    Time(2096, "Po314", FieldId::S28),
+    Time(2097, "Po316", FieldId::S29),
+    Time(2098, "Po318", FieldId::S30),
+    Time(2099, "Po320", FieldId::S31),
+    Time(2100, "Po322", FieldId::S32),
+    Time(2101, "Po324", FieldId::S33),
+    Time(2102, "Po311", FieldId::S34),
+    Time(2103, "Po313", FieldId::S35),
+    Time(2104, "Po315", FieldId::S36),
+    Time(2105, "Po317", FieldId::S37),
+    Time(2106, "Po319", FieldId::S38),
+    Time(2107, "Po321", FieldId::S39),
+    Time(2108, "Po323", FieldId::S40),
+    Time(2109, "Po325", FieldId::S41),
+    Time(2110, "Po366", FieldId::S42),
+    Time(2111, "Po367", FieldId::S43),
+    Time(2112, "Po368", FieldId::S44),
+    Time(2113, "Po369", FieldId::S45),
+    Time(2114, "Po370", FieldId::S46),
+    Time(2115, "Po371", FieldId::S47),
+    Time(2116, "Po372", FieldId::S48),
+    Time(2117, "Po373", FieldId::S49),
 };
 constexpr CaptionOf kCaptions[] = {
     {2471, 1566}, {2472, 1567}, {2118, 1563}, {2076, 1116}, {2119, 1564}, {2222, 1565}, {2077, 1117},

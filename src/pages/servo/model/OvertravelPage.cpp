@@ -17,7 +17,7 @@ namespace overtravel_page {
 namespace {
 
 constexpr Reg kPair{.width = 32};
-constexpr HintSpec kInhibitTorqueHint[] = {{.row = 19, .text = Same(" （1～300）"), .before = Same("1%")}};
+constexpr HintSpec kInhibitTorqueHint[] = {{.row = 19, .text = kRangeAfterRow, .before = Same("1%")}};
 
 constexpr ListEntry kInhibitItems[] = {Row(12, 0), Row(13, 1)};
 constexpr ListEntry kTorqueChoiceItems[] = {Row(14, 0), Row(15, 1)};

@@ -12,8 +12,8 @@ namespace position_feed_forward_page {
 namespace {
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1382, "Po303", FieldId::S126, 0, 1000, "N/A （0～1000）").Captioned(1114),
-    MemberEdit(1383, "Po326", FieldId::S127, 1, 32000, "0.01ms （1～32000）").Captioned(1115),
+    MemberEdit(1382, "Po303", FieldId::S126, kPo303Range).Captioned(1114),
+    MemberEdit(1383, "Po326", FieldId::S127, kPo326Range).Captioned(1115),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};
 constexpr GroupSpec kGroups[] = {Group(1, 0)};

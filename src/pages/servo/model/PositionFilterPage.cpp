@@ -15,9 +15,9 @@ namespace {
 constexpr Models kFir = Except(2);
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1379, "Po306", FieldId::S123, 1, 10000, "ms （1～10000）").Captioned(1115),
-    MemberEdit(1999, "Po343", FieldId::S124, 0, 10000, "ms （0～10000）").Captioned(1117),
-    MemberEdit(2254, "Po340", FieldId::S125, 0, 10000, "0.1ms （0～10000）").For(kFir).Captioned(1118),
+    MemberEdit(1379, "Po306", FieldId::S123, 1, 10000, Unit("ms")).Captioned(1115),
+    MemberEdit(1999, "Po343", FieldId::S124, 0, 10000, Unit("ms")).Captioned(1117),
+    MemberEdit(2254, "Po340", FieldId::S125, 0, 10000, Unit("0.1ms")).For(kFir).Captioned(1118),
 };
 // Rows 0 to 4: the two box titles and the three captions.
 constexpr LabelSpec kLabels[] = {Label(1114, 0), Label(1115, 1), Label(1116, 2), Label(1117, 3),

@@ -19,12 +19,12 @@ constexpr int kUnitDigit = 1369;
 constexpr ListEntry kInhibit[] = {Row(8, 0), Row(9, 1)};
 constexpr ListEntry kClear[] = {Row(10, 0), Row(11, 1)};
 constexpr ListEntry kUnits[] = {Row(12, 0), Row(13, 1)};
-constexpr HintSpec kAlarmHint[] = {{IfValue(kUnitDigit, 0), 12, Same(" （1～32000）")},
-                                   {{}, 13, Same(" （1～32000）")}};
+constexpr HintSpec kAlarmHint[] = {{IfValue(kUnitDigit, 0), 12, kRangeAfterRow},
+                                   {{}, 13, kRangeAfterRow}};
 
 constexpr ValueSpec kValues[] = {
-    SavedEdit(1371, "Po307", FieldId::S118, 13, 1, 32000, "N/A  （1～32000）").Captioned(1119),
-    SavedEdit(1998, "Po309", FieldId::S119, 14, 1, 32000, "N/A  （1～32000）").Hints(kAlarmHint).Captioned(1120),
+    SavedEdit(1371, "Po307", FieldId::S118, 13, 1, 32000, Unit("N/A").Gap(2)).Captioned(1119),
+    SavedEdit(1998, "Po309", FieldId::S119, 14, 1, 32000, Unit("N/A").Gap(2)).Hints(kAlarmHint).Captioned(1120),
     RowList(1373, "Po308", FieldId::S120, kInhibit).DigitAt(kPo308, 0, true, kDecimal).Captioned(1115),
     RowList(1993, "Po308", FieldId::S120, kClear).DigitAt(kPo308, 1, true, kDecimal).Captioned(1116),
     RowList(kUnitDigit, "Po308", FieldId::S120, kUnits).DigitAt(kPo308, 2, true, kDecimal).Captioned(1117),

@@ -13,8 +13,8 @@ namespace pages::servo {
 // An edit whose text is rebuilt from its value: whole numbers, leading
 // zeros dropped before the parse ("0050" -> "50").
 constexpr ValueSpec MemberEdit(int id, const char* code, project::FieldId field, double low, double high,
-                               const char* hint) {
-  return Edit(id, code, field, 0, low, high, Same(hint), {})
+                               UnitHint unit) {
+  return Edit(id, code, field, 0, low, high, unit)
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::StripZeros);
 }
@@ -22,11 +22,31 @@ constexpr ValueSpec MemberEdit(int id, const char* code, project::FieldId field,
 // An edit whose text is also kept as saved page text `saved` ("-" until a
 // value is typed, read or loaded); the text is tidied by the signed rule.
 constexpr ValueSpec SavedEdit(int id, const char* code, project::FieldId field, int saved, double low,
-                              double high, const char* hint) {
-  return Edit(id, code, field, 0, low, high, Same(hint), {})
+                              double high, UnitHint unit) {
+  return Edit(id, code, field, 0, low, high, unit)
       .Shows(Format::Fixed, Parse::Integer)
       .Saved(saved)
       .Normalized(Normalize::Signed);
+}
+
+// The range and tooltip unit of a value that more than one page shows
+// (the gain adjustment page and a loop tab), written once.
+struct SharedRange {
+  int low, high;
+  UnitHint unit;
+};
+inline constexpr SharedRange kPo105Range{1, 20000, Unit("0.01ms")};
+inline constexpr SharedRange kPo106Range{1, 20000, Unit("0.01ms")};
+inline constexpr SharedRange kPo107Range{0, 1000, Unit("N/A")};
+inline constexpr SharedRange kPo108Range{1, 30000, Unit("0.01ms")};
+inline constexpr SharedRange kPo303Range{0, 1000, Unit("N/A")};
+inline constexpr SharedRange kPo326Range{1, 32000, Unit("0.01ms")};
+
+constexpr ValueSpec MemberEdit(int id, const char* code, project::FieldId field, const SharedRange& r) {
+  return MemberEdit(id, code, field, r.low, r.high, r.unit);
+}
+constexpr ValueSpec SavedEdit(int id, const char* code, project::FieldId field, int saved, const SharedRange& r) {
+  return SavedEdit(id, code, field, saved, r.low, r.high, r.unit);
 }
 
 // A list of caption rows stored as its entry value: a stored value no entry

@@ -12,8 +12,8 @@ namespace speed_filter_page {
 namespace {
 
 constexpr ValueSpec kValues[] = {
-    SavedEdit(1408, "Po105", FieldId::S136, 15, 1, 20000, "0.01ms （1～20000）").Captioned(1114),
-    SavedEdit(1409, "Po106", FieldId::S137, 16, 1, 20000, "0.01ms （1～20000）").Captioned(1115),
+    SavedEdit(1408, "Po105", FieldId::S136, 15, kPo105Range).Captioned(1114),
+    SavedEdit(1409, "Po106", FieldId::S137, 16, kPo106Range).Captioned(1115),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};
 constexpr GroupSpec kGroups[] = {Group(1, 0)};

@@ -17,7 +17,7 @@ constexpr ListEntry kLimitModes[] = {
 };
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1436, "Po211", FieldId::S150, 0, 32000, "0.1r/min （0～32000）").Captioned(1115),
+    MemberEdit(1436, "Po211", FieldId::S150, 0, 32000, Unit("0.1r/min")).Captioned(1115),
     RowList(1435, "Po210", FieldId::S151, kLimitModes).Captioned(1114),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};

@@ -11,8 +11,8 @@ namespace torque_feed_forward_page {
 namespace {
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1404, "Po107", FieldId::S134, 0, 1000, "N/A （0～1000）").Captioned(1114),
-    MemberEdit(1405, "Po108", FieldId::S135, 1, 30000, "0.01ms （1～30000）").Captioned(1115),
+    MemberEdit(1404, "Po107", FieldId::S134, kPo107Range).Captioned(1114),
+    MemberEdit(1405, "Po108", FieldId::S135, kPo108Range).Captioned(1115),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};
 constexpr GroupSpec kGroups[] = {Group(1, 0)};

@@ -13,12 +13,12 @@ namespace torque_limit_page {
 namespace {
 
 constexpr ListEntry kAnalogLimit[] = {Row(5, 0), Row(6, 1)};
-constexpr HintSpec kLimitHint[] = {{{}, 7, Same(" （0～800）"), kAnyModel, Same("1% ")}};
+constexpr HintSpec kLimitHint[] = {{{}, 7, kRangeAfterRow, kAnyModel, Same("1% ")}};
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1431, "Po202", FieldId::S146, 0, 800, "").Hints(kLimitHint).Captioned(1115),
-    MemberEdit(1429, "Po208", FieldId::S147, 0, 800, "").Hints(kLimitHint).Captioned(1116),
-    MemberEdit(1430, "Po209", FieldId::S148, 0, 800, "").Hints(kLimitHint).Captioned(1117),
+    MemberEdit(1431, "Po202", FieldId::S146, 0, 800, kNoHint).Hints(kLimitHint).Captioned(1115),
+    MemberEdit(1429, "Po208", FieldId::S147, 0, 800, kNoHint).Hints(kLimitHint).Captioned(1116),
+    MemberEdit(1430, "Po209", FieldId::S148, 0, 800, kNoHint).Hints(kLimitHint).Captioned(1117),
     RowList(1432, "Po203", FieldId::S149, kAnalogLimit).ShownFor(Except(2)).Captioned(1114),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1, Except(2)), Label(1115, 2), Label(1116, 3), Label(1117, 4)};

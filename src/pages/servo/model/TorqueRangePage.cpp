@@ -10,8 +10,8 @@ namespace torque_range_page {
 namespace {
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1425, "Po237", FieldId::S144, 0, 50, "% （0～50）").Captioned(1114),
-    MemberEdit(1426, "Po238", FieldId::S145, 1, 1000, "0.1Hz （1～1000）").Captioned(1115),
+    MemberEdit(1425, "Po237", FieldId::S144, 0, 50, Unit("%")).Captioned(1114),
+    MemberEdit(1426, "Po238", FieldId::S145, 1, 1000, Unit("0.1Hz")).Captioned(1115),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};
 constexpr GroupSpec kGroups[] = {Group(1, 0)};

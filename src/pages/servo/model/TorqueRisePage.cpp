@@ -10,8 +10,8 @@ namespace torque_rise_page {
 namespace {
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1421, "Po212", FieldId::S142, 0, 30000, "0.1ms （0～30000）").Captioned(1114),
-    MemberEdit(1422, "Po213", FieldId::S143, 0, 30000, "0.1ms （0～30000）").Captioned(1115),
+    MemberEdit(1421, "Po212", FieldId::S142, 0, 30000, Unit("0.1ms")).Captioned(1114),
+    MemberEdit(1422, "Po213", FieldId::S143, 0, 30000, Unit("0.1ms")).Captioned(1115),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};
 constexpr GroupSpec kGroups[] = {Group(1, 0)};

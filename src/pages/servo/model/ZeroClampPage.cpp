@@ -12,7 +12,7 @@ namespace {
 constexpr ListEntry kClamp[] = {Row(3, 0), Row(4, 1)};
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1401, "Po126", FieldId::S132, 0, 30000, "0.1r/min （0～30000）").Captioned(1115),
+    MemberEdit(1401, "Po126", FieldId::S132, 0, 30000, Unit("0.1r/min")).Captioned(1115),
     RowList(1400, "Po127", FieldId::S133, kClamp).Captioned(1114),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};
