@@ -13,8 +13,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -103,6 +105,66 @@ TEST(RangeTexts, EveryPageShowsTheTextsOfTheTable) {
     EXPECT_EQ(it->second.second, texts.second) << key;
   }
   for (const auto& [key, texts] : made) EXPECT_TRUE(expected.count(key)) << "not in the table: " << key;
+}
+
+// Whether `text` writes the number `n` (with any decimals up to three)
+// against the range sign: "n～" (`before`) or "～n".
+bool WritesBound(const QString& text, double n, bool before) {
+  for (int d = 0; d <= 3; ++d) {
+    const QString number = d == 0 ? QString::number(std::llround(n)) : QString::number(n, 'f', d);
+    if (std::fabs(number.toDouble() - n) > 1e-9) continue;
+    const QString written = before ? number + QStringLiteral("～") : QStringLiteral("～") + number;
+    if (before ? text.endsWith(written) || text.contains(written) : text.contains(written)) {
+      // "～10" inside "～100" is another number.
+      const qsizetype at = text.indexOf(written) + written.size();
+      if (before && (text.indexOf(written) == 0 || !text.at(text.indexOf(written) - 1).isDigit())) return true;
+      if (!before && (at >= text.size() || !(text.at(at).isDigit() || text.at(at) == QLatin1Char('.')))) return true;
+    }
+  }
+  return false;
+}
+
+// No descriptor writes a number bound in its own texts: tooltips and
+// messages take the bounds from the range. Where a tooltip names other
+// numbers than the range checked, the bound it does not name is written
+// as "{low}" or "{high}".
+// Pages whose texts still write their bounds (messages of their own wording
+// with numbers, tooltips shared by name): the control panel, the multi-step
+// run, the speed loop's F814/F816 and F110, the analog outputs, and the servo
+// counter, jog, multi-step speed, home return, inertia, tuning and
+// full-closed-loop position pages.
+const std::set<std::string> kStillWritten = {
+    "CCPFormView",  "CIBPSPFormView", "CIIOSetAOFormView", "CIMSFormView", "CIMSSRFormView", "CSHSCFormView",
+    "CSJogFormView", "CSMSFormView",  "CSORFormView",      "CSPIFormView", "CSPLFormView",   "CSPSFormView",
+};
+
+TEST(RangeTexts, NoDescriptorWritesANumberBoundInItsTexts) {
+  std::vector<std::string> written;
+  std::set<std::string> stillWriting;
+  for (const PageDescriptor* page : pages::AllPages()) {
+    for (const ValueSpec& v : page->values) {
+      if (v.kind != pages::Kind::Edit) continue;
+      std::vector<pages::Text2> own = {v.hint, v.message, v.downloadMessage, v.unit.note};
+      for (const pages::HintSpec& h : v.hints) own.push_back(h.text);
+      for (const pages::Text2& t : own) {
+        for (const char* s : {t.zh, t.en}) {
+          if (s == nullptr) continue;
+          const QString text = QString::fromUtf8(s);
+          const bool low = v.low.from == Bound::From::Number && WritesBound(text, v.low.number, true);
+          const bool high = v.high.from == Bound::From::Number && WritesBound(text, v.high.number, false);
+          if (!low && !high) continue;
+          if (kStillWritten.count(page->formClass)) {
+            stillWriting.insert(page->formClass);
+          } else {
+            written.push_back(std::string(page->formClass) + " " + v.code + ": " + s);
+          }
+        }
+      }
+    }
+  }
+  for (const std::string& w : written) ADD_FAILURE() << "writes a bound: " << w;
+  // A page that no longer writes its bounds leaves the list.
+  for (const std::string& form : kStillWritten) EXPECT_TRUE(stillWriting.count(form)) << form;
 }
 
 }  // namespace

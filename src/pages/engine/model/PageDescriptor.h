@@ -1,4 +1,18 @@
 #pragma once
+// A new page in short: a `PageDescriptor` (formClass, textKey, rows,
+// dialogTemplate) with
+//   - values: Edit(id, code, field, decimals, low, high, Unit("kW")) for a
+//     typed number (its tooltip "kW （0.1～1000.0）" and its range messages
+//     are made from the bounds; a bound written otherwise says so once:
+//     Bound(3000.0).HintWrites(0)), List(id, code, field, {entries, ...})
+//     for a choice, Shown(...) for a number only read;
+//   - labels: Label(id, row) / Title(id, row) of the page key's rows;
+//   - uploads and downloads: Plan{button, steps} of Locks(...),
+//     Do(Op::Connected), Read(address, count) / Write(io, address, count,
+//     fail), Do(Op::Validate) or Do(Op::CheckRanges), Do(Op::Done);
+//   - groups and cells: Group(n, row, col, title), FieldAt(value, group, row).
+// Everything below serves the pages that differ from that.
+//
 // Setting pages as data. A page is a PageDescriptor: its form class and text key,
 // its labels, its values (one control each, bound to a project field or a
 // saved page text, with register, scaling, range, hint and range message),
@@ -231,7 +245,8 @@ struct Bound {
 };
 
 // A tooltip made of the value's unit and range: the unit, `gap` blanks,
-// "（" low "～" high "）", then the note ("kW （0.1～1000.0）", "Hz（0.20～50.00）").
+// "（" low "～" high "）", then the note ("kW （0.1～1000.0）", "Hz（0.20～50.00）");
+// the unit and the note may name the value's code ("{code}").
 struct UnitHint {
   Text2 unit{};
   uint8_t gap = 1;

@@ -57,8 +57,8 @@ TextPair HintTexts(const ValueSpec& v, std::span<const ValueSpec> page, double l
   const QString range = QString(v.unit.gap, QLatin1Char(' ')) + QStringLiteral("（") +
                         BoundText(v, v.low, low, page, Where::Hint) + QStringLiteral("～") +
                         BoundText(v, v.high, high, page, Where::Hint) + QStringLiteral("）");
-  return {Utf8(v.unit.unit.zh) + range + Fill(v, Utf8(v.unit.note.zh), page, low, high, Where::Hint),
-          Utf8(v.unit.unit.en) + range + Fill(v, Utf8(v.unit.note.en), page, low, high, Where::Hint)};
+  auto fill = [&](const char* t) { return Fill(v, Utf8(t), page, low, high, Where::Hint); };
+  return {fill(v.unit.unit.zh) + range + fill(v.unit.note.zh), fill(v.unit.unit.en) + range + fill(v.unit.note.en)};
 }
 
 TextPair HintTexts(const HintSpec& h, const ValueSpec& v, std::span<const ValueSpec> page, double low, double high) {

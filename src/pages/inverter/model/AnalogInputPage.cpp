@@ -6,15 +6,14 @@
 #include "pages/inverter/model/InverterPages.h"
 #include "pages/inverter/model/PageTexts.h"
 
+namespace pages::inverter {
+
+namespace {
 // The range message of the gains and filter times: the English text has
 // the blank after the colon.
-#define VELMORA_RANGE_MESSAGE_AFTER_COLON(code, low, high)                       \
-  ::pages::Text2 {                                                               \
-    code "的输入值超限，请输入" low "～" high "的数据！",                        \
-        "The Value of " code " is out of range,Data Range is: " low "～" high "!" \
-  }
-
-namespace pages::inverter {
+constexpr Text2 kMessageAfterColon{"{code}的输入值超限，请输入{low}～{high}的数据！",
+                                   "The Value of {code} is out of range,Data Range is: {low}～{high}!"};
+}  // namespace
 
 using project::FieldId;
 
@@ -49,15 +48,15 @@ constexpr ValueSpec kRawValues[] = {
     Edit(2033, "F403", FieldId::V60, 2, Bound::MaxOf(1.00, 2031), 2.00, Unit("N/A"))
         .RegisterDecimalsBy(Ai1SettingDecimals)
         .Group(kAi1),
-    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F404", "0.0", "10.0"))
+    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Unit("N/A"), kMessageAfterColon)
         .For(Except(107))
         .Group(kAi1),
     // Shown with one decimal, sent in hundredths.
-    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F404", "0.0", "10.0"))
+    Edit(1507, "F404", FieldId::V61, 1, 0, 10.0, Unit("N/A"), kMessageAfterColon)
         .RegisterDecimals(2)
         .For(Only(107))
         .Group(kAi1),
-    Edit(2034, "F405", FieldId::V62, 2, 0.01, 10.00, Unit("S"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F405", "0.01", "10.00"))
+    Edit(2034, "F405", FieldId::V62, 2, 0.01, 10.00, Unit("S"), kMessageAfterColon)
         .Group(kAi1),
     // AI2
     Edit(2052, "F406", FieldId::V63, 2, Bound(0).MessageWrites(0), Bound::OfValue(1520), Unit("V"))
@@ -74,10 +73,10 @@ constexpr ValueSpec kRawValues[] = {
         .RegisterDecimalsBy(SettingDecimals)
         .ShownFor(kAi2)
         .Group(kAi2Group),
-    Edit(2037, "F410", FieldId::V67, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F410", "0.0", "10.0"))
+    Edit(2037, "F410", FieldId::V67, 1, 0, 10.0, Unit("N/A"), kMessageAfterColon)
         .ShownFor(kAi2)
         .Group(kAi2Group),
-    Edit(2042, "F411", FieldId::V68, 2, 0.01, 10.00, Unit("S"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F411", "0.01", "10.00"))
+    Edit(2042, "F411", FieldId::V68, 2, 0.01, 10.00, Unit("S"), kMessageAfterColon)
         .ShownFor(kAi2)
         .Group(kAi2Group),
     // AI3: the lower-limit setting is bounded by the upper-limit setting.
@@ -95,10 +94,10 @@ constexpr ValueSpec kRawValues[] = {
         .RegisterDecimalsBy(SettingDecimals)
         .ShownFor(kAi3)
         .Group(kAi3Group),
-    Edit(2046, "F416", FieldId::V73, 1, 0, 10.0, Unit("N/A"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F416", "0.0", "10.0"))
+    Edit(2046, "F416", FieldId::V73, 1, 0, 10.0, Unit("N/A"), kMessageAfterColon)
         .ShownFor(kAi3)
         .Group(kAi3Group),
-    Edit(1524, "F417", FieldId::V74, 2, 0.01, 10.00, Unit("S"), VELMORA_RANGE_MESSAGE_AFTER_COLON("F417", "0.01", "10.00"))
+    Edit(1524, "F417", FieldId::V74, 2, 0.01, 10.00, Unit("S"), kMessageAfterColon)
         .ShownFor(kAi3)
         .Group(kAi3Group),
     // Monitors: the raw words, only shown.

@@ -25,25 +25,25 @@ constexpr ListEntry kRampMode[] = {Row(11, 0), Row(12, 1)};
 // Change groups: F114-F116, then F117 with the S-curve.
 constexpr int kFirstTimes = 0;
 constexpr int kSecondTimes = 1;
-constexpr Text2 kTimeHint = Same("S （0.1～3000）");
-constexpr Text2 kCurveHint = Same("%（2.0～50.0）");
+// The acceleration and deceleration times: the tooltip writes 3000 without its decimal.
+constexpr Bound kLongestTime = Bound(3000.0).HintWrites(0);
 
 constexpr ValueSpec kRampRaw[] = {
-    Edit(1639, "F114", FieldId::V158, 1, 0.1, 3000.0, kTimeHint, VELMORA_RANGE_MESSAGE("F114", "0.1", "3000.0"))
+    Edit(1639, "F114", FieldId::V158, 1, 0.1, kLongestTime, Unit("S"))
         .Saved(100)
         .Group(kFirstTimes),
-    Edit(1641, "F115", FieldId::V159, 1, 0.1, 3000.0, kTimeHint, VELMORA_RANGE_MESSAGE("F115", "0.1", "3000.0"))
+    Edit(1641, "F115", FieldId::V159, 1, 0.1, kLongestTime, Unit("S"))
         .Saved(101)
         .Group(kFirstTimes),
-    Edit(1636, "F116", FieldId::V160, 1, 0.1, 3000.0, kTimeHint, VELMORA_RANGE_MESSAGE("F116", "0.1", "3000.0"))
+    Edit(1636, "F116", FieldId::V160, 1, 0.1, kLongestTime, Unit("S"))
         .Saved(46)
         .Group(kFirstTimes),
-    Edit(1642, "F117", FieldId::V161, 1, 0.1, 3000.0, kTimeHint, VELMORA_RANGE_MESSAGE("F117", "0.1", "3000.0"))
+    Edit(1642, "F117", FieldId::V161, 1, 0.1, kLongestTime, Unit("S"))
         .Saved(47)
         .Group(kSecondTimes),
-    Edit(1630, "F304", FieldId::V162, 1, 2.0, 50.0, kCurveHint, VELMORA_RANGE_MESSAGE("F304", "2.0", "50.0"))
+    Edit(1630, "F304", FieldId::V162, 1, 2.0, 50.0, Unit("%").Tight())
         .Group(kSecondTimes),
-    Edit(32776, "F305", FieldId::V163, 1, 2.0, 50.0, kCurveHint, VELMORA_RANGE_MESSAGE("F305", "2.0", "50.0"))
+    Edit(32776, "F305", FieldId::V163, 1, 2.0, 50.0, Unit("%").Tight())
         .Group(kSecondTimes),
     List(1632, "F119", FieldId::V156, {kTimeReference, 0, 0}).For(kNot107),
     List(1632, "F119", FieldId::V156, {kTimeReference107, 0, 0}).For(kModel107),
@@ -86,7 +86,6 @@ constexpr ListEntry kPowerComp[] = {Row(52, 1), Row(53, 2), Row(54, 3), Row(55, 
 constexpr int kF111 = 1560, kF112 = 1629, kF113 = 1644, kF118 = 1631;
 constexpr int kF140 = 1527, kF142 = 1521, kF144 = 2057, kF146 = 1600, kF148 = 1598, kF150 = 1529;
 
-constexpr Text2 kPercent100 = Same("% （0～100）");
 
 // In the order of the range checks; bounds that name a value take it as
 // the pass has left it (checked before: the new value, after: the stored).
@@ -118,15 +117,15 @@ constexpr ValueSpec kStartRaw[] = {
     Edit(kF140, "F140", FieldId::V183, 2, 0.0, Bound::OfValue(kF142), Unit("Hz")),
     Edit(2039, "F141", FieldId::V184, 0, 0, 30, Unit("%")),
     Edit(kF142, "F142", FieldId::V185, 2, Bound::OfValue(kF140), Bound::OfValue(kF144), Unit("Hz")),
-    Edit(1513, "F143", FieldId::V186, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F143", "0", "100")),
+    Edit(1513, "F143", FieldId::V186, 0, 0, 100, Unit("%")),
     Edit(kF144, "F144", FieldId::V187, 2, Bound::OfValue(kF142), Bound::OfValue(kF146), Unit("Hz")),
-    Edit(2043, "F145", FieldId::V188, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F145", "0", "100")),
+    Edit(2043, "F145", FieldId::V188, 0, 0, 100, Unit("%")),
     Edit(kF146, "F146", FieldId::V189, 2, Bound::OfValue(kF144), Bound::OfValue(kF148), Unit("Hz")),
-    Edit(2047, "F147", FieldId::V190, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F147", "0", "100")),
+    Edit(2047, "F147", FieldId::V190, 0, 0, 100, Unit("%")),
     Edit(kF148, "F148", FieldId::V191, 2, Bound::OfValue(kF146), Bound::OfValue(kF150), Unit("Hz")),
-    Edit(2049, "F149", FieldId::V192, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F149", "0", "100")),
+    Edit(2049, "F149", FieldId::V192, 0, 0, 100, Unit("%")),
     Edit(kF150, "F150", FieldId::V193, 2, Bound::OfValue(kF148), Bound::OfValue(kF118), Unit("Hz")),
-    Edit(1517, "F151", FieldId::V194, 0, 0, 100, kPercent100, VELMORA_RANGE_MESSAGE("F151", "0", "100")),
+    Edit(1517, "F151", FieldId::V194, 0, 0, 100, Unit("%")),
     List(1647, "F613", FieldId::V166, {kTrackEnable, 0, 0}).For(kNot107),
     List(1481, "F614", FieldId::V167, {kTrackMode, 0, 0}).For(kNot107),
     List(1485, "F600", FieldId::V169, {kDcBrakeFunction, 0, 0}),

@@ -20,37 +20,20 @@ constexpr Models kCurveModels = Only(106);
 
 // --- field weakening ---
 
-// The code ("FB01".."FB89") and edit tip of each coefficient code, and the
-// speed texts "250".."7250" of the speed column.
+// The code ("FB01".."FB89") of each coefficient, and the speed texts
+// "250".."7250" of the speed column.
 struct CoefText {
   char code[5]{};
-  char hint[40]{};
   char speed[6]{};
-  char messageZh[80]{};
-  char messageEn[80]{};
 };
-constexpr void Append(char* to, std::size_t& at, const char* text) {
-  for (std::size_t k = 0; text[k] != 0; ++k) to[at++] = text[k];
-}
 constexpr std::array<CoefText, 90> MakeCoefTexts() {
   std::array<CoefText, 90> out{};
-  constexpr char kHintTail[] = " N/A （{low}～{high}）";
   for (int n = 0; n < 90; ++n) {
     CoefText& t = out[static_cast<std::size_t>(n)];
     t.code[0] = 'F';
     t.code[1] = 'B';
     t.code[2] = static_cast<char>('0' + n / 10);
     t.code[3] = static_cast<char>('0' + n % 10);
-    std::size_t at = 0;
-    Append(t.hint, at, t.code);
-    Append(t.hint, at, kHintTail);
-    at = 0;
-    Append(t.messageZh, at, t.code);
-    Append(t.messageZh, at, "的输入值超限，请输入{low}～{high}的数据！");
-    at = 0;
-    Append(t.messageEn, at, "The Value of ");
-    Append(t.messageEn, at, t.code);
-    Append(t.messageEn, at, " is out of range,Data Range is :{low}～{high}!");
     const int speed = n * 250;
     int digits = speed >= 1000 ? 4 : (speed >= 100 ? 3 : (speed >= 10 ? 2 : 1));
     for (int k = digits - 1, v = speed; k >= 0; --k, v /= 10) t.speed[k] = static_cast<char>('0' + v % 10);
@@ -73,7 +56,7 @@ constexpr int EditOf(int curve, int i) {
 constexpr ValueSpec Coefficient(int curve, int i) {
   const CoefText& t = kCoefTexts[static_cast<std::size_t>(curve * 30 + 1 + i)];
   return Edit(EditOf(curve, i), t.code, project::Next(FieldId::V370, static_cast<std::size_t>(curve * 29 + i)), 2, 0.0,
-              curve == 0 ? 3.0 : 8.0, Text2{t.hint, t.hint}, Text2{t.messageZh, t.messageEn})
+              curve == 0 ? 3.0 : 8.0, Unit(Same("{code} N/A")))
       .Captioned(kSpeedLabel + i);
 }
 constexpr std::array<ValueSpec, 87> MakeCoefficients() {
@@ -172,21 +155,11 @@ constexpr int kAi1Mode = 2385, kAi2Mode = 2386;
 constexpr int kEndEdits[12] = {2392, 2390, 2391, 2395, 2398, 2405, 2387, 2388, 2389, 2404, 2399, 2406};
 constexpr int kInsertedEdits[12] = {2396, 2400, 2408, 2397, 2402, 2411, 2407, 2401, 2409, 2410, 2403, 2412};
 
-#define VELMORA_VOLT(id, code, field)                                                                 \
-  Edit(id, code, FieldId::field, 2, 0.00, 10.00, Text2{"V （{low}～{high}）", "V （{low}～{high}）"}, \
-       VELMORA_RANGE_MESSAGE(code, "0.00", "10.00"))
-#define VELMORA_COEF(id, code, field)                                                                    \
-  Edit(id, code, FieldId::field, 2, 0.00, 1.00, Text2{"N/A （{low}～{high}）", "N/A （{low}～{high}）"}, \
-       VELMORA_RANGE_MESSAGE(code, "0.00", "1.00"))
-#define VELMORA_GAIN(id, code, field)                                                                   \
-  Edit(id, code, FieldId::field, 1, 0.0, 10.0, Text2{"N/A （{low}～{high}）", "N/A （{low}～{high}）"}, \
-       VELMORA_RANGE_MESSAGE(code, "0.0", "10.0"))
-#define VELMORA_FILTER(id, code, field)                                                              \
-  Edit(id, code, FieldId::field, 2, 0.01, 4.99, Text2{"S （{low}～{high}）", "S （{low}～{high}）"}, \
-       VELMORA_RANGE_MESSAGE(code, "0.01", "4.99"))
-#define VELMORA_SETTING(id, code, field)                                                             \
-  Edit(id, code, FieldId::field, 2, 0.00, 1.00, Text2{"% （{low}～{high}）", "% （{low}～{high}）"}, \
-       VELMORA_RANGE_MESSAGE(code, "0.00", "1.00"))
+#define VELMORA_VOLT(id, code, field) Edit(id, code, FieldId::field, 2, 0.00, 10.00, Unit("V"))
+#define VELMORA_COEF(id, code, field) Edit(id, code, FieldId::field, 2, 0.00, 1.00, Unit("N/A"))
+#define VELMORA_GAIN(id, code, field) Edit(id, code, FieldId::field, 1, 0.0, 10.0, Unit("N/A"))
+#define VELMORA_FILTER(id, code, field) Edit(id, code, FieldId::field, 2, 0.01, 4.99, Unit("S"))
+#define VELMORA_SETTING(id, code, field) Edit(id, code, FieldId::field, 2, 0.00, 1.00, Unit("%"))
 
 // Entry 1 only for the value 1; any other value shows entry 0 and is kept
 // as the drive holds it.
