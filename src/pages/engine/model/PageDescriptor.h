@@ -527,16 +527,8 @@ constexpr ValueSpec Edit(int id, const char* code, project::FieldId field, int d
 // An edit with a tooltip of its own (ValueSpec::hint).
 constexpr ValueSpec Edit(int id, const char* code, project::FieldId field, int decimals, Bound low, Bound high,
                          Text2 hint, Text2 message) {
-  ValueSpec v;
-  v.id = id;
-  v.code = code;
-  v.kind = Kind::Edit;
-  v.bind.field = field;
-  v.decimals = static_cast<uint8_t>(decimals);
-  v.low = low;
-  v.high = high;
+  ValueSpec v = Edit(id, code, field, decimals, low, high, kNoHint, message);
   v.hint = hint;
-  v.message = message;
   return v;
 }
 // A list whose low byte is its register (high byte written as 0).
