@@ -47,10 +47,20 @@ struct Pair {
   const char* what;
 };
 
+// A budget of a run: a fixed time that our benchmark should stay below (a
+// share of a period, say). It is no baseline: nothing in the run does the
+// same work against it, and the output says so.
+struct Budget {
+  const char* ours;
+  double seconds;
+  const char* what;
+};
+
 // Runs the benchmarks (repetitions interleaved in random order, unless the
 // command line says otherwise) and prints, for each pair, the medians and
-// their ratio ours / baseline. Fails when a benchmark of a pair did not run.
-inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs) {
+// their ratio ours / baseline, and for each budget our median against it.
+// Fails when a benchmark of a pair or budget did not run.
+inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const std::vector<Budget>& budgets = {}) {
   std::vector<char*> args(argv, argv + argc);
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   bool given = false;
@@ -78,6 +88,16 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs) {
     std::printf("%s: median %s %.3f us (%.0f/s), %s %.3f us (%.0f/s); ratio ours / baseline = %.3f (%s %.2fx)\n",
                 p.what, p.ours, a * 1e6, 1.0 / a, p.baseline, b * 1e6, 1.0 / b, a / b,
                 a <= b ? "faster by" : "slower by", a <= b ? b / a : a / b);
+  }
+  for (const Budget& b : budgets) {
+    const double a = reporter.Median(b.ours);
+    if (a <= 0) {
+      std::printf("%s: no result for %s\n", b.what, b.ours);
+      status = 1;
+      continue;
+    }
+    std::printf("%s: median %s %.3f us against a budget (not a baseline) of %.3f us; ours / budget = %.3f\n", b.what,
+                b.ours, a * 1e6, b.seconds * 1e6, a / b.seconds);
   }
   return status;
 }

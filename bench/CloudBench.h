@@ -2,7 +2,8 @@
 // What the benchmarks that reach a drive through the cloud stand-in share:
 // the stand-in (in-process, loopback) with the demo DTU and a tunnel to it,
 // kept alive or with a fresh connection per request; the project and the
-// globals of a drive behind the demo DTU; a posted event's round trip
+// globals of a drive behind the demo DTU; serving the UI thread (asleep
+// between its events) until a condition holds; a posted event's round trip
 // through the UI thread; and the main that makes the application before the
 // benchmarks and their comparisons (BenchRatio.h) run.
 
@@ -57,6 +58,13 @@ inline cloudsim::Fault SlowScanPort(int ms) {
   slow.ms = ms;
   slow.path = "orvan/scanPort";
   return slow;
+}
+
+// Wakes the UI thread from any thread with an empty posted call, so that a
+// Serve waiting there looks at its condition again.
+inline void WakeUiThread() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
 }
 
 // The cloud stand-in and a tunnel to it; one per benchmark run. `prepare`
@@ -129,9 +137,12 @@ class CommandWatchLink : public comm::IRegisterLink {
   explicit CommandWatchLink(comm::IRegisterLink& inner) : inner_(inner) {}
   comm::LinkReply Exchange(const comm::LinkRequest& r) override {
     if (r.function == 6 && r.address == 0x0063) {
-      std::lock_guard lock(mutex_);
-      ++started_[r.countOrValue];
-      if (r.countOrValue == 0 && !stopAt_) stopAt_ = Clock::now();
+      {
+        std::lock_guard lock(mutex_);
+        ++started_[r.countOrValue];
+        if (r.countOrValue == 0 && !stopAt_) stopAt_ = Clock::now();
+      }
+      WakeUiThread();  // a Serve may wait for this command
     }
     return inner_.Exchange(r);
   }
@@ -160,12 +171,17 @@ class CommandWatchLink : public comm::IRegisterLink {
   std::optional<Clock::time_point> stopAt_;
 };
 
-// Serves the UI thread until `done` holds; false after a minute.
-inline bool Serve(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
+// Serves the UI thread until `done` holds; false after `boundMs`. Between
+// looks at `done` the thread sleeps until an event comes (a result posted
+// back, a timer, a WakeUiThread): `done` may only change with one.
+inline bool Serve(const std::function<bool()>& done, int boundMs = 60000) {
+  QDeadlineTimer bound(boundMs);
+  QTimer limit;  // ends the last wait at the bound
+  limit.setSingleShot(true);
+  limit.start(boundMs);
   while (!done()) {
     if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -213,10 +229,11 @@ inline void IdleRoundTrips(benchmark::State& state) {
 // (QCoreApplication or QApplication) on the offscreen platform unless one is
 // given, Chinese texts, the drive stand-ins' built-in defaults and, when
 // `dataDb` is given, the language rows of `languageLine` from it; then
-// `setUp` and the benchmarks with their comparisons.
+// `setUp` and the benchmarks with their comparisons and budgets.
 template <class App>
 int RunBench(int argc, char** argv, const char* name, const char* dataDb, int languageLine,
-             const std::vector<benchratio::Pair>& pairs, const std::function<void()>& setUp = {}) {
+             const std::vector<benchratio::Pair>& pairs, const std::function<void()>& setUp = {},
+             const std::vector<benchratio::Budget>& budgets = {}) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   App app(argc, argv);
   g_LanguageType = 0;
@@ -230,7 +247,7 @@ int RunBench(int argc, char** argv, const char* name, const char* dataDb, int la
     }
   }
   if (setUp) setUp();
-  return benchratio::RunPairs(argc, argv, pairs);
+  return benchratio::RunPairs(argc, argv, pairs, budgets);
 }
 
 }  // namespace cloudbench

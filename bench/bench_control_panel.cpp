@@ -25,7 +25,6 @@
 #include "project/ProjectNames.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -43,15 +42,7 @@ void UseDemoDrive() {
 }
 
 using cloudbench::Cloud;
-
-bool ServeUntil(const std::function<bool()>& done) {
-  QDeadlineTimer bound(60000);
-  while (!done()) {
-    if (bound.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+using cloudbench::Serve;
 
 // --- one refresh ---
 
@@ -112,7 +103,7 @@ void BM_PanelScanStartAndStop(benchmark::State& state) {
     clock.restart();
     const int before = shown;
     if (panel.Scan(runtime::TakeInterlocks()) != pages::inverter::ControlPanel::ScanOutcome::Started ||
-        !ServeUntil([&] { return shown >= before + 2 && !panel.StatusText(1876).isEmpty(); })) {
+        !Serve([&] { return shown >= before + 2 && !panel.StatusText(1876).isEmpty(); })) {
       state.SkipWithError("no refresh shown");
       break;
     }
@@ -152,11 +143,11 @@ void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
   double releaseMs = 0;
   int pressed = 0, released = 0;
   pages::PageHolds holds(page, [&](const pages::PageHolds::Told& t) { ++(t.release ? released : pressed); });
-  if (holds.Press(pages::inverter::kCpForwardJog, runtime::TakeInterlocks()) && ServeUntil([&] { return pressed > 0; })) {
+  if (holds.Press(pages::inverter::kCpForwardJog, runtime::TakeInterlocks()) && Serve([&] { return pressed > 0; })) {
     QElapsedTimer r;
     r.start();
     holds.Release(hold::LetGo::ButtonUp);
-    if (ServeUntil([&] { return released > 0; })) releaseMs = r.nsecsElapsed() / 1e6;
+    if (Serve([&] { return released > 0; })) releaseMs = r.nsecsElapsed() / 1e6;
   }
   panel.Close();
   state.counters["worst_ms"] = worst;

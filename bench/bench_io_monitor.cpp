@@ -1,9 +1,10 @@
 // The servo IO monitor's tick: the one 16-register read of the command
 // values and terminal levels (0x038E-0x039D) and its decoding, over a
 // pseudo-terminal at 9600 and 57600 baud (RTU, replies at the line's
-// speed) and through the cloud
-// stand-in, each against a quarter of the monitor period of that link (the
-// goal: a tick takes less than 25 % of the period, a ratio below 1). And the
+// speed) and through the cloud stand-in. Each against the same read sent
+// as one bare exchange on the same link (no operation guards, no
+// decoding), and against its budget: a quarter of the monitor period of
+// that link (the goal: a tick takes less than 25 % of the period). And the
 // UI thread's round trip while the monitor polls a cloud slowed to 300 ms a
 // request, against the same round trip with the UI thread idle (goal: the
 // worst below 50 ms).
@@ -30,8 +31,8 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -48,14 +49,25 @@ bool Tick(comm::RegisterOps& ops) {
   return true;
 }
 
-// The budget of a tick: a quarter of the monitor period of the link.
-void QuarterPeriod(benchmark::State& state, int protocol, int baud) {
-  const auto quarter = pages::servo::IoMonitorPeriod(protocol, baud) / 4;
-  for (auto _ : state) std::this_thread::sleep_for(quarter);
+// The tick's read as one bare exchange on the link.
+bool BareRead(comm::IRegisterLink& link) {
+  comm::LinkRequest r;
+  r.function = 3;
+  r.address = 0x038E;
+  r.countOrValue = 16;
+  const comm::LinkReply reply = link.Exchange(r);
+  benchmark::DoNotOptimize(reply.frame);
+  return reply.status == comm::LinkStatus::Ok;
 }
 
-// A servo on a pseudo-terminal whose replies come at the line's speed.
-void SerialTick(benchmark::State& state, uint32_t baud) {
+// The budget of a tick: a quarter of the monitor period of the link.
+double QuarterPeriodSeconds(int protocol, int baud) {
+  return std::chrono::duration<double>(pages::servo::IoMonitorPeriod(protocol, baud)).count() / 4;
+}
+
+// A servo on a pseudo-terminal whose replies come at the line's speed, the
+// program's serial link open on it; `body` runs the benchmark on the link.
+void OnSerialLine(benchmark::State& state, uint32_t baud, const std::function<void(comm::CDriveLink&)>& body) {
   std::unique_ptr<drivesim::Drive> drive = drivesim::MakeDrive(kModel, 1);
   std::unique_ptr<drivesim::PtyServer> server = pacedline::PacedRtuServer(*drive, static_cast<int>(baud));
   if (!server->Open()) {
@@ -70,6 +82,19 @@ void SerialTick(benchmark::State& state, uint32_t baud) {
     state.SkipWithError("cannot open the line");
     return;
   }
+  body(link);
+}
+
+// The demo DTU's model-0 servo through the cloud stand-in on one kept
+// connection; `body` runs the benchmark on the tunnel.
+void OnCloud(benchmark::State& state, const std::function<void(comm::IRegisterLink&)>& body) {
+  cloudbench::Cloud cloud(true);
+  if (!cloud.Ready(state)) return;
+  cloudbench::UseDemoDrive(kModel, kDemoPort);
+  body(*cloud.tunnel);
+}
+
+void TickLoop(benchmark::State& state, comm::IRegisterLink& link) {
   comm::RegisterOps ops(link);
   for (auto _ : state) {
     if (!Tick(ops)) {
@@ -79,25 +104,21 @@ void SerialTick(benchmark::State& state, uint32_t baud) {
   }
 }
 
-void BM_Tick9600(benchmark::State& s) { SerialTick(s, 9600); }
-void BM_Quarter9600(benchmark::State& s) { QuarterPeriod(s, 1, 9600); }
-void BM_Tick57600(benchmark::State& s) { SerialTick(s, 57600); }
-void BM_Quarter57600(benchmark::State& s) { QuarterPeriod(s, 1, 57600); }
-
-void BM_TickCloud(benchmark::State& state) {
-  cloudbench::Cloud cloud(true);
-  if (!cloud.Ready(state)) return;
-  cloudbench::UseDemoDrive(kModel, kDemoPort);
-  comm::RegisterOps ops(*cloud.tunnel);
+void BareLoop(benchmark::State& state, comm::IRegisterLink& link) {
   for (auto _ : state) {
-    if (!Tick(ops)) {
-      state.SkipWithError("a monitor read failed");
+    if (!BareRead(link)) {
+      state.SkipWithError("a bare read failed");
       break;
     }
   }
 }
-// The demo port's link: RTU at 9600.
-void BM_QuarterCloud(benchmark::State& s) { QuarterPeriod(s, 1, 9600); }
+
+void BM_Tick9600(benchmark::State& s) { OnSerialLine(s, 9600, [&](comm::CDriveLink& l) { TickLoop(s, l); }); }
+void BM_BareRead9600(benchmark::State& s) { OnSerialLine(s, 9600, [&](comm::CDriveLink& l) { BareLoop(s, l); }); }
+void BM_Tick57600(benchmark::State& s) { OnSerialLine(s, 57600, [&](comm::CDriveLink& l) { TickLoop(s, l); }); }
+void BM_BareRead57600(benchmark::State& s) { OnSerialLine(s, 57600, [&](comm::CDriveLink& l) { BareLoop(s, l); }); }
+void BM_TickCloud(benchmark::State& s) { OnCloud(s, [&](comm::IRegisterLink& l) { TickLoop(s, l); }); }
+void BM_BareReadCloud(benchmark::State& s) { OnCloud(s, [&](comm::IRegisterLink& l) { BareLoop(s, l); }); }
 
 // The UI thread's round trips while the monitor polls a slowed cloud.
 void BM_RoundTripDuringSlowPoll(benchmark::State& state) {
@@ -121,21 +142,26 @@ void BM_RoundTripDuringSlowPoll(benchmark::State& state) {
 void BM_RoundTripIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
 
 BENCHMARK(BM_Tick9600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
-BENCHMARK(BM_Quarter9600)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_BareRead9600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_Tick57600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
-BENCHMARK(BM_Quarter57600)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_BareRead57600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_TickCloud)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
-BENCHMARK(BM_QuarterCloud)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_BareReadCloud)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_RoundTripDuringSlowPoll)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
 BENCHMARK(BM_RoundTripIdle)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The demo port's link is RTU at 9600.
   return cloudbench::RunBench<QCoreApplication>(
       argc, argv, "bench_io_monitor", nullptr, 0,
-      {{"BM_Tick9600", "BM_Quarter9600", "IO monitor tick at 9600 baud vs a quarter of its 1200 ms period"},
-       {"BM_Tick57600", "BM_Quarter57600", "IO monitor tick at 57600 baud vs a quarter of its 1200 ms period"},
-       {"BM_TickCloud", "BM_QuarterCloud", "IO monitor tick through the cloud vs a quarter of its 1200 ms period"},
-       {"BM_RoundTripDuringSlowPoll", "BM_RoundTripIdle", "UI round trip while the monitor polls a slowed cloud"}});
+      {{"BM_Tick9600", "BM_BareRead9600", "IO monitor tick at 9600 baud vs the bare read"},
+       {"BM_Tick57600", "BM_BareRead57600", "IO monitor tick at 57600 baud vs the bare read"},
+       {"BM_TickCloud", "BM_BareReadCloud", "IO monitor tick through the cloud vs the bare read"},
+       {"BM_RoundTripDuringSlowPoll", "BM_RoundTripIdle", "UI round trip while the monitor polls a slowed cloud"}},
+      {},
+      {{"BM_Tick9600", QuarterPeriodSeconds(1, 9600), "IO monitor tick at 9600 baud vs a quarter of its period"},
+       {"BM_Tick57600", QuarterPeriodSeconds(1, 57600), "IO monitor tick at 57600 baud vs a quarter of its period"},
+       {"BM_TickCloud", QuarterPeriodSeconds(1, 9600), "IO monitor tick through the cloud vs a quarter of its period"}});
 }

@@ -33,7 +33,6 @@
 #include "monitor/plcdm/ui/PlcDMForm.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -226,9 +225,7 @@ void BM_ApplyPassTo10001Rows(benchmark::State& state) {
       state.SkipWithError("the scan did not start");
       break;
     }
-    QDeadlineTimer bound(120000);
-    while (list->GetItemText(kListRows - 1, 2) == last && !bound.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    cloudbench::Serve([&] { return list->GetItemText(kListRows - 1, 2) != last; }, 120000);
     form.page().StopScan();
     QCoreApplication::processEvents();
   }
