@@ -3,7 +3,8 @@
 // - one status refresh (the 32-register read from 0x1000 and its decoding)
 //   of the demo model-100 drive through the cloud stand-in on one
 //   kept-alive connection, against the same refresh with a fresh connection
-//   per read (target: kept-alive at least 3x faster);
+//   per read (the processor cost of a connection's set-up on loopback;
+//   bench_cloud_latency measures the link under a real round trip);
 // - Scan to the first refresh shown and Stop to the end of the scan on
 //   loopback (target: each under 100 ms), against the bare refresh;
 // - a posted event's round trip through the UI thread while the panel's

@@ -141,39 +141,10 @@ void BM_PlainStageTexts(benchmark::State& state) {
 
 // --- transfers through the tunnel ---
 
-// The demo DTU's QX71 behind port 1 holding values every page accepts.
-void SeedDrive(cloudsim::CloudServer& server) {
-  auto drive = server.relay().DriveOf({cloudsim::kDemoDtu, kPort, kModel});
-  drive->SetRegister(0x010B, 5000);  // F111 50.00 Hz
-  drive->SetRegister(0x010C, 100);   // F112 1.00 Hz
-  const std::pair<uint16_t, uint16_t> speed[] = {{0x080D, 40}, {0x080E, 120}, {0x080F, 22},
-                                                 {0x0810, 90}, {0x0811, 600}, {0x0812, 1200}};
-  for (const auto& [a, v] : speed) drive->SetRegister(a, v);
-  // Motor 1: a no-load current below the rated 12.5 A, internal data in range.
-  const std::pair<uint16_t, uint16_t> motor[] = {{0x0801, 150},  {0x0802, 380},  {0x0805, 1460},
-                                                 {0x0806, 1234}, {0x0807, 2500}, {0x0808, 321},
-                                                 {0x0809, 1505}, {0x080A, 5000}, {0x082C, 50}};
-  for (const auto& [a, v] : motor) drive->SetRegister(a, v);
-  // F500 1, F501 5, F502 3, F503 1, stage frequencies and times in range.
-  drive->SetRegister(0x0500, 1);
-  drive->SetRegister(0x0501, 5);
-  drive->SetRegister(0x0502, 3);
-  drive->SetRegister(0x0503, 1);
-  for (uint16_t k = 0; k < 15; ++k) {
-    drive->SetRegister(static_cast<uint16_t>(0x0504 + k), static_cast<uint16_t>(600 + 100 * k));
-    drive->SetRegister(static_cast<uint16_t>(0x0513 + k), static_cast<uint16_t>(101 + k));
-    drive->SetRegister(static_cast<uint16_t>(0x0522 + k), static_cast<uint16_t>(201 + k));
-  }
-  for (uint16_t k = 0; k < 8; ++k) {
-    drive->SetRegister(static_cast<uint16_t>(0x0539 + k), static_cast<uint16_t>(11 + k));
-    drive->SetRegister(static_cast<uint16_t>(0x0541 + k), static_cast<uint16_t>(1 + k));
-  }
-}
-
 // The cloud stand-in with the seeded drive; one per benchmark run.
 struct Cloud : cloudbench::Cloud {
   explicit Cloud(bool keepAlive, const cloudsim::ServerOptions& options = cloudbench::DemoOptions())
-      : cloudbench::Cloud(keepAlive, options, SeedDrive) {}
+      : cloudbench::Cloud(keepAlive, options, pagebench::SeedQx71) {}
 };
 
 void Transfer(benchmark::State& state, const char* formClass, bool upload, bool keepAlive) {
@@ -417,9 +388,9 @@ int main(int argc, char** argv) {
        {"BM_MultiStepDownloadKeepAlive", "BM_MultiStepDownloadNewConnection",
         "multi-step download (7 requests, 80 registers), kept-alive vs fresh connections"},
        {"BM_Motor1UploadKeepAlive", "BM_Motor1UploadNewConnection",
-        "motor-1 upload (4 reads), kept-alive vs fresh connections (goal >= 3x)"},
+        "motor-1 upload (4 reads), kept-alive vs fresh connections on loopback (no goal: bench_cloud_latency measures the link)"},
        {"BM_Motor1DownloadKeepAlive", "BM_Motor1DownloadNewConnection",
-        "motor-1 download (a block and 8 single writes), kept-alive vs fresh connections (goal >= 3x)"},
+        "motor-1 download (a block and 8 single writes), kept-alive vs fresh connections on loopback (no goal: bench_cloud_latency measures the link)"},
        {"BM_PlanRunnerSteps", "BM_DirectRegisterOps",
         "a 32-step command plan through the page model vs the same register operations in a loop (goal <= 1.1x)"},
        {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"},

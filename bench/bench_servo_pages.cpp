@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
   return cloudbench::RunBench<QApplication>(
       argc, argv, "bench_servo_pages", VELMORA_DATA_DB, 0,
       {{"BM_OvertravelDownloadKeepAlive", "BM_OvertravelDownloadNewConnection",
-        "overtravel download (11 single writes), kept-alive vs fresh connections (goal >= 3x)"},
+        "overtravel download (11 single writes), kept-alive vs fresh connections on loopback (no goal: bench_cloud_latency measures the link)"},
        {"BM_GainUploadKeepAlive", "BM_GainUploadNewConnection",
-        "gain upload (5 block reads), kept-alive vs fresh connections (goal >= 3x)"},
+        "gain upload (5 block reads), kept-alive vs fresh connections on loopback (no goal: bench_cloud_latency measures the link)"},
        {"BM_OpenServoPagesInTurn", "BM_PlainServoPagesInTurn",
         "every servo page of model 0 opened in turn vs its controls in plain Qt (each page < 20 ms: worst_page_median_ms)"}});
 }

@@ -38,10 +38,6 @@ CloudBackup::BackupResult CloudBackup::Run(bool backup, const QString& text) {
     commtext::Say(commtext::NoDtu());
     return {rc::kFailed, {}};
   }
-  if (!tunnel_.Reachable()) {
-    commtext::Say(commtext::Unreachable());
-    return {rc::kUnreachable, {}};
-  }
   platform::HttpFields fields = {
       {"name", CloudUserName().toUtf8().toStdString()},
       {"dtuId", dtuId.toUtf8().toStdString()},

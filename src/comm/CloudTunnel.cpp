@@ -112,7 +112,6 @@ platform::HttpClient& CloudTunnel::Client() {
   if (!client_ || url != baseUrl_) {
     baseUrl_ = url;
     client_ = std::make_unique<platform::HttpClient>(Utf8(url));
-    reachableVerified_ = false;
   }
   return *client_;
 }
@@ -128,13 +127,6 @@ void CloudTunnel::SetKeepAlive(bool keepAlive) {
   keepAlive_ = keepAlive;
 }
 
-bool CloudTunnel::Reachable() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const bool ok = Client().Reachable(options_.connectTimeoutMs);
-  if (!ok) reachableVerified_ = false;
-  return ok;
-}
-
 Json::Value CloudTunnel::LastReply() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return lastReply_;
@@ -144,13 +136,6 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   CloudAnswer a;
   platform::HttpClient& client = Client();
-  if (checkReachable && (!reachableVerified_ || !keepAlive_)) {
-    if (!client.Reachable(options_.connectTimeoutMs)) {
-      a.status = CloudAnswer::Status::Unreachable;
-      a.detail = "no connection to " + client.BaseUrl();
-      return a;
-    }
-  }
   platform::HttpResult r;
   platform::HttpOptions options = options_;
   // A fresh client per request opens a new connection each time.
@@ -168,15 +153,13 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
     r = c->Get(path, options);
   }
   if (r.error != platform::HttpError::None && r.error != platform::HttpError::Http) {
-    // The status of an answer is not looked at, but without one the server
-    // was not heard from.
-    if (r.status == 0) reachableVerified_ = false;
     a.detail = std::string(platform::HttpErrorName(r.error)) + ": " + r.errorText;
-    a.status = (checkReachable && r.error == platform::HttpError::ConnectFailed) ? CloudAnswer::Status::Unreachable
-                                                                                 : CloudAnswer::Status::Unreadable;
+    // The reachability test: a request that found no connection (none kept
+    // and none could be made) sent nothing, and the server is unreachable.
+    const bool unreachable = r.error == platform::HttpError::ConnectFailed || !r.sent;
+    a.status = checkReachable && unreachable ? CloudAnswer::Status::Unreachable : CloudAnswer::Status::Unreadable;
     return a;
   }
-  reachableVerified_ = true;
   a = ParseCloudAnswer(r.body);
   if (a.status == CloudAnswer::Status::Ok) lastReply_ = a.root;
   return a;

@@ -5,10 +5,12 @@
 // JSON. One HTTP connection is kept alive and reused; one lock serialises
 // the exchanges of the tunnel.
 //
-// Reachability: before the first request, and again after any request that
-// failed to reach the server, the tunnel checks that a connection can be
-// made; while the kept connection works, the request itself shows that the
-// server is reachable (a refused connection then counts as unreachable).
+// Reachability: the kept connection stands for the test that the server can
+// be reached. When a connection must be made (the first request, after the
+// server closed the kept one, after a failure, or every request without
+// keep-alive), the request's own connection attempt is the test: when no
+// connection can be made the request is Unreachable and nothing was sent.
+// So a whole transfer opens one connection.
 
 #include "comm/RegisterLink.h"
 #include "platform/HttpClient.h"
@@ -65,9 +67,6 @@ class CloudTunnel : public IRegisterLink {
   // A form POST.
   CloudAnswer PostForm(const std::string& path, const platform::HttpFields& fields, bool checkReachable = true);
 
-  // Whether a connection to the server can be made now.
-  bool Reachable();
-
   // The root of the last answer that parsed (null before the first).
   Json::Value LastReply() const;
 
@@ -92,7 +91,6 @@ class CloudTunnel : public IRegisterLink {
   QString baseUrl_;
   mutable std::recursive_mutex mutex_;  // one exchange at a time
   std::unique_ptr<platform::HttpClient> client_;
-  bool reachableVerified_ = false;
   bool keepAlive_ = true;
   platform::HttpOptions options_;
   Json::Value lastReply_;

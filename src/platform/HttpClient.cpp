@@ -74,6 +74,41 @@ HttpResult Failure(HttpError e, std::string text, long status = 0) {
   return r;
 }
 
+// The result of a finished transfer from its curl code.
+HttpResult Outcome(CURLcode rc, HttpResult r, bool overLimit, std::size_t maxBodyBytes, std::string text) {
+  switch (rc) {
+    case CURLE_OK:
+      if (r.status >= 400) {
+        r.error = HttpError::Http;
+        r.errorText = "HTTP status " + std::to_string(r.status);
+      } else {
+        r.error = HttpError::None;
+      }
+      return r;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Failure(HttpError::Timeout, std::move(text), r.status);
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return Failure(HttpError::ConnectFailed, std::move(text), r.status);
+    case CURLE_FILESIZE_EXCEEDED:
+      return Failure(HttpError::TooLarge, "answer larger than " + std::to_string(maxBodyBytes) + " bytes",
+                     r.status);
+    case CURLE_WRITE_ERROR:
+      if (overLimit)
+        return Failure(HttpError::TooLarge, "answer larger than " + std::to_string(maxBodyBytes) + " bytes",
+                       r.status);
+      return Failure(HttpError::Other, std::move(text), r.status);
+    case CURLE_PARTIAL_FILE:  // fewer bytes than Content-Length, or a chunked body cut
+    case CURLE_GOT_NOTHING:   // closed before any answer
+      return Failure(HttpError::Truncated, std::move(text), r.status);
+    case CURLE_RECV_ERROR:  // reset; a cut answer when its head had arrived
+      return Failure(r.status != 0 ? HttpError::Truncated : HttpError::Other, std::move(text), r.status);
+    default:
+      return Failure(HttpError::Other, std::move(text), r.status);
+  }
+}
+
 }  // namespace
 
 const char* HttpErrorName(HttpError e) {
@@ -209,42 +244,17 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* formBo
 
   const CURLcode rc = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+  long requestBytes = 0;
+  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
+  const bool sent = requestBytes > 0;
   // Nothing on the handle may point into this frame once it returns.
   curl_easy_reset(h);
   curl_slist_free_all(headers);
 
-  std::string text = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
-  switch (rc) {
-    case CURLE_OK:
-      if (r.status >= 400) {
-        r.error = HttpError::Http;
-        r.errorText = "HTTP status " + std::to_string(r.status);
-      } else {
-        r.error = HttpError::None;
-      }
-      return r;
-    case CURLE_OPERATION_TIMEDOUT:
-      return Failure(HttpError::Timeout, std::move(text), r.status);
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return Failure(HttpError::ConnectFailed, std::move(text), r.status);
-    case CURLE_FILESIZE_EXCEEDED:
-      return Failure(HttpError::TooLarge, "answer larger than " + std::to_string(options.maxBodyBytes) + " bytes",
-                     r.status);
-    case CURLE_WRITE_ERROR:
-      if (sink.overLimit)
-        return Failure(HttpError::TooLarge, "answer larger than " + std::to_string(options.maxBodyBytes) + " bytes",
-                       r.status);
-      return Failure(HttpError::Other, std::move(text), r.status);
-    case CURLE_PARTIAL_FILE:  // fewer bytes than Content-Length, or a chunked body cut
-    case CURLE_GOT_NOTHING:   // closed before any answer
-      return Failure(HttpError::Truncated, std::move(text), r.status);
-    case CURLE_RECV_ERROR:  // reset; a cut answer when its head had arrived
-      return Failure(r.status != 0 ? HttpError::Truncated : HttpError::Other, std::move(text), r.status);
-    default:
-      return Failure(HttpError::Other, std::move(text), r.status);
-  }
+  HttpResult out = Outcome(rc, std::move(r), sink.overLimit, options.maxBodyBytes,
+                           errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc)));
+  out.sent = sent;
+  return out;
 }
 
 bool HttpClient::Reachable(long timeoutMs, bool useEnvironmentProxy) const {

@@ -49,6 +49,9 @@ struct HttpResult {
   long status = 0;        // the HTTP status received, 0 when none arrived
   std::string body;       // the answer's bytes; empty unless error is None or Http
   std::string errorText;  // empty when error is None
+  // Bytes of the request went out on a connection (a kept one or one made
+  // for it). False when no connection could be made: then nothing was sent.
+  bool sent = false;
 
   bool Ok() const { return error == HttpError::None; }
 };

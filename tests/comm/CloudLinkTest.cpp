@@ -6,6 +6,7 @@
 #include "CommTestSupport.h"
 
 #include "cloudsim/CloudServer.h"
+#include "cloudsim/LatencyProxy.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
 #include "comm/CloudTunnel.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -209,6 +211,32 @@ TEST_F(CloudLinkTest, UnreachableServer) {
   server_->Stop();
   EXPECT_EQ(ops_->ReadRegisters(0x06, 0x27, 1).code, 80);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("无法建立HTTP链接！")});
+}
+
+// The connection a request makes is the reachability test: a tunnel that
+// keeps its connection opens one for a whole series of operations, one
+// without keep-alive one per request (no extra connection for a test).
+TEST_F(CloudLinkTest, ConnectionsOpenedForASeriesOfOperations) {
+  struct C {
+    bool keepAlive;
+    int connections;
+  } cases[] = {{true, 1}, {false, 4}};
+  for (const C& c : cases) {
+    cloudsim::LatencyProxy counter(server_->port(), std::chrono::microseconds(0));
+    std::string error;
+    ASSERT_TRUE(counter.Start(&error)) << error;
+    CloudTunnel tunnel(QString::fromStdString(counter.url()));
+    tunnel.SetTimeouts(30000, 60000);
+    tunnel.SetKeepAlive(c.keepAlive);
+    RegisterOps ops(tunnel);
+    EXPECT_EQ(ops.ReadRegisters(0x06, 0x27, 1).Value(0), 2500);
+    EXPECT_TRUE(ops.ReadRegisterQuiet(0x01, 0x0D).ok());
+    const uint8_t block[] = {0x0F, 0xA0, 0x13, 0x88};
+    EXPECT_EQ(ops.WriteRegisterBlock(block, 0x010C, 10), 0);
+    EXPECT_EQ(ops.ReadRegisters(0x01, 0x0C, 1).Value(0), 4000);
+    EXPECT_EQ(counter.connections(), c.connections) << "keep-alive " << c.keepAlive;
+  }
+  EXPECT_EQ(Shown(), 0u) << Texts().join(u'|').toStdString();
 }
 
 TEST_F(CloudLinkTest, ServerFaults) {

@@ -575,7 +575,9 @@ TEST(HttpClient, UnencodedPathIsRefusedAndNothingSent) {
   HttpClient client(server.Url());
   for (const std::string& path : std::vector<std::string>{"echo?a=x y", "echo?a=1\r\nX-Injected: 1", "echo?a=中", std::string("echo\0x", 6),
                                  std::string("echo?a=\x7F")}) {
-    EXPECT_EQ(client.Get(path, Quick()).error, HttpError::Other);
+    const HttpResult get = client.Get(path, Quick());
+    EXPECT_EQ(get.error, HttpError::Other);
+    EXPECT_FALSE(get.sent);
     EXPECT_EQ(client.PostForm(path, {{"a", "1"}}, Quick()).error, HttpError::Other);
   }
   EXPECT_TRUE(server.Requests().empty());
@@ -588,7 +590,9 @@ TEST(HttpClient, KeepsOneConnectionForSuccessiveRequests) {
   ASSERT_EQ(client.Get("echo?a=1", Quick()).error, HttpError::None);
   ASSERT_EQ(client.PostForm("echo", {{"b", "2"}}, Quick()).error, HttpError::None);
   ASSERT_EQ(client.Get("status/404", Quick()).error, HttpError::Http);  // an error answer keeps it too
-  ASSERT_EQ(client.Get("echo?c=3", Quick()).error, HttpError::None);
+  const HttpResult last = client.Get("echo?c=3", Quick());
+  ASSERT_EQ(last.error, HttpError::None);
+  EXPECT_TRUE(last.sent) << "a request on the kept connection went out";
   ASSERT_EQ(server.Requests().size(), 3u);
   EXPECT_EQ(server.RemotePorts().size(), 1u) << "every request should reuse the first connection";
 
@@ -702,6 +706,8 @@ TEST(HttpClient, StalledServerRunsIntoTheTotalTimeOut) {
     const auto elapsed = Clock::now() - start;
     EXPECT_EQ(r.error, HttpError::Timeout) << c.name << ": " << Describe(r);
     EXPECT_TRUE(r.body.empty()) << c.name;
+    // The connection was made and the request went out, however short the time-out.
+    if (c.totalMs >= 300) EXPECT_TRUE(r.sent) << c.name;
     // The stalls last until the test ends: an answer came from our time-out.
     EXPECT_LT(elapsed, std::chrono::milliseconds(kLongMs)) << c.name;
   }
@@ -766,6 +772,7 @@ TEST(HttpClient, RefusedConnectionAndReachability) {
   const HttpResult r = refused.Get("echo", Quick());
   EXPECT_EQ(r.error, HttpError::ConnectFailed) << Describe(r);
   EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.sent);
   EXPECT_EQ(refused.PostForm("echo", {{"a", "1"}}, Quick()).error, HttpError::ConnectFailed);
 
   struct Case {
@@ -803,6 +810,7 @@ TEST(HttpClient, ConnectTimeOutBoundsAnUnansweredConnect) {
     const auto start = Clock::now();
     const HttpResult r = client.Get("echo", o);
     EXPECT_EQ(r.error, HttpError::Timeout) << c.name << ": " << Describe(r);
+    EXPECT_FALSE(r.sent) << c.name << ": no connection, nothing sent";
     // Left alone, the kernel keeps retrying the connect for minutes.
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongMs)) << c.name;
   }
