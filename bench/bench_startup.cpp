@@ -1,7 +1,9 @@
-// Start-up of Velmora: time from process start to the main window shown,
+// Start-up of Velmora: time from the start of the process to the main
+// window shown (the monotonic clock read before the fork here and by the
+// program when its window is shown; the exit that follows is not counted),
 // and the peak memory of the process, with the built database. Baseline in
 // the same run: this program started as a bare Qt program that shows one
-// empty main window.
+// empty main window, measured the same way.
 
 #include "BenchRatio.h"
 
@@ -12,10 +14,10 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,11 +32,19 @@ struct RunResult {
   bool ok = false;
 };
 
-// Runs `argv` with the offscreen platform, reads "shown_ms <n>" from its
-// output and its peak resident size.
+long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Runs `argv` with the offscreen platform, reads "shown_at_ns <n>" (the
+// monotonic clock when the window was shown) from its output and its peak
+// resident size.
 RunResult Run(std::vector<std::string> args) {
   int out[2];
   if (pipe(out) != 0) return {};
+  const long long started = MonotonicNs();
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
@@ -57,8 +67,8 @@ RunResult Run(std::vector<std::string> args) {
   rusage ru{};
   wait4(pid, &status, 0, &ru);
   RunResult r;
-  const auto at = text.find("shown_ms ");
-  if (at != std::string::npos) r.shownMs = std::atof(text.c_str() + at + 9);
+  const auto at = text.find("shown_at_ns ");
+  if (at != std::string::npos) r.shownMs = (std::atoll(text.c_str() + at + 12) - started) / 1e6;
   r.peakMb = ru.ru_maxrss / 1024.0;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && r.shownMs >= 0;
   return r;
@@ -81,6 +91,7 @@ void Report(benchmark::State& state, const std::vector<std::string>& args, Summa
     shown += r.shownMs;
     peak = std::max(peak, r.peakMb);
     ++runs;
+    state.SetIterationTime(r.shownMs / 1e3);
   }
   state.counters["shown_ms"] = shown / runs;
   state.counters["peak_MB"] = peak;
@@ -93,8 +104,8 @@ void BM_VelmoraStartup(benchmark::State& state) {
 
 void BM_BareQtWindow(benchmark::State& state) { Report(state, {g_self, "--bare-window"}); }
 
-BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_VelmoraStartup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_VelmoraStartup)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->UseManualTime();
 
 }  // namespace
 
@@ -105,24 +116,8 @@ int main(int argc, char** argv) {
     w.resize(1280, 800);
     w.show();
     QTimer::singleShot(0, [] {
-      // The same measure as Velmora's: from the process start.
-      FILE* f = std::fopen("/proc/self/stat", "r");
-      char buf[1024] = {};
-      const size_t n = f ? std::fread(buf, 1, sizeof buf - 1, f) : 0;
-      if (f) std::fclose(f);
-      buf[n] = 0;
-      const char* p = std::strrchr(buf, ')');
-      unsigned long long start = 0;
-      int field = 2;
-      for (const char* q = p ? p + 1 : buf; *q; ++q) {
-        if (*q == ' ' && ++field == 22) {
-          start = std::strtoull(q + 1, nullptr, 10);
-          break;
-        }
-      }
-      timespec now{};
-      clock_gettime(CLOCK_BOOTTIME, &now);
-      std::printf("shown_ms %.1f\n", (now.tv_sec + now.tv_nsec / 1e9 - start / double(sysconf(_SC_CLK_TCK))) * 1000);
+      // The same measure as Velmora's.
+      std::printf("shown_at_ns %lld\n", MonotonicNs());
       std::fflush(stdout);
       QApplication::quit();
     });

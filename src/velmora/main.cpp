@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     scope::SetIoAutoSaveMinuteMs(minute);
 
   QStringList args = QApplication::arguments().mid(1);
-  // --report-start: print the time to the shown main window and end (bench).
+  // --report-start: print the time to the shown main window and the
+  // monotonic clock's reading then, and end (bench).
   const bool reportStart = args.removeAll(QStringLiteral("--report-start")) > 0;
   // --screenshot PATH: save a picture of the main window once it is shown
   // and end (the screenshot test under a real X server).
@@ -151,7 +152,12 @@ int main(int argc, char** argv) {
   }
   if (reportStart) {
     QTimer::singleShot(0, [] {
-      std::printf("shown_ms %.1f\n", MillisecondsSinceProcessStart());
+      // The monotonic clock's reading too, for a finer measure by the
+      // process that started this one.
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      std::printf("shown_ms %.1f\nshown_at_ns %lld\n", MillisecondsSinceProcessStart(),
+                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
       std::fflush(stdout);
       QApplication::quit();
     });
