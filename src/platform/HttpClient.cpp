@@ -1,21 +1,65 @@
 #include "platform/HttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
 
-// curl_global_init is not thread-safe on every curl build: run it once.
-// curl_global_cleanup is never called; the process end releases it.
+// libcurl is loaded at its first use, not with the program: it and the
+// libraries it needs (TLS, Kerberos, LDAP...) are a third of the shared
+// libraries the program would otherwise map and relocate before its window
+// shows. The entry points used here, resolved from it.
+struct Curl {
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_perform) easy_perform = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_reset) easy_reset = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+
+  // Whether every entry point was found.
+  bool Load() {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    auto get = [lib](auto& f, const char* name) {
+      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(lib, name));
+      return f != nullptr;
+    };
+    // Never unloaded: curl_global_cleanup is never called either.
+    return get(global_init, "curl_global_init") && get(easy_init, "curl_easy_init") &&
+           get(easy_setopt, "curl_easy_setopt") && get(easy_perform, "curl_easy_perform") &&
+           get(easy_getinfo, "curl_easy_getinfo") && get(easy_reset, "curl_easy_reset") &&
+           get(easy_cleanup, "curl_easy_cleanup") && get(easy_strerror, "curl_easy_strerror") &&
+           get(slist_append, "curl_slist_append") && get(slist_free_all, "curl_slist_free_all");
+  }
+};
+
+// Loaded by CurlGlobalInit; used only after it returned CURLE_OK.
+Curl& Lib() {
+  static Curl curl;
+  return curl;
+}
+
+// Loads libcurl and runs curl_global_init, which is not thread-safe on
+// every curl build, once. curl_global_cleanup is never called; the process
+// end releases it. CURLE_FAILED_INIT when libcurl cannot be loaded.
 CURLcode CurlGlobalInit() {
   static std::once_flag once;
   static CURLcode result = CURLE_FAILED_INIT;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    if (Lib().Load()) result = Lib().global_init(CURL_GLOBAL_DEFAULT);
+  });
   return result;
 }
 
@@ -38,14 +82,14 @@ bool IsSafePath(std::string_view path) {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void SetCommonOptions(CURL* h, long connectTimeoutMs, long totalTimeoutMs, bool useEnvironmentProxy) {
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, AtLeastOne(connectTimeoutMs));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, AtLeastOne(totalTimeoutMs));
-  if (!useEnvironmentProxy) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  Lib().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  Lib().easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, AtLeastOne(connectTimeoutMs));
+  Lib().easy_setopt(h, CURLOPT_TIMEOUT_MS, AtLeastOne(totalTimeoutMs));
+  if (!useEnvironmentProxy) Lib().easy_setopt(h, CURLOPT_NOPROXY, "*");
 #if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  Lib().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
 #else
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  Lib().easy_setopt(h, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
 }
 
@@ -162,11 +206,10 @@ std::string BuildQuery(std::string_view path, const HttpFields& fields) {
 
 HttpClient::HttpClient(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
   while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
-  CurlGlobalInit();
 }
 
 HttpClient::~HttpClient() {
-  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  if (handle_) Lib().easy_cleanup(static_cast<CURL*>(handle_));
 }
 
 std::string HttpClient::UrlFor(std::string_view path) const {
@@ -193,80 +236,80 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* formBo
 
   curl_slist* headers = nullptr;
   // No "Expect: 100-continue" round trip before larger bodies.
-  headers = curl_slist_append(headers, "Expect:");
-  if (formBody) headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+  headers = Lib().slist_append(headers, "Expect:");
+  if (formBody) headers = Lib().slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
   for (const auto& [name, value] : options.headers) {
     if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos) {
-      curl_slist_free_all(headers);
+      Lib().slist_free_all(headers);
       return Failure(HttpError::Other, "malformed request header");
     }
     // "Name;" sends a header with an empty value; "Name:" would remove it.
     std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headers = curl_slist_append(headers, line.c_str());
+    headers = Lib().slist_append(headers, line.c_str());
   }
   if (!headers) return Failure(HttpError::Other, "out of memory");
 
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!handle_) handle_ = curl_easy_init();
+  if (!handle_) handle_ = Lib().easy_init();
   auto* h = static_cast<CURL*>(handle_);
   if (!h) {
-    curl_slist_free_all(headers);
+    Lib().slist_free_all(headers);
     return Failure(HttpError::Other, "libcurl handle could not be created");
   }
 
   // A reset drops the options of the last request but keeps its connection.
-  curl_easy_reset(h);
+  Lib().easy_reset(h);
   HttpResult r;
   BodySink sink{&r.body, options.maxBodyBytes};
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   SetCommonOptions(h, options.connectTimeoutMs, options.totalTimeoutMs, options.useEnvironmentProxy);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBodyData);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+  Lib().easy_setopt(h, CURLOPT_URL, url.c_str());
+  Lib().easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Lib().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  Lib().easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  Lib().easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBodyData);
+  Lib().easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  Lib().easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
   // An answer that announces more than the bound is refused before its body
   // is read (0 would mean "no limit"; the sink catches that case).
   if (options.maxBodyBytes > 0) {
     const auto limit = std::min<std::uintmax_t>(options.maxBodyBytes, std::numeric_limits<curl_off_t>::max());
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    Lib().easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   }
   if (formBody) {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody->size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, formBody->data());
+    Lib().easy_setopt(h, CURLOPT_POST, 1L);
+    Lib().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody->size()));
+    Lib().easy_setopt(h, CURLOPT_POSTFIELDS, formBody->data());
   } else {
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    Lib().easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
 
-  const CURLcode rc = curl_easy_perform(h);
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+  const CURLcode rc = Lib().easy_perform(h);
+  Lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
   long requestBytes = 0;
-  curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
+  Lib().easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
   const bool sent = requestBytes > 0;
   // Nothing on the handle may point into this frame once it returns.
-  curl_easy_reset(h);
-  curl_slist_free_all(headers);
+  Lib().easy_reset(h);
+  Lib().slist_free_all(headers);
 
   HttpResult out = Outcome(rc, std::move(r), sink.overLimit, options.maxBodyBytes,
-                           errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc)));
+                           errorBuffer[0] ? std::string(errorBuffer) : std::string(Lib().easy_strerror(rc)));
   out.sent = sent;
   return out;
 }
 
 bool HttpClient::Reachable(long timeoutMs, bool useEnvironmentProxy) const {
   if (CurlGlobalInit() != CURLE_OK) return false;
-  CURL* h = curl_easy_init();
+  CURL* h = Lib().easy_init();
   if (!h) return false;
   const std::string url = baseUrl_ + "/";
   SetCommonOptions(h, timeoutMs, timeoutMs, useEnvironmentProxy);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
-  const CURLcode rc = curl_easy_perform(h);
-  curl_easy_cleanup(h);
+  Lib().easy_setopt(h, CURLOPT_URL, url.c_str());
+  Lib().easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+  const CURLcode rc = Lib().easy_perform(h);
+  Lib().easy_cleanup(h);
   return rc == CURLE_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/base/FormStyle.h"
 
 #include <QFont>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -265,12 +266,47 @@ QColor ImageColour(int index) {
 
 }  // namespace
 
-QIcon CommandIcon(int command) {
-  QIcon icon;
-  icon.addPixmap(DrawCommand(command, 24));
-  icon.addPixmap(DrawCommand(command, 48));
-  return icon;
-}
+namespace {
+
+// A command's icon that draws its two pictures (24 and 48 pixels) when one
+// is first asked for: the main window makes an action for every command,
+// and at the start shows only the few pictures of its toolbars.
+class CommandIconEngine : public QIconEngine {
+ public:
+  explicit CommandIconEngine(int command) : command_(command) {}
+  void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Drawn().paint(p, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Drawn().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Drawn().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Drawn().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Drawn().availableSizes(mode, state);
+  }
+  QIconEngine* clone() const override { return new CommandIconEngine(command_); }
+
+ private:
+  const QIcon& Drawn() {
+    if (drawn_.isNull()) {
+      drawn_.addPixmap(DrawCommand(command_, 24));
+      drawn_.addPixmap(DrawCommand(command_, 48));
+    }
+    return drawn_;
+  }
+
+  const int command_;
+  QIcon drawn_;
+};
+
+}  // namespace
+
+QIcon CommandIcon(int command) { return QIcon(new CommandIconEngine(command)); }
 
 QIcon TreeImage(int index) {
   Square canvas(32);

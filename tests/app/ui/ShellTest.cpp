@@ -827,6 +827,29 @@ TEST(SingleInstance, SecondInstanceActivatesTheFirst) {
   EXPECT_EQ(activations, 1);
 }
 
+// A file left where the socket goes (a crashed instance's) is replaced; the
+// socket is the user's only, and goes when its instance ends.
+TEST(SingleInstance, LeftoverFileIsReplacedAndTheSocketRemovedAtTheEnd) {
+  const QString name = QStringLiteral("VelmoraTest-leftover-%1").arg(QCoreApplication::applicationPid());
+  const QString path = QDir::cleanPath(QDir::tempPath()) + u'/' + name;
+  {
+    QFile leftover(path);
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("stale");
+  }
+  {
+    ui::SingleInstance first(name);
+    ASSERT_TRUE(first.Acquire());
+    const QFileInfo socket(path);
+    EXPECT_EQ(socket.size(), 0) << "the leftover file was not replaced";
+    EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    ui::SingleInstance second(name);
+    EXPECT_FALSE(second.Acquire()) << "the first instance did not answer";
+  }
+  EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // Pictures of the main window with the tree and pages open, in both
 // languages, for a person to look at (build/<dir>/screenshots/).
 TEST_F(Shell, Screenshot) {
