@@ -7,6 +7,7 @@
 #include "cloud/CloudSession.h"
 #include "cloud/ui/CloudCommands.h"
 #include "comm/CloudBackup.h"
+#include "comm/SerialLink.h"
 #include "comm/ui/CommDialogs.h"
 #include "controls/ControlSetup.h"
 #include "app/ui/MainFrame.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -99,6 +101,19 @@ int main(int argc, char** argv) {
   // intervals, so that a test sees the timer write its file.
   if (const int minute = qEnvironmentVariableIntValue("VELMORA_TEST_MINUTE_MS"); minute > 0)
     scope::SetIoAutoSaveMinuteMs(minute);
+  // Whole-program tests only: the drive on the serial line is a process of
+  // the test on a pseudo-terminal, which a loaded machine may keep from
+  // answering for longer than a drive takes; its replies are waited for up
+  // to this long (a reply given up too early would also be taken for the
+  // reply to the next request).
+  if (const int wait = qEnvironmentVariableIntValue("VELMORA_TEST_REPLY_WAIT_MS"); wait > 0) {
+    comm::g_DriveLink.SetReplyWaitAdjust([wait](comm::ReplyWait w) {
+      w.firstByteMs = std::max(w.firstByteMs, wait);
+      w.totalMs = std::max(w.totalMs, 2 * wait);
+      w.gapMs = std::max(w.gapMs, wait);
+      return w;
+    });
+  }
 
   QStringList args = QApplication::arguments().mid(1);
   // --report-start: print the time to the shown main window and the

@@ -112,6 +112,12 @@ bool Program::Start(const QString& workDir, const ProgramOptions& o, QString* er
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QStringLiteral("VELMORA_CLOUD"), o.cloudUrl);
   env.insert(QStringLiteral("VELMORA_TEST_PROBE"), QStringLiteral("1"));
+  // The drives on pseudo-terminals are served by the stand-in's process: a
+  // loaded machine may keep it from answering for longer than a drive
+  // takes, so the program waits for their replies as long as for anything
+  // else here.
+  env.insert(QStringLiteral("VELMORA_TEST_REPLY_WAIT_MS"),
+             QString::number(std::chrono::milliseconds(kLongWait).count() / 3));
   // In the sanitizer build: libxkbcommon-x11 hands strndup a buffer that is
   // not terminated within the length it passes (the interceptor reads the
   // whole length), and the X libraries keep memory to the end; neither is
