@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -351,6 +352,34 @@ QString AnswerFits(const QWidget* w) {
   return Ok({QStringLiteral("0"), QString::number(need), QString::number(has)});
 }
 
+// Whether a click on `w` reaches it: no modal window is open, or `w` is in
+// the modal window (or in a window above it, or in a pop-up).
+bool ReachedThrough(const QWidget* w) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || w->window()->windowType() == Qt::Popup) return true;
+  for (const QWidget* p = w->window(); p; p = p->parentWidget()) {
+    if (p == modal) return true;
+  }
+  return false;
+}
+
+// What is under the pointer, and whether it is (a part of) `target`.
+QString AnswerUnder(const QWidget* target) {
+  const QPoint at = QCursor::pos();
+  QWidget* hit = QApplication::widgetAt(at);
+  // A part of it: also one in a window of its own (a drop-down list's).
+  bool on = false;
+  for (const QWidget* p = hit; p && !on; p = p->parentWidget()) on = p == target;
+  QStringList names;
+  for (const QWidget* p = hit; p; p = p->parentWidget()) {
+    names << (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    if (p->isWindow()) break;
+  }
+  return Ok(QStringList{QString::number(on ? 1 : 0), QString::number(hit && ReachedThrough(hit) ? 1 : 0),
+                        QString::number(at.x()), QString::number(at.y())} +
+            names);
+}
+
 }  // namespace
 
 QString AnswerProbeQuery(const QString& line) {
@@ -367,7 +396,7 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
   if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
-      what != u"property" && what != u"tabclose" && what != u"fits")
+      what != u"property" && what != u"tabclose" && what != u"fits" && what != u"under")
     return Error(QStringLiteral("unknown query ") + what);
   if (f.size() < (what == u"item" || what == u"row" || what == u"property" || what == u"tabclose" ? 3
                   : what == u"cell"                                                             ? 4
@@ -386,6 +415,7 @@ QString AnswerProbeQuery(const QString& line) {
   }
   if (what == u"tabclose") return AnswerTabClose(w, f.value(2));
   if (what == u"fits") return AnswerFits(w);
+  if (what == u"under") return AnswerUnder(w);
   // The X window of a shown window (a hidden one gets none made for it).
   const QString window = w->window()->isVisible() ? QString::number(w->window()->winId()) : QStringLiteral("0");
   return Ok(ScreenRect(w, w->rect()) << QString::number(w->isVisible() ? 1 : 0)

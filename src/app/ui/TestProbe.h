@@ -44,6 +44,13 @@
 //                           an edit's text); else 0 and what it needs and has
 //   grab PATH               saves a picture of every shown top-level window
 //                           side by side in a PNG file (for failure reports)
+//   under NAME              where the pointer is: 1 when the control NAME
+//                           (as `widget` finds it) or a part of it is under
+//                           it, else 0; 1 when a click there reaches it (no
+//                           modal window other than its own, or a pop-up
+//                           above it, takes the click), else 0; the
+//                           pointer's x y; the names of the widget under it
+//                           and of the widgets around that, innermost first
 //
 // Nothing the probe does changes the program's state.
 

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -282,4 +284,32 @@ TEST_F(TestProbe, EntriesOfMenusAndMenuBars) {
   EXPECT_EQ(Ask(QStringLiteral("item\tfileMenu\tHidden")).value(0), "error");
   EXPECT_EQ(Ask(QStringLiteral("item\tfileMenu\tClose")).value(0), "error");
   file->hide();
+}
+
+// What is under the pointer: the control itself or a part of it, with the
+// names around the widget hit; a click that a modal window would take
+// does not reach a control outside it.
+TEST_F(TestProbe, TheControlUnderThePointerAndWhetherAClickReachesIt) {
+  QCursor::setPos(edit_->mapToGlobal(edit_->rect().center()));
+  QStringList a = Ask(QStringLiteral("under\t1510"));
+  ASSERT_GE(a.size(), 6) << a.join(u'|').toStdString();
+  EXPECT_EQ(a.mid(0, 3), (QStringList{"ok", "1", "1"}));
+  EXPECT_EQ(a.value(5), "1510");
+  EXPECT_EQ(a.last(), "Main") << "the window last";
+  // A part of a control counts as the control: a tree's entry area.
+  QCursor::setPos(tree_->viewport()->mapToGlobal(tree_->viewport()->rect().center()));
+  EXPECT_EQ(Ask(QStringLiteral("under\tCProjTreeView")).value(1), "1");
+  EXPECT_EQ(Ask(QStringLiteral("under\t1510")).value(1), "0") << "another control";
+  EXPECT_TRUE(Ask(QStringLiteral("under\t1510")).mid(5).contains("CProjTreeView"));
+
+  QDialog modal(&window_);
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.setGeometry(QRect(window_.geometry().bottomRight() + QPoint(20, 20), QSize(100, 100)));
+  modal.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal, 30000));
+  QCursor::setPos(edit_->mapToGlobal(edit_->rect().center()));
+  EXPECT_EQ(Ask(QStringLiteral("under\t1510")).mid(0, 3), (QStringList{"ok", "1", "0"})) << "behind a modal window";
+  QCursor::setPos(modal.mapToGlobal(modal.rect().center()));
+  EXPECT_EQ(Ask(QStringLiteral("under\tMain")).value(2), "1") << "a click in the modal window reaches it";
+  EXPECT_EQ(Ask(QStringLiteral("under\t9999")).value(0), "error");
 }

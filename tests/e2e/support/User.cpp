@@ -203,6 +203,42 @@ void User::Pointer(const QPoint& at, int clicks, int button) {
        QString::number(button)});
 }
 
+void User::ClickHere(int clicks, int button) {
+  Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
+       QStringLiteral("60"), QString::number(button)});
+}
+
+QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>& point,
+                 const std::function<bool(const QPoint&)>& still) {
+  QPoint at;
+  QString under;
+  const auto aimed = [&] {
+    at = point(Control(name));
+    Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    const ProbeAnswer a = program_.Ask({QStringLiteral("under"), name});
+    under = a.ok ? a.fields.mid(4).join(QStringLiteral(" in ")) : a.error;
+    if (!a.ok || a.Int(0) != 1 || a.Int(1) != 1 || QPoint(a.Int(2), a.Int(3)) != at) return false;
+    // Still in the same place once the pointer is on it.
+    return point(Control(name)) == at && (!still || still(at));
+  };
+  if (!WaitFor(aimed)) {
+    Fail(QStringLiteral("no pointer on %1 in time (at %2,%3 the pointer is on %4)")
+             .arg(name)
+             .arg(at.x())
+             .arg(at.y())
+             .arg(under));
+  }
+  return at;
+}
+
+QPoint User::AimEntry(const QString& view, const QString& text) {
+  return Aim(view, [&](const QRect&) { return EntryInView(view, text).rect.center(); },
+             [&](const QPoint& at) {
+               const std::optional<Entry> e = FindEntry(view, text);
+               return e && e->rect.contains(at) && e->area.contains(at);
+             });
+}
+
 QString User::ShownWindow(const QString& name) {
   QString window;
   WaitUntil(QStringLiteral("shown window ") + name, [&] {
@@ -226,14 +262,14 @@ void User::PlaceWindow(const QString& name, const QRect& place) {
 
 void User::Click(const QString& name) {
   Did(QStringLiteral("click ") + name);
-  Pointer(Control(name).center(), 1);
+  Aim(name, [](const QRect& r) { return r.center(); });
+  ClickHere(1);
 }
 
 void User::PressDown(const QString& name) {
   Did(QStringLiteral("press and hold ") + name);
-  const QPoint at = Control(name).center();
-  Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("mousedown"),
-       QStringLiteral("1")});
+  Aim(name, [](const QRect& r) { return r.center(); });
+  Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
 }
 
 void User::ReleaseAt(const QPoint& at) {
@@ -244,17 +280,20 @@ void User::ReleaseAt(const QPoint& at) {
 
 void User::ClickAt(const QString& name, const QPoint& at) {
   Did(QStringLiteral("click %1 at %2,%3").arg(name).arg(at.x()).arg(at.y()));
-  Pointer(Control(name).topLeft() + at, 1);
+  Aim(name, [&](const QRect& r) { return r.topLeft() + at; });
+  ClickHere(1);
 }
 
 void User::RightClick(const QString& name) {
   Did(QStringLiteral("right-click ") + name);
-  Pointer(Control(name).center(), 1, 3);
+  Aim(name, [](const QRect& r) { return r.center(); });
+  ClickHere(1, 3);
 }
 
 void User::DoubleClick(const QString& name) {
   Did(QStringLiteral("double-click ") + name);
-  Pointer(Control(name).center(), 2);
+  Aim(name, [](const QRect& r) { return r.center(); });
+  ClickHere(2);
 }
 
 std::optional<User::Entry> User::FindEntry(const QString& view, const QString& text) {
@@ -301,28 +340,35 @@ User::Entry User::EntryInView(const QString& view, const QString& text) {
 
 void User::ClickEntry(const QString& view, const QString& text) {
   Did(QStringLiteral("click \"%1\" in %2").arg(text, view));
-  Pointer(EntryInView(view, text).rect.center(), 1);
+  AimEntry(view, text);
+  ClickHere(1);
 }
 
 void User::DoubleClickEntry(const QString& view, const QString& text) {
   Did(QStringLiteral("double-click \"%1\" in %2").arg(text, view));
-  Pointer(EntryInView(view, text).rect.center(), 2);
+  AimEntry(view, text);
+  ClickHere(2);
 }
 
 void User::RightClickEntry(const QString& view, const QString& text) {
   Did(QStringLiteral("right-click \"%1\" in %2").arg(text, view));
-  Pointer(EntryInView(view, text).rect.center(), 1, 3);
+  AimEntry(view, text);
+  ClickHere(1, 3);
 }
 
 void User::CloseTab(const QString& tabs, const QString& text) {
   Did(QStringLiteral("close tab \"%1\" of %2").arg(text, tabs));
-  QRect button;
-  WaitUntil(QStringLiteral("close button of tab \"") + text + u'"', [&] {
-    const ProbeAnswer a = program_.Ask({QStringLiteral("tabclose"), tabs, text});
-    if (a.ok) button = RectAt(a.fields, 0);
-    return a.ok;
-  });
-  Pointer(button.center(), 1);
+  const auto button = [&] {
+    QRect r;
+    WaitUntil(QStringLiteral("close button of tab \"") + text + u'"', [&] {
+      const ProbeAnswer a = program_.Ask({QStringLiteral("tabclose"), tabs, text});
+      if (a.ok) r = RectAt(a.fields, 0);
+      return a.ok;
+    });
+    return r;
+  };
+  Aim(tabs, [&](const QRect&) { return button().center(); });
+  ClickHere(1);
 }
 
 void User::Type(const QString& name, const QString& text) {
@@ -356,16 +402,10 @@ void User::PressIn(const QString& window, const QString& keys) {
 void User::Choose(const QString& list, const QString& entry) {
   Click(list);
   Did(QStringLiteral("choose \"%1\" in %2").arg(entry, list));
-  // Where the drop-down list has come to rest (it may open with an effect).
-  Entry e = WaitEntry(list, entry);
-  WaitUntil(QStringLiteral("drop-down list of ") + list + QStringLiteral(" at rest"), [&] {
-    const Entry before = e;
-    e = WaitEntry(list, entry);
-    return e.rect == before.rect && e.area == before.area;
-  });
-  // A long list shows some of its entries: scrolled to the one wanted.
-  if (!e.area.contains(e.rect.center())) e = EntryInView(list, entry);
-  Pointer(e.rect.center(), 1);
+  // The entry where the drop-down list shows it once the pointer is on it
+  // (the list may open with an effect, a picture of it sliding open).
+  AimEntry(list, entry);
+  ClickHere(1);
   const QString shown = WaitText(list, entry);
   if (shown != entry) Fail(QStringLiteral("chose \"%1\" in %2, it shows \"%3\"").arg(entry, list, shown));
 }

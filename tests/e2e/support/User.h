@@ -6,6 +6,7 @@
 // Every step waits for its effect (a control shown and enabled, a text, a
 // window, a message box) with a long bound; a step whose effect never
 // comes is a Failure naming the windows and the message box then shown.
+// A click is made once the program has the control under the pointer.
 
 #include "e2e/support/Child.h"
 
@@ -173,6 +174,19 @@ class User {
   // The X window of a top-level window (by its name) once it is shown.
   QString ShownWindow(const QString& name);
   void Pointer(const QPoint& at, int clicks, int button = 1);
+  // Moves the pointer to `point` of the control `name` and waits until the
+  // program has the control there, under the pointer, and a click would
+  // reach it (no modal window above it); the place. A control that moves
+  // (a page still laying itself out), a window shown above it or a modal
+  // window opened meanwhile would take the click instead. `still` (if
+  // given) must hold too once the pointer is there.
+  QPoint Aim(const QString& name, const std::function<QPoint(const QRect&)>& point,
+             const std::function<bool(const QPoint&)>& still = {});
+  // The same for an entry of a list, tree, tab row, menu or open
+  // drop-down list, scrolled into view.
+  QPoint AimEntry(const QString& view, const QString& text);
+  // Clicks where the pointer is.
+  void ClickHere(int clicks, int button = 1);
   void Xdo(const QStringList& args);
   [[noreturn]] void Fail(const QString& what);
   void WaitUntil(const QString& what, const std::function<bool()>& done);
