@@ -159,6 +159,7 @@ void CamPageEndToEnd::Run() {
     ListCommand("添加单行", "Add single row");
     EXPECT_EQ(Cell("6", 1), QStringLiteral("400"));
     u.RightClickEntry(QStringLiteral("MdiTabs"), Pick("电子凸轮", "Electronic cam"));
+    u.WaitWindow(QStringLiteral("QMenu"));  // the keys go to the menu once it is open
     u.Press(QStringLiteral("Up"));
     u.Press(QStringLiteral("Return"));
     EXPECT_EQ(u.Answer(QStringLiteral("Cancel")), Pick("是否保存当前数据", "Save current data or not?"));

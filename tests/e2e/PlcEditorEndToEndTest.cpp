@@ -138,6 +138,7 @@ void PlcEditorEndToEnd::FindAndReplace() {
   // The editor's menu: Select All, then (past the disabled clipboard
   // entries) Find, Replace.
   u.RightClick(QStringLiteral("1019"));
+  u.WaitWindow(QStringLiteral("editorMenu"));  // the keys go to the menu once it is open
   u.Press(QStringLiteral("Down"));
   u.Press(QStringLiteral("Down"));
   u.Press(QStringLiteral("Down"));
@@ -159,6 +160,7 @@ void PlcEditorEndToEnd::CloseAsksAndCancelKeepsThePage() {
   e2e::User& u = user();
   // The replaced text is not saved: closing the page's tab asks.
   u.RightClickEntry(QStringLiteral("MdiTabs"), Pick("内置PLC", "Built-in PLC"));
+  u.WaitWindow(QStringLiteral("QMenu"));  // the keys go to the menu once it is open
   u.Press(QStringLiteral("Up"));
   u.Press(QStringLiteral("Return"));
   EXPECT_EQ(u.Answer(QStringLiteral("Cancel")), Pick("是否保存当前程序?", "Save current program or not?"));

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVariant>
+#include <QWindow>
 
 #include <cerrno>
 #include <functional>
@@ -363,6 +364,24 @@ bool ReachedThrough(const QWidget* w) {
   return false;
 }
 
+// Whether a key pressed now reaches a window that takes it (a modal window
+// blocks the others): the window with the keyboard focus, or without one
+// (the focus left with a closed window) the one under the pointer.
+QString AnswerKeys() {
+  const QWidget* modal = QApplication::activeModalWidget();
+  const QWindow* focus = QGuiApplication::focusWindow();
+  const QWidget* target = nullptr;
+  if (focus) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->windowHandle() == focus) target = w;
+    }
+  } else {
+    target = QApplication::topLevelAt(QCursor::pos());
+  }
+  const bool reaches = !modal || (target && ReachedThrough(target));
+  return Ok({QString::number(reaches ? 1 : 0), WindowName(modal), WindowName(target)});
+}
+
 // What is under the pointer, and whether it is (a part of) `target`.
 QString AnswerUnder(const QWidget* target) {
   const QPoint at = QCursor::pos();
@@ -395,6 +414,7 @@ QString AnswerProbeQuery(const QString& line) {
   }
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
+  if (what == u"keys") return AnswerKeys();
   if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
       what != u"property" && what != u"tabclose" && what != u"fits" && what != u"under")
     return Error(QStringLiteral("unknown query ") + what);

@@ -51,6 +51,12 @@
 //                           above it, takes the click), else 0; the
 //                           pointer's x y; the names of the widget under it
 //                           and of the widgets around that, innermost first
+//   keys                    1 when a key pressed now reaches a window that
+//                           takes it: no modal window is open, or the one
+//                           with the keyboard focus (without one, the one
+//                           under the pointer) is the modal one, above it or
+//                           a pop-up; else 0; then the names of the modal
+//                           window and of the window with the focus
 //
 // Nothing the probe does changes the program's state.
 

@@ -313,3 +313,23 @@ TEST_F(TestProbe, TheControlUnderThePointerAndWhetherAClickReachesIt) {
   EXPECT_EQ(Ask(QStringLiteral("under\tMain")).value(2), "1") << "a click in the modal window reaches it";
   EXPECT_EQ(Ask(QStringLiteral("under\t9999")).value(0), "error");
 }
+
+// A key reaches the program while no modal window is open, or once the
+// modal window has the keyboard focus; not while a window it blocks has it.
+TEST_F(TestProbe, KeysReachTheModalWindowOnceItHasTheFocus) {
+  EXPECT_EQ(Ask(QStringLiteral("keys")).value(1), "1") << "no modal window";
+  QDialog modal(&window_);
+  modal.setObjectName(QStringLiteral("CUserSetDlg"));
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal, 30000));
+  // The window system gives the focus, here at once.
+  const auto focusOn = [](QWidget& w) {
+    w.windowHandle()->requestActivate();
+    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == w.windowHandle(); }, 30000);
+  };
+  ASSERT_TRUE(focusOn(window_));
+  EXPECT_EQ(Ask(QStringLiteral("keys")), (QStringList{"ok", "0", "CUserSetDlg", "Main"}));
+  ASSERT_TRUE(focusOn(modal));
+  EXPECT_EQ(Ask(QStringLiteral("keys")), (QStringList{"ok", "1", "CUserSetDlg", "CUserSetDlg"}));
+}

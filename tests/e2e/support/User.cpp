@@ -239,6 +239,16 @@ QPoint User::AimEntry(const QString& view, const QString& text) {
              });
 }
 
+void User::WaitKeysReach() {
+  QString focus;
+  const bool reach = WaitFor([&] {
+    const ProbeAnswer a = program_.Ask({QStringLiteral("keys")});
+    focus = a.ok ? QStringLiteral("%1 is open, the focus is on %2").arg(a.fields.value(1), a.fields.value(2)) : a.error;
+    return a.ok && a.Int(0) == 1;
+  });
+  if (!reach) Fail(QStringLiteral("no keyboard focus on the modal window in time: ") + focus);
+}
+
 QString User::ShownWindow(const QString& name) {
   QString window;
   WaitUntil(QStringLiteral("shown window ") + name, [&] {
@@ -385,11 +395,13 @@ void User::Type(const QString& name, const QString& text) {
 
 void User::TypeHere(const QString& text) {
   Did(QStringLiteral("type \"%1\"").arg(text));
+  WaitKeysReach();
   Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--"), text});
 }
 
 void User::Press(const QString& keys) {
   Did(QStringLiteral("press ") + keys);
+  WaitKeysReach();
   Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 

@@ -6,7 +6,8 @@
 // Every step waits for its effect (a control shown and enabled, a text, a
 // window, a message box) with a long bound; a step whose effect never
 // comes is a Failure naming the windows and the message box then shown.
-// A click is made once the program has the control under the pointer.
+// A click is made once the program has the control under the pointer, and
+// keys are pressed once they reach a window that takes them.
 
 #include "e2e/support/Child.h"
 
@@ -187,6 +188,10 @@ class User {
   QPoint AimEntry(const QString& view, const QString& text);
   // Clicks where the pointer is.
   void ClickHere(int clicks, int button = 1);
+  // Waits until a key pressed now reaches a window that takes it: with a
+  // modal window open, until the X server has given it (or a window above
+  // it) the keyboard focus, which it does a moment after the window shows.
+  void WaitKeysReach();
   void Xdo(const QStringList& args);
   [[noreturn]] void Fail(const QString& what);
   void WaitUntil(const QString& what, const std::function<bool()>& done);
