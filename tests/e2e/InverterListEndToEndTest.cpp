@@ -268,8 +268,7 @@ void InverterListEndToEnd::ListRun() {
   ASSERT_TRUE(e2e::WaitFor([&] { return e2e::FileBytes(project) != before; })) << "the project was not saved";
   u.Click(QStringLiteral("32772"));  // Open Project
   u.WaitWindow(QStringLiteral("QFileDialog"));
-  u.Type(QStringLiteral("fileNameEdit"), project);
-  u.Press(QStringLiteral("Return"));
+  u.ChooseFile(project);
   u.WaitWindowGone(QStringLiteral("QFileDialog"));
   OpenList();
   Filter("1", QStringLiteral("F100"));
@@ -298,8 +297,7 @@ void SaveAsThenOpen(e2e::User& u, const QString& folder, const QString& projectM
   // Qt's own texts of the chooser speak the program's language.
   const QString nameLabel = u.Text(QStringLiteral("fileNameLabel"));
   EXPECT_EQ(HasChinese(nameLabel), chinese) << nameLabel.toStdString();
-  u.Type(QStringLiteral("fileNameEdit"), QStringLiteral("inv1"));
-  u.Press(QStringLiteral("Return"));
+  u.ChooseFile(QStringLiteral("inv1"));
   u.WaitWindowGone(chooser);
   const QString saved = folder + QStringLiteral("/inv1.vpj");
   u.Wait(QStringLiteral("inv1.vpj written"), [&] { return QFileInfo::exists(saved); });
@@ -311,8 +309,7 @@ void SaveAsThenOpen(e2e::User& u, const QString& folder, const QString& projectM
   // dialog opened.
   u.Click(QStringLiteral("32772"));  // Open Project
   u.WaitWindow(chooser);
-  u.Type(QStringLiteral("fileNameEdit"), folder + QStringLiteral("/project.vpj"));
-  u.Press(QStringLiteral("Return"));
+  u.ChooseFile(folder + QStringLiteral("/project.vpj"));
   u.WaitWindowGone(chooser);
   EXPECT_EQ(u.WaitText(QStringLiteral("CMainFrame"), QStringLiteral("Velmora -- project")),
             QStringLiteral("Velmora -- project"));

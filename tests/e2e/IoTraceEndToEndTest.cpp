@@ -211,8 +211,7 @@ void IoTraceEndToEnd::TraceSaveAutoSaveImportPrint() {
   const QString pdf = Path("trace.pdf");
   u.Click(QStringLiteral("1890"));
   u.WaitWindow(QStringLiteral("QPrintDialog"));
-  u.Type(QStringLiteral("filename"), pdf);
-  u.Press(QStringLiteral("Return"));
+  u.TypeAndReturn(QStringLiteral("filename"), pdf);
   u.WaitWindowGone(QStringLiteral("QPrintDialog"));
   WaitFile(pdf, QStringLiteral("the PDF"), [](const QByteArray& b) {
     return b.startsWith("%PDF-") && b.trimmed().endsWith("%%EOF");

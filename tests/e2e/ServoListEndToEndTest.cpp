@@ -142,8 +142,7 @@ class ServoListEndToEnd : public e2e::ProgramTest {
     e2e::User& u = user();
     u.Click(QStringLiteral("32772"));
     u.WaitWindow(QStringLiteral("QFileDialog"));
-    u.Type(QStringLiteral("fileNameEdit"), path);
-    u.Press(QStringLiteral("Return"));
+    u.ChooseFile(path);
     if (changed) {
       EXPECT_EQ(u.Answer("No"), Pick("是否保存当前工程?", "Do you want to save the current project?"));
     }

@@ -353,6 +353,27 @@ QString AnswerFits(const QWidget* w) {
   return Ok({QStringLiteral("0"), QString::number(need), QString::number(has)});
 }
 
+// Counts the input the window system delivers, as it reaches a window
+// (before any widget sees it): a key press the program takes, a mouse
+// button let go. Input a modal window blocks reaches no window.
+class InputCounter : public QObject {
+ public:
+  using QObject::QObject;
+  static inline int keys = 0;
+  static inline int releases = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->spontaneous() && watched->isWindowType()) {
+      if (e->type() == QEvent::KeyPress)
+        ++keys;
+      else if (e->type() == QEvent::MouseButtonRelease)
+        ++releases;
+    }
+    return false;
+  }
+};
+
 // Whether a click on `w` reaches it: no modal window is open, or `w` is in
 // the modal window (or in a window above it, or in a pop-up).
 bool ReachedThrough(const QWidget* w) {
@@ -401,6 +422,13 @@ QString AnswerUnder(const QWidget* target) {
 
 }  // namespace
 
+void WatchInput() {
+  static InputCounter* counter = nullptr;
+  if (counter || !qApp) return;
+  counter = new InputCounter(qApp);
+  qApp->installEventFilter(counter);
+}
+
 QString AnswerProbeQuery(const QString& line) {
   QStringList f = line.split(u'\t');
   for (QString& s : f) s = Unescape(s);
@@ -415,6 +443,8 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
   if (what == u"keys") return AnswerKeys();
+  if (what == u"input")
+    return Ok({QString::number(InputCounter::keys), QString::number(InputCounter::releases)});
   if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
       what != u"property" && what != u"tabclose" && what != u"fits" && what != u"under")
     return Error(QStringLiteral("unknown query ") + what);
@@ -450,7 +480,9 @@ TestProbe::TestProbe(int fd, QObject* parent) : QObject(parent), fd_(fd) {
 
 void TestProbe::StartIfAsked(QObject* parent) {
   const char* on = std::getenv("VELMORA_TEST_PROBE");
-  if (on && QByteArray(on) == "1") new TestProbe(STDIN_FILENO, parent);
+  if (!on || QByteArray(on) != "1") return;
+  WatchInput();
+  new TestProbe(STDIN_FILENO, parent);
 }
 
 void TestProbe::OnReadable() {

@@ -57,6 +57,10 @@
 //                           under the pointer) is the modal one, above it or
 //                           a pop-up; else 0; then the names of the modal
 //                           window and of the window with the focus
+//   input                   how many key presses and how many mouse button
+//                           releases from the window system the program
+//                           has taken (counted as they reach a window, once
+//                           the probe watches input: see WatchInput)
 //
 // Nothing the probe does changes the program's state.
 
@@ -70,6 +74,11 @@ namespace ui {
 
 // The answer to one query line (without the "probe" field and line end).
 QString AnswerProbeQuery(const QString& line);
+
+// From now on the probe counts the key presses and mouse button releases
+// the window system delivers (the `input` query), so that a test knows when
+// the program has taken the input it sent. Once is enough.
+void WatchInput();
 
 class TestProbe : public QObject {
  public:

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -312,6 +313,24 @@ TEST_F(TestProbe, TheControlUnderThePointerAndWhetherAClickReachesIt) {
   QCursor::setPos(modal.mapToGlobal(modal.rect().center()));
   EXPECT_EQ(Ask(QStringLiteral("under\tMain")).value(2), "1") << "a click in the modal window reaches it";
   EXPECT_EQ(Ask(QStringLiteral("under\t9999")).value(0), "error");
+}
+
+// Key presses and button releases are counted as the window system hands
+// them to a window; an event sent to a widget directly is not input.
+TEST_F(TestProbe, InputIsCountedAsItReachesAWindow) {
+  ui::WatchInput();
+  ui::WatchInput();  // once is enough
+  const QStringList before = Ask(QStringLiteral("input"));
+  ASSERT_EQ(before.size(), 3) << before.join(u'|').toStdString();
+  const int keys = before.value(1).toInt(), releases = before.value(2).toInt();
+  QTest::keyClick(window_.windowHandle(), Qt::Key_Return);
+  QTest::keyClick(window_.windowHandle(), Qt::Key_A);
+  QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, edit_->geometry().center());
+  EXPECT_EQ(Ask(QStringLiteral("input")),
+            (QStringList{"ok", QString::number(keys + 2), QString::number(releases + 1)}));
+  QKeyEvent direct(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+  QApplication::sendEvent(edit_, &direct);
+  EXPECT_EQ(Ask(QStringLiteral("input")).value(1), QString::number(keys + 2));
 }
 
 // A key reaches the program while no modal window is open, or once the

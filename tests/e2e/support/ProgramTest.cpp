@@ -53,10 +53,7 @@ QString ProgramTest::Pick(const char* zh, const char* en) const {
   return QString::fromUtf8(language_ == kEnglish ? en : zh);
 }
 
-void ProgramTest::ChooseFile(const QString& path) {
-  user().Type(QStringLiteral("fileNameEdit"), path);
-  user().Press(QStringLiteral("Return"));
-}
+void ProgramTest::ChooseFile(const QString& path) { user().ChooseFile(path); }
 
 void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName, bool tableDefaults) {
   StopProgram();

@@ -249,6 +249,12 @@ void User::WaitKeysReach() {
   if (!reach) Fail(QStringLiteral("no keyboard focus on the modal window in time: ") + focus);
 }
 
+int User::KeysTaken() {
+  const ProbeAnswer a = program_.Ask({QStringLiteral("input")});
+  if (!a.ok) Fail(QStringLiteral("no count of the input: ") + a.error);
+  return a.Int(0);
+}
+
 QString User::ShownWindow(const QString& name) {
   QString window;
   WaitUntil(QStringLiteral("shown window ") + name, [&] {
@@ -391,6 +397,26 @@ void User::Type(const QString& name, const QString& text) {
   }
   const QString shown = WaitText(name, text);
   if (shown != text) Fail(QStringLiteral("typed \"%1\" into %2, it shows \"%3\"").arg(text, name, shown));
+}
+
+void User::TypeAndReturn(const QString& name, const QString& text) {
+  // The dialog's own window: a dialog of the same kind shown after it is
+  // another one.
+  const QString window = ShownWindow(name);
+  Type(name, text);
+  Did(QStringLiteral("return in ") + name);
+  WaitUntil(QStringLiteral("end of the dialog of ") + name, [&] {
+    const ProbeAnswer shown = program_.Ask({QStringLiteral("widget"), name});
+    if (!shown.ok || shown.Int(4) != 1 || shown.fields.value(6) != window || MessageShown()) return true;
+    const ProbeAnswer typed = program_.Ask({QStringLiteral("text"), name});
+    if (typed.ok && typed.fields.value(0) != text) Type(name, text);
+    // One Return at a time, the next only once the program has taken this
+    // one and the dialog is still there.
+    const int before = KeysTaken();
+    Press(QStringLiteral("Return"));
+    WaitUntil(QStringLiteral("the program taking the key Return"), [&] { return KeysTaken() > before; });
+    return false;
+  });
 }
 
 void User::TypeHere(const QString& text) {

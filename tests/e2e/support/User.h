@@ -129,6 +129,14 @@ class User {
   void Type(const QString& name, const QString& text);
   // Types text into the control that has the focus, as it is.
   void TypeHere(const QString& text);
+  // Types `text` into the edit `name` of a dialog and presses Return until
+  // the dialog has taken it: closed, or asking with a message box. A file
+  // chooser's or print dialog's path completer may open its list late
+  // (once it has read the folder); a Return that comes while the list is
+  // open only closes the list.
+  void TypeAndReturn(const QString& name, const QString& text);
+  // Answers the file chooser that shows with `path`.
+  void ChooseFile(const QString& path) { TypeAndReturn(QStringLiteral("fileNameEdit"), path); }
   // Keys by their X names, e.g. "Tab", "Return", "ctrl+a".
   void Press(const QString& keys);
   // Keys to a shown window (by its name), as after a click on its caption:
@@ -188,6 +196,8 @@ class User {
   QPoint AimEntry(const QString& view, const QString& text);
   // Clicks where the pointer is.
   void ClickHere(int clicks, int button = 1);
+  // How many key presses the program has taken.
+  int KeysTaken();
   // Waits until a key pressed now reaches a window that takes it: with a
   // modal window open, until the X server has given it (or a window above
   // it) the keyboard focus, which it does a moment after the window shows.
