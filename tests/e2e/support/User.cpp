@@ -203,9 +203,17 @@ void User::Pointer(const QPoint& at, int clicks, int button) {
        QString::number(button)});
 }
 
+// The presses and releases in one burst, without a pause between them: a
+// pause sends the xdotool to sleep, and on a loaded machine it may wake up
+// so late that the program takes the two clicks of a double click for two
+// clicks.
 void User::ClickHere(int clicks, int button) {
-  Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks), QStringLiteral("--delay"),
-       QStringLiteral("60"), QString::number(button)});
+  QStringList burst;
+  for (int i = 0; i < clicks; ++i) {
+    burst << QStringLiteral("mousedown") << QString::number(button) << QStringLiteral("mouseup")
+          << QString::number(button);
+  }
+  Xdo(burst);
 }
 
 QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>& point,
