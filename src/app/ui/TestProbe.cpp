@@ -415,8 +415,12 @@ QString AnswerUnder(const QWidget* target) {
     names << (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
     if (p->isWindow()) break;
   }
+  // The window takes the click as it is, without being made the active
+  // window first (the focus moving in would move it to a control of its
+  // own choosing, and with it a page to the front).
+  const bool active = hit && (hit->window() == QApplication::activeWindow() || hit->window()->windowType() == Qt::Popup);
   return Ok(QStringList{QString::number(on ? 1 : 0), QString::number(hit && ReachedThrough(hit) ? 1 : 0),
-                        QString::number(at.x()), QString::number(at.y())} +
+                        QString::number(active ? 1 : 0), QString::number(at.x()), QString::number(at.y())} +
             names);
 }
 

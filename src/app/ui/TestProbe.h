@@ -48,9 +48,10 @@
 //                           (as `widget` finds it) or a part of it is under
 //                           it, else 0; 1 when a click there reaches it (no
 //                           modal window other than its own, or a pop-up
-//                           above it, takes the click), else 0; the
-//                           pointer's x y; the names of the widget under it
-//                           and of the widgets around that, innermost first
+//                           above it, takes the click), else 0; 1 when its
+//                           window is the active one (or a pop-up), else 0;
+//                           the pointer's x y; the names of the widget under
+//                           it and of the widgets around that, innermost first
 //   keys                    1 when a key pressed now reaches a window that
 //                           takes it: no modal window is open, or the one
 //                           with the keyboard focus (without one, the one

@@ -293,15 +293,18 @@ TEST_F(TestProbe, EntriesOfMenusAndMenuBars) {
 TEST_F(TestProbe, TheControlUnderThePointerAndWhetherAClickReachesIt) {
   QCursor::setPos(edit_->mapToGlobal(edit_->rect().center()));
   QStringList a = Ask(QStringLiteral("under\t1510"));
-  ASSERT_GE(a.size(), 6) << a.join(u'|').toStdString();
+  ASSERT_GE(a.size(), 7) << a.join(u'|').toStdString();
   EXPECT_EQ(a.mid(0, 3), (QStringList{"ok", "1", "1"}));
-  EXPECT_EQ(a.value(5), "1510");
+  EXPECT_EQ(a.value(6), "1510");
   EXPECT_EQ(a.last(), "Main") << "the window last";
   // A part of a control counts as the control: a tree's entry area.
   QCursor::setPos(tree_->viewport()->mapToGlobal(tree_->viewport()->rect().center()));
   EXPECT_EQ(Ask(QStringLiteral("under\tCProjTreeView")).value(1), "1");
   EXPECT_EQ(Ask(QStringLiteral("under\t1510")).value(1), "0") << "another control";
-  EXPECT_TRUE(Ask(QStringLiteral("under\t1510")).mid(5).contains("CProjTreeView"));
+  EXPECT_TRUE(Ask(QStringLiteral("under\t1510")).mid(6).contains("CProjTreeView"));
+  window_.windowHandle()->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, 30000));
+  EXPECT_EQ(Ask(QStringLiteral("under\t1510")).value(3), "1") << "the active window";
 
   QDialog modal(&window_);
   modal.setWindowModality(Qt::ApplicationModal);
@@ -310,6 +313,9 @@ TEST_F(TestProbe, TheControlUnderThePointerAndWhetherAClickReachesIt) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal, 30000));
   QCursor::setPos(edit_->mapToGlobal(edit_->rect().center()));
   EXPECT_EQ(Ask(QStringLiteral("under\t1510")).mid(0, 3), (QStringList{"ok", "1", "0"})) << "behind a modal window";
+  modal.windowHandle()->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&modal, 30000));
+  EXPECT_EQ(Ask(QStringLiteral("under\t1510")).value(3), "0") << "another window is the active one";
   QCursor::setPos(modal.mapToGlobal(modal.rect().center()));
   EXPECT_EQ(Ask(QStringLiteral("under\tMain")).value(2), "1") << "a click in the modal window reaches it";
   EXPECT_EQ(Ask(QStringLiteral("under\t9999")).value(0), "error");

@@ -224,8 +224,16 @@ QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>&
     at = point(Control(name));
     Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
     const ProbeAnswer a = program_.Ask({QStringLiteral("under"), name});
-    under = a.ok ? a.fields.mid(4).join(QStringLiteral(" in ")) : a.error;
-    if (!a.ok || a.Int(0) != 1 || a.Int(1) != 1 || QPoint(a.Int(2), a.Int(3)) != at) return false;
+    under = a.ok ? a.fields.mid(5).join(QStringLiteral(" in ")) : a.error;
+    if (!a.ok || a.Int(0) != 1 || a.Int(1) != 1 || QPoint(a.Int(3), a.Int(4)) != at) return false;
+    if (a.Int(2) != 1) {
+      // As a window manager does before the click: the window is made the
+      // active one. A click into an inactive window would activate it a
+      // moment after the click took effect, and the activation would move
+      // the focus (and a page of its own choosing to the front).
+      Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), ShownWindow(name)});
+      return false;
+    }
     // Still in the same place once the pointer is on it.
     return point(Control(name)) == at && (!still || still(at));
   };
