@@ -96,13 +96,19 @@ class PlcMonitorEndToEnd : public e2e::ProgramTest {
 
   void Run(int language);
   void Model500();
+  // A PLC project opens on its monitor page, without the project tree.
+  void OpensOnItsMonitorPage() {
+    e2e::User& u = user();
+    u.Control(QStringLiteral("2587"));  // the page's add button
+    EXPECT_FALSE(u.Shown(QStringLiteral("CProjTreeView")));
+  }
 };
 
 void PlcMonitorEndToEnd::Run(int language) {
   StartProgram(language, 301, U("PK23"));
   ConnectThroughCloud(U("PLC PK23"));
   e2e::User& u = user();
-  u.OpenTreePage({Pick("设备", "Device"), Pick("PLC监控", "PLC monitor")});
+  OpensOnItsMonitorPage();
 
   const NewPoint points[] = {
       {"BOOL", "BOOL", "M", "10", "lamp", "0", "1", true, false},
@@ -177,7 +183,7 @@ void PlcMonitorEndToEnd::Model500() {
   StartProgram(kChinese, 500, U("DVP"));
   ConnectThroughCloud(U("DVP"));
   e2e::User& u = user();
-  u.OpenTreePage({U("设备"), U("PLC监控")});
+  OpensOnItsMonitorPage();
   const NewPoint points[] = {
       {"16位有符号", "", "D", "200", "count", "0", "30000", false, false},
       {"浮点数", "", "D", "230", "flow", "-100.00", "100.00", false, true},
