@@ -114,10 +114,11 @@ bool Program::Start(const QString& workDir, const ProgramOptions& o, QString* er
   env.insert(QStringLiteral("VELMORA_TEST_PROBE"), QStringLiteral("1"));
   // The drives on pseudo-terminals are served by the stand-in's process: a
   // loaded machine may keep it from answering for longer than a drive
-  // takes, so the program waits for their replies as long as for anything
-  // else here.
+  // takes, so the program waits seconds for their replies; not longer, so
+  // that a request lost on the line (tried three times, the page's thread
+  // waiting) holds the program up for less than the harness waits for it.
   env.insert(QStringLiteral("VELMORA_TEST_REPLY_WAIT_MS"),
-             QString::number(std::chrono::milliseconds(kLongWait).count() / 3));
+             QString::number(std::chrono::milliseconds(kLongWait).count() / 20));
   // In the sanitizer build: libxkbcommon-x11 hands strndup a buffer that is
   // not terminated within the length it passes (the interceptor reads the
   // whole length), and the X libraries keep memory to the end; neither is
