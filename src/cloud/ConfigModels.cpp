@@ -46,7 +46,7 @@ int CloudUploadConfig(const QString& projectPath, IRequestRunner& runner) {
   }
   const RequestResult r = RunRequest(
       runner, SetConfigInfoRequest(g_UserName.get(), ConfigFileName(projectPath), text.text),
-      FormStyle(QStringLiteral("参数配置上传失败！"), QStringLiteral("Parameter configuration upload failed!")));
+      FormStyle(commtext::kConfigUploadFailed.Zh(), commtext::kConfigUploadFailed.En()));
   return r.accepted() ? 0 : 2;
 }
 
@@ -84,7 +84,7 @@ bool ConfigInfoModel::Preconditions() {
     return false;
   }
   if (g_ParamDownloadMode.load() != 0) {
-    Say(QStringLiteral("正在设置参数！"), QStringLiteral("Setting parameters!"));
+    Say(commtext::kSettingParameters);
     return false;
   }
   return true;
@@ -99,7 +99,7 @@ void ConfigInfoModel::Refresh() {
 void ConfigInfoModel::Delete(int selectedRow) {
   if (!Preconditions()) return;
   if (selectedRow < 0 || selectedRow >= static_cast<int>(rows.size())) {
-    Say(QStringLiteral("请先选中设备！"), QStringLiteral("Please select the device first!"));
+    Say(commtext::kSelectDeviceFirst);
     return;
   }
   const QString name = rows[static_cast<std::size_t>(selectedRow)].value(1);
@@ -114,7 +114,7 @@ void ConfigInfoModel::Delete(int selectedRow) {
 
 void ConfigInfoModel::Upload(const QString& projectPath) {
   if (g_ProjectBlock.m_bProjectOpen.load() == 0 || g_ProductLine.load() != 2) {
-    Say(QStringLiteral("请打开或新建PLC工程！"), QStringLiteral("Please open or create a new PLC project!"));
+    Say(commtext::kOpenPlcProject);
     return;
   }
   if (g_LoggedIn.load() == 0) {
@@ -122,7 +122,7 @@ void ConfigInfoModel::Upload(const QString& projectPath) {
     return;
   }
   if (g_UserName.isEmpty()) {
-    Say(QStringLiteral("账号异常,请检查！"), QStringLiteral("The account is abnormal, please check!"));
+    Say(commtext::kAccountAbnormal);
     return;
   }
   if (g_StatusMonitorRunning.load() != 0) {
@@ -130,11 +130,11 @@ void ConfigInfoModel::Upload(const QString& projectPath) {
     return;
   }
   if (g_ParamDownloadMode.load() != 0) {
-    Say(QStringLiteral("正在设置参数！"), QStringLiteral("Setting parameters!"));
+    Say(commtext::kSettingParameters);
     return;
   }
   if (CloudUploadConfig(projectPath, runner_) != 0) return;
-  Say(QStringLiteral("参数配置上传成功！"), QStringLiteral("Parameter configuration uploaded successfully!"));
+  Say(commtext::kConfigUploaded);
   LoadList();
 }
 
@@ -171,7 +171,7 @@ bool CloudConfigModel::AddPoint(const DatumResult& datum, uint16_t model, uint8_
     }
   }
   if (full) {
-    msg::Say(language, QStringLiteral("行数超限！"), QStringLiteral("Overrun of rows!"));
+    msg::Say(language, commtext::kTooManyRows.Zh(), commtext::kTooManyRows.En());
     return false;
   }
   g_ProjectModified = 1;

@@ -6,13 +6,14 @@
 namespace cloud {
 
 void Say(const QString& zh, const QString& en) { msg::Say(g_LanguageType.load(), zh, en); }
+void Say(const commtext::Text& text) { Say(text.Zh(), text.En()); }
 
-QString UnreachableZh() { return QStringLiteral("无法建立HTTP链接！"); }
-QString UnreachableEn() { return QStringLiteral("Unable to create HTTP link!"); }
-QString UnreadableZh() { return QStringLiteral("服务器数据解析错误！"); }
-QString UnreadableEn() { return QStringLiteral("Server data parsing error!"); }
-QString LoginFirstZh() { return QStringLiteral("请先登录！"); }
-QString LoginFirstEn() { return QStringLiteral("Please log in first!"); }
+QString UnreachableZh() { return commtext::kCloudUnreachable.Zh(); }
+QString UnreachableEn() { return commtext::kCloudUnreachable.En(); }
+QString UnreadableZh() { return commtext::kCloudUnreadable.Zh(); }
+QString UnreadableEn() { return commtext::kCloudUnreadable.En(); }
+QString LoginFirstZh() { return commtext::kLogInFirst.Zh(); }
+QString LoginFirstEn() { return commtext::kLogInFirst.En(); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "cloud/CloudReply.h"
 #include "cloud/CloudRequests.h"
 #include "cloud/CloudTransport.h"
+#include "comm/core/CommTexts.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ namespace cloud {
 // with caption "提示", English with caption "Remind", both task-modal with
 // the information icon; another language value shows nothing.
 void Say(const QString& zh, const QString& en);
+void Say(const commtext::Text& text);
 
 // Texts shared by the dialogs.
 QString UnreachableZh();  // "无法建立HTTP链接！"

@@ -9,12 +9,10 @@ namespace cloud {
 
 namespace {
 
-void SayDtuIdAbnormal() { Say(QStringLiteral("DTU ID异常！"), QStringLiteral("DTU ID is abnormal, please check!")); }
-void SaySelectDevice() { Say(QStringLiteral("请先选中设备！"), QStringLiteral("Please select the device first!")); }
+void SayDtuIdAbnormal() { Say(commtext::kDtuIdAbnormal); }
+void SaySelectDevice() { Say(commtext::kSelectDeviceFirst); }
 void SaySelectDtuData() { Say(QStringLiteral("选中DTU数据异常！"), QStringLiteral("Select DTU data exception!")); }
-void SayAccountAbnormal() {
-  Say(QStringLiteral("账号异常,请检查！"), QStringLiteral("The account is abnormal, please check!"));
-}
+void SayAccountAbnormal() { Say(commtext::kAccountAbnormal); }
 
 bool LoggedIn(bool say = true) {
   if (g_LoggedIn.load() != 0) return true;
@@ -459,24 +457,24 @@ bool DevInfoModel::SelectPort(int hitRow) {
   }
   const QString registerText = ModelRegisterTextFor(model);
   if (registerText.isEmpty()) {
-    Say(QStringLiteral("设备类型未识别！"), QStringLiteral("Device type not recognized!"));
+    Say(commtext::kDeviceNotRecognized);
     return false;
   }
   const QString protocolText = ProtocolTextFor(protocolName);
   const RequestResult r =
       RunRequest(runner_, ScanModelRegisterRequest(dtuId, number, protocolText, registerText),
-                 DevInfoStyle(QStringLiteral("连接失败！"), QStringLiteral("Connection failed!")));
+                 DevInfoStyle(commtext::kConnectionFailed.Zh(), commtext::kConnectionFailed.En()));
   if (!r.accepted()) return false;
   const uint8_t mode = ProtocolModeFor(protocolName);
   uint16_t modelCode = 500;
   if (mode != 2) {
     const ModelProbe probe = DecodeModelReply(r.reply.msg, mode);
     if (probe.status == ProbeStatus::CheckFailed) {
-      Say(QStringLiteral("校验出错！"), QStringLiteral("Error checking!"));
+      Say(commtext::kCheckError);
       return false;
     }
     if (probe.status == ProbeStatus::CommFailed) {
-      Say(QStringLiteral("通讯失败！"), QStringLiteral("Communication failed!"));
+      Say(commtext::kCommFailed);
       return false;
     }
     modelCode = ModelCodeFromRegisterValue(probe.value);
@@ -490,7 +488,7 @@ bool DevInfoModel::SelectPort(int hitRow) {
   s.protocolMode = mode;
   s.modelCode = modelCode;
   ApplyPortSelection(s);
-  Say(QStringLiteral("设备连接成功！"), QStringLiteral("Device connection successfully!"));
+  Say(commtext::kDeviceConnected);
   portConnected = true;
   return true;
 }

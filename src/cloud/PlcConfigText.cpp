@@ -1,6 +1,7 @@
 #include "cloud/PlcConfigText.h"
 
 #include "comm/PlcTransfer.h"
+#include "comm/core/CommTexts.h"
 #include "core/NumberText.h"
 #include "core/PlcItems.h"
 #include "platform/MessageService.h"
@@ -23,8 +24,7 @@ QString QuoteConfigField(const QString& field) {
 
 msg::Bilingual PlcConfigBuild::Message() const {
   if (notPlcModel)
-    return msg::MakeBilingual(QStringLiteral("请打开或新建PLC工程！"),
-                              QStringLiteral("Please open or create a new PLC project!"));
+    return msg::MakeBilingual(commtext::kOpenPlcProject.Zh(), commtext::kOpenPlcProject.En());
   const QString row = QString::number(badRow + 1);
   return msg::MakeBilingual(QStringLiteral("第%1行数据的地址超出范围！").arg(row),
                             QStringLiteral("The address of row %1 is out of range!").arg(row));

@@ -6,7 +6,7 @@ namespace commtext {
 
 TableEntry WriteResultMessage(int code) {
   switch (code) {
-    case 1: return {"通讯超时!请检查!", "错误", "Communication timeout!Please Check!"};
+    case 1: return {kPortTimeout.zh, "错误", kPortTimeout.en};
     case 2: return {"不合法地址", "错误", "Illegal Address!"};
     case 5: return {"数据发送失败！", "错误", "Data transmission Failed!"};
     case 6:

@@ -18,25 +18,18 @@ inline msg::Bilingual B(Text text, const char* zhCaption = "提示") { return B(
 // Guards and exchange failures of the register operations.
 inline msg::Bilingual TypeMismatch() { return B("当前工程与驱动器类型不匹配！", "The current project does not match the drive type!"); }
 inline msg::Bilingual NoDtu() { return B(kConnectDrive); }
-inline msg::Bilingual Unreachable() { return B("无法建立HTTP链接！", "Unable to create HTTP link!"); }
-inline msg::Bilingual Unreadable() { return B("服务器数据解析错误！", "Server data parsing error!"); }
-inline msg::Bilingual CheckError() { return B("校验出错！", "Error checking!"); }
+inline msg::Bilingual Unreachable() { return B(kCloudUnreachable); }
+inline msg::Bilingual Unreadable() { return B(kCloudUnreadable); }
+inline msg::Bilingual CheckError() { return B(kCheckError); }
 inline msg::Bilingual ReadRefused() { return B("通讯异常，请重试！", "Communication failed!"); }
-inline msg::Bilingual CommFailed() { return B("通讯失败！", "Communication failed!"); }
+inline msg::Bilingual CommFailed() { return B(kCommFailed); }
 inline msg::Bilingual BlockRefusedTransfer() { return B("网络异常，请重试！", "Communication failed!"); }
 inline msg::Bilingual CommError() { return B(kCommError, "错误"); }
 
 // Serial port.
-inline msg::Bilingual PortMissing() { return B("指定的通讯口不存在", "Specified communication port does not exist!", "错误"); }
-inline msg::Bilingual PortBusy() {
-  return B("指定的通讯口已被其它任务占用!", "Specified communication port has been occupied by other tasks!", "错误");
-}
-inline msg::Bilingual PortInitFailed() {
-  return B("初始化通讯口失败！请检查硬件以及通讯参数的设置。",
-           "Failed to initialize the communication port! Please check the hardware as well as the setting of "
-           "communication parameters.",
-           "错误");
-}
+inline msg::Bilingual PortMissing() { return B(kPortMissing, "错误"); }
+inline msg::Bilingual PortBusy() { return B(kPortBusy, "错误"); }
+inline msg::Bilingual PortInitFailed() { return B(kPortInitFailed, "错误"); }
 inline msg::Bilingual SerialClosed() { return B("串口已关闭！请检查！", "Serial closed! Please check it!", "错误"); }
 inline msg::Bilingual StreamTimeout() { return B("通讯超时！请检查！", "Communication timeout! Please check it!", "错误"); }
 
@@ -44,28 +37,24 @@ inline msg::Bilingual StreamTimeout() { return B("通讯超时！请检查！", 
 inline msg::Bilingual StopScopeFirst() { return B(kStopScope); }
 inline msg::Bilingual StopMonitorFirst() { return B(kStopMonitoring); }
 inline msg::Bilingual ExitIoForceFirst() { return B(kExitIoForce); }
-inline msg::Bilingual LogInFirst() { return B("请先登录！", "Please log in first!"); }
+inline msg::Bilingual LogInFirst() { return B(kLogInFirst); }
 inline msg::Bilingual FirstConnection() {
   return B("首次连接,请进入DTU设置界面操作！", "The first connection, please enter the DTU setting interface!");
 }
-inline msg::Bilingual DtuIdAbnormal() { return B("DTU ID异常！", "DTU ID is abnormal, please check!"); }
-inline msg::Bilingual ConnectionFailed() { return B("连接失败！", "Connection failed!"); }
-inline msg::Bilingual ConnectSucceeded() { return B("设备连接成功！", "Device connection successfully!"); }
-inline msg::Bilingual DeviceNotRecognized() { return B("设备类型未识别！", "Device type not recognized!"); }
+inline msg::Bilingual DtuIdAbnormal() { return B(kDtuIdAbnormal); }
+inline msg::Bilingual ConnectionFailed() { return B(kConnectionFailed); }
+inline msg::Bilingual ConnectSucceeded() { return B(kDeviceConnected); }
+inline msg::Bilingual DeviceNotRecognized() { return B(kDeviceNotRecognized); }
 inline msg::Bilingual StopOtherOperation() { return B(kStopOtherOperation); }
 inline msg::Bilingual CommErrorCheck() { return B(kCommErrorCheck); }
 inline msg::Bilingual StopSent() { return B("停机指令已发送！", "The Stop command has been sent!"); }
-inline msg::Bilingual F201Invalid() {
-  return B("操作无效，请修改F201设置！", "The operation is not valid. Please modify the F201 settings!");
-}
+inline msg::Bilingual F201Invalid() { return B(kF201Invalid); }
 inline msg::Bilingual ServoNotEnabled() { return B("伺服未使能！", "Servo not enable!"); }
 inline msg::Bilingual ResetSent() { return B("复位指令已发送！", "The Reset command has been sent!"); }
-inline msg::Bilingual FaultResetSent() { return B("故障复位指令已发送！", "The Reset command has been sent!"); }
+inline msg::Bilingual FaultResetSent() { return B(kFaultResetSent); }
 inline msg::Bilingual RestartSent() { return B("重启指令已发送！", "The Restart command has been sent!"); }
 inline msg::Bilingual RunSent() { return B("运行指令已发送！", "The Run command has been sent!"); }
-inline msg::Bilingual F200Invalid() {
-  return B("操作无效，请修改F200设置！", "The operation is not valid. Please modify the F200 settings!");
-}
+inline msg::Bilingual F200Invalid() { return B(kF200Invalid); }
 
 // One entry of a write result table: the message of a result code.
 struct TableEntry {

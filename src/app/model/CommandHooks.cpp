@@ -1,5 +1,6 @@
 #include "app/model/CommandHooks.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
 
@@ -17,7 +18,7 @@ class UnavailableDriveCommands : public IDriveCommands {
   void Reset() override { SayNotAvailable(); }
   void ReleaseSerialPort() override {
     // No link is ever opened without the communication layer.
-    msg::Say(g_LanguageType.load(), QStringLiteral("未连接串口！"), QStringLiteral("Not connected to serial port!"));
+    msg::Say(g_LanguageType.load(), commtext::kNoSerialLink.Zh(), commtext::kNoSerialLink.En());
   }
   int UserRole() const override { return 3; }
   bool DtuChosen() const override { return false; }

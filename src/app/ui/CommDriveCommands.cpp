@@ -1,5 +1,6 @@
 #include "app/ui/CommDriveCommands.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/Interlocks.h"
 #include "cloud/CloudSession.h"
@@ -35,7 +36,7 @@ void CommDriveCommands::Reset() { commands_.OnReset(runtime::TakeInterlocks()); 
 void CommDriveCommands::ReleaseSerialPort() {
   const uint8_t lang = g_LanguageType.load();
   if (!comm::g_DriveLink.IsOpen()) {
-    msg::Say(lang, QStringLiteral("未连接串口！"), QStringLiteral("Not connected to serial port!"));
+    msg::Say(lang, commtext::kNoSerialLink.Zh(), commtext::kNoSerialLink.En());
     return;
   }
   comm::g_DriveLink.Close();

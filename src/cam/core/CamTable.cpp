@@ -1,5 +1,6 @@
 #include "cam/core/CamTable.h"
 
+#include "comm/core/CommTexts.h"
 #include "controls/core/TypedListRules.h"
 #include "core/NumberText.h"
 
@@ -48,9 +49,9 @@ QString CamMessageText(CamMessage m) {
     case CamMessage::MasterUsed: return QStringLiteral("主轴已存在该坐标，请重新输入！");
     case CamMessage::NotANumber: return QStringLiteral("请输入有效数字！");
     case CamMessage::DialogMasterUsed: return QStringLiteral("主轴已存在该坐标！");
-    case CamMessage::NoSelection: return QStringLiteral("请选中待编辑数据！");
+    case CamMessage::NoSelection: return commtext::kSelectRowToEdit.Zh();
     case CamMessage::RowLimit: return QStringLiteral("行数需介于1～450之间！");
-    case CamMessage::NothingChecked: return QStringLiteral("请选中待删除行！");
+    case CamMessage::NothingChecked: return commtext::kSelectRowsToDelete.Zh();
     case CamMessage::None: break;
   }
   return {};
@@ -264,7 +265,7 @@ msg::Bilingual CamRowLimitMessage(bool severalRows) {
 }
 
 msg::Bilingual CamNothingCheckedMessage() {
-  return msg::MakeBilingual(QStringLiteral("请选中待删除行！"), QStringLiteral("Select the line need to delete!"));
+  return msg::MakeBilingual(commtext::kSelectRowsToDelete.Zh(), commtext::kSelectRowsToDelete.En());
 }
 
 msg::Bilingual CamDeleteQuestion() {

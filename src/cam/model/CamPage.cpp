@@ -2,6 +2,7 @@
 
 #include "cam/core/CamCurve.h"
 #include "cam/core/CamFile.h"
+#include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
@@ -195,7 +196,7 @@ bool CamPage::Import() {
   RememberFolder(path);
   table_->Load(read.points);
   Named(path);
-  msg::Say(Language(), QStringLiteral("导入成功！"), QStringLiteral("Import success!"));
+  msg::Say(Language(), commtext::kImportDone.Zh(), commtext::kImportDone.En());
   return true;
 }
 

@@ -1,3 +1,4 @@
+#include "comm/core/CommTexts.h"
 #include "core/LanguageTexts.h"
 #include "cloud/CloudSession.h"
 #include "cloud/ui/CloudDialogs.h"
@@ -267,7 +268,7 @@ CUserPwdDlg::CUserPwdDlg(QWidget* parent) : CloudDialog(parent, QSize(340, 200))
   Place(kit::MakeLabel(this, 1114, t.value(1)), QRect(20, 18, 300, 22));
   Place(kit::MakeLabel(this, 1115, t.value(2), kit::NoteColour()), QRect(20, 84, 300, 20));
   CDrawEdit* e = Place(kit::MakeEdit(this, cloud::kOperationPasswordField), QRect(20, 46, 300, 28));
-  e->AttachTipText(Pick("请输入6位数字", "Please enter 6 numbers"));
+  e->AttachTipText(Pick(commtext::kSixDigits.zh, commtext::kSixDigits.en));
   CButtonST* ok = OkButton(QRect(80, 116, 80, 64));
   ok->setDefault(true);
   CancelButton(QRect(180, 116, 80, 64));

@@ -1,3 +1,4 @@
+#include "comm/core/CommTexts.h"
 #include "core/LanguageTexts.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "controls/CReportCtrl.h"
@@ -101,7 +102,7 @@ CDtuAddDlg::CDtuAddDlg(QWidget* parent) : CloudDialog(parent, QSize(340, 230)) {
     Place(kit::MakeEdit(this, edits[i]), QRect(125, 20 + 40 * i, 195, 26));
   }
   ControlAs<CDrawEdit>(2508)->AttachTipText(Pick("请输入8位字母或数字", "Please enter 8 capitals or numbers"));
-  ControlAs<CDrawEdit>(2548)->AttachTipText(Pick("请输入6位数字", "Please enter 6 numbers"));
+  ControlAs<CDrawEdit>(2548)->AttachTipText(Pick(commtext::kSixDigits.zh, commtext::kSixDigits.en));
   CButtonST* ok = OkButton(QRect(80, 146, 80, 64));
   ok->setDefault(true);
   CancelButton(QRect(180, 146, 80, 64));

@@ -62,7 +62,7 @@ Detection::Attempt Detection::OneAttempt() {
       const auto v = Probe(0x0627);
       if (!v) return Attempt::Next;
       if (ConfirmsModel200(*v)) return Attempt::Found;
-      msg::Say(commtext::B("通讯错误,设备未知类型！", "Unknown device model, communication error!"));
+      msg::Say(commtext::B(commtext::kUnknownModel));
       if (RunMode()) view_.KillTimer(kSearchTooLongTimer);
       return Attempt::Next;
     }
@@ -130,7 +130,7 @@ void Detection::PutBack() {
   }
   if (ok) ok = serial_.ApplyPortSettings();
   if (!ok) {
-    msg::Say(commtext::B("操作串口失败！", "Serial port operation failed!"));
+    msg::Say(commtext::B(commtext::kSerialFailed));
     g_DriveConnected = 0;
   }
 }

@@ -26,7 +26,7 @@ QString NotConnected() { return langtext::Pick("未连接成功，请重新设�
 bool DriveConnection::Start() {
   view_.SetStatus(langtext::Pick("正在连接......", "Connecting......"));
   if (serial_.ApplyPortSettings()) return true;
-  view_.SetStatus(langtext::Pick("操作串口失败！", "Serial port operation failed!"));
+  view_.SetStatus(langtext::Pick(commtext::kSerialFailed.zh, commtext::kSerialFailed.en));
   serial_.Close();
   g_DriveConnected = 0;
   return false;
@@ -39,8 +39,8 @@ ConnectionResult DriveConnection::Fail(const QString& status) {
 }
 
 ConnectionResult DriveConnection::Succeed(const QString& name, bool markModified) {
-  const QString zh = name + QStringLiteral("连接成功！");
-  const QString en = name + QStringLiteral(" Connect successfully!");
+  const QString zh = name + commtext::kConnectedAfterName.Zh();
+  const QString en = name + commtext::kConnectedAfterName.En();
   view_.SetStatus(langtext::Pick(zh, en));
   msg::Bilingual b;
   b.zh = zh;
@@ -88,7 +88,7 @@ ConnectionResult DriveConnection::ConnectProject() {
     const OpResult id = ops.ReadIdRegister0627();
     if (!id.ok()) return Fail(NotConnected());
     if (ConfirmsModel200(id.Value(0))) return Succeed(ModelDisplayName(200), true);
-    msg::Say(B("通讯错误,设备未知类型！", "Unknown device model, communication error!"));
+    msg::Say(B(commtext::kUnknownModel));
     return Fail(NotConnected());
   }
   if (g_ProductLine.load() == 1) {

@@ -13,7 +13,7 @@ msg::Bilingual TransferErrorMessage(int code) {
     case 1: return B("通讯超时！", "Communication timeout!");
     case 3:
     case 4: return B("设备响应错误，通讯失败！", "The equipment response error,Communication Failed!");
-    case 5: return B("数据发送错误！", "Data transmission errors!", "错误");
+    case 5: return B(commtext::kSendError, "错误");
     case 6:
       return B("计算机接收数据错误，通讯失败！\r\n请请检查通讯口、通讯线路或者重新启动计算机。",
                "The Computer receiving data error,Communication Failed!\r\n Please check the communication port & the "
@@ -23,8 +23,7 @@ msg::Bilingual TransferErrorMessage(int code) {
       return B("接收数据帧错误或者奇偶校验错误，通讯失败！",
                "The Parity Check of received data is error,Communication Failed!");
     case 13:
-      return B("指定的通讯口尚未打开，通讯失败！", "Specified communication port does not open,Communication Failed!",
-               "错误");
+      return B(commtext::kPortNotOpenTransfer, "错误");
     case 15:
       return B("设备硬件版本不匹配，请更新固件！",
                "The equipment hardware version does not match,Please update the firmware!");
@@ -43,7 +42,7 @@ void ShowTransferError(int code) {
 
 namespace transfertext {
 
-msg::Bilingual DownloadSucceeded() { return B("参数下载成功!", "Parameters download successfully!"); }
+msg::Bilingual DownloadSucceeded() { return B(commtext::kDownloadDone); }
 msg::Bilingual RestoreSucceeded() { return B("参数还原成功!", "Parameters restore successfully!"); }
 msg::Bilingual BackupSucceeded() { return B("参数备份成功！", "Parameters backup successfully!"); }
 msg::Bilingual BackupDataBad() { return B("备份数据异常！", "Backup data exception!"); }

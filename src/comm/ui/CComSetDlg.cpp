@@ -151,7 +151,7 @@ CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
     m_Ports.push_back({p});
   }
   if (port1013_->count() > 0) port1013_->setCurrentIndex(comm::PortIndex(ports, g_ComPortName.get()));
-  else commtext::Say(commtext::B("本机没有串口！", "No serial port!"));
+  else commtext::Say(commtext::B(commtext::kNoSerialPort));
 
   FillSettingLists();
   if (situation_ == comm::ComSetSituation::CopyStick)
@@ -254,7 +254,7 @@ void CComSetDlg::OnConnect() {
   comm::CDriveLink& serial = comm::g_DriveLink;
   if (!serial.OpenRaw()) {
     if (situation_ == comm::ComSetSituation::Project) {
-      commtext::Say(commtext::B("通讯口操作失败！", "Serial port operation failed!"));
+      commtext::Say(commtext::B(commtext::kPortFailed));
       SetStatus(Pick("指定的通讯口不能打开，连接失败！", "Connect failed, cannot open appointed serial port!"));
     }
     serial.Close();
@@ -297,7 +297,7 @@ void CComSetDlg::OnDetect() {
   }
   comm::CDriveLink& serial = comm::g_DriveLink;
   if (!serial.OpenRaw()) {
-    commtext::Say(commtext::B("指定的通讯口尚未打开，通讯失败！", "Communication failed, appointed serial port not opened!"));
+    commtext::Say(commtext::B(commtext::kPortNotOpen));
     SetStatus(Pick("通讯口操作失败，停止检测！", "Stop detection, serial port operation failed!"));
     m_flags.detecting = 0;
     serial.Close();

@@ -13,37 +13,27 @@ msg::Bilingual Info(const QString& zh, const QString& en) {
   b.en = en;
   return b;
 }
+msg::Bilingual Info(const commtext::Text& t) { return Info(t.Zh(), t.En()); }
 
-msg::Bilingual Error(const QString& zh, const QString& en) {
-  msg::Bilingual b = Info(zh, en);
+msg::Bilingual Error(const commtext::Text& t) {
+  msg::Bilingual b = Info(t);
   b.zhCaption = QStringLiteral("错误");
   return b;
 }
 
 }  // namespace
 
-msg::Bilingual PortMissing() {
-  return Error(QStringLiteral("指定的通讯口不存在"), QStringLiteral("Specified communication port does not exist!"));
-}
+msg::Bilingual PortMissing() { return Error(commtext::kPortMissing); }
 
-msg::Bilingual PortBusy() {
-  return Error(QStringLiteral("指定的通讯口已被其它任务占用!"),
-               QStringLiteral("Specified communication port has been occupied by other tasks!"));
-}
+msg::Bilingual PortBusy() { return Error(commtext::kPortBusy); }
 
-msg::Bilingual PortInitFailed() {
-  return Error(QStringLiteral("初始化通讯口失败！请检查硬件以及通讯参数的设置。"),
-               QStringLiteral("Failed to initialize the communication port! Please check the hardware as well as the "
-                              "setting of communication parameters."));
-}
+msg::Bilingual PortInitFailed() { return Error(commtext::kPortInitFailed); }
 
-msg::Bilingual Timeout() {
-  return Error(QStringLiteral("通讯超时!请检查!"), QStringLiteral("Communication timeout!Please Check!"));
-}
+msg::Bilingual Timeout() { return Error(commtext::kPortTimeout); }
 
 msg::Bilingual NotConnected() { return Info(QStringLiteral("请连接DTU！"), QStringLiteral("Please Connect With DTU!")); }
 
-msg::Bilingual CommError() { return Info(QString::fromUtf8(commtext::kCommErrorCheck.zh), QString::fromUtf8(commtext::kCommErrorCheck.en)); }
+msg::Bilingual CommError() { return Info(commtext::kCommErrorCheck); }
 
 msg::Bilingual ReadOk() { return Info(QStringLiteral("参数读取成功！"), QStringLiteral("Parameters read successfully!")); }
 
@@ -70,13 +60,11 @@ msg::Bilingual PasswordOk() {
   return Info(QStringLiteral("用户操作密码设置成功！"), QStringLiteral("Operation password set successfully!"));
 }
 
-msg::Bilingual NoSerialPort() { return Info(QStringLiteral("本机没有串口！"), QStringLiteral("No serial port!")); }
+msg::Bilingual NoSerialPort() { return Info(commtext::kNoSerialPort); }
 
-msg::Bilingual PortOperationFailed() {
-  return Info(QStringLiteral("通讯口操作失败！"), QStringLiteral("Serial port operation failed!"));
-}
+msg::Bilingual PortOperationFailed() { return Info(commtext::kPortFailed); }
 
-msg::Bilingual Connected() { return Info(QStringLiteral("连接成功！"), QStringLiteral(" Connect successfully!")); }
+msg::Bilingual Connected() { return Info(commtext::kConnectedAfterName); }
 
 msg::Bilingual ManualMissing(const QString& path) {
   return Info(QStringLiteral("找不到用户使用手册：%1").arg(path), QStringLiteral("The user manual is missing: %1").arg(path));

@@ -1,5 +1,6 @@
 #include "dtutool/ui/CDtuIdDlg.h"
 
+#include "comm/core/CommTexts.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "dtutool/core/DtuMessages.h"
@@ -20,7 +21,7 @@ CDtuIdDlg::CDtuIdDlg(CDtuLink& link, QWidget* parent) : kit::FormDialog(parent),
   QLabel* label = kit::MakeLabel(this, 0, Tr(QStringLiteral("用户操作密码"), QStringLiteral("Operation Password")));
   SetFocusSink(label);
   password1029_ = kit::MakeEdit(this, dtu::CDtuIdModel::kPasswordField);
-  password1029_->AttachTipText(Tr(QStringLiteral("请输入6位数字"), QStringLiteral("Please enter 6 digits")));
+  password1029_->AttachTipText(Tr(commtext::kSixDigitsDtu.Zh(), commtext::kSixDigitsDtu.En()));
   password1029_->setText(model_.password);
   password1029_->setMinimumWidth(120);
   auto* note = kit::MakeLabel(

@@ -189,8 +189,7 @@ bool ScanPeriodSetting::Accept(const QString& text) {
 
 void ScanPeriodSetting::Refuse() {
   g_SavedPageTexts[kScanPeriodText] = lastApplied_;
-  msg::Say(g_LanguageType.load(), Info("扫描周期的输入值超限，请输入5～3600的数据！",
-                                       "The Value of ScanTime is out of range,Data Range is :5～3600!"));
+  msg::Say(g_LanguageType.load(), Info(commtext::kScanPeriodRange.zh, commtext::kScanPeriodRange.en));
 }
 
 ScanPeriodSetting::ApplyResult ScanPeriodSetting::Apply(const QString& text, bool scanning) {
@@ -200,10 +199,10 @@ ScanPeriodSetting::ApplyResult ScanPeriodSetting::Apply(const QString& text, boo
   }
   const uint8_t lang = g_LanguageType.load();
   if (scanning) {
-    msg::Say(lang, Info("设置成功，重启扫描功能生效！", "Set successfully, restart scanning function effect!"));
+    msg::Say(lang, Info(commtext::kSetRestartScan.zh, commtext::kSetRestartScan.en));
     return ApplyResult::AppliedAfterRestart;
   }
-  msg::Say(lang, Info("设置成功！", "Set successfully!"));
+  msg::Say(lang, Info(commtext::kSetDone.zh, commtext::kSetDone.en));
   return ApplyResult::Applied;
 }
 

@@ -1,5 +1,6 @@
 #include "params/core/ServoCodec.h"
 
+#include "comm/core/CommTexts.h"
 #include "nobra/Records.h"
 #include "params/core/ValueScan.h"
 
@@ -146,7 +147,7 @@ Parsed ValueOfRow(const QString& text, const RowValue& kept, const Type& type) {
 }
 
 QString InvalidValueMessage(const QString& code, uint8_t language) {
-  return code + (language == 0 ? QStringLiteral("输入值无效！") : QStringLiteral("Input value is invalid!"));
+  return code + (language == 0 ? commtext::kValueInvalid.Zh() : commtext::kValueInvalid.En());
 }
 
 }  // namespace params::servo

@@ -1,5 +1,6 @@
 #include "scope/core/CapturePlan.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/LockTable.h"
 #include "scope/core/ScopeTexts.h"
 
@@ -163,11 +164,9 @@ std::optional<msg::Bilingual> CaptureStartRefusal(const CaptureStartState& s) {
   if (auto r = runtime::Refusal(kCaptureBusy, locks)) return r;
   // The readout runs on the local serial link, which a TCP link lacks.
   if ((s.model == 100 && (s.baud < 57600 || s.protocol == 0)) || s.protocol == 2)
-    return ScopeText("当前通讯设置无法满足示波器采样要求，请调到RTU模式、波特率57600！",
-                     "The current communication settings can not meet the requirements of the oscilloscope "
-                     "sampling, please switch to RTU mode, the baud rate of 57600!");
+    return ScopeText(commtext::kScopeLinkTooSlow.zh, commtext::kScopeLinkTooSlow.en);
   if (!s.anyChannelShown)
-    return ScopeText("请设置各通道的通道对象！", "Please set the channel objects of various channels!");
+    return ScopeText(commtext::kSetChannelObjects.zh, commtext::kSetChannelObjects.en);
   return runtime::Refusal(kCaptureLink, locks);
 }
 

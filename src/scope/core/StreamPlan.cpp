@@ -1,5 +1,6 @@
 #include "scope/core/StreamPlan.h"
 
+#include "comm/core/CommTexts.h"
 #include "core/LockTable.h"
 #include "core/NumberText.h"
 #include "scope/core/ScopeTexts.h"
@@ -65,11 +66,9 @@ std::optional<msg::Bilingual> RunStopRefusal(const RunButtonState& s) { return r
 std::optional<msg::Bilingual> RunStartRefusal(const RunButtonState& s) {
   if (auto r = runtime::Refusal(kRunStart, LockInputOf(s))) return r;
   if (s.baud < 57600 || s.protocol != 1)
-    return ScopeText("当前通讯设置无法满足示波器采样要求，请调到RTU模式、波特率57600！",
-                     "The current communication settings can not meet the requirements of the oscilloscope "
-                     "sampling, please switch to RTU mode, the baud rate of 57600!");
+    return ScopeText(commtext::kScopeLinkTooSlow.zh, commtext::kScopeLinkTooSlow.en);
   if (!s.anyChannelShown)
-    return ScopeText("请设置各通道的通道对象！", "Please set the channel objects of various channels!");
+    return ScopeText(commtext::kSetChannelObjects.zh, commtext::kSetChannelObjects.en);
   if (!PeriodOfText(s.periodText))
     return ScopeText("采样时间范围为20～500!", "The range of the sampling time is 20～500!");
   // The page offers no run for a model without oscilloscope; a press that

@@ -156,7 +156,7 @@ msg::Bilingual SaveFailureText(SaveStatus status) {
   return ScopeText("生成示波器文件失败！", "Generated files failed!", "系统错误");
 }
 
-msg::Bilingual SaveSuccessText() { return ScopeText("保存成功！", "Save successfully!"); }
+msg::Bilingual SaveSuccessText() { return ScopeText(commtext::kSaveDone.zh, commtext::kSaveDone.en); }
 
 msg::Bilingual LoadFailureText(LoadStatus status) {
   switch (status) {

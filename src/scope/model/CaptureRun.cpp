@@ -39,7 +39,7 @@ msg::Bilingual CaptureStatusText(CaptureStatus s) {
   switch (s) {
     case CaptureStatus::Configuring: return ScopeText("下载参数...", "Download Parameter...");
     case CaptureStatus::Drawing: return ScopeText("绘制曲线中...", "Drawing a curve...");
-    case CaptureStatus::Stopped: return ScopeText("已停止!", "Has Stopped!");
+    case CaptureStatus::Stopped: return ScopeText(commtext::kStopped.zh, commtext::kStopped.en);
     case CaptureStatus::Failed: return ScopeText("数据采集失败！", "Data acquisition failed!");
     case CaptureStatus::Triggered:
     case CaptureStatus::Drawn: break;

@@ -201,8 +201,7 @@ bool OscFiles::ExportSheet(const QString& path) {
     return false;
   }
   if (platform::GetExcelDriverName().isEmpty()) {
-    msg::Say(ScopeText("没有安装Excel!\n请先安装Excel软件才能使用导出功能!",
-                  "No Excel software!\nPlease install Excel software firstly!"));
+    msg::Say(ScopeText(commtext::kNoExcel.zh, commtext::kNoExcel.en));
     return false;
   }
   QStringList header = {QStringLiteral("SN"), QStringLiteral("Time(ms)")};

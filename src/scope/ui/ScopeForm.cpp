@@ -571,7 +571,7 @@ void CIOSCFormView::Screenshot() {
     return;
   }
   if (plot_->SaveBitmap(path))
-    msg::Say(g_LanguageType.load(), QStringLiteral("保存成功！"), QStringLiteral("Save success!"));
+    msg::Say(g_LanguageType.load(), commtext::kSaveDoneForm.Zh(), commtext::kSaveDoneForm.En());
 }
 
 void RegisterScopeForms() {

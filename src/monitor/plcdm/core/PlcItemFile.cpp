@@ -89,16 +89,14 @@ msg::Bilingual PlcImportMessage(const PlcFileResult& r) {
   switch (r.status) {
     case PlcFileStatus::Ok: return PlcText(commtext::kImportDone.Zh(), commtext::kImportDone.En());
     case PlcFileStatus::NoFile:
-      return PlcText(QStringLiteral("目标文件不存在！\r\n请重新导入！"),
-                     QStringLiteral("The target file does not exist! \r\n Please import again!"), "错误", kErrorBox);
+      return PlcText(commtext::kTargetFileMissing.Zh(), commtext::kTargetFileMissing.En(), "错误", kErrorBox);
     case PlcFileStatus::Unreadable:
       return PlcText(commtext::kFileUnreadable.Zh(), commtext::kFileUnreadable.En(),
                      "系统错误", kErrorBox);
     case PlcFileStatus::WrongFormat:
       return PlcText(commtext::kFileWrongFormat.Zh(), commtext::kFileWrongFormat.En());
     case PlcFileStatus::Truncated:
-      return PlcText(QStringLiteral("文件不完整，未导入数据！"),
-                     QStringLiteral("The file is incomplete; nothing was imported!"));
+      return PlcText(commtext::kFileIncomplete.Zh(), commtext::kFileIncomplete.En());
     case PlcFileStatus::TooMany:
       return PlcText(QStringLiteral("文件超过10001行，未导入数据！"),
                      QStringLiteral("The file holds more than 10001 rows; nothing was imported!"));

@@ -59,7 +59,7 @@ list::RunResult PlcBatchJob::Run(list::IBatchView& view, const std::atomic<bool>
   list::BatchProgress bar(count);
   if (!batch_.download) {
     if (g_DriveConnected.load() == 0) {
-      Say(B("请连接PLC！", "Please Connect With PLC!"));
+      Say(B(commtext::kConnectPlc));
       return {list::RunEnd::Closed, false, {}};
     }
     StartBar(view);

@@ -25,10 +25,10 @@ using F = _Struct_PLCARRAY;
 
 uint8_t Lang() { return g_LanguageType.load(); }
 
-msg::Bilingual NotConnected() { return PlcText("请连接PLC！", "Please Connect With PLC!"); }
-msg::Bilingual NotLoggedIn() { return PlcText("请先登录！", "Please log in first!"); }
+msg::Bilingual NotConnected() { return PlcText(commtext::kConnectPlc.zh, commtext::kConnectPlc.en); }
+msg::Bilingual NotLoggedIn() { return PlcText(commtext::kLogInFirst.zh, commtext::kLogInFirst.en); }
 msg::Bilingual Scanning() { return PlcText(commtext::kStopMonitoringShort.zh, commtext::kStopMonitoringShort.en); }
-msg::Bilingual Downloading() { return PlcText("正在设置参数！", "Setting parameters!"); }
+msg::Bilingual Downloading() { return PlcText(commtext::kSettingParameters.zh, commtext::kSettingParameters.en); }
 msg::Bilingual NoAddress() { return PlcText("参数异常！", "Parameter is abnormal, please check!"); }
 msg::Bilingual NothingChecked() { return PlcText("请选中数据！", "Please select the data!"); }
 
@@ -156,7 +156,7 @@ bool PlcMonitorPage::CanAdd() {
     count = g_PlcItems.size();
   }
   if (count > kMaxPlcRowsBeforeAdd) {
-    Say(PlcText("行数超限！", "Overrun of rows!"));
+    Say(PlcText(commtext::kTooManyRows.zh, commtext::kTooManyRows.en));
     return false;
   }
   return true;
@@ -179,7 +179,7 @@ std::optional<int> PlcMonitorPage::EditTarget(int selectedRow) {
   if (RefuseWhileScanning()) return std::nullopt;
   if (selectedRow < 0 || selectedRow >= RowCount()) {
     // This message is Chinese in every language.
-    if (Lang() <= 1) msg::Show({QStringLiteral("请选中待编辑数据！"), QStringLiteral("提示"), msg::kDefaultFlags, 0});
+    if (Lang() <= 1) msg::Show({commtext::kSelectRowToEdit.Zh(), QStringLiteral("提示"), msg::kDefaultFlags, 0});
     return std::nullopt;
   }
   if (points_[static_cast<std::size_t>(selectedRow)][F::kName].isEmpty()) {
@@ -207,7 +207,7 @@ bool PlcMonitorPage::Delete() {
   if (RefuseWhileScanning()) return false;
   const std::vector<int> checked = CheckedRows();
   if (checked.empty()) {
-    Say(PlcText("请选中待删除行！", "Select the line need to delete!"));
+    Say(PlcText(commtext::kSelectRowsToDelete.zh, commtext::kSelectRowsToDelete.en));
     return false;
   }
   msg::Bilingual q = PlcText("是否删除选中行", "Delete selected line or not?", "提示",
@@ -572,8 +572,8 @@ bool PlcMonitorPage::UploadConfig(bool loggedIn, const QString& projectPath, clo
   }
   const QString name = cloud::ConfigFileName(projectPath);
   const cloud::CloudRequest request = cloud::SetConfigInfoRequest(g_UserName.get(), name, text.text);
-  const QString failedZh = QStringLiteral("参数配置上传失败！");
-  const QString failedEn = QStringLiteral("Parameter configuration upload failed!");
+  const QString failedZh = commtext::kConfigUploadFailed.Zh();
+  const QString failedEn = commtext::kConfigUploadFailed.En();
   // The first answer's refusal is shown here: a file of the same name is a
   // question, not a failure.
   cloud::RequestResult r = cloud::RunRequest(runner, request, cloud::FormStyle(QString(), QString()));
@@ -592,7 +592,7 @@ bool PlcMonitorPage::UploadConfig(bool loggedIn, const QString& projectPath, clo
     r = cloud::RunRequest(runner, request, cloud::FormStyle(failedZh, failedEn));
   }
   if (!r.accepted()) return false;
-  Say(PlcText("参数配置上传成功！", "Parameter configuration uploaded successfully!"));
+  Say(PlcText(commtext::kConfigUploaded.zh, commtext::kConfigUploaded.en));
   return true;
 }
 

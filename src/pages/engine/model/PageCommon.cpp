@@ -3,12 +3,11 @@
 namespace pages {
 
 QString RangeMessageZh(const QString& code, const QString& low, const QString& high) {
-  return code + QStringLiteral("的输入值超限，请输入") + low + QStringLiteral("～") + high + QStringLiteral("的数据！");
+  return QStringLiteral(COMMTEXT_RANGE_ZH("%1", "%2～%3")).arg(code, low, high);
 }
 
 QString RangeMessageEn(const QString& code, const QString& low, const QString& high) {
-  return QStringLiteral("The Value of ") + code + QStringLiteral(" is out of range,Data Range is :") + low +
-         QStringLiteral("～") + high + QStringLiteral("!");
+  return QStringLiteral(COMMTEXT_RANGE_EN("%1", " :", "%2～%3")).arg(code, low, high);
 }
 
 uint32_t RowColour(uint8_t mark) {

@@ -92,12 +92,16 @@ constexpr Text2 Same(const char* text) { return Text2{text, text}; }
 // A text of the communication messages' table.
 constexpr Text2 Of(const commtext::Text& t) { return Text2{t.zh, t.en}; }
 
+// The range message of a code and its limits as the pages write them.
+#define VELMORA_RANGE_MESSAGE(code, low, high) \
+  ::pages::Text2 { COMMTEXT_RANGE_ZH(code, low "～" high), COMMTEXT_RANGE_EN(code, " :", low "～" high) }
+
 // Shows `t` in the program's language; an empty text shows nothing.
 void Say(const Text2& t);
 
 // What Op::Done says after a plan without a done text of its own.
-inline constexpr Text2 kUploaded{"参数上载成功！", "Upload successfully!"};
-inline constexpr Text2 kDownloaded{"参数下载成功！", "Download successfully!"};
+inline constexpr Text2 kUploaded = Of(commtext::kUploadDoneShort);
+inline constexpr Text2 kDownloaded = Of(commtext::kDownloadDonePage);
 
 // A set of device model codes: the codes listed, or every code but them.
 struct Models {

@@ -17,16 +17,16 @@ void Say(const Text2& t) {
 
 namespace {
 
-constexpr Text2 kCommError{commtext::kCommErrorCheck.zh, commtext::kCommErrorCheck.en};
-constexpr Text2 kRunStateUnread{commtext::kCommError.zh, commtext::kCommError.en};
+constexpr Text2 kCommError = Of(commtext::kCommErrorCheck);
+constexpr Text2 kRunStateUnread = Of(commtext::kCommError);
 constexpr Text2 kEnabled{
     "下位机目前处于使能状态，若使下载内容中需“停机修改”参数生效，请停机再下载！",
     "The next bit machine is currently in the enable state, if the need to download the contents of the shutdown "
     "parameter entry into force, please stop and download!"};
 constexpr uint16_t kRunStateRegister = 0x1005;
 // A broadcast without a serial protocol, and one whose sends all failed.
-constexpr Text2 kNoSerialLink{"未连接串口！", "Not connected to serial port!"};
-constexpr Text2 kSerialFailed{"操作串口失败！", "Serial port operation failed!"};
+constexpr Text2 kNoSerialLink = Of(commtext::kNoSerialLink);
+constexpr Text2 kSerialFailed = Of(commtext::kSerialFailed);
 
 class Runner {
  public:

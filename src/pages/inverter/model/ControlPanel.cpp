@@ -94,7 +94,7 @@ bool ReverseRefused(const PageEnv& env) { return Low(env, kF202Variable) == 0; }
 
 bool ResetSentSaid(StepContext& context) {
   if (context.env.broadcast) return true;
-  Say("故障复位指令已发送！", "The Reset command has been sent!");
+  Say(commtext::kFaultResetSent);
   g_DriveFault.store(0);
   return true;
 }

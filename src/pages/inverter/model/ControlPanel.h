@@ -78,10 +78,8 @@ inline constexpr Text2 kCaptionFaultReset{"故障复位", "RESET"};
 inline constexpr Text2 kCaptionForwardJog{"正转点动", "FWD JOG"};
 inline constexpr Text2 kCaptionReverseJog{"反转点动", "REV JOG"};
 
-inline constexpr Text2 kF200Refused{"操作无效，请修改F200设置！",
-                                    "The operation is not valid. Please modify the F200 settings!"};
-inline constexpr Text2 kF201Refused{"操作无效，请修改F201设置！",
-                                    "The operation is not valid. Please modify the F201 settings!"};
+inline constexpr Text2 kF200Refused = Of(commtext::kF200Invalid);
+inline constexpr Text2 kF201Refused = Of(commtext::kF201Invalid);
 inline constexpr Text2 kF202Refused{"操作无效，请修改F202设置！",
                                     "The operation is not valid. Please modify the F202 settings!"};
 

@@ -41,14 +41,10 @@ constexpr Text2 kTargetMessage{"目标频率的输入值超限，请输入{low}�
                                "The Value of target frequency is out of range,Data Range is :{low}～{high}!"};
 constexpr Text2 kJogMessage{"点动频率的输入值超限，请输入{low}～{high}的数据！",
                             "The Value of Jog frequency is out of range,Data Range is :{low}～{high}!"};
-constexpr Text2 kPeriodMessage{"扫描周期的输入值超限，请输入5～3600的数据！",
-                               "The Value of ScanTime is out of range,Data Range is :5～3600!"};
+constexpr Text2 kPeriodMessage = Of(commtext::kScanPeriodRange);
 
-#define VELMORA_CP_TIME(zh, en, low, high)                                            \
-  Text2 {                                                                             \
-    zh "的输入值超限，请输入" low "～" high "的数据！",                               \
-        "The Value of " en " is out of range,Data Range is:" low "～" high "!"        \
-  }
+#define VELMORA_CP_TIME(zh, en, low, high) \
+  Text2 { COMMTEXT_RANGE_ZH(zh, low "～" high), COMMTEXT_RANGE_EN(en, ":", low "～" high) }
 
 constexpr Bound kF112 = Bound::OfField(FieldId::V173);
 constexpr Bound kF111 = Bound::OfField(FieldId::V172);
@@ -105,10 +101,9 @@ bool LimitsSane(SettingPage&) {
 // Apply's text says whether the panel's own scan runs.
 bool PeriodApplied(StepContext&) {
   if (runtime::MonitorRunning(runtime::MonitorOwner::ControlPanel)) {
-    msg::Say(g_LanguageType.load(), QStringLiteral("设置成功，重启扫描功能生效！"),
-             QStringLiteral("Set successfully, restart scanning function effect!"));
+    msg::Say(g_LanguageType.load(), commtext::kSetRestartScan.Zh(), commtext::kSetRestartScan.En());
   } else {
-    msg::Say(g_LanguageType.load(), QStringLiteral("设置成功！"), QStringLiteral("Set successfully!"));
+    msg::Say(g_LanguageType.load(), commtext::kSetDone.Zh(), commtext::kSetDone.En());
   }
   return true;
 }
@@ -180,7 +175,7 @@ constexpr Lock kScopeLock[] = {Lock::ScopeOrTrace};
 constexpr Step kOpen[] = {Do(Op::IfConnected), Read(0x010B, 2).Failing(Fail::Silent)};
 
 constexpr Text2 kReadDone{"常用参数上载成功！", "Common parameters upload successfully!"};
-constexpr Text2 kSetAllDone{"参数下载成功！", "Download successfully!"};
+constexpr Text2 kSetAllDone = Of(commtext::kDownloadDonePage);
 constexpr Text2 kSetDone{"参数设置成功！", "Set successfully!"};
 
 constexpr Step kRead[] = {Locks(kFaultLock), Locks(kScopeLock), Do(Op::Connected), Read(0x010B, 16),

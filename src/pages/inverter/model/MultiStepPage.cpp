@@ -10,11 +10,8 @@
 
 #include <array>
 
-#define VELMORA_STAGE_MESSAGE(k, range)                                         \
-  ::pages::Text2 {                                                              \
-    "第" #k "段的输入值超限，请输入" range "的数据！",                            \
-        "The Value of Stage" #k " is out of range,Data Range is :" range "!"    \
-  }
+#define VELMORA_STAGE_MESSAGE(k, range) \
+  ::pages::Text2 { COMMTEXT_RANGE_ZH("第" #k "段", range), COMMTEXT_RANGE_EN("Stage" #k, " :", range) }
 #define VELMORA_STAGE_MESSAGES(range)                                                                         \
   {                                                                                                           \
     VELMORA_STAGE_MESSAGE(1, range), VELMORA_STAGE_MESSAGE(2, range), VELMORA_STAGE_MESSAGE(3, range),        \

@@ -24,8 +24,8 @@ int ServoWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet)
 Text2 KeepAliveFailureText(int code) {
   switch (code) {
     case 1: return {"通讯超时,请检查！", "Communication timeout,Please Check!"};
-    case 5: return {"数据发送错误！", "Data transmission errors!"};
-    default: return {"通讯错误！", "Communication Error!"};
+    case 5: return {commtext::kSendError.zh, commtext::kSendError.en};
+    default: return {commtext::kCommError.zh, commtext::kCommError.en};
   }
 }
 

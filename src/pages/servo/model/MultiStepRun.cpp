@@ -14,7 +14,7 @@ using platform::PeriodicResult;
 
 constexpr Text2 kDownloadFirst{"请先点击‘参数下载’按钮配置参数！",
                                "Please click on the ‘Parameter Download’ button configuration parameters!"};
-constexpr Text2 kPollFailed{"通讯错误！", "Communication Error!"};
+constexpr Text2 kPollFailed = Of(commtext::kCommError);
 constexpr Text2 kLeftTheMode{"驱动器已退出多段位置模式！", "Driver has exited the multistage position mode!"};
 
 constexpr std::chrono::milliseconds kPollPeriod = 2000ms;

@@ -5,11 +5,7 @@
 
 #include "pages/servo/model/ServoPattern.h"
 
-#define VELMORA_SERVO_RANGE(code, low, high)                                    \
-  ::pages::Text2 {                                                              \
-    code "的输入值超限，请输入" low "～" high "的数据！",                       \
-        "The Value of " code " is out of range,Data Range is :" low "～" high "!" \
-  }
+#define VELMORA_SERVO_RANGE(code, low, high) VELMORA_RANGE_MESSAGE(code, low, high)
 
 namespace pages::servo {
 

@@ -191,7 +191,7 @@ bool LeftTuneMode(const PageEnv& e) { return (e.variables[0] & 0xFF) != 1; }
 constexpr Step kTunePress[] = {
     Do(Op::Connected),
     ReadVariable(0x0229, 0),
-    RefuseIf(LeftTuneMode, Text2{"驱动器已退出电机整数整定模式！", "Driver has exited the motor parameter setting mode!"}),
+    RefuseIf(LeftTuneMode, Of(commtext::kLeftTuneMode)),
 };
 // The release sends nothing itself: the runs send the stop behind the last
 // move command, on the worker that sends the moves.

@@ -33,11 +33,11 @@ enum StatusText { kNotStarted, kRunning, kStopped };
 constexpr Text2 kStatusTexts[] = {
     {"未开始辨识!", "Not start identification!"},
     {"正在辨识中...", "In identification ..."},
-    {"已停止!", "Has stopped!"},
+    {commtext::kStoppedTuning.zh, commtext::kStoppedTuning.en},
 };
 
 
-constexpr Text2 kLeftMode{"驱动器已退出电机整数整定模式！", "Driver has exited the motor parameter setting mode!"};
+constexpr Text2 kLeftMode = Of(commtext::kLeftTuneMode);
 
 
 

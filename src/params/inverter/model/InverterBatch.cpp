@@ -23,17 +23,13 @@ using list::Stopped;
 using list::WriteSucceeded;
 
 list::EndTexts InverterUploadTexts() {
-  return {B("参数上载成功！", "Parameters upload successfully!"), B(commtext::kCommErrorCheck),
-          B("部分功能码上载失败,底色已修改为黄色,请查看！",
-            "Part of the function code upload failed. The background color has been changed to yellow. Please "
-            "check it!")};
+  return {B(commtext::kUploadDone), B(commtext::kCommErrorCheck),
+          B(commtext::kUploadPartly)};
 }
 
 list::EndTexts InverterDownloadTexts() {
-  return {B("参数下载完成!", "Parameters download completed!"), B(commtext::kCommErrorCheck),
-          B("部分功能码下载失败,底色已修改为黄色,请查看！",
-            "Part of the function code download failed. The background color has been changed to yellow. Please "
-            "check it!")};
+  return {B(commtext::kDownloadCompleted), B(commtext::kCommErrorCheck),
+          B(commtext::kDownloadPartly)};
 }
 
 std::function<void(int)> PauseOrDefault(std::function<void(int)> pause) {
@@ -103,7 +99,7 @@ list::RunResult InverterBatchJob::Download(list::IBatchView& view, const std::at
   if (batch_.modelCode == 200) {
     const comm::OpResult state = ops_.ReadRegisterQuiet(0x10, 0x05);
     if (!state.ok()) {
-      Say(B(commtext::kCommError.zh, commtext::kCommError.en));
+      Say(B(commtext::kCommError));
       return {list::RunEnd::Closed, false, {}};
     }
     const uint8_t run = state.LowByte();

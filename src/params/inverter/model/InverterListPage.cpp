@@ -156,7 +156,7 @@ bool InverterListPage::Save() {
   if (!list_) return false;
   list_->WriteListToImage();
   if (!project::OnSaveProject()) return false;
-  Say("数据保存成功！", "Data save successfully!");
+  Say(commtext::kDataSaved);
   return true;
 }
 
@@ -173,7 +173,7 @@ bool InverterListPage::ImportListFile(std::span<const uint8_t> bytes) {
     return false;
   }
   list::ApplyParEntries(*list_, file.entries);
-  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
+  Say(commtext::kImportDone);
   list_->WriteListToImage();
   return true;
 }
@@ -225,7 +225,7 @@ bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
   if (!list_) return false;
   const QString ext = list::LowerExtension(path);
   if (ext != u"par" && ext != u"xls") {
-    Say("不支持的文件类型，未导出数据！", "Unsupported file type; nothing was exported!");
+    Say(commtext::kExportTypeUnsupported);
     return false;
   }
   list::CreatePathDirectories(path);
@@ -240,7 +240,7 @@ bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
         path, QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
   } else {
     if (list_->RowCount() == 0) {
-      Say(commtext::kExportEmpty.zh, commtext::kExportEmpty.en);
+      Say(commtext::kExportEmpty);
       return false;
     }
     QSet<QString> modified;
@@ -262,7 +262,7 @@ bool InverterListPage::ExportList(const QString& path, list::ParMode mode) {
     list::SayListFileNotWritten();
     return false;
   }
-  Say(commtext::kExportDone.zh, commtext::kExportDone.en);
+  Say(commtext::kExportDone);
   return true;
 }
 
@@ -280,7 +280,7 @@ bool InverterListPage::ImportList(const QString& path) {
                                                    static_cast<std::size_t>(data.size())));
   }
   if (ext != u"xls" && ext != u"xlsx") {
-    Say("不支持的文件类型，未导入数据！", "Unsupported file type; nothing was imported!");
+    Say(commtext::kImportTypeUnsupported);
     return false;
   }
   platform::SheetBook book;
@@ -320,7 +320,7 @@ bool InverterListPage::ImportList(const QString& path) {
     list_->SetValueColour(row, list::kCellGreen);
     list_->AddModified(list_->Code(row));
   }
-  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
+  Say(commtext::kImportDone);
   list_->WriteListToImage();
   return true;
 }
@@ -363,7 +363,7 @@ bool InverterListPage::ImportStickSheet(const platform::SheetBook& book) {
 void InverterListPage::ApplyStickEntries(const std::vector<list::ParEntry>& entries) {
   if (!list_) return;
   list::ApplyParEntries(*list_, entries);
-  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
+  Say(commtext::kImportDone);
   list_->WriteListToImage();
 }
 
@@ -552,7 +552,7 @@ void InverterListPage::ShowPressureUnit(std::optional<int> unit) {
 std::optional<TransferPlan> InverterListPage::PrepareUpload(const list::ListFacts& facts) {
   if (list::CheckLocks(UploadLocks(), facts)) return std::nullopt;
   if (!list_) {
-    Say("请选中需上载参数！", "Please select upload parameters!");
+    Say(commtext::kSelectForUpload);
     return std::nullopt;
   }
   InverterBatch batch;
@@ -571,7 +571,7 @@ std::optional<TransferPlan> InverterListPage::PrepareUpload(const list::ListFact
   }
   g_TransferCount = static_cast<int>(batch.entries.size());
   if (batch.entries.empty()) {
-    Say("请选中需上载参数！", "Please select upload parameters!");
+    Say(commtext::kSelectForUpload);
     return std::nullopt;
   }
   plan.title = Pick("参数上载", "Parameter Upload");
@@ -612,7 +612,7 @@ std::optional<TransferPlan> InverterListPage::PrepareDownload(const list::ListFa
       const list::RowValue& v = list_->Value(row);
       const list::ReadResult read = list_->ReadRow(row);
       if (read.status == list::ReadStatus::NoValue) {
-        Say(code + QStringLiteral("输入值无效！"), code + QStringLiteral("Input value is invalid!"));
+        Say(code + commtext::kValueInvalid.Zh(), code + commtext::kValueInvalid.En());
         g_ParamDownloadMode = 0;
         return std::nullopt;
       }
@@ -631,7 +631,7 @@ std::optional<TransferPlan> InverterListPage::PrepareDownload(const list::ListFa
     }
   }
   if (batch.entries.empty()) {
-    Say("请选中需下载参数！", "Please select download parameters!");
+    Say(commtext::kSelectForDownload);
     return std::nullopt;
   }
   g_TransferCount = static_cast<int>(batch.entries.size());

@@ -31,12 +31,12 @@ QString IntegerText(uint16_t v) { return QString::number(v); }
 
 }  // namespace
 
-msg::Bilingual EnterValidValueText() { return commtext::B("请输入有效数值！", "Please enter a valid value!"); }
+msg::Bilingual EnterValidValueText() { return commtext::B(commtext::kEnterValidValue); }
 msg::Bilingual OutOfRangeText() {
   return commtext::B("输入数据超限!", "The input value is out of range!", "错误");
 }
 msg::Bilingual SettingRangeText() {
-  return commtext::B("请按设定范围输入正确的数值！", "Please input correct value according to setting range.");
+  return commtext::B(commtext::kEnterInRange);
 }
 
 // ---- numeric ------------------------------------------------------------------

@@ -295,7 +295,7 @@ void UserListPage::RunDownload(const UserTransfer& t, const UserRowSink& sink) c
           QStringLiteral("This Function Code %1  not allowed Copy!").arg(item.entry));
     return;
   }
-  Say("参数下载完成!", "Parameters download completed!");
+  Say(commtext::kDownloadCompleted);
 }
 
 void UserListPage::RunUpload(const UserTransfer& t, const UserRowSink& sink) const {
@@ -324,11 +324,9 @@ void UserListPage::RunUpload(const UserTransfer& t, const UserRowSink& sink) con
     if (sink) sink(out);
   }
   if (failed > 0)
-    Say("部分功能码上载失败,底色已修改为黄色,请查看！",
-        "Part of the function code upload failed. The background color has been changed to yellow. Please check "
-        "it!");
+    Say(commtext::kUploadPartly);
   else
-    Say("参数上载成功！", "Upload successfully!");
+    Say(commtext::kUploadDoneShort);
 }
 
 void UserListPage::ApplyRowResult(const UserRowResult& r) {
@@ -354,7 +352,7 @@ QString UserListPage::ProposedExportName(const QString& folder) const {
 bool UserListPage::ExportSheet(const QString& path) {
   const QString ext = list::LowerExtension(path);
   if (ext != u"xls" && ext != u"xlsx") {
-    Say("不支持的文件类型，未导出数据！", "Unsupported file type; nothing was exported!");
+    Say(commtext::kExportTypeUnsupported);
     return false;
   }
   if (rows_.empty()) {
@@ -368,17 +366,17 @@ bool UserListPage::ExportSheet(const QString& path) {
   const platform::SheetStatus st =
       platform::WriteXls(path, {platform::SheetContent::FromTexts(QStringLiteral("Parameters"), SheetColumns(), cells)});
   if (!st) {
-    Say(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en);
+    Say(commtext::kFileNotReplaced);
     return false;
   }
-  Say(commtext::kExportDone.zh, commtext::kExportDone.en);
+  Say(commtext::kExportDone);
   return true;
 }
 
 bool UserListPage::ImportSheet(const QString& path) {
   const QString ext = list::LowerExtension(path);
   if (ext != u"xls" && ext != u"xlsx") {
-    Say("不支持的文件类型，未导入数据！", "Unsupported file type; nothing was imported!");
+    Say(commtext::kImportTypeUnsupported);
     return false;
   }
   platform::SheetBook book;
@@ -406,7 +404,7 @@ bool UserListPage::ImportSheet(const QString& path) {
     rows.push_back(r);
   }
   rows_ = std::move(rows);
-  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
+  Say(commtext::kImportDone);
   return true;
 }
 

@@ -82,7 +82,7 @@ bool ExportRowsAllowed(const ParamList& list, ParMode mode) {
 
 void SayListFileUnreadable(platform::FileReadStatus status) {
   if (status == platform::FileReadStatus::NotFound) {
-    SayBox("目标文件不存在！\r\n请重新导入！", "The target file does not exist! \r\n Please import again!", "错误", true);
+    SayBox(commtext::kTargetFileMissing.zh, commtext::kTargetFileMissing.en, "错误", true);
   } else {
     SayBox(commtext::kFileUnreadable.zh, commtext::kFileUnreadable.en, "系统错误", true);
   }

@@ -16,17 +16,13 @@ using commtext::B;
 
 list::EndTexts UploadTexts(bool compare) {
   if (compare) return {{}, B(commtext::kCommErrorCheck), {}};
-  return {B("参数上载成功！", "Parameters upload successfully!"), B(commtext::kCommErrorCheck),
-          B("部分功能码上载失败,底色已修改为黄色,请查看！",
-            "Part of the function code upload failed. The background color has been changed to yellow. Please "
-            "check it!")};
+  return {B(commtext::kUploadDone), B(commtext::kCommErrorCheck),
+          B(commtext::kUploadPartly)};
 }
 
 list::EndTexts DownloadTexts() {
-  return {B("参数下载成功!", "Parameters download successfully!"), B(commtext::kCommErrorCheck),
-          B("部分功能码下载失败,底色已修改为黄色,请查看！",
-            "Part of the function code download failed. The background color has been changed to yellow. Please "
-            "check it!")};
+  return {B(commtext::kDownloadDone), B(commtext::kCommErrorCheck),
+          B(commtext::kDownloadPartly)};
 }
 
 // A download that cannot go on before its parameters: the drive did not

@@ -68,7 +68,7 @@ void SayInvalid(const QString& code) { msg::Say(Lang(), InvalidValueMessage(code
 
 // After an import: the rows into the image, the modified codes emptied.
 void FinishImport(ServoListPage& page) {
-  Say(commtext::kImportDone.zh, commtext::kImportDone.en);
+  Say(commtext::kImportDone);
   page.WriteListToImage();
   for (const QString& code : page.list().ModifiedCodes()) page.list().RemoveModified(code);
 }
@@ -80,7 +80,7 @@ bool SaveList(ServoListPage& page) {
   if (!project::OnSaveProject()) return false;
   // The project still counts as modified after this save.
   g_ProjectModified = 1;
-  Say("数据保存成功！", "Data save successfully!");
+  Say(commtext::kDataSaved);
   return true;
 }
 
@@ -140,7 +140,7 @@ QStringList SheetExportColumns(const ServoListPage& page, uint8_t language) {
 
 bool ImportSheet(ServoListPage& page, const QString& path) {
   if (platform::GetExcelDriverName().isEmpty()) {
-    SayProgramBox("没有安装Excel驱动!", "Excel drive is not installed!");
+    SayProgramBox(commtext::kNoExcelDriver.zh, commtext::kNoExcelDriver.en);
     return false;
   }
   platform::SheetBook book;
@@ -231,12 +231,12 @@ namespace {
 bool SheetAllowed(const ServoListPage& page, list::ParMode mode) {
   const list::ParamList& l = page.list();
   if (mode == list::ParMode::All && l.RowCount() == 0) {
-    Say(commtext::kExportEmpty.zh, commtext::kExportEmpty.en);
+    Say(commtext::kExportEmpty);
     return false;
   }
   if (mode == list::ParMode::Modified && !list::ExportRowsAllowed(l, mode)) return false;
   if (platform::GetExcelDriverName().isEmpty()) {
-    Say("没有安装Excel!\n请先安装Excel软件才能使用导出功能!", "No Excel software!\nPlease install Excel software firstly!");
+    Say(commtext::kNoExcel);
     return false;
   }
   return true;
@@ -281,7 +281,7 @@ bool ExportList(ServoListPage& page, const QString& path, list::ParMode mode) {
   // one stays until the new one takes its place); a folder at the path is
   // left as it is.
   if (info.exists() && !info.isFile()) {
-    Say(commtext::kFileNotReplaced.zh, commtext::kFileNotReplaced.en);
+    Say(commtext::kFileNotReplaced);
     return false;
   }
   bool written = false;
@@ -296,7 +296,7 @@ bool ExportList(ServoListPage& page, const QString& path, list::ParMode mode) {
     list::SayListFileNotWritten();
     return false;
   }
-  Say(commtext::kExportDone.zh, commtext::kExportDone.en);
+  Say(commtext::kExportDone);
   return true;
 }
 

@@ -176,7 +176,7 @@ std::optional<TransferPlan> ServoListPage::PrepareUpload(const list::ListFacts& 
     if (compare) {
       Say("请选中需比较参数！", "Please select the parameters to be compared!");
     } else {
-      Say("请选中需上载参数！", "Please select upload parameters!");
+      Say(commtext::kSelectForUpload);
     }
     return std::nullopt;
   }
@@ -251,7 +251,7 @@ std::optional<TransferPlan> ServoListPage::PrepareDownload(const list::ListFacts
     if (checked > 0) {
       Say("只读参数不允许下载！", "The read-only parameters do not allow download!");
     } else {
-      Say("请选中需下载参数！", "Please select download parameters!");
+      Say(commtext::kSelectForDownload);
     }
     return std::nullopt;
   }

@@ -1,5 +1,6 @@
 #include "params/servo/ui/CSParaSet1.h"
 
+#include "comm/core/CommTexts.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
 #include "core/AppGlobals.h"
@@ -64,12 +65,11 @@ void CSParaSet1::OnOk() {
                                                                    record_.size, record_.signedFlag);
   const uint8_t lang = g_LanguageType.load();
   if (r.check == params::servo::NumberCheck::NotValid) {
-    msg::Say(lang, QStringLiteral("请输入有效数值！"), QStringLiteral("Please enter a valid value!"));
+    msg::Say(lang, commtext::kEnterValidValue.Zh(), commtext::kEnterValidValue.En());
     return;
   }
   if (r.check == params::servo::NumberCheck::OutOfRange) {
-    msg::Say(lang, QStringLiteral("请按设定范围输入正确的数值！"),
-             QStringLiteral("Please input correct value according to setting range."));
+    msg::Say(lang, commtext::kEnterInRange.Zh(), commtext::kEnterInRange.En());
     return;
   }
   value_ = r.value;

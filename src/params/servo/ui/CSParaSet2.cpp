@@ -1,5 +1,6 @@
 #include "params/servo/ui/CSParaSet2.h"
 
+#include "comm/core/CommTexts.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/core/TypedListHooks.h"
 #include "core/AppGlobals.h"
@@ -18,8 +19,7 @@ namespace paramsui {
 namespace {
 
 void SayRange() {
-  msg::Say(g_LanguageType.load(), QStringLiteral("请按设定范围输入正确的数值！"),
-           QStringLiteral("Please input correct value according to setting range."));
+  msg::Say(g_LanguageType.load(), commtext::kEnterInRange.Zh(), commtext::kEnterInRange.En());
 }
 
 // The value a composite text holds; a text without value (or unreadable)

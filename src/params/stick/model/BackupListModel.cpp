@@ -46,7 +46,7 @@ bool BackupListModel::Load(bool quiet) {
   }
   if (g_UserName.isEmpty()) {
     if (!quiet)
-      cloud::Say(QStringLiteral("账号异常,请检查！"), QStringLiteral("The account is abnormal, please check!"));
+      cloud::Say(commtext::kAccountAbnormal);
     return false;
   }
   const cloud::RequestResult r =
@@ -70,7 +70,7 @@ void BackupListModel::Restore(int selectedRow) {
     return;
   }
   if (selectedRow < 0 || selectedRow >= static_cast<int>(rows.size())) {
-    cloud::Say(QStringLiteral("请先选中设备！"), QStringLiteral("Please select the device first!"));
+    cloud::Say(commtext::kSelectDeviceFirst);
     return;
   }
   const QString name = rows[static_cast<std::size_t>(selectedRow)].value(1);

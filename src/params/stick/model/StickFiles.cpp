@@ -212,21 +212,19 @@ msg::Bilingual ImportMessage(const FileContent& r) {
   switch (r.status) {
     case FileStatus::Ok: return Text(commtext::kImportDone.Zh(), commtext::kImportDone.En());
     case FileStatus::NoFile:
-      return Text(QStringLiteral("目标文件不存在！\r\n请重新导入！"),
-                  QStringLiteral("Target file does not exit, import data again!"), "错误", kErrorBox);
+      return Text(commtext::kTargetFileMissingStick.Zh(), commtext::kTargetFileMissingStick.En(), "错误", kErrorBox);
     case FileStatus::Unreadable:
       return Text(commtext::kFileUnreadableStick.Zh(), commtext::kFileUnreadableStick.En(), "系统错误",
                   kErrorBox);
     case FileStatus::WrongFormat:
       return Text(commtext::kFileWrongFormat.Zh(), commtext::kFileWrongFormat.En());
     case FileStatus::Truncated:
-      return Text(QStringLiteral("文件不完整，未导入数据！"),
-                  QStringLiteral("The file is incomplete; nothing was imported!"));
+      return Text(commtext::kFileIncomplete.Zh(), commtext::kFileIncomplete.En());
     case FileStatus::TooMany:
       return Text(QStringLiteral("文件行数超限，未导入数据！"),
                   QStringLiteral("The file holds too many rows; nothing was imported!"));
     case FileStatus::NoSheetService:
-      return Text(QStringLiteral("没有安装Excel驱动!"), QStringLiteral("Execl drive not installed!"), "提示",
+      return Text(commtext::kNoExcelDriverStick.Zh(), commtext::kNoExcelDriverStick.En(), "提示",
                   msg::kSheetWarning);
     case FileStatus::NoSheet:
       return Text(commtext::kSheetUnopened.Zh(), commtext::kSheetUnopened.En(), "提示", msg::kSheetWarning);
@@ -242,8 +240,7 @@ msg::Bilingual ExportMessage(const FileContent& r) {
     case FileStatus::Ok: return Text(commtext::kExportDoneStick.Zh(), commtext::kExportDoneStick.En());
     case FileStatus::EmptyList: return Text(commtext::kExportEmpty.Zh(), commtext::kExportEmpty.En());
     case FileStatus::NoSheetService:
-      return Text(QStringLiteral("没有安装Excel!\n请先安装Excel软件才能使用导出功能!"),
-                  QStringLiteral("No Excel software!\nPlease install Excel software firstly!"));
+      return Text(commtext::kNoExcel.Zh(), commtext::kNoExcel.En());
     case FileStatus::BadPath:
       return Text(commtext::kFileWrongPathStick.Zh(), commtext::kFileWrongPathStick.En(), "错误", kErrorBox);
     case FileStatus::WriteFailed:
