@@ -106,7 +106,7 @@ void BM_OneSlowServoRequest(benchmark::State& state) {
   if (!cloud.Ready(state)) return;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    if (WriteMotionRegister(0, 0, 0x00, 0x63).code != 0) {
+    if (WriteMotionRegister(0x00, 0x63, 0, 0).code != 0) {
       state.SkipWithError("a write through the slowed cloud failed");
       break;
     }

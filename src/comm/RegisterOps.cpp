@@ -334,7 +334,7 @@ OpResult RegisterOps::WriteServoOffCommand() {
   return Write(*this, 0x0063, 2, WriteRule::Function6, LoudWrite(), nullptr, &refused);
 }
 
-OpResult RegisterOps::WriteMotionRegister(int valueHi, int valueLo, int regHi, int regLo) {
+OpResult RegisterOps::WriteMotionRegister(int regHi, int regLo, int valueHi, int valueLo) {
   return Write(*this, Word(regHi, regLo), Word(valueHi, valueLo), WriteRule::Function6, LoudWrite(), nullptr, nullptr);
 }
 
@@ -508,8 +508,8 @@ comm::OpResult WriteServoRegisterQuiet(int regHi, int regLo, int valueHi, int va
 }
 comm::OpResult WriteServoOnCommand() { return Active().WriteServoOnCommand(); }
 comm::OpResult WriteServoOffCommand() { return Active().WriteServoOffCommand(); }
-comm::OpResult WriteMotionRegister(int valueHi, int valueLo, int regHi, int regLo) {
-  return Active().WriteMotionRegister(valueHi, valueLo, regHi, regLo);
+comm::OpResult WriteMotionRegister(int regHi, int regLo, int valueHi, int valueLo) {
+  return Active().WriteMotionRegister(regHi, regLo, valueHi, valueLo);
 }
 comm::OpResult WriteIoForceRegister(int value) { return Active().WriteIoForceRegister(value); }
 int WriteRegisterBlock(int byteCount, const uint8_t* bytes, int startRegister, int mode) {

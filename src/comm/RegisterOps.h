@@ -148,7 +148,7 @@ class RegisterOps {
   OpResult WriteServoRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo);
   OpResult WriteServoOnCommand();
   OpResult WriteServoOffCommand();
-  OpResult WriteMotionRegister(int valueHi, int valueLo, int regHi, int regLo);
+  OpResult WriteMotionRegister(int regHi, int regLo, int valueHi, int valueLo);
   OpResult WriteIoForceRegister(int value);
 
   // Block write: mode 10 (setting pages), 9 (long transfers), any other
@@ -192,7 +192,7 @@ comm::OpResult WriteServoRegister(int regHi, int regLo, int valueHi, int valueLo
 comm::OpResult WriteServoRegisterQuiet(int regHi, int regLo, int valueHi, int valueLo);
 comm::OpResult WriteServoOnCommand();
 comm::OpResult WriteServoOffCommand();
-comm::OpResult WriteMotionRegister(int valueHi, int valueLo, int regHi, int regLo);
+comm::OpResult WriteMotionRegister(int regHi, int regLo, int valueHi, int valueLo);
 comm::OpResult WriteIoForceRegister(int value);
 int WriteRegisterBlock(int byteCount, const uint8_t* bytes, int startRegister, int mode);
 int WriteRegisterBlock(std::span<const uint8_t> bytes, int startRegister, int mode);

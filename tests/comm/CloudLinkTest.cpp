@@ -119,7 +119,7 @@ TEST_F(CloudLinkTest, EachOperationsRequestText) {
       {[](RegisterOps& o) { o.WriteServoRegisterQuiet(0x00, 0x0A, 0xFF, 0xFF); }, kScan + "isRead=false&dataType=16&isRtu=true&address=A&length=FFFF"},
       {[](RegisterOps& o) { o.WriteServoOnCommand(); }, kScan + "isRead=false&dataType=16&isRtu=true&address=63&length=9"},
       {[](RegisterOps& o) { o.WriteServoOffCommand(); }, kScan + "isRead=false&dataType=16&isRtu=true&address=63&length=2"},
-      {[](RegisterOps& o) { o.WriteMotionRegister(0x01, 0x2C, 0x27, 0x7A); }, kScan + "isRead=false&dataType=16&isRtu=true&address=277A&length=12C"},
+      {[](RegisterOps& o) { o.WriteMotionRegister(0x27, 0x7A, 0x01, 0x2C); }, kScan + "isRead=false&dataType=16&isRtu=true&address=277A&length=12C"},
       {[](RegisterOps& o) { o.WriteIoForceRegister(255); }, kScan + "isRead=false&dataType=16&isRtu=true&address=2778&length=FF"},
       {[](RegisterOps& o) { o.ReadIdRegister0296(); }, kScan + "isRead=true&dataType=10&isRtu=true&address=296&length=1"},
       {[](RegisterOps& o) { o.ReadIdRegister0627(); }, kScan + "isRead=true&dataType=10&isRtu=true&address=627&length=1"},

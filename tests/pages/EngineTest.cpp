@@ -64,7 +64,7 @@ TEST_F(PagesEngineTest, CodeAddresses) {
   EXPECT_EQ(CodeAddress("FC06"), 0x0C06);
   EXPECT_EQ(CodeAddress("FA23"), 0x0A17);
   EXPECT_EQ(CodeAddress("Po105"), 105);
-  EXPECT_EQ(CodeAddress("PL112"), 112);
+  EXPECT_EQ(CodeAddress("PL112"), 0x0458);
   EXPECT_EQ(CodeAddress("F7G0"), 0);
   EXPECT_EQ(CodeAddress("Po"), 0);
   EXPECT_EQ(CodeAddress("Po99999"), 0);

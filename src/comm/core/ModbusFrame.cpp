@@ -208,20 +208,3 @@ ReplyCheck CheckReply(const uint8_t* reply, std::size_t payloadLen, uint8_t stat
   return r;
 }
 
-std::optional<uint16_t> FunctionCodeAddress(std::u16string_view code) {
-  auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-  if (code.size() != 4 || code[0] != u'F' || !digit(code[2]) || !digit(code[3])) return std::nullopt;
-  const char16_t g = code[1];
-  uint16_t group;
-  if (digit(g)) group = g - u'0';
-  else if (g >= u'A' && g <= u'F') group = g - u'A' + 10;
-  else return std::nullopt;
-  return static_cast<uint16_t>(group << 8 | ((code[2] - u'0') * 10 + (code[3] - u'0')));
-}
-
-std::optional<uint16_t> InverterRegisterAddress(const QString& code) {
-  const std::u16string_view c(reinterpret_cast<const char16_t*>(code.utf16()), static_cast<std::size_t>(code.size()));
-  if (c.size() == 4 && c[0] == u'H' && c[1] == u'0' && c[2] >= u'0' && c[2] <= u'9' && c[3] >= u'0' && c[3] <= u'9')
-    return static_cast<uint16_t>(0x4300 | ((c[2] - u'0') * 10 + (c[3] - u'0')));
-  return FunctionCodeAddress(c);
-}

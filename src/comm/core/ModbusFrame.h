@@ -3,6 +3,8 @@
 // the CRC-16 and LRC checks, frame building and decoding, and the rule by
 // which callers take register values out of a reply.
 
+#include "comm/core/CodeRegisters.h"
+
 #include <QString>
 
 #include <array>
@@ -101,11 +103,12 @@ inline uint16_t ReplyValue(const uint8_t* buffer, std::size_t k) {
   return static_cast<uint16_t>((buffer[3 + 2 * k] << 8) | buffer[4 + 2 * k]);
 }
 
-// Register address of an inverter function code "F" + group (0-9, A-F) +
-// two decimal digits: the group is the high byte, the digits the low one.
-// nullopt for a code of another form.
-std::optional<uint16_t> FunctionCodeAddress(std::u16string_view code);
-
-// Register address of an inverter function code: a function code as above,
-// or "H0" + two digits (high byte 0x43). nullopt for a code of another form.
-std::optional<uint16_t> InverterRegisterAddress(const QString& code);
+// The inverter code rule (comm::InverterCodeRegister) under its older names:
+// any inverter code, and the "F" codes alone.
+inline std::optional<uint16_t> InverterRegisterAddress(const QString& code) {
+  return comm::InverterCodeRegister(QStringView(code));
+}
+inline std::optional<uint16_t> FunctionCodeAddress(std::u16string_view code) {
+  if (code.empty() || code[0] != u'F') return std::nullopt;
+  return comm::InverterCodeRegister(code);
+}

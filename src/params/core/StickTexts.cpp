@@ -1,5 +1,6 @@
 #include "params/core/StickTexts.h"
 
+#include "comm/core/CodeRegisters.h"
 #include "nobra/Records.h"
 #include "params/core/InverterCodec.h"
 #include "params/core/ValueScan.h"
@@ -61,16 +62,8 @@ const QHash<QString, int>& Model200Lists() {
 // ---- code texts ----------------------------------------------------------
 
 QString ServoCodeText(uint16_t a, uint8_t language) {
-  if (a <= 599) return QStringLiteral("Po") + Padded(a, 3);
-  if (a <= 649) return QStringLiteral("Ho") + Padded(a - 600, 3);
-  if (a <= 699) return QStringLiteral("Ho") + Padded(a - 550, 3);
-  if (a <= 749) return QStringLiteral("Ho") + Padded(a - 500, 3);
-  if (a <= 799) return QStringLiteral("Ho") + Padded(a - 450, 3);
-  if (a <= 899) return QStringLiteral("So-") + Padded(a - 800, 2);
-  if (a >= 1000 && a <= 1199) return QStringLiteral("PL") + Padded(a - 1000, 3);
-  if (a >= 1200 && a <= 2999) return QStringLiteral("ECAM") + Padded(a - 1200, 3);
-  if (a >= 3000 && a <= 4999) return QStringLiteral("PLC") + Padded(a - 3000, 3);
-  return Unidentified(language);
+  const std::u16string code = comm::ServoRegisterCode(a);
+  return code.empty() ? Unidentified(language) : QString::fromStdU16String(code);
 }
 
 QString InverterCodeText(uint16_t a, uint16_t model, int row, bool upper, uint8_t language) {
@@ -98,45 +91,15 @@ std::optional<int> DigitsOf(QStringView t) {
 
 }  // namespace
 
-std::optional<uint16_t> ServoAddressOf(const QString& code) {
-  std::optional<int> a;
-  const QStringView c(code);
-  if (c.size() == 5 && c.startsWith(u"Po")) {
-    a = DigitsOf(c.mid(2));
-  } else if (c.size() == 5 && c.startsWith(u"Ho")) {
-    if (const auto n = DigitsOf(c.mid(2))) {
-      if (*n <= 49) a = *n + 600;
-      else if (*n >= 100 && *n <= 149) a = *n + 550;
-      else if (*n >= 200 && *n <= 249) a = *n + 500;
-      else if (*n >= 300 && *n <= 349) a = *n + 450;
-    }
-  } else if (c.size() == 5 && c.startsWith(u"So-")) {
-    if (const auto n = DigitsOf(c.mid(3))) a = *n + 800;
-  } else if (c.startsWith(u"PLC")) {
-    if (const auto n = DigitsOf(c.mid(3))) a = *n + 3000;
-  } else if (c.size() == 5 && c.startsWith(u"PL")) {
-    if (const auto n = DigitsOf(c.mid(2))) a = *n + 1000;
-  } else if (c.startsWith(u"ECAM")) {
-    if (const auto n = DigitsOf(c.mid(4))) a = *n + 1200;
-  }
-  if (!a || *a > 0xFFFF) return std::nullopt;
-  const auto address = static_cast<uint16_t>(*a);
-  if (ServoCodeText(address, 0) != code) return std::nullopt;
-  return address;
-}
+std::optional<uint16_t> ServoAddressOf(const QString& code) { return comm::ServoCodeRegister(QStringView(code)); }
 
 std::optional<uint16_t> InverterAddressOf(const QString& code, uint16_t model, int row) {
   std::optional<int> a;
   const QStringView c(code);
-  if (const auto n = DigitsOf(c)) {
-    a = *n;
-  } else if (c.size() == 4 && (c.startsWith(u"H0") || c.startsWith(u"h0"))) {
-    if (const auto n = DigitsOf(c.mid(2))) a = 0x4300 | *n;
-  } else if (c.size() == 4 && (c[0] == u'F' || c[0] == u'f')) {
-    const int high = HexValue(c[1]);
-    const auto low = DigitsOf(c.mid(2));
-    if (high >= 0 && low) a = high << 8 | *low;
-  }
+  // The decimal texts of the rows and addresses without a code, else the
+  // code in either case.
+  if (const auto n = DigitsOf(c)) a = *n;
+  else if (const auto r = comm::InverterCodeRegister(QStringView(code.toUpper()))) a = *r;
   if (!a || *a > 0xFFFF) return std::nullopt;
   const auto address = static_cast<uint16_t>(*a);
   if (InverterCodeText(address, model, row, true, 0).compare(code, Qt::CaseInsensitive) != 0) return std::nullopt;

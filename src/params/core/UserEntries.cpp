@@ -1,5 +1,6 @@
 #include "params/core/UserEntries.h"
 
+#include "comm/core/CodeRegisters.h"
 #include "comm/core/ModbusFrame.h"
 #include "params/core/InverterCodec.h"
 
@@ -18,7 +19,7 @@ bool Digit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 // The group letter may be small.
 std::optional<EntryTarget> CodeTarget(const QString& three, const CodeLookup& lookup) {
   if (three.size() != 3 || !lookup) return std::nullopt;
-  const std::optional<uint16_t> address = InverterRegisterAddress(u'F' + three.toUpper());
+  const std::optional<uint16_t> address = comm::InverterCodeRegister(QStringView(u'F' + three.toUpper()));
   if (!address) return std::nullopt;
   const QString code = u'F' + three;
   const std::optional<QString> decimals = lookup(code);

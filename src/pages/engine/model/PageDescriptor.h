@@ -1038,10 +1038,10 @@ struct PageDescriptor {
   DialogSize buttonSize{};
 };
 
-// The register address of a parameter code: "F" + group (0-9, A-F) + two
-// decimal digits gives group << 8 | digits (F730 -> 0x071E, FC06 -> 0x0C06);
-// letters followed by a decimal number give that number (Po105 -> 105).
-// 0 for a code of neither form.
+// The register address of a parameter code by its product line's rule
+// (comm/core/CodeRegisters.h): an inverter code (F730 -> 0x071E, FC06 ->
+// 0x0C06) or a servo code (Po105 -> 105, Ho001 -> 601, So-02 -> 802,
+// PL112 -> 1112). 0 for a code of neither line.
 uint16_t CodeAddress(const char* code);
 
 // The address a value uses: declared, else the address of its code.

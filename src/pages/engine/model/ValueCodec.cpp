@@ -1,5 +1,6 @@
 #include "pages/engine/model/ValueCodec.h"
 
+#include "comm/core/CodeRegisters.h"
 #include "comm/core/ModbusFrame.h"
 #include "core/NumberText.h"
 #include "project/ProjectStore.h"
@@ -39,21 +40,8 @@ double RoundWhole(double v) { return v >= 0 ? std::floor(v + 0.5) : -std::floor(
 uint16_t CodeAddress(const char* code) {
   if (code == nullptr) return 0;
   const std::string_view c(code);
-  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-  if (c.size() == 4) {
-    const char16_t wide[4] = {static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1]),
-                              static_cast<unsigned char>(c[2]), static_cast<unsigned char>(c[3])};
-    if (const std::optional<uint16_t> a = FunctionCodeAddress(std::u16string_view(wide, 4))) return *a;
-  }
-  std::size_t i = 0;
-  while (i < c.size() && ((c[i] >= 'A' && c[i] <= 'Z') || (c[i] >= 'a' && c[i] <= 'z'))) ++i;
-  if (i == 0 || i == c.size() || c.size() - i > 5) return 0;
-  unsigned n = 0;
-  for (std::size_t k = i; k < c.size(); ++k) {
-    if (!digit(c[k])) return 0;
-    n = n * 10 + static_cast<unsigned>(c[k] - '0');
-  }
-  return n <= 0xFFFF ? static_cast<uint16_t>(n) : 0;
+  if (const std::optional<uint16_t> a = comm::InverterCodeRegister(c)) return *a;
+  return comm::ServoCodeRegister(c).value_or(0);
 }
 
 uint16_t AddressOf(const ValueSpec& v) { return v.reg.address != 0 ? v.reg.address : CodeAddress(v.code); }

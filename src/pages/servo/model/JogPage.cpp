@@ -173,8 +173,8 @@ void JogPanel::Press(int button) {
       // Both directions: the same checks and the speed write.
       if (motion::Refuse(motion::kJogPressLocks, facts) || !speedInRange) {
         end = End::Stopped;
-      } else if (!ops.WriteMotionRegister(speed >> 8, speed & 0xFF, motion::kJogSpeedRegister >> 8,
-                                          motion::kJogSpeedRegister & 0xFF)
+      } else if (!ops.WriteMotionRegister(motion::kJogSpeedRegister >> 8, motion::kJogSpeedRegister & 0xFF,
+                                          speed >> 8, speed & 0xFF)
                       .ok()) {
         pages::Say(motion::kCommErrorCheck);
       } else if (!press->released) {

@@ -97,7 +97,7 @@ runtime::ServoOnRequest SwitchOnByEnable(comm::RegisterOps& ops, runtime::ServoO
 int SwitchOffByEnable(comm::RegisterOps& ops, bool quiet) { return ServoWrite(ops, kPo100, 0, quiet); }
 
 int WriteCommandWord(comm::RegisterOps& ops, uint16_t word) {
-  return ops.WriteMotionRegister(HighByte(word), LowByte(word), HighByte(kServoCommandRegister), LowByte(kServoCommandRegister)).code;
+  return ops.WriteMotionRegister(HighByte(kServoCommandRegister), LowByte(kServoCommandRegister), HighByte(word), LowByte(word)).code;
 }
 
 void PauseOn(platform::PeriodicClock& clock, std::chrono::milliseconds ms) {

@@ -221,7 +221,7 @@ platform::PeriodicResult TuningRuns::Move(Mode mode) {
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   comm::RegisterOps ops = Ops();
   const comm::OpResult move =
-      ops.WriteMotionRegister(0, mode == kForward ? 6 : 7, HighByte(kCommandRegister), LowByte(kCommandRegister));
+      ops.WriteMotionRegister(HighByte(kCommandRegister), LowByte(kCommandRegister), 0, mode == kForward ? 6 : 7);
   if (!move.ok()) {
     // The move and the ratio stop until the next press; the run stays armed.
     int expected = mode;
@@ -309,7 +309,7 @@ void TuningRuns::StopMove() {
     if (g_DriveConnected.load() == 0) {
       Say(Of(commtext::kPleaseConnectServo));
     } else {
-      Ops().WriteMotionRegister(0, 0, HighByte(kCommandRegister), LowByte(kCommandRegister));
+      Ops().WriteMotionRegister(HighByte(kCommandRegister), LowByte(kCommandRegister), 0, 0);
     }
     return platform::PeriodicResult{};
   });

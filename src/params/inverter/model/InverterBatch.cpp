@@ -2,6 +2,7 @@
 
 #include "comm/CommMessages.h"
 #include "comm/core/CommTexts.h"
+#include "comm/core/CodeRegisters.h"
 #include "comm/core/ModbusFrame.h"
 #include "core/AppGlobals.h"
 #include "core/Interlocks.h"
@@ -75,7 +76,7 @@ list::RunResult InverterBatchJob::Upload(list::IBatchView& view, const std::atom
   std::vector<std::pair<int, uint16_t>> staged;
   for (const InverterEntry& e : batch_.entries) {
     if (stop.load()) return Stopped(view, failed);
-    const std::optional<uint16_t> address = InverterRegisterAddress(e.code);
+    const std::optional<uint16_t> address = comm::InverterCodeRegister(QStringView(e.code));
     comm::OpResult r;
     if (address && ValidSlot(e.slot)) r = ops_.ReadRegisterQuiet(*address >> 8, *address & 0xFF);
     if (address && ValidSlot(e.slot) && r.ok()) {
@@ -142,7 +143,7 @@ list::RunResult InverterBatchJob::Download(list::IBatchView& view, const std::at
       continue;
     }
     if (stop.load()) return Stopped(view, failed);
-    const std::optional<uint16_t> address = InverterRegisterAddress(e.code);
+    const std::optional<uint16_t> address = comm::InverterCodeRegister(QStringView(e.code));
     if (!address) {
       failed.append(e.code);
       view.SetProgress(bar.Step());
