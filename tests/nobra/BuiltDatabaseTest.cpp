@@ -3,6 +3,7 @@
 // reads and the user rows the login dialog needs, and every parameter-table
 // getter of the model rule delivers a table whose defaults convert.
 
+#include "comm/core/CodeRegisters.h"
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
 #include "params/core/ParamTableLoad.h"
@@ -148,6 +149,49 @@ TEST_F(BuiltDatabase, LanguageListsCarryTheSystemRows) {
           << "line " << int(line) << " language " << int(lang);
     }
   }
+}
+
+// Every code the lists show maps to its register by its product line's
+// rule: a servo code to the register its record holds (the address the
+// servo list reads and writes), an inverter code to the register of its
+// group and number (the lists' batch transfers and the copy stick).
+TEST_F(BuiltDatabase, EveryServoListCodeAtItsRecordsRegister) {
+  int checked = 0;
+#define VELMORA_CHECK_SPARA(ch, en)                                                                 \
+  for (const char* getter : {#ch, #en}) {                                                           \
+    std::vector<SPARA> rows;                                                                        \
+    ASSERT_EQ(db_->GetParameterTable(QString::fromLatin1(getter), rows), 1) << getter;              \
+    for (const SPARA& r : rows) {                                                                   \
+      const std::optional<uint16_t> a = comm::ServoCodeRegister(QStringView(r.code));               \
+      EXPECT_EQ(a ? int{*a} : -1, r.reg) << getter << " " << r.code.toStdString();                 \
+      ++checked;                                                                                    \
+    }                                                                                               \
+  }
+  NOBRA_SPARA_GETTERS(VELMORA_CHECK_SPARA)
+#undef VELMORA_CHECK_SPARA
+  EXPECT_GT(checked, 1000);
+}
+
+TEST_F(BuiltDatabase, EveryInverterListCodeHasItsRegister) {
+  int checked = 0;
+#define VELMORA_CHECK_IPARA(ch, en)                                                    \
+  for (const char* getter : {#ch, #en}) {                                              \
+    std::vector<IPARA> rows;                                                           \
+    ASSERT_EQ(db_->GetParameterTable(QString::fromLatin1(getter), rows), 1) << getter; \
+    for (const IPARA& r : rows) {                                                      \
+      const std::optional<uint16_t> a = comm::InverterCodeRegister(QStringView(r.code)); \
+      ASSERT_TRUE(a.has_value()) << getter << " " << r.code.toStdString();             \
+      /* The register's group and number are the code's. */                          \
+      const int group = *a >> 8;                                                       \
+      const QString back = group == 0x43 ? QStringLiteral("H0%1").arg(*a & 0xFF, 2, 10, QLatin1Char('0')) \
+                                         : QStringLiteral("F%1%2").arg(group, 1, 16).arg(*a & 0xFF, 2, 10, QLatin1Char('0')).toUpper(); \
+      EXPECT_EQ(back, r.code) << getter;                                               \
+      ++checked;                                                                       \
+    }                                                                                  \
+  }
+  NOBRA_IPARA_GETTERS(VELMORA_CHECK_IPARA)
+#undef VELMORA_CHECK_IPARA
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace
