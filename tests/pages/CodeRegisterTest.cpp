@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -51,10 +54,16 @@ TEST(CodeRegisters, EachFormOfEachLine) {
 }
 
 // The addresses the pages name beside their codes, as they stand: each is
-// the register of its code by the code's line, or lies in a pair or a word
-// whose code is another.
+// the register of its code by the code's line, but for the few values whose
+// drive keeps the code elsewhere, listed here.
 TEST(CodeRegisters, EveryPageValueWithItsOwnAddressIsAtItsCodesRegister) {
-  int named = 0, byCode = 0;
+  struct Elsewhere {
+    std::string_view form, code;
+    uint16_t address;
+  };
+  // The model-200 drive's torque reference channel.
+  const Elsewhere elsewhere[] = {{"CIMSTCTGFormView", "FC06", 0x020C}};
+  int named = 0, byCode = 0, apart = 0;
   for (const PageDescriptor* p : pages::AllPages()) {
     for (const ValueSpec& v : p->values) {
       if (v.code == nullptr || *v.code == '\0') continue;
@@ -65,9 +74,17 @@ TEST(CodeRegisters, EveryPageValueWithItsOwnAddressIsAtItsCodesRegister) {
         continue;
       }
       ++named;
+      const bool listed = std::any_of(std::begin(elsewhere), std::end(elsewhere), [&](const Elsewhere& e) {
+        return e.form == p->formClass && e.code == v.code && e.address == v.reg.address;
+      });
+      if (listed) {
+        ++apart;
+        continue;
+      }
       EXPECT_EQ(v.reg.address, rule) << p->formClass << " " << v.code;
     }
   }
+  EXPECT_EQ(apart, static_cast<int>(std::size(elsewhere))) << "a listed value is gone or moved";
   EXPECT_GT(named, 50);
   EXPECT_GT(byCode, 200);
 }
