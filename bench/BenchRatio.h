@@ -40,6 +40,33 @@ class Reporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times_;
 };
 
+// Failures of one benchmark (one per benchmark and argument) across its
+// repetitions. libbenchmark 1.7.1 kills the program while it computes the
+// statistics of a benchmark whose first repetition was skipped with an
+// error and whose later ones ran (it reads the first run's statistics,
+// which a skipped run does not have). So once a repetition failed, every
+// later repetition of the same benchmark is skipped too: all of them fail,
+// and the run reports the failure instead of dying.
+class Failures {
+ public:
+  // At the start of a repetition: true, with the repetition skipped, when
+  // an earlier one failed.
+  bool FailedBefore(benchmark::State& state) {
+    if (failed_) state.SkipWithError(("an earlier repetition failed: " + why_).c_str());
+    return failed_;
+  }
+  // Skips this repetition with `why`, and the later ones.
+  void Fail(benchmark::State& state, const std::string& why) {
+    if (!failed_) why_ = why;
+    failed_ = true;
+    state.SkipWithError(why.c_str());
+  }
+
+ private:
+  bool failed_ = false;
+  std::string why_;
+};
+
 // One comparison of a run: our benchmark against its baseline.
 struct Pair {
   const char* ours;

@@ -24,7 +24,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -294,20 +296,35 @@ double WireSeconds(int model) {
   return static_cast<double>(PacedReadout(model).size()) * bytesPerStep * 10.0 / testsupport::kPacedBaud;
 }
 
-bool OpenPacedLine(testsupport::PacedDriveLine& line, benchmark::State& state, int model) {
+// A reply is read up to its frame's end, so long waits cost nothing while
+// the replies come; on a busy machine they keep a late or interrupted
+// reply from failing the transaction.
+constexpr int kLongReplyMs = 30000;
+
+// The failures of each paced benchmark by model (see benchratio::Failures).
+benchratio::Failures& PacedFailures(const char* benchmark, int model) {
+  static std::map<std::pair<std::string, int>, benchratio::Failures> failures;
+  return failures[{benchmark, model}];
+}
+
+bool OpenPacedLine(testsupport::PacedDriveLine& line, benchmark::State& state, benchratio::Failures& failures,
+                   int model) {
+  if (failures.FailedBefore(state)) return false;
   const std::string error = line.Open(model, drivesim::Framing::Rtu, [](drivesim::Drive& d) {
     d.SetCaptureSpeed(1000);  // the capture itself completes at once
   });
   if (!error.empty()) {
-    state.SkipWithError(error.c_str());
+    failures.Fail(state, error);
     return false;
   }
+  line.LongReplyWaits(kLongReplyMs);
   return true;
 }
 
 void BM_PacedReadout4(benchmark::State& state, int model) {
+  benchratio::Failures& failures = PacedFailures("BM_PacedReadout4", model);
   testsupport::PacedDriveLine line;
-  if (!OpenPacedLine(line, state, model)) return;
+  if (!OpenPacedLine(line, state, failures, model)) return;
   DriveLinkScopeSerial serial(line.link);
   TimedScopeSerial timed(serial, static_cast<int>(PacedReadout(model).size()));
   SampleStore store(kCapturePoints);
@@ -327,7 +344,7 @@ void BM_PacedReadout4(benchmark::State& state, int model) {
     run.Start(plan, line.link, timed, {}, [&](CaptureRunEnd e) { end = e; });
     run.Join();
     if (end != CaptureRunEnd::Finished) {
-      state.SkipWithError("the capture did not finish");
+      failures.Fail(state, "the capture did not finish");
       return;
     }
     state.SetIterationTime(timed.LastReadoutSeconds());
@@ -336,8 +353,9 @@ void BM_PacedReadout4(benchmark::State& state, int model) {
 }
 
 void BM_PacedBareReadout4(benchmark::State& state, int model) {
+  benchratio::Failures& failures = PacedFailures("BM_PacedBareReadout4", model);
   testsupport::PacedDriveLine line;
-  if (!OpenPacedLine(line, state, model)) return;
+  if (!OpenPacedLine(line, state, failures, model)) return;
   comm::SerialTransactions serial(line.link);
   const std::vector<ReadoutStep> steps = PacedReadout(model);
   for (auto _ : state) {
@@ -347,7 +365,7 @@ void BM_PacedBareReadout4(benchmark::State& state, int model) {
                                    ? serial.SerialRequestScopeBlock(step.block)
                                    : serial.SerialReadScopeBlock(step.address >> 8, step.address & 0xFF);
       if (!r.ok()) {
-        state.SkipWithError("a readout transaction failed");
+        failures.Fail(state, "a readout transaction failed");
         return;
       }
     }
