@@ -42,20 +42,20 @@ class Reporter : public benchmark::ConsoleReporter {
 
 // Failures of one benchmark (one per benchmark and argument) across its
 // repetitions. libbenchmark 1.7.1 kills the program while it computes the
-// statistics of a benchmark whose first repetition was skipped with an
-// error and whose later ones ran (it reads the first run's statistics,
-// which a skipped run does not have). So once a repetition failed, every
-// later repetition of the same benchmark is skipped too: all of them fail,
-// and the run reports the failure instead of dying.
+// statistics of the repetitions: with a segmentation fault when the first
+// repetition was skipped with an error and two later ones ran (it reads
+// the skipped run's statistics, which it never set), and with a failed
+// check when a repetition was skipped before its loop (no iterations)
+// beside two that ran. So a repetition fails inside its loop, and once one
+// failed, every later repetition of the same benchmark fails too: either
+// the first failed and all do, or fewer than two ran; the run then reports
+// the failure instead of dying.
 class Failures {
  public:
-  // At the start of a repetition: true, with the repetition skipped, when
-  // an earlier one failed.
-  bool FailedBefore(benchmark::State& state) {
-    if (failed_) state.SkipWithError(("an earlier repetition failed: " + why_).c_str());
-    return failed_;
-  }
-  // Skips this repetition with `why`, and the later ones.
+  // Before the loop: why an earlier repetition failed (empty if none).
+  std::string Before() const { return failed_ ? "an earlier repetition failed: " + why_ : std::string(); }
+  // Inside the loop, followed by leaving it: skips this repetition with
+  // `why`, and the later ones.
   void Fail(benchmark::State& state, const std::string& why) {
     if (!failed_) why_ = why;
     failed_ = true;

@@ -307,24 +307,20 @@ benchratio::Failures& PacedFailures(const char* benchmark, int model) {
   return failures[{benchmark, model}];
 }
 
-bool OpenPacedLine(testsupport::PacedDriveLine& line, benchmark::State& state, benchratio::Failures& failures,
-                   int model) {
-  if (failures.FailedBefore(state)) return false;
+// Opens the line unless an earlier repetition failed; empty, or why not.
+std::string OpenPacedLine(testsupport::PacedDriveLine& line, const benchratio::Failures& failures, int model) {
+  if (std::string before = failures.Before(); !before.empty()) return before;
   const std::string error = line.Open(model, drivesim::Framing::Rtu, [](drivesim::Drive& d) {
     d.SetCaptureSpeed(1000);  // the capture itself completes at once
   });
-  if (!error.empty()) {
-    failures.Fail(state, error);
-    return false;
-  }
-  line.LongReplyWaits(kLongReplyMs);
-  return true;
+  if (error.empty()) line.LongReplyWaits(kLongReplyMs);
+  return error;
 }
 
 void BM_PacedReadout4(benchmark::State& state, int model) {
   benchratio::Failures& failures = PacedFailures("BM_PacedReadout4", model);
   testsupport::PacedDriveLine line;
-  if (!OpenPacedLine(line, state, failures, model)) return;
+  const std::string error = OpenPacedLine(line, failures, model);
   DriveLinkScopeSerial serial(line.link);
   TimedScopeSerial timed(serial, static_cast<int>(PacedReadout(model).size()));
   SampleStore store(kCapturePoints);
@@ -338,6 +334,10 @@ void BM_PacedReadout4(benchmark::State& state, int model) {
   plan.trigger.sampleTime = 1;
   plan.layout = SweepLayout{kCapturePoints, kPlotLeft, kPlotRight};
   for (auto _ : state) {
+    if (!error.empty()) {
+      failures.Fail(state, error);
+      break;
+    }
     CaptureRun run(store);
     store.Reset({}, kPlotLeft);
     CaptureRunEnd end = CaptureRunEnd::NotStarted;
@@ -345,33 +345,40 @@ void BM_PacedReadout4(benchmark::State& state, int model) {
     run.Join();
     if (end != CaptureRunEnd::Finished) {
       failures.Fail(state, "the capture did not finish");
-      return;
+      break;
     }
     state.SetIterationTime(timed.LastReadoutSeconds());
   }
-  state.counters["wire_s"] = WireSeconds(model);
+  if (!state.error_occurred()) state.counters["wire_s"] = WireSeconds(model);
 }
 
 void BM_PacedBareReadout4(benchmark::State& state, int model) {
   benchratio::Failures& failures = PacedFailures("BM_PacedBareReadout4", model);
   testsupport::PacedDriveLine line;
-  if (!OpenPacedLine(line, state, failures, model)) return;
+  const std::string error = OpenPacedLine(line, failures, model);
   comm::SerialTransactions serial(line.link);
   const std::vector<ReadoutStep> steps = PacedReadout(model);
   for (auto _ : state) {
+    if (!error.empty()) {
+      failures.Fail(state, error);
+      break;
+    }
     const auto t0 = Clock::now();
+    bool failed = false;
     for (const ReadoutStep& step : steps) {
       const comm::OpResult r = step.kind == ReadoutStep::Kind::VendorBlock
                                    ? serial.SerialRequestScopeBlock(step.block)
                                    : serial.SerialReadScopeBlock(step.address >> 8, step.address & 0xFF);
       if (!r.ok()) {
         failures.Fail(state, "a readout transaction failed");
-        return;
+        failed = true;
+        break;
       }
     }
+    if (failed) break;
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
   }
-  state.counters["wire_s"] = WireSeconds(model);
+  if (!state.error_occurred()) state.counters["wire_s"] = WireSeconds(model);
 }
 
 BENCHMARK(BM_CaptureOnScreenAfterLastBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
