@@ -174,8 +174,9 @@ void IoPanel::EnsureWorker() {
   if (worker_.Running()) return;
   // One worker for the page's life: its tick polls for the mode that runs
   // (none while idle, when it is paused).
-  worker_.Start(std::chrono::hours(1), [this](const platform::PeriodicTick&) { return Tick(); },
-                {.firstTickAtOnce = false, .busy = {}});
+  platform::PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;
+  worker_.Start(std::chrono::hours(1), [this](const platform::PeriodicTick&) { return Tick(); }, options);
   worker_.Pause();
 }
 
