@@ -1,5 +1,7 @@
 #include "pages/engine/model/PageCommon.h"
 
+#include "comm/core/CommTexts.h"
+
 namespace pages {
 
 QString RangeMessageZh(const QString& code, const QString& low, const QString& high) {
