@@ -130,12 +130,9 @@ bool WritesBound(const QString& text, double n, bool before) {
 // as "{low}" or "{high}".
 // Pages whose texts still write their bounds (messages of their own wording
 // with numbers, tooltips shared by name): the control panel, the multi-step
-// run, the speed loop's F814/F816 and F110, the analog outputs, and the servo
-// counter, jog, multi-step speed, home return, inertia, tuning and
-// full-closed-loop position pages.
+// run, the speed loop's F814/F816 and F110, the analog outputs.
 const std::set<std::string> kStillWritten = {
-    "CCPFormView",  "CIBPSPFormView", "CIIOSetAOFormView", "CIMSFormView", "CIMSSRFormView", "CSHSCFormView",
-    "CSJogFormView", "CSMSFormView",  "CSORFormView",      "CSPIFormView", "CSPLFormView",   "CSPSFormView",
+    "CCPFormView",  "CIBPSPFormView", "CIIOSetAOFormView", "CIMSFormView", "CIMSSRFormView",
 };
 
 TEST(RangeTexts, NoDescriptorWritesANumberBoundInItsTexts) {

@@ -27,32 +27,28 @@ constexpr int kMethod = 1798;
 constexpr int kStartButton = 1800;
 constexpr int kReadBackPlan = 1801;
 
-// The messages as the page words them (the English spacing differs by row).
-constexpr Text2 Message(const char* zh, const char* en) { return Text2{zh, en}; }
+// The range message of the motor's current, inductances and resistances
+// and of the base frequency: no blank before the English colon.
+constexpr Text2 kMessageTightColon{COMMTEXT_RANGE_ZH("{code}", "{low}～{high}"),
+                                   COMMTEXT_RANGE_EN("{code}", ":", "{low}～{high}")};
 
 constexpr ListEntry kOverheatModes[] = {Row(18, 0), Row(19, 1)};
 constexpr ListEntry kMethods[] = {Row(20, 0), Row(21, 1)};
 
 constexpr ValueSpec kRawValues[] = {
-    Edit(2073, "F801", FieldId::V349, 1, 0.4, 315.0, Unit("kW"), Message("F801的输入值超限，请输入0.4～315.0的数据！",
-                 "The Value of F801 is out of range,Data Range is :0.4～315.0!")),
-    Edit(1783, "F802", FieldId::V350, 0, 220, 460, Unit("V"), Message("F802的输入值超限，请输入220～460的数据！", "The Value of F802 is out of range,Data Range is :220～460!")),
-    Edit(1785, "F803", FieldId::V351, 1, 0.1, 6500.0, Unit("A"), Message("F803的输入值超限，请输入0.1～6500.0的数据！",
-                 "The Value of F803 is out of range,Data Range is:0.1～6500.0!")),
-    Edit(1787, "F804", FieldId::V352, 0, 2, 100, Unit("N/A"), Message("F804的输入值超限，请输入2～100的数据！", "The Value of F804 is out of range,Data Range is :2～100!")),
-    Edit(1864, "F805", FieldId::V353, 0, 1, 4000, Unit("RPM"), Message("F805的输入值超限，请输入1～4000的数据！", "The Value of F805 is out of range,Data Range is :1～4000!")),
-    Edit(1867, "F806", FieldId::V354, 0, 1, 4000, Unit("RPM"), Message("F806的输入值超限，请输入1～4000的数据！", "The Value of F806 is out of range,Data Range is :1～4000!")),
-    Edit(1782, "F810", FieldId::V355, 2, 1.0, 600.0, Unit("Hz"), Message("F810的输入值超限，请输入1.00～600.00的数据！",
-                 "The Value of F810 is out of range,Data Range is:1.00～600.00!")),
-    Edit(1789, "FB42", FieldId::V356, 0, 1, 20, Unit("N/A"), Message("FB42的输入值超限，请输入1～20的数据！", "The Value of FB42 is out of range,Data Range is :1～20!")),
-    Edit(1790, "F815", FieldId::V358, 2, 0.0, 650.0, Unit("mH"), Message("F815的输入值超限，请输入0.00～650.00的数据！",
-                 "The Value of F815 is out of range,Data Range is:0.00～650.00!")),
-    Edit(1792, "F816", FieldId::V359, 0, 0, 9999, Unit("V"), Message("F816的输入值超限，请输入0～9999的数据！", "The Value of F816 is out of range,Data Range is :0～9999!")),
-    Edit(1794, "F817", FieldId::V360, 0, 0, 100, Unit("N/A"), Message("F817的输入值超限，请输入0～100的数据！", "The Value of F817 is out of range,Data Range is :0～100!")),
-    Edit(1870, "F907", FieldId::V361, 2, 0.0, 650.0, Unit("mH"), Message("F907的输入值超限，请输入0.00～650.00的数据！",
-                 "The Value of F907 is out of range,Data Range is:0.00～650.00!")),
-    Edit(1872, "F910", FieldId::V362, 3, 0.001, 65.0, Unit("ohm"), Message("F910的输入值超限，请输入0.001～65.000的数据！",
-                 "The Value of F910 is out of range,Data Range is:0.001～65.000!")),
+    Edit(2073, "F801", FieldId::V349, 1, 0.4, 315.0, Unit("kW")),
+    Edit(1783, "F802", FieldId::V350, 0, 220, 460, Unit("V")),
+    Edit(1785, "F803", FieldId::V351, 1, 0.1, 6500.0, Unit("A"), kMessageTightColon),
+    Edit(1787, "F804", FieldId::V352, 0, 2, 100, Unit("N/A")),
+    Edit(1864, "F805", FieldId::V353, 0, 1, 4000, Unit("RPM")),
+    Edit(1867, "F806", FieldId::V354, 0, 1, 4000, Unit("RPM")),
+    Edit(1782, "F810", FieldId::V355, 2, 1.0, 600.0, Unit("Hz"), kMessageTightColon),
+    Edit(1789, "FB42", FieldId::V356, 0, 1, 20, Unit("N/A")),
+    Edit(1790, "F815", FieldId::V358, 2, 0.0, 650.0, Unit("mH"), kMessageTightColon),
+    Edit(1792, "F816", FieldId::V359, 0, 0, 9999, Unit("V")),
+    Edit(1794, "F817", FieldId::V360, 0, 0, 100, Unit("N/A")),
+    Edit(1870, "F907", FieldId::V361, 2, 0.0, 650.0, Unit("mH"), kMessageTightColon),
+    Edit(1872, "F910", FieldId::V362, 3, 0.001, 65.0, Unit("ohm"), kMessageTightColon),
     List(1874, "F704", FieldId::V357, {kOverheatModes, 0, 0, true}),
     // The method lives on the page only: the start writes F800 by it.
     List(kMethod, "", FieldId::V363, {kMethods, 0, 0, false, ListView::RadioColumn}).Register(Reg{0, 0, 8}),

@@ -13,10 +13,8 @@ using project::FieldId;
 namespace pressure_pid_page {
 namespace {
 
-constexpr Text2 kGainHint = Same("N/A （0～9999）");
-
-constexpr ValueSpec Gain(int id, const char* code, FieldId field, int saved, Text2 message) {
-  return Edit(id, code, field, 0, 0, 9999, kGainHint, message)
+constexpr ValueSpec Gain(int id, const char* code, FieldId field, int saved) {
+  return Edit(id, code, field, 0, 0, 9999, Unit("N/A"))
       .Saved(saved)
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::Signed);
@@ -24,18 +22,18 @@ constexpr ValueSpec Gain(int id, const char* code, FieldId field, int saved, Tex
 
 constexpr ValueSpec kRawValues[] = {
     Edit(1759, "F760", FieldId::V324, 0, 0, 100, Unit("%")),
-    Gain(1760, "F735", FieldId::V325, 80, VELMORA_RANGE_MESSAGE("F735", "0", "9999")),
-    Gain(1761, "F736", FieldId::V326, 81, VELMORA_RANGE_MESSAGE("F736", "0", "9999")),
-    Gain(1334, "F737", FieldId::V327, 82, VELMORA_RANGE_MESSAGE("F737", "0", "9999")),
-    Gain(1335, "F738", FieldId::V328, 83, VELMORA_RANGE_MESSAGE("F738", "0", "9999")),
-    Gain(1336, "F739", FieldId::V329, 84, VELMORA_RANGE_MESSAGE("F739", "0", "9999")),
-    Gain(1337, "F740", FieldId::V330, 85, VELMORA_RANGE_MESSAGE("F740", "0", "9999")),
-    Gain(1338, "F741", FieldId::V331, 86, VELMORA_RANGE_MESSAGE("F741", "0", "9999")),
-    Gain(1339, "F742", FieldId::V332, 87, VELMORA_RANGE_MESSAGE("F742", "0", "9999")),
-    Gain(1340, "F743", FieldId::V333, 88, VELMORA_RANGE_MESSAGE("F743", "0", "9999")),
-    Gain(1341, "F744", FieldId::V334, 89, VELMORA_RANGE_MESSAGE("F744", "0", "9999")),
-    Gain(1342, "F745", FieldId::V335, 90, VELMORA_RANGE_MESSAGE("F745", "0", "9999")),
-    Gain(1343, "F746", FieldId::V336, 91, VELMORA_RANGE_MESSAGE("F746", "0", "9999")),
+    Gain(1760, "F735", FieldId::V325, 80),
+    Gain(1761, "F736", FieldId::V326, 81),
+    Gain(1334, "F737", FieldId::V327, 82),
+    Gain(1335, "F738", FieldId::V328, 83),
+    Gain(1336, "F739", FieldId::V329, 84),
+    Gain(1337, "F740", FieldId::V330, 85),
+    Gain(1338, "F741", FieldId::V331, 86),
+    Gain(1339, "F742", FieldId::V332, 87),
+    Gain(1340, "F743", FieldId::V333, 88),
+    Gain(1341, "F744", FieldId::V334, 89),
+    Gain(1342, "F745", FieldId::V335, 90),
+    Gain(1343, "F746", FieldId::V336, 91),
 };
 
 constexpr CaptionOf kCaptions[] = {

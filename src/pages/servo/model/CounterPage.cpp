@@ -19,7 +19,6 @@ namespace counter_page {
 namespace {
 
 constexpr Reg kCounterSignedPair{.width = 32, .isSigned = true};
-constexpr Text2 kCounterHint = Same("N/A （-2147483647～+2147483647）");
 
 constexpr ListEntry kCounterItems42[] = {Row(42, 0), Row(43, 1), Row(44, 2)};
 constexpr ListEntry kCounterItems45[] = {Row(45, 0), Row(46, 1), Row(47, 2), Row(48, 3), Row(49, 4), Row(50, 5), Row(51, 6)};
@@ -38,26 +37,29 @@ constexpr ListEntry kCounterItems94[] = {Row(94, 0), Row(95, 1), Row(96, 2), Row
 constexpr ListEntry kCounterItems98[] = {Row(98, 0), Row(99, 1)};
 constexpr ListEntry kCounterSources[] = {Row(40, 0), Row(41, 1)};
 
-constexpr ValueSpec CounterValue(int id, const char* code, FieldId field, uint16_t address, Text2 message) {
-  return Edit(id, code, field, 0, -2147483647, 2147483647, kCounterHint, message)
+constexpr ValueSpec CounterValue(int id, const char* code, FieldId field) {
+  return Edit(id, code, field, 0, -kPairMax, kPairMax, kSignedPairHint, {})
       .Register(kCounterSignedPair)
-      .At(address)
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::Signed);
 }
-constexpr ValueSpec CounterReading(int id, const char* code, int savedText, uint16_t address) {
-  return Shown(id, code, FieldId{}, 0, kCounterHint).SavedOnly(savedText).Register(kCounterSignedPair).At(address);
+// A count or capture: the range of the pair in its tooltip only.
+constexpr ValueSpec CounterReading(int id, const char* code, int savedText) {
+  ValueSpec v = Shown(id, code, FieldId{}, 0, kSignedPairHint).SavedOnly(savedText).Register(kCounterSignedPair);
+  v.low = -kPairMax;
+  v.high = kPairMax;
+  return v;
 }
 
 constexpr ValueSpec kCounterRaw[] = {
-    CounterValue(2256, "PL102", FieldId::S202, 0x044E, VELMORA_SERVO_RANGE("PL102", "-2147483647", "2147483647")),
-    CounterValue(2257, "PL104", FieldId::S203, 0x0450, VELMORA_SERVO_RANGE("PL104", "-2147483647", "2147483647")),
-    CounterValue(2224, "PL112", FieldId::S204, 0x0458, VELMORA_SERVO_RANGE("PL112", "-2147483647", "2147483647")),
-    CounterValue(2223, "PL114", FieldId::S205, 0x045A, VELMORA_SERVO_RANGE("PL114", "-2147483647", "2147483647")),
-    CounterReading(2225, "PL106", 112, 0x0452),
-    CounterReading(2227, "PL108", 113, 0x0454),
-    CounterReading(2226, "PL116", 114, 0x045C),
-    CounterReading(2228, "PL118", 115, 0x045E),
+    CounterValue(2256, "PL102", FieldId::S202),
+    CounterValue(2257, "PL104", FieldId::S203),
+    CounterValue(2224, "PL112", FieldId::S204),
+    CounterValue(2223, "PL114", FieldId::S205),
+    CounterReading(2225, "PL106", 112),
+    CounterReading(2227, "PL108", 113),
+    CounterReading(2226, "PL116", 114),
+    CounterReading(2228, "PL118", 115),
     List(2253, "PL121", FieldId::S195, {kCounterSources, 0, 0, true}).At(0x0461),
     List(2229, "PL120", FieldId::S196, {kCounterItems42, 0, 0}).DigitAt(0x0460, 0, true),
     List(2230, "PL120", FieldId::S196, {kCounterItems45, 0, 0}).DigitAt(0x0460, 1, true),

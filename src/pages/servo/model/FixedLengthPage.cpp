@@ -26,7 +26,7 @@ constexpr ValueSpec kFixedLengthRaw[] = {
     Edit(1951, "Po330", FieldId::S80, 0, 1, 65535, Unit("0.1r/min"))
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros),
-    Edit(1328, "Po350", FieldId::S81, 0, -2147483647, 2147483647, Same("N/A （{low}～+{high}）"), {})
+    Edit(1328, "Po350", FieldId::S81, 0, -kPairMax, kPairMax, kSignedPairHint, {})
         .Register(kFixedLengthTarget)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::Signed),

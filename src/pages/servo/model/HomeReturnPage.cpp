@@ -32,20 +32,12 @@ constexpr ListEntry kDigitC[] = {Row(22, 0), Row(23, 1), Row(24, 2), Row(25, 3)}
 constexpr ListEntry kDigitD[] = {Row(26, 0), Row(27, 1)};
 constexpr ListEntry kStartModes[] = {Row(28, 0), Row(29, 1), Row(30, 2), Row(31, 3)};
 
-constexpr ValueSpec HomeEdit(int id, const char* code, FieldId field, double low, double high, const char* hint,
-                             Text2 message, uint16_t address) {
-  return Edit(id, code, field, 0, low, high, Same(hint), message)
-      .Shows(Format::Fixed, Parse::Integer)
-      .Normalized(Normalize::StripZeros)
-      .At(address);
-}
-constexpr ValueSpec HomeSigned(int id, const char* code, FieldId field, double low, double high, const char* hint,
-                               Text2 message, Reg reg, uint16_t address) {
-  return Edit(id, code, field, 0, low, high, Same(hint), message)
+// A signed edit from -high to high.
+constexpr ValueSpec HomeSigned(int id, const char* code, FieldId field, double high, Reg reg) {
+  return Edit(id, code, field, 0, -high, high, Unit("N/A"))
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::Signed)
-      .Register(reg)
-      .At(address);
+      .Register(reg);
 }
 constexpr ValueSpec Digit(int id, FieldId field, std::span<const ListEntry> entries, int k) {
   return List(id, "Po119", field, ListSpec{entries, 0, 0}).DigitAt(0x0077, k, false, kModel2);
@@ -53,25 +45,14 @@ constexpr ValueSpec Digit(int id, FieldId field, std::span<const ListEntry> entr
 
 // The edits in their validation order, then the lists.
 constexpr ValueSpec kHomeRaw[] = {
-    HomeEdit(2145, "Po120", FieldId::S67, 0, 20000, "0.1r/min （0～20000）", VELMORA_SERVO_RANGE("Po120", "0", "20000"),
-             0x0078),
-    HomeEdit(2147, "Po121", FieldId::S68, 0, 10000, "0.1r/min （0～10000）", VELMORA_SERVO_RANGE("Po121", "0", "10000"),
-             0x0079),
-    HomeEdit(2148, "Po122", FieldId::S69, 0, 1000, "ms （0～1000）", VELMORA_SERVO_RANGE("Po122", "0", "1000"), 0x007A),
-    HomeSigned(2149, "Po123", FieldId::S70, -2147483647, 2147483647, "N/A （-2147483647～2147483647）",
-               VELMORA_SERVO_RANGE("Po123", "-2147483647", "2147483647"), kSignedPair, 0x007B)
-        .For(kNotModel2),
-    HomeSigned(2149, "Po123", FieldId::S70, -32000, 32000, "N/A （-32000～32000）",
-               VELMORA_SERVO_RANGE("Po123", "-32000", "32000"), kSignedWord, 0x007B)
-        .For(kModel2),
-    HomeSigned(2492, "Po124", FieldId::S226, -32000, 32000, "N/A （-32000～32000）",
-               VELMORA_SERVO_RANGE("Po124", "-32000", "32000"), kSignedWord, 0x007C)
-        .For(kModel2),
-    HomeEdit(2150, "Po128", FieldId::S71, 1, 30000, "10ms （1～30000）", VELMORA_SERVO_RANGE("Po128", "1", "30000"),
-             0x0080),
-    HomeEdit(2151, "Po129", FieldId::S72, 10, 65535, "ms （10～65535）", VELMORA_SERVO_RANGE("Po129", "10", "65535"),
-             0x0081)
-        .For(kNotModel2),
+    MemberEdit(2145, "Po120", FieldId::S67, 0, 20000, Unit("0.1r/min")),
+    MemberEdit(2147, "Po121", FieldId::S68, 0, 10000, Unit("0.1r/min")),
+    MemberEdit(2148, "Po122", FieldId::S69, 0, 1000, Unit("ms")),
+    HomeSigned(2149, "Po123", FieldId::S70, kPairMax, kSignedPair).For(kNotModel2),
+    HomeSigned(2149, "Po123", FieldId::S70, 32000, kSignedWord).For(kModel2),
+    HomeSigned(2492, "Po124", FieldId::S226, 32000, kSignedWord).For(kModel2),
+    MemberEdit(2150, "Po128", FieldId::S71, 1, 30000, Unit("10ms")),
+    MemberEdit(2151, "Po129", FieldId::S72, 10, 65535, Unit("ms")).For(kNotModel2),
     Digit(2142, FieldId::S62, kDigitA, 0),
     Digit(2143, FieldId::S63, kDigitB, 1),
     Digit(2144, FieldId::S64, kDigitC, 2),

@@ -1,8 +1,7 @@
-// The jog page: the jog speed (0.1 r/min, 0..30000, never transferred on
-// its own) and the jog panel (MotionPages.h). The two jog buttons are hold
-// buttons whose press and release plans carry no steps: the panel hears
-// them and runs the press, the keep-alive and the stop in order on its
-// motion queue.
+// The jog page: the jog speed (0.1 r/min, never transferred on its own)
+// and the jog panel (MotionPages.h). The two jog buttons are hold buttons
+// whose press and release plans carry no steps: the panel hears them and
+// runs the press, the keep-alive and the stop in order on its motion queue.
 #include "pages/engine/model/SettingPage.h"
 #include "pages/servo/model/MotionPages.h"
 #include "pages/servo/model/ServoPages.h"
@@ -21,11 +20,18 @@ constexpr Text2 kJogModeLeft{"驱动器已退出点动模式！", "The driver ha
 
 constexpr LabelSpec kJogLabels[] = {Title(1114, 0), Label(1115, 1), Label(1116, 2), Label(1117, 3), Label(1118, 4)};
 constexpr ValueSpec kJogValues[] = {
-    Edit(kJogSpeedEdit, "", FieldId::S50, 0, 0, 30000, Unit("0.1r/min"), Text2{"输入值超限，请输入0～30000的数据！", "The Value is out of range,Data Range is :0～30000!"})
+    Edit(kJogSpeedEdit, "", FieldId::S50, 0, 0, 30000, Unit("0.1r/min"), kRangeMessageWithoutCode)
         .Shows(Format::Fixed, Parse::Integer)
         .Normalized(Normalize::StripZeros)
         .Captioned(1117),
 };
+// Whether a typed speed is a whole number in the speed's range.
+bool SpeedInRange(const QString& typed) {
+  bool ok = false;
+  const qlonglong speed = typed.trimmed().toLongLong(&ok);
+  return ok && speed >= kJogValues[0].low.number && speed <= kJogValues[0].high.number;
+}
+
 constexpr HoldSpec kJogHolds[] = {
     {.button = kJogForward, .caption = {"正转点动", "FWD JOG"}},
     {.button = kJogReverse, .caption = {"反转点动", "REV JOG"}},
@@ -89,9 +95,7 @@ void JogPanel::Pressed(int id) {
     const LockFacts facts = CurrentLockFacts();
     if (motion::Refuse(motion::kJogServoOnLocks, facts)) return;
     // An out-of-range speed typed in the edit ends Servo ON without a word.
-    bool ok = false;
-    const qlonglong typed = page_.Text(kJogSpeedEdit).trimmed().toLongLong(&ok);
-    if (!ok || typed < 0 || typed > 30000) {
+    if (!jog_page::SpeedInRange(page_.Text(kJogSpeedEdit))) {
       page_.SetText(kJogSpeedEdit, QStringLiteral("0"));
       Changed();
       return;
@@ -149,9 +153,7 @@ void JogPanel::Press(int button) {
   press_ = press;
   const LockFacts facts = CurrentLockFacts();
   // The speed as typed must be in range; the stored speed is written.
-  bool ok = false;
-  const qlonglong typed = page_.Text(kJogSpeedEdit).trimmed().toLongLong(&ok);
-  const bool speedInRange = ok && typed >= 0 && typed <= 30000;
+  const bool speedInRange = jog_page::SpeedInRange(page_.Text(kJogSpeedEdit));
   const auto speed = static_cast<uint16_t>(page_.Value(kJogSpeedEdit));
   const uint16_t word = button == kJogForward ? motion::kJogForwardWord : motion::kJogReverseWord;
   enum class End { Jogging, ModeFailed, Stopped };

@@ -23,18 +23,17 @@ using project::FieldId;
 namespace multi_step_position_page {
 namespace {
 
-// The range message without the code; the tooltips end with the code.
-constexpr Text2 kRangeMessage{"输入值超限，请输入{low}～{high}的数据！", "The Value is out of range,Data Range is :{low}～{high}!"};
+// The tooltips end with the code.
 constexpr Text2 kCodeNote = Same(" {code}");
 
 constexpr ValueSpec Whole(int id, const char* code, FieldId field, int low, int high, UnitHint unit) {
-  return Edit(id, code, field, 0, low, high, unit, kRangeMessage)
+  return Edit(id, code, field, 0, low, high, unit, kRangeMessageWithoutCode)
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::StripZeros)
       .Group(1);
 }
 constexpr ValueSpec Position(int id, const char* code, FieldId field) {
-  return Edit(id, code, field, 0, -2147483647.0, 2147483647.0, Unit("N/A").Note(kCodeNote), kRangeMessage)
+  return Edit(id, code, field, 0, -kPairMax, kPairMax, Unit("N/A").Note(kCodeNote), kRangeMessageWithoutCode)
       .Register(Reg{0, 0, 32, -1, true})
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::Signed)

@@ -17,41 +17,35 @@ using project::FieldId;
 namespace multi_step_speed_page {
 namespace {
 
-#define VELMORA_SPEED_RANGE(code) \
-  ::pages::Text2 { code " 请输入-32000～32000的数据！", code " Plese input data, range:-32000～32000!" }
-constexpr Text2 kSpeedCheck{"请输入-32000～32000的数据！", "Plese input data, range:-32000～32000!"};
-constexpr Text2 kSpeedHint = Same("0.1r/min（0～±32000）");
+// The speeds' tooltip names 0 and ± the upper bound where the check takes
+// the lower bound; their range messages name the code on focus loss only.
+constexpr Text2 kSpeedHint = Same("0.1r/min（0～±{high}）");
+constexpr Text2 kSpeedMessage{"{code} 请输入{low}～{high}的数据！", "{code} Plese input data, range:{low}～{high}!"};
+constexpr Text2 kSpeedCheck{"请输入{low}～{high}的数据！", "Plese input data, range:{low}～{high}!"};
 
-constexpr ValueSpec Speed(int id, const char* code, FieldId field, int group, Text2 message) {
-  return Edit(id, code, field, 0, -32000, 32000, kSpeedHint, message)
+constexpr ValueSpec Speed(int id, const char* code, FieldId field, int group) {
+  return Edit(id, code, field, 0, -32000, 32000, kSpeedHint, kSpeedMessage)
       .Register(Reg{0, 0, 16, -1, true})
       .Shows(Format::Fixed, Parse::Integer)
       .Normalized(Normalize::Signed)
       .DownloadMessage(kSpeedCheck)
       .Group(group);
 }
-constexpr ValueSpec WholeEdit(int id, const char* code, FieldId field, int low, int high, const char* hint,
-                              Text2 message) {
-  return Edit(id, code, field, 0, low, high, Same(hint), message)
-      .Shows(Format::Fixed, Parse::Integer)
-      .Normalized(Normalize::StripZeros)
-      .Group(1);
-}
 
 constexpr ListEntry kSCurveSwitch[] = {Row(15, 1), Row(16, 0)};
 
 constexpr ValueSpec kRaw[] = {
-    Speed(1318, "Po113", FieldId::S51, 1, VELMORA_SPEED_RANGE("Po113")),
-    Speed(1319, "Po114", FieldId::S52, 1, VELMORA_SPEED_RANGE("Po114")),
-    Speed(1320, "Po115", FieldId::S53, 1, VELMORA_SPEED_RANGE("Po115")),
-    Speed(1321, "Po151", FieldId::S221, 2, VELMORA_SPEED_RANGE("Po151")).For(Only(2)),
-    Speed(1322, "Po152", FieldId::S222, 2, VELMORA_SPEED_RANGE("Po152")).For(Only(2)),
-    Speed(1323, "Po153", FieldId::S223, 2, VELMORA_SPEED_RANGE("Po153")).For(Only(2)),
-    Speed(1324, "Po154", FieldId::S224, 2, VELMORA_SPEED_RANGE("Po154")).For(Only(2)),
-    Speed(1325, "Po155", FieldId::S225, 2, VELMORA_SPEED_RANGE("Po155")).For(Only(2)),
-    WholeEdit(1950, "Po111", FieldId::S54, 1, 15000, "ms（1～15000）", VELMORA_SERVO_RANGE("Po111", "1", "15000")),
-    WholeEdit(1330, "Po117", FieldId::S55, 0, 30000, "0.1r/min （0～30000）",
-              VELMORA_SERVO_RANGE("Po117", "0", "30000")),
+    Speed(1318, "Po113", FieldId::S51, 1),
+    Speed(1319, "Po114", FieldId::S52, 1),
+    Speed(1320, "Po115", FieldId::S53, 1),
+    Speed(1321, "Po151", FieldId::S221, 2).For(Only(2)),
+    Speed(1322, "Po152", FieldId::S222, 2).For(Only(2)),
+    Speed(1323, "Po153", FieldId::S223, 2).For(Only(2)),
+    Speed(1324, "Po154", FieldId::S224, 2).For(Only(2)),
+    Speed(1325, "Po155", FieldId::S225, 2).For(Only(2)),
+    // Po111's tooltip has no blank before its bracket here.
+    MemberEdit(1950, "Po111", FieldId::S54, kPo111Range.low, kPo111Range.high, kPo111Range.unit.Tight()).Group(1),
+    MemberEdit(1330, "Po117", FieldId::S55, kPo117Range).Group(1),
     List(1952, "Po112", FieldId::S56, {kSCurveSwitch, 0, 0}).ShownAs(ListView::RadioRow).Group(3),
 };
 constexpr CaptionOf kCaptions[] = {

@@ -41,6 +41,18 @@ inline constexpr SharedRange kPo107Range{0, 1000, Unit("N/A")};
 inline constexpr SharedRange kPo108Range{1, 30000, Unit("0.01ms")};
 inline constexpr SharedRange kPo303Range{0, 1000, Unit("N/A")};
 inline constexpr SharedRange kPo326Range{1, 32000, Unit("0.01ms")};
+// Shown by the multi-step speed page and the speed ramp and speed arrival tabs.
+inline constexpr SharedRange kPo111Range{1, 15000, Unit("ms")};
+inline constexpr SharedRange kPo117Range{0, 30000, Unit("0.1r/min")};
+
+// The largest value of a signed 32-bit pair the pages take (its smallest
+// is the negative: -2147483647).
+inline constexpr double kPairMax = 2147483647;
+// The tooltip of a signed pair that writes its upper bound with the sign.
+inline constexpr Text2 kSignedPairHint = Same("N/A （{low}～+{high}）");
+// The range message of an edit that does not name its code.
+inline constexpr Text2 kRangeMessageWithoutCode{"输入值超限，请输入{low}～{high}的数据！",
+                                                "The Value is out of range,Data Range is :{low}～{high}!"};
 
 constexpr ValueSpec MemberEdit(int id, const char* code, project::FieldId field, const SharedRange& r) {
   return MemberEdit(id, code, field, r.low, r.high, r.unit);

@@ -11,7 +11,7 @@ namespace speed_arrival_page {
 namespace {
 
 constexpr ValueSpec kValues[] = {
-    MemberEdit(1412, "Po117", FieldId::S140, 0, 30000, Unit("0.1r/min")).Captioned(1114),
+    MemberEdit(1412, "Po117", FieldId::S140, kPo117Range).Captioned(1114),
     MemberEdit(1413, "Po118", FieldId::S141, 0, 30000, Unit("0.1r/min")).Captioned(1115),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2)};

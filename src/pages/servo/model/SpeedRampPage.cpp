@@ -16,7 +16,7 @@ constexpr ListEntry kSCurve[] = {Row(5, 0), Row(6, 1)};
 constexpr ValueSpec kValues[] = {
     MemberEdit(1394, "Po109", FieldId::S128, 1, 30000, Unit("ms")).Captioned(1115),
     MemberEdit(1395, "Po110", FieldId::S129, 1, 30000, Unit("ms")).Captioned(1116),
-    MemberEdit(1396, "Po111", FieldId::S130, 1, 15000, Unit("ms")).Captioned(1117),
+    MemberEdit(1396, "Po111", FieldId::S130, kPo111Range).Captioned(1117),
     RowList(1397, "Po112", FieldId::S131, kSCurve).Captioned(1114),
 };
 constexpr LabelSpec kLabels[] = {Label(1114, 1), Label(1115, 2), Label(1116, 3), Label(1117, 4)};

@@ -34,66 +34,35 @@ namespace {
 
 constexpr uint16_t Ho(int n) { return static_cast<uint16_t>(600 + n); }
 
-constexpr ValueSpec MotorEdit(int id, const char* code, FieldId field, int saved, double low, double high,
-                              Text2 hint, Text2 message) {
-  return Edit(id, code, field, 0, low, high, hint, message)
-      .Shows(Format::Fixed, Parse::Integer)
-      .Saved(saved)
-      .Normalized(Normalize::Signed);
-}
-constexpr ValueSpec MotionEdit(int id, const char* code, FieldId field, double low, double high, Text2 hint,
-                               Text2 message) {
-  return Edit(id, code, field, 0, low, high, hint, message)
-      .Shows(Format::Fixed, Parse::Integer)
-      .Normalized(Normalize::StripZeros);
-}
-
 constexpr Reg kPair{.width = 32};
 constexpr Reg kSignedPair{.width = 32, .isSigned = true};
 constexpr Reg kSignedWord{.isSigned = true};
+constexpr UnitHint kLines = Unit(Text2{"线", "line"});
 
 constexpr ListEntry kInertiaTypes[] = {Row(4, 0), Row(5, 1), Row(6, 2)};
 constexpr ListEntry kAngleModes[] = {Row(7, 0), Row(8, 1), Row(9, 2), Row(10, 3), Row(11, 4)};
 
+// The motor data keep their texts with the project ("-" until known).
 const ValueSpec kTuneRaw[] = {
-    MotorEdit(1853, "Ho001", FieldId::S86, 0, 0, 30000, Same("0.1A （0～30000）"),
-              VELMORA_SERVO_RANGE("Ho001", "0", "30000")).At(Ho(1)),
-    MotorEdit(1854, "Ho002", FieldId::S87, 1, 0, 32000, Same("r/min （0～32000）"),
-              VELMORA_SERVO_RANGE("Ho002", "0", "32000")).At(Ho(2)),
-    MotorEdit(1855, "Ho003", FieldId::S88, 2, 0, 32000, Same("r/min （0～32000）"),
-              VELMORA_SERVO_RANGE("Ho003", "0", "32000")).At(Ho(3)),
-    MotorEdit(1856, "Ho004", FieldId::S89, 3, 1, 30, Same("pairs （1～30）"), VELMORA_SERVO_RANGE("Ho004", "1", "30"))
-        .At(Ho(4)),
-    MotorEdit(1857, "Ho005", FieldId::S90, 4, 0, 65535, Same("0.001ohm （0～65535）"),
-              VELMORA_SERVO_RANGE("Ho005", "0", "65535")).At(Ho(5)),
-    MotorEdit(1858, "Ho006", FieldId::S91, 5, 0, 65535, Same("0.000001H （0～65535）"),
-              VELMORA_SERVO_RANGE("Ho006", "0", "65535")).At(Ho(6)),
-    MotorEdit(1859, "Ho007", FieldId::S92, 6, 0, 65535, Same("0.000001H （0～65535）"),
-              VELMORA_SERVO_RANGE("Ho007", "0", "65535")).At(Ho(7)),
-    MotorEdit(1860, "Ho008", FieldId::S93, 7, 0, 30000, Same("0.1V/1000 r/min （0～30000）"),
-              VELMORA_SERVO_RANGE("Ho008", "0", "30000")).At(Ho(8)),
-    MotorEdit(1861, "Ho011", FieldId::S94, 8, 0, 30000, Same("0.01kW （0～30000）"),
-              VELMORA_SERVO_RANGE("Ho011", "0", "30000")).At(Ho(11)),
+    SavedEdit(1853, "Ho001", FieldId::S86, 0, 0, 30000, Unit("0.1A")),
+    SavedEdit(1854, "Ho002", FieldId::S87, 1, 0, 32000, Unit("r/min")),
+    SavedEdit(1855, "Ho003", FieldId::S88, 2, 0, 32000, Unit("r/min")),
+    SavedEdit(1856, "Ho004", FieldId::S89, 3, 1, 30, Unit("pairs")),
+    SavedEdit(1857, "Ho005", FieldId::S90, 4, 0, 65535, Unit("0.001ohm")),
+    SavedEdit(1858, "Ho006", FieldId::S91, 5, 0, 65535, Unit("0.000001H")),
+    SavedEdit(1859, "Ho007", FieldId::S92, 6, 0, 65535, Unit("0.000001H")),
+    SavedEdit(1860, "Ho008", FieldId::S93, 7, 0, 30000, Unit("0.1V/1000 r/min")),
+    SavedEdit(1861, "Ho011", FieldId::S94, 8, 0, 30000, Unit("0.01kW")),
     // One word on model 2, a pair elsewhere.
-    MotorEdit(1862, "Ho012", FieldId::S95, 9, 0, 30000, Same("1E-6Kg*m2 （0～30000）"),
-              VELMORA_SERVO_RANGE("Ho012", "0", "30000")).At(Ho(12)).For(Only(2)),
-    MotorEdit(1862, "Ho012", FieldId::S95, 9, 0, 2147483647, Same("1E-6Kg*m2 （0～2147483647）"),
-              VELMORA_SERVO_RANGE("Ho012", "0", "2147483647")).Register(kPair).At(Ho(12)).For(Except(2)),
-    MotorEdit(2493, "Ho016", FieldId::S227, 10, 0, 32000, Text2{"线 （0～32000）", "line （0～32000）"},
-              VELMORA_SERVO_RANGE("Ho016", "0", "32000")).At(Ho(16)).For(Only(2)),
-    MotorEdit(2493, "Ho016", FieldId::S227, 10, 0, 2147483647,
-              Text2{"线 （0～2147483647）", "line （0～2147483647）"},
-              VELMORA_SERVO_RANGE("Ho016", "0", "2147483647")).Register(kPair).At(Ho(16)).For(Except(2)),
-    MotorEdit(1902, "Ho018", FieldId::S219, 11, -30000, 30000, Same("N/A （-30000～30000）"),
-              VELMORA_SERVO_RANGE("Ho018", "-30000", "30000")).Register(kSignedWord).At(Ho(18)).For(Only(2)),
-    MotorEdit(1902, "Ho018", FieldId::S219, 11, -2147483647, 2147483647, Same("N/A （-2147483647～2147483647）"),
-              VELMORA_SERVO_RANGE("Ho018", "-2147483647", "2147483647"))
-        .Register(kSignedPair).At(Ho(18)).For(Except(2)),
-    MotionEdit(2209, "Po009", FieldId::S96, 10, 2000, Same("ms （10～2000）"), VELMORA_SERVO_RANGE("Po009", "10", "2000")),
-    MotionEdit(2211, "Po014", FieldId::S97, 200, 5000, Same("ms （200～5000）"),
-               VELMORA_SERVO_RANGE("Po014", "200", "5000")),
-    MotorEdit(2210, "Po015", FieldId::S98, 12, 200, 2147483647, Same("N/A （200～2147483647）"),
-              VELMORA_SERVO_RANGE("Po015", "200", "2147483647")).Register(kPair).ShownFor(Except(2)),
+    SavedEdit(1862, "Ho012", FieldId::S95, 9, 0, 30000, Unit("1E-6Kg*m2")).For(Only(2)),
+    SavedEdit(1862, "Ho012", FieldId::S95, 9, 0, kPairMax, Unit("1E-6Kg*m2")).Register(kPair).For(Except(2)),
+    SavedEdit(2493, "Ho016", FieldId::S227, 10, 0, 32000, kLines).For(Only(2)),
+    SavedEdit(2493, "Ho016", FieldId::S227, 10, 0, kPairMax, kLines).Register(kPair).For(Except(2)),
+    SavedEdit(1902, "Ho018", FieldId::S219, 11, -30000, 30000, Unit("N/A")).Register(kSignedWord).For(Only(2)),
+    SavedEdit(1902, "Ho018", FieldId::S219, 11, -kPairMax, kPairMax, Unit("N/A")).Register(kSignedPair).For(Except(2)),
+    MemberEdit(2209, "Po009", FieldId::S96, 10, 2000, Unit("ms")),
+    MemberEdit(2211, "Po014", FieldId::S97, 200, 5000, Unit("ms")),
+    SavedEdit(2210, "Po015", FieldId::S98, 12, 200, kPairMax, Unit("N/A")).Register(kPair).ShownFor(Except(2)),
     List(kTuneInertiaType, "Po008", FieldId::S85, {kInertiaTypes, 0, 0, true}).At(0x0008),
     List(kTuneAngleMode, "So-25", FieldId::S84, {kAngleModes, 0, 0, true}).At(SoRegister(25)),
     // The drive's inertia ratio in percent, read by the upload and at
