@@ -71,7 +71,7 @@ TEST(ParameterTableRanges, ServoEditsCheckTheRangeOfTheirCodesRecord) {
         if (record == nullptr) continue;
         const std::optional<long long> tableLow = Integer(record->minimum), tableHigh = Integer(record->maximum);
         if (!tableLow || !tableHigh) continue;  // a composite value ("四参数")
-        const int decimals = pages::RegisterDecimalsOf(v, pages::PageEnv{t.model});
+        const int decimals = pages::RegisterDecimalsOf(v, pages::PageEnv{.model = t.model});
         const std::optional<long long> low = RegisterBound(v.low, decimals), high = RegisterBound(v.high, decimals);
         if (!low && !high) continue;
         ++compared;
