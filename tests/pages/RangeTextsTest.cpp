@@ -129,11 +129,8 @@ bool WritesBound(const QString& text, double n, bool before) {
 // numbers than the range checked, the bound it does not name is written
 // as "{low}" or "{high}".
 // Pages whose texts still write their bounds (messages of their own wording
-// with numbers, tooltips shared by name): the control panel, the multi-step
-// run, the speed loop's F814/F816 and F110, the analog outputs.
-const std::set<std::string> kStillWritten = {
-    "CCPFormView",  "CIBPSPFormView", "CIIOSetAOFormView", "CIMSFormView", "CIMSSRFormView",
-};
+// with numbers, tooltips shared by name): none now.
+const std::set<std::string> kStillWritten = {};
 
 TEST(RangeTexts, NoDescriptorWritesANumberBoundInItsTexts) {
   std::vector<std::string> written;

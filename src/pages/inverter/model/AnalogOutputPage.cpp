@@ -66,6 +66,10 @@ constexpr ListEntry kAo2Ranges[] = {
 constexpr int kAo1Group = 0;
 constexpr int kAo2Group = 1;
 
+// The output percentages: 0 written whole; no parameter code of their
+// own, their messages name the output.
+constexpr Bound kZeroPercent = Bound(0).Writes(0);
+
 // The edits in checking order: F424, F425, F426, F428, F429, F430, then
 // the two percentages.
 constexpr ValueSpec kRawValues[] = {
@@ -75,29 +79,22 @@ constexpr ValueSpec kRawValues[] = {
     List(1539, "F427", FieldId::V81, {kAo2Ranges, 0, 0}).ShownFor(kAo2),
     Edit(1532, "F424", FieldId::V77, 2, Bound(0).HintWrites(1).MessageWrites(0), Bound::OfValue(1622), Unit("Hz"))
         .Group(kAo1Group),
-    Edit(1622, "F425", FieldId::V78, 2, Bound::OfValue(1532), Bound::OfField(FieldId::V172), Same("Hz （F424～F111）"),
-         VELMORA_RANGE_MESSAGE("F425", "F424", "F111"))
-        .Group(kAo1Group),
-    Edit(1534, "F426", FieldId::V79, 0, 0, 120, Unit("%"))
-        .Group(kAo1Group),
+    Edit(1622, "F425", FieldId::V78, 2, Bound::OfValue(1532), kUpperLimitF111, Unit("Hz")).Group(kAo1Group),
+    Edit(1534, "F426", FieldId::V79, 0, 0, 120, Unit("%")).Group(kAo1Group),
     Edit(1536, "F428", FieldId::V82, 2, Bound(0).HintWrites(1).MessageWrites(0), Bound::OfValue(1537), Unit("Hz"))
         .ShownFor(kAo2)
         .Group(kAo2Group),
-    Edit(1537, "F429", FieldId::V83, 2, Bound::OfValue(1536), Bound::OfField(FieldId::V172), Same("Hz （F428～F111）"),
-         VELMORA_RANGE_MESSAGE("F429", "F428", "F111"))
+    Edit(1537, "F429", FieldId::V83, 2, Bound::OfValue(1536), kUpperLimitF111, Unit("Hz"))
         .ShownFor(kAo2)
         .Group(kAo2Group),
-    Edit(1535, "F430", FieldId::V84, 0, 0, 120, Unit("%"))
-        .ShownFor(kAo2)
-        .Group(kAo2Group),
-    // The percentages have no parameter code of their own.
-    Edit(2309, "", FieldId::V368, 1, Bound(0).HintWrites(0), 100.0, Unit("%"), Text2{"AO1输出百分比的输入值超限，请输入0～100.0的数据！",
-               "The Value of AO1 out percent is out of range,Data Range is :0～100.0!"})
+    Edit(1535, "F430", FieldId::V84, 0, 0, 120, Unit("%")).ShownFor(kAo2).Group(kAo2Group),
+    Edit(2309, "", FieldId::V368, 1, kZeroPercent, 100.0, Unit("%"),
+         VELMORA_NAMED_RANGE_MESSAGE("AO1输出百分比", "AO1 out percent", " :"))
         .At(0x2002)
         .When(ShowWhen{kAo1Signal, kPercentSignal})
         .Group(kAo2Group),
-    Edit(2310, "", FieldId::V369, 1, Bound(0).HintWrites(0), 100.0, Unit("%"), Text2{"AO2输出百分比的输入值超限，请输入0～100.0的数据！",
-               "The Value of AO2 out percent is out of range,Data Range is :0～100.0!"})
+    Edit(2310, "", FieldId::V369, 1, kZeroPercent, 100.0, Unit("%"),
+         VELMORA_NAMED_RANGE_MESSAGE("AO2输出百分比", "AO2 out percent", " :"))
         .At(0x2003)
         .ShownFor(kAo2)
         .When(ShowWhen{kAo2Signal, kPercentSignal})

@@ -85,7 +85,9 @@ constexpr ListEntry kPowerComp[] = {Row(52, 1), Row(53, 2), Row(54, 3), Row(55, 
 // Control ids of the values that other bounds name.
 constexpr int kF111 = 1560, kF112 = 1629, kF113 = 1644, kF118 = 1631;
 constexpr int kF140 = 1527, kF142 = 1521, kF144 = 2057, kF146 = 1600, kF148 = 1598, kF150 = 1529;
-
+// F110's Chinese message has a blank after the range.
+constexpr Text2 kF110Message{"{code}的输入值超限，请输入{low}～{high} 的数据！",
+                             "The Value of {code} is out of range,Data Range is :{low}～{high}!"};
 
 // In the order of the range checks; bounds that name a value take it as
 // the pass has left it (checked before: the new value, after: the stored).
@@ -95,8 +97,7 @@ constexpr ValueSpec kStartRaw[] = {
     Edit(kF113, "F113", FieldId::V174, 2, Bound::OfValue(kF112), Bound::OfValue(kF111), Unit("Hz")),
     Edit(kF118, "F118", FieldId::V175, 2, 15.0, Bound(650.0).Writes(1), Unit("Hz")),
     Edit(1643, "F109", FieldId::V176, 2, Bound(0.0).Writes(1), 10.0, Unit("Hz")),
-    Edit(1646, "F110", FieldId::V177, 1, 0.0, 999.9, Unit("S"), Text2{"F110的输入值超限，请输入0.0～999.9 的数据！",
-               "The Value of F110 is out of range,Data Range is :0.0～999.9!"}),
+    Edit(1646, "F110", FieldId::V177, 1, 0.0, 999.9, Unit("S"), kF110Message),
     Edit(1648, "F615", FieldId::V178, 0, 1, 100, Unit("N/A"))
         .For(kNot107),
     Edit(1649, "F601", FieldId::V179, 2, 0.2, 50.0, Unit("Hz")),

@@ -33,47 +33,29 @@ constexpr Models kBlocks = Except(104, 200);
 // Change groups: F113-F115, F124-F126, the period.
 constexpr int kFirstGroup = 1, kJogGroup = 2, kPeriodGroup = 3;
 
-constexpr Text2 kFreqHint = Same("Hz （{low}～{high}）");
-constexpr Text2 kTimeHint200 = Same("S （0.001～32.000）");
-constexpr Text2 kTimeHint = Same("S （0.1～3000.0）");
-
-constexpr Text2 kTargetMessage{"目标频率的输入值超限，请输入{low}～{high}的数据！",
-                               "The Value of target frequency is out of range,Data Range is :{low}～{high}!"};
-constexpr Text2 kJogMessage{"点动频率的输入值超限，请输入{low}～{high}的数据！",
-                            "The Value of Jog frequency is out of range,Data Range is :{low}～{high}!"};
-constexpr Text2 kPeriodMessage = Of(commtext::kScanPeriodRange);
-
-#define VELMORA_CP_TIME(zh, en, low, high) \
-  Text2 { COMMTEXT_RANGE_ZH(zh, low "～" high), COMMTEXT_RANGE_EN(en, ":", low "～" high) }
+// Range messages name the value by its caption. A time: in thousandths up to
+// 32 s on model 200, in tenths up to 3000 s on the others; its English
+// message has no blank before the colon.
+#define VELMORA_CP_TIMES(id, code, field, saved, group, zh, en)                                          \
+  Edit(id, code, FieldId::field, 3, 0.001, 32.0, Unit("S"), VELMORA_NAMED_RANGE_MESSAGE(zh, en, ":"))    \
+      .Saved(saved).Group(group).For(k200),                                                              \
+      Edit(id, code, FieldId::field, 1, 0.1, 3000.0, Unit("S"), VELMORA_NAMED_RANGE_MESSAGE(zh, en, ":")) \
+          .Saved(saved).Group(group).For(kNot200)
 
 constexpr Bound kF112 = Bound::OfField(FieldId::V173);
 constexpr Bound kF111 = Bound::OfField(FieldId::V172);
 
 constexpr ValueSpec kValuesRaw[] = {
-    Edit(kCpTarget, "F113", FieldId::V174, 2, kF112, kF111, kFreqHint, kTargetMessage).Group(kFirstGroup),
-    Edit(kCpAccel, "F114", FieldId::V158, 3, 0.001, 32.0, kTimeHint200, VELMORA_CP_TIME("加速时间", "AccTime", "0.001", "32.000"))
-        .Saved(100).Group(kFirstGroup).For(k200),
-    Edit(kCpAccel, "F114", FieldId::V158, 1, 0.1, 3000.0, kTimeHint, VELMORA_CP_TIME("加速时间", "AccTime", "0.1", "3000.0"))
-        .Saved(100).Group(kFirstGroup).For(kNot200),
-    Edit(kCpDecel, "F115", FieldId::V159, 3, 0.001, 32.0, kTimeHint200, VELMORA_CP_TIME("减速时间", "DecTime", "0.001", "32.000"))
-        .Saved(101).Group(kFirstGroup).For(k200),
-    Edit(kCpDecel, "F115", FieldId::V159, 1, 0.1, 3000.0, kTimeHint, VELMORA_CP_TIME("减速时间", "DecTime", "0.1", "3000.0"))
-        .Saved(101).Group(kFirstGroup).For(kNot200),
-    Edit(kCpJogFreq, "F124", FieldId::V206, 2, kF112, kF111, kFreqHint, kJogMessage).Group(kJogGroup),
-    Edit(kCpJogAccel, "F125", FieldId::V207, 3, 0.001, 32.0, kTimeHint200,
-         VELMORA_CP_TIME("点动加速时间", "Jog AccTime", "0.001", "32.000"))
-        .Saved(102).Group(kJogGroup).For(k200),
-    Edit(kCpJogAccel, "F125", FieldId::V207, 1, 0.1, 3000.0, kTimeHint,
-         VELMORA_CP_TIME("点动加速时间", "Jog AccTime", "0.1", "3000.0"))
-        .Saved(102).Group(kJogGroup).For(kNot200),
-    Edit(kCpJogDecel, "F126", FieldId::V208, 3, 0.001, 32.0, kTimeHint200,
-         VELMORA_CP_TIME("点动减速时间", "Jog DecTime", "0.001", "32.000"))
-        .Saved(103).Group(kJogGroup).For(k200),
-    Edit(kCpJogDecel, "F126", FieldId::V208, 1, 0.1, 3000.0, kTimeHint,
-         VELMORA_CP_TIME("点动减速时间", "Jog DecTime", "0.1", "3000.0"))
-        .Saved(103).Group(kJogGroup).For(kNot200),
-    Edit(kCpPeriod, "ScanTime", {}, 0, 5, 3600, Text2{"设置范围：5～3600", "Set range: 5～3600"}, kPeriodMessage)
-        .SavedOnly(104).Group(kPeriodGroup),
+    Edit(kCpTarget, "F113", FieldId::V174, 2, kF112, kF111, Unit("Hz"),
+         VELMORA_NAMED_RANGE_MESSAGE("目标频率", "target frequency", " :")).Group(kFirstGroup),
+    VELMORA_CP_TIMES(kCpAccel, "F114", V158, 100, kFirstGroup, "加速时间", "AccTime"),
+    VELMORA_CP_TIMES(kCpDecel, "F115", V159, 101, kFirstGroup, "减速时间", "DecTime"),
+    Edit(kCpJogFreq, "F124", FieldId::V206, 2, kF112, kF111, Unit("Hz"),
+         VELMORA_NAMED_RANGE_MESSAGE("点动频率", "Jog frequency", " :")).Group(kJogGroup),
+    VELMORA_CP_TIMES(kCpJogAccel, "F125", V207, 102, kJogGroup, "点动加速时间", "Jog AccTime"),
+    VELMORA_CP_TIMES(kCpJogDecel, "F126", V208, 103, kJogGroup, "点动减速时间", "Jog DecTime"),
+    Edit(kCpPeriod, "ScanTime", {}, 0, 5, 3600, Text2{"设置范围：{low}～{high}", "Set range: {low}～{high}"},
+         VELMORA_NAMED_RANGE_MESSAGE("扫描周期", "ScanTime", " :")).SavedOnly(104).Group(kPeriodGroup),
     // The limits, read at opening and by Read; no control.
     Shown(0, "F111", FieldId::V172, 2, {}),
     Shown(0, "F112", FieldId::V173, 2, {}),

@@ -77,12 +77,15 @@ constexpr FieldId kFirstField[6] = {FieldId::V218, FieldId::V233, FieldId::V248,
                                     FieldId::V263, FieldId::V278, FieldId::V286};
 constexpr int kStageCount[6] = {15, 15, 15, 15, 8, 8};
 
+// The stage frequencies' messages name the limits by code (their tooltips
+// show the numbers); a direction is 0 or 1.
 constexpr Text2 kFrequencyMessages[15] = VELMORA_STAGE_MESSAGES("F112～F111");
-constexpr Text2 kTimeMessages[15] = VELMORA_STAGE_MESSAGES("0.1～3000");
-constexpr Text2 kDirectionMessages[15] = VELMORA_STAGE_MESSAGES("0、1");
-constexpr Text2 kStopTimeMessages[15] = VELMORA_STAGE_MESSAGES("0～3000");
-
-constexpr Text2 kTimeHint = Same("S（0.1～3000）");
+constexpr Text2 kStageMessages[15] = VELMORA_STAGE_MESSAGES("{low}～{high}");
+constexpr Text2 kDirectionMessages[15] = VELMORA_STAGE_MESSAGES("{low}、{high}");
+// The times end at a whole 3000; a stop time may be 0, written whole in its
+// message.
+constexpr Bound kLongestTime = Bound(3000.0).Writes(0);
+constexpr Bound kNoStop = Bound(0.0).MessageWrites(0);
 
 constexpr FieldId Nth(FieldId first, int n) { return static_cast<FieldId>(static_cast<int>(first) + n); }
 
@@ -94,14 +97,8 @@ constexpr ValueSpec StageValue(int q, int k) {
   ValueSpec v;
   switch (q) {
     case kFrequency:
-      v = Edit(id, code, field, 2, Bound::OfField(FieldId::V173), Bound::OfField(FieldId::V172),
-               Same("Hz（{low}～{high}）"), kFrequencyMessages[k]);
-      break;
-    case kAccel:
-      v = Edit(id, code, field, 1, 0.1, 3000.0, kTimeHint, kTimeMessages[k]).Saved(50 + k);
-      break;
-    case kDecel:
-      v = Edit(id, code, field, 1, 0.1, 3000.0, kTimeHint, kTimeMessages[k]).Saved(65 + k);
+      v = Edit(id, code, field, 2, Bound::OfField(FieldId::V173), Bound::OfField(FieldId::V172), Unit("Hz").Tight(),
+               kFrequencyMessages[k]);
       break;
     case kDirection:
       // One register byte; a typed value is rounded to one decimal and must
@@ -110,11 +107,11 @@ constexpr ValueSpec StageValue(int q, int k) {
               .Register(Reg{0, 0, 8})
               .RoundedAt(1);
       break;
-    case kRunTime:
-      v = Edit(id, code, field, 1, 0.1, 3000.0, kTimeHint, kTimeMessages[k]);
-      break;
     default:
-      v = Edit(id, code, field, 1, 0.0, 3000.0, Same("S（0.0～3000）"), kStopTimeMessages[k]);
+      v = Edit(id, code, field, 1, q == kStopTime ? kNoStop : Bound(0.1), kLongestTime, Unit("S").Tight(),
+               kStageMessages[k]);
+      if (q == kAccel) v = v.Saved(50 + k);
+      if (q == kDecel) v = v.Saved(65 + k);
       break;
   }
   const ShowWhen shown = k < 3 ? ShowWhen{} : k < 8 ? kEightStages : kFifteenStages;

@@ -21,61 +21,35 @@ constexpr Models kModel200 = Only(200);
 constexpr int kKpGroup = 0;
 constexpr int kKiGroup = 1;
 
+// Model 101's tooltip of F814 and F816 names 2.00 as the upper end, while
+// 10.00 is checked.
+constexpr Text2 kGainHint101 = Same("N/A （{low}～2.00）");
+// F818's Chinese message has an ASCII comma.
+constexpr Text2 kF818Message{"{code}的输入值超限,请输入{low}～{high}的数据！",
+                             "The Value of {code} is out of range,Data Range is :{low}～{high}!"};
+
 constexpr ValueSpec kRawValues[] = {
     // General layout. F813 and F815 hold the register value: hundredths on
     // model 101, whole numbers on the others.
-    Edit(1510, "F813", FieldId::V38, 2, 0.00, 20.00, Unit("N/A"))
-        .For(kModel101)
-        .Group(kKpGroup),
-    Edit(1510, "F813", FieldId::V38, 0, 1, 100, Unit("N/A"))
-        .For(kOtherGeneral)
-        .Group(kKpGroup),
-    Edit(2036, "F814", FieldId::V39, 2, 0.01, 10.00, Same("N/A （0.01～2.00）"),
-         VELMORA_RANGE_MESSAGE("F814", "0.01", "10.00"))
-        .Saved(22)
-        .For(kModel101)
-        .Group(kKpGroup),
-    Edit(2036, "F814", FieldId::V39, 2, 0.01, 10.00, Unit("N/A"))
-        .Saved(22)
-        .For(kOtherGeneral)
-        .Group(kKpGroup),
-    Edit(2025, "F815", FieldId::V40, 2, 0.00, 20.00, Unit("N/A"))
-        .Saved(23)
-        .For(kModel101)
-        .Group(kKpGroup),
-    Edit(2025, "F815", FieldId::V40, 0, 1, 100, Unit("N/A"))
-        .Saved(23)
-        .For(kOtherGeneral)
-        .Group(kKpGroup),
-    Edit(2023, "F816", FieldId::V41, 2, 0.01, 10.00, Same("N/A （0.01～2.00）"),
-         VELMORA_RANGE_MESSAGE("F816", "0.01", "10.00"))
-        .Saved(24)
-        .For(kModel101)
-        .Group(kKiGroup),
-    Edit(2023, "F816", FieldId::V41, 2, 0.01, 10.00, Unit("N/A"))
-        .Saved(24)
-        .For(kOtherGeneral)
-        .Group(kKiGroup),
+    Edit(1510, "F813", FieldId::V38, 2, 0.00, 20.00, Unit("N/A")).For(kModel101).Group(kKpGroup),
+    Edit(1510, "F813", FieldId::V38, 0, 1, 100, Unit("N/A")).For(kOtherGeneral).Group(kKpGroup),
+    Edit(2036, "F814", FieldId::V39, 2, 0.01, 10.00, kGainHint101, {}).Saved(22).For(kModel101).Group(kKpGroup),
+    Edit(2036, "F814", FieldId::V39, 2, 0.01, 10.00, Unit("N/A")).Saved(22).For(kOtherGeneral).Group(kKpGroup),
+    Edit(2025, "F815", FieldId::V40, 2, 0.00, 20.00, Unit("N/A")).Saved(23).For(kModel101).Group(kKpGroup),
+    Edit(2025, "F815", FieldId::V40, 0, 1, 100, Unit("N/A")).Saved(23).For(kOtherGeneral).Group(kKpGroup),
+    Edit(2023, "F816", FieldId::V41, 2, 0.01, 10.00, kGainHint101, {}).Saved(24).For(kModel101).Group(kKiGroup),
+    Edit(2023, "F816", FieldId::V41, 2, 0.01, 10.00, Unit("N/A")).Saved(24).For(kOtherGeneral).Group(kKiGroup),
     Edit(2027, "F817", FieldId::V42, 2, Bound(0).Writes(0), Bound::OfValue(1487), Unit("Hz"))
         .For(kGeneral)
         .Group(kKiGroup),
-    Edit(1487, "F818", FieldId::V43, 2, Bound::OfValue(2027), Bound::OfField(FieldId::V172), Same("Hz （F817～F111）"),
-         Text2{"F818的输入值超限,请输入F817～F111的数据！",
-               "The Value of F818 is out of range,Data Range is :F817～F111!"})
+    Edit(1487, "F818", FieldId::V43, 2, Bound::OfValue(2027), kUpperLimitF111, Unit("Hz"), kF818Message)
         .For(kGeneral)
         .Group(kKiGroup),
     // Model-200 layout.
-    Edit(1515, "F809", FieldId::V47, 2, 0.01, 99.99, Unit("(Kg*m2*10-3)"))
-        .Saved(25)
-        .For(kModel200),
-    Edit(2044, "F812", FieldId::V48, 0, 1, 200, Unit("Hz"))
-        .For(kModel200),
-    Edit(1489, "F813", FieldId::V49, 2, 0.01, 50.00, Unit("N/A"))
-        .Saved(26)
-        .For(kModel200),
-    Edit(2029, "F814", FieldId::V50, 2, 0.01, 10.00, Unit("N/A"))
-        .Saved(27)
-        .For(kModel200),
+    Edit(1515, "F809", FieldId::V47, 2, 0.01, 99.99, Unit("(Kg*m2*10-3)")).Saved(25).For(kModel200),
+    Edit(2044, "F812", FieldId::V48, 0, 1, 200, Unit("Hz")).For(kModel200),
+    Edit(1489, "F813", FieldId::V49, 2, 0.01, 50.00, Unit("N/A")).Saved(26).For(kModel200),
+    Edit(2029, "F814", FieldId::V50, 2, 0.01, 10.00, Unit("N/A")).Saved(27).For(kModel200),
 };
 
 // The same captions name the general and the model-200 layout's values.
