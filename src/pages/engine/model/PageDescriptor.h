@@ -255,9 +255,12 @@ struct UnitHint {
   Text2 unit{};
   uint8_t gap = 1;
   Text2 note{};
+  // Shown by the value's unit label (a UnitLabel) instead of as its tooltip.
+  bool inLabel = false;
   // Explicit, so that an edit's "{}" tooltip stays a Text2 (no tooltip).
   explicit constexpr UnitHint(Text2 u, uint8_t g = 1, Text2 n = {}) : unit(u), gap(g), note(n) {}
   constexpr bool empty() const { return unit.empty(); }
+  constexpr UnitHint InLabel() const { UnitHint u = *this; u.inLabel = true; return u; }
   constexpr UnitHint Gap(int blanks) const { UnitHint u = *this; u.gap = static_cast<uint8_t>(blanks); return u; }
   // No blank between the unit and the bracket.
   constexpr UnitHint Tight() const { return Gap(0); }
@@ -265,7 +268,8 @@ struct UnitHint {
 };
 constexpr UnitHint Unit(const char* unit) { return UnitHint(Same(unit)); }
 constexpr UnitHint Unit(Text2 unit) { return UnitHint(unit); }
-// No tooltip (a unit label beside the edit shows the range).
+// No tooltip (a unit label beside the edit shows the range; one that shows
+// the edit's own unit and range is a UnitLabel with Unit(...).InLabel()).
 inline constexpr UnitHint kNoHint{Text2{}};
 
 // One entry of a list: the text of a language row of the page key, or a
@@ -425,7 +429,7 @@ struct ValueSpec {
   Text2 downloadMessage{};
 
   // Whether the value has a tooltip (its unit and range, its own, or one by condition).
-  constexpr bool HasHint() const { return !unit.empty() || !hint.empty() || !hints.empty(); }
+  constexpr bool HasHint() const { return (!unit.empty() && !unit.inLabel) || !hint.empty() || !hints.empty(); }
 
   constexpr ValueSpec At(uint16_t address) const { ValueSpec v = *this; v.reg.address = address; return v; }
   constexpr ValueSpec Register(Reg r) const { ValueSpec v = *this; v.reg = r; return v; }
@@ -576,6 +580,8 @@ constexpr LabelSpec Label(int id, int row, Models m = kAnyModel) {
   return LabelSpec{id, static_cast<int16_t>(row), {}, m};
 }
 constexpr LabelSpec FixedLabel(int id, Text2 text, Models m = kAnyModel) { return LabelSpec{id, -1, text, m}; }
+// The unit label of a value whose unit and range it shows (UnitHint::InLabel).
+constexpr LabelSpec UnitLabel(int id, Models m = kAnyModel) { return LabelSpec{id, -1, Same(""), m}; }
 constexpr LabelSpec Title(int id, int row, Models m = kAnyModel) {
   return LabelSpec{id, static_cast<int16_t>(row), {}, m, true};
 }

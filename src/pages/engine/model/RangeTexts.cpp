@@ -50,15 +50,24 @@ TextPair Filled(const ValueSpec& v, const Text2& t, std::span<const ValueSpec> p
   return {Fill(v, Utf8(t.zh), page, low, high, where), Fill(v, Utf8(t.en), page, low, high, where)};
 }
 
-}  // namespace
-
-TextPair HintTexts(const ValueSpec& v, std::span<const ValueSpec> page, double low, double high) {
-  if (v.unit.empty()) return Filled(v, v.hint, page, low, high, Where::Hint);
+// The unit, the range and the note.
+TextPair UnitTexts(const ValueSpec& v, std::span<const ValueSpec> page, double low, double high) {
   const QString range = QString(v.unit.gap, QLatin1Char(' ')) + QStringLiteral("（") +
                         BoundText(v, v.low, low, page, Where::Hint) + QStringLiteral("～") +
                         BoundText(v, v.high, high, page, Where::Hint) + QStringLiteral("）");
   auto fill = [&](const char* t) { return Fill(v, Utf8(t), page, low, high, Where::Hint); };
   return {fill(v.unit.unit.zh) + range + fill(v.unit.note.zh), fill(v.unit.unit.en) + range + fill(v.unit.note.en)};
+}
+
+}  // namespace
+
+TextPair HintTexts(const ValueSpec& v, std::span<const ValueSpec> page, double low, double high) {
+  if (v.unit.empty() || v.unit.inLabel) return Filled(v, v.hint, page, low, high, Where::Hint);
+  return UnitTexts(v, page, low, high);
+}
+
+TextPair UnitLabelTexts(const ValueSpec& v, std::span<const ValueSpec> page, double low, double high) {
+  return v.unit.inLabel ? UnitTexts(v, page, low, high) : TextPair{};
 }
 
 TextPair HintTexts(const HintSpec& h, const ValueSpec& v, std::span<const ValueSpec> page, double low, double high) {

@@ -20,6 +20,10 @@ struct TextPair {
 // values of the page (a bound written as another value's code).
 TextPair HintTexts(const ValueSpec& v, std::span<const ValueSpec> page, double low, double high);
 
+// The text of the unit label of `v` whose unit and range show there rather
+// than as its tooltip (UnitHint::InLabel); empty for any other value.
+TextPair UnitLabelTexts(const ValueSpec& v, std::span<const ValueSpec> page, double low, double high);
+
 // The part of a conditional hint `h` of `v` after its caption row.
 TextPair HintTexts(const HintSpec& h, const ValueSpec& v, std::span<const ValueSpec> page, double low, double high);
 

@@ -371,6 +371,13 @@ QString SettingPage::Text(int id) const {
   }
   const LabelSpec* l = LabelOf(id);
   if (l == nullptr) return {};
+  if (l->row < 0) {
+    // A unit label (UnitLabel) shows its value's unit and range.
+    for (const ValueSpec& v : spec_.values) {
+      if (v.unitLabel != id || !v.unit.inLabel || !Active(v)) continue;
+      return UnitLabelTexts(v, spec_.values, BoundValue(v.low), BoundValue(v.high)).In(g_LanguageType.load() == 1);
+    }
+  }
   return l->row >= 0 ? captions_.value(l->row) : Pick(l->text);
 }
 

@@ -24,18 +24,18 @@ constexpr ListEntry kMeasureModes[] = {
     Fixed(Same("静止参数测量"), 2),
 };
 
+// The nameplate's units and ranges stand in their unit labels, not as
+// tooltips; F801 and F810 write their bounds with fixed decimals.
 constexpr ValueSpec kRawValues[] = {
     List(1516, "F106", FieldId::V103, {kControlModes, 2, 2, true}),
     List(2010, "F800", FieldId::V104, {kMeasureModes, 0, 0, true}),
-    Edit(2014, "F801", FieldId::V105, 1, 0.1, Bound(1000.0).MessageWrites(1), kNoHint)
+    Edit(2014, "F801", FieldId::V105, 1, 0.1, Bound(1000.0).Writes(1), Unit("kW").InLabel())
         .Shows(Format::Shortest, Parse::Exact),
-    Edit(2016, "F802", FieldId::V106, 0, 1, 1300, kNoHint)
-        .Shows(Format::Fixed, Parse::Integer),
-    Edit(2019, "F803", FieldId::V107, 1, 0.2, 6553.5, kNoHint)
-        .Shows(Format::Shortest, Parse::Exact),
-    Edit(2020, "F805", FieldId::V108, 0, 1, 30000, kNoHint)
-        .Shows(Format::Fixed, Parse::Integer),
-    Edit(2024, "F810", FieldId::V109, 2, Bound(1.0).MessageWrites(1), Bound(650.0).MessageWrites(1), kNoHint)
+    Edit(2016, "F802", FieldId::V106, 0, 1, 1300, Unit("V").InLabel()).Shows(Format::Fixed, Parse::Integer),
+    Edit(2019, "F803", FieldId::V107, 1, 0.2, 6553.5, Unit("A").InLabel()).Shows(Format::Shortest, Parse::Exact),
+    Edit(2020, "F805", FieldId::V108, 0, 1, 30000, Unit("rpm").Tight().InLabel()).Shows(Format::Fixed, Parse::Integer),
+    Edit(2024, "F810", FieldId::V109, 2, Bound(1.0).HintWrites(2).MessageWrites(1),
+         Bound(650.0).HintWrites(2).MessageWrites(1), Unit("Hz").InLabel())
         .Shows(Format::Shortest, Parse::Exact),
 };
 
@@ -65,11 +65,7 @@ constexpr LabelSpec kLabels[] = {
     FixedLabel(1122, Same("额定电流（F803）")),
     FixedLabel(1123, Same("额定转速（F805）")),
     FixedLabel(1124, Same("电机额定频率（F810）")),
-    FixedLabel(1125, Same("kW （0.1～1000.0）")),
-    FixedLabel(1126, Same("V （1～1300）")),
-    FixedLabel(1127, Same("A （0.2～6553.5）")),
-    FixedLabel(1129, Same("rpm（1～30000）")),
-    FixedLabel(1130, Same("Hz （1.00～650.00）")),
+    UnitLabel(1125), UnitLabel(1126), UnitLabel(1127), UnitLabel(1129), UnitLabel(1130),
 };
 
 constexpr Step kUpload[] = {
