@@ -168,8 +168,6 @@ inline constexpr Text kF201Invalid{"操作无效，请修改F201设置！",
                                    "The operation is not valid. Please modify the F201 settings!"};
 inline constexpr Text kFaultResetSent{"故障复位指令已发送！", "The Reset command has been sent!"};
 inline constexpr Text kLeftTuneMode{"驱动器已退出电机整数整定模式！", "Driver has exited the motor parameter setting mode!"};
-inline constexpr Text kRange0To30000{"输入值超限，请输入0～30000的数据！",
-                                     "The Value is out of range,Data Range is :0～30000!"};
 
 // The oscilloscope.
 inline constexpr Text kScopeLinkTooSlow{"当前通讯设置无法满足示波器采样要求，请调到RTU模式、波特率57600！",
