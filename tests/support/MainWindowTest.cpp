@@ -1,11 +1,15 @@
 #include "support/MainWindowTest.h"
 
+#include "app/model/Commands.h"
+#include "app/ui/Dialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
 #include "core/AppGlobals.h"
 #include "project/ProjectStore.h"
 #include "platform/Profile.h"
+#include "platform/ui/DialogRunner.h"
+#include "support/FormDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,24 @@
 namespace testsupport {
 
 QString BuiltDatabasePath() { return qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/Data/Data.db"); }
+
+void AnswerDeviceDialog(dlg::ScriptedDialogs& dialogs, const QString& node, const QString& id) {
+  dialogs.OnNextDialog([node, id](QDialog& d) {
+    auto& dev = dynamic_cast<ui::CAddDevDlg&>(d);
+    EXPECT_TRUE(dev.SelectNode(node)) << node.toStdString();
+    form::SetText(d, 1882, id);
+    form::Click(d, 1);
+    return d.result();
+  });
+}
+
+QString NewProjectThroughDialogs(ui::CMainFrame& frame, dlg::ScriptedDialogs& dialogs, const QString& path,
+                                 const QString& node) {
+  dialogs.AnswerFile(path);
+  AnswerDeviceDialog(dialogs, node);
+  frame.OnCommand(shell::cmd::kNewProject);
+  return path;
+}
 
 void MainWindowTest::SetUp() {
   appDir = QString::fromStdString(dir.path());

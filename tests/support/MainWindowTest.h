@@ -21,6 +21,10 @@
 class CDbInterface;
 class QTreeWidgetItem;
 
+namespace dlg {
+class ScriptedDialogs;
+}
+
 namespace ui {
 class CChildFrame;
 class CMainFrame;
@@ -30,6 +34,14 @@ namespace testsupport {
 
 // The database the build made.
 QString BuiltDatabasePath();
+
+// The device dialog's next answer: the node `node` selected, the device id
+// `id` typed, OK pressed.
+void AnswerDeviceDialog(dlg::ScriptedDialogs& dialogs, const QString& node, const QString& id = QStringLiteral("7"));
+// New project as the user makes it: the file `path` chosen, then the
+// device `node`; returns the path.
+QString NewProjectThroughDialogs(ui::CMainFrame& frame, dlg::ScriptedDialogs& dialogs, const QString& path,
+                                 const QString& node);
 
 class MainWindowTest : public ::testing::Test {
  protected:

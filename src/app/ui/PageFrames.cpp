@@ -49,7 +49,16 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
   setWidget(container_);
 }
 
-CChildFrame::~CChildFrame() { Release(); }
+CChildFrame::~CChildFrame() {
+  Release();
+  // The forms go while the frame is still whole: their close work (a
+  // running transfer waited for, a jog stopped) serves events meanwhile,
+  // and none may reach a frame half torn down.
+  delete container_;
+  container_ = nullptr;
+  tabs_ = nullptr;
+  single_ = nullptr;
+}
 
 void CChildFrame::Release() {
   if (released_) return;

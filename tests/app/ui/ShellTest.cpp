@@ -11,6 +11,7 @@
 #include "comm/CloudTunnel.h"
 #include "comm/CommSettings.h"
 #include "support/FormDriver.h"
+#include "support/MainWindowTest.h"
 #include "comm/RegisterLink.h"
 #include "support/FakeDriveLink.h"
 #include "comm/SerialLink.h"
@@ -106,22 +107,10 @@ class Shell : public ::testing::Test {
   }
   ui::CMainFrame& frame() { return *app->mainFrame(); }
 
-  // The device dialog's answer: select the node, type the id, press OK.
-  void AnswerDevice(const QString& node, const QString& id = QStringLiteral("7")) {
-    dialogs.OnNextDialog([node, id](QDialog& d) {
-      auto& dev = dynamic_cast<ui::CAddDevDlg&>(d);
-      EXPECT_TRUE(dev.SelectNode(node)) << node.toStdString();
-      form::SetText(d, 1882, id);
-      form::Click(d, 1);
-      return d.result();
-    });
-  }
+  void AnswerDevice(const QString& node) { testsupport::AnswerDeviceDialog(dialogs, node); }
   QString NewProject(const QString& name, const QString& node) {
-    const QString path = projects + QStringLiteral("/") + name + QStringLiteral(".vpj");
-    dialogs.AnswerFile(path);
-    AnswerDevice(node);
-    frame().OnCommand(kNewProject);
-    return path;
+    return testsupport::NewProjectThroughDialogs(frame(), dialogs, projects + QStringLiteral("/") + name + QStringLiteral(".vpj"),
+                                                 node);
   }
   QStringList PageFrames() {
     QStringList names;

@@ -1,7 +1,9 @@
 // The setting pages in the real main window: opened from the project tree
 // of each inverter model, in the frame and tabs the shell gives them, with
 // every control their model shows, no cut caption in either language, and
-// a picture of each page for a person to look at.
+// a picture of each page for a person to look at; and the commands that
+// close every page closing busy ones.
+#include "app/model/Commands.h"
 #include "app/model/PageKinds.h"
 #include "app/ui/App.h"
 #include "app/ui/MainFrame.h"
@@ -16,16 +18,21 @@
 #include "pages/servo/model/ServoPages.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "platform/ui/DialogRunner.h"
+#include "project/CORVANProject.h"
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/MainWindowTest.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QFile>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -60,6 +67,19 @@ void CheckForm(QWidget* w, uint16_t model, const QString& shotName) {
   const QString out = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
   QDir().mkpath(out);
   EXPECT_TRUE(form->grab().save(out + QStringLiteral("/") + shotName));
+}
+
+// Lets every open setting page end the transfer it runs (the reads a page
+// makes when it opens among them), as the event loop does between two
+// commands of the user.
+void SettlePages(ui::CMainFrame& frame) {
+  for (ui::CChildFrame* f : frame.Pages()) {
+    for (QWidget* w : f->forms()) {
+      if (auto* form = qobject_cast<pagesui::SettingForm*>(w)) {
+        ASSERT_TRUE(QTest::qWaitFor([form] { return !form->transferring(); }, 60000));
+      }
+    }
+  }
 }
 
 TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
@@ -180,6 +200,75 @@ TEST_F(SettingPageShell, PagesFitTheDefaultWindowWithoutScrollBars) {
     app.reset();
   }
   EXPECT_GE(checked, 200);
+}
+
+// The commands that close every page at once (close project, close all
+// windows, a recent project opened, the main window closed) close a page
+// whose transfer runs (its end comes first) and the jog page, whose panel
+// stops its motion queue as it goes: what they wait for serves events,
+// and none reaches a page frame half torn down.
+TEST_F(SettingPageShell, CommandsThatCloseEveryPageCloseBusyPages) {
+  struct Page {
+    const char* name;
+    const char* device;
+    int kind;
+    int transfer;  // the button whose plan runs as the page goes; 0: none
+  };
+  const Page pages[] = {
+      {"speed loop uploading", "QX71/QX73", 51, 1512},
+      {"jog", "VT31-G", 97, 0},
+  };
+  struct Command {
+    const char* name;
+    std::function<void(const QString& other)> run;
+    bool projectStays;
+  };
+  const Command commands[] = {
+      {"close project", [this](const QString&) { frame().OnCommand(shell::cmd::kCloseProject); }, false},
+      {"close all windows", [this](const QString&) { frame().OnCommand(shell::cmd::kCloseAllWindows); }, true},
+      {"recent project",
+       [this](const QString& other) {
+         const int k = app->recent().entries().indexOf(QFileInfo(other).absoluteFilePath());
+         ASSERT_GE(k, 1);
+         frame().OnCommand(shell::cmd::kRecentFirst + k);
+       },
+       false},
+      {"main window", [this](const QString&) { frame().close(); }, false},
+  };
+  dlg::ScriptedDialogs dialogs;
+  for (const Page& p : pages) {
+    for (const Command& c : commands) {
+      SCOPED_TRACE(std::string(p.name) + ", " + c.name);
+      ASSERT_TRUE(Start(1));
+      rec.SetDefaultAnswer(msg::kIdNo);
+      const QString other = testsupport::NewProjectThroughDialogs(
+          frame(), dialogs, ProjectsPath() + QStringLiteral("/other.vpj"), QStringLiteral("RM44"));
+      SettlePages(frame());
+      const QString path = testsupport::NewProjectThroughDialogs(
+          frame(), dialogs, ProjectsPath() + QStringLiteral("/this.vpj"), QString::fromLatin1(p.device));
+      SettlePages(frame());
+      frame().CloseAllDocuments();
+      runtime::ClearPageOpenFlags();
+      QTreeWidgetItem* item = ItemOfKind(p.kind);
+      ASSERT_NE(item, nullptr);
+      frame().tree()->OpenItemPage(item);
+      QPointer<pagesui::SettingForm> form = qobject_cast<pagesui::SettingForm*>(frame().ActivePage()->activeForm());
+      ASSERT_NE(form, nullptr);
+      bool ended = false;
+      QObject::connect(form, &pagesui::SettingForm::transferEnded, [&ended] { ended = true; });
+      if (p.transfer != 0) {
+        ASSERT_TRUE(form->StartTransfer(p.transfer));
+      }
+
+      c.run(other);
+      EXPECT_TRUE(form.isNull());
+      EXPECT_EQ(ended, p.transfer != 0);  // its end came before the page went
+      EXPECT_TRUE(frame().Pages().isEmpty());
+      EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load() == 1 && g_pProject->m_strPath == path, c.projectStays);
+      app->mainFrame()->close();
+      app.reset();
+    }
+  }
 }
 
 }  // namespace
