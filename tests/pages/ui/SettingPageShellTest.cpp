@@ -1,8 +1,9 @@
 // The setting pages in the real main window: opened from the project tree
 // of each inverter model, in the frame and tabs the shell gives them, with
 // every control their model shows, no cut caption in either language, and
-// a picture of each page for a person to look at; and the commands that
-// close every page closing busy ones.
+// a picture of each page for a person to look at; their captions after a
+// project of the other product line, and the commands that close every
+// page closing busy ones.
 #include "app/model/Commands.h"
 #include "app/model/PageKinds.h"
 #include "app/ui/App.h"
@@ -23,9 +24,11 @@
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
 #include "support/MainWindowTest.h"
+#include "support/Utf8.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QDir>
 #include <QScrollArea>
@@ -200,6 +203,94 @@ TEST_F(SettingPageShell, PagesFitTheDefaultWindowWithoutScrollBars) {
     app.reset();
   }
   EXPECT_GE(checked, 200);
+}
+
+// A project of the other product line opened over an open one, each way
+// the user opens a project (new, open, a recent file): the page opened from
+// its tree then shows its own line's texts (the servo jog page after an
+// inverter project, the inverter speed-loop page after a servo project),
+// in both languages.
+TEST_F(SettingPageShell, PagesShowTheirCaptionsAfterAProjectOfTheOtherLine) {
+  enum class Way { New, Open, Recent };
+  struct Caption {
+    int id;
+    const char* text[2];
+  };
+  struct Case {
+    const char* name;
+    const char* before;  // device of the project open first
+    const char* after;   // device of the project then opened
+    Way way;
+    uint16_t model;
+    int kind;
+    const char* formClass;
+    std::vector<Caption> captions;
+  };
+  const std::vector<Caption> jog = {{1114, {"点动", "Jog"}},
+                                    {1115, {"参数设定", "Parameters"}},
+                                    {1116, {"伺服启停", "Servo on/off"}},
+                                    {1117, {"点动速度", "Jog speed"}},
+                                    {1118, {"点动操作", "Jog operation"}}};
+  const std::vector<Caption> speedLoop = {{1114, {"速度环配置", "Speed loop"}},
+                                          {1115, {"速度环比例增益1（F813）", "Speed loop proportional gain 1 (F813)"}}};
+  const Case cases[] = {
+      {"jog after an inverter project, new", "QX71/QX73", "VT31-G", Way::New, 0, 97, "CSJogFormView", jog},
+      {"jog after an inverter project, open", "QX71/QX73", "VT31-G", Way::Open, 0, 97, "CSJogFormView", jog},
+      {"jog after an inverter project, recent", "QX71/QX73", "VT31-G", Way::Recent, 0, 97, "CSJogFormView", jog},
+      {"speed loop after a servo project, recent", "VT31-G", "QX71/QX73", Way::Recent, 100, 51, "CIMSSRFormView",
+       speedLoop},
+  };
+  for (int language : {0, 1}) {
+    ASSERT_TRUE(Start(language));
+    dlg::ScriptedDialogs dialogs;
+    int made = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " language " + std::to_string(language));
+      auto path = [&](const char* stem) {
+        return ProjectsPath() + QStringLiteral("/%1%2.vpj").arg(QLatin1String(stem)).arg(++made);
+      };
+      QString next;
+      if (c.way != Way::New) {
+        next = testsupport::NewProjectThroughDialogs(frame(), dialogs, path("next"), QString::fromUtf8(c.after));
+        SettlePages(frame());
+      }
+      testsupport::NewProjectThroughDialogs(frame(), dialogs, path("first"), QString::fromUtf8(c.before));
+      SettlePages(frame());
+      ASSERT_NE(g_DeviceModelCode.load(), c.model);
+      switch (c.way) {
+        case Way::New:
+          testsupport::NewProjectThroughDialogs(frame(), dialogs, path("next"), QString::fromUtf8(c.after));
+          break;
+        case Way::Open:
+          dialogs.AnswerFile(next);
+          frame().OnCommand(shell::cmd::kOpenProject);
+          break;
+        case Way::Recent: {
+          const int k = app->recent().entries().indexOf(QFileInfo(next).absoluteFilePath());
+          ASSERT_GE(k, 1);
+          frame().OnCommand(shell::cmd::kRecentFirst + k);
+          break;
+        }
+      }
+      ASSERT_EQ(g_DeviceModelCode.load(), c.model);
+      QTreeWidgetItem* item = ItemOfKind(c.kind);
+      ASSERT_NE(item, nullptr);
+      frame().tree()->OpenItemPage(item);
+      ASSERT_NE(frame().ActivePage(), nullptr);
+      QWidget* form = frame().ActivePage()->activeForm();
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->objectName(), QString::fromLatin1(c.formClass));
+      for (const Caption& caption : c.captions) {
+        auto* label = qobject_cast<QLabel*>(kit::FindControl(form, caption.id));
+        ASSERT_NE(label, nullptr) << caption.id;
+        EXPECT_EQ(label->text(), U(caption.text[language])) << caption.id;
+      }
+    }
+    frame().CloseAllDocuments();
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
 }
 
 // The commands that close every page at once (close project, close all
