@@ -43,4 +43,14 @@ void LoadLanguageRows(char list, uint8_t language, std::initializer_list<const c
   langtext::AppLanguageList().Set(std::move(lc));
 }
 
+void LoadProjectLanguageRows(uint8_t productLine, uint8_t language, std::initializer_list<const char*> files) {
+  // "GetILCInfo_CH", "GetSLCInfo_EG", ...: the list's letter follows "Get".
+  const QString getter = langtext::LanguageListGetter(productLine, language);
+  if (getter.isEmpty()) {
+    langtext::AppLanguageList().Set({});
+    return;
+  }
+  LoadLanguageRows(getter.at(3).toLatin1(), language, files);
+}
+
 }  // namespace testsupport

@@ -12,4 +12,10 @@ namespace testsupport {
 
 void LoadLanguageRows(char list, uint8_t language, std::initializer_list<const char*> files = {});
 
+// The list the program loads for a project of `productLine` (the getter
+// rule of langtext::LanguageListGetter: the inverter list for line 1, the
+// servo list for every other line), as above; a language other than 0 and
+// 1 loads an empty list, as the program does.
+void LoadProjectLanguageRows(uint8_t productLine, uint8_t language, std::initializer_list<const char*> files = {});
+
 }  // namespace testsupport

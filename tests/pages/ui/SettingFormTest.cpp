@@ -772,9 +772,10 @@ int SettingFormTest::SweepInverterPages(uint8_t language) {
   SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
   int checked = 0;
   g_LanguageType = language;
-  testsupport::LoadLanguageRows('I', language);
   for (uint16_t model : {100, 101, 104, 107, 200}) {
     NewProject(model);
+    // The texts of the project's product line, as the program loads them.
+    testsupport::LoadProjectLanguageRows(g_ProductLine.load(), language);
     for (const pages::PageDescriptor* spec : pages::AllPages()) {
       if (!spec->models.Has(model)) continue;
       auto form = Form(spec->formClass);
@@ -1038,9 +1039,9 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
   int checked = 0;
   for (uint8_t language : {uint8_t{0}, uint8_t{1}}) {
     g_LanguageType = language;
-    testsupport::LoadLanguageRows('S', language);
     for (uint16_t model : {0, 1, 2}) {
       NewProject(model);
+      testsupport::LoadProjectLanguageRows(g_ProductLine.load(), language);
       for (const pages::PageDescriptor* spec : pages::servo::Pages()) {
         if (!spec->models.Has(model)) continue;
         SCOPED_TRACE(std::string(spec->formClass) + " model " + std::to_string(model) + " language " +

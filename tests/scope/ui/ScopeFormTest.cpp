@@ -51,7 +51,7 @@ using namespace scope;
 // The rows of the page key from the language table's source, in the
 // language asked for.
 void LoadRows(uint8_t productLine, uint8_t language) {
-  testsupport::LoadLanguageRows(productLine == 1 ? 'I' : 'S', language, {"scope.tsv"});
+  testsupport::LoadProjectLanguageRows(productLine, language, {"scope.tsv"});
 }
 
 // The fake drive behind a hook that runs before each poll of the servo's

@@ -30,7 +30,7 @@ namespace {
 using namespace scope;
 
 void TriggerDialogLoadRows(uint8_t productLine, uint8_t language) {
-  testsupport::LoadLanguageRows(productLine == 1 ? 'I' : 'S', language, {"scope.tsv"});
+  testsupport::LoadProjectLanguageRows(productLine, language, {"scope.tsv"});
 }
 
 class TriggerDialog : public ::testing::TestWithParam<int> {
