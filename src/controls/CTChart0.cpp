@@ -1,5 +1,7 @@
 #include "controls/CTChart0.h"
 
+#include "controls/base/SysColors.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
@@ -21,10 +23,6 @@
 #include <tuple>
 
 namespace {
-
-QColor FromColorRef(uint32_t c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF));
-}
 
 // How near the mouse must be to a point for its tip, in pixels.
 constexpr int kNear = 6;
@@ -114,6 +112,8 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   chart_->scene()->addItem(floor_);
   connect(chart_, &QChart::plotAreaChanged, this, [this] { PlaceFloor(); });
 
+  marks_ = new ChartMarks(chart_);
+
   // The vertical caption: bold, left-aligned, near the left edge.
   // A part of the control: it has no name of its own.
   caption_ = new QLabel(Stacked(model_.caption()), this);
@@ -132,6 +132,7 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   connect(chart_, &QChart::plotAreaChanged, this, [this] {
     PlaceValueLabels();
     OutlineAgain();
+    PlaceMarks();
   });
   listener_ = model_.Listen([this] { ShowModel(); });
   axisListener_ = model_.ListenAxes([this] { ShowRanges(); });
@@ -151,14 +152,19 @@ CTChart0::~CTChart0() {
 
 void CTChart0::ShowModel() {
   const int count = model_.SeriesCount();
-  // Series the model no longer has go; the others are reused.
-  while (static_cast<int>(series_.size()) > count) {
+  lineOf_.clear();
+  for (int i = 0; i < count; ++i) {
+    if (!model_.SeriesAt(i)->isMark()) lineOf_.push_back(i);
+  }
+  const std::size_t lines = lineOf_.size();
+  // Qt series no longer needed go; the others are reused.
+  while (series_.size() > lines) {
     QLineSeries* s = series_.back();
     series_.pop_back();
     chart_->removeSeries(s);
     delete s;
   }
-  while (static_cast<int>(series_.size()) < count) {
+  while (series_.size() < lines) {
     auto* s = new QLineSeries;
     chart_->addSeries(s);
     s->attachAxis(x_);
@@ -169,14 +175,22 @@ void CTChart0::ShowModel() {
   // The axes first: the long series are outlined over the range shown.
   ShowAxes();
   outlinedOver_ = {x_->min(), x_->max(), Columns()};
-  for (int i = 0; i < count; ++i) ShowPoints(i);
+  for (std::size_t k = 0; k < lines; ++k) ShowPoints(static_cast<int>(k));
+  marks_->Show(model_);
+  PlaceMarks();
+  shownCount_ = count;
   caption_->setText(Stacked(model_.caption()));
 }
 
 void CTChart0::ShowRanges() {
   ShowAxes();
   OutlineAgain();
+  PlaceMarks();
 }
+
+ChartMarks::Frame CTChart0::Frame() const { return {chart_->plotArea(), x_->min(), x_->max(), y_->min(), y_->max()}; }
+
+void CTChart0::PlaceMarks() { marks_->SetFrame(Frame()); }
 
 int CTChart0::Columns() const {
   const double width = chart_->plotArea().width() * devicePixelRatioF();
@@ -184,8 +198,9 @@ int CTChart0::Columns() const {
   return static_cast<int>(std::min(std::ceil(width) * kColumnsPerPixel, double{kUnlaidColumns}));
 }
 
-void CTChart0::ShowPoints(int i) {
-  const chart::ChartSeries& m = *model_.SeriesAt(i);
+void CTChart0::ShowPoints(int line) {
+  const auto i = static_cast<std::size_t>(line);
+  const chart::ChartSeries& m = *model_.SeriesAt(lineOf_[i]);
   const std::vector<chart::ChartPoint>& all = m.points();
   const bool outline = all.size() > OutlineAbove(outlinedOver_.columns);
   QList<QPointF> points;
@@ -197,22 +212,22 @@ void CTChart0::ShowPoints(int i) {
     points.reserve(static_cast<qsizetype>(all.size()));
     for (const chart::ChartPoint& p : all) points.append(QPointF(p.x, p.y));
   }
-  QLineSeries* s = series_[static_cast<std::size_t>(i)];
+  QLineSeries* s = series_[i];
   // A series is drawn in its points' colour (the curves use one a series).
-  const QColor colour = all.empty() ? QColor(Qt::black) : FromColorRef(all.front().colour);
+  const QColor colour = all.empty() ? QColor(Qt::black) : syscolor::FromColorRef(all.front().colour);
   if (s->color() != colour) s->setColor(colour);
   s->replace(points);
-  outlined_[static_cast<std::size_t>(i)] = outline;
+  outlined_[i] = outline;
 }
 
 void CTChart0::OutlineAgain() {
   const Outline now{x_->min(), x_->max(), Columns()};
   if (now.min == outlinedOver_.min && now.max == outlinedOver_.max && now.columns == outlinedOver_.columns) return;
   outlinedOver_ = now;
-  for (int i = 0; i < static_cast<int>(series_.size()) && i < model_.SeriesCount(); ++i) {
-    if (outlined_[static_cast<std::size_t>(i)] || model_.SeriesAt(i)->points().size() > OutlineAbove(now.columns)) {
-      ShowPoints(i);
-    }
+  for (std::size_t k = 0; k < series_.size(); ++k) {
+    const chart::ChartSeries* m = model_.SeriesAt(lineOf_[k]);
+    if (m == nullptr || m->isMark()) continue;
+    if (outlined_[k] || m->points().size() > OutlineAbove(now.columns)) ShowPoints(static_cast<int>(k));
   }
 }
 
@@ -287,28 +302,29 @@ QString CTChart0::valueLabels() const {
 
 QPoint CTChart0::PointPosition(int series, int index) const {
   const chart::ChartSeries* m = model_.SeriesAt(series);
-  if (m == nullptr || series >= static_cast<int>(series_.size()) || index < 0 ||
-      static_cast<std::size_t>(index) >= m->points().size()) {
+  if (m == nullptr || series >= shownCount_ || index < 0 || static_cast<std::size_t>(index) >= m->points().size()) {
     return {};
   }
   const chart::ChartPoint& p = m->points()[static_cast<std::size_t>(index)];
-  const QPointF inChart = chart_->mapToPosition(QPointF(p.x, p.y), series_[static_cast<std::size_t>(series)]);
+  const ChartMarks::Frame frame = Frame();
+  const QPointF inChart = frame.area.topLeft() + ChartMarks::PlotPosition(frame, p.x, p.y);
   return view_->mapFromScene(chart_->mapToScene(inChart));
 }
 
 QString CTChart0::CaptionAt(const QPoint& pos) const {
-  if (series_.empty()) return {};
+  if (shownCount_ == 0) return {};
   const QPointF inChart = chart_->mapFromScene(view_->mapToScene(pos));
   const QRectF area = chart_->plotArea();
   if (area.width() <= 0 || area.height() <= 0) return {};
   // Pixels per unit of each axis.
   const double sx = area.width() / (x_->max() - x_->min());
   const double sy = area.height() / (y_->max() - y_->min());
-  const QPointF value = chart_->mapToValue(inChart, series_.front());
+  const QPointF value(x_->min() + (inChart.x() - area.left()) / sx,
+                      y_->min() + (area.height() - (inChart.y() - area.top())) / sy);
   double best = std::numeric_limits<double>::max();
   const chart::ChartSeries* bestSeries = nullptr;
   std::size_t bestIndex = 0;
-  for (int i = 0; i < model_.SeriesCount() && i < static_cast<int>(series_.size()); ++i) {
+  for (int i = 0; i < model_.SeriesCount() && i < shownCount_; ++i) {
     const chart::ChartSeries* s = model_.SeriesAt(i);
     const std::vector<chart::ChartPoint>& points = s->points();
     for (std::size_t k = 0; k < points.size(); ++k) {
@@ -351,14 +367,14 @@ void CTChart0::PlaceFloor() {
 
 int CTChart0::pointCount() const {
   std::size_t n = 0;
-  for (int i = 0; i < static_cast<int>(series_.size()) && i < model_.SeriesCount(); ++i) {
+  for (int i = 0; i < shownCount_ && i < model_.SeriesCount(); ++i) {
     n += model_.SeriesAt(i)->points().size();
   }
   return static_cast<int>(n);
 }
 
 QString CTChart0::firstLine() const {
-  if (series_.empty() || model_.SeriesCount() == 0) return {};
+  if (shownCount_ == 0 || model_.SeriesCount() == 0) return {};
   QStringList out;
   for (const chart::ChartPoint& p : model_.SeriesAt(0)->points()) {
     out << QStringLiteral("%1,%2").arg(p.x, 0, 'f', 2).arg(p.y, 0, 'f', 2);

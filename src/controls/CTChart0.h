@@ -19,7 +19,13 @@
 // series is to within the pen's width), made again when that range or the
 // plot area's width changes: Qt's cost grows with the points it is given.
 // The model keeps every point; the tips and the probes read them there.
+//
+// The model's marks (rings round points) are drawn by one item over the
+// series (ChartMarks): Qt Charts makes a graphics item, a legend entry and
+// a hover shape for every series it holds, a cost a chart of hundreds of
+// rings would pay for each.
 
+#include "controls/ChartMarks.h"
 #include "controls/core/ChartModel.h"
 
 #include <QPoint>
@@ -65,14 +71,17 @@ class CTChart0 : public QWidget {
   QChart* chart() const { return chart_; }
   QChartView* view() const { return view_; }
   QLabel* captionLabel() const { return caption_; }
-  // The Qt Charts series shown, in the model's series order.
+  // The Qt Charts series shown: one for each of the model's series that
+  // is not a mark, in the model's order.
   const std::vector<QLineSeries*>& shownSeries() const { return series_; }
+  // The item that draws the marks.
+  const ChartMarks* marks() const { return marks_; }
   // Where point `index` of series `series` stands in the view's coordinates.
   QPoint PointPosition(int series, int index) const;
   // The caption of the point nearest to `pos` (view coordinates) within a
   // few pixels; empty when none is that close or it has no caption.
   QString CaptionAt(const QPoint& pos) const;
-  int seriesCount() const { return static_cast<int>(series_.size()); }
+  int seriesCount() const { return shownCount_; }
   int pointCount() const;
   QString firstLine() const;
   QString tipProbe() const;
@@ -99,11 +108,15 @@ class CTChart0 : public QWidget {
   static std::size_t OutlineAbove(int columns) { return 4 * (static_cast<std::size_t>(columns) + 2); }
 
   void ShowAxes();
-  void ShowPoints(int series);
+  // Qt series `line` shows its model series anew.
+  void ShowPoints(int line);
   // The long series outlined again after the range or the width changed.
   void OutlineAgain();
   int Columns() const;
   void PlaceFloor();
+  void PlaceMarks();
+  // The axes' ranges over the plot area now.
+  ChartMarks::Frame Frame() const;
   void PlaceValueLabels();
   void ShowTip();
 
@@ -117,7 +130,10 @@ class CTChart0 : public QWidget {
   QGraphicsRectItem* floor_ = nullptr;
   QLabel* caption_ = nullptr;
   std::vector<QLineSeries*> series_;
-  std::vector<bool> outlined_;  // by series: shown as its outline
+  std::vector<int> lineOf_;     // by Qt series: the model series it shows
+  std::vector<bool> outlined_;  // by Qt series: shown as its outline
+  ChartMarks* marks_ = nullptr;
+  int shownCount_ = 0;          // the model's series shown (marks among them)
   Outline outlinedOver_;
   std::vector<QGraphicsSimpleTextItem*> valueLabels_;
   QTimer rest_;

@@ -184,4 +184,101 @@ TEST(ChartHostWidgetTest, LongSeriesAreDrawnAsTheirOutlineAlike) {
   }
 }
 
+// A wave through the plot area in red, with `rings` overlapping rings round
+// points of it (the upper arc, then the lower, as the curve pages draw
+// them) in two colours of their own, the first and last reaching over the
+// plot area's sides and those on the crests over its top; each ring's
+// points captioned with its number.
+void DrawRinged(chart::ChartModel& model, int rings, bool marks) {
+  model.DropAllSeries();
+  auto wave = [](double x) { return std::sin(x * 0.03) * 80; };
+  chart::ChartSeries& curve = *model.SeriesAt(model.AppendSeries(0));
+  for (int i = 0; i <= 400; ++i) curve.AppendPoint(i, wave(i), QString(), 0x0000FF);
+  for (int r = 0; r < rings; ++r) {
+    const double cx = rings == 1 ? 200 : r * 400.0 / (rings - 1), cy = wave(cx);
+    chart::ChartSeries& ring = *model.SeriesAt(model.AppendSeries(0));
+    const uint32_t colour = r % 3 == 0 ? 0xFF00FF : 0x00A000;
+    int k = 0;
+    for (int half : {1, -1}) {
+      for (int w = 1; w < 20; ++w) {
+        const double dx = w - 10.0;
+        ring.AppendPoint(cx + dx, cy + half * std::sqrt(100 - dx * dx) * 3, QString(), colour);
+        ring.PointCaption(k++, QStringLiteral("ring %1").arg(r));
+      }
+    }
+    ring.SetMark(marks);
+  }
+  model.SetAxisRange(Axis::Horizontal, 0, 400);
+  model.SetAxisRange(Axis::Vertical, -100, 100);
+  model.EndDraw();
+}
+
+int Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  }
+  return n;
+}
+
+int PixelsOf(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour ? 1 : 0;
+  }
+  return n;
+}
+
+// Marks are drawn by one item, yet look as they would as series of their
+// own: the same pixels over the curve and each other, clipped at the plot
+// area's edges alike, after a zoom and after a drawing with fewer of them;
+// their points stand where the series' points would and keep their tips.
+TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
+  chart::ChartModel lines, marked;
+  CTChart0 asLines(lines), asMarks(marked);
+  for (CTChart0* v : {&asLines, &asMarks}) {
+    v->resize(600, 200);
+    v->show();
+  }
+  QApplication::processEvents();
+  struct Step {
+    int rings;
+    double zoomFrom, zoomTo;  // the horizontal range zoomed to after the drawing; equal: none
+  };
+  for (const Step& step : {Step{40, 0, 0}, Step{40, 90, 170}, Step{7, 0, 0}, Step{1, -50, 450}, Step{0, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << step.rings << " rings, zoom " << step.zoomFrom << " .. " << step.zoomTo);
+    DrawRinged(lines, step.rings, false);
+    DrawRinged(marked, step.rings, true);
+    if (step.zoomFrom < step.zoomTo) {
+      for (chart::ChartModel* m : {&lines, &marked}) {
+        m->SetAxisRange(Axis::Horizontal, step.zoomFrom, step.zoomTo);
+        m->RangeChanged();
+      }
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(asLines.shownSeries().size(), static_cast<std::size_t>(1 + step.rings));
+    EXPECT_EQ(asMarks.shownSeries().size(), 1u);
+    EXPECT_EQ(asMarks.chart()->series().size(), 1);
+    EXPECT_EQ(asMarks.seriesCount(), 1 + step.rings);
+    EXPECT_EQ(asMarks.pointCount(), asLines.pointCount());
+
+    const QImage expected = Picture(asLines), drawn = Picture(asMarks);
+    EXPECT_GT(PixelsOf(expected, qRgb(0xFF, 0, 0)), 100);
+    if (step.rings > 0) {
+      EXPECT_GT(PixelsOf(expected, qRgb(0xFF, 0, 0xFF)), 20);
+    }
+    if (step.rings > 1) EXPECT_GT(PixelsOf(expected, qRgb(0, 0xA0, 0)), 20);
+    EXPECT_EQ(Differing(expected, drawn), 0);
+
+    for (int r = 0; r < step.rings; r += 3) {
+      const QPoint top = asMarks.PointPosition(1 + r, 9);
+      EXPECT_EQ(top, asLines.PointPosition(1 + r, 9)) << "ring " << r;
+      if (!asMarks.view()->viewport()->rect().contains(top)) continue;
+      EXPECT_EQ(asMarks.CaptionAt(top), QStringLiteral("ring %1").arg(r));
+      EXPECT_EQ(asLines.CaptionAt(top), QStringLiteral("ring %1").arg(r));
+    }
+  }
+}
+
 }  // namespace

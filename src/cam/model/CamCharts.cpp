@@ -71,7 +71,9 @@ void CamCharts::Draw(const CamCurves& curves) {
       std::vector<chart::ChartPoint> ring;
       ring.reserve(m.points.size());
       for (const CamMarkerPoint& p : m.points) ring.push_back({p.x, p.y, QString(), colour, text});
-      c.SeriesAt(c.AppendSeries(0))->ReplacePoints(std::move(ring));
+      chart::ChartSeries& marker = *c.SeriesAt(c.AppendSeries(0));
+      marker.ReplacePoints(std::move(ring));
+      marker.SetMark(true);
     }
   }
   for (chart::ChartModel& c : charts_) c.SetLabelAreaSize(Axis::Vertical, curves.labelRoom);

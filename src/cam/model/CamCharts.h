@@ -56,7 +56,7 @@ class CamCharts {
   // Draws generated curves: every series goes; series 0 of each chart is
   // its curve (every sample, replaced in one go, its tip text made when
   // asked for), series
-  // p + 1 the ring of cam point p when the curves have markers; the axes
+  // p + 1 the ring of cam point p (a mark) when the curves have markers; the axes
   // take the curves' ranges, which Restore keeps; the vertical axes get the
   // curves' label room; plain state. A refused generation draws nothing.
   void Draw(const CamCurves& curves);

@@ -47,6 +47,14 @@ class ChartSeries {
   // Every point replaced at once (a whole curve with its captions).
   void ReplacePoints(std::vector<ChartPoint> points) { points_ = std::move(points); }
 
+  // A mark is a small figure beside the curves (the ring round a point):
+  // the view draws its points joined in order as it draws any series, but
+  // all of a chart's marks at once, over the series that are not marks,
+  // without a series object of their own. A chart of hundreds of rings
+  // draws as fast as one of a few.
+  void SetMark(bool mark) { mark_ = mark; }
+  bool isMark() const { return mark_; }
+
   // Makes the caption of each point that has none of its own from the
   // point's coordinates, when it is asked for: a curve of many thousand
   // points need not hold a text for each.
@@ -60,6 +68,7 @@ class ChartSeries {
   int kind_ = 0;
   std::vector<ChartPoint> points_;
   CaptionMaker maker_ = nullptr;
+  bool mark_ = false;
 };
 
 enum class Axis : uint8_t { Vertical, Horizontal };

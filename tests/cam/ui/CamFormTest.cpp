@@ -247,6 +247,26 @@ TEST_F(CamFormTest, CurvesReachTheChartControls) {
   EXPECT_EQ(f->chart(1)->shownRanges().section(u' ', 0, 1), QStringLiteral("-2 402"));
 }
 
+// The rings of a labelled curve are the charts' marks: drawn together over
+// the curve, the curve the one Qt series of each chart, each ring's points
+// keeping the cam point's tip.
+TEST_F(CamFormTest, RingsAreDrawnAsTheChartsMarks) {
+  auto f = Form();
+  f->show();
+  FiveSquares(*f);
+  f->OnCommand(32866);  // Curve creation with labels
+  QApplication::processEvents();
+  for (int i = 0; i < 3; ++i) {
+    CTChart0& c = *f->chart(i);
+    EXPECT_EQ(c.seriesCount(), 6) << i;
+    EXPECT_EQ(c.shownSeries().size(), 1u) << i;
+    ASSERT_NE(c.marks(), nullptr);
+    EXPECT_EQ(c.marks()->markCount(), 5u) << i;
+    // The top of the third ring, over cam point (200, 400) of the position.
+    if (i == 0) EXPECT_EQ(c.CaptionAt(c.PointPosition(3, 0)), QStringLiteral("X:200.00000 \nY:400.00000"));
+  }
+}
+
 TEST_F(CamFormTest, KeysDriveTheChartsWhileEscapeAndEnterDoNothing) {
   QDialog holder;
   auto* layout = new QVBoxLayout(&holder);
