@@ -32,6 +32,35 @@ TEST(ChartModelTest, SeriesCountFromZeroAgainAfterADrop) {
   EXPECT_TRUE(c.SeriesAt(0)->points().empty());
 }
 
+// Series appended after a drop are new in all but the room their points
+// take: the first gets the room of the first dropped, and nothing of the
+// dropped ones (points, caption maker, mark, kind) comes back with them.
+TEST(ChartModelTest, SeriesAfterADropAreNewAndKeepTheRoomOfTheDropped) {
+  ChartModel c;
+  chart::ChartSeries& curve = *c.SeriesAt(c.AppendSeries(3));
+  for (int i = 0; i < 5000; ++i) curve.AppendPoint(i, i, QString(), 0x0000FF);
+  curve.SetCaptionMaker([](double x, double) { return QString::number(x); });
+  const chart::ChartPoint* room = curve.points().data();
+  chart::ChartSeries& ring = *c.SeriesAt(c.AppendSeries(0));
+  ring.AppendPoint(1, 1, QString(), 0);
+  ring.PointCaption(0, QStringLiteral("ring"));
+  ring.SetMark(true);
+
+  c.DropAllSeries();
+  EXPECT_EQ(c.SeriesCount(), 0);
+  for (int i = 0; i < 3; ++i) {
+    chart::ChartSeries& s = *c.SeriesAt(c.AppendSeries(1));
+    EXPECT_EQ(s.kind(), 1) << i;
+    EXPECT_TRUE(s.points().empty()) << i;
+    EXPECT_FALSE(s.isMark()) << i;
+    s.AppendPoint(7, 8, QString(), 0);
+    EXPECT_EQ(s.CaptionOf(0), QString()) << i;
+  }
+  EXPECT_EQ(c.SeriesAt(0)->points().data(), room);
+  EXPECT_GE(c.SeriesAt(0)->points().capacity(), 5000u);
+  EXPECT_EQ(c.PointCount(), 3u);
+}
+
 TEST(ChartModelTest, PointsKeepTheirColoursAndCaptionsByIndex) {
   ChartModel c;
   chart::ChartSeries& s = *c.SeriesAt(c.AppendSeries(0));

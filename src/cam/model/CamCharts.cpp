@@ -54,12 +54,11 @@ void CamCharts::Draw(const CamCurves& curves) {
     const CamCurveTrace& t = curves.traces[static_cast<std::size_t>(i)];
     chart::ChartModel& c = at(i);
     const uint32_t colour = ColourOf(i);
-    std::vector<chart::ChartPoint> line;
+    // Filled in place: a series keeps the room of the one drawn before.
     const std::size_t n = std::min(t.x.size(), t.v.size());
-    line.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) line.push_back({t.x[k], t.v[k], QString(), colour, QString()});
     chart::ChartSeries& curve = *c.SeriesAt(c.AppendSeries(0));
-    curve.ReplacePoints(std::move(line));
+    curve.Reserve(n);
+    for (std::size_t k = 0; k < n; ++k) curve.AppendPoint(t.x[k], t.v[k], QString(), colour);
     // Each sample's tip text is made when the mouse rests on it.
     curve.SetCaptionMaker(&CamPointText);
     ranges_.yMin[static_cast<std::size_t>(i)] = t.axisMin;
@@ -68,12 +67,13 @@ void CamCharts::Draw(const CamCurves& curves) {
     c.SetAxisRange(Axis::Horizontal, curves.xMin, curves.xMax);
     for (const CamMarker& m : t.markers) {
       const QString text = CamPointText(m.centreX, m.centreY);
-      std::vector<chart::ChartPoint> ring;
-      ring.reserve(m.points.size());
-      for (const CamMarkerPoint& p : m.points) ring.push_back({p.x, p.y, QString(), colour, text});
-      chart::ChartSeries& marker = *c.SeriesAt(c.AppendSeries(0));
-      marker.ReplacePoints(std::move(ring));
-      marker.SetMark(true);
+      chart::ChartSeries& ring = *c.SeriesAt(c.AppendSeries(0));
+      ring.Reserve(m.points.size());
+      for (const CamMarkerPoint& p : m.points) {
+        ring.AppendPoint(p.x, p.y, QString(), colour);
+        ring.PointCaption(static_cast<int>(ring.points().size()) - 1, text);
+      }
+      ring.SetMark(true);
     }
   }
   for (chart::ChartModel& c : charts_) c.SetLabelAreaSize(Axis::Vertical, curves.labelRoom);

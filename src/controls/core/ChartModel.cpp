@@ -22,8 +22,27 @@ QString ChartSeries::CaptionOf(std::size_t index) const {
   return maker_(p.x, p.y);
 }
 
+void ChartSeries::Renew(int kind) {
+  kind_ = kind;
+  points_.clear();
+  maker_ = nullptr;
+  mark_ = false;
+}
+
+void ChartModel::DropAllSeries() {
+  // Series 0 is taken back first.
+  for (auto it = series_.rbegin(); it != series_.rend(); ++it) dropped_.push_back(std::move(*it));
+  series_.clear();
+}
+
 int ChartModel::AppendSeries(int kind) {
-  series_.emplace_back(kind);
+  if (dropped_.empty()) {
+    series_.emplace_back(kind);
+  } else {
+    series_.push_back(std::move(dropped_.back()));
+    dropped_.pop_back();
+    series_.back().Renew(kind);
+  }
   return static_cast<int>(series_.size()) - 1;
 }
 

@@ -36,6 +36,8 @@ struct ChartPoint {
 class ChartSeries {
  public:
   explicit ChartSeries(int kind = 0) : kind_(kind) {}
+  // An empty new series of `kind` that keeps the room its points took.
+  void Renew(int kind);
   int kind() const { return kind_; }
   void ClearPoints() { points_.clear(); }
   void AppendPoint(double x, double y, const QString& label, uint32_t colour);
@@ -120,8 +122,10 @@ QString FormatValue(double value, const QString& pattern);
 
 class ChartModel {
  public:
-  // Every series goes; the next one appended is series 0 again.
-  void DropAllSeries() { series_.clear(); }
+  // Every series goes; the next one appended is series 0 again. The room
+  // their points took is kept for the series appended next: a curve of
+  // tens of thousands of points drawn again takes no new memory.
+  void DropAllSeries();
   // A new empty series of `kind`; its index.
   int AppendSeries(int kind = 0);
   // The series at `index` (append order since the last drop); nullptr for
@@ -172,6 +176,7 @@ class ChartModel {
   AxisState& AxisOf(Axis axis) { return axis == Axis::Vertical ? vertical_ : horizontal_; }
 
   std::vector<ChartSeries> series_;
+  std::vector<ChartSeries> dropped_;  // the last taken first
   AxisState vertical_, horizontal_;
   QString caption_;
   int drawings_ = 0;
