@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -172,8 +173,12 @@ void CTChart0::ShowModel() {
     series_.push_back(s);
   }
   outlined_.assign(series_.size(), false);
-  // The axes first: the long series are outlined over the range shown.
+  // The axes first: the long series are outlined over the range shown and
+  // the plot area they lay out (every series is shown below, none while
+  // the chart is laid out).
+  showing_ = true;
   ShowAxes();
+  showing_ = false;
   outlinedOver_ = {x_->min(), x_->max(), Columns()};
   for (std::size_t k = 0; k < lines; ++k) ShowPoints(static_cast<int>(k));
   marks_->Show(model_);
@@ -221,6 +226,7 @@ void CTChart0::ShowPoints(int line) {
 }
 
 void CTChart0::OutlineAgain() {
+  if (showing_) return;
   const Outline now{x_->min(), x_->max(), Columns()};
   if (now.min == outlinedOver_.min && now.max == outlinedOver_.max && now.columns == outlinedOver_.columns) return;
   outlinedOver_ = now;
@@ -258,6 +264,10 @@ void CTChart0::ShowAxes() {
   }
   chart_->setMargins(margins);
   y_->setLabelsVisible(v.valueFormat.isEmpty());
+  // Laid out now, not when the events are next handled: new ranges and
+  // margins move the plot area, and a long series outlined over the old
+  // width would be outlined (and stroked by Qt) again over the new one.
+  if (chart_->layout() != nullptr) chart_->layout()->activate();
   PlaceValueLabels();
 }
 

@@ -134,6 +134,7 @@ class CTChart0 : public QWidget {
   std::vector<bool> outlined_;  // by Qt series: shown as its outline
   ChartMarks* marks_ = nullptr;
   int shownCount_ = 0;          // the model's series shown (marks among them)
+  bool showing_ = false;        // ShowModel is laying the chart out
   Outline outlinedOver_;
   std::vector<QGraphicsSimpleTextItem*> valueLabels_;
   QTimer rest_;
