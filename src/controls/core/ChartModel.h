@@ -52,8 +52,8 @@ class ChartSeries {
   // A mark is a small figure beside the curves (the ring round a point):
   // the view draws its points joined in order as it draws any series, but
   // all of a chart's marks at once, over the series that are not marks,
-  // without a series object of their own. A chart of hundreds of rings
-  // draws as fast as one of a few.
+  // without a series object of their own: a ring costs the view little
+  // more than the segments it draws.
   void SetMark(bool mark) { mark_ = mark; }
   bool isMark() const { return mark_; }
 
