@@ -225,6 +225,15 @@ void CTChart0::ShowPoints(int line) {
   outlined_[i] = outline;
 }
 
+bool CTChart0::HasLongSeries() const {
+  const std::size_t above = OutlineAbove(Columns());
+  for (int i = 0; i < model_.SeriesCount(); ++i) {
+    const chart::ChartSeries& s = *model_.SeriesAt(i);
+    if (!s.isMark() && s.points().size() > above) return true;
+  }
+  return false;
+}
+
 void CTChart0::OutlineAgain() {
   if (showing_) return;
   const Outline now{x_->min(), x_->max(), Columns()};
@@ -264,10 +273,11 @@ void CTChart0::ShowAxes() {
   }
   chart_->setMargins(margins);
   y_->setLabelsVisible(v.valueFormat.isEmpty());
-  // Laid out now, not when the events are next handled: new ranges and
-  // margins move the plot area, and a long series outlined over the old
-  // width would be outlined (and stroked by Qt) again over the new one.
-  if (chart_->layout() != nullptr) chart_->layout()->activate();
+  // With a long series the chart is laid out now, not when the events are
+  // next handled: new ranges and margins move the plot area, and a series
+  // outlined over the old width would be outlined (and stroked by Qt) again
+  // over the new one. Charts of short series leave it to the events.
+  if (chart_->layout() != nullptr && HasLongSeries()) chart_->layout()->activate();
   PlaceValueLabels();
 }
 

@@ -112,6 +112,8 @@ class CTChart0 : public QWidget {
   void ShowPoints(int line);
   // The long series outlined again after the range or the width changed.
   void OutlineAgain();
+  // The model has a series that is outlined at the width shown now.
+  bool HasLongSeries() const;
   int Columns() const;
   void PlaceFloor();
   void PlaceMarks();
