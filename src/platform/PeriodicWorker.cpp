@@ -59,10 +59,35 @@ void PeriodicWorker::Stop(Pending pending) {
   }
   cv_.notify_all();
   dropped.clear();  // what the commands hold goes outside the lock
+  // Called from the delivery of the result that ended the worker: the
+  // worker thread waits for that delivery, so it is let go first, and the
+  // announcement is dropped with the rest of the stopped work.
+  ReleaseEnd(false);
   runner_.Join();
 }
 
-void PeriodicWorker::Join() { runner_.Join(); }
+void PeriodicWorker::Join() {
+  // From the ending delivery: the worker goes on to its announcement.
+  ReleaseEnd(true);
+  runner_.Join();
+}
+
+struct PeriodicWorker::EndHandoff {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  bool delivered = false;
+};
+
+void PeriodicWorker::ReleaseEnd(bool delivered) {
+  if (!ending_) return;
+  const std::shared_ptr<EndHandoff> handoff = std::move(ending_);
+  ending_.reset();
+  std::lock_guard lock(handoff->mutex);
+  handoff->done = true;
+  handoff->delivered = delivered;
+  handoff->cv.notify_all();
+}
 
 void PeriodicWorker::PostToOwner(std::function<void()> deliver) {
   if (!deliver) return;
@@ -160,22 +185,21 @@ void PeriodicWorker::Hand(uint64_t generation, PeriodicResult r, std::optional<P
 }
 
 bool PeriodicWorker::DeliverEnd(uint64_t generation, std::function<void()> deliver) {
-  struct Handoff {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-    bool delivered = false;
-  };
-  auto handoff = std::make_shared<Handoff>();
+  auto handoff = std::make_shared<EndHandoff>();
   // Stop joins serving the owner's events, so the call runs before the
   // runner can go: the wait below always ends.
   runner_.Post([this, generation, handoff, deliver = std::move(deliver)] {
     const bool current = generation == generation_;
     if (current) {
       running_ = false;
+      ending_ = handoff;
       if (deliver) deliver();
     }
     std::lock_guard lock(handoff->mutex);
+    // Let go by a Stop or Join inside the delivery, which may also have
+    // ended the worker itself: nothing of it is touched any more.
+    if (handoff->done) return;
+    if (current) ending_.reset();
     handoff->done = true;
     handoff->delivered = current;
     handoff->cv.notify_all();

@@ -39,6 +39,10 @@
 //    the UI thread's answer, so the thread ends only once the box was
 //    answered, and no delivery opens a box (a page may go away while a
 //    box's own event loop runs, but not while its worker's thread runs).
+//  - That ending delivery may Start the worker again, Stop or Join it, or
+//    destroy it (its owner closing): the worker thread waiting for the
+//    delivery is let go first (Stop drops its announcement, Join lets it
+//    run), so none of them waits for a thread that waits for it.
 //
 // Stop:
 //  - Stop (and the destructor) returns once the thread ended, serving the
@@ -93,6 +97,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -201,6 +206,10 @@ class PeriodicWorker {
   // Worker thread: runs `deliver` of the ending result on the owner's
   // thread and waits for it; false when the worker was stopped meanwhile.
   bool DeliverEnd(uint64_t generation, std::function<void()> deliver);
+  // Owner thread, inside the ending delivery: lets the worker thread that
+  // waits for it go on, with its announcement or without.
+  struct EndHandoff;
+  void ReleaseEnd(bool delivered);
 
   PeriodicClock& clock_;
   WorkerRunner runner_;
@@ -222,6 +231,8 @@ class PeriodicWorker {
   // Owner thread only.
   bool running_ = false;
   uint64_t generation_ = 0;  // a delivery of an older Start is dropped
+  // Set while the delivery of the result that ended the worker runs.
+  std::shared_ptr<EndHandoff> ending_;
   // The generation of the running thread: set by Start before the thread
   // begins, read by the worker.
   uint64_t workerGeneration_ = 0;

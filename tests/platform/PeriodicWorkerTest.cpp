@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -314,6 +315,82 @@ TEST_F(PeriodicWorkerTest, AResultThatEndsTheWorkerLetsQueuedCommandsRunFirst) {
   EXPECT_FALSE(worker.Running());
   worker.Stop();
   EXPECT_EQ(clock_.sleeps(), 0u);
+}
+
+// The delivery of the result that ended the worker may start it again,
+// stop it, join it or let it go (a page closed at its run's end): each
+// returns there instead of waiting for the worker thread, which itself
+// waits for that delivery. A stop or a drop there drops the announcement
+// as any stop does; a join lets it run.
+TEST_F(PeriodicWorkerTest, TheEndsDeliveryMayRestartStopJoinOrDropTheWorker) {
+  enum class Then { Restart, Stop, Join, Destroy };
+  struct Case {
+    const char* name;
+    Then then;
+    bool announced;
+  };
+  const Case cases[] = {
+      {"start again", Then::Restart, false},
+      {"stop", Then::Stop, false},
+      {"join", Then::Join, true},
+      {"let go", Then::Destroy, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<PeriodicWorker> worker(std::in_place, clock_);
+    PeriodicLog log;
+    bool endDelivered = false;  // owner thread
+    bool restartDelivered = false;
+    bool runningAfter = true;
+    const auto ending = [&](const PeriodicTick&) {
+      log.Add("end");
+      PeriodicResult r;
+      r.stop = true;
+      r.deliver = [&] {
+        switch (c.then) {
+          case Then::Restart:
+            runningAfter = worker->Start(1000ms, [&](const PeriodicTick&) {
+              log.Add("again");
+              PeriodicResult again;
+              again.stop = true;
+              again.deliver = [&] { restartDelivered = true; };
+              return again;
+            });
+            break;
+          case Then::Stop:
+            worker->Stop();
+            runningAfter = worker->Running();
+            break;
+          case Then::Join:
+            worker->Join();
+            runningAfter = worker->Running();
+            break;
+          case Then::Destroy:
+            worker.reset();
+            runningAfter = false;
+            break;
+        }
+        endDelivered = true;
+      };
+      r.announce = [&] { log.Add("announce"); };
+      return r;
+    };
+    ASSERT_TRUE(worker->Start(1000ms, ending));
+    ASSERT_TRUE(ServeUntil([&] { return endDelivered; }));
+    if (c.then == Then::Restart) {
+      EXPECT_TRUE(runningAfter);
+      ASSERT_TRUE(ServeUntil([&] { return restartDelivered; }));
+      worker->Join();
+      EXPECT_EQ(log.lines(), (std::vector<std::string>{"end", "again"}));
+    } else {
+      EXPECT_FALSE(runningAfter);
+      if (worker) worker->Stop();
+      const std::vector<std::string> expected =
+          c.announced ? std::vector<std::string>{"end", "announce"} : std::vector<std::string>{"end"};
+      EXPECT_EQ(log.lines(), expected);
+    }
+    if (worker) EXPECT_FALSE(worker->Running());
+  }
 }
 
 // Pause holds the ticks while commands still run; Resume counts the first
