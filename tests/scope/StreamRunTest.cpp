@@ -328,6 +328,49 @@ TEST_F(StreamRunTest, StopDuringConfiguration) {
   EXPECT_FALSE(run.Streaming());
 }
 
+// The end told to the owner may start the next run at once: the run that
+// ended lets its worker go, the new one configures, polls and stops as any
+// other, and its own end is told.
+TEST_F(StreamRunTest, AnEndMayStartTheNextRun) {
+  Model(0);
+  drive.SetUnknownReadsAsZero(true);
+  StreamRun run(store, &clock);
+  const RunPlan plan = Plan(Family::Servo, {0, 1, 2, 3}, {true, false, false, false});
+  int polls = 0;
+  link.before = [&](int, const comm::LinkRequest& q) {
+    // Each run is stopped at its first poll.
+    if (q.function == 3 && q.address == plan.timing.poll.address) {
+      ++polls;
+      run.RequestStop(StreamStop::Button);
+    }
+  };
+  std::vector<RunEnd> ends;
+  bool restarted = false;
+  bool runningAfterRestart = false;
+  std::function<void(RunEnd)> second = [&](RunEnd e) { ends.push_back(e); };
+  store.Reset({}, 62.0f);
+  ASSERT_TRUE(run.Start(plan, link, link, [&](RunEnd e) {
+    ends.push_back(e);
+    store.Reset({}, 62.0f);
+    restarted = run.Start(plan, link, link, second);
+    // Read through this callback's own captures after the start.
+    runningAfterRestart = run.Running();
+  }));
+  run.Join();
+  EXPECT_TRUE(restarted);
+  EXPECT_TRUE(runningAfterRestart);
+  EXPECT_EQ(ends, (std::vector<RunEnd>{RunEnd::Stopped, RunEnd::Stopped}));
+  EXPECT_EQ(polls, 2);
+  EXPECT_EQ(g_ScopeRunning.load(), 0);
+  // Channel 1 only: its object, the start, one poll, the stop.
+  const std::vector<Request> oneRun = {Write(0x0051, 1), Write(0x005E, 3), Write(0x005A, 0), Read(0x2AF8, 4),
+                                       Write(0x005E, 0)};
+  std::vector<Request> expected = oneRun;
+  expected.insert(expected.end(), oneRun.begin(), oneRun.end());
+  EXPECT_EQ(drive.Requests(), expected) << Describe(drive.Requests());
+  EXPECT_FALSE(run.Running());
+}
+
 // The writes at a page close: model 100 tells the drive 0x2101 := 0, up to
 // six times until one is taken; a servo 0x005E := 0 once.
 TEST_F(StreamRunTest, PageCloseStopsTheStream) {

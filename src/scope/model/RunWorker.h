@@ -65,8 +65,8 @@ class RunWorker {
   ~RunWorker() = default;
 
   // Owner thread: clears the stop request, g_ScopeRunning := 1 and starts
-  // `steps` on the worker; `ended` runs on the owner with the run's end.
-  // False while a run goes.
+  // `steps` on the worker; `ended` runs on the owner with the run's end
+  // (and may launch the next run). False while a run goes.
   bool Launch(Steps steps, std::function<void(End)> ended) {
     if (worker_.Running()) return false;
     // The thread of the last run may still be leaving after its end was told.
@@ -119,7 +119,10 @@ class RunWorker {
     Result r;
     r.stop = true;
     r.deliver = [this, end] {
-      if (ended_) ended_(end);
+      // A copy: the owner may launch the next run from it, which replaces
+      // ended_.
+      const std::function<void(End)> ended = ended_;
+      if (ended) ended(end);
     };
     return r;
   }
