@@ -29,6 +29,25 @@ class BuiltDatabase : public ::testing::Test {
     ASSERT_EQ(db_->InitDB(), 1) << db_->LastError().toStdString();
   }
   long long Count(const std::string& sql) const { return nobratest::CountRows(path_, sql); }
+  // Runs `check` on every row of every parameter table of `kind` (the
+  // Chinese and the English getters); returns how many rows it saw.
+  template <class Record>
+  int ForEveryListRow(nobra::RecordKind kind, const std::function<void(const char* getter, const Record&)>& check) {
+    int checked = 0;
+    for (const nobra::GetterName& g : nobra::ParameterGetterNames()) {
+      if (g.kind != kind) continue;
+      std::vector<Record> rows;
+      if (db_->GetParameterTable(QString::fromLatin1(g.name), rows) != 1) {
+        ADD_FAILURE() << g.name << ": " << db_->LastError().toStdString();
+        continue;
+      }
+      for (const Record& r : rows) {
+        check(g.name, r);
+        ++checked;
+      }
+    }
+    return checked;
+  }
   std::string path_;
   std::unique_ptr<CDbInterface> db_;
 };
@@ -156,41 +175,24 @@ TEST_F(BuiltDatabase, LanguageListsCarryTheSystemRows) {
 // servo list reads and writes), an inverter code to the register of its
 // group and number (the lists' batch transfers and the copy stick).
 TEST_F(BuiltDatabase, EveryServoListCodeAtItsRecordsRegister) {
-  int checked = 0;
-#define VELMORA_CHECK_SPARA(ch, en)                                                                 \
-  for (const char* getter : {#ch, #en}) {                                                           \
-    std::vector<SPARA> rows;                                                                        \
-    ASSERT_EQ(db_->GetParameterTable(QString::fromLatin1(getter), rows), 1) << getter;              \
-    for (const SPARA& r : rows) {                                                                   \
-      const std::optional<uint16_t> a = comm::ServoCodeRegister(QStringView(r.code));               \
-      EXPECT_EQ(a ? int{*a} : -1, r.reg) << getter << " " << r.code.toStdString();                 \
-      ++checked;                                                                                    \
-    }                                                                                               \
-  }
-  NOBRA_SPARA_GETTERS(VELMORA_CHECK_SPARA)
-#undef VELMORA_CHECK_SPARA
+  const int checked = ForEveryListRow<SPARA>(nobra::RecordKind::Spara, [](const char* getter, const SPARA& r) {
+    const std::optional<uint16_t> a = comm::ServoCodeRegister(QStringView(r.code));
+    EXPECT_EQ(a ? int{*a} : -1, r.reg) << getter << " " << r.code.toStdString();
+  });
   EXPECT_GT(checked, 1000);
 }
 
 TEST_F(BuiltDatabase, EveryInverterListCodeHasItsRegister) {
-  int checked = 0;
-#define VELMORA_CHECK_IPARA(ch, en)                                                    \
-  for (const char* getter : {#ch, #en}) {                                              \
-    std::vector<IPARA> rows;                                                           \
-    ASSERT_EQ(db_->GetParameterTable(QString::fromLatin1(getter), rows), 1) << getter; \
-    for (const IPARA& r : rows) {                                                      \
-      const std::optional<uint16_t> a = comm::InverterCodeRegister(QStringView(r.code)); \
-      ASSERT_TRUE(a.has_value()) << getter << " " << r.code.toStdString();             \
-      /* The register's group and number are the code's. */                          \
-      const int group = *a >> 8;                                                       \
-      const QString back = group == 0x43 ? QStringLiteral("H0%1").arg(*a & 0xFF, 2, 10, QLatin1Char('0')) \
-                                         : QStringLiteral("F%1%2").arg(group, 1, 16).arg(*a & 0xFF, 2, 10, QLatin1Char('0')).toUpper(); \
-      EXPECT_EQ(back, r.code) << getter;                                               \
-      ++checked;                                                                       \
-    }                                                                                  \
-  }
-  NOBRA_IPARA_GETTERS(VELMORA_CHECK_IPARA)
-#undef VELMORA_CHECK_IPARA
+  const int checked = ForEveryListRow<IPARA>(nobra::RecordKind::Ipara, [](const char* getter, const IPARA& r) {
+    const std::optional<uint16_t> a = comm::InverterCodeRegister(QStringView(r.code));
+    ASSERT_TRUE(a.has_value()) << getter << " " << r.code.toStdString();
+    // The register's group and number are the code's.
+    const int group = *a >> 8;
+    const QString number = QStringLiteral("%1").arg(*a & 0xFF, 2, 10, QLatin1Char('0'));
+    const QString back =
+        group == 0x43 ? QStringLiteral("H0") + number : QStringLiteral("F%1").arg(group, 1, 16).toUpper() + number;
+    EXPECT_EQ(back, r.code) << getter;
+  });
   EXPECT_GT(checked, 1000);
 }
 
