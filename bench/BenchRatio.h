@@ -61,11 +61,32 @@ class Failures {
     failed_ = true;
     state.SkipWithError(why.c_str());
   }
+  // Before the loop, in place of a skip there: true when the repetition may
+  // run. Else (an earlier repetition failed, or `setup` says why this
+  // one's set-up did) the repetition fails inside a loop of its own, and
+  // the benchmark returns at once. Every repetition calls it at least once
+  // before its loop.
+  bool Ready(benchmark::State& state, const std::string& setup = {}) {
+    if (!failed_ && setup.empty()) return true;
+    const std::string why = failed_ ? Before() : setup;
+    for (auto _ : state) {
+      Fail(state, why);
+      break;
+    }
+    return false;
+  }
 
  private:
   bool failed_ = false;
   std::string why_;
 };
+
+// The failures of the benchmark `name` (with what tells its instances
+// apart: an argument, a model), kept across its repetitions.
+inline Failures& FailuresOf(const std::string& name) {
+  static std::map<std::string, Failures> failures;
+  return failures[name];
+}
 
 // One comparison of a run: our benchmark against its baseline.
 struct Pair {

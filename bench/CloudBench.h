@@ -87,11 +87,10 @@ struct Cloud {
   Cloud(const Cloud&) = delete;
   Cloud& operator=(const Cloud&) = delete;
 
-  // Whether the server started; when not, the run is skipped with the error.
-  bool Ready(benchmark::State& state) const {
-    if (tunnel) return true;
-    state.SkipWithError(error.c_str());
-    return false;
+  // Whether the server started and no earlier repetition failed; when
+  // not, the repetition fails (see benchratio::Failures).
+  bool Ready(benchmark::State& state, benchratio::Failures& failures) const {
+    return failures.Ready(state, tunnel ? std::string() : error.empty() ? "the cloud stand-in did not start" : error);
   }
   // The demo DTU's drive of `model` behind `port`.
   std::shared_ptr<drivesim::Drive> Drive(int port, int model) const {

@@ -4,6 +4,7 @@
 // page's transfers run once per iteration, and the controls of a built form
 // made again with plain Qt as the baseline of opening it.
 
+#include "BenchRatio.h"
 #include "cloudsim/CloudServer.h"
 #include "cloudsim/Service.h"
 #include "pages/engine/model/SettingPage.h"
@@ -63,13 +64,14 @@ inline void SeedQx71(cloudsim::CloudServer& server) {
 }
 
 // An upload (or a download) of the opened `page` in each iteration; the run
-// is skipped at the first one that does not end done.
-inline void TransferEach(benchmark::State& state, pages::SettingPage& page, bool upload) {
+// fails at the first one that does not end done.
+inline void TransferEach(benchmark::State& state, benchratio::Failures& failures, pages::SettingPage& page,
+                         bool upload) {
   for (auto _ : state) {
     const pages::Outcome o = upload ? page.Upload(Connected()) : page.Download(Connected());
     if (o != pages::Outcome::Done) {
       const std::string why = "the transfer failed (ending " + std::to_string(static_cast<int>(page.ending())) + ")";
-      state.SkipWithError(why.c_str());
+      failures.Fail(state, why);
       break;
     }
   }

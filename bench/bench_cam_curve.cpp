@@ -25,11 +25,16 @@ std::vector<cam::CamPoint> LongestTable() {
 }
 
 void BM_GenerateCamCurves(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_GenerateCamCurves");
+  if (!failures.Ready(state)) return;
   const auto pts = LongestTable();
   std::size_t samples = 0;
   for (auto _ : state) {
     const cam::CamCurves c = cam::GenerateCamCurves(pts, true);
-    if (c.status != cam::CamCurveStatus::Ok) state.SkipWithError("refused");
+    if (c.status != cam::CamCurveStatus::Ok) {
+      failures.Fail(state, "refused");
+      break;
+    }
     samples = c.traces[cam::kCamPosition].x.size();
     benchmark::DoNotOptimize(c.traces[cam::kCamAcceleration].v.data());
   }

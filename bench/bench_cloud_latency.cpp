@@ -99,10 +99,10 @@ struct SlowLink {
     cloudbench::NewProject(1, kModel, true, kPort);
     cloudbench::UseDemoDrive(kModel, kPort);
   }
-  bool Ready(benchmark::State& state) const {
-    if (proxy) return true;
-    state.SkipWithError(error.c_str());
-    return false;
+  // Whether the proxy runs and no earlier repetition failed; when not, the
+  // repetition fails (see benchratio::Failures).
+  bool Ready(benchmark::State& state, benchratio::Failures& failures) const {
+    return failures.Ready(state, proxy ? std::string() : error.empty() ? "the proxy did not start" : error);
   }
   // A new tunnel through the proxy, as the program's: kept connection,
   // generous time-outs.
@@ -122,8 +122,9 @@ using Transfer = std::function<std::function<bool()>(comm::IRegisterLink&)>;
 // its connection; the iteration's time is the time per request. A failed
 // transfer skips the run with `what`.
 void PerRequest(benchmark::State& state, const char* what, const Transfer& make) {
+  benchratio::Failures& failures = benchratio::FailuresOf(what);
   SlowLink link;
-  if (!link.Ready(state)) return;
+  if (!link.Ready(state, failures)) return;
   int requests = 0, connections = 0;
   double perRequest = 0;
   for (auto _ : state) {
@@ -135,7 +136,7 @@ void PerRequest(benchmark::State& state, const char* what, const Transfer& make)
     const int before = link.proxy->connections();
     const Clock::time_point start = Clock::now();
     if (!transfer()) {
-      state.SkipWithError(what);
+      failures.Fail(state, what);
       return;
     }
     const double elapsed = Seconds(Clock::now() - start);
@@ -245,8 +246,9 @@ bool BareGet(int fd, const std::string& request, std::string& buffer) {
 // `count` bare exchanges on a new connection through the proxy once per
 // iteration; the iteration's time is the time per request.
 void BareTransfer(benchmark::State& state, int count) {
+  benchratio::Failures& failures = benchratio::FailuresOf("bare transfer of " + std::to_string(count));
   SlowLink link;
-  if (!link.Ready(state)) return;
+  if (!link.Ready(state, failures)) return;
   const std::string request = "GET /" +
                               comm::CloudTunnel::ScanPortQuery(QString::fromLatin1(cloudsim::kDemoDtu),
                                                                QString::number(kPort), true,
@@ -261,7 +263,7 @@ void BareTransfer(benchmark::State& state, int count) {
     const double elapsed = Seconds(Clock::now() - start);
     if (fd >= 0) close(fd);
     if (!ok) {
-      state.SkipWithError("a bare request failed");
+      failures.Fail(state, "a bare request failed");
       return;
     }
     state.SetIterationTime(elapsed / count);

@@ -16,14 +16,13 @@ namespace {
 // Each run gets a server of its own, so that what one run leaves behind
 // (connections still closing) does not slow the next.
 void Reads(benchmark::State& state, bool keepAlive) {
+  benchratio::Failures& failures =
+      benchratio::FailuresOf(std::string("cloud reads") + (keepAlive ? " keep-alive" : " new connection"));
   cloudsim::ServerOptions options;
   options.demo = true;
   cloudsim::CloudServer server(options);
   std::string error;
-  if (!server.Start(0, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!failures.Ready(state, server.Start(0, &error) ? "" : error.empty() ? "the server did not start" : error)) return;
   g_DtuId.set(QStringLiteral("20240001"));
   g_DtuPortId.set(QStringLiteral("1"));
   g_ProtocolMode = 1;
@@ -37,7 +36,7 @@ void Reads(benchmark::State& state, bool keepAlive) {
   for (auto _ : state) {
     const comm::OpResult r = ops.ReadRegistersQuiet(0x06, 0x27, 1);
     if (r.code != 0 || r.Value(0) != 2500) {
-      state.SkipWithError("bad reply");
+      failures.Fail(state, "bad reply");
       break;
     }
   }

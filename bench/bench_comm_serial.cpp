@@ -61,17 +61,15 @@ bool OpenLink(comm::CDriveLink& link, uint32_t baud) {
 }
 
 void BM_OurRead(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_OurRead");
   comm::CDriveLink link;
-  if (!OpenLink(link, 115200)) {
-    state.SkipWithError("cannot open the line");
-    return;
-  }
+  if (!failures.Ready(state, OpenLink(link, 115200) ? "" : "cannot open the line")) return;
   comm::RegisterOps ops(link);
   const uint16_t want = SharedLine().drive->Register(kRegister);
   for (auto _ : state) {
     const comm::OpResult r = ops.ReadRegistersQuiet(kRegister >> 8, kRegister & 0xFF, 1);
     if (r.code != 0 || r.Value(0) != want) {
-      state.SkipWithError("bad reply");
+      failures.Fail(state, "bad reply");
       break;
     }
   }
@@ -79,9 +77,11 @@ void BM_OurRead(benchmark::State& state) {
 BENCHMARK(BM_OurRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);
 
 void BM_LibmodbusRead(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_LibmodbusRead");
+  if (!failures.Ready(state)) return;
   modbus_t* ctx = modbus_new_rtu(SharedLine().server->slavePath().c_str(), 115200, 'N', 8, 1);
   if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
-    state.SkipWithError("libmodbus cannot open the line");
+    failures.Ready(state, "libmodbus cannot open the line");
     if (ctx) modbus_free(ctx);
     return;
   }
@@ -89,7 +89,7 @@ void BM_LibmodbusRead(benchmark::State& state) {
   uint16_t value = 0;
   for (auto _ : state) {
     if (modbus_read_registers(ctx, kRegister, 1, &value) != 1 || value != want) {
-      state.SkipWithError(modbus_strerror(errno));
+      failures.Fail(state, modbus_strerror(errno));
       break;
     }
   }
@@ -101,15 +101,13 @@ BENCHMARK(BM_LibmodbusRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTi
 // The monitor register transaction as it is (the reply is taken when
 // complete, the table's pause is only the bound) ...
 void MonitorRead(benchmark::State& state, uint32_t baud) {
+  benchratio::Failures& failures = benchratio::FailuresOf("monitor read at " + std::to_string(baud));
   comm::CDriveLink link;
-  if (!OpenLink(link, baud)) {
-    state.SkipWithError("cannot open the line");
-    return;
-  }
+  if (!failures.Ready(state, OpenLink(link, baud) ? "" : "cannot open the line")) return;
   comm::SerialTransactions t(link);
   for (auto _ : state) {
     if (t.SerialReadMonitorRegister(0x05).code != 0) {
-      state.SkipWithError("bad reply");
+      failures.Fail(state, "bad reply");
       break;
     }
   }
@@ -117,18 +115,16 @@ void MonitorRead(benchmark::State& state, uint32_t baud) {
 
 // ... and with the pause sat out before the read.
 void MonitorReadFixedPause(benchmark::State& state, uint32_t baud) {
+  benchratio::Failures& failures = benchratio::FailuresOf("monitor read with its pause at " + std::to_string(baud));
   comm::CDriveLink link;
-  if (!OpenLink(link, baud)) {
-    state.SkipWithError("cannot open the line");
-    return;
-  }
+  if (!failures.Ready(state, OpenLink(link, baud) ? "" : "cannot open the line")) return;
   const int pause = comm::WaitsFor(comm::SerialTransaction::MonitorRegister, baud, 1).pause;
   const auto payload = MakeRequestPayload(1, kFnReadHolding, 0x1005, 1);
   for (auto _ : state) {
     link.SendOnly(payload, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     if (link.ReceiveRtu(comm::ReplyWait{0, 10}).code != 0) {
-      state.SkipWithError("bad reply");
+      failures.Fail(state, "bad reply");
       break;
     }
   }
@@ -167,11 +163,9 @@ bool OpenPaced(comm::CDriveLink& link) {
 // The read as the register operations make it: the line settled, the reply
 // checked against its request.
 void BM_CheckedRead57600(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_CheckedRead57600");
   comm::CDriveLink link;
-  if (!OpenPaced(link)) {
-    state.SkipWithError("cannot open the line");
-    return;
-  }
+  if (!failures.Ready(state, OpenPaced(link) ? "" : "cannot open the line")) return;
   const uint16_t want = SharedPacedLine().drive->Register(kRegister);
   comm::LinkRequest q;
   q.function = kFnReadHolding;
@@ -181,7 +175,7 @@ void BM_CheckedRead57600(benchmark::State& state) {
   for (auto _ : state) {
     const comm::LinkReply r = link.Exchange(q);
     if (r.status != comm::LinkStatus::Ok || ReplyValue(r.frame.bytes.data(), 0) != want) {
-      state.SkipWithError("bad reply");
+      failures.Fail(state, "bad reply");
       break;
     }
   }
@@ -190,11 +184,9 @@ void BM_CheckedRead57600(benchmark::State& state) {
 // The same read without the line settled or the reply checked against the
 // request: purge, send, receive (CRC only).
 void BM_UncheckedRead57600(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_UncheckedRead57600");
   comm::CDriveLink link;
-  if (!OpenPaced(link)) {
-    state.SkipWithError("cannot open the line");
-    return;
-  }
+  if (!failures.Ready(state, OpenPaced(link) ? "" : "cannot open the line")) return;
   const uint16_t want = SharedPacedLine().drive->Register(kRegister);
   const auto payload = MakeRequestPayload(1, kFnReadHolding, kRegister, 1);
   for (auto _ : state) {
@@ -202,7 +194,7 @@ void BM_UncheckedRead57600(benchmark::State& state) {
     link.SendRtu(payload);
     const comm::SerialReply r = link.ReceiveRtu(comm::ReplyWait{500, 1000});
     if (r.code != 0 || ReplyValue(r.frame.bytes.data(), 0) != want) {
-      state.SkipWithError("bad reply");
+      failures.Fail(state, "bad reply");
       break;
     }
   }

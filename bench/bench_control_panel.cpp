@@ -56,22 +56,24 @@ bool OneRefresh(monitor::IRegisterReader& reader) {
   return true;
 }
 
-void Refresh(benchmark::State& state, bool keepAlive) {
+// `name`: the benchmark's, which keeps its failures.
+void Refresh(benchmark::State& state, const char* name, bool keepAlive) {
+  benchratio::Failures& failures = benchratio::FailuresOf(name);
   Cloud cloud(keepAlive);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   UseDemoDrive();
   comm::RegisterOps ops(*cloud.tunnel);
   monitor::OpsRegisterReader reader(ops);
   for (auto _ : state) {
     if (!OneRefresh(reader)) {
-      state.SkipWithError("a refresh failed");
+      failures.Fail(state, "a refresh failed");
       break;
     }
   }
 }
 
-void BM_PanelRefreshKeepAlive(benchmark::State& s) { Refresh(s, true); }
-void BM_PanelRefreshNewConnection(benchmark::State& s) { Refresh(s, false); }
+void BM_PanelRefreshKeepAlive(benchmark::State& s) { Refresh(s, "BM_PanelRefreshKeepAlive", true); }
+void BM_PanelRefreshNewConnection(benchmark::State& s) { Refresh(s, "BM_PanelRefreshNewConnection", false); }
 
 // --- Scan to the first refresh shown, Stop to the end ---
 
@@ -91,8 +93,9 @@ struct OpenPanel {
 };
 
 void BM_PanelScanStartAndStop(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_PanelScanStartAndStop");
   Cloud cloud(true);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   UseDemoDrive();
   OpenPanel open(cloud.tunnel.get());
   pages::inverter::ControlPanel& panel = open.panel;
@@ -105,7 +108,7 @@ void BM_PanelScanStartAndStop(benchmark::State& state) {
     const int before = shown;
     if (panel.Scan(runtime::TakeInterlocks()) != pages::inverter::ControlPanel::ScanOutcome::Started ||
         !Serve([&] { return shown >= before + 2 && !panel.StatusText(1876).isEmpty(); })) {
-      state.SkipWithError("no refresh shown");
+      failures.Fail(state, "no refresh shown");
       break;
     }
     worstStart = std::max(worstStart, clock.nsecsElapsed() / 1e6);
@@ -118,21 +121,22 @@ void BM_PanelScanStartAndStop(benchmark::State& state) {
   state.counters["worst_stop_ms"] = worstStop;
 }
 
-void BM_PanelBareRefresh(benchmark::State& s) { Refresh(s, true); }
+void BM_PanelBareRefresh(benchmark::State& s) { Refresh(s, "BM_PanelBareRefresh", true); }
 
 // --- the UI thread while a refresh waits on a slow cloud ---
 
 using cloudbench::EventRoundTrip;
 
 void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_UiEventDuringSlowPanelRefresh");
   Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(2000)}));
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   UseDemoDrive();
   OpenPanel open(cloud.tunnel.get());
   pages::SettingPage& page = open.page;
   pages::inverter::ControlPanel& panel = open.panel;
   if (panel.Scan(runtime::TakeInterlocks()) != pages::inverter::ControlPanel::ScanOutcome::Started) {
-    state.SkipWithError("the scan did not start");
+    failures.Ready(state, "the scan did not start");
     return;
   }
   QElapsedTimer clock;

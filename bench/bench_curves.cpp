@@ -153,7 +153,7 @@ void BM_PlainFieldWeakeningControls(benchmark::State& state) {
 void BM_UiEventDuringSlowCurveUpload(benchmark::State& state) {
   NewProject(true);
   cloudbench::Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(2000)}));
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, benchratio::FailuresOf("BM_UiEventDuringSlowCurveUpload"))) return;
   {
     pagesui::SettingForm form(*pages::FindPage("IMWMCFormView"), kModel, nullptr, cloud.tunnel.get());
     QElapsedTimer clock;

@@ -45,8 +45,9 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // Ours: press, let go at once (the press's request in flight), serve the UI
 // thread until the release's outcome is told.
 void BM_ReleaseBehindSlowPress(benchmark::State& state) {
+  benchratio::Failures& repetitions = benchratio::FailuresOf("BM_ReleaseBehindSlowPress");
   SlowCloud cloud;
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, repetitions)) return;
   int failures = 0;
   int notQueued = 0;  // presses whose release was not asked for while they ran
   bool released = false;
@@ -70,7 +71,7 @@ void BM_ReleaseBehindSlowPress(benchmark::State& state) {
           return WriteControlWord(6);
         });
     if (!pressed || !hold.Release(hold::LetGo::ButtonUp)) {
-      state.SkipWithError("the press or its release was refused");
+      repetitions.Fail(state, "the press or its release was refused");
       break;
     }
     while (!released) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -79,19 +80,20 @@ void BM_ReleaseBehindSlowPress(benchmark::State& state) {
     state.SetIterationTime(gap);
   }
   hold.Close();
-  if (failures) state.SkipWithError("a write through the slowed cloud failed");
-  if (notQueued) state.SkipWithError("a release was not queued behind its press");
+  if (failures) repetitions.Fail(state, "a write through the slowed cloud failed");
+  if (notQueued) repetitions.Fail(state, "a release was not queued behind its press");
   state.counters["worst_ms"] = worstMs;
 }
 
 // Baseline: one request on the same slowed server.
 void BM_OneSlowRequest(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_OneSlowRequest");
   SlowCloud cloud;
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     if (WriteControlWord(6) != 0) {
-      state.SkipWithError("a write through the slowed cloud failed");
+      failures.Fail(state, "a write through the slowed cloud failed");
       break;
     }
     state.SetIterationTime(Seconds(Clock::now() - start));

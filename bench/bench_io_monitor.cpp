@@ -65,65 +65,68 @@ double QuarterPeriodSeconds(int protocol, int baud) {
   return std::chrono::duration<double>(pages::servo::IoMonitorPeriod(protocol, baud)).count() / 4;
 }
 
+// The loop of a benchmark on a link; it fails the repetition with `failures`.
+using Loop = void (*)(benchmark::State&, benchratio::Failures&, comm::IRegisterLink&);
+
 // A servo on a pseudo-terminal whose replies come at the line's speed, the
-// program's serial link open on it; `body` runs the benchmark on the link.
-void OnSerialLine(benchmark::State& state, uint32_t baud, const std::function<void(comm::CDriveLink&)>& body) {
+// program's serial link open on it; `loop` runs the benchmark `name` on the
+// link.
+void OnSerialLine(benchmark::State& state, const char* name, uint32_t baud, Loop loop) {
+  benchratio::Failures& failures = benchratio::FailuresOf(name);
   std::unique_ptr<drivesim::Drive> drive = drivesim::MakeDrive(kModel, 1);
   std::unique_ptr<drivesim::PtyServer> server = pacedline::PacedRtuServer(*drive, static_cast<int>(baud));
   if (!server->Open()) {
-    state.SkipWithError("cannot open the pseudo-terminal");
+    failures.Ready(state, "cannot open the pseudo-terminal");
     return;
   }
   server->Start();
   runtime::ResetRuntimeState();
   pacedline::PointSettingsAt(server->slavePath(), kModel, 0, baud);
   comm::CDriveLink link;
-  if (!link.Open()) {
-    state.SkipWithError("cannot open the line");
-    return;
-  }
-  body(link);
+  if (!failures.Ready(state, link.Open() ? "" : "cannot open the line")) return;
+  loop(state, failures, link);
 }
 
 // The demo DTU's model-0 servo through the cloud stand-in on one kept
-// connection; `body` runs the benchmark on the tunnel.
-void OnCloud(benchmark::State& state, const std::function<void(comm::IRegisterLink&)>& body) {
+// connection; `loop` runs the benchmark `name` on the tunnel.
+void OnCloud(benchmark::State& state, const char* name, Loop loop) {
+  benchratio::Failures& failures = benchratio::FailuresOf(name);
   cloudbench::Cloud cloud(true);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   cloudbench::UseDemoDrive(kModel, kDemoPort);
-  body(*cloud.tunnel);
+  loop(state, failures, *cloud.tunnel);
 }
 
-void TickLoop(benchmark::State& state, comm::IRegisterLink& link) {
+void TickLoop(benchmark::State& state, benchratio::Failures& failures, comm::IRegisterLink& link) {
   comm::RegisterOps ops(link);
   for (auto _ : state) {
     if (!Tick(ops)) {
-      state.SkipWithError("a monitor read failed");
+      failures.Fail(state, "a monitor read failed");
       break;
     }
   }
 }
 
-void BareLoop(benchmark::State& state, comm::IRegisterLink& link) {
+void BareLoop(benchmark::State& state, benchratio::Failures& failures, comm::IRegisterLink& link) {
   for (auto _ : state) {
     if (!BareRead(link)) {
-      state.SkipWithError("a bare read failed");
+      failures.Fail(state, "a bare read failed");
       break;
     }
   }
 }
 
-void BM_Tick9600(benchmark::State& s) { OnSerialLine(s, 9600, [&](comm::CDriveLink& l) { TickLoop(s, l); }); }
-void BM_BareRead9600(benchmark::State& s) { OnSerialLine(s, 9600, [&](comm::CDriveLink& l) { BareLoop(s, l); }); }
-void BM_Tick57600(benchmark::State& s) { OnSerialLine(s, 57600, [&](comm::CDriveLink& l) { TickLoop(s, l); }); }
-void BM_BareRead57600(benchmark::State& s) { OnSerialLine(s, 57600, [&](comm::CDriveLink& l) { BareLoop(s, l); }); }
-void BM_TickCloud(benchmark::State& s) { OnCloud(s, [&](comm::IRegisterLink& l) { TickLoop(s, l); }); }
-void BM_BareReadCloud(benchmark::State& s) { OnCloud(s, [&](comm::IRegisterLink& l) { BareLoop(s, l); }); }
+void BM_Tick9600(benchmark::State& s) { OnSerialLine(s, "BM_Tick9600", 9600, TickLoop); }
+void BM_BareRead9600(benchmark::State& s) { OnSerialLine(s, "BM_BareRead9600", 9600, BareLoop); }
+void BM_Tick57600(benchmark::State& s) { OnSerialLine(s, "BM_Tick57600", 57600, TickLoop); }
+void BM_BareRead57600(benchmark::State& s) { OnSerialLine(s, "BM_BareRead57600", 57600, BareLoop); }
+void BM_TickCloud(benchmark::State& s) { OnCloud(s, "BM_TickCloud", TickLoop); }
+void BM_BareReadCloud(benchmark::State& s) { OnCloud(s, "BM_BareReadCloud", BareLoop); }
 
 // The UI thread's round trips while the monitor polls a slowed cloud.
 void BM_RoundTripDuringSlowPoll(benchmark::State& state) {
   cloudbench::Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(300)}));
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, benchratio::FailuresOf("BM_RoundTripDuringSlowPoll"))) return;
   cloudbench::NewProject(0, kModel, true, kDemoPort);
   cloudbench::UseDemoDrive(kModel, kDemoPort);
   pages::SettingPage page(pages::servo::kServoIoPage, kModel, cloud.tunnel.get());

@@ -208,6 +208,8 @@ IoBits WalkBits(std::size_t i) { return static_cast<IoBits>(1u << (i % 8) | 1u <
 
 // A million samples into the store, the bytes it holds then.
 void BM_IoStoreFill1M(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_IoStoreFill1M");
+  if (!failures.Ready(state)) return;
   long long held = 0;
   for (auto _ : state) {
     const long long before = g_liveBytes.load();
@@ -216,8 +218,9 @@ void BM_IoStoreFill1M(benchmark::State& state) {
       for (std::size_t i = 0; i < kSamples; ++i) store.Append(WalkBits(i), 1700000000 + static_cast<int64_t>(i / 20));
       held = g_liveBytes.load() - before;
       benchmark::DoNotOptimize(store.Count());
-      if (!store.Full()) state.SkipWithError("the store did not fill");
+      if (!store.Full()) failures.Fail(state, "the store did not fill");
     }
+    if (state.error_occurred()) break;
   }
   state.counters["store_MB"] = static_cast<double>(held) / 1e6;
 }
@@ -271,33 +274,45 @@ FullTrace& Full() {
 }
 
 void BM_IoTraceSave1M(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_IoTraceSave1M");
+  if (!failures.Ready(state)) return;
   FullTrace& f = Full();
   for (auto _ : state) {
-    if (SaveIoTraceFile(f.path, f.store, 1) != IoSaveStatus::Ok) state.SkipWithError("the save failed");
+    if (SaveIoTraceFile(f.path, f.store, 1) != IoSaveStatus::Ok) {
+      failures.Fail(state, "the save failed");
+      break;
+    }
   }
   state.counters["file_MB"] = static_cast<double>(f.bytes.size()) / 1e6;
 }
 
 // The same bytes, already made, written as durably (synced, renamed).
 void BM_WriteSameBytes1M(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_WriteSameBytes1M");
+  if (!failures.Ready(state)) return;
   FullTrace& f = Full();
   const QString path = f.dir.filePath(QStringLiteral("plain.iovog"));
   for (auto _ : state) {
     const QByteArrayView view(reinterpret_cast<const char*>(f.bytes.data()), static_cast<qsizetype>(f.bytes.size()));
-    if (!platform::WriteFileAtomically(path, view)) state.SkipWithError("the write failed");
+    if (!platform::WriteFileAtomically(path, view)) {
+      failures.Fail(state, "the write failed");
+      break;
+    }
   }
 }
 
 void BM_IoTraceImport1M(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_IoTraceImport1M");
   FullTrace& f = Full();
-  if (SaveIoTraceFile(f.path, f.store, 1) != IoSaveStatus::Ok) {
-    state.SkipWithError("no file to import");
-    return;
-  }
+  const bool saved = SaveIoTraceFile(f.path, f.store, 1) == IoSaveStatus::Ok;
+  if (!failures.Ready(state, saved ? "" : "no file to import")) return;
   IoTraceStore target;
   for (auto _ : state) {
     IoTraceFileData data;
-    if (LoadIoTraceFile(f.path, data) != IoLoadStatus::Ok) state.SkipWithError("the import failed");
+    if (LoadIoTraceFile(f.path, data) != IoLoadStatus::Ok) {
+      failures.Fail(state, "the import failed");
+      break;
+    }
     ApplyIoTrace(std::move(data), target);
     benchmark::DoNotOptimize(target.Count());
   }
@@ -306,15 +321,16 @@ void BM_IoTraceImport1M(benchmark::State& state) {
 
 // The same file only read.
 void BM_ReadSameFile1M(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_ReadSameFile1M");
   FullTrace& f = Full();
-  if (SaveIoTraceFile(f.path, f.store, 1) != IoSaveStatus::Ok) {
-    state.SkipWithError("no file to read");
-    return;
-  }
+  const bool saved = SaveIoTraceFile(f.path, f.store, 1) == IoSaveStatus::Ok;
+  if (!failures.Ready(state, saved ? "" : "no file to read")) return;
   for (auto _ : state) {
     QByteArray data;
-    if (platform::ReadWholeFile(f.path, data, 64 * 1000 * 1000) != platform::FileReadStatus::Ok)
-      state.SkipWithError("the read failed");
+    if (platform::ReadWholeFile(f.path, data, 64 * 1000 * 1000) != platform::FileReadStatus::Ok) {
+      failures.Fail(state, "the read failed");
+      break;
+    }
     benchmark::DoNotOptimize(data.constData());
   }
 }

@@ -47,15 +47,12 @@ struct JogBench {
   std::unique_ptr<pages::PageHolds> holds;
   int releases = 0;
 
-  // False, with the reason in `state`, when the page cannot jog.
-  bool Open(benchmark::State& state) {
+  // False, the repetition failed with the reason, when the page cannot jog.
+  bool Open(benchmark::State& state, benchratio::Failures& failures) {
     runtime::ClearServoOwnership();
-    if (!cloud.Ready(state)) return false;
+    if (!cloud.Ready(state, failures)) return false;
     const pages::PageDescriptor* spec = pages::FindPage("CSJogFormView");
-    if (spec == nullptr) {
-      state.SkipWithError("no jog page");
-      return false;
-    }
+    if (!failures.Ready(state, spec ? "" : "no jog page")) return false;
     link = std::make_unique<cloudbench::CommandWatchLink>(*cloud.tunnel);
     page = std::make_unique<pages::SettingPage>(*spec, kModel, link.get());
     page->Open();
@@ -64,11 +61,8 @@ struct JogBench {
     holds = std::make_unique<pages::PageHolds>(
         *page, [this](const pages::PageHolds::Told& t) { releases += t.release ? 1 : 0; });
     panel->Pressed(servo::kJogServoOn);
-    if (!Serve([&] { return !panel->pending(); }) || panel->state() != servo::JogPanel::State::On) {
-      state.SkipWithError("the servo did not switch on");
-      return false;
-    }
-    return true;
+    const bool on = Serve([&] { return !panel->pending(); }) && panel->state() == servo::JogPanel::State::On;
+    return failures.Ready(state, on ? "" : "the servo did not switch on");
   }
   // Holds FWD JOG until `keepAlives` keep-alives started after the press's
   // own jog command.
@@ -92,17 +86,18 @@ struct JogBench {
 };
 
 void BM_JogStopBehindKeepAlive(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_JogStopBehindKeepAlive");
   JogBench jog;
-  if (!jog.Open(state)) return;
+  if (!jog.Open(state, failures)) return;
   double worstMs = 0;
   for (auto _ : state) {
     if (!jog.PressUntil(1)) {
-      state.SkipWithError("no keep-alive while held");
+      failures.Fail(state, "no keep-alive while held");
       break;
     }
     const Clock::time_point letGo = Clock::now();
     if (!jog.LetGo()) {
-      state.SkipWithError("no stop after the release");
+      failures.Fail(state, "no stop after the release");
       break;
     }
     const double gap = Seconds(*jog.link->stopAt() - letGo);
@@ -115,12 +110,13 @@ void BM_JogStopBehindKeepAlive(benchmark::State& state) {
 
 // Baseline: one request on the same slowed server.
 void BM_OneSlowJogRequest(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_OneSlowJogRequest");
   cloudbench::SlowDemoCloud cloud(kModel, kPort, kSlowMs);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     if (WriteMotionRegister(0x00, 0x63, 0, 0).code != 0) {
-      state.SkipWithError("a write through the slowed cloud failed");
+      failures.Fail(state, "a write through the slowed cloud failed");
       break;
     }
     state.SetIterationTime(Seconds(Clock::now() - start));
@@ -128,18 +124,16 @@ void BM_OneSlowJogRequest(benchmark::State& state) {
 }
 
 void BM_RoundTripWhileJogKeepsAlive(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_RoundTripWhileJogKeepsAlive");
   JogBench jog;
-  if (!jog.Open(state)) return;
-  if (!jog.PressUntil(0)) {
-    state.SkipWithError("no jog command while held");
-    return;
-  }
+  if (!jog.Open(state, failures)) return;
+  if (!failures.Ready(state, jog.PressUntil(0) ? "" : "no jog command while held")) return;
   QElapsedTimer clock;
   double worst = 0;
   for (auto _ : state) cloudbench::EventRoundTrip(clock, worst);
   state.counters["worst_ms"] = worst;
   state.counters["keep_alives"] = jog.link->started(servo::motion::kJogForwardWord) - 1;
-  if (!jog.LetGo()) state.SkipWithError("no stop after the release");
+  if (!jog.LetGo()) failures.Fail(state, "no stop after the release");
 }
 
 void BM_RoundTripIdle(benchmark::State& state) {

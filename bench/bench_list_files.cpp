@@ -107,6 +107,8 @@ std::vector<QStringList> SheetRows(const params::list::ParamList& list) {
 }
 
 void BM_XlsRoundTrip(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_XlsRoundTrip");
+  if (!failures.Ready(state)) return;
   Fixture f;
   QTemporaryDir dir;
   const QString path = QDir(dir.path()).filePath(QStringLiteral("l.xls"));
@@ -114,25 +116,34 @@ void BM_XlsRoundTrip(benchmark::State& state) {
                               "Min_Value", "Max_Value", "Unit", "Effective_Mode"};
   for (auto _ : state) {
     if (!platform::WriteXls(path, {platform::SheetContent::FromTexts(QStringLiteral("Parameters"), header,
-                                                                     SheetRows(f.list))}))
-      state.SkipWithError("write");
+                                                                     SheetRows(f.list))})) {
+      failures.Fail(state, "write");
+      break;
+    }
     platform::SheetBook book;
     platform::SheetTable t;
     std::vector<QStringList> cells;
     if (!platform::SheetBook::Load(path, book) || !book.Table(QStringLiteral("Parameters"), t) ||
-        !t.Select({"Parameters", "Current_Value"}, cells) || cells.size() != kRows)
-      state.SkipWithError("read");
+        !t.Select({"Parameters", "Current_Value"}, cells) || cells.size() != kRows) {
+      failures.Fail(state, "read");
+      break;
+    }
     benchmark::DoNotOptimize(cells.data());
   }
 }
 
 void BM_ParRoundTrip(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_ParRoundTrip");
+  if (!failures.Ready(state)) return;
   Fixture f;
   for (auto _ : state) {
     const auto bytes =
         params::list::ParBytes(kTag, params::list::ParMode::All, params::list::ParEntries(f.list, params::list::ParMode::All));
     const params::list::ParContent c = params::list::ReadPar(bytes, kTag);
-    if (c.entries.size() != kRows) state.SkipWithError("read");
+    if (c.entries.size() != kRows) {
+      failures.Fail(state, "read");
+      break;
+    }
     benchmark::DoNotOptimize(c.entries.data());
   }
 }

@@ -74,8 +74,10 @@ void Refresh(benchmark::State& state, monitor::StatusPageKind kind, bool keepAli
   const bool inverter = kind == monitor::StatusPageKind::Inverter;
   const uint16_t model = inverter ? 106 : 0;
   const int port = inverter ? kRv90Port : kServoPort;
+  benchratio::Failures& failures = benchratio::FailuresOf(std::string(inverter ? "inverter" : "servo") + " refresh" +
+                                                          (keepAlive ? " keep-alive" : " new connection"));
   Cloud cloud(keepAlive);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   UseDemoDrive(model, port);
   auto drive = cloud.Drive(port, model);
   drive->SetLiveValues(true);
@@ -84,7 +86,7 @@ void Refresh(benchmark::State& state, monitor::StatusPageKind kind, bool keepAli
   monitor::StatusRefresher refresher(monitor::StatusSpecOf(kind), model);
   for (auto _ : state) {
     if (refresher.Refresh(reader) != monitor::RefreshResult::Shown) {
-      state.SkipWithError("a refresh failed");
+      failures.Fail(state, "a refresh failed");
       break;
     }
   }
@@ -105,8 +107,9 @@ void BM_ServoRefreshNewConnection(benchmark::State& s) { Refresh(s, monitor::Sta
 using cloudbench::EventRoundTrip;
 
 void BM_UiEventDuringSlowRefresh(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_UiEventDuringSlowRefresh");
   Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(500)}));
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   UseDemoDrive(106, kRv90Port);
   comm::ScopedRegisterLink use(*cloud.tunnel);
   monitor::ActiveRegisterReader reader;
@@ -114,7 +117,7 @@ void BM_UiEventDuringSlowRefresh(benchmark::State& state) {
   int refreshes = 0;
   page.SetOnChanged([&] { ++refreshes; });
   if (page.Scan(runtime::TakeInterlocks()) != monitor::SystemStatusPage::ScanOutcome::Started) {
-    state.SkipWithError("the scan did not start");
+    failures.Ready(state, "the scan did not start");
     return;
   }
   QElapsedTimer clock;
@@ -160,8 +163,10 @@ void SetPlcItems(std::vector<F> points) {
 // 500 reads and their decoding, as one scan pass does them.
 void ScanPass(benchmark::State& state, bool keepAlive) {
   constexpr int kPoints = 500;
+  benchratio::Failures& failures =
+      benchratio::FailuresOf(std::string("scan pass") + (keepAlive ? " keep-alive" : " new connection"));
   Cloud cloud(keepAlive);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   UseDemoDrive(301, kPlcPort);
   std::vector<F> points = Points(kPoints, 301);
   SetPlcItems(points);
@@ -170,7 +175,7 @@ void ScanPass(benchmark::State& state, bool keepAlive) {
     for (int i = 0; i < kPoints; ++i) {
       const comm::OpResult r = plc.Read(i);
       if (!r.ok()) {
-        state.SkipWithError("a point read failed");
+        failures.Fail(state, "a point read failed");
         return;
       }
       benchmark::DoNotOptimize(monitor::PlcReadValueText(r.payload(), points[static_cast<std::size_t>(i)], 301));
@@ -197,6 +202,8 @@ class ManualClock : public monitor::ScanClock {
 };
 
 void BM_ApplyPassTo10001Rows(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_ApplyPassTo10001Rows");
+  if (!failures.Ready(state)) return;
   UseDemoDrive(301, kPlcPort);
   SetPlcItems(Points(kListRows, 301));
   g_SavedPageTexts[monitor::kPlcScanPeriodText] = QStringLiteral("3600");
@@ -222,7 +229,7 @@ void BM_ApplyPassTo10001Rows(benchmark::State& state) {
     const QString last = form.page().RowTexts(kListRows - 1).value(2);
     state.ResumeTiming();
     if (form.page().StartStop(runtime::TakeInterlocks(), true) != monitor::PlcMonitorPage::ScanOutcome::Started) {
-      state.SkipWithError("the scan did not start");
+      failures.Fail(state, "the scan did not start");
       break;
     }
     cloudbench::Serve([&] { return list->GetItemText(kListRows - 1, 2) != last; }, 120000);
@@ -262,18 +269,20 @@ long PeakKb() {
 }
 
 void RoundTrip(benchmark::State& state, const char* extension) {
+  benchratio::Failures& failures = benchratio::FailuresOf(std::string("round trip ") + extension);
+  if (!failures.Ready(state)) return;
   QTemporaryDir dir;
   const QString path = dir.path() + QStringLiteral("/points.") + QString::fromLatin1(extension);
   const std::vector<F> points = Points(kListRows, 301);
   const QStringList columns = monitor::PlcSheetColumns(0);
   for (auto _ : state) {
     if (!monitor::ExportPlcItems(path, points, columns).ok()) {
-      state.SkipWithError("export failed");
+      failures.Fail(state, "export failed");
       break;
     }
     const monitor::PlcFileResult r = monitor::ImportPlcItems(path);
     if (!r.ok() || r.points.size() != points.size()) {
-      state.SkipWithError("import failed");
+      failures.Fail(state, "import failed");
       break;
     }
   }
@@ -285,10 +294,9 @@ void RoundTrip(benchmark::State& state, const char* extension) {
 void PlainBytes(benchmark::State& state, const char* extension) {
   QTemporaryDir dir;
   const QString model = dir.path() + QStringLiteral("/model.") + QString::fromLatin1(extension);
-  if (!monitor::ExportPlcItems(model, Points(kListRows, 301), monitor::PlcSheetColumns(0)).ok()) {
-    state.SkipWithError("export failed");
+  const bool exported = monitor::ExportPlcItems(model, Points(kListRows, 301), monitor::PlcSheetColumns(0)).ok();
+  if (!benchratio::FailuresOf(std::string("plain bytes ") + extension).Ready(state, exported ? "" : "export failed"))
     return;
-  }
   QFile in(model);
   in.open(QIODevice::ReadOnly);
   const QByteArray bytes = in.readAll();

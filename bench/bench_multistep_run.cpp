@@ -26,8 +26,9 @@ constexpr int kPort = 2;
 constexpr int kSlowMs = 300;
 
 void BM_RoundTripWhileTheRunPolls(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_RoundTripWhileTheRunPolls");
   cloudbench::Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(kSlowMs)}));
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   cloudbench::NewProject(0, kModel, true, kPort);
   // A run without end: cycle count 0 on the drive.
   cloud.Drive(kPort, kModel)->SetRegister(349, 0);
@@ -38,10 +39,8 @@ void BM_RoundTripWhileTheRunPolls(benchmark::State& state) {
   run->Flush();
   run->Pressed(pages::servo::kMultiStepStart);
   run->Flush();
-  if (run->state() != pages::servo::MultiStepRun::State::Running) {
-    state.SkipWithError("the run did not start");
+  if (!failures.Ready(state, run->state() == pages::servo::MultiStepRun::State::Running ? "" : "the run did not start"))
     return;
-  }
   QElapsedTimer clock;
   double worst = 0;
   for (auto _ : state) cloudbench::EventRoundTrip(clock, worst);

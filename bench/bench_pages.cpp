@@ -110,6 +110,8 @@ void BM_PlainMotorControls(benchmark::State& s) { Plain(s, kMotorView); }
 // The multi-step page's quantity selectors: frequency and acceleration time
 // in turn, against the fifteen stage texts and hints set by hand.
 void BM_MultiStepQuantitySwitch(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_MultiStepQuantitySwitch");
+  if (!failures.Ready(state)) return;
   NewProject(false);
   pagesui::SettingForm form(*pages::FindPage("CIMSFormView"), kModel);
   form.WaitForTransfer();
@@ -117,7 +119,7 @@ void BM_MultiStepQuantitySwitch(benchmark::State& state) {
   for (auto _ : state) {
     view = view == 1 ? 2 : 1;
     if (!form.ShowView(view)) {
-      state.SkipWithError("the switch was refused");
+      failures.Fail(state, "the switch was refused");
       break;
     }
   }
@@ -148,17 +150,19 @@ struct Cloud : cloudbench::Cloud {
 };
 
 void Transfer(benchmark::State& state, const char* formClass, bool upload, bool keepAlive) {
+  benchratio::Failures& failures = benchratio::FailuresOf(std::string(formClass) + (upload ? " upload" : " download") +
+                                                          (keepAlive ? " keep-alive" : " new connection"));
   NewProject(true);
   Cloud cloud(keepAlive);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   pages::SettingPage page(*pages::FindPage(formClass), kModel, cloud.tunnel.get());
   page.Open();
   // A download sends what an upload showed (the time texts are "-" before).
   if (!upload && page.Upload(Connected()) != pages::Outcome::Done) {
-    state.SkipWithError("the upload before the downloads failed");
+    failures.Ready(state, "the upload before the downloads failed");
     return;
   }
-  pagebench::TransferEach(state, page, upload);
+  pagebench::TransferEach(state, failures, page, upload);
 }
 
 void BM_SpeedLoopUploadKeepAlive(benchmark::State& s) { Transfer(s, "CIMSSRFormView", true, true); }
@@ -191,6 +195,8 @@ constexpr pages::Plan kRunnerPlans[] = {{1, kRunnerSteps}};
 // The whole plan through the page model: the page part, the register part
 // and the commit, as a command button runs it (on one thread here).
 void BM_PlanRunnerSteps(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_PlanRunnerSteps");
+  if (!failures.Ready(state)) return;
   NewProject(true);
   comm::FakeDriveLink drive;
   drive.SetUnknownReadsAsZero(true);
@@ -201,7 +207,10 @@ void BM_PlanRunnerSteps(benchmark::State& state) {
   page.Open();
   const pages::LockFacts facts = Connected();
   for (auto _ : state) {
-    if (page.Command(facts, 1) != pages::Outcome::Done) state.SkipWithError("the plan failed");
+    if (page.Command(facts, 1) != pages::Outcome::Done) {
+      failures.Fail(state, "the plan failed");
+      break;
+    }
     drive.ClearRequests();
   }
   state.counters["steps"] = 2 * kRunnerPairs;
@@ -209,6 +218,8 @@ void BM_PlanRunnerSteps(benchmark::State& state) {
 
 // The same reads and writes as register operations in a loop.
 void BM_DirectRegisterOps(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_DirectRegisterOps");
+  if (!failures.Ready(state)) return;
   NewProject(true);
   comm::FakeDriveLink drive;
   drive.SetUnknownReadsAsZero(true);
@@ -220,7 +231,10 @@ void BM_DirectRegisterOps(benchmark::State& state) {
       ok = ok && ops.ReadRegisters(a >> 8, a & 0xFF, 1).ok();
       ok = ok && ops.WriteRegister(a >> 8, a & 0xFF, 0, k).ok();
     }
-    if (!ok) state.SkipWithError("an operation failed");
+    if (!ok) {
+      failures.Fail(state, "an operation failed");
+      break;
+    }
     drive.ClearRequests();
   }
   state.counters["steps"] = 2 * kRunnerPairs;
@@ -235,7 +249,7 @@ using cloudbench::EventRoundTrip;
 void BM_UiEventDuringSlowUpload(benchmark::State& state) {
   NewProject(true);
   Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(20)}));
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, benchratio::FailuresOf("BM_UiEventDuringSlowUpload"))) return;
   pagesui::SettingForm form(*pages::FindPage("CIMSSRFormView"), kModel, nullptr, cloud.tunnel.get());
   QElapsedTimer clock;
   double worst = 0;
@@ -273,7 +287,7 @@ class FastClock : public platform::PeriodicClock {
 void BM_UiEventDuringIdentificationPoll(benchmark::State& state) {
   NewProject(true);
   Cloud cloud(true, cloudbench::DemoOptions({cloudbench::SlowScanPort(2000)}));
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, benchratio::FailuresOf("BM_UiEventDuringIdentificationPoll"))) return;
   auto drive = cloud.Drive(kPort, kModel);
   drive->SetRegister(0x0800, 1);  // identifying, never done
   drive->SetRegister(0x1005, 1);

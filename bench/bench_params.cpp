@@ -96,10 +96,15 @@ void BM_ListFillTableView(benchmark::State& state) {
   view.setModel(&model);
   view.show();
   QApplication::processEvents();
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_ListFillTableView");
+  if (!failures.Ready(state)) return;
   for (auto _ : state) {
     list.Fill({});
     QApplication::processEvents();
-    if (model.rowCount() != kRecords) state.SkipWithError("rows");
+    if (model.rowCount() != kRecords) {
+      failures.Fail(state, "rows");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -114,6 +119,8 @@ void BM_ListFillReportRowByRow(benchmark::State& state) {
   list.show();
   QApplication::processEvents();
   const paramimage::ParamImage image = paramimage::CaptureParamImage();
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_ListFillReportRowByRow");
+  if (!failures.Ready(state)) return;
   for (auto _ : state) {
     list.DeleteRowsByState(RS_ALL);
     for (int r = 0; r < kRecords; ++r) {
@@ -131,7 +138,10 @@ void BM_ListFillReportRowByRow(benchmark::State& state) {
       list.SetCellText(row, 7, rec.mode);
     }
     QApplication::processEvents();
-    if (list.GetItemCount() != kRecords) state.SkipWithError("rows");
+    if (list.GetItemCount() != kRecords) {
+      failures.Fail(state, "rows");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -210,17 +220,16 @@ class NoView : public params::list::IBatchView {
 // Runs the batch job `makeJob(link)` makes once per iteration against the
 // cloud stand-in's demo, its DTU's port `port` chosen, over a tunnel that
 // keeps its connection or not; the failed entries of the last run (nullopt
-// after the state's error). The caller sets the project's model first.
+// after the repetition failed). The caller sets the project's model first.
 template <class MakeJob>
-std::optional<int> RunOnDemoCloud(benchmark::State& state, const char* port, bool keepAlive, MakeJob makeJob) {
+std::optional<int> RunOnDemoCloud(benchmark::State& state, benchratio::Failures& failures, const char* port,
+                                  bool keepAlive, MakeJob makeJob) {
   cloudsim::ServerOptions options;
   options.demo = true;
   cloudsim::CloudServer server(options);
   std::string error;
-  if (!server.Start(0, &error)) {
-    state.SkipWithError(error.c_str());
+  if (!failures.Ready(state, server.Start(0, &error) ? "" : error.empty() ? "the server did not start" : error))
     return std::nullopt;
-  }
   g_DtuId.set(QStringLiteral("20240001"));
   g_DtuPortId.set(QString::fromLatin1(port));
   g_ProtocolMode = 1;
@@ -241,9 +250,11 @@ std::optional<int> RunOnDemoCloud(benchmark::State& state, const char* port, boo
 }
 
 void CloudUpload(benchmark::State& state, bool keepAlive) {
+  benchratio::Failures& failures =
+      benchratio::FailuresOf(std::string("QX71 cloud upload") + (keepAlive ? " keep-alive" : " new connection"));
   const std::vector<IPARA> table = Qx71Table();
   if (table.empty()) {
-    state.SkipWithError("no QX71 table in the database");
+    failures.Ready(state, "no QX71 table in the database");
     return;
   }
   g_ProductLine = 1;
@@ -256,7 +267,7 @@ void CloudUpload(benchmark::State& state, bool keepAlive) {
     e.slot = r.slot;
     batch.entries.push_back(e);
   }
-  const std::optional<int> failed = RunOnDemoCloud(state, "1", keepAlive, [&batch](comm::CloudTunnel& link) {
+  const std::optional<int> failed = RunOnDemoCloud(state, failures, "1", keepAlive, [&batch](comm::CloudTunnel& link) {
     return params::inverter::InverterBatchJob(batch, link, [](int) {});
   });
   if (!failed) return;
@@ -279,9 +290,11 @@ std::vector<SPARA> Model0Table() {
 }
 
 void ServoCloudUpload(benchmark::State& state, bool keepAlive) {
+  benchratio::Failures& failures =
+      benchratio::FailuresOf(std::string("servo cloud upload") + (keepAlive ? " keep-alive" : " new connection"));
   const std::vector<SPARA> table = Model0Table();
   if (table.empty()) {
-    state.SkipWithError("no model-0 servo table in the database");
+    failures.Ready(state, "no model-0 servo table in the database");
     return;
   }
   g_ProductLine = 0;
@@ -299,13 +312,13 @@ void ServoCloudUpload(benchmark::State& state, bool keepAlive) {
     reads += e.wide ? 2 : 1;
   }
   // Port 2: the demo DTU's VT31.
-  const std::optional<int> failed = RunOnDemoCloud(state, "2", keepAlive, [&batch](comm::CloudTunnel& link) {
+  const std::optional<int> failed = RunOnDemoCloud(state, failures, "2", keepAlive, [&batch](comm::CloudTunnel& link) {
     return params::servo::ServoBatchJob(batch, link, [](int) {});
   });
   if (!failed) return;
   state.counters["failed"] = *failed;
   state.counters["reads"] = static_cast<double>(reads);
-  if (*failed > 0) state.SkipWithError("reads failed");
+  if (*failed > 0) failures.Fail(state, "reads failed");
   state.SetItemsProcessed(state.iterations() * reads);
 }
 

@@ -51,12 +51,17 @@ QString ReplaceText() {
 }
 
 void BM_CompileFile(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_CompileFile");
+  if (!failures.Ready(state)) return;
   const QString path = QString::fromStdString(g_dir + "/prog.txt");
   for (auto _ : state) {
     QByteArray bytes;
     platform::ReadWholeFile(path, bytes, plc::kMaxSourceBytes);
     const plc::CompileResult r = plc::CompileText(platform::DecodeCp936(bytes).text, plc::CompileVariant::Program);
-    if (!r.ok()) state.SkipWithError("compile failed");
+    if (!r.ok()) {
+      failures.Fail(state, "compile failed");
+      break;
+    }
     benchmark::DoNotOptimize(r.image.data());
   }
   state.counters["lines"] = kLines;
@@ -76,6 +81,8 @@ void BM_ReadAndSplitFile(benchmark::State& state) {
 }
 
 void BM_ReplaceAll(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_ReplaceAll");
+  if (!failures.Ready(state)) return;
   const QString text = ReplaceText();
   for (auto _ : state) {
     plc::FindReplaceModel m(text);
@@ -83,7 +90,10 @@ void BM_ReplaceAll(benchmark::State& state) {
     m.setReplaceText(QStringLiteral("B2"));
     m.setOptions(plc::FindOptions{true, true, true});
     const auto r = m.replaceAll();
-    if (r.count != kLines) state.SkipWithError("wrong count");
+    if (r.count != kLines) {
+      failures.Fail(state, "wrong count");
+      break;
+    }
     benchmark::DoNotOptimize(m.text().data());
   }
 }

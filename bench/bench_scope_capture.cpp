@@ -303,8 +303,7 @@ constexpr int kLongReplyMs = 30000;
 
 // The failures of each paced benchmark by model (see benchratio::Failures).
 benchratio::Failures& PacedFailures(const char* benchmark, int model) {
-  static std::map<std::pair<std::string, int>, benchratio::Failures> failures;
-  return failures[{benchmark, model}];
+  return benchratio::FailuresOf(std::string(benchmark) + " model " + std::to_string(model));
 }
 
 // Opens the line unless an earlier repetition failed; empty, or why not.

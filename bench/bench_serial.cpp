@@ -35,26 +35,25 @@ Peer& SharedPeer() {
 }
 
 void BM_OurLink(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_OurLink");
   auto& peer = SharedPeer();
   platform::SerialPort port;
-  if (!port.Open(peer.pty.slavePath(), {115200, 8, platform::Parity::None, 1})) {
-    state.SkipWithError(port.LastError().toStdString().c_str());
-    return;
-  }
+  const bool open = port.Open(peer.pty.slavePath(), {115200, 8, platform::Parity::None, 1});
+  if (!failures.Ready(state, open ? "" : "cannot open the line: " + port.LastError().toStdString())) return;
   const auto frame = BuildRtuFrame(MakeRequestPayload(kStation, kFnReadHolding, kRegister, 1));
   std::vector<uint8_t> reply;
   reply.reserve(kFrameBufferSize);
   for (auto _ : state) {
     port.Purge(true, true);
     if (!port.Write(frame.data(), frame.size(), 1500)) {
-      state.SkipWithError("write failed");
+      failures.Fail(state, "write failed");
       break;
     }
     const auto status = port.ReadUntil(reply, kFrameBufferSize, 500, 50, testsupport::RtuReplyComplete);
     if (status != platform::ReadStatus::Complete || !RtuFrameChecks(reply.data(), reply.size()) ||
         CheckReply(reply.data(), reply.size() - 2, kStation, kFnReadHolding, 1).kind != ReplyKind::Ok ||
         ReplyValue(reply.data(), 0) != 0x1234) {
-      state.SkipWithError("bad reply");
+      failures.Fail(state, "bad reply");
       break;
     }
   }
@@ -62,17 +61,19 @@ void BM_OurLink(benchmark::State& state) {
 BENCHMARK(BM_OurLink)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(7);
 
 void BM_LibmodbusMaster(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_LibmodbusMaster");
+  if (!failures.Ready(state)) return;
   auto& peer = SharedPeer();
   modbus_t* ctx = modbus_new_rtu(peer.pty.slavePath().c_str(), 115200, 'N', 8, 1);
   if (!ctx || modbus_set_slave(ctx, kStation) != 0 || modbus_connect(ctx) != 0) {
-    state.SkipWithError("libmodbus cannot open the pseudo-terminal");
+    failures.Ready(state, "libmodbus cannot open the pseudo-terminal");
     if (ctx) modbus_free(ctx);
     return;
   }
   uint16_t value = 0;
   for (auto _ : state) {
     if (modbus_read_registers(ctx, kRegister, 1, &value) != 1 || value != 0x1234) {
-      state.SkipWithError(modbus_strerror(errno));
+      failures.Fail(state, modbus_strerror(errno));
       break;
     }
   }

@@ -37,12 +37,14 @@ void NewServoProject() { cloudbench::NewProject(0, kServoModel, true, kServoPort
 // --- transfers through the tunnel ---
 
 void ServoTransfer(benchmark::State& state, const char* formClass, bool upload, bool keepAlive) {
+  benchratio::Failures& failures = benchratio::FailuresOf(std::string(formClass) + (upload ? " upload" : " download") +
+                                                          (keepAlive ? " keep-alive" : " new connection"));
   NewServoProject();
   cloudbench::Cloud cloud(keepAlive);
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   pages::SettingPage page(*pages::FindPage(formClass), kServoModel, cloud.tunnel.get());
   page.Open();
-  pagebench::TransferEach(state, page, upload);
+  pagebench::TransferEach(state, failures, page, upload);
 }
 
 void BM_OvertravelDownloadKeepAlive(benchmark::State& s) { ServoTransfer(s, "CSMSPTSPFormView", false, true); }

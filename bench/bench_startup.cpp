@@ -80,12 +80,15 @@ struct Summary {
 Summary g_velmora;
 
 void Report(benchmark::State& state, const std::vector<std::string>& args, Summary* summary = nullptr) {
+  // The program and its options name the benchmark.
+  benchratio::Failures& failures = benchratio::FailuresOf(args.front() + " " + args.back());
+  if (!failures.Ready(state)) return;
   double shown = 0, peak = 0;
   int runs = 0;
   for (auto _ : state) {
     const RunResult r = Run(args);
     if (!r.ok) {
-      state.SkipWithError("the program did not report its shown window");
+      failures.Fail(state, "the program did not report its shown window");
       return;
     }
     shown += r.shownMs;

@@ -103,16 +103,23 @@ std::vector<stick::StickRow> PlainRows() {
 }
 
 void BM_DownloadIndexed(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_DownloadIndexed");
+  if (!failures.Ready(state)) return;
   const stick::TextRules rules = Rules(Table());
   const std::vector<stick::StickRow> rows = PlainRows();
   for (auto _ : state) {
     const stick::RowsToPairs p = stick::PairsOfRows(rows, rules);
-    if (!p.ok()) state.SkipWithError("refused");
+    if (!p.ok()) {
+      failures.Fail(state, "refused");
+      break;
+    }
     benchmark::DoNotOptimize(p.values.data());
   }
 }
 
 void BM_DownloadScan(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_DownloadScan");
+  if (!failures.Ready(state)) return;
   const std::vector<IPARA> table = Table();
   const std::vector<stick::StickRow> rows = PlainRows();
   for (auto _ : state) {
@@ -120,10 +127,14 @@ void BM_DownloadScan(benchmark::State& state) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const auto a = params::stick::InverterAddressOf(rows[i].code, 100, static_cast<int>(i));
       const auto v = params::inverter::ParseText(rows[i].value, ScanDecimals(table, rows[i].code));
-      if (!a || v.status != params::inverter::ParseStatus::Ok) state.SkipWithError("refused");
+      if (!a || v.status != params::inverter::ParseStatus::Ok) {
+        failures.Fail(state, "refused");
+        break;
+      }
       addresses.push_back(a.value_or(0));
       values.push_back(v.word);
     }
+    if (state.error_occurred()) break;
     benchmark::DoNotOptimize(values.data());
   }
 }

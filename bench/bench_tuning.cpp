@@ -55,14 +55,12 @@ pages::LockFacts Connected() {
 // Ours: an inertia run; each iteration holds FWD Tuning until its move
 // command is on its way, lets go, and waits for the stop.
 void BM_StopBehindSlowMove(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_StopBehindSlowMove");
   SlowServoCloud cloud;
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   cloudbench::CommandWatchLink link(*cloud.tunnel);
   const pages::PageDescriptor* spec = pages::FindPage("CSPSFormView");
-  if (spec == nullptr) {
-    state.SkipWithError("no tuning page");
-    return;
-  }
+  if (!failures.Ready(state, spec ? "" : "no tuning page")) return;
   pages::SettingPage page(*spec, kModel, &link);
   page.Open();
   pages::servo::TuningRuns runs(page);
@@ -72,7 +70,7 @@ void BM_StopBehindSlowMove(benchmark::State& state) {
   page.Select(pages::servo::kTuneInertiaType, 1);
   runs.ServoOn(Connected());
   if (!Serve([&] { return !runs.starting(); }) || runs.state() != pages::servo::TuningRuns::State::InertiaRun) {
-    state.SkipWithError("the inertia run did not start");
+    failures.Ready(state, "the inertia run did not start");
     return;
   }
   double worstMs = 0;
@@ -80,13 +78,13 @@ void BM_StopBehindSlowMove(benchmark::State& state) {
     link.Reset();
     const int before = releases;
     if (!holds.Press(pages::servo::kTuneForward, Connected()) || !Serve([&] { return link.started(6) >= 1; })) {
-      state.SkipWithError("no move command while held");
+      failures.Fail(state, "no move command while held");
       break;
     }
     const Clock::time_point letGo = Clock::now();
     holds.Release(hold::LetGo::ButtonUp);
     if (!Serve([&] { return link.stopAt().has_value() && releases > before && !holds.busy(); })) {
-      state.SkipWithError("no stop after the release");
+      failures.Fail(state, "no stop after the release");
       break;
     }
     const double gap = Seconds(*link.stopAt() - letGo);
@@ -102,12 +100,13 @@ void BM_StopBehindSlowMove(benchmark::State& state) {
 
 // Baseline: one request on the same slowed server.
 void BM_OneSlowServoRequest(benchmark::State& state) {
+  benchratio::Failures& failures = benchratio::FailuresOf("BM_OneSlowServoRequest");
   SlowServoCloud cloud;
-  if (!cloud.Ready(state)) return;
+  if (!cloud.Ready(state, failures)) return;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     if (WriteMotionRegister(0x00, 0x63, 0, 0).code != 0) {
-      state.SkipWithError("a write through the slowed cloud failed");
+      failures.Fail(state, "a write through the slowed cloud failed");
       break;
     }
     state.SetIterationTime(Seconds(Clock::now() - start));
