@@ -97,6 +97,15 @@ std::optional<drivesim::Framing> FramingOf(const std::string& isRtu) {
   return std::nullopt;
 }
 
+// The digit a DTU's protocol is kept (and answered) as, given as a word or
+// as the digit; nullopt for anything else.
+std::optional<char> ProtocolDigit(const std::string& isRtu) {
+  if (isRtu == "false" || isRtu == "0") return '0';
+  if (isRtu == "true" || isRtu == "1") return '1';
+  if (isRtu == "tcp" || isRtu == "2") return '2';
+  return std::nullopt;
+}
+
 std::optional<bool> Bool(const std::string& s) {
   if (s == "true") return true;
   if (s == "false") return false;
@@ -412,10 +421,9 @@ Json::Value Service::SetDtuParams(const FormFields& f) {
   p.stopBit = a["stopBit"];
   if (!a.ok()) return a.Missing();
   // The protocol arrives as a word and is kept (and answered) as its digit.
-  if (isRtu == "false" || isRtu == "0") p.isRtu = "0";
-  else if (isRtu == "true" || isRtu == "1") p.isRtu = "1";
-  else if (isRtu == "tcp" || isRtu == "2") p.isRtu = "2";
-  else return Fail(std::string(msg::kInvalid) + "isRtu");
+  const std::optional<char> protocol = ProtocolDigit(isRtu);
+  if (!protocol) return Fail(std::string(msg::kInvalid) + "isRtu");
+  p.isRtu = std::string(1, *protocol);
   if (!OneOf(p.workModule, kModules)) return Fail(std::string(msg::kInvalid) + "workModule");
   if (!OneOf(p.baudRate, kBauds)) return Fail(std::string(msg::kInvalid) + "baudRate");
   if (p.dataBit != "7" && p.dataBit != "8") return Fail(std::string(msg::kInvalid) + "dataBit");
