@@ -1,6 +1,8 @@
 // The parameter defaults table: parsing, applying, refusing bad files.
 #include "DriveTestSupport.h"
 
+#include "comm/core/CodeRegisters.h"
+#include "drivesim/Defaults.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,44 @@ TEST_F(Defaults, CodesAndDecimalsGiveRegistersAndRawValues) {
   EXPECT_EQ(Read(*Make(102), 0x0A22), 50);
   EXPECT_EQ(Read(*Make(103), 0x0A22), 0);
   EXPECT_EQ(Read(*Make(0), 0x010D), 0) << "an inverter code does not touch a servo";
+}
+
+// A row named by a servo code takes the register the program's lists and
+// pages map that code to, for every servo code; a text the rule does not
+// know names no register.
+TEST_F(Defaults, ServoCodesTakeTheProgramsRegisters) {
+  std::string text = "model\tcode\tvalue\n";
+  std::vector<uint16_t> expected;  // by row, the row's value
+  std::vector<std::string> codes;
+  for (int a = 0; a <= 0xFFFF; ++a) {
+    const std::u16string code = comm::ServoRegisterCode(static_cast<uint16_t>(a));
+    if (code.empty()) continue;
+    codes.emplace_back(code.begin(), code.end());
+    text += "0\t" + codes.back() + "\t" + std::to_string(expected.size()) + "\n";
+    expected.push_back(static_cast<uint16_t>(a));
+  }
+  ASSERT_GT(expected.size(), 4000u);
+  for (const char* other : {"So25", "Ho050", "Ho399", "Po0001", "Po600", "PL200", "Ho16"})
+    text += std::string("0\t") + other + "\t65535\n";
+  drivesim::detail::DefaultsTable table;
+  std::string error;
+  ASSERT_TRUE(drivesim::detail::ParseDefaults(text, table, &error)) << error;
+  std::vector<std::string> wrong;
+  std::vector<bool> seen(expected.size());
+  for (const drivesim::detail::DefaultRow& row : table.rows) {
+    if (row.value >= expected.size()) {
+      wrong.push_back("a text of no register took " + std::to_string(row.address));
+      continue;
+    }
+    seen[row.value] = true;
+    if (row.address != expected[row.value])
+      wrong.push_back(codes[row.value] + " at " + std::to_string(row.address) + ", not " +
+                      std::to_string(expected[row.value]));
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    if (!seen[i]) wrong.push_back(codes[i] + " took no register");
+  EXPECT_EQ(table.skipped, 7u);
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " codes, the first: " << wrong.front();
 }
 
 TEST_F(Defaults, DecimalTextsRoundHalfUpAtTheirDecimals) {

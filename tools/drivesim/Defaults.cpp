@@ -1,10 +1,8 @@
 #include "drivesim/Defaults.h"
 
-#include "comm/core/ModbusFrame.h"
+#include "comm/core/CodeRegisters.h"
 #include "drivesim/Drive.h"
 #include "drivesim/Models.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -109,38 +107,15 @@ std::optional<int64_t> ParseValue(std::string_view s, int decimals) {
 
 bool InWordRange(int64_t v) { return v >= -32768 && v <= 65535; }
 
-// Servo parameter codes: "Po123" -> 123, "So-25" / "So25" -> 825,
-// "Ho016" -> 616, "PL100" -> 1100.
-std::optional<uint16_t> ServoRegisterAddress(std::string_view code) {
-  struct Prefix {
-    const char* text;
-    int base;
-  };
-  static constexpr Prefix kPrefixes[] = {{"Po", 0}, {"So-", 800}, {"So", 800}, {"Ho", 600}, {"PL", 1000}};
-  for (const auto& p : kPrefixes) {
-    const std::string_view pre(p.text);
-    if (code.substr(0, pre.size()) != pre) continue;
-    std::string_view digits = code.substr(pre.size());
-    if (digits.empty() || digits.size() > 4) return std::nullopt;
-    int n = 0;
-    for (char c : digits) {
-      if (c < '0' || c > '9') return std::nullopt;
-      n = n * 10 + (c - '0');
-    }
-    return static_cast<uint16_t>(p.base + n);
-  }
-  return std::nullopt;
-}
-
 struct CodeAddress {
   uint16_t address;
   int productLine;  // 0 servo, 1 inverter
 };
 
 std::optional<CodeAddress> AddressOfCode(std::string_view code) {
-  if (auto a = ServoRegisterAddress(code)) return CodeAddress{*a, 0};
-  if (auto a = InverterRegisterAddress(QString::fromUtf8(code.data(), static_cast<int>(code.size()))))
-    return CodeAddress{*a, 1};
+  // The servo and the inverter code rules the program maps its codes by.
+  if (auto a = comm::ServoCodeRegister(code)) return CodeAddress{*a, 0};
+  if (auto a = comm::InverterCodeRegister(code)) return CodeAddress{*a, 1};
   return std::nullopt;
 }
 
