@@ -112,9 +112,46 @@ bool Named(const QWidget* w, const QString& name) {
   return tool && tool->defaultAction() && tool->defaultAction()->objectName() == name;
 }
 
+// The message box shown now: the active modal one, else the last shown.
+QMessageBox* ShownMessageBox() {
+  QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    }
+  }
+  return box && box->isVisible() ? box : nullptr;
+}
+
+// A button of a message box by its name (Ok, Cancel, Yes, No, Retry,
+// Abort, Ignore); empty: the default button, or the first for a box
+// without one.
+QAbstractButton* MessageBoxButton(QMessageBox* box, const QString& buttonName) {
+  if (buttonName.isEmpty()) {
+    QAbstractButton* button = box->defaultButton();
+    return button ? button : box->buttons().value(0);
+  }
+  static const std::pair<const char*, QMessageBox::StandardButton> kNames[] = {
+      {"Ok", QMessageBox::Ok},        {"Cancel", QMessageBox::Cancel}, {"Yes", QMessageBox::Yes},
+      {"No", QMessageBox::No},        {"Retry", QMessageBox::Retry},   {"Abort", QMessageBox::Abort},
+      {"Ignore", QMessageBox::Ignore}};
+  for (const auto& [n, b] : kNames) {
+    if (buttonName == QLatin1String(n)) return box->button(b);
+  }
+  return nullptr;
+}
+
+// The name of a shown message box's button: "message:" and the button's
+// name as the `message` query takes it ("message:" alone for the default).
+const QString kMessageButtonPrefix = QStringLiteral("message:");
+
 // The widget named `name` a user would mean: shown, in the modal window
 // when one is open, on top at its centre; else any of that name.
 QWidget* FindNamed(const QString& name) {
+  if (name.startsWith(kMessageButtonPrefix)) {
+    QMessageBox* box = ShownMessageBox();
+    return box ? MessageBoxButton(box, name.mid(kMessageButtonPrefix.size())) : nullptr;
+  }
   QWidget* modal = QApplication::activeModalWidget();
   QWidget* best = nullptr;
   int bestRank = 99;
@@ -280,13 +317,8 @@ QString AnswerRow(QWidget* w, const QString& text) {
 }
 
 QString AnswerMessage(const QString& buttonName) {
-  QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  if (!box) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-    }
-  }
-  if (!box || !box->isVisible()) return Ok({QStringLiteral("0")});
+  QMessageBox* box = ShownMessageBox();
+  if (!box) return Ok({QStringLiteral("0")});
   // Each box shown gets the next number, so that a test tells the box it
   // answered from the one shown after it.
   static QPointer<QMessageBox> last;
@@ -295,19 +327,7 @@ QString AnswerMessage(const QString& buttonName) {
     last = box;
     ++serial;
   }
-  // The default button; a box without one is answered with its first.
-  QAbstractButton* button = box->defaultButton();
-  if (!button) button = box->buttons().value(0);
-  if (!buttonName.isEmpty()) {
-    static const std::pair<const char*, QMessageBox::StandardButton> kNames[] = {
-        {"Ok", QMessageBox::Ok},        {"Cancel", QMessageBox::Cancel}, {"Yes", QMessageBox::Yes},
-        {"No", QMessageBox::No},        {"Retry", QMessageBox::Retry},   {"Abort", QMessageBox::Abort},
-        {"Ignore", QMessageBox::Ignore}};
-    button = nullptr;
-    for (const auto& [n, b] : kNames) {
-      if (buttonName == QLatin1String(n)) button = box->button(b);
-    }
-  }
+  QAbstractButton* button = MessageBoxButton(box, buttonName);
   if (!button) return Error(QStringLiteral("the message box has no button ") + buttonName);
   return Ok(QStringList{QStringLiteral("1"), QString::number(serial), box->text()} +
             ScreenRect(button, button->rect()));
@@ -353,25 +373,54 @@ QString AnswerFits(const QWidget* w) {
   return Ok({QStringLiteral("0"), QString::number(need), QString::number(has)});
 }
 
+// The names of a widget and of the widgets around it up to its window,
+// innermost first (a class name for one without a name).
+QStringList NamesOut(const QWidget* w) {
+  QStringList names;
+  for (const QWidget* p = w; p; p = p->parentWidget()) {
+    names << (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    if (p->isWindow()) break;
+  }
+  return names;
+}
+
 // Counts the input the window system delivers, as it reaches a window
 // (before any widget sees it): a key press the program takes, a mouse
-// button let go. Input a modal window blocks reaches no window.
+// button pressed and let go. Input a modal window blocks reaches no window.
+// Keeps which widget the last press went to.
 class InputCounter : public QObject {
  public:
   using QObject::QObject;
   static inline int keys = 0;
   static inline int releases = 0;
+  static inline int presses = 0;
+  // The widget the last press went to, and the widgets around it.
+  static inline QStringList pressedNames;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->spontaneous() && watched->isWindowType()) {
-      if (e->type() == QEvent::KeyPress)
+    if (!e->spontaneous()) return false;
+    if (watched->isWindowType()) {
+      if (e->type() == QEvent::KeyPress) {
         ++keys;
-      else if (e->type() == QEvent::MouseButtonRelease)
+      } else if (e->type() == QEvent::MouseButtonRelease) {
         ++releases;
+      } else if (e->type() == QEvent::MouseButtonPress) {
+        ++presses;
+        pressedNames.clear();
+        pressTaken_ = false;
+      }
+    } else if (e->type() == QEvent::MouseButtonPress && !pressTaken_ && watched->isWidgetType()) {
+      // The first widget offered the press (it goes on to the widgets
+      // around it when this one does not take it).
+      pressTaken_ = true;
+      pressedNames = NamesOut(static_cast<QWidget*>(watched));
     }
     return false;
   }
+
+ private:
+  static inline bool pressTaken_ = true;
 };
 
 // Whether a click on `w` reaches it: no modal window is open, or `w` is in
@@ -410,11 +459,7 @@ QString AnswerUnder(const QWidget* target) {
   // A part of it: also one in a window of its own (a drop-down list's).
   bool on = false;
   for (const QWidget* p = hit; p && !on; p = p->parentWidget()) on = p == target;
-  QStringList names;
-  for (const QWidget* p = hit; p; p = p->parentWidget()) {
-    names << (p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
-    if (p->isWindow()) break;
-  }
+  const QStringList names = NamesOut(hit);
   // The window takes the click as it is, without being made the active
   // window first (the focus moving in would move it to a control of its
   // own choosing, and with it a page to the front).
@@ -448,7 +493,9 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"grab") return AnswerGrab(f.value(1));
   if (what == u"keys") return AnswerKeys();
   if (what == u"input")
-    return Ok({QString::number(InputCounter::keys), QString::number(InputCounter::releases)});
+    return Ok(QStringList{QString::number(InputCounter::keys), QString::number(InputCounter::releases),
+                          QString::number(InputCounter::presses)} +
+              InputCounter::pressedNames);
   if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
       what != u"property" && what != u"tabclose" && what != u"fits" && what != u"under")
     return Error(QStringLiteral("unknown query ") + what);

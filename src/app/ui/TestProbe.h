@@ -14,7 +14,11 @@
 //                           the control and the native id of its window (0
 //                           while hidden); a shown one in the active modal
 //                           window first, then one on top, then any; a tool
-//                           bar button is also named by its command's action
+//                           bar button is also named by its command's action,
+//                           a button of the shown message box by "message:"
+//                           and its name as `message` takes it ("message:"
+//                           alone: its default button); every query that
+//                           takes a control's name takes these
 //   text NAME               what the control shows (edit, list's current
 //                           entry, label, button, window title)
 //   item NAME TEXT          x y w h of an entry showing TEXT in the list,
@@ -58,10 +62,13 @@
 //                           under the pointer) is the modal one, above it or
 //                           a pop-up; else 0; then the names of the modal
 //                           window and of the window with the focus
-//   input                   how many key presses and how many mouse button
-//                           releases from the window system the program
-//                           has taken (counted as they reach a window, once
-//                           the probe watches input: see WatchInput)
+//   input                   how many key presses, mouse button releases
+//                           and mouse button presses from the window system
+//                           the program has taken (counted as they reach a
+//                           window, once the probe watches input: see
+//                           WatchInput); then the names of the widget the
+//                           last press went to and of the widgets around
+//                           it, innermost first
 //
 // Nothing the probe does changes the program's state.
 
@@ -76,9 +83,10 @@ namespace ui {
 // The answer to one query line (without the "probe" field and line end).
 QString AnswerProbeQuery(const QString& line);
 
-// From now on the probe counts the key presses and mouse button releases
-// the window system delivers (the `input` query), so that a test knows when
-// the program has taken the input it sent. Once is enough.
+// From now on the probe counts the key presses and the mouse button
+// presses and releases the window system delivers (the `input` query), so
+// that a test knows when the program has taken the input it sent. Once is
+// enough.
 void WatchInput();
 
 class TestProbe : public QObject {

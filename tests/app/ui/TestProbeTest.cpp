@@ -182,8 +182,14 @@ TEST_F(TestProbe, MessageBoxesAreNumberedWithTheirButtons) {
   EXPECT_EQ(Ask(QStringLiteral("message\tYes")).mid(4, 4), RectOf(yes, yes->rect()));
   EXPECT_EQ(Ask(QStringLiteral("message\tRetry")).value(0), "error");
   EXPECT_EQ(Ask(QStringLiteral("message")).value(2), serial) << "the same box keeps its number";
+  // Its buttons are controls of their own name: the default one, or by
+  // the button's name.
+  EXPECT_EQ(Ask(QStringLiteral("widget\tmessage:")).mid(1, 4), RectOf(no, no->rect()));
+  EXPECT_EQ(Ask(QStringLiteral("widget\tmessage:Yes")).mid(1, 4), RectOf(yes, yes->rect()));
+  EXPECT_EQ(Ask(QStringLiteral("widget\tmessage:Retry")).value(0), "error");
   first.reset();
   EXPECT_EQ(Ask(QStringLiteral("message")), (QStringList{"ok", "0"}));
+  EXPECT_EQ(Ask(QStringLiteral("widget\tmessage:")).value(0), "error") << "no box shown";
   QMessageBox second(QMessageBox::NoIcon, QString(), QStringLiteral("参数上载成功！"), QMessageBox::Ok, &window_);
   second.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, 30000));
@@ -321,22 +327,34 @@ TEST_F(TestProbe, TheControlUnderThePointerAndWhetherAClickReachesIt) {
   EXPECT_EQ(Ask(QStringLiteral("under\t9999")).value(0), "error");
 }
 
-// Key presses and button releases are counted as the window system hands
-// them to a window; an event sent to a widget directly is not input.
+// Key presses and button presses and releases are counted as the window
+// system hands them to a window, with the widget the last press went to;
+// an event sent to a widget directly is not input.
 TEST_F(TestProbe, InputIsCountedAsItReachesAWindow) {
   ui::WatchInput();
   ui::WatchInput();  // once is enough
   const QStringList before = Ask(QStringLiteral("input"));
-  ASSERT_EQ(before.size(), 3) << before.join(u'|').toStdString();
-  const int keys = before.value(1).toInt(), releases = before.value(2).toInt();
+  ASSERT_GE(before.size(), 4) << before.join(u'|').toStdString();
+  const int keys = before.value(1).toInt(), releases = before.value(2).toInt(), presses = before.value(3).toInt();
   QTest::keyClick(window_.windowHandle(), Qt::Key_Return);
   QTest::keyClick(window_.windowHandle(), Qt::Key_A);
   QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, edit_->geometry().center());
-  EXPECT_EQ(Ask(QStringLiteral("input")),
-            (QStringList{"ok", QString::number(keys + 2), QString::number(releases + 1)}));
+  EXPECT_EQ(Ask(QStringLiteral("input")), (QStringList{"ok", QString::number(keys + 2), QString::number(releases + 1),
+                                                        QString::number(presses + 1), "1510", "Main"}));
+  QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, tree_->geometry().center());
+  const QStringList onTree = Ask(QStringLiteral("input"));
+  EXPECT_EQ(onTree.value(3), QString::number(presses + 2));
+  EXPECT_EQ(onTree.mid(4).value(0), "qt_scrollarea_viewport") << "the innermost widget first";
+  EXPECT_EQ(onTree.mid(4).mid(1), (QStringList{"CProjTreeView", "Main"}));
   QKeyEvent direct(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
   QApplication::sendEvent(edit_, &direct);
-  EXPECT_EQ(Ask(QStringLiteral("input")).value(1), QString::number(keys + 2));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), edit_->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit_, &press);
+  const QStringList after = Ask(QStringLiteral("input"));
+  EXPECT_EQ(after.value(1), QString::number(keys + 2));
+  EXPECT_EQ(after.value(3), QString::number(presses + 2));
+  EXPECT_EQ(after.value(4), "qt_scrollarea_viewport") << "a press sent directly names no widget";
 }
 
 // A key reaches the program while no modal window is open, or once the

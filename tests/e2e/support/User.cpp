@@ -60,6 +60,8 @@ QString User::Describe() {
   QString out = QStringLiteral("last steps: ") + steps_.join(QStringLiteral("; ")) + u'\n';
   if (!program_.Running()) return out + QStringLiteral("Velmora has ended; it said: ") + program_.ErrorTail();
   out += QStringLiteral("windows (active first): ") + Windows().join(QStringLiteral(", "));
+  const ProbeAnswer input = program_.Ask({QStringLiteral("input")});
+  if (input.ok) out += QStringLiteral("\nthe last click went to: ") + input.fields.mid(3).join(QStringLiteral(" in "));
   if (const std::optional<Message> m = MessageShown()) out += QStringLiteral("\nmessage box: ") + m->text;
   return out;
 }
@@ -207,13 +209,18 @@ void User::Pointer(const QPoint& at, int clicks, int button) {
 // pause sends the xdotool to sleep, and on a loaded machine it may wake up
 // so late that the program takes the two clicks of a double click for two
 // clicks.
+// The next step waits until the program has taken the presses: a window
+// it blocks, or one the X server has and the program has let go, would
+// take them without a word.
 void User::ClickHere(int clicks, int button) {
   QStringList burst;
   for (int i = 0; i < clicks; ++i) {
     burst << QStringLiteral("mousedown") << QString::number(button) << QStringLiteral("mouseup")
           << QString::number(button);
   }
+  const int before = Input().Int(2);
   Xdo(burst);
+  WaitUntil(QStringLiteral("the program taking the click"), [&] { return Input().Int(2) >= before + clicks; });
 }
 
 QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>& point,
@@ -265,11 +272,13 @@ void User::WaitKeysReach() {
   if (!reach) Fail(QStringLiteral("no keyboard focus on the modal window in time: ") + focus);
 }
 
-int User::KeysTaken() {
+ProbeAnswer User::Input() {
   const ProbeAnswer a = program_.Ask({QStringLiteral("input")});
   if (!a.ok) Fail(QStringLiteral("no count of the input: ") + a.error);
-  return a.Int(0);
+  return a;
 }
+
+int User::KeysTaken() { return Input().Int(0); }
 
 QString User::ShownWindow(const QString& name) {
   QString window;
@@ -308,6 +317,11 @@ void User::ReleaseAt(const QPoint& at) {
   Did(QStringLiteral("let go at %1,%2").arg(at.x()).arg(at.y()));
   Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("mouseup"),
        QStringLiteral("1")});
+}
+
+void User::RestAt(const QString& name, const QPoint& at) {
+  Did(QStringLiteral("rest on %1 at %2,%3").arg(name).arg(at.x()).arg(at.y()));
+  Aim(name, [&](const QRect& r) { return r.topLeft() + at; });
 }
 
 void User::ClickAt(const QString& name, const QPoint& at) {
@@ -513,7 +527,13 @@ QString User::Answer(const QString& button) {
   Did(QStringLiteral("answer a message box"));
   const Message m = WaitMessage(button);
   Did(QStringLiteral("answer \"%1\"").arg(m.text));
-  Pointer(m.button.center(), 1);
+  // Aimed as any click is: the box may still be on its way to the screen
+  // or below another window, where the click would not reach its button.
+  Aim(QStringLiteral("message:") + button, [](const QRect& r) { return r.center(); }, [&](const QPoint&) {
+    const std::optional<Message> shown = MessageShown(button);
+    return shown && shown->serial == m.serial;
+  });
+  ClickHere(1);
   WaitUntil(QStringLiteral("end of message box \"") + m.text + u'"', [&] {
     const std::optional<Message> shown = MessageShown();
     return !shown || shown->serial != m.serial;

@@ -25,6 +25,7 @@
 namespace e2e {
 
 class Program;
+struct ProbeAnswer;
 
 // What `get` gives once it gives `want`, or after the long bound what it
 // gives then (the caller compares, so a wrong value is a plain test
@@ -110,6 +111,9 @@ class User {
   // (screen coordinates), wherever that is.
   void PressDown(const QString& name);
   void ReleaseAt(const QPoint& at);
+  // The pointer brought to a point of a control, `at` from its top left
+  // corner, and left there without a click (a tip shows where it rests).
+  void RestAt(const QString& name, const QPoint& at);
   // A click at a point of a control, `at` from its top left corner (a
   // scroll bar's arrow).
   void ClickAt(const QString& name, const QPoint& at);
@@ -194,8 +198,11 @@ class User {
   // The same for an entry of a list, tree, tab row, menu or open
   // drop-down list, scrolled into view.
   QPoint AimEntry(const QString& view, const QString& text);
-  // Clicks where the pointer is.
+  // Clicks where the pointer is, once the program has taken the click.
   void ClickHere(int clicks, int button = 1);
+  // The probe's count of the input the program has taken: key presses,
+  // button releases, button presses, then where the last press went.
+  ProbeAnswer Input();
   // How many key presses the program has taken.
   int KeysTaken();
   // Waits until a key pressed now reaches a window that takes it: with a
