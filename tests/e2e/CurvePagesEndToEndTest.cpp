@@ -73,7 +73,9 @@ std::function<void(PageDriver&)> RestShows(const char* chart, QString caption) {
   return [chart, caption](PageDriver& d) {
     const QStringList at = d.user().Property(QLatin1String(chart), QStringLiteral("tipProbe")).split(QLatin1Char(' '));
     ASSERT_EQ(at.size(), 2);
-    d.user().ClickAt(QLatin1String(chart), QPoint(at[0].toInt(), at[1].toInt()));
+    // No click: a press hides the tip, and it would come after the tip
+    // showed on a machine that is slow to aim.
+    d.user().RestAt(QLatin1String(chart), QPoint(at[0].toInt(), at[1].toInt()));
     ChartShows(d, chart, "tipText", caption);
     // A picture of the page with the tip to the screenshots folder.
     const QString shots = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
