@@ -243,7 +243,10 @@ function(velmora_test name)
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${VELMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
     endforeach()
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." PROPERTIES ${_props})
+    # Listing a program's tests is a start of the sanitized program: on a
+    # loaded machine it may take long, and a listing that times out loses
+    # every test of the program, so the bound is there only for a hang.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600 TEST_PREFIX "${name}." PROPERTIES ${_props})
   endif()
 endfunction()
 

@@ -61,7 +61,7 @@ bool RowHas(const QImage& img, int x0, int x1, int y, const QColor& c) {
 QString RunTool(const QString& tool, const QStringList& args) {
   QProcess p;
   p.start(tool, args);
-  if (!p.waitForFinished(60000)) return {};
+  if (!p.waitForFinished(static_cast<int>(std::chrono::milliseconds(e2e::kLongWait).count()))) return {};
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 

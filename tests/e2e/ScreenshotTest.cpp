@@ -47,7 +47,10 @@ TEST(VelmoraUnderX, StartsWithAProjectAndDrawsItsMainWindow) {
   p.setProcessEnvironment(env);
   p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24"), velmora,
                  QStringLiteral("--screenshot"), shot, QString::fromStdString(projectPath)});
-  ASSERT_TRUE(p.waitForFinished(120000)) << "Velmora did not end";
+  // The X server's start, the program's and its picture: the bound of every
+  // wait of the whole-program tests, twice.
+  ASSERT_TRUE(p.waitForFinished(static_cast<int>(std::chrono::milliseconds(2 * e2e::kLongWait).count())))
+      << "Velmora did not end";
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
   QImage img(shot);
