@@ -6,8 +6,12 @@ namespace e2e {
 
 bool Display::Start(const QString& workDir, QString* error, QSize size) {
   // -displayfd: the server takes the first free display number and writes
-  // it to its standard output once it accepts connections.
-  const QStringList args{QStringLiteral("-displayfd"),
+  // it to its standard output once it accepts connections. -r: no key
+  // repeats, which the server would make of a key that xdotool pressed
+  // when a loaded machine keeps xdotool from letting go of it within the
+  // repeat delay (a Down pressed once would move a list twice).
+  const QStringList args{QStringLiteral("-r"),
+                         QStringLiteral("-displayfd"),
                          QStringLiteral("1"),
                          QStringLiteral("-screen"),
                          QStringLiteral("0"),
