@@ -386,14 +386,16 @@ QStringList NamesOut(const QWidget* w) {
 
 // Counts the input the window system delivers, as it reaches a window
 // (before any widget sees it): a key press the program takes, a mouse
-// button pressed and let go. Input a modal window blocks reaches no window.
-// Keeps which widget the last press went to.
+// button pressed and let go, a second press taken as a double click. Input
+// a modal window blocks reaches no window. Keeps which widget the last press
+// went to.
 class InputCounter : public QObject {
  public:
   using QObject::QObject;
   static inline int keys = 0;
   static inline int releases = 0;
   static inline int presses = 0;
+  static inline int doubleClicks = 0;
   // The widget the last press went to, and the widgets around it.
   static inline QStringList pressedNames;
 
@@ -409,10 +411,14 @@ class InputCounter : public QObject {
         ++presses;
         pressedNames.clear();
         pressTaken_ = false;
+      } else if (e->type() == QEvent::MouseButtonDblClick) {
+        ++doubleClicks;
       }
-    } else if (e->type() == QEvent::MouseButtonPress && !pressTaken_ && watched->isWidgetType()) {
+    } else if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) && !pressTaken_ &&
+               watched->isWidgetType()) {
       // The first widget offered the press (it goes on to the widgets
-      // around it when this one does not take it).
+      // around it when this one does not take it); the second press of a
+      // double click reaches the widgets as the double click.
       pressTaken_ = true;
       pressedNames = NamesOut(static_cast<QWidget*>(watched));
     }
@@ -494,7 +500,7 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"keys") return AnswerKeys();
   if (what == u"input")
     return Ok(QStringList{QString::number(InputCounter::keys), QString::number(InputCounter::releases),
-                          QString::number(InputCounter::presses)} +
+                          QString::number(InputCounter::presses), QString::number(InputCounter::doubleClicks)} +
               InputCounter::pressedNames);
   if (what != u"widget" && what != u"text" && what != u"item" && what != u"cell" && what != u"row" &&
       what != u"property" && what != u"tabclose" && what != u"fits" && what != u"under")

@@ -62,8 +62,9 @@
 //                           under the pointer) is the modal one, above it or
 //                           a pop-up; else 0; then the names of the modal
 //                           window and of the window with the focus
-//   input                   how many key presses, mouse button releases
-//                           and mouse button presses from the window system
+//   input                   how many key presses, mouse button releases,
+//                           mouse button presses and double clicks (the
+//                           second press of one) from the window system
 //                           the program has taken (counted as they reach a
 //                           window, once the probe watches input: see
 //                           WatchInput); then the names of the widget the

@@ -334,18 +334,22 @@ TEST_F(TestProbe, InputIsCountedAsItReachesAWindow) {
   ui::WatchInput();
   ui::WatchInput();  // once is enough
   const QStringList before = Ask(QStringLiteral("input"));
-  ASSERT_GE(before.size(), 4) << before.join(u'|').toStdString();
-  const int keys = before.value(1).toInt(), releases = before.value(2).toInt(), presses = before.value(3).toInt();
+  ASSERT_GE(before.size(), 5) << before.join(u'|').toStdString();
+  const int keys = before.value(1).toInt(), releases = before.value(2).toInt(), presses = before.value(3).toInt(),
+            doubles = before.value(4).toInt();
   QTest::keyClick(window_.windowHandle(), Qt::Key_Return);
   QTest::keyClick(window_.windowHandle(), Qt::Key_A);
   QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, edit_->geometry().center());
-  EXPECT_EQ(Ask(QStringLiteral("input")), (QStringList{"ok", QString::number(keys + 2), QString::number(releases + 1),
-                                                        QString::number(presses + 1), "1510", "Main"}));
-  QTest::mouseClick(window_.windowHandle(), Qt::LeftButton, {}, tree_->geometry().center());
+  EXPECT_EQ(Ask(QStringLiteral("input")),
+            (QStringList{"ok", QString::number(keys + 2), QString::number(releases + 1), QString::number(presses + 1),
+                         QString::number(doubles), "1510", "Main"}));
+  // The second press of a double click is counted as one.
+  QTest::mouseDClick(window_.windowHandle(), Qt::LeftButton, {}, tree_->geometry().center());
   const QStringList onTree = Ask(QStringLiteral("input"));
-  EXPECT_EQ(onTree.value(3), QString::number(presses + 2));
-  EXPECT_EQ(onTree.mid(4).value(0), "qt_scrollarea_viewport") << "the innermost widget first";
-  EXPECT_EQ(onTree.mid(4).mid(1), (QStringList{"CProjTreeView", "Main"}));
+  EXPECT_EQ(onTree.value(3), QString::number(presses + 3));
+  EXPECT_EQ(onTree.value(4), QString::number(doubles + 1));
+  EXPECT_EQ(onTree.mid(5).value(0), "qt_scrollarea_viewport") << "the innermost widget first";
+  EXPECT_EQ(onTree.mid(5).mid(1), (QStringList{"CProjTreeView", "Main"}));
   QKeyEvent direct(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
   QApplication::sendEvent(edit_, &direct);
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), edit_->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
@@ -353,8 +357,8 @@ TEST_F(TestProbe, InputIsCountedAsItReachesAWindow) {
   QApplication::sendEvent(edit_, &press);
   const QStringList after = Ask(QStringLiteral("input"));
   EXPECT_EQ(after.value(1), QString::number(keys + 2));
-  EXPECT_EQ(after.value(3), QString::number(presses + 2));
-  EXPECT_EQ(after.value(4), "qt_scrollarea_viewport") << "a press sent directly names no widget";
+  EXPECT_EQ(after.value(3), QString::number(presses + 3));
+  EXPECT_EQ(after.value(5), "qt_scrollarea_viewport") << "a press sent directly names no widget";
 }
 
 // A key reaches the program while no modal window is open, or once the

@@ -61,7 +61,7 @@ QString User::Describe() {
   if (!program_.Running()) return out + QStringLiteral("Velmora has ended; it said: ") + program_.ErrorTail();
   out += QStringLiteral("windows (active first): ") + Windows().join(QStringLiteral(", "));
   const ProbeAnswer input = program_.Ask({QStringLiteral("input")});
-  if (input.ok) out += QStringLiteral("\nthe last click went to: ") + input.fields.mid(3).join(QStringLiteral(" in "));
+  if (input.ok) out += QStringLiteral("\nthe last click went to: ") + input.fields.mid(4).join(QStringLiteral(" in "));
   if (const std::optional<Message> m = MessageShown()) out += QStringLiteral("\nmessage box: ") + m->text;
   return out;
 }
@@ -338,8 +338,21 @@ void User::RightClick(const QString& name) {
 
 void User::DoubleClick(const QString& name) {
   Did(QStringLiteral("double-click ") + name);
-  Aim(name, [](const QRect& r) { return r.center(); });
-  ClickHere(2);
+  DoubleClickAimed([&] { Aim(name, [](const QRect& r) { return r.center(); }); });
+}
+
+// The program takes the two clicks for a double click unless the second
+// came later than its double-click time after the first (xdotool kept from
+// running between them); then it is made again, as a user would.
+void User::DoubleClickAimed(const std::function<void()>& aim) {
+  WaitUntil(QStringLiteral("double click taken as one"), [&] {
+    aim();
+    const int before = Input().Int(3);
+    ClickHere(2);
+    if (Input().Int(3) > before) return true;
+    Did(QStringLiteral("two clicks, not a double click: again"));
+    return false;
+  });
 }
 
 std::optional<User::Entry> User::FindEntry(const QString& view, const QString& text) {
@@ -392,8 +405,7 @@ void User::ClickEntry(const QString& view, const QString& text) {
 
 void User::DoubleClickEntry(const QString& view, const QString& text) {
   Did(QStringLiteral("double-click \"%1\" in %2").arg(text, view));
-  AimEntry(view, text);
-  ClickHere(2);
+  DoubleClickAimed([&] { AimEntry(view, text); });
 }
 
 void User::RightClickEntry(const QString& view, const QString& text) {

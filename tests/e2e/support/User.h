@@ -198,10 +198,13 @@ class User {
   // The same for an entry of a list, tree, tab row, menu or open
   // drop-down list, scrolled into view.
   QPoint AimEntry(const QString& view, const QString& text);
+  // A double click where `aim` puts the pointer.
+  void DoubleClickAimed(const std::function<void()>& aim);
   // Clicks where the pointer is, once the program has taken the click.
   void ClickHere(int clicks, int button = 1);
   // The probe's count of the input the program has taken: key presses,
-  // button releases, button presses, then where the last press went.
+  // button releases, button presses, double clicks, then where the last
+  // press went.
   ProbeAnswer Input();
   // How many key presses the program has taken.
   int KeysTaken();
