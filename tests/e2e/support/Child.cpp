@@ -5,7 +5,10 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
+#include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -16,12 +19,46 @@ void Poll::Pause() {
   QThread::msleep(std::chrono::steady_clock::now() - start_ < 1s ? 20 : 100);
 }
 
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+namespace {
+
+struct LongestWait {
+  std::chrono::steady_clock::duration took{};
+  QString what;
+};
+
+std::map<std::string, LongestWait>& Longest() {
+  static std::map<std::string, LongestWait> longest;
+  return longest;
+}
+
+}  // namespace
+
+void NoteWait(const char* kind, std::chrono::steady_clock::duration took, const QString& what) {
+  LongestWait& longest = Longest()[kind];
+  if (took > longest.took) longest = {took, what};
+}
+
+QString LongestWaits() {
+  QStringList out;
+  for (const auto& [kind, longest] : Longest()) {
+    out << QStringLiteral("%1 %2 ms (%3)")
+               .arg(QString::fromStdString(kind))
+               .arg(std::chrono::duration_cast<std::chrono::milliseconds>(longest.took).count())
+               .arg(longest.what);
+  }
+  return out.join(QStringLiteral(", "));
+}
+
+bool WaitFor(const std::function<bool()>& done, const QString& what) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + kLongWait;
   Poll poll;
   for (;;) {
     const bool late = std::chrono::steady_clock::now() > deadline;
-    if (done()) return true;
+    if (done()) {
+      NoteWait("state", std::chrono::steady_clock::now() - start, what);
+      return true;
+    }
     if (late) return false;
     poll.Pause();
   }

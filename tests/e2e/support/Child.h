@@ -50,7 +50,15 @@ class Poll {
 
 // Looks at `done` (pausing as Poll does) until it holds: true then, false
 // once the long bound has passed. `done` is asked once more at the bound.
-bool WaitFor(const std::function<bool()>& done);
+// `what` names it for LongestWaits.
+bool WaitFor(const std::function<bool()>& done, const QString& what = {});
+
+// The longest a wait of the test's process took to end well, by kind
+// ("state": WaitFor's; "answer": the program's to a question), with what
+// it waited for, so that a test's output tells how near a loaded machine
+// came to the bound.
+void NoteWait(const char* kind, std::chrono::steady_clock::duration took, const QString& what);
+QString LongestWaits();
 
 class Child {
  public:

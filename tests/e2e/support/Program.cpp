@@ -160,7 +160,8 @@ ProbeAnswer Program::Ask(const QStringList& query) {
   if (!process_.Write((escaped.join(u'\t') + u'\n').toUtf8())) {
     throw Failure(QStringLiteral("Velmora has ended; it said: ") + ErrorTail());
   }
-  const auto deadline = std::chrono::steady_clock::now() + kLongWait;
+  const auto asked = std::chrono::steady_clock::now();
+  const auto deadline = asked + kLongWait;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -171,6 +172,7 @@ ProbeAnswer Program::Ask(const QStringList& query) {
     }
     QStringList f = line->split(u'\t');
     if (f.value(0) != u"probe") continue;  // anything else the program printed
+    NoteWait("answer", std::chrono::steady_clock::now() - asked, query.join(u' '));
     for (QString& s : f) s = Unescape(s);
     ProbeAnswer a;
     a.ok = f.value(1) == u"ok";

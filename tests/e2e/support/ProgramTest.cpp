@@ -38,6 +38,9 @@ void ProgramTest::TearDown() {
     for (std::size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
       std::cerr << "  " << lines[i] << "\n";
   }
+  std::cout << "longest waits that ended well (the bound is "
+            << std::chrono::duration_cast<std::chrono::seconds>(kLongWait).count()
+            << " s): " << LongestWaits().toStdString() << "\n";
   user_.reset();
   program_.Stop();
   cloud_.Stop();

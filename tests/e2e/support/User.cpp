@@ -67,7 +67,7 @@ QString User::Describe() {
 }
 
 void User::WaitUntil(const QString& what, const std::function<bool()>& done) {
-  if (!WaitFor(done)) Fail(QStringLiteral("no ") + what + QStringLiteral(" in time"));
+  if (!WaitFor(done, what)) Fail(QStringLiteral("no ") + what + QStringLiteral(" in time"));
 }
 
 // --- looking ---
@@ -244,7 +244,7 @@ QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>&
     // Still in the same place once the pointer is on it.
     return point(Control(name)) == at && (!still || still(at));
   };
-  if (!WaitFor(aimed)) {
+  if (!WaitFor(aimed, QStringLiteral("pointer on ") + name)) {
     Fail(QStringLiteral("no pointer on %1 in time (at %2,%3 the pointer is on %4)")
              .arg(name)
              .arg(at.x())
