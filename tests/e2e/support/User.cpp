@@ -209,9 +209,10 @@ void User::Pointer(const QPoint& at, int clicks, int button) {
 // pause sends the xdotool to sleep, and on a loaded machine it may wake up
 // so late that the program takes the two clicks of a double click for two
 // clicks.
-// The next step waits until the program has taken the presses: a window
-// it blocks, or one the X server has and the program has let go, would
-// take them without a word.
+// Then the program is asked until it has taken the presses: a window a
+// modal one blocks, or one the program has hidden while the X server still
+// shows it, would swallow them, and the test would only see later that
+// the click did nothing.
 void User::ClickHere(int clicks, int button) {
   QStringList burst;
   for (int i = 0; i < clicks; ++i) {
