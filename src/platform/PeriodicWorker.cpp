@@ -135,15 +135,18 @@ void PeriodicWorker::Resume() {
   cv_.notify_all();
 }
 
-void PeriodicWorker::SetPeriod(std::chrono::milliseconds period) {
-  if (period < std::chrono::milliseconds(1)) return;
+uint64_t PeriodicWorker::SetPeriod(std::chrono::milliseconds period) {
+  uint64_t schedule = 0;
   {
     std::lock_guard lock(mutex_);
+    if (period < std::chrono::milliseconds(1)) return schedule_;
     period_ = period;
     periodChanged_ = true;
     periodSetAt_ = clock_.Now();
+    schedule = ++schedule_;
   }
   cv_.notify_all();
+  return schedule;
 }
 
 std::chrono::milliseconds PeriodicWorker::Period() const {
@@ -233,6 +236,8 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
   for (int n = 0;;) {
     CommandFn command;
     bool due = false;
+    // Read with the due time, under the lock SetPeriod takes.
+    uint64_t schedule = 0;
     {
       std::unique_lock lock(mutex_);
       for (;;) {
@@ -260,6 +265,7 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
         }
         if (reader ? waited : clock_.Now() >= next) {
           due = true;
+          schedule = schedule_;
           break;
         }
         clock_.WaitUntil(lock, cv_, next, woken);
@@ -307,7 +313,7 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
     }
     immediate = false;
     waited = false;
-    PeriodicResult r = tick(PeriodicTick{n++});
+    PeriodicResult r = tick(PeriodicTick{n++, schedule});
     {
       std::lock_guard lock(mutex_);
       next = reader ? nextDue : started + period_;

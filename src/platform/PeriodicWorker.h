@@ -15,6 +15,11 @@
 //  - The waits are on a condition variable: Stop, SetPeriod, Resume and a
 //    posted command act at once, not at the end of the period. A new period
 //    counts from the moment it was set, as re-arming a timer does.
+//  - A tick that was already due when SetPeriod was called may still start
+//    after it returned. Each tick says which SetPeriod its time followed
+//    (PeriodicTick::schedule, the number SetPeriod returns), so an owner
+//    that starts new work with a new period tells that late tick of the old
+//    schedule from the first one of the new.
 //  - A tick that comes due while a command runs is skipped, not run late:
 //    the next one comes a period after the skipped one was due. So is a
 //    tick for which the owner's `busy` says a request of its own is still
@@ -105,6 +110,9 @@ namespace platform {
 
 struct PeriodicTick {
   int number = 0;  // 0 for the first tick of a Start
+  // The last SetPeriod (its number) in force when the tick came due; 0
+  // before any.
+  uint64_t schedule = 0;
   bool first() const { return number == 0; }
 };
 
@@ -185,8 +193,9 @@ class PeriodicWorker {
 
   // Any thread. The period of a running worker; the next tick comes
   // `period` after now (a period below 1 ms is ignored). Also the period of
-  // the next Start.
-  void SetPeriod(std::chrono::milliseconds period);
+  // the next Start. Returns the number of this new schedule: the ticks due
+  // on it carry it (or a later one), a tick due before it a lower one.
+  uint64_t SetPeriod(std::chrono::milliseconds period);
   std::chrono::milliseconds Period() const;
 
   // Owner thread: true from Start until Stop, or until the delivery of the
@@ -225,6 +234,7 @@ class PeriodicWorker {
   bool resumed_ = false;
   bool periodChanged_ = false;
   PeriodicClock::TimePoint periodSetAt_{};
+  uint64_t schedule_ = 0;  // SetPeriod calls, over every Start
   int ticks_ = 0;
   int skipped_ = 0;
 

@@ -1,7 +1,8 @@
-// The periodic worker on a hand-moved clock: a new period, ticks skipped
-// while a command runs or the owner is busy, commands run in the order
-// posted between ticks, what Stop does with commands still queued, a result
-// that ends the worker, ticks held by Pause, and a stream reader's grid.
+// The periodic worker on a hand-moved clock: a new period and the schedule
+// each tick came due on, ticks skipped while a command runs or the owner is
+// busy, commands run in the order posted between ticks, what Stop does with
+// commands still queued, a result that ends the worker, ticks held by
+// Pause, and a stream reader's grid.
 #include "platform/PeriodicWorker.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
@@ -113,6 +114,48 @@ TEST_F(PeriodicWorkerTest, ANewPeriodCountsFromWhenItWasSet) {
     EXPECT_EQ(worker.skipped(), 0);
     worker.Stop();
   }
+}
+
+// A tick already due when SetPeriod is called may start after it returned:
+// it carries the schedule it came due on, lower than the number SetPeriod
+// returned, and the ticks of the new period carry that number.
+TEST_F(PeriodicWorkerTest, ATickDueBeforeANewPeriodCarriesTheOldSchedule) {
+  std::mutex m;
+  std::vector<uint64_t> schedules;
+  std::atomic<bool> hold{false};
+  TestGate gate;
+  PeriodicWorker worker(clock_);
+  PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;
+  // Asked between the moment a tick is found due and its start.
+  options.busy = [&] {
+    if (hold.exchange(false)) gate.Enter();
+    return false;
+  };
+  ASSERT_TRUE(worker.Start(1000ms, [&](const PeriodicTick& t) {
+    std::lock_guard lock(m);
+    schedules.push_back(t.schedule);
+    return PeriodicResult{};
+  }, options));
+  ASSERT_EQ(clock_.AwaitSleep(1), clock_.start() + 1000ms);
+  const uint64_t first = worker.SetPeriod(1000ms);
+  ASSERT_EQ(clock_.AwaitSleep(2), clock_.start() + 1000ms);
+  hold = true;
+  clock_.Advance(1000ms);
+  ASSERT_TRUE(gate.AwaitEntered());
+  const uint64_t second = worker.SetPeriod(500ms);
+  EXPECT_GT(second, first);
+  gate.Open();
+  // The late tick runs; the next comes the new period after SetPeriod.
+  ASSERT_EQ(clock_.AwaitSleep(3), clock_.start() + 1500ms);
+  clock_.Advance(500ms);
+  ASSERT_TRUE(clock_.AwaitSleep(4));
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(schedules, (std::vector<uint64_t>{first, second}));
+  }
+  EXPECT_EQ(worker.SetPeriod(0ms), second) << "an ignored period starts no schedule";
+  worker.Stop();
 }
 
 // A tick that comes due while a command runs, or while the owner says a

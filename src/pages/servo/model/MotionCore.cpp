@@ -113,7 +113,7 @@ MotionQueue::MotionQueue(comm::IRegisterLink* link, platform::PeriodicClock& clo
   // The worker keeps ticking; a tick without a repetition under way does
   // nothing. (Pausing it instead would count a resumed period from the
   // moment the worker wakes, not from the call.)
-  worker_.Start(std::chrono::milliseconds(1000), [this](const platform::PeriodicTick&) { return RunTick(); },
+  worker_.Start(std::chrono::milliseconds(1000), [this](const platform::PeriodicTick& t) { return RunTick(t); },
                 options);
 }
 
@@ -133,12 +133,15 @@ bool MotionQueue::Post(Job job) {
 
 void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick) {
   {
+    // The job and its schedule change together: a tick of the old
+    // schedule that was already due (and may start after this returns)
+    // does not run the new job early.
     std::lock_guard lock(mutex_);
     tick_ = std::move(tick);
+    // The next tick comes a period after this call.
+    tickSchedule_ = worker_.SetPeriod(period);
   }
   repeating_ = true;
-  // The next tick comes a period after this call.
-  worker_.SetPeriod(period);
 }
 
 void MotionQueue::StopRepeating() {
@@ -151,11 +154,11 @@ void MotionQueue::StopRepeating() {
 
 bool MotionQueue::repeating() const { return repeating_; }
 
-platform::PeriodicResult MotionQueue::RunTick() {
+platform::PeriodicResult MotionQueue::RunTick(const platform::PeriodicTick& due) {
   Job tick;
   {
     std::lock_guard lock(mutex_);
-    tick = tick_;
+    if (due.schedule >= tickSchedule_) tick = tick_;
     if (tick) ++ticksRun_;
   }
   if (!tick) return {};

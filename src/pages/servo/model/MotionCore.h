@@ -229,7 +229,7 @@ class MotionQueue {
   int skipped() const { return worker_.skipped(); }
 
  private:
-  platform::PeriodicResult RunTick();
+  platform::PeriodicResult RunTick(const platform::PeriodicTick& due);
   comm::RegisterOps Ops() const;
 
   comm::IRegisterLink* link_;
@@ -238,6 +238,9 @@ class MotionQueue {
   std::mutex pauseMutex_;  // PauseWorker's wait (lives as long as the queue)
   std::condition_variable pauseCv_;
   Job tick_;           // under mutex_
+  // The worker's schedule tick_ runs on; a tick due before it does not
+  // run tick_. Under mutex_.
+  uint64_t tickSchedule_ = 0;
   int ticksRun_ = 0;   // under mutex_
   bool repeating_ = false;  // owner thread
   platform::PeriodicWorker worker_;
