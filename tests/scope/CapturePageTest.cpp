@@ -171,6 +171,33 @@ TEST_F(CapturePageTest, SingleCaptureEndsByItself) {
   EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(' ').toStdString();
 }
 
+// The status callback may start the next capture when one stops: the new
+// callback replaces the running one, which still ends its call whole.
+TEST_F(CapturePageTest, TheStatusCallbackMayStartTheNextCapture) {
+  JumpClock clock;
+  Project(0, 1);
+  auto page = Page(0, clock);
+  page->TriggerDialogClosed();
+  std::vector<CaptureStatus> second;
+  int started = 0;
+  std::function<void(CaptureStatus)> next = [&](CaptureStatus s) { second.push_back(s); };
+  ASSERT_TRUE(page->CaptureCommand(CaptureKind::Single, [&, page = page.get(), next, mark = std::string(64, 'x')](
+                                                            CaptureStatus s) {
+    if (s != CaptureStatus::Stopped || started > 0) return;
+    ++started;
+    EXPECT_TRUE(page->CaptureCommand(CaptureKind::Single, next));
+    // Still this call's own state after the replacement.
+    EXPECT_EQ(mark, std::string(64, 'x'));
+  }));
+  page->capture().Join();
+  ASSERT_EQ(started, 1);
+  page->capture().Join();
+  EXPECT_FALSE(page->running());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.back(), CaptureStatus::Stopped);
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(' ').toStdString();
+}
+
 // A continuous capture: the single command is ignored while it runs, its
 // own command stops it; a start right after the stop waits for the end
 // writes before it configures the drive again.

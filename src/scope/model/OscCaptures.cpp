@@ -32,7 +32,7 @@ bool OscCaptures::Command(CaptureKind kind, std::function<void(CaptureStatus)> c
     capture_.RequestStop();
     OtherReady(kind) = true;
     status_ = CaptureStatus::Stopped;
-    if (changed_) changed_(CaptureStatus::Stopped);
+    Tell(CaptureStatus::Stopped);
     return true;
   }
   if (stream_.Running()) return false;
@@ -94,7 +94,7 @@ bool OscCaptures::Command(CaptureKind kind, std::function<void(CaptureStatus)> c
           plan, ops, serial,
           [this](CaptureStatus s) {
             status_ = s;
-            if (changed_) changed_(s);
+            Tell(s);
           },
           [this](CaptureRunEnd e) { Ended(e); }, prepare)) {
     singleReady_ = continuousReady_ = true;
@@ -108,7 +108,14 @@ void OscCaptures::Ended(CaptureRunEnd end) {
   singleReady_ = continuousReady_ = true;
   status_ = end == CaptureRunEnd::Failed ? CaptureStatus::Failed : CaptureStatus::Stopped;
   recording_.Ended(end == CaptureRunEnd::NotStarted);
-  if (changed_) changed_(*status_);
+  Tell(*status_);
+}
+
+void OscCaptures::Tell(CaptureStatus s) {
+  // A copy: the owner may start the next capture from it, which replaces
+  // changed_.
+  const std::function<void(CaptureStatus)> changed = changed_;
+  if (changed) changed(s);
 }
 
 void OscCaptures::StopAndWait() {

@@ -52,6 +52,8 @@ class OscCaptures {
 
  private:
   void Ended(CaptureRunEnd end);
+  // Owner thread: calls the status callback.
+  void Tell(CaptureStatus s);
   // Whether the other command than `kind` acts.
   bool& OtherReady(CaptureKind kind) { return kind == CaptureKind::Continuous ? singleReady_ : continuousReady_; }
 

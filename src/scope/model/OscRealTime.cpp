@@ -96,7 +96,9 @@ bool OscRealTime::RunButton(std::function<void()> ended) {
 void OscRealTime::Ended(RunEnd end) {
   recording_.SetMeasuredMs(run_.MeasuredMsPerSample());
   recording_.Ended(end == RunEnd::NotStarted);
-  if (ended_) ended_();
+  // A copy: the owner may start the next run from it, which replaces ended_.
+  const std::function<void()> ended = ended_;
+  if (ended) ended();
 }
 
 void OscRealTime::StopAndWait() {
