@@ -8,6 +8,7 @@
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
+#include "support/ServeUntil.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,11 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,17 @@ struct ScriptedReader {
 };
 
 IoReading Good(uint8_t inputs, uint8_t outputs) { return {true, inputs, outputs}; }
+
+// Records the boxes and runs `onBox` inside the first one, as something
+// the box's own event loop serves while it waits for an answer.
+struct BoxHook : msg::MessageRecorder {
+  std::function<void()> onBox;
+  int Present(const msg::Message& m) override {
+    const int answer = MessageRecorder::Present(m);
+    if (onBox) std::exchange(onBox, nullptr)();
+    return answer;
+  }
+};
 
 class IoTracePageTest : public ::testing::Test {
  protected:
@@ -280,6 +295,36 @@ TEST_F(IoTracePageTest, FullStoreEndsPolling) {
   ASSERT_EQ(messages.count(), 1u);
   EXPECT_EQ(messages.last().text, IoStoreFullText().zh);
   EXPECT_FALSE(page->polling());
+}
+
+// The page goes away while the box that ended its polling is open (the
+// time-out, a full store): the box comes once polling stopped, and nothing
+// of the page is touched after it was answered.
+TEST_F(IoTracePageTest, PageClosedWhileItsEndMessageIsOpen) {
+  for (const bool full : {false, true}) {
+    auto page = Page();
+    ASSERT_TRUE(page->Start());
+    if (full) {
+      page->store().Assign(std::vector<IoBits>(kIoTraceCapacity, 0), std::vector<int64_t>(kIoTraceCapacity, clock));
+      reader->script = {Good(1, 0)};
+    } else {
+      reader->script.clear();
+      Poll(*page);
+      Poll(*page);
+    }
+    BoxHook boxes;
+    bool pollingAtBox = true;
+    boxes.onBox = [&] {
+      pollingAtBox = page->polling();
+      page.reset();
+    };
+    page->PollTick();
+    ASSERT_TRUE(ServeUntil([&] { return page == nullptr; })) << full;
+    ASSERT_EQ(boxes.count(), 1u) << full;
+    EXPECT_EQ(boxes.last().text, full ? IoStoreFullText().zh : IoTimeoutText().zh);
+    EXPECT_FALSE(pollingAtBox) << full;
+    EXPECT_EQ(g_IoTraceRunning.load(), 0) << full;
+  }
 }
 
 // Import: count, flags, interval and the start time back; the bar pages

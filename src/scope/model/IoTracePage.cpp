@@ -11,6 +11,7 @@
 #include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -233,7 +234,10 @@ void IoTracePage::PollTick() {
   }
 }
 
-void IoTracePage::WaitForPoll() { poll_.Flush(); }
+void IoTracePage::WaitForPoll() {
+  poll_.Flush();
+  QCoreApplication::sendPostedEvents(&messages_, QEvent::MetaCall);
+}
 
 void IoTracePage::TakeReading(const IoReading& r, uint64_t generation) {
   // A reading that comes back after Stop, a new Start or the close is not
@@ -243,9 +247,7 @@ void IoTracePage::TakeReading(const IoReading& r, uint64_t generation) {
     case IoPollFailures::Outcome::Sample: {
       last_ = DecodeIoTerminals(r.inputs, r.outputs, model_);
       if (!store_.Append(last_, now_())) {
-        SetPolling(false);
-        SayIfAny(IoStoreFullText());
-        StateChanged();
+        EndPolling(IoStoreFullText());
         return;
       }
       g_IoTraceSampleCount = static_cast<int>(store_.Count());
@@ -255,11 +257,18 @@ void IoTracePage::TakeReading(const IoReading& r, uint64_t generation) {
     case IoPollFailures::Outcome::Retry: return;
     case IoPollFailures::Outcome::Timeout:
       // Polling ends; the page stays running until the user stops it.
-      SetPolling(false);
-      SayIfAny(IoTimeoutText());
-      StateChanged();
+      EndPolling(IoTimeoutText());
       return;
   }
+}
+
+void IoTracePage::EndPolling(const msg::Bilingual& why) {
+  SetPolling(false);
+  StateChanged();
+  // The box waits for its answer in an event loop of its own, which may
+  // close the page; it opens once the delivery of the poll returned, and
+  // nothing of the page is touched after it. A page closed before drops it.
+  QMetaObject::invokeMethod(&messages_, [why] { SayIfAny(why); }, Qt::QueuedConnection);
 }
 
 void IoTracePage::SetScrollPage(int page) {

@@ -110,7 +110,8 @@ class IoTracePage {
   void Stop();
   // One poll by hand: starts a read unless one is still out.
   void PollTick();
-  // Waits until a read that is out came back and was taken.
+  // Waits until a read that is out came back and was taken, and the
+  // message of a poll that ended polling was shown.
   void WaitForPoll();
   int failCount() const { return failures_.count(); }
   const QString& startTimeText() const { return startTime_; }
@@ -169,6 +170,9 @@ class IoTracePage {
   // the run of `generation` ended meanwhile.
   platform::PeriodicResult ReadOnce(uint64_t generation);
   void TakeReading(const IoReading& r, uint64_t generation);
+  // Polling ends (the page stays running) and `why` is shown after the
+  // delivery that ended it returned.
+  void EndPolling(const msg::Bilingual& why);
   void ClearAutoSave();
   void SetPolling(bool on);
   void Changed();
@@ -200,6 +204,8 @@ class IoTracePage {
   // late readings are dropped.
   std::atomic<uint64_t> generation_{0};
   std::atomic<bool> readOut_{false};  // a read of PollTick not yet taken
+  // Receives the messages that end polling; they go with the page.
+  QObject messages_;
   platform::PeriodicWorker poll_;
 };
 
