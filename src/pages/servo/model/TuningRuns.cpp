@@ -168,8 +168,9 @@ void TuningRuns::Begin(const std::shared_ptr<Start>& start) {
     if (start->angle != 0) {
       state_ = State::AngleRun;
       SetStatus(kRunning);
+      // The schedule first: a tick already due on the old one stays idle.
+      modeSchedule_ = worker_.SetPeriod(kPollPeriod);
       mode_ = kPoll;
-      worker_.SetPeriod(kPollPeriod);
     } else {
       state_ = State::InertiaRun;
     }
@@ -177,8 +178,11 @@ void TuningRuns::Begin(const std::shared_ptr<Start>& start) {
   Changed();
 }
 
-platform::PeriodicResult TuningRuns::Tick(const platform::PeriodicTick&) {
+platform::PeriodicResult TuningRuns::Tick(const platform::PeriodicTick& due) {
   const int mode = mode_.load();
+  // A tick that came due before the mode's period was set is not its first:
+  // that comes a period after the press.
+  if (due.schedule < modeSchedule_.load()) return {};
   if (mode == kPoll) return Poll();
   if (mode == kForward || mode == kReverse) return Move(static_cast<Mode>(mode));
   return {};
@@ -284,8 +288,8 @@ void TuningRuns::HoldEnded(int button, bool release, Ending ending) {
     // The drive is in its tuning mode: the first move command one period from now.
     SetStatus(kRunning);
     ratioOn_ = true;
+    modeSchedule_ = worker_.SetPeriod(kMovePeriod);
     mode_ = button == kTuneForward ? kForward : kReverse;
-    worker_.SetPeriod(kMovePeriod);
   } else if (ending == Ending::Refused) {
     // The drive left its tuning mode: the run ends without a servo-off command.
     pressed_ = false;

@@ -30,6 +30,7 @@
 #include "platform/PeriodicWorker.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -110,6 +111,8 @@ class TuningRuns : public PageExtension {
   int ratio_ = 0;
   QString status_;
   std::atomic<int> mode_{kNone};
+  // The worker's schedule that the current mode's period started.
+  std::atomic<uint64_t> modeSchedule_{0};
   std::atomic<bool> ratioOn_{false};
   std::atomic<uint64_t> generation_{0};  // changes with every start and end of a run
   std::shared_ptr<Start> lastStart_;
