@@ -57,6 +57,22 @@ double Round(double v, int kind) {
   return std::floor(v + 0.5);
 }
 
+// The rounded curve value `kDerivative` of one segment at each of `count`
+// samples: the segment and the kind fixed over the loop, so that it runs
+// without a branch per sample (the arithmetic is that of Segment::At).
+template <int kDerivative>
+void EvaluateRunOf(const Segment& segment, const double* x, double* v, std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j) v[j] = Round(segment.At(x[j], kDerivative), kDerivative);
+}
+
+void EvaluateRun(const Segment& segment, int kind, const double* x, double* v, std::size_t count) {
+  switch (kind) {
+    case kCamPosition: return EvaluateRunOf<kCamPosition>(segment, x, v, count);
+    case kCamSpeed: return EvaluateRunOf<kCamSpeed>(segment, x, v, count);
+    default: return EvaluateRunOf<kCamAcceleration>(segment, x, v, count);
+  }
+}
+
 int LabelRoom(double range) {
   if (range >= 1e9) return 65;
   if (range >= 1e8) return 60;
@@ -200,10 +216,13 @@ CamCurves GenerateCamCurves(const std::vector<CamPoint>& input, bool labelled) {
     t.colour = kColours[static_cast<std::size_t>(kind)];
     t.x = xs;
     t.v.assign(xs.size(), 0.0);
-    for (std::size_t j = 0; j < xs.size(); ++j) {
+    // Run by run of samples of one segment (the samples go by segment).
+    for (std::size_t j = 0; j < xs.size();) {
       const int64_t seg = segmentOf[j];
-      if (seg < 0) continue;
-      t.v[j] = Round(segments[static_cast<std::size_t>(seg)].At(xs[j], kind), kind);
+      std::size_t end = j + 1;
+      while (end < xs.size() && segmentOf[end] == seg) ++end;
+      if (seg >= 0) EvaluateRun(segments[static_cast<std::size_t>(seg)], kind, xs.data() + j, t.v.data() + j, end - j);
+      j = end;
     }
     if (!t.v.empty()) {
       const auto [lo, hi] = std::minmax_element(t.v.begin(), t.v.end());
