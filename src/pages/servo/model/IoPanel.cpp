@@ -176,22 +176,26 @@ void IoPanel::EnsureWorker() {
   // (none while idle, when it is paused).
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
-  worker_.Start(std::chrono::hours(1), [this](const platform::PeriodicTick&) { return Tick(); }, options);
+  worker_.Start(std::chrono::hours(1), [this](const platform::PeriodicTick& due) { return Tick(due); }, options);
   worker_.Pause();
 }
 
 void IoPanel::Poll(Mode mode, std::chrono::milliseconds period) {
   EnsureWorker();
-  tickMode_ = mode;
   if (mode == Mode::Idle) {
+    tickMode_ = mode;
     worker_.Pause();
     return;
   }
-  worker_.SetPeriod(period);
+  // The new period first: a tick that came due on the old one does not
+  // poll for the new mode ahead of its time.
+  modeSchedule_ = worker_.SetPeriod(period);
+  tickMode_ = mode;
   worker_.Resume();
 }
 
-PeriodicResult IoPanel::Tick() {
+PeriodicResult IoPanel::Tick(const platform::PeriodicTick& due) {
+  if (due.schedule < modeSchedule_.load()) return {};
   switch (tickMode_.load()) {
     case Mode::Monitoring: return MonitorTick();
     case Mode::Forcing: return ForcingTick();

@@ -114,7 +114,7 @@ class IoPanel : public PageExtension {
   void EnsureWorker();
   // The poll of `mode` every `period` (Idle: none).
   void Poll(Mode mode, std::chrono::milliseconds period);
-  platform::PeriodicResult Tick();
+  platform::PeriodicResult Tick(const platform::PeriodicTick& due);
 
   platform::PeriodicResult MonitorTick();
   platform::PeriodicResult ForcingTick();
@@ -127,6 +127,7 @@ class IoPanel : public PageExtension {
 
   Mode mode_ = Mode::Idle;
   std::atomic<Mode> tickMode_{Mode::Idle};  // what the worker's tick polls
+  std::atomic<uint64_t> modeSchedule_{0};    // the worker's schedule of that mode
   std::atomic<uint64_t> epoch_{0};  // a delivery of an earlier mode is not applied
   bool monitorEnabled_ = true, forceEnabled_ = true, exitEnabled_ = false;
   bool releasing_ = false;  // a release is on its way: the mode buttons wait
