@@ -13,6 +13,7 @@
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "pages/inverter/model/InverterPages.h"
 #include "pages/servo/model/ServoPages.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "project/ProjectStore.h"
@@ -749,7 +750,22 @@ QStringList LayoutFaults(SettingForm& form) {
 // picture of each page as laid out.
 QStringList SweptFaults(SettingForm& form, uint8_t language, int view) {
   Settle();
-  const QStringList faults = LayoutFaults(form) << MovesWhenValuesAppear(form);
+  QStringList faults = LayoutFaults(form) << MovesWhenValuesAppear(form);
+  // A shown text label with no text: its row of the language table is
+  // missing. A lamp without a text of its own and the frame of a group
+  // show no text.
+  const pages::PageDescriptor& spec = form.spec();
+  auto textless = [&](int id) {
+    return std::any_of(spec.lamps.begin(), spec.lamps.end(), [&](const pages::LampSpec& l) { return l.id == id; }) ||
+           std::any_of(spec.groups.begin(), spec.groups.end(), [&](const pages::GroupSpec& g) { return g.box == id; });
+  };
+  for (int id : form.page().ControlIds()) {
+    if (textless(id)) continue;
+    auto* l = qobject_cast<QLabel*>(kit::FindControl(&form, id));
+    if (l != nullptr && l->isVisible() && l->pixmap().isNull() && l->text().isEmpty()) {
+      faults << QStringLiteral("label %1 without its row").arg(id);
+    }
+  }
   if (const QString shots = qEnvironmentVariable("VELMORA_PAGE_SHOTS"); !shots.isEmpty()) {
     form.grab().save(QStringLiteral("%1/%2-%3-%4-%5.png")
                          .arg(shots, form.objectName())
@@ -776,7 +792,9 @@ int SettingFormTest::SweepInverterPages(uint8_t language) {
     NewProject(model);
     // The texts of the project's product line, as the program loads them.
     testsupport::LoadProjectLanguageRows(g_ProductLine.load(), language);
-    for (const pages::PageDescriptor* spec : pages::AllPages()) {
+    // The inverter pages: the servo pages have a sweep of their own, on the
+    // servo models with the servo texts.
+    for (const pages::PageDescriptor* spec : pages::inverter::Pages()) {
       if (!spec->models.Has(model)) continue;
       auto form = Form(spec->formClass);
       if (form == nullptr) continue;
@@ -1064,12 +1082,6 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
           }
           QApplication::processEvents();
           ExpectControlsAsThePageHolds(*form);
-          for (int id : form->page().ControlIds()) {
-            auto* l = qobject_cast<QLabel*>(kit::FindControl(form.get(), id));
-            if (l != nullptr && l->isVisible() && l->pixmap().isNull()) {
-              EXPECT_FALSE(l->text().isEmpty()) << "label " << id << " without its row";
-            }
-          }
           for (const pages::LinkButton& link : spec->links) {
             QWidget* b = kit::FindControl(form.get(), link.id);
             ASSERT_NE(b, nullptr) << link.id;
