@@ -150,6 +150,8 @@ AnswerFault CheckAnswer(std::span<const uint8_t> p, const RequestPayload& reques
   if (info.shape == ReplyShape::Malformed) return AnswerFault::Length;
   if (info.shape == ReplyShape::Exception) return AnswerFault::None;
   if (function == kFnScope && p[4] != kScopeBlockBytes) return AnswerFault::Length;
+  // A vendor block names its block, as the request did.
+  if (function == kFnScope && (p[2] != request[4] || p[3] != request[5])) return AnswerFault::Echo;
   if (function == kFnWriteSingle && (p[2] != request[2] || p[3] != request[3] || p[4] != request[4] || p[5] != request[5]))
     return AnswerFault::Echo;
   return AnswerFault::None;

@@ -81,14 +81,16 @@ enum class AnswerFault {
   Length,    // function 3: a byte count other than twice the registers asked, or
              // a length other than the count says; function 6: not 6 bytes;
              // 0x47: not the block's 200 data bytes; an exception: not 3 or 4 bytes
-  Echo,      // function 6: the echoed address or value differs from the request
+  Echo,      // function 6: the echoed address or value differs from the request;
+             // 0x47: the block number differs from the one asked
 };
 // Checks a reply (without RTU CRC) against `request`: the station, the
 // function code or its exception form, the length (function 3: byte count
-// == 2 x registers asked, and that many data bytes), and for a write the
-// echoed address and value. A function-3 reply carries no address: two
-// reads of as many registers get replies of one form, so only the line's
-// discipline (no late reply left on it) tells them apart.
+// == 2 x registers asked, and that many data bytes), for a write the echoed
+// address and value, and for a vendor block its block number. A function-3
+// reply carries no address: two reads of as many registers get replies of
+// one form, so only the line's discipline (no late reply left on it) tells
+// them apart.
 AnswerFault CheckAnswer(std::span<const uint8_t> payload, const RequestPayload& request);
 const char* AnswerFaultName(AnswerFault f);
 

@@ -130,8 +130,8 @@ TEST_P(Inspect, Case) {
   }
 }
 
-std::vector<uint8_t> ScopeBlockReply(std::size_t dataBytes) {
-  std::vector<uint8_t> p{1, 0x47, 0, 1, 200};
+std::vector<uint8_t> ScopeBlockReply(std::size_t dataBytes, uint8_t block = 1) {
+  std::vector<uint8_t> p{1, 0x47, 0, block, 200};
   p.resize(5 + dataBytes, 0x11);
   return p;
 }
@@ -173,7 +173,7 @@ TEST(ExpectedRtuReplyLength, FromFunctionAndByteCount) {
 // A reply is checked against its own request before anything is taken from
 // it: the station, the function code or its exception form, the byte count
 // (twice the registers asked, and that many bytes), a write's echo, and the
-// vendor block's 200 data bytes.
+// vendor block's number and 200 data bytes.
 TEST(CheckAnswer, AgainstItsOwnRequest) {
   using comm::AnswerFault;
   const RequestPayload read3 = MakeRequestPayload(1, 3, 0x2AF8, 3);
@@ -199,9 +199,15 @@ TEST(CheckAnswer, AgainstItsOwnRequest) {
       {"echo of another value", write, B({1, 6, 0, 0x5D, 0, 3}), AnswerFault::Echo},
       {"write echo cut", write, B({1, 6, 0, 0x5D, 0}), AnswerFault::Length},
       {"write exception", write, B({1, 0x86, 4}), AnswerFault::None},
-      {"vendor block", block, ScopeBlockReply(200), AnswerFault::None},
+      {"vendor block", block, ScopeBlockReply(200, 7), AnswerFault::None},
+      {"another vendor block", block, ScopeBlockReply(200, 6), AnswerFault::Echo},
+      {"vendor block number with another high byte", block, [] {
+         auto p = ScopeBlockReply(200, 7);
+         p[2] = 1;
+         return p;
+       }(), AnswerFault::Echo},
       {"vendor block short", block, [] {
-         auto p = ScopeBlockReply(198);
+         auto p = ScopeBlockReply(198, 7);
          p[4] = 198;
          return p;
        }(), AnswerFault::Length},

@@ -337,6 +337,8 @@ TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
        [](CDriveLink& l) { return RegisterOps(l).ReadRegistersQuiet(0x01, 0x00, 1); }, 2, 1},
       {"a write's echo to a monitor read", {kStation, 6, 0x10, 0x05, 0x00, 0x01},
        [](CDriveLink& l) { return SerialTransactions(l).SerialReadMonitorRegister(0x05); }, 0, 2},
+      {"another vendor block to a block request", AnswerOf(MakeRequestPayload(kStation, kFnScope, 0x2510, 4)),
+       [](CDriveLink& l) { return SerialTransactions(l).SerialRequestScopeBlock(3); }, 0, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,6 +354,10 @@ TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
       EXPECT_NE(r.Byte(1), 0) << "the right reply was taken";
       if (r.Byte(1) == kFnReadHolding) EXPECT_EQ(r.Value(0), ValueAt(0x1005));
       if (r.Byte(1) == kFnWriteSingle) EXPECT_EQ(r.Byte(3), 0x5D);
+      if (r.Byte(1) == kFnScope) {
+        EXPECT_EQ(r.Byte(3), 3);
+        EXPECT_EQ(FrameWord(&r.reply[5]), BlockWord(3, 0));
+      }
     } else {
       EXPECT_EQ(r.payload().size(), 0u) << "nothing of the wrong reply is data";
     }
