@@ -19,9 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWriteTimeoutMs = 1500;
-// The longest frames: 256 bytes of RTU, 513 characters of ASCII.
-constexpr std::size_t kMaxRtuBytes = 256;
-constexpr std::size_t kMaxAsciiChars = 513;
 
 std::string PathFor(const QString& name) {
   const std::string n = name.toStdString();
@@ -200,7 +197,7 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* c
   // longest frame of its framing takes on the line, twice over, is cut.
   const auto deadline = Now() + std::chrono::milliseconds(total);
   const auto overrun =
-      deadline + std::chrono::milliseconds(2 * FrameTimeMs(ascii ? kMaxAsciiChars : kMaxRtuBytes, g_BaudRate.load()));
+      deadline + std::chrono::milliseconds(2 * FrameTimeMs(ascii ? kMaxAsciiFrame : kMaxRtuFrame, g_BaudRate.load()));
   // A reply that stops before it is complete is given up after this silence.
   const int gap = wait.gapMs > 0 ? wait.gapMs : std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
   bool wasCut = false;
@@ -398,6 +395,9 @@ ReplyWait CDriveLink::ExchangeWait(const LinkRequest& request) {
   const bool ascii = request.protocol == kProtocolAscii;
   std::size_t replyBytes = request.function == kFnReadHolding ? 5u + 2u * request.countOrValue : 8u;
   if (request.function == kFnScope) replyBytes = 207;
+  // A read of more registers than a frame carries is answered by an
+  // exception or not at all: no reply is longer than the longest frame.
+  replyBytes = std::min(replyBytes, kMaxRtuFrame);
   if (ascii) replyBytes = 2 * replyBytes + 1;  // ':' + digits + LRC + CR LF
   const uint32_t baud = g_BaudRate.load();
   ReplyWait wait;

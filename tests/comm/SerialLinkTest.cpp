@@ -225,6 +225,39 @@ TEST_F(SerialLinkTest, NothingArrivesWithinTheWait) {
   EXPECT_EQ(std::vector<uint8_t>(seen.begin() + 8, seen.end()), std::vector<uint8_t>(f.begin(), f.end()));
 }
 
+// No reply is longer than the longest frame of its framing: a read of more
+// registers than one frame carries (a manual frame may ask for any count)
+// waits for its reply no longer than that frame takes, not for a frame that
+// cannot come. The waits are caught as the link gives them and cut to
+// nothing, so the silent line costs no time.
+TEST_F(SerialLinkTest, AReadWaitsNoLongerThanTheLongestFrameTakes) {
+  testsupport::PtyPair silent;
+  g_BaudRate = 9600;
+  OpenOn(silent.slavePath());
+  comm::ReplyWait given;
+  link_.SetReplyWaitAdjust([&given](comm::ReplyWait w) {
+    given = w;
+    return comm::ReplyWait{0, 0, 1, 0};
+  });
+  for (uint8_t protocol : {0, 1}) {
+    SCOPED_TRACE(int(protocol));
+    auto waitFor = [&](uint16_t count) {
+      comm::LinkRequest q;
+      q.function = kFnReadHolding;
+      q.countOrValue = count;
+      q.protocol = protocol;
+      EXPECT_EQ(link_.Exchange(q).status, comm::LinkStatus::NoReply);
+      return given;
+    };
+    const comm::ReplyWait longest = waitFor(125);
+    for (uint16_t count : {126, 200, 0xFFFF}) {
+      const comm::ReplyWait w = waitFor(count);
+      EXPECT_LT(w.totalMs, 2 * longest.totalMs) << count;
+      EXPECT_EQ(w.totalMs, waitFor(126).totalMs) << count;
+    }
+  }
+}
+
 // A reply still arriving when the total wait has run out is read to its
 // end: the drive is still sending, and a retry put on the line then would
 // meet the rest of the reply (and take it for its own). One that goes on
