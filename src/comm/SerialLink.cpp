@@ -198,8 +198,9 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* c
   const auto deadline = Now() + std::chrono::milliseconds(total);
   const auto overrun =
       deadline + std::chrono::milliseconds(2 * FrameTimeMs(ascii ? kMaxAsciiFrame : kMaxRtuFrame, g_BaudRate.load()));
-  // A reply that stops before it is complete is given up after this silence.
-  const int gap = wait.gapMs > 0 ? wait.gapMs : std::min(std::max(readIntervalMs_, 50), std::max(total, 1));
+  // A reply that stops before it is complete is given up after this silence,
+  // the line's own however short the wait: a reply under way is read on.
+  const int gap = wait.gapMs > 0 ? wait.gapMs : std::max(readIntervalMs_, 50);
   bool wasCut = false;
   const auto status = port_.ReadUntil(rx_, kFrameBufferSize, first, gap, [&](std::span<const uint8_t> r) {
     if (ReplyFrameEnd(r, protocol) != 0) return true;

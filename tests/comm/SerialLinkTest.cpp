@@ -317,6 +317,42 @@ TEST_F(SerialLinkTest, AReplyUnderWayIsReadToItsEnd) {
   }
 }
 
+// A reply under way is given up only after the line's own silence (at
+// 1200 baud 240 ms), also when the wait it came in is far shorter: a stream
+// poll that listens 5 ms for the reply its request is owed reads its first
+// part at once, and the rest, which comes a pause later as a slow drive or a
+// USB adapter sends it, belongs to it.
+TEST_F(SerialLinkTest, AReplyUnderWayOutlastsAShortWait) {
+  testsupport::PtyPair peer;
+  g_BaudRate = 1200;
+  g_ProtocolMode = 1;
+  OpenOn(peer.slavePath());
+  // The reply stays due long; the polls' own waits are as given.
+  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    if (w.lateMs > 0) w.totalMs = w.lateMs = kLongMs;
+    return w;
+  });
+  comm::LinkRequest q;
+  q.address = 0x0627;
+  q.countOrValue = 10;
+  EXPECT_EQ(link_.StreamPoll(q, 0).status, comm::LinkStatus::NoReply);
+  ASSERT_EQ(peer.ReadMaster(8, kLongMs).size(), 8u);
+  std::vector<uint8_t> payload = {1, 3, 20};
+  for (uint8_t k = 0; k < 20; ++k) payload.push_back(static_cast<uint8_t>(0x40 + k));
+  const std::vector<uint8_t> reply = AppendRtuCrc(payload.data(), payload.size());
+  ASSERT_TRUE(peer.WriteMaster(std::vector<uint8_t>(reply.begin(), reply.begin() + 6)));
+  pollfd waiting{peer.slaveFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&waiting, 1, kLongMs), 1);
+  std::thread drive([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    peer.WriteMaster(std::vector<uint8_t>(reply.begin() + 6, reply.end()));
+  });
+  const comm::LinkReply r = link_.StreamPoll(q, 5);
+  drive.join();
+  EXPECT_EQ(r.status, comm::LinkStatus::Ok);
+  EXPECT_EQ(r.frame.bytes, reply);
+}
+
 TEST_F(SerialLinkTest, TcpHasNoSerialFrame) {
   auto line = Line(100, 1);
   g_ProtocolMode = 2;

@@ -17,6 +17,9 @@ class PtyPair {
   PtyPair& operator=(const PtyPair&) = delete;
 
   int masterFd() const { return master_; }
+  // The slave side the pair keeps open: poll it to see that bytes written
+  // to the master are waiting for the slave's reader.
+  int slaveFd() const { return slaveKeep_; }
   const std::string& slavePath() const { return slavePath_; }
 
   // Writes all bytes to the master side.
