@@ -195,16 +195,35 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
   }
 }
 
+// Also an exception reply, shorter than the reply asked for (5 RTU
+// bytes, 6 from model 200, which repeats the code), ends the receive: the
+// drive's refusal shows at once.
 TEST_P(BothFramings, AReplyIsTakenAsSoonAsItIsComplete) {
-  auto line = Line(100, GetParam());
-  // Bounds far above what the test may take: the receive does not sit them out.
-  ProductWaits();
-  const comm::ReplyWait wait{4 * kLongMs, 8 * kLongMs, 4 * kLongMs};
-  const auto start = Clock::now();
-  const auto r = link_.Transact(MakeRequestPayload(1, 3, 0x0627, 1), GetParam(), wait);
-  const auto took = Clock::now() - start;
-  EXPECT_EQ(r.status, comm::LinkStatus::Ok);
-  EXPECT_LT(took, std::chrono::milliseconds(2 * kLongMs));
+  struct Case {
+    int model;
+    bool refused;
+  } cases[] = {{100, false}, {100, true}, {200, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SCOPED_TRACE(c.refused);
+    auto line = Line(c.model, GetParam());
+    if (c.refused) {
+      drivesim::Fault f;
+      f.mode = drivesim::FaultMode::Exception;
+      f.exceptionCode = 2;
+      line->drive->SetFault(f);
+    }
+    // Bounds far above what the test may take: the receive does not sit them out.
+    ProductWaits();
+    const comm::ReplyWait wait{4 * kLongMs, 8 * kLongMs, 4 * kLongMs};
+    const auto start = Clock::now();
+    const auto r = link_.Transact(MakeRequestPayload(1, 3, 0x0627, 1), GetParam(), wait);
+    const auto took = Clock::now() - start;
+    EXPECT_EQ(r.status, comm::LinkStatus::Ok);
+    EXPECT_EQ(r.frame.payloadLen, c.refused ? (c.model == 200 ? 4u : 3u) : 5u);
+    EXPECT_LT(took, std::chrono::milliseconds(2 * kLongMs));
+    link_.Close();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, BothFramings, ::testing::Values(uint8_t{0}, uint8_t{1}),
