@@ -152,11 +152,6 @@ int CDriveLink::ReadIntervalMs() const {
   return readIntervalMs_;
 }
 
-bool CDriveLink::Purge() {
-  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
-  return port_.IsOpen() && port_.Purge(true, true);
-}
-
 uint64_t CDriveLink::DroppedBytes() const {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return dropped_;

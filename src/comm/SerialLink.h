@@ -99,8 +99,6 @@ class CDriveLink : public IRegisterLink {
   // not finish within 1500 ms.
   bool SendRtu(const RequestPayload& payload);
   bool SendAscii(const RequestPayload& payload);
-  // Discards what is queued in both directions.
-  bool Purge();
   // Bytes read and dropped since the port was opened: late replies and
   // stray bytes before a request, and bytes after a whole reply.
   uint64_t DroppedBytes() const;
