@@ -19,8 +19,8 @@ using pages::Op;
 using pages::PageDescriptor;
 using pages::ValueSpec;
 
-const std::vector<uint16_t> kInverterModels = {100, 101, 102, 103, 104, 105, 106, 107, 200};
-const std::vector<uint16_t> kServoModels = {0, 1, 2};
+using pagetest::kInverterModels;
+using pagetest::kServoModels;
 
 // The register of a function code as the pages compute it, written out
 // here: "F" + group (0-9, A-F) + two decimal digits.

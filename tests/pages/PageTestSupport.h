@@ -65,6 +65,10 @@ class FailingLink : public comm::IRegisterLink {
   int count_ = 0;
 };
 
+// The model codes of the inverter and servo product lines.
+inline const std::vector<uint16_t> kInverterModels = {100, 101, 102, 103, 104, 105, 106, 107, 200};
+inline const std::vector<uint16_t> kServoModels = {0, 1, 2};
+
 // Language rows "<key>:<row>" for every row of every page key.
 std::vector<LCINFO> LanguageRows();
 
