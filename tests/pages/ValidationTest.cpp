@@ -131,6 +131,17 @@ const ValidationCase kValidationCases[] = {
      {"F803的输入值超限，请输入0.2～6553.5的数据！"}, {{2019, "30.3"}}, 0, false, nullptr},
     {"control mode: F802 not a whole number", "CIMSCFormView", 100, {{2016, "12.5"}}, ValidationAction::Download,
      {"F802的输入值超限，请输入1～1300的数据！"}, {{2016, "380"}}, 0, false, nullptr},
+    // Values taken as typed are compared as typed: no tolerance lets a text
+    // beyond a bound through (nor writes it as the bound).
+    {"control mode: F801 1000.00004 beyond 1000.0", "CIMSCFormView", 100, {{2014, "1000.00004"}},
+     ValidationAction::Download, {"F801的输入值超限，请输入0.1～1000.0的数据！"}, {{2014, "15"}}, 0, false,
+     [](SettingPage&, comm::FakeDriveLink& d) { EXPECT_EQ(d.RequestCount(), 0u); }},
+    {"control mode: F803 0.19996 below 0.2", "CIMSCFormView", 100, {{2019, "0.19996"}}, ValidationAction::Download,
+     {"F803的输入值超限，请输入0.2～6553.5的数据！"}, {{2019, "30.3"}}, 0, false, nullptr},
+    {"control mode: F810 650.000004 beyond 650.0", "CIMSCFormView", 100, {{2024, "650.000004"}},
+     ValidationAction::Download, {"F810的输入值超限，请输入1.0～650.0的数据！"}, {{2024, "50"}}, 0, false, nullptr},
+    {"control mode: F803 6553.5 and F810 650 at their bounds", "CIMSCFormView", 100, {{2019, "6553.5"}, {2024, "650"}},
+     ValidationAction::Download, {"参数下载成功！"}, {{2019, "6553.5"}, {2024, "650"}}, 0, true, nullptr},
     // Acceleration and deceleration: time texts keep "-" until a value is taken.
     {"F114 0.04 refused, the text back to \"-\"", "CIBPDTFormView", 100, {{1639, "0.04"}}, ValidationAction::FocusLost,
      {"F114的输入值超限，请输入0.1～3000.0的数据！"}, {{1639, "-"}}, 1639, false, nullptr},

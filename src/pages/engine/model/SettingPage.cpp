@@ -180,9 +180,11 @@ double SettingPage::BoundValue(const Bound& b) const {
 }
 
 bool SettingPage::InRange(const ValueSpec& v, double value) const {
-  // Compared at the value's resolution, so binary residues of a decimal
-  // never push a bound value out.
-  const double eps = v.decimals > 0 ? 0.5 * std::pow(10.0, -v.decimals) * 1e-3 : 1e-9;
+  // A rounded value is compared at its resolution, so binary residues of a
+  // decimal never push a bound value out. A value taken as typed is compared
+  // as typed: a text beyond a bound by less than that resolution is beyond
+  // it still (the text and the bound of one decimal are one double).
+  const double eps = v.parse == Parse::Exact ? 0.0 : v.decimals > 0 ? 0.5 * std::pow(10.0, -v.decimals) * 1e-3 : 1e-9;
   return value >= BoundValue(v.low) - eps && value <= BoundValue(v.high) + eps;
 }
 
