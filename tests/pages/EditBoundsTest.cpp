@@ -3,7 +3,8 @@
 // refused with the focus on the edit, and the register a download writes for
 // a bound holds that bound in the register's own form (width, sign, scale).
 // A bound that is another value, a project field or a rule is taken at its
-// current number on a new project.
+// current number on a new project. Every edit and shown number uploaded at
+// the ends of its register shows the number the register holds.
 #include "PageTestSupport.h"
 
 #include "pages/engine/model/ValueCodec.h"
@@ -162,8 +163,8 @@ class EditBoundsTest : public pagetest::PageTest {
   }
 
   // An upload of the register words at the ends of the value's register
-  // (0, the largest positive, the most negative, all ones): the edit shows
-  // the number the words hold.
+  // (0, the largest positive, the most negative, all ones): the edit or the
+  // number shown shows the number the words hold.
   void CheckUpload(const PageDescriptor& spec, uint16_t model, int id, int view) {
     if (spec.uploads.empty()) return;
     NewProject(model);
@@ -172,7 +173,7 @@ class EditBoundsTest : public pagetest::PageTest {
     ASSERT_TRUE(page);
     if (view > 1) page->SetView(view);
     const ValueSpec* v = ValueOn(*page, id);
-    if (v == nullptr || v->kind != Kind::Edit || v->digit.index >= 0 || v->bind.textOnly) return;
+    if (v == nullptr || v->kind == Kind::List || v->digit.index >= 0) return;
     const uint16_t a = pages::AddressOf(*v);
     bool read = false;
     for (const pages::Step& s : spec.uploads[0].steps) {
@@ -207,7 +208,8 @@ class EditBoundsTest : public pagetest::PageTest {
         for (int view = 1; view <= views; ++view) {
           std::vector<int> ids;
           for (const ValueSpec& v : spec->values) {
-            if (v.kind == Kind::Edit && v.id != 0 && v.models.Has(model) &&
+            const bool number = v.kind == Kind::Edit || (v.kind == Kind::ReadOnly && check != &EditBoundsTest::CheckEdit);
+            if (number && v.id != 0 && v.models.Has(model) &&
                 (v.views == 0 || (v.views >> view & 1u) != 0) && std::find(ids.begin(), ids.end(), v.id) == ids.end())
               ids.push_back(v.id);
           }
@@ -234,10 +236,10 @@ TEST_F(EditBoundsTest, ServoEditsTakeTheirBoundsAndRefuseAStepBeyond) {
   EXPECT_GT(written_, 500);
 }
 
-TEST_F(EditBoundsTest, EditsShowTheEndsOfTheirRegistersAsUploaded) {
+TEST_F(EditBoundsTest, NumbersShowTheEndsOfTheirRegistersAsUploaded) {
   CheckFamily(pages::inverter::Pages(), kInverterModels, &EditBoundsTest::CheckUpload);
   CheckFamily(pages::servo::Pages(), kServoModels, &EditBoundsTest::CheckUpload);
-  EXPECT_GT(uploaded_, 10000);
+  EXPECT_GT(uploaded_, 10500);
 }
 
 }  // namespace
