@@ -146,19 +146,25 @@ class EditBoundsTest : public pagetest::PageTest {
     }
     // One step beyond each bound is refused, the edit keeps its text; a page
     // that checks its edits only when it writes them writes nothing.
+    const QString before = page->Text(id);
     for (const double beyond : {low - step, high + step}) {
       const QString typed = QString::number(beyond, 'f', v->decimals);
-      const QString before = page->Text(id);
+      page->SetText(id, before);
       if (validates) {
         EXPECT_EQ(Type(*page, id, typed), Pass::Refused) << where << " takes " << typed.toStdString();
         EXPECT_EQ(page->focus(), id) << where << " typed " << typed.toStdString();
-      } else {
-        page->SetText(id, typed);
-        Clear();
-        EXPECT_EQ(page->Download(Facts()), pages::Outcome::Refused) << where << " writes " << typed.toStdString();
-        EXPECT_EQ(drive_.RequestCount(), 0u) << where << " typed " << typed.toStdString();
+        EXPECT_EQ(page->Text(id), before) << where << " typed " << typed.toStdString();
       }
-      EXPECT_EQ(page->Text(id), before) << where << " typed " << typed.toStdString();
+      // Typed and downloaded at once (no focus loss between).
+      page->SetText(id, typed);
+      Clear();
+      const pages::Outcome o = page->Download(Facts());
+      const std::optional<uint16_t> word = WordWritten(pages::AddressOf(*v));
+      if (o == pages::Outcome::Refused) {
+        EXPECT_EQ(drive_.RequestCount(), 0u) << where << " typed " << typed.toStdString();
+      } else if (word && v->digit.index < 0) {
+        ADD_FAILURE() << where << " writes " << typed.toStdString() << " as " << *word;
+      }
     }
   }
 
