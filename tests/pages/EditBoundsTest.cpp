@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -89,6 +90,22 @@ class EditBoundsTest : public pagetest::PageTest {
     return false;
   }
 
+  // The page in `view` on a new project of the model, over a drive that
+  // reads the registers it does not hold as zero.
+  std::unique_ptr<SettingPage> OpenNew(const PageDescriptor& spec, uint16_t model, int view) {
+    NewProject(model);
+    drive_.SetUnknownReadsAsZero(true);
+    auto page = Open(spec.formClass);
+    if (page && view > 1) page->SetView(view);
+    return page;
+  }
+
+  // The page, model, code and control of a value, for the failure messages.
+  static std::string Where(const SettingPage& page, const ValueSpec& v) {
+    return std::string(page.spec().formClass) + " model " + std::to_string(page.model()) + " " + v.code + " (" +
+           std::to_string(v.id) + ")";
+  }
+
   // `text` typed into the edit of `id` and the edit left.
   Pass Type(SettingPage& page, int id, const QString& text) {
     Clear();
@@ -99,18 +116,14 @@ class EditBoundsTest : public pagetest::PageTest {
 
   // One edit at its bounds on a new project of the model.
   void CheckEdit(const PageDescriptor& spec, uint16_t model, int id, int view) {
-    NewProject(model);
-    drive_.SetUnknownReadsAsZero(true);
-    auto page = Open(spec.formClass);
+    auto page = OpenNew(spec, model, view);
     ASSERT_TRUE(page);
-    if (view > 1) page->SetView(view);
     const ValueSpec* v = ValueOn(*page, id);
     if (v == nullptr || v->kind != Kind::Edit || !page->Visible(id) || !page->Enabled(id)) return;
     const double low = BoundNumber(*page, v->low), high = BoundNumber(*page, v->high);
     if (low > high) return;  // bounds of other values that cross on a new project
     const double step = std::pow(10.0, -v->decimals);
-    const std::string where = std::string(spec.formClass) + " model " + std::to_string(model) + " " + v->code +
-                              " (" + std::to_string(id) + ")";
+    const std::string where = Where(*page, *v);
     const bool validates = spec.commitsOnEdit;
     for (const double bound : {low, high}) {
       const QString typed = QString::number(bound, 'f', v->decimals);
@@ -173,11 +186,8 @@ class EditBoundsTest : public pagetest::PageTest {
   // number shown shows the number the words hold.
   void CheckUpload(const PageDescriptor& spec, uint16_t model, int id, int view) {
     if (spec.uploads.empty()) return;
-    NewProject(model);
-    drive_.SetUnknownReadsAsZero(true);
-    auto page = Open(spec.formClass);
+    auto page = OpenNew(spec, model, view);
     ASSERT_TRUE(page);
-    if (view > 1) page->SetView(view);
     const ValueSpec* v = ValueOn(*page, id);
     if (v == nullptr || v->kind == Kind::List || v->digit.index >= 0) return;
     const uint16_t a = pages::AddressOf(*v);
@@ -188,8 +198,7 @@ class EditBoundsTest : public pagetest::PageTest {
     if (a == 0 || !read) return;
     const int width = v->reg.width;
     const uint64_t mask = width == 32 ? 0xFFFFFFFFull : (1ull << width) - 1;
-    const std::string where = std::string(spec.formClass) + " model " + std::to_string(model) + " " + v->code +
-                              " (" + std::to_string(id) + ")";
+    const std::string where = Where(*page, *v);
     for (const uint64_t raw : {uint64_t{0}, mask >> 1, (mask >> 1) + 1, mask}) {
       const uint64_t placed = width == 32 ? raw : raw << v->reg.shift;
       drive_.SetRegister(a, static_cast<uint16_t>(placed & 0xFFFF));
