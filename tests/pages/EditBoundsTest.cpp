@@ -20,15 +20,15 @@
 
 namespace {
 
-using pagetest::Facts;
-using pagetest::kInverterModels;
-using pagetest::kServoModels;
 using pages::Bound;
 using pages::Kind;
 using pages::PageDescriptor;
 using pages::Pass;
 using pages::SettingPage;
 using pages::ValueSpec;
+using pagetest::Facts;
+using pagetest::kInverterModels;
+using pagetest::kServoModels;
 
 class EditBoundsTest : public pagetest::PageTest {
  public:
@@ -39,7 +39,7 @@ class EditBoundsTest : public pagetest::PageTest {
       case Bound::From::Value: return page.Value(b.valueId);
       case Bound::From::Field:
         return project::Def(b.field).type == project::FieldType::Double ? project::GetDouble(b.field)
-                                                                         : project::GetInteger(b.field);
+                                                                        : project::GetInteger(b.field);
       case Bound::From::Rule: return b.rule(page.model());
       case Bound::From::MaxOfValue: return std::max(b.number, page.Value(b.valueId));
     }
@@ -208,14 +208,15 @@ class EditBoundsTest : public pagetest::PageTest {
       const ValueSpec* shown = ValueOn(*page, id);
       if (shown != v) continue;  // the upload chose other rows (the power class)
       ++uploaded_;
-      const double number = RegisterNumber(*v, static_cast<uint16_t>(placed & 0xFFFF),
-                                           static_cast<uint16_t>(placed >> 16), page->env());
+      const double number =
+          RegisterNumber(*v, static_cast<uint16_t>(placed & 0xFFFF), static_cast<uint16_t>(placed >> 16), page->env());
       EXPECT_EQ(page->Text(id).toStdString(), pages::FormatValue(*v, number).toStdString()) << where << " read " << raw;
     }
   }
 
   void CheckFamily(std::span<const PageDescriptor* const> family, const std::vector<uint16_t>& models,
-                   void (EditBoundsTest::*check)(const PageDescriptor&, uint16_t, int, int) = &EditBoundsTest::CheckEdit) {
+                   void (EditBoundsTest::*check)(const PageDescriptor&, uint16_t, int,
+                                                 int) = &EditBoundsTest::CheckEdit) {
     for (uint16_t model : models) {
       for (const PageDescriptor* spec : family) {
         if (!spec->models.Has(model)) continue;
@@ -223,9 +224,10 @@ class EditBoundsTest : public pagetest::PageTest {
         for (int view = 1; view <= views; ++view) {
           std::vector<int> ids;
           for (const ValueSpec& v : spec->values) {
-            const bool number = v.kind == Kind::Edit || (v.kind == Kind::ReadOnly && check != &EditBoundsTest::CheckEdit);
-            if (number && v.id != 0 && v.models.Has(model) &&
-                (v.views == 0 || (v.views >> view & 1u) != 0) && std::find(ids.begin(), ids.end(), v.id) == ids.end())
+            const bool number =
+                v.kind == Kind::Edit || (v.kind == Kind::ReadOnly && check != &EditBoundsTest::CheckEdit);
+            if (number && v.id != 0 && v.models.Has(model) && (v.views == 0 || (v.views >> view & 1u) != 0) &&
+                std::find(ids.begin(), ids.end(), v.id) == ids.end())
               ids.push_back(v.id);
           }
           for (int id : ids) (this->*check)(*spec, model, id, view);
