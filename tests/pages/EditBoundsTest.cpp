@@ -214,9 +214,13 @@ class EditBoundsTest : public pagetest::PageTest {
     }
   }
 
+  // One check of one control of a page in a view, on a model.
+  using Check = void (EditBoundsTest::*)(const PageDescriptor&, uint16_t, int, int);
+
+  // The check of every edit (and, for uploads, every shown number) of the
+  // family's pages on each model that shows them, in each view.
   void CheckFamily(std::span<const PageDescriptor* const> family, const std::vector<uint16_t>& models,
-                   void (EditBoundsTest::*check)(const PageDescriptor&, uint16_t, int,
-                                                 int) = &EditBoundsTest::CheckEdit) {
+                   Check check = &EditBoundsTest::CheckEdit) {
     for (uint16_t model : models) {
       for (const PageDescriptor* spec : family) {
         if (!spec->models.Has(model)) continue;
