@@ -44,6 +44,7 @@ TEST(ChartModelTest, SeriesAfterADropAreNewAndKeepTheRoomOfTheDropped) {
   chart::ChartSeries& ring = *c.SeriesAt(c.AppendSeries(0));
   ring.AppendPoint(1, 1, QString(), 0);
   ring.PointCaption(0, QStringLiteral("ring"));
+  ring.SetCaption(QStringLiteral("rings"));
   ring.SetMark(true);
 
   c.DropAllSeries();
@@ -73,12 +74,12 @@ TEST(ChartModelTest, PointsKeepTheirColoursAndCaptionsByIndex) {
   s.PointCaption(-1, QStringLiteral("lost"));
   ASSERT_EQ(s.points().size(), 2u);
   EXPECT_EQ(s.points()[0].colour, 0x0000FFu);
-  EXPECT_EQ(s.points()[0].caption, QString());
+  EXPECT_EQ(s.CaptionOf(0), QString());
   EXPECT_EQ(s.points()[1].x, 250);
   EXPECT_EQ(s.points()[1].y, 1.4);
-  EXPECT_EQ(s.points()[1].label, QStringLiteral("a"));
+  EXPECT_EQ(s.LabelOf(1), QStringLiteral("a"));
   EXPECT_EQ(s.points()[1].colour, 0xD27244u);
-  EXPECT_EQ(s.points()[1].caption, QStringLiteral("X:250.00 \nY:1.40"));
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("X:250.00 \nY:1.40"));
   s.ClearPoints();
   EXPECT_TRUE(s.points().empty());
   EXPECT_EQ(c.PointCount(), 0u);
@@ -96,8 +97,34 @@ TEST(ChartModelTest, PointsWithoutCaptionsHaveTheMakersWhenAsked) {
   EXPECT_EQ(s.CaptionOf(0), QStringLiteral("1.5;-2"));
   EXPECT_EQ(s.CaptionOf(1), QStringLiteral("own"));
   EXPECT_EQ(s.CaptionOf(2), QString());
-  s.ReplacePoints({{7, 8, QString(), 0, QString()}});
+  s.ReplacePoints({{7, 8, 0}});
   EXPECT_EQ(s.CaptionOf(0), QStringLiteral("7;8"));
+}
+
+// A series' own caption speaks before its maker; a point's own caption and
+// label go with the points, the series' caption stays with the series.
+TEST(ChartModelTest, ASeriesCaptionSpeaksForThePointsWithoutOne) {
+  chart::ChartSeries s;
+  s.SetCaptionMaker([](double x, double) { return QString::number(x); });
+  s.AppendPoint(1, 2, QString(), 0);
+  s.AppendPoint(3, 4, QStringLiteral("b"), 0);
+  s.PointCaption(1, QStringLiteral("own"));
+  s.SetCaption(QStringLiteral("ring"));
+  EXPECT_EQ(s.CaptionOf(0), QStringLiteral("ring"));
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("own"));
+  EXPECT_EQ(s.LabelOf(1), QStringLiteral("b"));
+  EXPECT_EQ(s.LabelOf(0), QString());
+  EXPECT_EQ(s.LabelOf(2), QString());
+  s.PointCaption(1, QString());  // an empty caption is none of its own
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("ring"));
+  s.PointCaption(1, QStringLiteral("own"));
+  s.ClearPoints();
+  s.AppendPoint(5, 6, QString(), 0);
+  s.AppendPoint(7, 8, QString(), 0);
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("ring"));
+  EXPECT_EQ(s.LabelOf(1), QString());
+  s.SetCaption(QString());
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("7"));
 }
 
 TEST(ChartModelTest, AxesKeepTheirOwnRangesAndSetUp) {
@@ -291,7 +318,7 @@ TEST(ChartModelTest, LineOutlineKeepsEachColumnsEndsAndExtremes) {
       {3, 0},    {nan, 1},  {2.5, 0}, {10, -1}, {4, 7},             // 13-17 right of it, broken by a NaN
   };
   std::vector<chart::ChartPoint> points;
-  for (auto [x, y] : xy) points.push_back({x, y, QString(), 0, QString()});
+  for (auto [x, y] : xy) points.push_back({x, y, 0});
   const std::vector<std::size_t> expected = {0, 1, 2, 3, 5, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17};
   EXPECT_EQ(chart::LineOutline(points, 0, 2, 2), expected);
   std::vector<std::size_t> every(points.size());

@@ -99,16 +99,16 @@ TEST(FieldWeakeningDrawingTest, PolylineRunsThroughTheOriginWithEachPointsOwnCap
   const auto& exc = chart.SeriesAt(0)->points();
   EXPECT_EQ(exc[0].x, 0);
   EXPECT_EQ(exc[0].y, 0);
-  EXPECT_EQ(exc[0].caption, QStringLiteral("X:0.00 \nY:0.00"));
+  EXPECT_EQ(chart.SeriesAt(0)->CaptionOf(0), QStringLiteral("X:0.00 \nY:0.00"));
   EXPECT_EQ(exc[1].x, 250);
   EXPECT_EQ(exc[1].y, 1.40);
-  EXPECT_EQ(exc[1].caption, QStringLiteral("X:250.00 \nY:1.40"));
+  EXPECT_EQ(chart.SeriesAt(0)->CaptionOf(1), QStringLiteral("X:250.00 \nY:1.40"));
   EXPECT_EQ(exc[18].y, 0.57);
   EXPECT_EQ(exc[29].x, 7250);
-  EXPECT_EQ(exc[29].caption, QStringLiteral("X:7250.00 \nY:0.73"));
+  EXPECT_EQ(chart.SeriesAt(0)->CaptionOf(29), QStringLiteral("X:7250.00 \nY:0.73"));
   for (std::size_t i = 0; i < 30; ++i) {
     EXPECT_EQ(exc[i].x, 250.0 * static_cast<double>(i));
-    EXPECT_FALSE(exc[i].caption.isEmpty()) << i;
+    EXPECT_FALSE(chart.SeriesAt(0)->CaptionOf(i).isEmpty()) << i;
   }
   const auto& reverse = chart.SeriesAt(62)->points();
   EXPECT_EQ(reverse[29].y, c.reverse[28]);
@@ -124,7 +124,7 @@ void ExpectEllipse(const ChartSeries& s, double cx, double cy, double k, const Q
     const double u = (pts[n].x - cx) / 36.25, v = (pts[n].y - cy) / (36.25 * k);
     // k to the six digits given: 1e-5 of the radius.
     EXPECT_NEAR(u * u + v * v, 1.0, 1e-5) << n;
-    EXPECT_EQ(pts[n].caption, caption) << n;
+    EXPECT_EQ(s.CaptionOf(n), caption) << n;
     if (n < 29) {
       EXPECT_GT(pts[n].y, cy) << n;
     } else {
@@ -220,15 +220,15 @@ TEST(TorqueInputDrawingTest, LinesPassTheirPointsEachCaptionedAtItsOwnIndex) {
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(ai1[i].x, xs[i]);
     EXPECT_EQ(ai1[i].y, ys[i]);
-    EXPECT_EQ(ai1[i].caption, QString::fromUtf8(captions[i])) << i;
+    EXPECT_EQ(chart.SeriesAt(0)->CaptionOf(i), QString::fromUtf8(captions[i])) << i;
   }
   const auto& ai2 = chart.SeriesAt(6)->points();
   ASSERT_EQ(ai2.size(), 2u);
   EXPECT_EQ(ai2[0].x, 0.0);
   EXPECT_EQ(ai2[1].x, 10.0);
   EXPECT_EQ(ai2[1].y, 1.0);
-  EXPECT_EQ(ai2[0].caption, QStringLiteral("X:0.00 \nY:0.00"));
-  EXPECT_EQ(ai2[1].caption, QStringLiteral("X:10.00 \nY:1.00"));
+  EXPECT_EQ(chart.SeriesAt(6)->CaptionOf(0), QStringLiteral("X:0.00 \nY:0.00"));
+  EXPECT_EQ(chart.SeriesAt(6)->CaptionOf(1), QStringLiteral("X:10.00 \nY:1.00"));
 }
 
 TEST(TorqueInputDrawingTest, MarkersSitAroundTheirPointWithTheFactorOfTheSettingAxis) {
@@ -245,7 +245,7 @@ TEST(TorqueInputDrawingTest, MarkersSitAroundTheirPointWithTheFactorOfTheSetting
     EXPECT_NEAR(m[4 + i].x, 3.00 + dx[i], 1e-12) << i;
     EXPECT_NEAR(m[4 + i].y, 0.50 - dy[i], 1e-7) << i;
   }
-  for (const auto& p : m) EXPECT_EQ(p.caption, QStringLiteral("X:3.00 \nY:0.50"));
+  for (std::size_t i = 0; i < m.size(); ++i) EXPECT_EQ(chart.SeriesAt(2)->CaptionOf(i), QStringLiteral("X:3.00 \nY:0.50")) << i;
   // Two-point AI2, marker of its pressed end (10.00, 1.00): straight above
   // and below.
   const auto& e = chart.SeriesAt(8)->points();
@@ -253,7 +253,7 @@ TEST(TorqueInputDrawingTest, MarkersSitAroundTheirPointWithTheFactorOfTheSetting
   EXPECT_NEAR(e[0].x, 10.0, 1e-12);
   EXPECT_NEAR(e[0].y, 1.0 + 0.0220941, 1e-7);
   EXPECT_NEAR(e[1].y, 1.0 - 0.0220941, 1e-7);
-  EXPECT_EQ(e[1].caption, QStringLiteral("X:10.00 \nY:1.00"));
+  EXPECT_EQ(chart.SeriesAt(8)->CaptionOf(1), QStringLiteral("X:10.00 \nY:1.00"));
   EXPECT_EQ(e[0].colour, kDrawnBlue);
 }
 

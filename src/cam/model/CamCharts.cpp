@@ -69,10 +69,8 @@ void CamCharts::Draw(const CamCurves& curves) {
       const QString text = CamPointText(m.centreX, m.centreY);
       chart::ChartSeries& ring = *c.SeriesAt(c.AppendSeries(0));
       ring.Reserve(m.points.size());
-      for (const CamMarkerPoint& p : m.points) {
-        ring.AppendPoint(p.x, p.y, QString(), colour);
-        ring.PointCaption(static_cast<int>(ring.points().size()) - 1, text);
-      }
+      for (const CamMarkerPoint& p : m.points) ring.AppendPoint(p.x, p.y, QString(), colour);
+      ring.SetCaption(text);
       ring.SetMark(true);
     }
   }

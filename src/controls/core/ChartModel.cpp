@@ -6,25 +6,48 @@
 
 namespace chart {
 
+void ChartSeries::ClearPoints() {
+  points_.clear();
+  labels_.clear();
+  captions_.clear();
+}
+
 void ChartSeries::AppendPoint(double x, double y, const QString& label, uint32_t colour) {
-  points_.push_back(ChartPoint{x, y, label, colour, QString()});
+  if (!label.isEmpty()) labels_.emplace_back(points_.size(), label);
+  points_.push_back(ChartPoint{x, y, colour});
+}
+
+QString ChartSeries::LabelOf(std::size_t index) const {
+  const auto it = std::lower_bound(labels_.begin(), labels_.end(), index,
+                                   [](const std::pair<std::size_t, QString>& l, std::size_t i) { return l.first < i; });
+  return it != labels_.end() && it->first == index ? it->second : QString();
 }
 
 void ChartSeries::PointCaption(int index, const QString& text) {
   if (index < 0 || static_cast<std::size_t>(index) >= points_.size()) return;
-  points_[static_cast<std::size_t>(index)].caption = text;
+  if (text.isEmpty()) {
+    captions_.erase(static_cast<std::size_t>(index));
+  } else {
+    captions_[static_cast<std::size_t>(index)] = text;
+  }
+}
+
+void ChartSeries::ReplacePoints(std::vector<ChartPoint> points) {
+  ClearPoints();
+  points_ = std::move(points);
 }
 
 QString ChartSeries::CaptionOf(std::size_t index) const {
   if (index >= points_.size()) return {};
-  const ChartPoint& p = points_[index];
-  if (!p.caption.isEmpty() || maker_ == nullptr) return p.caption;
-  return maker_(p.x, p.y);
+  if (const auto own = captions_.find(index); own != captions_.end()) return own->second;
+  if (!caption_.isEmpty() || maker_ == nullptr) return caption_;
+  return maker_(points_[index].x, points_[index].y);
 }
 
 void ChartSeries::Renew(int kind) {
   kind_ = kind;
-  points_.clear();
+  ClearPoints();
+  caption_.clear();
   maker_ = nullptr;
   mark_ = false;
 }

@@ -25,12 +25,13 @@
 
 namespace chart {
 
+// A point of a series. Its label and caption are kept by the series apart
+// from the points (most points have neither): a curve of many thousand
+// points takes a third of the room it would with two texts a point.
 struct ChartPoint {
   double x = 0;
   double y = 0;
-  QString label;  // the point's label text (the curve pages leave it empty)
   uint32_t colour = 0;
-  QString caption;  // shown as a tip while the mouse rests on the point
 };
 
 class ChartSeries {
@@ -39,15 +40,23 @@ class ChartSeries {
   // An empty new series of `kind` that keeps the room its points took.
   void Renew(int kind);
   int kind() const { return kind_; }
-  void ClearPoints() { points_.clear(); }
+  // The points go with their labels and own captions.
+  void ClearPoints();
+  // `label` is the point's label text (the curve pages leave it empty).
   void AppendPoint(double x, double y, const QString& label, uint32_t colour);
-  // The caption of point `index`; an index without a point is accepted and
-  // changes nothing.
+  // The label point `index` was appended with (empty for an index without
+  // a point).
+  QString LabelOf(std::size_t index) const;
+  // The caption of point `index`, shown as a tip while the mouse rests on
+  // it; an index without a point is accepted and changes nothing.
   void PointCaption(int index, const QString& text);
+  // The caption of every point without one of its own (a ring round a
+  // point shows the point's text all round).
+  void SetCaption(const QString& text) { caption_ = text; }
   const std::vector<ChartPoint>& points() const { return points_; }
   void Reserve(std::size_t n) { points_.reserve(n); }
-  // Every point replaced at once (a whole curve with its captions).
-  void ReplacePoints(std::vector<ChartPoint> points) { points_ = std::move(points); }
+  // Every point replaced at once, without labels or captions of their own.
+  void ReplacePoints(std::vector<ChartPoint> points);
 
   // A mark is a small figure beside the curves (the ring round a point):
   // the view draws its points joined in order as it draws any series, but
@@ -62,13 +71,16 @@ class ChartSeries {
   // points need not hold a text for each.
   using CaptionMaker = QString (*)(double x, double y);
   void SetCaptionMaker(CaptionMaker maker) { maker_ = maker; }
-  // The caption of point `index`: its own, else the maker's (empty without
-  // either, or for an index without a point).
+  // The caption of point `index`: its own, else the series', else the
+  // maker's (empty without any, or for an index without a point).
   QString CaptionOf(std::size_t index) const;
 
  private:
   int kind_ = 0;
   std::vector<ChartPoint> points_;
+  std::vector<std::pair<std::size_t, QString>> labels_;  // the points' labels that are not empty, by index
+  std::map<std::size_t, QString> captions_;              // the points' own captions
+  QString caption_;
   CaptionMaker maker_ = nullptr;
   bool mark_ = false;
 };

@@ -363,8 +363,7 @@ TEST_F(CamPageFixture, CurvesAreRefusedOrDrawnIntoTheThreeCharts) {
   page_.CreateCurve(true);
   EXPECT_EQ(page_.charts().at(0).SeriesCount(), 6);
   // A ring shows the text of its cam point.
-  EXPECT_EQ(page_.charts().at(0).SeriesAt(3)->points().front().caption,
-            QStringLiteral("X:200.00000 \nY:400.00000"));
+  EXPECT_EQ(page_.charts().at(0).SeriesAt(3)->CaptionOf(0), QStringLiteral("X:200.00000 \nY:400.00000"));
   page_.charts().ZoomIn();
   page_.charts().Restore();
   const auto [lo, hi] = page_.charts().at(2).ShownRange(chart::Axis::Horizontal);

@@ -49,11 +49,8 @@ void DrawLine(ChartModel& chart, int base, const std::vector<Point>& points, uin
 void DrawMarker(ChartModel& chart, int index, Point centre, const std::vector<Point>& points, uint32_t colour) {
   ChartSeries& s = NewSeries(chart, index);
   s.Reserve(points.size());
-  const QString caption = PointText(centre.x, centre.y);
-  for (std::size_t c = 0; c < points.size(); ++c) {
-    s.AppendPoint(points[c].x, points[c].y, QString(), colour);
-    s.PointCaption(static_cast<int>(c), caption);
-  }
+  for (const Point& p : points) s.AppendPoint(p.x, p.y, QString(), colour);
+  s.SetCaption(PointText(centre.x, centre.y));
 }
 
 // --- field weakening ---
