@@ -182,7 +182,7 @@ void BM_CheckedRead57600(benchmark::State& state) {
 }
 
 // The same read without the line settled or the reply checked against the
-// request: purge, send, receive (CRC only).
+// request: received bytes dropped, send, receive (CRC only).
 void BM_UncheckedRead57600(benchmark::State& state) {
   benchratio::Failures& failures = benchratio::FailuresOf("BM_UncheckedRead57600");
   comm::CDriveLink link;
@@ -190,7 +190,7 @@ void BM_UncheckedRead57600(benchmark::State& state) {
   const uint16_t want = SharedPacedLine().drive->Register(kRegister);
   const auto payload = MakeRequestPayload(1, kFnReadHolding, kRegister, 1);
   for (auto _ : state) {
-    link.Purge();
+    link.DropReceived();
     link.SendRtu(payload);
     const comm::SerialReply r = link.ReceiveRtu(comm::ReplyWait{500, 1000});
     if (r.code != 0 || ReplyValue(r.frame.bytes.data(), 0) != want) {

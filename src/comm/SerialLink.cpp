@@ -152,6 +152,11 @@ int CDriveLink::ReadIntervalMs() const {
   return readIntervalMs_;
 }
 
+bool CDriveLink::DropReceived() {
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  return port_.IsOpen() && port_.Purge(true, false);
+}
+
 uint64_t CDriveLink::DroppedBytes() const {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   return dropped_;

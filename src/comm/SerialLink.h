@@ -99,6 +99,9 @@ class CDriveLink : public IRegisterLink {
   // not finish within 1500 ms.
   bool SendRtu(const RequestPayload& payload);
   bool SendAscii(const RequestPayload& payload);
+  // Discards received bytes not read yet (a request still on its way out
+  // is left to go). False when the port is closed.
+  bool DropReceived();
   // Bytes read and dropped since the port was opened: late replies and
   // stray bytes before a request, and bytes after a whole reply.
   uint64_t DroppedBytes() const;
