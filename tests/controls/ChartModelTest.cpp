@@ -101,8 +101,8 @@ TEST(ChartModelTest, PointsWithoutCaptionsHaveTheMakersWhenAsked) {
   EXPECT_EQ(s.CaptionOf(0), QStringLiteral("7;8"));
 }
 
-// A series' own caption speaks before its maker; a point's own caption and
-// label go with the points, the series' caption stays with the series.
+// A series' own caption speaks before its maker; a point's own caption,
+// its label and the series' caption go with the points, the maker stays.
 TEST(ChartModelTest, ASeriesCaptionSpeaksForThePointsWithoutOne) {
   chart::ChartSeries s;
   s.SetCaptionMaker([](double x, double) { return QString::number(x); });
@@ -121,8 +121,10 @@ TEST(ChartModelTest, ASeriesCaptionSpeaksForThePointsWithoutOne) {
   s.ClearPoints();
   s.AppendPoint(5, 6, QString(), 0);
   s.AppendPoint(7, 8, QString(), 0);
-  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("ring"));
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("7"));
   EXPECT_EQ(s.LabelOf(1), QString());
+  s.SetCaption(QStringLiteral("ring"));
+  EXPECT_EQ(s.CaptionOf(1), QStringLiteral("ring"));
   s.SetCaption(QString());
   EXPECT_EQ(s.CaptionOf(1), QStringLiteral("7"));
 }

@@ -10,6 +10,7 @@ void ChartSeries::ClearPoints() {
   points_.clear();
   labels_.clear();
   captions_.clear();
+  caption_.clear();
 }
 
 void ChartSeries::AppendPoint(double x, double y, const QString& label, uint32_t colour) {
@@ -47,7 +48,6 @@ QString ChartSeries::CaptionOf(std::size_t index) const {
 void ChartSeries::Renew(int kind) {
   kind_ = kind;
   ClearPoints();
-  caption_.clear();
   maker_ = nullptr;
   mark_ = false;
 }

@@ -40,7 +40,9 @@ class ChartSeries {
   // An empty new series of `kind` that keeps the room its points took.
   void Renew(int kind);
   int kind() const { return kind_; }
-  // The points go with their labels and own captions.
+  // The points go with their labels and captions (the series' caption
+  // too: it speaks for the points it was given with); the caption maker
+  // stays.
   void ClearPoints();
   // `label` is the point's label text (the curve pages leave it empty).
   void AppendPoint(double x, double y, const QString& label, uint32_t colour);
