@@ -220,7 +220,7 @@ void IoTraceEndToEnd::TraceSaveAutoSaveImportPrint() {
   ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
   ASSERT_TRUE(testsupport::FindTool("pdfinfo", "poppler-utils", &pdfinfo));
   EXPECT_TRUE(RunTool(pdfinfo, {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
-  const QString text = RunTool(pdftotext, {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+  const QString text = testsupport::ReadableText(RunTool(pdftotext, {pdf, QStringLiteral("-")}));
   EXPECT_TRUE(text.contains(Pick("IO示波器", "Real Time Trace"))) << text.toStdString();
   EXPECT_TRUE(text.contains(Pick("打印日期", "Data:"))) << text.toStdString();
   EXPECT_TRUE(text.contains(Pick("公司", "Company:"))) << text.toStdString();

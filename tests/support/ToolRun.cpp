@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -114,6 +115,26 @@ QString FindOptionalTool(const char* name, const std::string& part) {
   const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
   if (path.isEmpty()) NoteLeftOut(part + ": " + name + " is not installed");
   return path;
+}
+
+QString ReadableText(const QString& text) {
+  // The simplified-form radicals of the CJK Radicals Supplement that stand
+  // for an ideograph of their own; NFKC leaves them as they are.
+  static const std::pair<char16_t, char16_t> kRadicals[] = {
+      {0x2EA6, 0x4E2C}, {0x2EB0, 0x7E9F}, {0x2EC5, 0x89C1}, {0x2EC6, 0x89D2}, {0x2EC8, 0x8BA0}, {0x2EC9, 0x8D1D},
+      {0x2ECB, 0x8F66}, {0x2ECC, 0x8FB6}, {0x2ED0, 0x9485}, {0x2ED3, 0x957F}, {0x2ED4, 0x95E8}, {0x2ED9, 0x97E6},
+      {0x2EDA, 0x9875}, {0x2EDB, 0x98CE}, {0x2EDC, 0x98DE}, {0x2EE0, 0x9963}, {0x2EE2, 0x9A6C}, {0x2EE5, 0x9C7C},
+      {0x2EE6, 0x9E1F}, {0x2EE7, 0x5364}, {0x2EE8, 0x9EA6}, {0x2EE9, 0x9EC4}, {0x2EEA, 0x9EFE}, {0x2EEC, 0x9F50},
+      {0x2EEE, 0x9F7F}, {0x2EF0, 0x9F99}, {0x2EF3, 0x9F9F},
+  };
+  QString plain = text.normalized(QString::NormalizationForm_KC);
+  for (QChar& c : plain) {
+    if (c.unicode() < 0x2E80 || c.unicode() > 0x2EFF) continue;
+    for (const auto& [radical, ideograph] : kRadicals) {
+      if (c.unicode() == radical) c = QChar(ideograph);
+    }
+  }
+  return plain;
 }
 
 }  // namespace testsupport

@@ -42,4 +42,12 @@ ToolRun RunTool(const QString& program, const QStringList& args, std::chrono::mi
 // was left out for it (see SkipReport.h).
 QString FindOptionalTool(const char* name, const std::string& part);
 
+// Text that a tool extracted from a printout (pdftotext), in the characters a
+// reader means: compatibility forms (full-width colons, the Kangxi radicals)
+// as their plain characters (NFKC), and the simplified radicals that some CJK
+// fonts share a glyph with (门 printed with the glyph of ⻔ comes back as
+// U+2ED4) as the ideographs they look like. Apply it to both sides of a
+// comparison.
+QString ReadableText(const QString& text);
+
 }  // namespace testsupport

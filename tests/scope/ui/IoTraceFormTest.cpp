@@ -235,10 +235,10 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
   ASSERT_TRUE(toText.finished);
   // Width forms and runs of blanks as the text extraction gives them.
   const QString text =
-      toText.output.normalized(QString::NormalizationForm_KC).simplified();
+      testsupport::ReadableText(toText.output).simplified();
   for (const QString& want : {T("IO示波器", "Real Time Trace"), T("打印日期：2024年05月06日  07:08:09", "Data:2024.05.06 07:08:09"),
                               T("姓名：", "Name:"), T("公司：", "Company:")})
-    EXPECT_TRUE(text.contains(want.normalized(QString::NormalizationForm_KC).simplified())) << want.toStdString() << " in "
+    EXPECT_TRUE(text.contains(testsupport::ReadableText(want).simplified())) << want.toStdString() << " in "
                                                                                 << text.toStdString();
 }
 

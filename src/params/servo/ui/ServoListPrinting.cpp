@@ -47,7 +47,13 @@ params::servo::PrintMetrics MeasurePrinter(QPrinter& printer, const QFont& font)
   m.width = static_cast<int>(printer.width() / ScaleX(printer));
   m.height = static_cast<int>(printer.height() / ScaleY(printer));
   m.textHeight = fm.height();
-  m.averageWidth = fm.averageCharWidth();
+  // The layout's unit of width is a half-width character cell, half the
+  // font's em, as in the CJK typefaces the printout was laid out for. The
+  // font's own average (its OS/2 table's) counts every glyph it holds: a CJK
+  // font, which a Chinese desktop gives the whole program, reports an
+  // ideograph's width, twice the cell, and the list's columns overran one
+  // another. Half the em lays the page out alike in every font.
+  m.averageWidth = std::max(1, LayoutFont(font).pixelSize() / 2);
   return m;
 }
 
@@ -74,13 +80,18 @@ params::servo::PrintInput PrintInputOf(const QTableView& list) {
   return in;
 }
 
+params::servo::PrintLayout LayOutList(QPrinter& printer, params::servo::PrintInput input, const QFont& font) {
+  input.metrics = MeasurePrinter(printer, font);
+  const QFontMetrics layoutMetrics(LayoutFont(font));
+  input.textWidth = [layoutMetrics](const QString& t) { return layoutMetrics.horizontalAdvance(t); };
+  return params::servo::LayOutPrint(input);
+}
+
 bool PrintList(QPrinter& printer, params::servo::PrintInput input) {
   const QFont font = PrintFont();
-  input.metrics = MeasurePrinter(printer, font);
   const QFont layoutFont = LayoutFont(font);
   const QFontMetrics layoutMetrics(layoutFont);
-  input.textWidth = [layoutMetrics](const QString& t) { return layoutMetrics.horizontalAdvance(t); };
-  const params::servo::PrintLayout layout = params::servo::LayOutPrint(input);
+  const params::servo::PrintLayout layout = LayOutList(printer, std::move(input), font);
   if (layout.status != params::servo::PrintStatus::Ok) {
     msg::Bilingual b;
     b.zh = params::servo::PrintRefusalText(0);

@@ -23,6 +23,8 @@ params::servo::PrintMetrics MeasurePrinter(QPrinter& printer, const QFont& font)
 // input; the date, device type and footer from the project.
 params::servo::PrintInput PrintInputOf(const QTableView& list);
 
+// The list laid out for `printer` in `font`.
+params::servo::PrintLayout LayOutList(QPrinter& printer, params::servo::PrintInput input, const QFont& font);
 // Lays the list out for `printer` and prints it. A refused layout shows its
 // message and prints nothing; false also when the printer cannot start.
 bool PrintList(QPrinter& printer, params::servo::PrintInput input);

@@ -18,10 +18,12 @@
 #include "support/FormDriver.h"
 #include "support/MainWindowTest.h"
 #include "support/ToolRun.h"
+#include "params/servo/ui/ServoListPrinting.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -156,10 +158,10 @@ TEST_F(ServoListFilesShell, SaveExportImportPrintAndPreview) {
     const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
     ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
     EXPECT_GT(pages.captured(1).toInt(), 1);
-    const QString text = RunTool(pdftotext, {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+    const QString text = testsupport::ReadableText(RunTool(pdftotext, {pdf, QStringLiteral("-")}));
     const auto& l = v->page().list();
     for (const QString& t : {U("所有参数"), U("VT31-G"), l.Code(0), l.Code(l.RowCount() - 1), U("部门：")})
-      EXPECT_TRUE(text.contains(t.normalized(QString::NormalizationForm_KC))) << t.toStdString();
+      EXPECT_TRUE(text.contains(testsupport::ReadableText(t))) << t.toStdString() << "\n" << text.toStdString();
 
     // The preview.
     int previews = 0;
@@ -180,6 +182,42 @@ TEST_F(ServoListFilesShell, SaveExportImportPrintAndPreview) {
     rec.Clear();
     frame().CloseAllDocuments();
     rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
+}
+
+// A Chinese desktop gives the whole program a CJK font, whose own average
+// glyph is an ideograph's width: the list still prints every column, each
+// heading and code whole, in either language and any font a desktop gives.
+TEST_F(ServoListFilesShell, TheListPrintsWholeInEveryFont) {
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    paramsui::CSParaFormView* v = OpenList(language);
+    ASSERT_NE(v, nullptr);
+    const auto& l = v->page().list();
+    ASSERT_GT(l.RowCount(), 1);
+    const QAbstractItemModel* model = v->listView()->model();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(paramsui::kPrintResolution);
+    for (const char* family : {"Noto Sans CJK SC", "Liberation Sans", "DejaVu Sans"}) {
+      SCOPED_TRACE(family);
+      const QFont font(QString::fromUtf8(family), 9);
+      ASSERT_EQ(QFontInfo(font).family(), QString::fromUtf8(family));
+      const params::servo::PrintLayout layout = paramsui::LayOutList(printer, paramsui::PrintInputOf(*v->listView()), font);
+      ASSERT_EQ(layout.status, params::servo::PrintStatus::Ok);
+      QStringList texts;
+      for (const auto& page : layout.pages) {
+        for (const params::servo::PrintOp& op : page) {
+          if (op.kind == params::servo::PrintOp::Kind::Text) texts << op.text;
+        }
+      }
+      QStringList want{l.Code(0), l.Code(l.RowCount() - 1), QStringLiteral("VT31-G")};
+      for (int c = 0; c < 3; ++c) want << model->headerData(c, Qt::Horizontal).toString();
+      for (const QString& t : want) EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.mid(0, 40).join(u'|').toStdString();
+    }
+    frame().CloseAllDocuments();
     frame().close();
     app.reset();
   }

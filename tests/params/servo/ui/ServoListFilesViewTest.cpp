@@ -249,16 +249,16 @@ TEST_F(ServoListFilesViewTest, TheListPrintsToPdf) {
   const QString info = ServoListFilesViewRunTool(pdfinfo, {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+所有参数")))) << info.toStdString();
-  // Compatibility forms (the Kangxi radicals some fonts map 日 and 月 to)
-  // read as the plain characters.
+  // The text as a reader means it, whatever forms the printing font's
+  // glyphs map back to.
   const QString text =
-      ServoListFilesViewRunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+      testsupport::ReadableText(ServoListFilesViewRunTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
   for (const char* t : {"所有参数", "打印日期：", "VT31-G", "索引", "功能码", "功能定义", "数值", "单位", "Po001", "名称Po900",
                         "姓名：Zhang", "公司：Velmora Works", "部门：Test"})
-    EXPECT_TRUE(text.contains(U(t).normalized(QString::NormalizationForm_KC))) << t << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(testsupport::ReadableText(U(t)))) << t << "\n" << text.toStdString();
   // Five columns only.
   for (const char* t : {"控制模式", "最小值", "最大值", "默认值", "生效方式", "随时修改"})
-    EXPECT_FALSE(text.contains(U(t).normalized(QString::NormalizationForm_KC))) << t;
+    EXPECT_FALSE(text.contains(testsupport::ReadableText(U(t)))) << t;
   // Cancelled: nothing printed.
   QFile::remove(pdf);
   form::Click(*v, 1076);
@@ -278,7 +278,7 @@ std::vector<PdfWord> PdfWords(const QString& pdftotext, const QString& pdf) {
   std::vector<PdfWord> out;
   for (auto it = word.globalMatch(xml); it.hasNext();) {
     const auto m = it.next();
-    out.push_back({m.captured(4).normalized(QString::NormalizationForm_KC), m.captured(1).toDouble(),
+    out.push_back({testsupport::ReadableText(m.captured(4)), m.captured(1).toDouble(),
                    m.captured(2).toDouble(), m.captured(3).toDouble()});
   }
   return out;
