@@ -37,45 +37,59 @@ DriveCommands::DriveCommands(IRegisterLink& link) : link_(&link) {}
 IRegisterLink& DriveCommands::Link() { return link_ ? *link_ : ActiveRegisterLink(); }
 
 ConnectResult DriveCommands::OnDeviceConnect(const runtime::Interlocks& locks) {
+  const std::optional<ConnectPlan> plan = CheckDeviceConnect(locks);
+  if (!plan) return {};
+  const ConnectResult result = ExchangeDeviceConnect(*plan);
+  CommitDeviceConnect(result);
+  return result;
+}
+
+std::optional<ConnectPlan> DriveCommands::CheckDeviceConnect(const runtime::Interlocks& locks) {
   using commtext::Say;
-  ConnectResult result;
   if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
-    return result;
+    return std::nullopt;
   }
   if (locks.Monitoring()) {
     Say(commtext::StopMonitorFirst());
-    return result;
+    return std::nullopt;
   }
   if (locks.ioForceMode) {
     Say(commtext::ExitIoForceFirst());
-    return result;
+    return std::nullopt;
   }
   if (g_LoggedIn.load() == 0) {
     Say(commtext::LogInFirst());
-    return result;
+    return std::nullopt;
   }
   const QString registerText = g_ModelRegisterText.get();
   bool hexOk = false;
   const uint address = registerText.toUInt(&hexOk, 16);
   if (registerText.isEmpty() || !hexOk || address > 0xFFFF) {
     Say(commtext::FirstConnection());
-    return result;
+    return std::nullopt;
   }
   if (g_DtuId.isEmpty()) {
     Say(commtext::DtuIdAbnormal());
-    return result;
+    return std::nullopt;
   }
 
   // The answer is decoded in the framing of the port's protocol, the one
   // the request asks the server for.
   const QString portText = g_DtuPortProtocolText.get();
-  LinkRequest q;
+  ConnectPlan plan;
+  LinkRequest& q = plan.request;
   q.function = kFnReadHolding;
   q.address = static_cast<uint16_t>(address);
   q.countOrValue = 1;
   q.protocol = ProtocolOfPortText(portText);
   q.isRtuText = portText;
+  return plan;
+}
+
+ConnectResult DriveCommands::ExchangeDeviceConnect(const ConnectPlan& plan) {
+  using commtext::Say;
+  const LinkRequest& q = plan.request;
   // Its failures: the exchange's report rules with the texts of Device
   // Connect; a frame that failed its check shows no server text.
   ExchangeReports reports = ExchangeReports::Loud(commtext::ConnectionFailed());
@@ -84,6 +98,7 @@ ConnectResult DriveCommands::OnDeviceConnect(const runtime::Interlocks& locks) {
   reports.checkShowsServerMsg = false;
   RegisterOps ops(Link());
   OpResult r;
+  ConnectResult result;
   result.outcome = ConnectOutcome::Failed;
   if (!ops.Exchange(q, reports, r)) return result;
   if (InspectReply(r.payload(), kFnReadHolding, 1, false).shape != ReplyShape::Normal) {
@@ -113,21 +128,37 @@ ConnectResult DriveCommands::OnDeviceConnect(const runtime::Interlocks& locks) {
     if (ReplyValue(vr.payload().data(), 0) >= 24) model = 106;
   }
   if (!model) {
-    g_DriveConnected = 0;
     result.outcome = ConnectOutcome::Unknown;
-    Say(commtext::DeviceNotRecognized());
     return result;
   }
-  g_DriveConnected = 1;
-  g_ConnectedModelCode = *model;
-  g_ProtocolMode = ProtocolOfPortText(portText);
   result.outcome = ConnectOutcome::Connected;
   result.modelCode = *model;
-  Say(commtext::ConnectSucceeded());
+  result.protocol = q.protocol;
   return result;
 }
 
-bool DriveCommands::OnRunStop(const runtime::Interlocks& locks) {
+void DriveCommands::CommitDeviceConnect(const ConnectResult& result) {
+  using commtext::Say;
+  switch (result.outcome) {
+    case ConnectOutcome::Unknown:
+      g_DriveConnected = 0;
+      Say(commtext::DeviceNotRecognized());
+      break;
+    case ConnectOutcome::Connected:
+      g_DriveConnected = 1;
+      g_ConnectedModelCode = result.modelCode;
+      g_ProtocolMode = result.protocol;
+      Say(commtext::ConnectSucceeded());
+      break;
+    case ConnectOutcome::Refused:
+    case ConnectOutcome::Failed:
+      break;
+  }
+}
+
+namespace {
+// Checks 1-3 of Run/Stop and Reset, in their order.
+bool DriveCommandAllowed(const runtime::Interlocks& locks) {
   using commtext::Say;
   if (g_DriveConnected.load() == 0) {
     Say(commtext::NoDtu());
@@ -141,8 +172,28 @@ bool DriveCommands::OnRunStop(const runtime::Interlocks& locks) {
     Say(commtext::StopScopeFirst());
     return false;
   }
+  return true;
+}
+
+CommandPath PathOfModel() { return g_DeviceModelCode.load() <= 2 ? CommandPath::Servo : CommandPath::Inverter; }
+}  // namespace
+
+bool DriveCommands::OnRunStop(const runtime::Interlocks& locks) {
+  const std::optional<CommandPath> path = CheckRunStop(locks);
+  return path && ExchangeRunStop(*path);
+}
+
+std::optional<CommandPath> DriveCommands::CheckRunStop(const runtime::Interlocks& locks) {
+  if (!DriveCommandAllowed(locks)) return std::nullopt;
+  if (g_ProductLine.load() == 1) return CommandPath::Inverter;
+  if (g_ProductLine.load() == 0 && g_DeviceModelCode.load() <= 2) return CommandPath::Servo;
+  return std::nullopt;
+}
+
+bool DriveCommands::ExchangeRunStop(CommandPath path) {
+  using commtext::Say;
   RegisterOps ops(Link());
-  if (g_ProductLine.load() == 1) {
+  if (path == CommandPath::Inverter) {
     const OpResult r = ops.ReadRegisterNoTypeCheck(0x02, 0x01);
     if (!r.ok()) {
       Say(commtext::CommErrorCheck());
@@ -155,22 +206,19 @@ bool DriveCommands::OnRunStop(const runtime::Interlocks& locks) {
     }
     return false;
   }
-  if (g_ProductLine.load() == 0 && g_DeviceModelCode.load() <= 2) {
-    const OpResult r = ops.ReadRegistersPlain(0x00, 0x64, 1);
-    if (!r.ok()) {
-      Say(commtext::CommErrorCheck());
-      return false;
-    }
-    if (r.LowByte() == 0) {
-      Say(commtext::ServoNotEnabled());
-      return false;
-    }
-    if (!ops.WriteServoRegister(0x27, 0x79, 0x10, 0x00).ok()) return false;
-    Say(commtext::StopSent());
-    stopPollTicks_ = 0;
-    return true;
+  const OpResult r = ops.ReadRegistersPlain(0x00, 0x64, 1);
+  if (!r.ok()) {
+    Say(commtext::CommErrorCheck());
+    return false;
   }
-  return false;
+  if (r.LowByte() == 0) {
+    Say(commtext::ServoNotEnabled());
+    return false;
+  }
+  if (!ops.WriteServoRegister(0x27, 0x79, 0x10, 0x00).ok()) return false;
+  Say(commtext::StopSent());
+  stopPollTicks_ = 0;
+  return true;
 }
 
 bool DriveCommands::OnStopPollTimer() {
@@ -185,43 +233,52 @@ bool DriveCommands::OnStopPollTimer() {
 }
 
 void DriveCommands::OnReset(const runtime::Interlocks& locks) {
-  using commtext::Say;
-  if (g_DriveConnected.load() == 0) {
-    Say(commtext::NoDtu());
-    return;
-  }
-  if (locks.OtherOperation()) {
-    Say(commtext::StopOtherOperation());
-    return;
-  }
-  if (locks.AnyScope()) {
-    Say(commtext::StopScopeFirst());
-    return;
-  }
-  RegisterOps ops(Link());
-  if (g_DeviceModelCode.load() <= 2) {
-    if (!ops.WriteRegister(0x27, 0x79, 0x00, 0x00).ok()) return;
-    if (!ops.WriteRegister(0x00, 0x63, 0x00, 0x01).ok()) return;
-    Say(commtext::ResetSent());
-  } else {
-    if (!ops.WriteRegister(0x20, 0x00, 0x00, 0x09).ok()) return;
-    Say(commtext::FaultResetSent());
-  }
-  g_DriveFault = 0;
+  const std::optional<CommandPath> path = CheckReset(locks);
+  if (path && ExchangeReset(*path)) CommitReset();
 }
 
+std::optional<CommandPath> DriveCommands::CheckReset(const runtime::Interlocks& locks) {
+  if (!DriveCommandAllowed(locks)) return std::nullopt;
+  return PathOfModel();
+}
+
+bool DriveCommands::ExchangeReset(CommandPath path) {
+  using commtext::Say;
+  RegisterOps ops(Link());
+  if (path == CommandPath::Servo) {
+    if (!ops.WriteRegister(0x27, 0x79, 0x00, 0x00).ok()) return false;
+    if (!ops.WriteRegister(0x00, 0x63, 0x00, 0x01).ok()) return false;
+    Say(commtext::ResetSent());
+  } else {
+    if (!ops.WriteRegister(0x20, 0x00, 0x00, 0x09).ok()) return false;
+    Say(commtext::FaultResetSent());
+  }
+  return true;
+}
+
+void DriveCommands::CommitReset() { g_DriveFault = 0; }
+
 void DriveCommands::OnRun(const runtime::Interlocks& locks) {
+  if (const std::optional<CommandPath> path = CheckRun(locks)) ExchangeRun(*path);
+}
+
+std::optional<CommandPath> DriveCommands::CheckRun(const runtime::Interlocks& locks) {
   using commtext::Say;
   if (locks.AnyScope()) {
     Say(commtext::StopScopeFirst());
-    return;
+    return std::nullopt;
   }
   if (g_DriveConnected.load() == 0) {
     Say(commtext::NoDtu());
-    return;
+    return std::nullopt;
   }
+  return PathOfModel();
+}
+
+void DriveCommands::ExchangeRun(CommandPath path) {
+  using commtext::Say;
   RegisterOps ops(Link());
-  if (g_DeviceModelCode.load() <= 2) {
+  if (path == CommandPath::Servo) {
     if (ops.WriteRegister(0x00, 0x63, 0x00, 0x0A).ok()) Say(commtext::RestartSent());
     return;
   }

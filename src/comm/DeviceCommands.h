@@ -9,6 +9,14 @@
 // and homing facts; their exchanges report through the register
 // operations' rules (RegisterOps::Exchange).
 //
+// Each command also comes in steps, for a caller that keeps the exchange off
+// the UI thread: Check* (UI thread) runs the command's checks in their order
+// with their messages, reads the project's facts and says which way the
+// command goes (nullopt: refused, or nothing to do); Exchange* (any thread)
+// talks to the drive and shows the messages of the exchange, and changes no
+// project value; Commit* (UI thread) takes the result over. The On*
+// functions run the steps in place.
+//
 // Also the tables that turn an identification value into a model code.
 
 #include "core/Interlocks.h"
@@ -49,7 +57,17 @@ struct ConnectResult {
   ConnectOutcome outcome = ConnectOutcome::Refused;
   uint16_t modelCode = 0;  // Connected: the model found
   uint16_t value = 0;      // the identification value read (Connected, Unknown)
+  uint8_t protocol = 0;    // Connected: the port's protocol, taken by the commit
 };
+
+// What Device Connect asks the drive, as its checks found it.
+struct ConnectPlan {
+  LinkRequest request;  // the model register in the port's protocol
+};
+
+// Which way Run, Run/Stop and Reset go: the servo registers (models 0-2) or
+// the inverter's control register.
+enum class CommandPath { Servo, Inverter };
 
 class DriveCommands {
  public:
@@ -65,16 +83,34 @@ class DriveCommands {
   // port's protocol; a value that names no model marks it not connected; a
   // failed exchange leaves the connection as it was.
   ConnectResult OnDeviceConnect(const runtime::Interlocks& locks);
+  std::optional<ConnectPlan> CheckDeviceConnect(const runtime::Interlocks& locks);
+  // Failed, Unknown or Connected; shows the failures of the exchange.
+  ConnectResult ExchangeDeviceConnect(const ConnectPlan& plan);
+  // The connection state, the model and the port's protocol, and the
+  // closing message (connected, or not recognised).
+  static void CommitDeviceConnect(const ConnectResult& result);
+
   // Run (32984).
   void OnRun(const runtime::Interlocks& locks);
+  std::optional<CommandPath> CheckRun(const runtime::Interlocks& locks);
+  void ExchangeRun(CommandPath path);
+
   // Run/Stop (32986): true when the servo stop poll must start (every
   // 3000 ms, OnStopPollTimer).
   bool OnRunStop(const runtime::Interlocks& locks);
+  std::optional<CommandPath> CheckRunStop(const runtime::Interlocks& locks);
+  bool ExchangeRunStop(CommandPath path);
+
   // Reset (33023).
   void OnReset(const runtime::Interlocks& locks);
-  // One tick of the servo stop poll; false when the poll ends (the drive
-  // stopped, could not be read, or 20 ticks passed: the stop command is
-  // released).
+  std::optional<CommandPath> CheckReset(const runtime::Interlocks& locks);
+  // True when the reset was sent: CommitReset then clears the drive fault.
+  bool ExchangeReset(CommandPath path);
+  static void CommitReset();
+
+  // One tick of the servo stop poll, an exchange (any thread); false when
+  // the poll ends (the drive stopped, could not be read, or 20 ticks passed:
+  // the stop command is released).
   bool OnStopPollTimer();
   int StopPollTicks() const { return stopPollTicks_; }
 

@@ -105,6 +105,42 @@ TEST_F(DeviceCommandsTest, IdentifiesTheModelAndTakesThePortsProtocol) {
   }
 }
 
+// In steps, as the frame runs Device Connect off the UI thread: the
+// exchange leaves the connection state, the model and the protocol (a
+// project value) to the commit, which also shows the closing message.
+TEST_F(DeviceCommandsTest, TheExchangeLeavesTheStateToTheCommit) {
+  struct C {
+    uint16_t value;
+    ConnectOutcome outcome;
+    int connected;
+    uint8_t protocol;
+    const char* text;
+  } cases[] = {
+      {2500, ConnectOutcome::Connected, 1, 1, "设备连接成功！"},
+      {1500, ConnectOutcome::Unknown, 0, 0, "设备类型未识别！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ClearMessages();
+    g_ProtocolMode = 0;
+    g_DriveConnected = 1;
+    g_ConnectedModelCode = 1000;
+    drive_.SetRegister(0x0627, c.value);
+    const std::optional<comm::ConnectPlan> plan = commands_.CheckDeviceConnect({});
+    ASSERT_TRUE(plan.has_value());
+    const comm::ConnectResult r = commands_.ExchangeDeviceConnect(*plan);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_TRUE(Texts().isEmpty());
+    EXPECT_EQ(g_DriveConnected.load(), 1);
+    EXPECT_EQ(g_ConnectedModelCode.load(), 1000);
+    EXPECT_EQ(g_ProtocolMode.load(), 0);
+    DriveCommands::CommitDeviceConnect(r);
+    EXPECT_EQ(g_DriveConnected.load(), c.connected);
+    EXPECT_EQ(g_ProtocolMode.load(), c.protocol);
+    EXPECT_EQ(Texts(), QStringList{QString::fromUtf8(c.text)});
+  }
+}
+
 TEST_F(DeviceCommandsTest, PortProtocolTexts) {
   struct C {
     const char* text;

@@ -28,6 +28,16 @@ class IDriveCommands {
   virtual bool DtuChosen() const = 0;    // DTU id and name both set
   // Clears the drive-connected state (a device-type change in a run mode).
   virtual void MarkDisconnected() = 0;
+
+  // The four drive commands exchange with the drive off the UI thread, one
+  // at a time: Busy while one of them (or a tick of the stop poll) is under
+  // way, when the frame disables them. `ended` runs on the UI thread each
+  // time such an exchange ended (empty: nothing).
+  virtual bool Busy() const { return false; }
+  virtual void SetOnEnded(std::function<void()> ended) { (void)ended; }
+  // Returns once no exchange of the drive commands runs, serving the UI
+  // thread's events (user input excepted) meanwhile.
+  virtual void WaitUntilIdle() {}
 };
 
 // Installs the drive commands (not owned); nullptr restores the built-in

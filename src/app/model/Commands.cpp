@@ -122,6 +122,16 @@ bool CommandEnabled(int command, const CommandState& s) {
   const bool open = s.projectOpen;
   const bool plc = s.productLine == 2;
   switch (command) {
+    case cmd::kDeviceConnect:
+    case cmd::kRun:
+    case cmd::kRunStop:
+    case cmd::kReset:
+      if (s.driveBusy) return false;  // one drive command at a time
+      break;
+    default:
+      break;
+  }
+  switch (command) {
     case cmd::kCloseProject:
     case cmd::kSaveProject:
     case cmd::kSaveProjectAs:

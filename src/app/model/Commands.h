@@ -85,6 +85,7 @@ struct CommandState {
   uint16_t modelCode = 0;
   int userRole = 3;         // 0 USER, 1 ENGINEER, 2 ADMIN, 3 none
   bool dtuChosen = false;   // DTU id and name both set
+  bool driveBusy = false;   // a drive command's exchange is under way
 };
 
 // Whether a command is enabled in the state. Commands without a rule are

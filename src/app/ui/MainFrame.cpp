@@ -37,6 +37,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
@@ -210,10 +211,15 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   uiTimer_ = new QTimer(this);
   connect(uiTimer_, &QTimer::timeout, this, [this] { UpdateCommandUi(); });
   uiTimer_->start(300);
+  // The drive commands are enabled again as soon as their exchange ended.
+  shell::DriveCommands().SetOnEnded([frame = QPointer<CMainFrame>(this)] {
+    if (frame) frame->UpdateCommandUi();
+  });
   UpdateCommandUi();
 }
 
 CMainFrame::~CMainFrame() {
+  shell::DriveCommands().SetOnEnded({});
   pageview::SetPageOpener({});
   pageview::SetModelSwitcher({});
 }
@@ -278,6 +284,7 @@ bool CMainFrame::IsCommandEnabled(int command) const {
   s.modelCode = g_DeviceModelCode.load();
   s.userRole = shell::DriveCommands().UserRole();
   s.dtuChosen = shell::DriveCommands().DtuChosen();
+  s.driveBusy = shell::DriveCommands().Busy();
   return shell::CommandEnabled(command, s);
 }
 
@@ -693,6 +700,9 @@ void CMainFrame::OnCommand(int command) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  // A drive command's exchange ends (and says how it went) before the
+  // window goes.
+  shell::DriveCommands().WaitUntilIdle();
   if (!QueryCloseProject()) {
     event->ignore();
     return;

@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using langtext::Pick;
 using Field = comm::ManualFrameModel::Field;
 
@@ -131,7 +133,7 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : kit::FormDialog(parent) {
   for (CDrawEdit* e : {address2294_, data2301_, start2302_, end2303_, list2304_, period2306_})
     connect(e, &CDrawEdit::focusOut, this, [this] { ValidateFields(); });
   timer1_.setTimerType(Qt::CoarseTimer);
-  connect(&timer1_, &QTimer::timeout, this, &CManualFramDlg::SendFrame);
+  connect(&timer1_, &QTimer::timeout, this, &CManualFramDlg::OnScanTick);
 
   auto* root = new QVBoxLayout(this);
   root->addWidget(labels_[0]);
@@ -189,12 +191,19 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : kit::FormDialog(parent) {
   m_model.prevRadix = m_model.radix;
 }
 
-CManualFramDlg::~CManualFramDlg() { timer1_.stop(); }
+CManualFramDlg::~CManualFramDlg() {
+  timer1_.stop();
+  tickDue_ = false;
+  worker_.Join();
+}
 
 void CManualFramDlg::done(int r) {
-  // A running scan ends with the window.
+  // A running scan ends with the window; the frame under way is logged
+  // before it closes.
   timer1_.stop();
   m_bScanning = 0;
+  tickDue_ = false;
+  worker_.Join();
   QDialog::done(r);
 }
 
@@ -280,7 +289,16 @@ void CManualFramDlg::OnCustomScanClicked() {
   m_model.customScan = custom2297_->isChecked();
 }
 
+void CManualFramDlg::OnScanTick() {
+  if (worker_.Running()) {
+    tickDue_ = true;
+    return;
+  }
+  SendFrame();
+}
+
 void CManualFramDlg::SendFrame() {
+  if (worker_.Running()) return;  // Send is disabled meanwhile
   if (g_ScopeRunning.load() || g_AuxScopeRunning.load()) {
     Say(commtext::StopScopeFirst());
     return;
@@ -293,13 +311,33 @@ void CManualFramDlg::SendFrame() {
   const QString stamp = comm::ManualFrameModel::TimeStamp(QDateTime::currentDateTime());
   const int regHi = m_model.address >> 8, regLo = m_model.address & 0xFF;
   const int dataHi = m_model.data >> 8, dataLo = m_model.data & 0xFF;
-  const comm::OpOptions options = comm::ManualFrameModel::SendOptions();
-  const comm::OpResult r = m_model.function == 1 ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station, options)
-                                                 : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station, options);
+  const bool write = m_model.function == 1;
+  const std::size_t replyLength = std::min<std::size_t>(m_model.ReplyLength(), 4096);
   const uint8_t protocol = g_ProtocolMode.load();
-  const QString line = comm::ManualLogLine(comm::ManualFrameModel::LogHead(stamp, r), protocol, r.code, comm::TxBufferSnapshot(protocol, 8),
-                                           comm::RxBufferSnapshot(protocol, std::min<std::size_t>(m_model.ReplyLength(), 4096)));
-  AppendLog(line, r.code == 0);
+  // The exchange and the frames it left in the buffers are taken on the
+  // worker; the line is logged here.
+  auto line = std::make_shared<QString>();
+  auto ok = std::make_shared<bool>(false);
+  const bool started = worker_.Start(
+      [=] {
+        const comm::OpOptions options = comm::ManualFrameModel::SendOptions();
+        const comm::OpResult r = write ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station, options)
+                                       : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station, options);
+        *line = comm::ManualLogLine(comm::ManualFrameModel::LogHead(stamp, r), protocol, r.code,
+                                    comm::TxBufferSnapshot(protocol, 8), comm::RxBufferSnapshot(protocol, replyLength));
+        *ok = r.code == 0;
+      },
+      [this, line, ok] { Logged(*line, *ok); });
+  if (started) send2295_->setEnabled(false);
+}
+
+void CManualFramDlg::Logged(const QString& line, bool ok) {
+  AppendLog(line, ok);
+  send2295_->setEnabled(true);
+  if (tickDue_) {
+    tickDue_ = false;
+    if (m_bScanning) SendFrame();
+  }
 }
 
 void CManualFramDlg::AppendLog(const QString& line, bool ok) {
@@ -320,6 +358,7 @@ void CManualFramDlg::OnScanStartStop() {
   if (m_bScanning) {
     timer1_.stop();
     m_bScanning = 0;
+    tickDue_ = false;
     scan2305_->setText(Pick("扫描", "Scan"));
     log2307_->setEnabled(true);
     return;

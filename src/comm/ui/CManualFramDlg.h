@@ -2,11 +2,16 @@
 // The manual frame dialog (resource 806): one Modbus read (function 3) or
 // write (function 6) composed by hand, sent to a chosen station through the
 // cloud tunnel, and logged with its reply; repeated on a timer over a range
-// of stations (sequence scan) or a typed list (custom scan). Runs on the UI
-// thread. CMenuRichEdit is its log with a small context menu.
+// of stations (sequence scan) or a typed list (custom scan). Each frame's
+// exchange runs on a worker while the dialog keeps painting and answering;
+// Send is disabled until it ended and its line is logged. A scan tick that
+// comes due meanwhile is sent once the exchange ended (ticks do not pile
+// up). Closing the dialog waits for the exchange under way. CMenuRichEdit
+// is its log with a small context menu.
 
 #include "comm/model/ManualFrameModel.h"
 #include "controls/base/FormKit.h"
+#include "platform/WorkerRunner.h"
 
 #include <QTextEdit>
 #include <QTimer>
@@ -50,6 +55,9 @@ class CManualFramDlg : public kit::FormDialog {
   int m_bValidating = 1;
   int m_bHexFieldInvalid = 0;
 
+  // Whether a frame's exchange is under way.
+  bool Sending() const { return worker_.Running(); }
+
  public slots:
   void SendFrame();
   void OnScanStartStop();
@@ -65,6 +73,8 @@ class CManualFramDlg : public kit::FormDialog {
   void done(int r) override;
 
  private:
+  void OnScanTick();
+  void Logged(const QString& line, bool ok);
   comm::ManualFrameModel::Fields ReadFields() const;
   void ShowFields(const comm::ManualFrameModel::Fields& f);
   void FocusField(comm::ManualFrameModel::Field f);
@@ -88,4 +98,6 @@ class CManualFramDlg : public kit::FormDialog {
   QCheckBox* sequence2296_ = nullptr;
   QCheckBox* custom2297_ = nullptr;
   CMenuRichEdit* log2307_ = nullptr;
+  bool tickDue_ = false;  // a scan tick came due while a frame was under way
+  platform::WorkerRunner worker_;
 };

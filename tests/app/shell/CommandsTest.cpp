@@ -99,6 +99,11 @@ TEST(Commands, EnablingRules) {
   CommandState servoUser{true, 0, 1, 0, false};
   CommandState servoEngineer{true, 0, 1, 1, true};
   CommandState vn26{true, 0, 2, 2, false};
+  // A drive command's exchange under way disables the four drive commands
+  // and nothing else.
+  CommandState busy{true, 1, 100, 3, false, true};
+  CommandState busyPlc{true, 2, 300, 3, false, true};
+  CommandState busyServo{true, 0, 1, 1, true, true};
   struct Case {
     int command;
     const CommandState* state;
@@ -123,6 +128,11 @@ TEST(Commands, EnablingRules) {
       {cmd::kReset, &none, false},             {cmd::kReset, &inverter, true},
       {cmd::kHelp, &none, true},               {cmd::kDriveInformation, &none, true},
       {cmd::kLogin, &none, true},              {cmd::kManualFrame, &none, false},
+      {cmd::kDeviceConnect, &busy, false},     {cmd::kDeviceConnect, &busyPlc, false},
+      {cmd::kRun, &busy, false},               {cmd::kRunStop, &busy, false},
+      {cmd::kReset, &busy, false},             {cmd::kRunStop, &busyServo, false},
+      {cmd::kManualFrame, &busy, true},        {cmd::kCommSettings, &busy, true},
+      {cmd::kSaveProject, &busy, true},        {cmd::kDtuSettings, &busyServo, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommandEnabled(c.command, *c.state), c.enabled)

@@ -14,6 +14,8 @@
 #include "support/MainWindowTest.h"
 #include "comm/RegisterLink.h"
 #include "support/FakeDriveLink.h"
+#include "support/HeldLink.h"
+#include "support/ServeUntil.h"
 #include "comm/SerialLink.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/MainFrame.h"
@@ -40,6 +42,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -48,6 +51,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -770,15 +774,137 @@ TEST_F(Shell, ServoStopPollEndsWhenTheDriveStops) {
   g_ConnectedModelCode.store(g_DeviceModelCode.load());
   rec.Clear();
   commands.RunStop();
+  commands.WaitUntilIdle();
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The Stop command has been sent!")});
   EXPECT_EQ(drive.Register(0x2779), 0x1000);
   EXPECT_TRUE(commands.stopPollRunning());
   commands.StopPollTick();  // still running
+  commands.WaitUntilIdle();
   EXPECT_TRUE(commands.stopPollRunning());
   drive.SetRegister(0x0064, 0);
   commands.StopPollTick();
+  commands.WaitUntilIdle();
   EXPECT_FALSE(commands.stopPollRunning());
   EXPECT_EQ(drive.Register(0x2779), 0);
+}
+
+// The drive commands talk to the drive off the UI thread: while the drive
+// keeps silent the window goes on serving its events, the four drive
+// commands are disabled, and the messages come once the exchange ended.
+TEST_F(Shell, DeviceConnectLeavesTheWindowFreeWhileTheDriveIsSilent) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("c"), QStringLiteral("QX71/QX73"));
+  comm::FakeDriveLink drive;
+  drive.SetRegister(0x0627, 2500);
+  drive.SetRegister(0x0104, 10);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  g_LoggedIn.store(1);
+  g_ModelRegisterText.set(QStringLiteral("627"));
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortProtocolText.set(QStringLiteral("true"));
+  g_DriveConnected.store(0);
+  frame().UpdateCommandUi();
+  ASSERT_TRUE(frame().Action(kDeviceConnect)->isEnabled());
+  rec.Clear();
+  frame().OnCommand(kDeviceConnect);
+  ASSERT_FALSE(held.madeOnUiThread());
+  ASSERT_TRUE(held.WaitArrived());
+  bool served = false;
+  QTimer::singleShot(0, &frame(), [&] { served = true; });
+  ASSERT_TRUE(ServeUntil([&] { return served; }));
+  EXPECT_EQ(held.arrived(), 1);  // still waiting for the drive
+  for (int c : {kDeviceConnect, kRun, kRunStop, kReset}) EXPECT_FALSE(frame().Action(c)->isEnabled()) << c;
+  EXPECT_TRUE(frame().Action(kManualFrame)->isEnabled());
+  EXPECT_TRUE(rec.texts().isEmpty());
+  EXPECT_EQ(g_DriveConnected.load(), 0);
+  frame().OnCommand(kDeviceConnect);  // a second press meanwhile starts nothing
+  held.Open();
+  ASSERT_TRUE(ServeUntil([&] { return frame().Action(kDeviceConnect)->isEnabled(); }));
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Device connection successfully!")});
+  EXPECT_EQ(held.arrived(), 2);  // the model register, then F104
+  EXPECT_EQ(g_DriveConnected.load(), 1);
+  EXPECT_EQ(g_ConnectedModelCode.load(), 100);
+  EXPECT_TRUE(frame().Action(kRun)->isEnabled());
+}
+
+// Closing the window while a drive command waits for the drive: the
+// exchange ends and says how it went before the window goes.
+TEST_F(Shell, ClosingTheWindowWaitsForTheDriveCommand) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  rec.Clear();
+  frame().OnCommand(kRun);
+  ASSERT_FALSE(held.madeOnUiThread());
+  ASSERT_TRUE(held.WaitArrived());
+  QTimer::singleShot(0, [&] { held.Open(); });  // the drive answers while the window closes
+  frame().close();
+  ASSERT_FALSE(rec.texts().isEmpty());
+  EXPECT_EQ(rec.texts().first(), QStringLiteral("The Restart command has been sent!"));
+  EXPECT_FALSE(shell::DriveCommands().Busy());
+  EXPECT_EQ(drive.Register(0x0063), 10);
+}
+
+// The commands' owner goes while a command waits for the drive: it waits
+// for the exchange, whose result still finds it.
+TEST_F(Shell, DriveCommandsEndTheirExchangeBeforeTheyGo) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  testsupport::HeldLink held(drive);
+  auto commands = std::make_unique<ui::CommDriveCommands>(held);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  g_DriveFault.store(1);
+  rec.Clear();
+  commands->Reset();
+  ASSERT_FALSE(held.madeOnUiThread());
+  ASSERT_TRUE(held.WaitArrived());
+  EXPECT_TRUE(commands->Busy());
+  EXPECT_EQ(g_DriveFault.load(), 1);
+  QTimer::singleShot(0, [&] { held.Open(); });
+  commands.reset();
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The Reset command has been sent!")});
+  EXPECT_EQ(g_DriveFault.load(), 0);
+  EXPECT_EQ(drive.Register(0x0063), 1);
+}
+
+// A stop poll tick that comes due while an exchange runs waits for it;
+// further ticks meanwhile do not pile up.
+TEST_F(Shell, StopPollTicksDoNotPileUp) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  drive.SetRegister(0x0064, 1);  // servo enabled, the drive keeps running
+  testsupport::HeldLink held(drive);
+  held.Open();
+  ui::CommDriveCommands commands(held);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  commands.RunStop();
+  commands.WaitUntilIdle();
+  ASSERT_TRUE(commands.stopPollRunning());
+  ASSERT_FALSE(held.madeOnUiThread());
+  const int before = held.arrived();
+  held.Arm();
+  commands.StopPollTick();
+  ASSERT_FALSE(held.madeOnUiThread());
+  ASSERT_TRUE(held.WaitArrived(before + 1));
+  commands.StopPollTick();
+  commands.StopPollTick();
+  EXPECT_EQ(held.arrived(), before + 1);
+  held.Open();
+  commands.WaitUntilIdle();
+  EXPECT_EQ(held.arrived(), before + 2);  // one status read each: the held tick and one that came due
+  EXPECT_TRUE(commands.stopPollRunning());
 }
 
 TEST_F(Shell, TreePaneToggles) {

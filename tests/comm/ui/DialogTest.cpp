@@ -12,6 +12,7 @@
 #include "nobra/DbInterface.h"
 #include "project/CORVANProject.h"
 #include "support/FakeDriveLink.h"
+#include "support/HeldLink.h"
 #include "comm/FrameCodec.h"
 #include "comm/SerialLink.h"
 #include "comm/core/ModbusFrame.h"
@@ -40,9 +41,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -67,6 +70,12 @@ bool WaitUntil(const std::function<bool()>& done, int ms = kLongMs) {
     QThread::msleep(2);
   }
   return true;
+}
+
+// A press of Send, and the wait until its frame is logged.
+void SendAndWait(CManualFramDlg& d) {
+  Click(d, "2295");
+  ASSERT_TRUE(WaitUntil([&] { return !d.Sending(); }));
 }
 
 // A simulated drive on a pseudo-terminal with its own line settings.
@@ -680,7 +689,7 @@ TEST_F(DialogTest, ManualFrameSendAndLog) {
   Find<QLineEdit>(d, "2294")->setText(QStringLiteral("1"));
   Find<QLineEdit>(d, "2301")->setText(QStringLiteral("2"));
   d.ValidateFields();
-  Click(d, "2295");
+  SendAndWait(d);
   const auto request = BuildRtuFrame(MakeRequestPayload(1, 3, 0x0001, 2));
   const uint8_t replyBytes[] = {0x01, 0x03, 0x04, 0x12, 0x34, 0x00, 0x00};
   const QString frames = comm::HexText(std::vector<uint8_t>(request.begin(), request.end())) +
@@ -690,7 +699,7 @@ TEST_F(DialogTest, ManualFrameSendAndLog) {
   EXPECT_TRUE(ok.match(d.m_strLog).hasMatch()) << d.m_strLog.toStdString();
   // Station 9: nobody answers; the line is red.
   Choose(d, "2293", 9);
-  Click(d, "2295");
+  SendAndWait(d);
   EXPECT_TRUE(d.m_strLog.endsWith(QStringLiteral("  ----->  No response!\r\n")));
   const auto* log = Find<CMenuRichEdit>(d, "2307");
   QTextCursor c(log->document()->lastBlock().previous());
@@ -759,12 +768,13 @@ TEST_F(DialogTest, ManualFrameScansAndInterlocks) {
   CManualFramDlg d;
   Find<QLineEdit>(d, "2302")->setText(QStringLiteral("3"));
   Find<QLineEdit>(d, "2303")->setText(QStringLiteral("5"));
+  Find<QLineEdit>(d, "2306")->setText(QStringLiteral("360000"));  // the presses below send, not the ticks
   d.ValidateFields();
   Click(d, "2305");
   EXPECT_EQ(d.m_bScanning, 1);
   EXPECT_EQ(Text(d, "2305"), QStringLiteral("停止"));
   EXPECT_FALSE(Find<CMenuRichEdit>(d, "2307")->isEnabled());
-  for (int k = 0; k < 4; ++k) Click(d, "2295");  // Send during a scan sends the next frame
+  for (int k = 0; k < 4; ++k) SendAndWait(d);  // Send during a scan sends the next frame
   std::vector<int> stations;
   for (const auto& r : drive.Requests()) stations.push_back(r.station.value_or(-1));
   EXPECT_EQ(stations, (std::vector<int>{3, 4, 5, 3}));
@@ -786,6 +796,65 @@ TEST_F(DialogTest, ManualFrameScansAndInterlocks) {
   Click(d, "2305");
   g_ScopeRunning = 0;
   EXPECT_EQ(Texts(), QStringList(2, QStringLiteral("请先停止示波器！")));
+}
+
+// A frame's exchange runs off the UI thread: while the drive keeps silent
+// the dialog serves its events and Send is disabled; the line is logged
+// once the exchange ended.
+TEST_F(DialogTest, ManualFrameLeavesTheDialogFreeWhileTheDriveIsSilent) {
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  CManualFramDlg d;
+  Click(d, "2295");
+  ASSERT_FALSE(held.madeOnUiThread());
+  ASSERT_TRUE(held.WaitArrived());
+  bool served = false;
+  QTimer::singleShot(0, &d, [&] { served = true; });
+  ASSERT_TRUE(WaitUntil([&] { return served; }));
+  EXPECT_EQ(held.arrived(), 1);  // still waiting for the drive
+  EXPECT_FALSE(Find<QAbstractButton>(d, "2295")->isEnabled());
+  EXPECT_TRUE(d.m_strLog.isEmpty());
+  Click(d, "2295");  // disabled: nothing more is sent
+  held.Open();
+  ASSERT_TRUE(WaitUntil([&] { return Find<QAbstractButton>(d, "2295")->isEnabled(); }));
+  EXPECT_EQ(held.arrived(), 1);
+  EXPECT_EQ(d.m_strLog.count(QStringLiteral("\r\n")), 1);
+  EXPECT_TRUE(d.m_strLog.contains(QStringLiteral("  ----->  01030200")));
+  EXPECT_FALSE(d.Sending());
+  EXPECT_TRUE(Texts().isEmpty());
+}
+
+// Closing the dialog (or destroying it) while a frame waits for the drive:
+// the frame is logged first, and nothing reaches a dialog that is gone.
+TEST_F(DialogTest, ManualFrameClosedWhileAFrameIsUnderWay) {
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "closed");
+    comm::FakeDriveLink drive;
+    drive.SetUnknownReadsAsZero(true);
+    testsupport::HeldLink held(drive);
+    comm::ScopedRegisterLink use(held);
+    auto d = std::make_unique<CManualFramDlg>();
+    Find<QLineEdit>(*d, "2306")->setText(QStringLiteral("1000"));
+    d->ValidateFields();
+    Click(*d, "2305");  // a scan, whose ticks end with the window
+    ASSERT_EQ(d->m_bScanning, 1);
+    Click(*d, "2295");
+    ASSERT_FALSE(held.madeOnUiThread());
+    ASSERT_TRUE(held.WaitArrived());
+    QTimer::singleShot(0, [&] { held.Open(); });
+    if (destroy) {
+      d.reset();
+    } else {
+      d->reject();
+      EXPECT_EQ(d->m_strLog.count(QStringLiteral("\r\n")), 1);
+      EXPECT_FALSE(d->Sending());
+      EXPECT_EQ(d->m_bScanning, 0);
+      d.reset();
+    }
+    EXPECT_EQ(held.arrived(), 1);
+  }
 }
 
 TEST_F(DialogTest, ManualFrameRadixAndFunction) {

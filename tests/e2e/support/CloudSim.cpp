@@ -216,6 +216,21 @@ void CloudSim::SetRegisters(int port, uint16_t first, const std::vector<uint16_t
                            {{"dtu", kDtu}, {"port", std::to_string(port)}, {"address", start}, {"value", list}}));
 }
 
+void CloudSim::HoldNext(const std::string& path, int ms) {
+  if (!server_) throw Failure("the cloud stand-in does not run in the test's process");
+  cloudsim::Fault hold;
+  hold.kind = cloudsim::FaultKind::Slow;
+  hold.ms = ms;
+  hold.path = path;
+  hold.count = 1;
+  server_->AddFault(hold);
+}
+
+void CloudSim::ReleaseHeld() {
+  if (!server_) throw Failure("the cloud stand-in does not run in the test's process");
+  server_->ReleaseHeld();
+}
+
 std::string CloudSim::DriveCommand(int port, const std::string& command) {
   const std::string line = "port " + std::to_string(port) + " " + command;
   if (!process_.Write(QByteArray::fromStdString(line + "\n"))) throw Failure("cloudsim took no command: " + line);

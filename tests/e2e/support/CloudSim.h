@@ -82,6 +82,11 @@ class CloudSim {
   // requests cannot (status registers, faults). Returns the answer after
   // "ok"; an "error" answer is a Failure.
   std::string DriveCommand(int port, const std::string& command);
+  // In-process only: the next request to `path` ("orvan/scanPort") is held
+  // `ms` before it is served, as a server waiting on a drive that does not
+  // answer; ReleaseHeld serves the held requests at once.
+  void HoldNext(const std::string& path, int ms);
+  void ReleaseHeld();
 
  private:
   std::string Get(const std::string& pathAndQuery);

@@ -1,0 +1,67 @@
+#pragma once
+// A register link over another for tests of the UI thread's freedom: an
+// exchange made off the UI thread waits at a gate while it is armed, as a
+// request to a drive that does not answer waits; one made on the UI thread
+// is noted and passes straight on (holding it would hang the test).
+#include "support/HookedLink.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace testsupport {
+
+class HeldLink : public HookedLink {
+ public:
+  explicit HeldLink(comm::IRegisterLink& inner) : HookedLink(inner, [this] { Hold(); }) {}
+
+  // Whether an exchange was made on the UI thread.
+  bool madeOnUiThread() const {
+    std::lock_guard lock(mutex_);
+    return onUi_;
+  }
+  // How many exchanges came to the gate so far.
+  int arrived() const {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+  // Waits until `count` exchanges came to the gate; false after a minute.
+  bool WaitArrived(int count = 1) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return arrived_ >= count; });
+  }
+  // Lets the waiting exchange and every later one through; Arm holds again.
+  void Open() {
+    std::lock_guard lock(mutex_);
+    armed_ = false;
+    changed_.notify_all();
+  }
+  void Arm() {
+    std::lock_guard lock(mutex_);
+    armed_ = true;
+  }
+
+ private:
+  void Hold() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    std::unique_lock lock(mutex_);
+    if (app && QThread::currentThread() == app->thread()) {
+      onUi_ = true;
+      return;
+    }
+    ++arrived_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !armed_; });
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool armed_ = true;
+  bool onUi_ = false;
+  int arrived_ = 0;
+};
+
+}  // namespace testsupport
