@@ -81,6 +81,10 @@ CTChart0::CTChart0(chart::ChartModel& model, QWidget* parent) : QWidget(parent),
   y_->setLabelFormat(QStringLiteral("%g"));
   x_->setTickCount(chart::kEvenTicks);
   y_->setTickCount(chart::kEvenTicks);
+  // The chart writes the horizontal axis's numbers itself, all in one form
+  // (PlaceValueLabels), where Qt's own would stand: Qt lays its numbers out
+  // unseen, keeping the room below the plot area as it makes it.
+  x_->setLabelsBrush(QBrush(Qt::transparent));
   chart_->addAxis(x_, Qt::AlignBottom);
   chart_->addAxis(y_, Qt::AlignLeft);
 
@@ -281,32 +285,64 @@ void CTChart0::ShowAxes() {
   PlaceValueLabels();
 }
 
-// The left axis's numbers in the model's value format, one at each tick,
-// right-aligned beside the plot area.
-void CTChart0::PlaceValueLabels() {
-  const QString& format = model_.axis(chart::Axis::Vertical).valueFormat;
-  const double lo = y_->min(), hi = y_->max();
-  std::vector<double> ticks;
-  if (!format.isEmpty() && hi > lo) ticks = chart::TicksOf(lo, hi).values;
-  while (valueLabels_.size() > ticks.size()) {
-    delete valueLabels_.back();
-    valueLabels_.pop_back();
+void CTChart0::SetLabels(std::vector<QGraphicsSimpleTextItem*>& items, const std::vector<QString>& texts,
+                         const QValueAxis& axis) {
+  while (items.size() > texts.size()) {
+    delete items.back();
+    items.pop_back();
   }
-  const QRectF area = chart_->plotArea();
-  for (std::size_t i = 0; i < ticks.size(); ++i) {
-    if (i >= valueLabels_.size()) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i >= items.size()) {
       auto* item = new QGraphicsSimpleTextItem;
-      item->setFont(y_->labelsFont());
+      item->setFont(axis.labelsFont());
       item->setBrush(y_->labelsBrush());
       item->setZValue(2);
       chart_->scene()->addItem(item);
-      valueLabels_.push_back(item);
+      items.push_back(item);
     }
-    QGraphicsSimpleTextItem* item = valueLabels_[i];
-    item->setText(chart::FormatValue(ticks[i], format));
-    const double y = area.bottom() - (ticks[i] - lo) / (hi - lo) * area.height();
-    const QRectF box = item->boundingRect();
-    item->setPos(chart_->mapToScene(QPointF(area.left() - 4 - box.width(), y - box.height() / 2)));
+    items[i]->setText(texts[i]);
+  }
+}
+
+// The left axis's numbers in the model's value format, one at each tick,
+// right-aligned beside the plot area; the bottom axis's numbers in its value
+// format, else all in the one form chart::TickLabels gives, each centred
+// under its tick.
+void CTChart0::PlaceValueLabels() {
+  const QRectF area = chart_->plotArea();
+  {
+    const QString& format = model_.axis(chart::Axis::Vertical).valueFormat;
+    const double lo = y_->min(), hi = y_->max();
+    std::vector<double> ticks;
+    if (!format.isEmpty() && hi > lo) ticks = chart::TicksOf(lo, hi).values;
+    std::vector<QString> texts;
+    for (double t : ticks) texts.push_back(chart::FormatValue(t, format));
+    SetLabels(valueLabels_, texts, *y_);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      QGraphicsSimpleTextItem* item = valueLabels_[i];
+      const double y = area.bottom() - (ticks[i] - lo) / (hi - lo) * area.height();
+      const QRectF box = item->boundingRect();
+      item->setPos(chart_->mapToScene(QPointF(area.left() - 4 - box.width(), y - box.height() / 2)));
+    }
+  }
+  {
+    const QString& format = model_.axis(chart::Axis::Horizontal).valueFormat;
+    const double lo = x_->min(), hi = x_->max();
+    chart::AxisTicks ticks;
+    if (hi > lo) ticks = chart::TicksOf(lo, hi);
+    std::vector<QString> texts;
+    if (format.isEmpty()) {
+      texts = chart::TickLabels(ticks);
+    } else {
+      for (double t : ticks.values) texts.push_back(chart::FormatValue(t, format));
+    }
+    SetLabels(axisLabels_, texts, *x_);
+    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+      QGraphicsSimpleTextItem* item = axisLabels_[i];
+      const double x = area.left() + (ticks.values[i] - lo) / (hi - lo) * area.width();
+      const QRectF box = item->boundingRect();
+      item->setPos(chart_->mapToScene(QPointF(x - box.width() / 2, area.bottom() + kLabelGap)));
+    }
   }
 }
 
@@ -317,6 +353,12 @@ QString CTChart0::shownRanges() const {
 QString CTChart0::valueLabels() const {
   QStringList out;
   for (const QGraphicsSimpleTextItem* item : valueLabels_) out << item->text();
+  return out.join(QLatin1Char('|'));
+}
+
+QString CTChart0::axisLabels() const {
+  QStringList out;
+  for (const QGraphicsSimpleTextItem* item : axisLabels_) out << item->text();
   return out.join(QLatin1Char('|'));
 }
 

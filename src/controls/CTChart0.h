@@ -54,10 +54,12 @@ class CTChart0 : public QWidget {
   Q_PROPERTY(QString firstLine READ firstLine)
   Q_PROPERTY(QString tipProbe READ tipProbe)
   Q_PROPERTY(QString tipText READ tipText)
-  // The axes' ranges shown ("xmin xmax ymin ymax") and the left axis's
-  // numbers when the chart writes them itself ("a|b|c").
+  // The axes' ranges shown ("xmin xmax ymin ymax"), the left axis's
+  // numbers when the chart writes them itself ("a|b|c") and the bottom
+  // axis's numbers (written by the chart always).
   Q_PROPERTY(QString shownRanges READ shownRanges)
   Q_PROPERTY(QString valueLabels READ valueLabels)
+  Q_PROPERTY(QString axisLabels READ axisLabels)
  public:
   // `model` outlives the control.
   explicit CTChart0(chart::ChartModel& model, QWidget* parent = nullptr);
@@ -88,6 +90,7 @@ class CTChart0 : public QWidget {
   QString tipText() const;
   QString shownRanges() const;
   QString valueLabels() const;
+  QString axisLabels() const;
   // The time the mouse rests before the tip shows.
   void SetRestTime(int ms) { rest_.setInterval(ms); }
 
@@ -120,6 +123,10 @@ class CTChart0 : public QWidget {
   // The axes' ranges over the plot area now.
   ChartMarks::Frame Frame() const;
   void PlaceValueLabels();
+  // `items` hold the texts, one item a text (made in the axis's font and
+  // the colour of the left axis's numbers, or dropped).
+  void SetLabels(std::vector<QGraphicsSimpleTextItem*>& items, const std::vector<QString>& texts,
+                 const QValueAxis& axis);
   void ShowTip();
 
   chart::ChartModel& model_;
@@ -139,6 +146,9 @@ class CTChart0 : public QWidget {
   bool showing_ = false;        // ShowModel is laying the chart out
   Outline outlinedOver_;
   std::vector<QGraphicsSimpleTextItem*> valueLabels_;
+  std::vector<QGraphicsSimpleTextItem*> axisLabels_;
+  // The bottom axis's numbers stand this far below the plot area.
+  static constexpr int kLabelGap = 4;
   QTimer rest_;
   QPoint restAt_;
 };

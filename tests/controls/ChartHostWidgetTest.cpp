@@ -18,10 +18,16 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QValueAxis>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <limits>
 #include <utility>
 
@@ -277,6 +283,65 @@ TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
       if (!asMarks.view()->viewport()->rect().contains(top)) continue;
       EXPECT_EQ(asMarks.CaptionAt(top), QStringLiteral("ring %1").arg(r));
       EXPECT_EQ(asLines.CaptionAt(top), QStringLiteral("ring %1").arg(r));
+    }
+  }
+}
+
+// The numbers under the plot area, as the chart shows them, from left to
+// right: every text item of the scene that stands below it, drawn in a
+// colour that shows.
+std::vector<std::string> BottomNumbers(const CTChart0& view) {
+  const QRectF area = view.chart()->mapToScene(view.chart()->plotArea()).boundingRect();
+  std::vector<std::pair<double, std::string>> found;
+  for (QGraphicsItem* item : view.chart()->scene()->items()) {
+    if (!item->isVisible()) continue;
+    QString text;
+    if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->defaultTextColor().alpha() > 0)
+      text = t->toPlainText();
+    if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item)) text = t->text();
+    const QRectF box = item->sceneBoundingRect();
+    if (text.isEmpty() || box.top() < area.bottom()) continue;
+    found.emplace_back(box.center().x(), text.toStdString());
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> out;
+  for (const auto& [x, text] : found) out.push_back(text);
+  return out;
+}
+
+// The bottom axis writes each of its numbers in the same form, under its
+// tick, whatever the range: no "1e+06" beside "500000", no "-0".
+TEST(ChartHostWidgetTest, BottomAxisNumbersShareOneForm) {
+  chart::ChartModel model;
+  CTChart0 view(model);
+  view.resize(600, 240);
+  view.show();
+  const struct {
+    double min, max;
+    std::vector<std::string> numbers;
+  } cases[] = {
+      {0, 1.5e6, {"0", "500000", "1000000", "1500000"}},
+      {0, 1e12, {"0.0e+00", "2.0e+11", "4.0e+11", "6.0e+11", "8.0e+11", "1.0e+12"}},
+      {-0.7, 0.3, {"-0.6", "-0.4", "-0.2", "0.0", "0.2"}},
+      {0, 0.0001, {"0.00000", "0.00002", "0.00004", "0.00006", "0.00008", "0.00010"}},
+      {-1.5e6, 0, {"-1500000", "-1000000", "-500000", "0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max);
+    Draw(model, 1, c.min, c.max, 0, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(BottomNumbers(view), c.numbers);
+    // Each stands centred under its tick.
+    const QRectF area = view.chart()->plotArea();
+    const QStringList shown = view.axisLabels().split(QLatin1Char('|'));
+    ASSERT_EQ(shown.size(), static_cast<qsizetype>(c.numbers.size()));
+    const chart::AxisTicks ticks = chart::TicksOf(c.min, c.max);
+    for (QGraphicsItem* item : view.chart()->scene()->items()) {
+      auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+      if (t == nullptr || !shown.contains(t->text()) || t->sceneBoundingRect().top() < area.bottom()) continue;
+      const auto k = static_cast<std::size_t>(shown.indexOf(t->text()));
+      const double x = area.left() + (ticks.values[k] - c.min) / (c.max - c.min) * area.width();
+      EXPECT_NEAR(view.chart()->mapFromScene(t->sceneBoundingRect().center()).x(), x, 1.0) << t->text().toStdString();
     }
   }
 }

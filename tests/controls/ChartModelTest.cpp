@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -329,6 +330,50 @@ TEST(ChartModelTest, LineOutlineKeepsEachColumnsEndsAndExtremes) {
   EXPECT_EQ(chart::LineOutline(points, 0, nan, 2), every);
   EXPECT_EQ(chart::LineOutline(points, 0, 2, 0), every);
   EXPECT_TRUE(chart::LineOutline({}, 0, 2, 2).empty());
+}
+
+// Every tick of an axis written in one form: plain numbers with the same
+// places, or all with a mantissa of the same digits and a power of ten
+// where plain numbers would be longer; no "-0".
+TEST(ChartModelTest, TickLabelsOfAnAxisShareOneForm) {
+  const struct {
+    const char* what;
+    double min, max;
+    std::vector<const char*> labels;
+  } cases[] = {
+      {"small", 0, 400, {"0", "100", "200", "300", "400"}},
+      {"small fraction", 0, 0.0001, {"0.00000", "0.00002", "0.00004", "0.00006", "0.00008", "0.00010"}},
+      {"tiny", 0, 1e-8, {"0.0e+00", "2.0e-09", "4.0e-09", "6.0e-09", "8.0e-09", "1.0e-08"}},
+      {"millions", 0, 1.5e6, {"0", "500000", "1000000", "1500000"}},
+      {"huge", 0, 1e12, {"0.0e+00", "2.0e+11", "4.0e+11", "6.0e+11", "8.0e+11", "1.0e+12"}},
+      {"beyond any table", -1e300, 1e300, {"-1.0e+300", "-5.0e+299", "0.0e+00", "5.0e+299", "1.0e+300"}},
+      {"negative millions", -1.5e6, 0, {"-1500000", "-1000000", "-500000", "0"}},
+      {"negative to positive fraction", -0.7, 0.3, {"-0.6", "-0.4", "-0.2", "0.0", "0.2"}},
+      {"fraction", 0, 1, {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}},
+      {"fine steps beside one", 1, 1.0000001, {"1.00000000", "1.00000005", "1.00000010"}},
+      {"spread evenly beside a large end",
+       2147483647.0 - 0.002,
+       2147483647.0 + 0.002,
+       {"2147483646.998", "2147483646.999", "2147483647.000", "2147483647.001", "2147483647.002"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const chart::AxisTicks ticks = chart::TicksOf(c.min, c.max);
+    const std::vector<QString> labels = chart::TickLabels(ticks);
+    std::vector<std::string> shown;
+    for (const QString& l : labels) shown.push_back(l.toStdString());
+    EXPECT_EQ(shown, std::vector<std::string>(c.labels.begin(), c.labels.end()));
+    // Each reads back as its tick, to within the last digit it shows.
+    ASSERT_EQ(labels.size(), ticks.values.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      bool ok = false;
+      const double read = labels[i].toDouble(&ok);
+      EXPECT_TRUE(ok) << shown[i];
+      const double spacing = (c.max - c.min) / 4;
+      EXPECT_LE(std::fabs(read - ticks.values[i]), spacing / 2) << shown[i];
+    }
+  }
+  EXPECT_TRUE(chart::TickLabels(chart::TicksOf(1, 1)).empty());
 }
 
 }  // namespace

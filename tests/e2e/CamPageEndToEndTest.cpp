@@ -9,6 +9,7 @@
 #include "support/CloudRequestLines.h"
 #include "support/Utf8.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -153,6 +154,25 @@ void CamPageEndToEnd::Run() {
     EXPECT_EQ(cloud().Register(kCamServoPort, 0x03F7), 5);
     // The table the simulated servo stored: the count, then master and slave of each point.
     EXPECT_EQ(cloud().DriveCommand(kCamServoPort, "cam"), "5 0 0 100 100 200 400 300 900 400 1700");
+  }
+  {
+    SCOPED_TRACE("a table of wide masters: one form of number along the master axis");
+    const QString wide = File("wide.ecam", "0 0 0 \r\n375000 100 0 \r\n750000 400 0 \r\n1125000 900 0 \r\n1500000 1600 0 \r\n");
+    ListCommand("导入", "Import");
+    ChooseFile(wide);
+    EXPECT_EQ(u.Answer(), Pick("导入成功！", "Import success!"));
+    ListCommand("生成曲线(无标注)", "Curve creation(no label)");
+    for (const char* chart : {"1001", "1002", "1003"}) {
+      WaitProperty(chart, "axisLabels", QStringLiteral("0|500000|1000000|1500000"));
+    }
+    const QString shots = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");
+    QDir().mkpath(shots);
+    u.SaveScreen(QStringLiteral("%1/velmora-cam-wide-masters-%2.png").arg(shots, Pick("zh", "en")));
+    // The edited table back for the steps after.
+    ListCommand("导入", "Import");
+    ChooseFile(workDir() + QStringLiteral("/edited.ecam"));
+    EXPECT_EQ(u.Answer(), Pick("导入成功！", "Import success!"));
+    EXPECT_EQ(Cell("5", 2), QStringLiteral("1700"));
   }
   {
     SCOPED_TRACE("close");

@@ -357,6 +357,20 @@ void MultiStepRows(std::vector<Row>& rows) {
           .DriveHolds({{0x0514, 250}}));
 }
 
+// The wiring picture of terminal mode `mode` on the command-source page
+// (named by its file in the page's language) beside the fixed key, and a
+// picture of the screen.
+void ShowsWiring(e2e::PageDriver& d, int mode) {
+  const bool english = d.launch().language == e2e::kEnglish;
+  const QString suffix = english ? QStringLiteral("_EG.bmp") : QStringLiteral("_CH.bmp");
+  const QString want = QStringLiteral("Skin/Inverter/ICS%1").arg(mode) + (mode == 0 ? QStringLiteral(".bmp") : suffix);
+  e2e::User& u = d.user();
+  EXPECT_EQ(e2e::Eventually([&] { return u.Property(QStringLiteral("1685"), QStringLiteral("picture")); }, want), want);
+  EXPECT_EQ(u.Property(QStringLiteral("1763"), QStringLiteral("picture")),
+            QStringLiteral("Skin/Inverter/ICS6") + suffix);
+  d.SaveScreen(QStringLiteral("CICSFormView-wiring-%1").arg(mode));
+}
+
 // Command source: a new project's "-" jog times refuse Download; Upload;
 // with the drive running, the two-/three-wire mode (a stop-to-change
 // parameter) is refused and the page says the drive is enabled; stopped,
@@ -371,7 +385,8 @@ void CommandSourceRows(std::vector<Row>& rows) {
                      })
                      // F200-F202; F208; F124 12.50 Hz, F125 15.0 s, F126 30.0 s.
                      .Drive({{0x0200, {1, 2, 3}}, {0x0208, {2}}, {0x0118, {1250, 150, 300}}})
-                     .Shows({{"1332", "-"}}));
+                     .Shows({{"1332", "-"}})
+                     .After([](e2e::PageDriver& d) { ShowsWiring(d, 0); }));
   rows.push_back(
       Row("command source: download refused without jog times").Press(Clicked("1682")).Says(kNoDash).Sends(Requests{}));
   rows.push_back(Row("command source: upload")
@@ -384,11 +399,26 @@ void CommandSourceRows(std::vector<Row>& rows) {
                              {"1684", {"1:端子命令", "1:Terminal"}},
                              {"1652", {"2:键盘+端子停机", "2:Keypad + terminal stop"}},
                              {"1677", {"3:键盘给定", "3:Set by keypad"}},
-                             {"1678", {"2:两线式2", "2:Two-wire mode 2"}}}));
+                             {"1678", {"2:两线式2", "2:Two-wire mode 2"}}})
+                     // The upload's mode shows its wiring.
+                     .After([](e2e::PageDriver& d) { ShowsWiring(d, 2); }));
   rows.push_back(Row("command source: three-wire mode and a jog time")
                      .Enter({Chosen("1678", {"3:三线式1", "3:Three-wire mode 1"}), Typed("1332", "20")})
                      .Press(kLeave)
-                     .Shows({{"1332", "20.0"}}));
+                     .Shows({{"1332", "20.0"}})
+                     .After([](e2e::PageDriver& d) {
+                       ShowsWiring(d, 3);
+                       // Every other mode's wiring as it is chosen, then mode 3 again.
+                       const std::pair<int, Said> others[] = {
+                           {1, {"1:两线式1", "1:Two-wire mode 1"}},
+                           {4, {"4:三线式2", "4:Three-wire mode 2"}},
+                           {5, {"5:方向脉冲控制", "5:Start/stop by direction pulse"}},
+                           {3, {"3:三线式1", "3:Three-wire mode 1"}}};
+                       for (const auto& [mode, entry] : others) {
+                         d.user().Choose(QStringLiteral("1678"), d.Pick(entry));
+                         ShowsWiring(d, mode);
+                       }
+                     }));
   rows.push_back(
       Row("command source: the two-/three-wire mode refused while the drive runs")
           .Drive({{0x2000, {1}}})  // the drive is started at the drive

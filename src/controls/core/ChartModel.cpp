@@ -237,6 +237,67 @@ QString FormatValue(double value, const QString& pattern) {
   return out;
 }
 
+namespace {
+
+// A text of `digits` digits in either form, without the sign of a zero.
+QString TickText(double value, char form, int digits) {
+  QString out = QString::number(value, form, digits);
+  if (out.startsWith(QLatin1Char('-'))) {
+    const qsizetype end = form == 'e' ? out.indexOf(QLatin1Char('e')) : out.size();
+    const QStringView number = QStringView(out).left(end);
+    if (std::none_of(number.begin(), number.end(), [](QChar c) { return c >= u'1' && c <= u'9'; })) out.remove(0, 1);
+  }
+  return out;
+}
+
+// The ticks in one form with the fewest digits (from `digits` up) that
+// keep neighbours apart.
+std::vector<QString> TicksIn(const std::vector<double>& values, char form, int digits) {
+  constexpr int kMostDigits = 17;
+  std::vector<QString> out;
+  for (digits = std::clamp(digits, 0, kMostDigits);; ++digits) {
+    out.clear();
+    for (double v : values) out.push_back(TickText(v, form, digits));
+    bool apart = true;
+    for (std::size_t i = 1; i < out.size(); ++i) apart = apart && out[i] != out[i - 1];
+    if (apart || digits == kMostDigits) return out;
+  }
+}
+
+qsizetype Widest(const std::vector<QString>& texts) {
+  qsizetype w = 0;
+  for (const QString& t : texts) w = std::max(w, t.size());
+  return w;
+}
+
+}  // namespace
+
+std::vector<QString> TickLabels(const AxisTicks& ticks) {
+  const std::vector<double>& values = ticks.values;
+  if (values.empty()) return {};
+  double magnitude = 0;
+  for (double v : values) magnitude = std::max(magnitude, std::fabs(v));
+  if (!std::isfinite(magnitude)) {
+    std::vector<QString> out;
+    for (double v : values) out.push_back(QString::number(v));
+    return out;
+  }
+  // The decimal place of the spacing: a round step's own; evenly spread
+  // ticks one place further.
+  const double spacing =
+      ticks.step > 0
+          ? ticks.step
+          : (values.size() > 1 ? (values.back() - values.front()) / static_cast<double>(values.size() - 1) : 0);
+  const bool spaced = std::isfinite(spacing) && spacing > 0;
+  int place = spaced ? static_cast<int>(std::floor(std::log10(spacing) + 1e-9)) : 0;
+  if (spaced && ticks.step <= 0) --place;
+  const int top = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude) + 1e-9)) : place;
+  const std::vector<QString> plain = TicksIn(values, 'f', -place);
+  const std::vector<QString> powers = TicksIn(values, 'e', top - place);
+  // Plain numbers unless they need two characters more than the other form.
+  return Widest(plain) <= Widest(powers) + 1 ? plain : powers;
+}
+
 void ChartModel::EndDraw() {
   ++drawings_;
   // A listener may remove itself while it is told.

@@ -134,6 +134,15 @@ std::vector<std::size_t> LineOutline(const std::vector<ChartPoint>& points, doub
 // needed up to the count of "#" and "0" after it ("0" ones always shown).
 QString FormatValue(double value, const QString& pattern);
 
+// The texts of an axis's ticks, every one in the same form: plain decimals,
+// each with the places the ticks' spacing needs ("0.0", "0.5" .. "1.5";
+// "0", "500000" .. "1500000"), or, where plain numbers would be longer
+// (very large or very small values), each as a mantissa of the same digits
+// and a power of ten ("0.0e+00", "2.0e+11" .. "1.0e+12"). Neighbouring
+// ticks read differently; a tick that reads as zero has no sign. One text
+// a tick, in their order.
+std::vector<QString> TickLabels(const AxisTicks& ticks);
+
 class ChartModel {
  public:
   // Every series goes; the next one appended is series 0 again. The room

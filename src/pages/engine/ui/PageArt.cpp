@@ -2,6 +2,7 @@
 
 #include "controls/base/ArtKit.h"
 #include "controls/base/FormStyle.h"
+#include "pages/engine/ui/WiringArt.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,6 +59,26 @@ QImage SelectorBitmap(const QString& caption, SelectorLook look) {
   return canvas.Take();
 }
 
+namespace {
+
+// The page pictures drawn here in full, by folder and name.
+struct OwnPicture {
+  const char* folder;
+  const char* name;
+  QImage (*draw)(bool english);
+};
+const OwnPicture kOwnPictures[] = {
+    {"Inverter", "ICS0", [](bool english) { return WiringPicture(0, english); }},
+    {"Inverter", "ICS1", [](bool english) { return WiringPicture(1, english); }},
+    {"Inverter", "ICS2", [](bool english) { return WiringPicture(2, english); }},
+    {"Inverter", "ICS3", [](bool english) { return WiringPicture(3, english); }},
+    {"Inverter", "ICS4", [](bool english) { return WiringPicture(4, english); }},
+    {"Inverter", "ICS5", [](bool english) { return WiringPicture(5, english); }},
+    {"Inverter", "ICS6", [](bool english) { return WiringKey(english); }},
+};
+
+}  // namespace
+
 QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool english) {
   const QString base = QString::fromLatin1(name ? name : "");
   const QString file = perLanguage ? base + (english ? QStringLiteral("_EG.bmp") : QStringLiteral("_CH.bmp"))
@@ -68,7 +89,13 @@ QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool 
     QImage loaded(path);
     if (!loaded.isNull()) return loaded;
   }
-  // Our own drawing: a loop of blocks, as the speed-loop figures show it.
+  for (const OwnPicture& own : kOwnPictures) {
+    if (QLatin1String(own.folder) == QLatin1String(folder ? folder : "") &&
+        QLatin1String(own.name) == QLatin1String(name ? name : "")) {
+      return own.draw(english);
+    }
+  }
+  // Any other: a loop of blocks, as the speed-loop figures show it.
   art::Canvas canvas(QSize(360, 120), art::Ground::White);
   QPainter& p = canvas.painter();
   p.setPen(QPen(kit::LabelColour(), 1.5));

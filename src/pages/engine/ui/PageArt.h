@@ -22,7 +22,9 @@ enum class SelectorLook { Normal, Hover, Selected };
 QImage SelectorBitmap(const QString& caption, SelectorLook look);
 
 // The page picture: the skin file when the program folder holds one, else
-// a drawing of our own (without a caption). `english` picks the "_EG" file.
+// a drawing of our own: the terminal wiring pictures ("Inverter", "ICS0" ..
+// "ICS6", WiringArt.h) with their words in the language `english` picks,
+// any other a figure without words. `english` picks the "_EG" file.
 QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool english);
 
 }  // namespace pagesui

@@ -374,12 +374,12 @@ void SettingForm::Build() {
   }
 
   for (const auto& [id, w] : controls_) binder_->Bind(id, w);
-  // A picture chosen by a value changes with the user's choice (an upload
-  // leaves it as it is).
+  // A picture chosen by a value changes with the user's choice (and with
+  // every refresh, an upload's among them).
   connect(binder_, &FormBinder::changed, this, [this] {
     // A choice may show or hide values: their units follow them.
     RefreshUnits();
-    for (const auto& [id, slot] : pictures_) ShowPicture(id);
+    RefreshPictures();
     // An extension's texts may follow the values (a signal name beside its list).
     RefreshExtension();
   });
@@ -402,6 +402,8 @@ void SettingForm::ShowPicture(int id) {
   const pages::PictureSpec* chosen = page_.PictureOf(id);
   if (chosen == slot.shown) return;
   slot.shown = chosen;
+  // Which picture it shows, by its file ("Skin/Inverter/ICS3_EG.bmp").
+  slot.label->setProperty("picture", page_.Picture(id));
   if (chosen == nullptr) {
     // None applies (a value without a picture): the control shows none.
     slot.label->setPixmap(QPixmap());
@@ -475,7 +477,12 @@ void SettingForm::Refresh() {
   if (!transferring_) page_.FollowRules();
   binder_->Refresh();
   RefreshUnits();
+  RefreshPictures();
   FitLists();
+}
+
+void SettingForm::RefreshPictures() {
+  for (const auto& [id, slot] : pictures_) ShowPicture(id);
 }
 
 // The unit and range beside an edit follow it: shown with it, its bounds

@@ -122,6 +122,8 @@ class SettingForm : public QWidget {
   void GuardFrame();
   QLabel* PictureControl(int id);
   void ShowPicture(int id);
+  // Each picture chosen by a value shows the one the value picks now.
+  void RefreshPictures();
   void FitLists();
   void RefreshUnits();
   // Runs a plan with the page disabled: `begin` (the page part) here, the
