@@ -935,8 +935,12 @@ struct CellSpec {
   uint8_t group = 0;
   uint8_t row = 0, col = 0, rowSpan = 1, colSpan = 1;
   Models models = kAnyModel;
+  // Stands at the right end of its cell, at its foot (a button over the
+  // right end of the group below it); else at its left.
+  bool atRight = false;
 
   constexpr CellSpec For(Models m) const { CellSpec c = *this; c.models = m; return c; }
+  constexpr CellSpec AtRight() const { CellSpec c = *this; c.atRight = true; return c; }
   constexpr CellSpec Span(int rows, int cols) const {
     CellSpec c = *this;
     c.rowSpan = static_cast<uint8_t>(rows);
@@ -1052,6 +1056,8 @@ struct PageDescriptor {
   // Sizes of single buttons (command, hold and extension buttons without
   // pictures), which take precedence over buttonSize.
   std::span<const ButtonSize> buttonSizes{};
+  // The width of the page's edits in dialog units; 0: at least 110 pixels.
+  uint16_t editWidth = 0;
 };
 
 // The size in dialog units of button `id` of the page: its own, else the

@@ -240,7 +240,8 @@ void SettingForm::Build() {
       w = box;
     } else {
       CDrawEdit* edit = kit::MakeEdit(this, v.id, FilterOf(v), 12);
-      edit->setMinimumWidth(110);
+      if (spec.editWidth > 0) edit->setFixedWidth(kit::DialogUnits(spec.editWidth, 0).width());
+      else edit->setMinimumWidth(110);
       if (v.kind == Kind::ReadOnly) edit->setReadOnly(true);
       w = edit;
     }
@@ -328,6 +329,7 @@ void SettingForm::Build() {
         w = viewControls_.count(p.id) ? viewControls_.at(p.id) : nullptr;
         // A transfer button heads the group beside it.
         if (transferButtons_.count(w)) align = Qt::AlignLeft | Qt::AlignTop;
+        if (p.atRight) align = Qt::AlignRight | Qt::AlignBottom;
         break;
       case pages::Placement::What::Unit: {
         auto* unit = new QLabel(page_.Hint(p.id), this);
