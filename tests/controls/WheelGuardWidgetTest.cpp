@@ -70,7 +70,8 @@ struct Control {
 };
 
 const Control kControls[] = {
-    {"drawn list", [](ScrollingPage& p) { return p.drawnList; }, [](ScrollingPage& p) { return p.drawnList->currentIndex(); }},
+    {"drawn list", [](ScrollingPage& p) { return p.drawnList; },
+     [](ScrollingPage& p) { return p.drawnList->currentIndex(); }},
     {"list", [](ScrollingPage& p) { return p.list; }, [](ScrollingPage& p) { return p.list->currentIndex(); }},
     {"number edit", [](ScrollingPage& p) { return p.number; }, [](ScrollingPage& p) { return p.number->value(); }},
     {"slider", [](ScrollingPage& p) { return p.slider; }, [](ScrollingPage& p) { return p.slider->value(); }},

@@ -22,11 +22,11 @@
 namespace {
 
 using e2e::Clicked;
-using e2e::PageAt;
-using e2e::Row;
 using e2e::kDownloaded;
 using e2e::kSettings;
 using e2e::kUploaded;
+using e2e::PageAt;
+using e2e::Row;
 
 const QRect kSmallWindow(0, 0, 1280, 800);
 
@@ -99,9 +99,9 @@ void SmallWindowEndToEnd::ControlPanelButtons(e2e::PageDriver& d) {
   // Forward, reverse, decelerate to stop, coast to stop, run, fault reset
   // and Scan at 84 x 32 dialog units, the two jog buttons at 83 x 30 (a
   // dialog unit 1.5 pixels across, 1.625 down).
-  const Sized buttons[] = {{"1812", 126, 52}, {"1813", 126, 52}, {"1814", 126, 52}, {"1815", 126, 52},
-                           {"1816", 126, 52}, {"1817", 126, 52}, {"1844", 126, 52}, {"1818", 125, 49},
-                           {"1819", 125, 49}};
+  const Sized buttons[] = {{"1812", 126, 52}, {"1813", 126, 52}, {"1814", 126, 52},
+                           {"1815", 126, 52}, {"1816", 126, 52}, {"1817", 126, 52},
+                           {"1844", 126, 52}, {"1818", 125, 49}, {"1819", 125, 49}};
   for (const Sized& b : buttons) {
     const std::optional<QRect> at = u.Where(QLatin1String(b.id));
     ASSERT_TRUE(at.has_value()) << b.id;
@@ -160,8 +160,8 @@ void SmallWindowEndToEnd::StationRows(e2e::PageDriver& d) {
     ASSERT_GE(top, 0) << "no number drawn in row " << row.top();
     const int above = top - row.top();
     const int below = row.bottom() - bottom;
-    EXPECT_LE(std::abs(above - below), 3) << "ink rows " << top << ".." << bottom << " of " << row.top() << ".."
-                                          << row.bottom();
+    EXPECT_LE(std::abs(above - below), 3)
+        << "ink rows " << top << ".." << bottom << " of " << row.top() << ".." << row.bottom();
   }
   u.Press(QStringLiteral("Escape"));
   u.Click(QStringLiteral("2"));
@@ -194,19 +194,27 @@ void SmallWindowEndToEnd::GainButtonsInView(e2e::PageDriver& d) {
     const int gapDown = std::max({0, group.top() - button.bottom(), button.top() - group.bottom()});
     EXPECT_LE(gapAcross, 16) << "button " << button.left() << ".." << button.right() << ", group " << group.left()
                              << ".." << group.right();
-    EXPECT_LE(gapDown, 16) << "button " << button.top() << ".." << button.bottom() << ", group " << group.top()
-                           << ".." << group.bottom();
+    EXPECT_LE(gapDown, 16) << "button " << button.top() << ".." << button.bottom() << ", group " << group.top() << ".."
+                           << group.bottom();
   }
   d.SaveScreen(QStringLiteral("small-CSGAFormView"));
 }
 
-TEST_F(SmallWindowEndToEnd, WheelInChinese) { WheelOverAListNeverClicked(StartSmall(e2e::DemoInverter(e2e::kChinese))); }
+TEST_F(SmallWindowEndToEnd, WheelInChinese) {
+  WheelOverAListNeverClicked(StartSmall(e2e::DemoInverter(e2e::kChinese)));
+}
 
-TEST_F(SmallWindowEndToEnd, WheelInEnglish) { WheelOverAListNeverClicked(StartSmall(e2e::DemoInverter(e2e::kEnglish))); }
+TEST_F(SmallWindowEndToEnd, WheelInEnglish) {
+  WheelOverAListNeverClicked(StartSmall(e2e::DemoInverter(e2e::kEnglish)));
+}
 
-TEST_F(SmallWindowEndToEnd, ControlPanelInChinese) { ControlPanelButtons(StartSmall(e2e::DemoInverter(e2e::kChinese))); }
+TEST_F(SmallWindowEndToEnd, ControlPanelInChinese) {
+  ControlPanelButtons(StartSmall(e2e::DemoInverter(e2e::kChinese)));
+}
 
-TEST_F(SmallWindowEndToEnd, ControlPanelInEnglish) { ControlPanelButtons(StartSmall(e2e::DemoInverter(e2e::kEnglish))); }
+TEST_F(SmallWindowEndToEnd, ControlPanelInEnglish) {
+  ControlPanelButtons(StartSmall(e2e::DemoInverter(e2e::kEnglish)));
+}
 
 TEST_F(SmallWindowEndToEnd, StationListInChinese) { StationRows(StartSmall(e2e::DemoInverter(e2e::kChinese))); }
 
