@@ -7,6 +7,7 @@
 //                 connection dialog (also the environment variable
 //                 TESSFIG_PORT); "/dev/ttyS0" when not given
 #include "controls/base/ControlLanguage.h"
+#include "controls/base/WheelGuard.h"
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CTessfigDlg.h"
 #include "platform/QtLanguage.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessfig"));
   QApplication::setApplicationVersion(QStringLiteral("1.02"));
+  // The wheel scrolls; it changes no value of a control not clicked into.
+  kit::InstallWheelGuard(&app);
 
   QCommandLineParser parser;
   parser.addHelpOption();

@@ -10,6 +10,7 @@
 #include "comm/SerialLink.h"
 #include "comm/ui/CommDialogs.h"
 #include "controls/ControlSetup.h"
+#include "controls/base/WheelGuard.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TestProbe.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
   QApplication::setFont(ui::DefaultUiFont());
   // The shared controls draw and measure in the program's language.
   InstallVelmoraControlHooks();
+  // The wheel scrolls pages; it changes no value of a control not clicked into.
+  kit::InstallWheelGuard(&app);
   ui::TestProbe::StartIfAsked(&app);  // whole-program tests only
   // Whole-program tests only: a shorter minute for the IO trace's auto-save
   // intervals, so that a test sees the timer write its file.

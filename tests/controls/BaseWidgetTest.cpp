@@ -11,6 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QImage>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -72,6 +74,53 @@ TEST(CWEComboBoxWidget, ItemHeightsGrowWithTheText) {
   EXPECT_GT(delegate->sizeHint(opt, model->index(1, 0)).height(), 32);
   LanguageGuard en(1);
   EXPECT_EQ(f.combo->MeasureItemHeight(QString()), 40);
+}
+
+// A list of numbers gives each a row of a plain list's height with the
+// number centred in it, in both languages, where the wrapped rows would be
+// two lines high with the text at their top.
+TEST(CWEComboBoxWidget, OneLineRowsCentreTheirText) {
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    ComboFixture f;
+    LanguageGuard guard(language);
+    f.combo->addItems({QStringLiteral("0"), QStringLiteral("255")});
+    f.combo->SetOneLineRows(true);
+    QStyleOptionViewItem opt;
+    opt.font = f.combo->font();
+    const QModelIndex item = f.combo->model()->index(1, 0);
+    const int height = f.combo->itemDelegate()->sizeHint(opt, item).height();
+    EXPECT_LT(height, 2 * wecombo::BaseItemHeight(language));
+    EXPECT_GE(height, f.combo->fontMetrics().height());
+
+    // The rows of ink of the drawn text: as far from the row's top as from
+    // its bottom (within a pixel).
+    QImage row(200, height, QImage::Format_RGB32);
+    row.fill(Qt::white);
+    {
+      QPainter p(&row);
+      p.setFont(f.combo->font());
+      opt.rect = row.rect();
+      f.combo->itemDelegate()->paint(&p, opt, item);
+    }
+    int top = -1, bottom = -1;
+    for (int y = 0; y < row.height(); ++y) {
+      for (int x = 0; x < row.width(); ++x) {
+        if (qGray(row.pixel(x, y)) < 128) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+      }
+    }
+    ASSERT_GE(top, 0) << "no text drawn";
+    // The ink of digits sits between the baseline and the cap height; the
+    // line's box (ascent to descent) is what is centred.
+    const QFontMetrics fm(f.combo->font());
+    const int lineTop = top - (fm.ascent() - fm.capHeight());
+    const int lineBottom = bottom + fm.descent();
+    EXPECT_NEAR(lineTop, height - 1 - lineBottom, 2) << "ink " << top << ".." << bottom << " of " << height;
+  }
 }
 
 // A combo in a layout is given the width of its longest entry in the

@@ -81,6 +81,8 @@ CComSetDlg::CComSetDlg(int runMode, int operatingMode, QWidget* parent)
   parityTexts_ = {t[10], t[11], t[12]};
 
   station1012_ = SettingList(this, 1012);
+  // Up to 255 numbers: rows of a plain list's height, each number centred in its row.
+  station1012_->SetOneLineRows(true);
   port1013_ = SettingList(this, 1013);
   baud1014_ = SettingList(this, 1014);
   stop1015_ = SettingList(this, 1015);

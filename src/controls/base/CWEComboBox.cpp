@@ -112,7 +112,15 @@ QString CWEComboBox::FaceText() const {
 }
 
 int CWEComboBox::MeasureItemHeight(const QString& text) const {
+  // A one-line row: the line of the font with a small margin above and
+  // below, at least the base height.
+  if (oneLineRows_) return std::max(BaseItemHeight(ControlLanguage()), fontMetrics().height() + 4);
   return ItemHeight(fontMetrics().horizontalAdvance(text), width(), ControlLanguage());
+}
+
+void CWEComboBox::SetOneLineRows(bool oneLine) {
+  oneLineRows_ = oneLine;
+  view()->doItemsLayout();
 }
 
 int CWEComboBox::WholeEntryWidth() const {
@@ -225,7 +233,9 @@ void CWEComboItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
   p->fillRect(option.rect, selected ? kSelectedItem : syscolor::Window());
   p->setPen(syscolor::WindowText());  // the context's own text colour in both states
   if (index.isValid())
-    p->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+    p->drawText(option.rect,
+                combo_->oneLineRows() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                index.data(Qt::DisplayRole).toString());
   p->restore();
 }
 

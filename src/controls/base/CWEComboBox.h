@@ -32,6 +32,11 @@ class CWEComboBox : public QComboBox {
   QString FaceText() const;
   // Height of the list item of this text.
   int MeasureItemHeight(const QString& text) const;
+  // A list of short entries (numbers) may give each entry a row of a plain
+  // list's height, its text on one line centred in the row, instead of the
+  // wrapped rows that grow with the text (at least two lines each).
+  void SetOneLineRows(bool oneLine);
+  bool oneLineRows() const { return oneLineRows_; }
   // The narrowest width at which the face shows every entry whole (by the
   // face's character rule of the control language and by pixels, left of
   // the arrow button) and the drop-down gives each entry one line.
@@ -61,10 +66,12 @@ class CWEComboBox : public QComboBox {
   QImage strip_;
   wecombo::ArrowState arrow_;
   bool listOpen_ = false;
+  bool oneLineRows_ = false;
 };
 
 // Draws the items of the combo's list: white, or blue when selected, with
-// the text wrapped into the item rectangle.
+// the text wrapped into the item rectangle (one-line rows: centred in its
+// height).
 class CWEComboItemDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 namespace e2e {
 
@@ -323,6 +324,15 @@ void User::ReleaseAt(const QPoint& at) {
 void User::RestAt(const QString& name, const QPoint& at) {
   Did(QStringLiteral("rest on %1 at %2,%3").arg(name).arg(at.x()).arg(at.y()));
   Aim(name, [&](const QRect& r) { return r.topLeft() + at; });
+}
+
+void User::TurnWheel(const QString& name, int notches) {
+  Did(QStringLiteral("turn the wheel %1 notches over %2").arg(notches).arg(name));
+  Aim(name, [](const QRect& r) { return r.center(); });
+  if (notches == 0) return;
+  // X's buttons 4 and 5 are the wheel turned away and towards the user.
+  Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(std::abs(notches)),
+       QStringLiteral("--delay"), QStringLiteral("60"), notches > 0 ? QStringLiteral("5") : QStringLiteral("4")});
 }
 
 void User::ClickAt(const QString& name, const QPoint& at) {

@@ -114,6 +114,10 @@ class User {
   // The pointer brought to a point of a control, `at` from its top left
   // corner, and left there without a click (a tip shows where it rests).
   void RestAt(const QString& name, const QPoint& at);
+  // The pointer brought to the middle of a control and left there, the
+  // wheel turned `notches` notches there: towards the user (down) when
+  // positive, away when negative. Nothing is clicked.
+  void TurnWheel(const QString& name, int notches);
   // A click at a point of a control, `at` from its top left corner (a
   // scroll bar's arrow).
   void ClickAt(const QString& name, const QPoint& at);

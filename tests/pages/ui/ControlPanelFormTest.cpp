@@ -117,6 +117,17 @@ TEST_F(ControlPanelFormTest, EveryControlOfBothPagesOnEachModelInBothLanguages) 
           EXPECT_EQ(button->text(), U(language == 0 ? b.zh : b.en));
           EXPECT_EQ(button->toolTip(), language == 0 ? U(b.zh) : QStringLiteral("Common Parameter Set"));
         }
+        // The six commands and Scan 84 x 32 dialog units, the jogs 83 x 30.
+        for (int id : {1812, 1813, 1814, 1815, 1816, 1817, 1844}) {
+          const QWidget* b = kit::FindControl(form.get(), id);
+          ASSERT_NE(b, nullptr) << id;
+          EXPECT_EQ(b->size(), QSize(126, 52)) << id;
+        }
+        for (int id : {1818, 1819}) {
+          const QWidget* b = kit::FindControl(form.get(), id);
+          ASSERT_NE(b, nullptr) << id;
+          EXPECT_EQ(b->size(), QSize(125, 49)) << id;
+        }
       }
       {
         auto form = Form("CISCFormView");

@@ -1103,8 +1103,9 @@ TEST_F(SettingFormTest, ServoPagesStandBesideTheirCaptionsOnEveryModelInBothLang
   EXPECT_EQ(checked, 2 * ((17 + 10 + 6) + (15 + 7 + 6) + (11 + 4 + 6)));
 }
 
-// The gain page's downloads: each stands at the top of the group it writes,
-// right beside it, with its own tooltip; the upload beside the title.
+// The gain page's downloads: each stands over the top right corner of the
+// group it writes, its right end at the group's, with its own tooltip (it
+// takes no width beside the group); the upload beside the title.
 TEST_F(SettingFormTest, EachGainDownloadStandsBesideItsGroupWithItsOwnTip) {
   SetControlLanguageSource([] { return static_cast<int>(g_LanguageType.load()); });
   struct Case {
@@ -1140,9 +1141,9 @@ TEST_F(SettingFormTest, EachGainDownloadStandsBesideItsGroupWithItsOwnTip) {
         const QWidget* group = form->findChild<QWidget*>(QString::fromLatin1(c.group));
         ASSERT_NE(group, nullptr);
         const QRect g = RectIn(group, body), r = RectIn(b, body);
-        EXPECT_GT(r.left(), g.right()) << c.button;
-        EXPECT_LT(r.left() - g.right(), 40) << c.button;
-        EXPECT_EQ(r.top(), g.top()) << c.button;
+        EXPECT_EQ(r.right(), g.right()) << c.button;
+        EXPECT_LT(r.bottom(), g.top()) << c.button;
+        EXPECT_LE(g.top() - r.bottom(), 16) << c.button;
       }
     }
   }

@@ -777,6 +777,13 @@ struct DialogSize {
   uint16_t height = 0;
 };
 
+// The size of one button of a page (a command, hold or extension button
+// without pictures), before the page's buttonSize.
+struct ButtonSize {
+  int button = 0;
+  DialogSize size{};
+};
+
 // One plan, started by one button: a transfer (PageDescriptor::uploads,
 // downloads) or a command (PageDescriptor::commands).
 struct Plan {
@@ -928,8 +935,12 @@ struct CellSpec {
   uint8_t group = 0;
   uint8_t row = 0, col = 0, rowSpan = 1, colSpan = 1;
   Models models = kAnyModel;
+  // Stands at the right end of its cell, at its foot (a button over the
+  // right end of the group below it); else at its left.
+  bool atRight = false;
 
   constexpr CellSpec For(Models m) const { CellSpec c = *this; c.models = m; return c; }
+  constexpr CellSpec AtRight() const { CellSpec c = *this; c.atRight = true; return c; }
   constexpr CellSpec Span(int rows, int cols) const {
     CellSpec c = *this;
     c.rowSpan = static_cast<uint8_t>(rows);
@@ -1042,7 +1053,21 @@ struct PageDescriptor {
   // The size of the page's command and hold buttons without pictures;
   // 0 x 0: each as its caption needs.
   DialogSize buttonSize{};
+  // Sizes of single buttons (command, hold and extension buttons without
+  // pictures), which take precedence over buttonSize.
+  std::span<const ButtonSize> buttonSizes{};
+  // The width of the page's edits in dialog units; 0: at least 110 pixels.
+  uint16_t editWidth = 0;
 };
+
+// The size in dialog units of button `id` of the page: its own, else the
+// page's buttonSize (0 x 0: as its caption needs).
+constexpr DialogSize ButtonSizeOf(const PageDescriptor& page, int id) {
+  for (const ButtonSize& b : page.buttonSizes) {
+    if (b.button == id) return b.size;
+  }
+  return page.buttonSize;
+}
 
 // The register address of a parameter code by its product line's rule
 // (comm/core/CodeRegisters.h): an inverter code (F730 -> 0x071E, FC06 ->

@@ -83,6 +83,7 @@ PageLayout LayOut(const PageDescriptor& spec, uint16_t model) {
     p.col = col;
     p.rowSpan = c.rowSpan;
     p.colSpan = colSpan;
+    p.atRight = c.atRight;
     out.items.push_back(p);
   };
   for (const CellSpec& c : spec.cells) {

@@ -28,6 +28,8 @@ struct Placement {
   // Stands right after the value of its cell (a field's unit), in that
   // value's column.
   bool trailing = false;
+  // Stands at the right end of its cell (CellSpec::AtRight).
+  bool atRight = false;
 };
 
 struct PageLayout {

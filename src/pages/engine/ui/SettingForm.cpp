@@ -43,6 +43,11 @@ using pages::ValueSpec;
 
 enum class PlanKind { None, Upload, Download, Command };
 
+// A button of the size its page gives it (0 x 0: as its caption needs).
+void FixButtonSize(QWidget* b, pages::DialogSize size) {
+  if (size.width > 0 && size.height > 0) b->setFixedSize(kit::DialogUnits(size.width, size.height));
+}
+
 PlanKind KindOf(const pages::PageDescriptor& spec, int button) {
   for (const pages::Plan& p : spec.uploads) {
     if (p.button == button) return PlanKind::Upload;
@@ -235,7 +240,8 @@ void SettingForm::Build() {
       w = box;
     } else {
       CDrawEdit* edit = kit::MakeEdit(this, v.id, FilterOf(v), 12);
-      edit->setMinimumWidth(110);
+      if (spec.editWidth > 0) edit->setFixedWidth(kit::DialogUnits(spec.editWidth, 0).width());
+      else edit->setMinimumWidth(110);
       if (v.kind == Kind::ReadOnly) edit->setReadOnly(true);
       w = edit;
     }
@@ -323,6 +329,7 @@ void SettingForm::Build() {
         w = viewControls_.count(p.id) ? viewControls_.at(p.id) : nullptr;
         // A transfer button heads the group beside it.
         if (transferButtons_.count(w)) align = Qt::AlignLeft | Qt::AlignTop;
+        if (p.atRight) align = Qt::AlignRight | Qt::AlignBottom;
         break;
       case pages::Placement::What::Unit: {
         auto* unit = new QLabel(page_.Hint(p.id), this);
@@ -593,7 +600,7 @@ void SettingForm::BuildViewControls() {
       if (!normal.isNull()) b->setFixedSize(normal.size());
     } else {
       b = kit::MakeButton(this, plan.button, Pick(plan.caption.empty() ? plan.tip : plan.caption));
-      if (spec.buttonSize.width > 0) b->setFixedSize(kit::DialogUnits(spec.buttonSize.width, spec.buttonSize.height));
+      FixButtonSize(b, pages::ButtonSizeOf(spec, plan.button));
     }
     const QString tip = Pick(plan.tip);
     if (!tip.isEmpty()) b->AttachTipText(tip);
@@ -615,6 +622,7 @@ void SettingForm::BuildViewControls() {
       const int otherWidth = eb.other.empty() ? 0 : b->sizeHint().width();
       b->setText(Pick(eb.caption));
       b->setMinimumWidth(std::max(otherWidth, b->sizeHint().width()));
+      FixButtonSize(b, pages::ButtonSizeOf(spec, eb.id));
       const int id = eb.id;
       connect(b, &QAbstractButton::clicked, this, [this, id] {
         if (!extension_) return;
@@ -793,8 +801,8 @@ void SettingForm::BuildHoldButtons() {
       const QImage pressed = PagePicture(art->folder, art->pressed, art->perLanguage, english);
       if (!pressed.isNull()) b->AttachStateBitmaps(pressed, normal);
       if (!normal.isNull()) b->setFixedSize(normal.size());
-    } else if (spec.buttonSize.width > 0) {
-      b->setFixedSize(kit::DialogUnits(spec.buttonSize.width, spec.buttonSize.height));
+    } else {
+      FixButtonSize(b, pages::ButtonSizeOf(spec, h.button));
     }
     const QString tip = Pick(h.tip);
     if (!tip.isEmpty()) b->AttachTipText(tip);

@@ -327,6 +327,14 @@ constexpr CellSpec kCells[] = {
     ControlAt(kCpScan, 6, 0, 0), ControlAt(kCpApply, 6, 0, 1), FieldAt(kCpPeriod, 6, 1),
 };
 
+// The six commands and Scan at 84 x 32 dialog units, the jog buttons at
+// 83 x 30; the read, set and apply buttons as their captions need.
+constexpr ButtonSize kButtonSizes[] = {
+    {kCpForwardRun, {84, 32}}, {kCpReverseRun, {84, 32}}, {kCpDecelStop, {84, 32}}, {kCpCoastStop, {84, 32}},
+    {kCpRun, {84, 32}},        {kCpFaultReset, {84, 32}}, {kCpScan, {84, 32}},
+    {kCpForwardJog, {83, 30}}, {kCpReverseJog, {83, 30}},
+};
+
 }  // namespace
 }  // namespace control_panel_page
 
@@ -347,6 +355,7 @@ const PageDescriptor kControlPanelPage{.formClass = "CCPFormView",
                                        .cells = control_panel_page::kCells,
                                        .extension = MakeControlPanel,
                                        .holds = control_panel_page::kHolds,
-                                       .rangeOrder = control_panel_page::kRangeOrder};
+                                       .rangeOrder = control_panel_page::kRangeOrder,
+                                       .buttonSizes = control_panel_page::kButtonSizes};
 
 }  // namespace pages::inverter

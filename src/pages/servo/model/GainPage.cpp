@@ -103,14 +103,15 @@ constexpr LabelSpec kGainLabels[] = {
     Label(1130, 15), Label(1131, 16), Label(1132, 17), Label(1561, 18),
 };
 // The rigidity group, then the gain group in two columns, each with its
-// download button beside it at its top (groups 3 and 4 hold a group and
-// its button, without a frame of their own).
+// download button over its top right corner (groups 3 and 4 hold a group
+// and its button, without a frame of their own): the button takes no
+// width beside the group, and the page keeps to the window's width.
 constexpr GroupSpec kGainGroups[] = {
-    Group(3, 0, 0).Unframed(), Group(1, 0, 0, 1115).In(3),
-    Group(4, 1, 0).Unframed(), Group(2, 0, 0, 1117).In(4),
+    Group(3, 0, 0).Unframed(), Group(1, 1, 0, 1115).In(3),
+    Group(4, 1, 0).Unframed(), Group(2, 1, 0, 1117).In(4),
 };
 constexpr CellSpec kGainCells[] = {
-    ControlAt(2137, 3, 0, 1), ControlAt(2138, 4, 0, 1),
+    ControlAt(2137, 3, 0, 0).AtRight(), ControlAt(2138, 4, 0, 0).AtRight(),
     FieldAt(2139, 1, 0),    FieldAt(2131, 2, 0),    FieldAt(2132, 2, 1),    FieldAt(2133, 2, 2),
     FieldAt(2120, 2, 3),    FieldAt(2121, 2, 4),    FieldAt(2122, 2, 5),    FieldAt(2123, 2, 6),
     FieldAt(2124, 2, 7),    FieldAt(2125, 2, 0, 3), FieldAt(2126, 2, 1, 3), FieldAt(2127, 2, 2, 3),
@@ -160,6 +161,8 @@ const PageDescriptor kServoGainPage{
     .openFlagKind = 21,
     .groups = gain_page::kGainGroups,
     .cells = gain_page::kGainCells,
+    // The edits of the templates' width, two columns of them side by side.
+    .editWidth = 50,
 };
 
 }  // namespace pages::servo

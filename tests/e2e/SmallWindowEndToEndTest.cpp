@@ -1,0 +1,227 @@
+// The real Velmora in a 1280 x 800 main window, in both languages, where
+// pages no longer fit and scroll: wheel turns with the pointer resting on
+// the command-source page's two-/three-wire list, never clicked, scroll the
+// page and change neither the list nor, after a download, the drive; the
+// control panel's command, jog and scan buttons at their set sizes; the
+// Communication Setting station list's rows of a plain list's height with
+// each number centred in its row; the servo gain page's download buttons
+// in view over their groups without scrolling the page sideways. Each
+// saves a picture of the screen to the screenshots folder.
+#include "e2e/support/PageRows.h"
+#include "pages/catalogue/model/Catalogue.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using e2e::Clicked;
+using e2e::kDownloaded;
+using e2e::kSettings;
+using e2e::kUploaded;
+using e2e::PageAt;
+using e2e::Row;
+
+const QRect kSmallWindow(0, 0, 1280, 800);
+
+const PageAt kCommandSource{{kSettings, {"命令源", "Command source"}}, {}, "CICSFormView"};
+const PageAt kPanel{{{"状态监控", "Status monitoring"}, {"系统状态监控", "System status monitor"}}, {}, "CCPFormView"};
+const PageAt kGain{{{"设备", "Device"}, {"增益调整", "Gain adjustment"}}, {}, "CSGAFormView"};
+const QString kTerminalMode = QStringLiteral("1678");  // F208
+
+class SmallWindowEndToEnd : public e2e::PageRowsTest {
+ protected:
+  e2e::PageDriver& StartSmall(const e2e::Launch& launch) {
+    e2e::PageDriver& d = Start(launch, &pages::FindPage);
+    user().PlaceWindow(QStringLiteral("CMainFrame"), kSmallWindow);
+    return d;
+  }
+
+  void WheelOverAListNeverClicked(e2e::PageDriver& d);
+  void ControlPanelButtons(e2e::PageDriver& d);
+  void StationRows(e2e::PageDriver& d);
+  void GainButtonsInView(e2e::PageDriver& d);
+};
+
+void SmallWindowEndToEnd::WheelOverAListNeverClicked(e2e::PageDriver& d) {
+  e2e::User& u = d.user();
+  // F200-F202, F208 "0", F124-F126.
+  d.Run(Row("command source: upload")
+            .On(kCommandSource)
+            .Drive({{0x0200, {1, 2, 3}}, {0x0208, {0}}, {0x0118, {1250, 150, 300}}})
+            .Press(Clicked("1681"))
+            .Says(kUploaded));
+  const QString mode = u.Text(kTerminalMode);
+  ASSERT_TRUE(mode.startsWith(QStringLiteral("0:"))) << mode.toStdString();
+  const int top = u.Control(kTerminalMode).top();
+
+  // Two notches down with the pointer resting on the list: the page
+  // scrolls (the list moves up under the pointer) and the list keeps its
+  // entry.
+  u.TurnWheel(kTerminalMode, 2);
+  u.Wait(QStringLiteral("the wheel taken"), [&] {
+    const std::optional<QRect> at = u.Where(kTerminalMode);
+    return (at && at->top() < top) || u.Text(kTerminalMode) != mode;
+  });
+  EXPECT_LT(u.Where(kTerminalMode)->top(), top) << "the page did not scroll";
+  EXPECT_EQ(u.Text(kTerminalMode), mode);
+  d.SaveScreen(QStringLiteral("wheel-CICSFormView"));
+
+  // Back up with the wheel where the pointer rests, then a download: the
+  // drive keeps its mode.
+  const int scrolled = u.Where(kTerminalMode)->top();
+  u.TurnWheel(kTerminalMode, -2);
+  u.Wait(QStringLiteral("the page scrolled back"), [&] {
+    const std::optional<QRect> at = u.Where(kTerminalMode);
+    return (at && at->top() > scrolled) || u.Text(kTerminalMode) != mode;
+  });
+  EXPECT_EQ(u.Text(kTerminalMode), mode);
+  d.Run(Row("command source: download after the wheel")
+            .Press(Clicked("1682"))
+            .Says(kDownloaded)
+            .DriveHolds({{0x0208, 0}}));
+  EXPECT_EQ(u.Text(kTerminalMode), mode);
+}
+
+void SmallWindowEndToEnd::ControlPanelButtons(e2e::PageDriver& d) {
+  d.Run(Row("panel: shown").On(kPanel));
+  e2e::User& u = d.user();
+  struct Sized {
+    const char* id;
+    int width, height;  // pixels
+  };
+  // Forward, reverse, decelerate to stop, coast to stop, run, fault reset
+  // and Scan at 84 x 32 dialog units, the two jog buttons at 83 x 30 (a
+  // dialog unit 1.5 pixels across, 1.625 down).
+  const Sized buttons[] = {{"1812", 126, 52}, {"1813", 126, 52}, {"1814", 126, 52},
+                           {"1815", 126, 52}, {"1816", 126, 52}, {"1817", 126, 52},
+                           {"1844", 126, 52}, {"1818", 125, 49}, {"1819", 125, 49}};
+  for (const Sized& b : buttons) {
+    const std::optional<QRect> at = u.Where(QLatin1String(b.id));
+    ASSERT_TRUE(at.has_value()) << b.id;
+    EXPECT_EQ(std::make_pair(at->width(), at->height()), std::make_pair(b.width, b.height)) << b.id;
+    EXPECT_FALSE(u.Cut(QLatin1String(b.id)).has_value()) << b.id;
+  }
+  d.SaveScreen(QStringLiteral("small-CCPFormView"));
+}
+
+void SmallWindowEndToEnd::StationRows(e2e::PageDriver& d) {
+  e2e::User& u = d.user();
+  const QString dialog = QStringLiteral("CComSetDlg");
+  const QString menu = d.Pick({"设置(S)", "Setting(S)"});
+  u.ClickEntry(QStringLiteral("MenuBar"), menu);
+  u.ClickEntry(menu, d.Pick({"通信设置", "Communication Setting"}));
+  u.Wait(QStringLiteral("the communication settings"),
+         [&] { return u.Windows().contains(dialog) || u.MessageShown().has_value(); });
+  if (u.MessageShown()) {
+    EXPECT_EQ(u.Answer(), d.Pick({"本机没有串口！", "No serial port!"}));
+  }
+  u.WaitWindow(dialog);
+  const QString station = QStringLiteral("1012");
+  const QString chosen = u.Text(station);
+  u.Click(station);
+  // Rows of the open list away from the chosen one (drawn white).
+  const QString a = chosen == QStringLiteral("5") ? QStringLiteral("6") : QStringLiteral("5");
+  const QString b = chosen == QStringLiteral("7") ? QStringLiteral("8") : QStringLiteral("7");
+  const QRect rowA = u.EntryRect(station, a);
+  const QRect rowB = u.EntryRect(station, b);
+  // The base height of a list row is 16 pixels in Chinese and 20 in English;
+  // a plain row is one line of text high with a little room, far below two
+  // base heights.
+  const int twoLines = d.launch().language == e2e::kEnglish ? 40 : 32;
+  EXPECT_LT(rowA.height(), twoLines);
+  EXPECT_EQ(rowA.height(), rowB.height());
+  EXPECT_EQ(rowB.top() - rowA.top(), 2 * rowA.height());
+
+  // The number is drawn in the middle of its row: as much room above its
+  // ink as below (within two pixels; digits have no descent).
+  const QString shot = workDir() + QStringLiteral("/station-list.png");
+  ASSERT_TRUE(u.SaveScreen(shot));
+  d.SaveScreen(QStringLiteral("station-list"));
+  const QImage screen(shot);
+  ASSERT_FALSE(screen.isNull());
+  for (const QRect& row : {rowA, rowB}) {
+    int top = -1, bottom = -1;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = row.left(); x < row.left() + 40 && x <= row.right(); ++x) {
+        if (qGray(screen.pixel(x, y)) < 110) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+      }
+    }
+    ASSERT_GE(top, 0) << "no number drawn in row " << row.top();
+    const int above = top - row.top();
+    const int below = row.bottom() - bottom;
+    EXPECT_LE(std::abs(above - below), 3)
+        << "ink rows " << top << ".." << bottom << " of " << row.top() << ".." << row.bottom();
+  }
+  u.Press(QStringLiteral("Escape"));
+  u.Click(QStringLiteral("2"));
+  u.WaitWindowGone(dialog);
+}
+
+void SmallWindowEndToEnd::GainButtonsInView(e2e::PageDriver& d) {
+  d.Run(Row("gain: shown").On(kGain));
+  e2e::User& u = d.user();
+  const QRect frame = u.Control(QStringLiteral("pageScroll"));
+  const QRect body = u.Control(QStringLiteral("pageBody"));
+  // Nothing to scroll sideways: the body starts at the frame's left edge
+  // and ends within it.
+  EXPECT_EQ(body.left(), frame.left());
+  EXPECT_LE(body.right(), frame.right());
+  // Each download beside its group (the rigidity group 1, the gain group 2):
+  // at most a few pixels from its frame, over its top right corner, and
+  // whole in view.
+  const struct {
+    const char* button;
+    const char* group;
+  } pairs[] = {{"2137", "group1"}, {"2138", "group2"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.button);
+    const QRect button = u.Control(QLatin1String(p.button));
+    const QRect group = u.Control(QLatin1String(p.group));
+    EXPECT_TRUE(frame.contains(button)) << "frame " << frame.left() << ".." << frame.right() << ", button "
+                                        << button.left() << ".." << button.right();
+    const int gapAcross = std::max({0, group.left() - button.right(), button.left() - group.right()});
+    const int gapDown = std::max({0, group.top() - button.bottom(), button.top() - group.bottom()});
+    EXPECT_LE(gapAcross, 16) << "button " << button.left() << ".." << button.right() << ", group " << group.left()
+                             << ".." << group.right();
+    EXPECT_LE(gapDown, 16) << "button " << button.top() << ".." << button.bottom() << ", group " << group.top() << ".."
+                           << group.bottom();
+  }
+  d.SaveScreen(QStringLiteral("small-CSGAFormView"));
+}
+
+TEST_F(SmallWindowEndToEnd, WheelInChinese) {
+  WheelOverAListNeverClicked(StartSmall(e2e::DemoInverter(e2e::kChinese)));
+}
+
+TEST_F(SmallWindowEndToEnd, WheelInEnglish) {
+  WheelOverAListNeverClicked(StartSmall(e2e::DemoInverter(e2e::kEnglish)));
+}
+
+TEST_F(SmallWindowEndToEnd, ControlPanelInChinese) {
+  ControlPanelButtons(StartSmall(e2e::DemoInverter(e2e::kChinese)));
+}
+
+TEST_F(SmallWindowEndToEnd, ControlPanelInEnglish) {
+  ControlPanelButtons(StartSmall(e2e::DemoInverter(e2e::kEnglish)));
+}
+
+TEST_F(SmallWindowEndToEnd, StationListInChinese) { StationRows(StartSmall(e2e::DemoInverter(e2e::kChinese))); }
+
+TEST_F(SmallWindowEndToEnd, StationListInEnglish) { StationRows(StartSmall(e2e::DemoInverter(e2e::kEnglish))); }
+
+TEST_F(SmallWindowEndToEnd, ServoGainInChinese) { GainButtonsInView(StartSmall(e2e::DemoVt31(e2e::kChinese))); }
+
+TEST_F(SmallWindowEndToEnd, ServoGainInEnglish) { GainButtonsInView(StartSmall(e2e::DemoVt31(e2e::kEnglish))); }
+
+}  // namespace
