@@ -15,17 +15,16 @@ namespace picturecheck {
 
 namespace {
 
-// Levels a channel may be off anywhere: the rounding of blends, of
-// premultiplied colours and of the coverage of an antialiased edge.
-constexpr int kNear = 40;
+// Levels a channel may be off anywhere: the rounding of blends and of the
+// coverage of an antialiased edge.
+constexpr int kNear = 24;
 
-// A pixel as unpremultiplied A, R, G, B; a fully transparent pixel has no
-// colour.
+// A pixel as premultiplied A, R, G, B: the colour of a pixel counts as much
+// as it covers (a nearly transparent pixel's colour is mostly rounding).
 using Pixel = std::array<int, 4>;
 
-Pixel PixelAt(const QImage& argb, int x, int y) {
-  const QRgb c = reinterpret_cast<const QRgb*>(argb.constScanLine(y))[x];
-  if (qAlpha(c) == 0) return {0, 0, 0, 0};
+Pixel PixelAt(const QImage& premultiplied, int x, int y) {
+  const QRgb c = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y))[x];
   return {qAlpha(c), qRed(c), qGreen(c), qBlue(c)};
 }
 
@@ -77,8 +76,8 @@ Comparison Compare(const QImage& drawnImage, const QImage& referenceImage) {
     out.why = s.str();
     return out;
   }
-  const QImage drawn = drawnImage.convertToFormat(QImage::Format_ARGB32);
-  const QImage reference = referenceImage.convertToFormat(QImage::Format_ARGB32);
+  const QImage drawn = drawnImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage reference = referenceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = drawn.width(), h = drawn.height();
   out.marks.assign(static_cast<size_t>(w) * h, Mark::Same);
   auto mark = [&](int x, int y) -> Mark& { return out.marks[static_cast<size_t>(y) * w + x]; };

@@ -4,7 +4,8 @@
 // what is held.
 //
 // The comparison forgives what two rasterisers' rounding changes and nothing
-// more: a colour a few levels off anywhere, and a lone edge pixel that tips
+// more: a colour a few levels off anywhere (weighed by how much of the pixel
+// it covers), and a lone edge pixel that tips
 // between the colours beside it (a key-coloured pixel beside the ink turning
 // ink, say). A moved, missing or added line, a wrong colour, a missing or
 // cut word and another size all fail.
