@@ -1,7 +1,8 @@
 #pragma once
-// A console reporter that also keeps the real time per iteration of every
-// repetition of every benchmark, so that a benchmark program can print how
-// ours compares with its baseline after the run.
+// A console reporter that also keeps the real time per iteration and the
+// counters of every repetition of every benchmark, so that a benchmark
+// program can print how ours compares with its baseline or its budget after
+// the run.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -22,8 +23,19 @@ class Reporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
       times_[run.run_name.function_name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+      for (const auto& [counter, value] : run.counters)
+        counters_[run.run_name.function_name][counter].push_back(value.value);
     }
     ConsoleReporter::ReportRuns(runs);
+  }
+  // The largest value of the counter `counter` over the repetitions of the
+  // benchmark function `name`; -1 when it did not run or set no such counter.
+  double Largest(const std::string& name, const std::string& counter) const {
+    auto it = counters_.find(name);
+    if (it == counters_.end()) return -1;
+    auto c = it->second.find(counter);
+    if (c == it->second.end() || c->second.empty()) return -1;
+    return *std::max_element(c->second.begin(), c->second.end());
   }
   // Median real seconds per iteration over the repetitions of the benchmark
   // function `name`; 0 when it did not run.
@@ -38,6 +50,7 @@ class Reporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
 };
 
 // Failures of one benchmark (one per benchmark and argument) across its
@@ -97,16 +110,20 @@ struct Pair {
 
 // A budget of a run: a fixed time that our benchmark should stay below (a
 // share of a period, say). It is no baseline: nothing in the run does the
-// same work against it, and the output says so.
+// same work against it, and the output says so. The figure held to it is
+// the median time per iteration, or, with `counterMs`, the largest value of
+// that counter (a worst time in milliseconds the benchmark measured itself)
+// over the repetitions.
 struct Budget {
   const char* ours;
   double seconds;
   const char* what;
+  const char* counterMs = nullptr;
 };
 
 // Runs the benchmarks (repetitions interleaved in random order, unless the
 // command line says otherwise) and prints, for each pair, the medians and
-// their ratio ours / baseline, and for each budget our median against it.
+// their ratio ours / baseline, and for each budget our figure against it.
 // Fails when a benchmark of a pair or budget did not run.
 inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const std::vector<Budget>& budgets = {}) {
   std::vector<char*> args(argv, argv + argc);
@@ -138,6 +155,17 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const
                 a <= b ? "faster by" : "slower by", a <= b ? b / a : a / b);
   }
   for (const Budget& b : budgets) {
+    if (b.counterMs) {
+      const double ms = reporter.Largest(b.ours, b.counterMs);
+      if (ms < 0) {
+        std::printf("%s: no result for %s (%s)\n", b.what, b.ours, b.counterMs);
+        status = 1;
+        continue;
+      }
+      std::printf("%s: largest %s of %s %.3f ms against a budget (not a baseline) of %.3f ms; ours / budget = %.3f\n",
+                  b.what, b.counterMs, b.ours, ms, b.seconds * 1e3, ms / (b.seconds * 1e3));
+      continue;
+    }
     const double a = reporter.Median(b.ours);
     if (a <= 0) {
       std::printf("%s: no result for %s\n", b.what, b.ours);

@@ -216,12 +216,12 @@ inline void EventRoundTrip(QElapsedTimer& clock, double& worst) {
   worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
 }
 
-// The baseline of the round trips: the same with the UI thread idle.
-inline void IdleRoundTrips(benchmark::State& state) {
-  QElapsedTimer clock;
-  double worst = 0;
-  for (auto _ : state) EventRoundTrip(clock, worst);
-  state.counters["worst_ms"] = worst;
+// The goal of the round trips above while a worker waits on a slow link:
+// the worst (the counter `worst_ms`) under 50 ms, so the UI never seems to
+// hang. A budget, not a baseline: a round trip with the UI thread idle does
+// none of the work, and its ratio would say nothing.
+inline benchratio::Budget UiRoundTripBudget(const char* ours, const char* what) {
+  return {ours, 0.050, what, "worst_ms"};
 }
 
 // The main of such a benchmark program: the application `App`

@@ -1,8 +1,8 @@
 // One-register reads over a pseudo-terminal against a simulated drive
 // (RTU): our serial link with the register operation against libmodbus's
-// master on the same line in the same run, and against the same exchange
-// with the fixed pause before the read that the early return replaces (the
-// monitor register's 70 ms at 9600 baud, and 50 ms at 57600); and, on a
+// master on the same line in the same run; the monitor register read
+// against its budget, the fixed pause before the read that the early return
+// replaces (70 ms at 9600 baud, and 50 ms at 57600); and, on a
 // line paced at 57600 baud, the link's exchange (the line settled before the
 // request, the reply checked against it) against the same read without
 // those checks (purge, send, receive with its CRC check).
@@ -98,8 +98,8 @@ void BM_LibmodbusRead(benchmark::State& state) {
 }
 BENCHMARK(BM_LibmodbusRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);
 
-// The monitor register transaction as it is (the reply is taken when
-// complete, the table's pause is only the bound) ...
+// The monitor register transaction as it is: the reply is taken when
+// complete, the table's pause is only the bound, and so its budget.
 void MonitorRead(benchmark::State& state, uint32_t baud) {
   benchratio::Failures& failures = benchratio::FailuresOf("monitor read at " + std::to_string(baud));
   comm::CDriveLink link;
@@ -113,31 +113,14 @@ void MonitorRead(benchmark::State& state, uint32_t baud) {
   }
 }
 
-// ... and with the pause sat out before the read.
-void MonitorReadFixedPause(benchmark::State& state, uint32_t baud) {
-  benchratio::Failures& failures = benchratio::FailuresOf("monitor read with its pause at " + std::to_string(baud));
-  comm::CDriveLink link;
-  if (!failures.Ready(state, OpenLink(link, baud) ? "" : "cannot open the line")) return;
-  const int pause = comm::WaitsFor(comm::SerialTransaction::MonitorRegister, baud, 1).pause;
-  const auto payload = MakeRequestPayload(1, kFnReadHolding, 0x1005, 1);
-  for (auto _ : state) {
-    link.SendOnly(payload, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-    if (link.ReceiveRtu(comm::ReplyWait{0, 10}).code != 0) {
-      failures.Fail(state, "bad reply");
-      break;
-    }
-  }
+double MonitorPauseSeconds(uint32_t baud) {
+  return comm::WaitsFor(comm::SerialTransaction::MonitorRegister, baud, 1).pause / 1000.0;
 }
 
 void BM_Monitor9600(benchmark::State& s) { MonitorRead(s, 9600); }
-void BM_Monitor9600FixedPause(benchmark::State& s) { MonitorReadFixedPause(s, 9600); }
 void BM_Monitor57600(benchmark::State& s) { MonitorRead(s, 57600); }
-void BM_Monitor57600FixedPause(benchmark::State& s) { MonitorReadFixedPause(s, 57600); }
 BENCHMARK(BM_Monitor9600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
-BENCHMARK(BM_Monitor9600FixedPause)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
 BENCHMARK(BM_Monitor57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
-BENCHMARK(BM_Monitor57600FixedPause)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(3);
 
 
 // A drive whose replies come at 57600 baud.
@@ -208,9 +191,8 @@ BENCHMARK(BM_UncheckedRead57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->
 int main(int argc, char** argv) {
   return commbench::RunPairs(argc, argv,
                              {{"BM_OurRead", "BM_LibmodbusRead", "one-register read, our link vs libmodbus"},
-                              {"BM_Monitor9600", "BM_Monitor9600FixedPause", "monitor read at 9600, early return vs fixed pause"},
-                              {"BM_Monitor57600", "BM_Monitor57600FixedPause",
-                               "monitor read at 57600, early return vs fixed pause"},
                               {"BM_CheckedRead57600", "BM_UncheckedRead57600",
-                               "one-register read at 57600 on the paced line, checked vs unchecked"}});
+                               "one-register read at 57600 on the paced line, checked vs unchecked"}},
+                             {{"BM_Monitor9600", MonitorPauseSeconds(9600), "monitor read at 9600 vs the fixed pause"},
+                              {"BM_Monitor57600", MonitorPauseSeconds(57600), "monitor read at 57600 vs the fixed pause"}});
 }

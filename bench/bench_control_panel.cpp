@@ -1,17 +1,16 @@
 // The control panel's status monitor, each against a baseline in the same
-// run:
+// run or against a budget:
 // - one status refresh (the 32-register read from 0x1000 and its decoding)
 //   of the demo model-100 drive through the cloud stand-in on one
 //   kept-alive connection, against the same refresh with a fresh connection
 //   per read (the processor cost of a connection's set-up on loopback;
 //   bench_cloud_latency measures the link under a real round trip);
 // - Scan to the first refresh shown and Stop to the end of the scan on
-//   loopback (target: each under 100 ms), against the bare refresh;
+//   loopback, against their budget: each under 100 ms at worst;
 // - a posted event's round trip through the UI thread while the panel's
-//   refresh waits on a cloud that takes 2 s per request (target: the worst
-//   round trip under 50 ms), against the same round trip idle; the counter
-//   `release_ms` is how long a jog release waits behind such a refresh on
-//   the shared link.
+//   refresh waits on a cloud that takes 2 s per request, against its
+//   budget: the worst round trip under 50 ms; the counter `release_ms` is
+//   how long a jog release waits behind such a refresh on the shared link.
 
 #include "CloudBench.h"
 #include "comm/RegisterLink.h"
@@ -121,8 +120,6 @@ void BM_PanelScanStartAndStop(benchmark::State& state) {
   state.counters["worst_stop_ms"] = worstStop;
 }
 
-void BM_PanelBareRefresh(benchmark::State& s) { Refresh(s, "BM_PanelBareRefresh", true); }
-
 // --- the UI thread while a refresh waits on a slow cloud ---
 
 using cloudbench::EventRoundTrip;
@@ -159,15 +156,11 @@ void BM_UiEventDuringSlowPanelRefresh(benchmark::State& state) {
   state.counters["release_ms"] = releaseMs;
 }
 
-void BM_UiEventIdlePanel(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
-
 #define PANEL_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)
 PANEL_BENCH(BM_PanelRefreshKeepAlive);
 PANEL_BENCH(BM_PanelRefreshNewConnection);
 PANEL_BENCH(BM_PanelScanStartAndStop);
-PANEL_BENCH(BM_PanelBareRefresh);
 BENCHMARK(BM_UiEventDuringSlowPanelRefresh)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_UiEventIdlePanel)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 
@@ -175,9 +168,11 @@ int main(int argc, char** argv) {
   return cloudbench::RunBench<QCoreApplication>(
       argc, argv, "bench_control_panel", nullptr, 0,
       {{"BM_PanelRefreshKeepAlive", "BM_PanelRefreshNewConnection",
-        "control panel status refresh (32 registers), kept-alive vs fresh connections"},
-       {"BM_PanelScanStartAndStop", "BM_PanelBareRefresh",
-        "Scan to the first refresh shown and Stop, vs the bare refresh (counters: worst start and stop)"},
-       {"BM_UiEventDuringSlowPanelRefresh", "BM_UiEventIdlePanel",
-        "UI event round trip while the panel's refresh waits on a 2 s cloud vs idle (counter: release_ms)"}});
+        "control panel status refresh (32 registers), kept-alive vs fresh connections"}},
+      {},
+      {{"BM_PanelScanStartAndStop", 0.100, "Scan to the first refresh shown", "worst_start_ms"},
+       {"BM_PanelScanStartAndStop", 0.100, "Stop to the end of the scan", "worst_stop_ms"},
+       cloudbench::UiRoundTripBudget("BM_UiEventDuringSlowPanelRefresh",
+                                     "UI event round trip while the panel's refresh waits on a 2 s cloud "
+                                     "(counter: release_ms)")});
 }

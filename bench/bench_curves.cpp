@@ -4,7 +4,7 @@
 // series; opening the field-weakening page with its first drawing against
 // the same controls and chart made with plain Qt; and the UI thread's
 // answer time while the page uploads from a cloud that takes 2 s a request,
-// against the same when idle.
+// against its budget (the worst under 50 ms).
 
 #include "CloudBench.h"
 #include "controls/CTChart0.h"
@@ -166,8 +166,6 @@ void BM_UiEventDuringSlowCurveUpload(benchmark::State& state) {
   }
 }
 
-void BM_UiEventIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
-
 #define CURVE_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)
 CURVE_BENCH(BM_ChartBulkRedraw);
 CURVE_BENCH(BM_ChartPointByPoint);
@@ -175,7 +173,6 @@ CURVE_BENCH(BM_OpenFieldWeakeningPage);
 CURVE_BENCH(BM_PlainFieldWeakeningControls);
 // One repetition each: the upload under way takes 12 s to end.
 BENCHMARK(BM_UiEventDuringSlowCurveUpload)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(1);
-BENCHMARK(BM_UiEventIdle)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(1);
 
 }  // namespace
 
@@ -186,7 +183,8 @@ int main(int argc, char** argv) {
         "full field-weakening redraw (93 series, 5310 points, rendered once), bulk vs point by point (goal: >= 2x "
         "faster, < 100 ms)"},
        {"BM_OpenFieldWeakeningPage", "BM_PlainFieldWeakeningControls",
-        "field-weakening page open with its first drawing vs its controls and chart in plain Qt (goal: < 200 ms)"},
-       {"BM_UiEventDuringSlowCurveUpload", "BM_UiEventIdle",
-        "UI event round trip during an upload from a cloud slowed to 2 s vs idle (goal: worst < 50 ms)"}});
+        "field-weakening page open with its first drawing vs its controls and chart in plain Qt (goal: < 200 ms)"}},
+      {},
+      {cloudbench::UiRoundTripBudget("BM_UiEventDuringSlowCurveUpload",
+                                     "UI event round trip during an upload from a cloud slowed to 2 s")});
 }

@@ -6,8 +6,7 @@
 // decoding), and against its budget: a quarter of the monitor period of
 // that link (the goal: a tick takes less than 25 % of the period). And the
 // UI thread's round trip while the monitor polls a cloud slowed to 300 ms a
-// request, against the same round trip with the UI thread idle (goal: the
-// worst below 50 ms).
+// request, against its budget (goal: the worst below 50 ms).
 
 #include "CloudBench.h"
 #include "PacedLine.h"
@@ -142,7 +141,6 @@ void BM_RoundTripDuringSlowPoll(benchmark::State& state) {
     panel.Close();
   }
 }
-void BM_RoundTripIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
 
 BENCHMARK(BM_Tick9600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_BareRead9600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
@@ -151,7 +149,6 @@ BENCHMARK(BM_BareRead57600)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTi
 BENCHMARK(BM_TickCloud)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_BareReadCloud)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3);
 BENCHMARK(BM_RoundTripDuringSlowPoll)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
-BENCHMARK(BM_RoundTripIdle)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(3);
 
 }  // namespace
 
@@ -161,10 +158,11 @@ int main(int argc, char** argv) {
       argc, argv, "bench_io_monitor", nullptr, 0,
       {{"BM_Tick9600", "BM_BareRead9600", "IO monitor tick at 9600 baud vs the bare read"},
        {"BM_Tick57600", "BM_BareRead57600", "IO monitor tick at 57600 baud vs the bare read"},
-       {"BM_TickCloud", "BM_BareReadCloud", "IO monitor tick through the cloud vs the bare read"},
-       {"BM_RoundTripDuringSlowPoll", "BM_RoundTripIdle", "UI round trip while the monitor polls a slowed cloud"}},
+       {"BM_TickCloud", "BM_BareReadCloud", "IO monitor tick through the cloud vs the bare read"}},
       {},
       {{"BM_Tick9600", QuarterPeriodSeconds(1, 9600), "IO monitor tick at 9600 baud vs a quarter of its period"},
        {"BM_Tick57600", QuarterPeriodSeconds(1, 57600), "IO monitor tick at 57600 baud vs a quarter of its period"},
-       {"BM_TickCloud", QuarterPeriodSeconds(1, 9600), "IO monitor tick through the cloud vs a quarter of its period"}});
+       {"BM_TickCloud", QuarterPeriodSeconds(1, 9600), "IO monitor tick through the cloud vs a quarter of its period"},
+       cloudbench::UiRoundTripBudget("BM_RoundTripDuringSlowPoll",
+                                     "UI round trip while the monitor polls a slowed cloud")});
 }

@@ -6,8 +6,8 @@
 //   goes behind the keep-alive in flight and never behind another one
 //   (goal: ratio below 2, the stop leaves within two requests).
 // - The UI thread's round trip (an event posted and served) while the jog
-//   keeps alive, against the same with the UI thread idle (goal: worst
-//   below 50 ms): the keep-alives run on the page's queue.
+//   keeps alive, against its budget (goal: worst below 50 ms): the
+//   keep-alives run on the page's queue.
 
 #include "CloudBench.h"
 #include "comm/RegisterOps.h"
@@ -136,18 +136,10 @@ void BM_RoundTripWhileJogKeepsAlive(benchmark::State& state) {
   if (!jog.LetGo()) failures.Fail(state, "no stop after the release");
 }
 
-void BM_RoundTripIdle(benchmark::State& state) {
-  QElapsedTimer clock;
-  double worst = 0;
-  for (auto _ : state) cloudbench::EventRoundTrip(clock, worst);
-  state.counters["worst_ms"] = worst;
-}
-
 BENCHMARK(BM_JogStopBehindKeepAlive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_OneSlowJogRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 // Long enough for at least two keep-alives.
 BENCHMARK(BM_RoundTripWhileJogKeepsAlive)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.5)->Repetitions(3);
-BENCHMARK(BM_RoundTripIdle)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.5)->Repetitions(3);
 
 }  // namespace
 
@@ -155,7 +147,8 @@ int main(int argc, char** argv) {
   return cloudbench::RunBench<QCoreApplication>(
       argc, argv, "bench_jog", nullptr, 0,
       {{"BM_JogStopBehindKeepAlive", "BM_OneSlowJogRequest",
-        "jog stop behind a keep-alive on a 300 ms cloud: release to stop request vs one request (goal: ratio < 2)"},
-       {"BM_RoundTripWhileJogKeepsAlive", "BM_RoundTripIdle",
-        "UI round trip while the jog keeps alive over a 300 ms cloud vs idle (goal worst_ms < 50)"}});
+        "jog stop behind a keep-alive on a 300 ms cloud: release to stop request vs one request (goal: ratio < 2)"}},
+      {},
+      {cloudbench::UiRoundTripBudget("BM_RoundTripWhileJogKeepsAlive",
+                                     "UI round trip while the jog keeps alive over a 300 ms cloud")});
 }

@@ -1,10 +1,12 @@
 // The inverter list's files over a 2048-row list, each against a baseline
-// in the same run:
+// in the same run or a budget:
 // - .par import: reading a 2048-entry file and placing it into the rows,
 //   ours through a code index built once per file, the baseline finding
 //   each entry's row by scanning the rows;
 // - .xls: writing all 2048 rows to a sheet and reading them back, against
-//   the same round trip through a .par file;
+//   its budget of 100 ms (an export or import of a whole list answers the
+//   click within a tenth of a second); nothing else in the run writes and
+//   reads an .xls file;
 // - the non-default listing over 2048 records, ours with the default table's
 //   hashed lookup, the baseline comparing the table's keys and codes one
 //   after the other for every record.
@@ -132,22 +134,6 @@ void BM_XlsRoundTrip(benchmark::State& state) {
   }
 }
 
-void BM_ParRoundTrip(benchmark::State& state) {
-  benchratio::Failures& failures = benchratio::FailuresOf("BM_ParRoundTrip");
-  if (!failures.Ready(state)) return;
-  Fixture f;
-  for (auto _ : state) {
-    const auto bytes =
-        params::list::ParBytes(kTag, params::list::ParMode::All, params::list::ParEntries(f.list, params::list::ParMode::All));
-    const params::list::ParContent c = params::list::ReadPar(bytes, kTag);
-    if (c.entries.size() != kRows) {
-      failures.Fail(state, "read");
-      break;
-    }
-    benchmark::DoNotOptimize(c.entries.data());
-  }
-}
-
 // The image holds the default of every other record, F104 a key.
 void FillImage(const std::vector<IPARA>& t) {
   std::lock_guard lock(ParamImageMutex());
@@ -206,7 +192,6 @@ void BM_NonDefaultListingScan(benchmark::State& state) {
 BENCHMARK(BM_ParImportIndexed)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ParImportScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_XlsRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_ParRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_NonDefaultListing)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_NonDefaultListingScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
@@ -215,6 +200,6 @@ BENCHMARK(BM_NonDefaultListingScan)->Unit(benchmark::kMillisecond)->Repetitions(
 int main(int argc, char** argv) {
   return benchratio::RunPairs(argc, argv,
                               {{"BM_ParImportIndexed", "BM_ParImportScan", "2048-entry .par import"},
-                               {"BM_XlsRoundTrip", "BM_ParRoundTrip", "2048-row .xls export and re-import"},
-                               {"BM_NonDefaultListing", "BM_NonDefaultListingScan", "non-default listing of 2048 records"}});
+                               {"BM_NonDefaultListing", "BM_NonDefaultListingScan", "non-default listing of 2048 records"}},
+                              {{"BM_XlsRoundTrip", 0.100, "2048-row .xls export and re-import"}});
 }

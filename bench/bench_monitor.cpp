@@ -1,12 +1,12 @@
-// The monitor pages, each against a baseline in the same run:
+// The monitor pages, each against a baseline in the same run or a budget:
 // - one refresh of the inverter (model 106) and the servo status page
 //   through the cloud stand-in on one kept-alive connection, against the
 //   same refresh with a fresh connection per read; the counters give the
 //   refresh as a share of its period (the inverter's 1200 ms at 9600 RTU,
 //   the servo's shortest, 5 s);
 // - a posted event's round trip through the UI thread while the inverter
-//   page scans against a cloud that takes 500 ms per request (target: the
-//   worst round trip under 50 ms), against the same round trip idle;
+//   page scans against a cloud that takes 500 ms per request, against its
+//   budget: the worst round trip under 50 ms;
 // - a 500-point PLC scan pass (the reads and decoding of the scan) through
 //   the stand-in, kept-alive against a fresh connection per request, in
 //   points per second;
@@ -127,8 +127,6 @@ void BM_UiEventDuringSlowRefresh(benchmark::State& state) {
   state.counters["worst_ms"] = worst;
   state.counters["refreshes"] = refreshes;
 }
-
-void BM_UiEventIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
 
 // --- PLC points ---
 
@@ -323,7 +321,6 @@ MONITOR_BENCH(BM_InverterRefreshNewConnection);
 MONITOR_BENCH(BM_ServoRefreshKeepAlive);
 MONITOR_BENCH(BM_ServoRefreshNewConnection);
 MONITOR_BENCH(BM_UiEventDuringSlowRefresh)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-MONITOR_BENCH(BM_UiEventIdle)->Unit(benchmark::kMicrosecond);
 MONITOR_BENCH(BM_PlcScanPassKeepAlive);
 MONITOR_BENCH(BM_PlcScanPassNewConnection);
 MONITOR_BENCH(BM_ApplyPassTo10001Rows);
@@ -342,13 +339,13 @@ int main(int argc, char** argv) {
         "inverter status refresh (2 block reads), kept-alive vs fresh connections"},
        {"BM_ServoRefreshKeepAlive", "BM_ServoRefreshNewConnection",
         "servo status refresh (2 block reads), kept-alive vs fresh connections"},
-       {"BM_UiEventDuringSlowRefresh", "BM_UiEventIdle",
-        "UI event round trip while a refresh waits on a 500 ms cloud vs idle"},
        {"BM_PlcScanPassKeepAlive", "BM_PlcScanPassNewConnection",
         "500-point PLC scan pass, kept-alive vs a fresh connection per request"},
        {"BM_ApplyPassTo10001Rows", "BM_PlainListTexts10001",
         "a scan pass applied to 10001 rows vs the value texts written by hand"},
        {"BM_ParRoundTrip10001", "BM_PlainParBytes", ".par export and import of 10001 points vs the bytes alone"},
        {"BM_XlsRoundTrip10001", "BM_PlainXlsBytes", ".xls export and import of 10001 points vs the bytes alone"}},
-      [] { comm::SetPlcPauseFunction([](int) {}); });
+      [] { comm::SetPlcPauseFunction([](int) {}); },
+      {cloudbench::UiRoundTripBudget("BM_UiEventDuringSlowRefresh",
+                                     "UI event round trip while a refresh waits on a 500 ms cloud")});
 }

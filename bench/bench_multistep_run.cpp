@@ -1,8 +1,8 @@
 // The multi-step position run over a slow cloud: the UI thread's round trip
 // (an event posted and served) while the run control's 2000 ms poll of
 // Po100 waits on requests that take 300 ms at the cloud stand-in, against
-// the same round trips with the UI thread idle. The poll runs on the run
-// control's queue, so the UI never waits for it (goal: worst < 50 ms).
+// its budget. The poll runs on the run control's queue, so the UI never
+// waits for it (goal: worst < 50 ms).
 
 #include "CloudBench.h"
 #include "comm/RegisterLink.h"
@@ -50,17 +50,15 @@ void BM_RoundTripWhileTheRunPolls(benchmark::State& state) {
   runtime::ClearServoOwnership();
 }
 
-void BM_RoundTripIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
-
 // Long enough for at least two polls of the run.
 BENCHMARK(BM_RoundTripWhileTheRunPolls)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(4.5)->Repetitions(3);
-BENCHMARK(BM_RoundTripIdle)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(4.5)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return cloudbench::RunBench<QCoreApplication>(
       argc, argv, "bench_multistep_run", nullptr, 0,
-      {{"BM_RoundTripWhileTheRunPolls", "BM_RoundTripIdle",
-        "UI round trip while the multi-step run polls a 300 ms cloud vs idle (goal worst_ms < 50)"}});
+      {}, {},
+      {cloudbench::UiRoundTripBudget("BM_RoundTripWhileTheRunPolls",
+                                     "UI round trip while the multi-step run polls a 300 ms cloud")});
 }

@@ -6,7 +6,7 @@
 // against a fresh connection per request; the plan runner's cost per step
 // against the same register operations called in a loop, on the in-memory
 // fake drive; and the UI thread's answer time while a transfer waits on a
-// slow server, against the same when idle.
+// slow server, against its budget (the worst under 50 ms).
 //
 // Language rows come from the built Data/Data.db.
 
@@ -305,8 +305,6 @@ void BM_UiEventDuringIdentificationPoll(benchmark::State& state) {
   state.counters["worst_ms"] = worst;
 }
 
-void BM_UiEventIdle(benchmark::State& state) { cloudbench::IdleRoundTrips(state); }
-
 // --- the servo pages ---
 
 // A new project of servo model 0, the drive connected.
@@ -380,7 +378,6 @@ PAGE_BENCH(BM_Motor1DownloadNewConnection);
 PAGE_BENCH(BM_PlanRunnerSteps);
 PAGE_BENCH(BM_DirectRegisterOps);
 PAGE_BENCH(BM_UiEventDuringSlowUpload);
-PAGE_BENCH(BM_UiEventIdle);
 PAGE_BENCH(BM_OpenServoPagesInTurn);
 PAGE_BENCH(BM_PlainServoControls);
 BENCHMARK(BM_UiEventDuringIdentificationPoll)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(3.0)->Repetitions(1);
@@ -407,9 +404,10 @@ int main(int argc, char** argv) {
         "motor-1 download (a block and 8 single writes), kept-alive vs fresh connections on loopback (no goal: bench_cloud_latency measures the link)"},
        {"BM_PlanRunnerSteps", "BM_DirectRegisterOps",
         "a 32-step command plan through the page model vs the same register operations in a loop (goal <= 1.1x)"},
-       {"BM_UiEventDuringSlowUpload", "BM_UiEventIdle", "UI event round trip during a slow-server upload vs idle"},
        {"BM_OpenServoPagesInTurn", "BM_PlainServoControls",
-        "the servo pages of model 0 opened in turn vs their controls in plain Qt (each opening < 20 ms: worst_ms)"},
-       {"BM_UiEventDuringIdentificationPoll", "BM_UiEventIdle",
-        "UI event round trip while identification polls wait 2 s on the server vs idle (goal: worst_ms < 50)"}});
+        "the servo pages of model 0 opened in turn vs their controls in plain Qt (each opening < 20 ms: worst_ms)"}},
+      {},
+      {cloudbench::UiRoundTripBudget("BM_UiEventDuringSlowUpload", "UI event round trip during a slow-server upload"),
+       cloudbench::UiRoundTripBudget("BM_UiEventDuringIdentificationPoll",
+                                     "UI event round trip while identification polls wait 2 s on the server")});
 }

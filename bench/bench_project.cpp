@@ -1,8 +1,10 @@
 // Saving and loading a full project (every field of the servo or inverter
 // part, 2048 slot codes, the whole value image), in memory and through a
-// file, against plain copies of the same bytes in the same run. Prints the
-// file sizes and, per pair, the ratio to the baseline; the in-memory save
-// and load and the file open must stay under a millisecond.
+// file. Prints the file sizes; the in-memory save and load against their
+// budget of a millisecond (nothing else in the run does their work), the
+// file save and open against plain writes and reads of the same bytes in
+// the same run, with the ratio; the file open must stay under a
+// millisecond too.
 
 #include "core/AppGlobals.h"
 #include "core/ParamImage.h"
@@ -15,7 +17,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -84,16 +85,6 @@ void BM_Load(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
 
-// Baseline of both: copying the file's bytes once.
-void BM_Baseline_Copy(benchmark::State& state) {
-  const std::vector<uint8_t> bytes = FileBytes(static_cast<uint8_t>(state.range(0)));
-  std::vector<uint8_t> copy(bytes.size());
-  for (auto _ : state) {
-    std::memcpy(copy.data(), bytes.data(), bytes.size());
-    benchmark::ClobberMemory();
-  }
-}
-
 void BM_SaveFile(benchmark::State& state) {
   FillProject(static_cast<uint8_t>(state.range(0)));
   const QString path = QString::fromStdString(g_dir + "/save.vpj");
@@ -144,7 +135,6 @@ void BM_Baseline_ReadFile(benchmark::State& state) {
 // Argument: product line (0 servo, 1 inverter).
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Baseline_Copy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Baseline_WriteFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -183,21 +173,26 @@ int main(int argc, char** argv) {
   int status = 0;
   const struct {
     const char* ours;
-    const char* base;
-    bool target;  // must stay under a millisecond
-  } pairs[] = {{"BM_Save", "BM_Baseline_Copy", true},
-               {"BM_Load", "BM_Baseline_Copy", true},
+    const char* base;  // none: the budget alone
+    bool target;       // must stay under a millisecond
+  } pairs[] = {{"BM_Save", nullptr, true},
+               {"BM_Load", nullptr, true},
                {"BM_SaveFile", "BM_Baseline_WriteFile", false},
                {"BM_OpenFile", "BM_Baseline_ReadFile", true}};
   for (const auto& p : pairs) {
     for (const char* arg : {"/0", "/1"}) {
       const double a = rec.seconds[std::string(p.ours) + arg];
-      const double b = rec.seconds[std::string(p.base) + arg];
-      if (a <= 0 || b <= 0) continue;  // filtered out on the command line
-      std::printf("%s%s: %.3f ms, baseline %s%s: %.3f ms, ratio %.1f", p.ours, arg, a * 1e3, p.base, arg, b * 1e3,
-                  a / b);
+      if (a <= 0) continue;  // filtered out on the command line
+      if (p.base) {
+        const double b = rec.seconds[std::string(p.base) + arg];
+        if (b <= 0) continue;
+        std::printf("%s%s: %.3f ms, baseline %s%s: %.3f ms, ratio %.1f", p.ours, arg, a * 1e3, p.base, arg, b * 1e3,
+                    a / b);
+      } else {
+        std::printf("%s%s: %.3f ms, no baseline", p.ours, arg, a * 1e3);
+      }
       if (p.target) {
-        std::printf("; target 1 ms %s", a * 1e3 < 1.0 ? "met" : "MISSED");
+        std::printf("; budget 1 ms %s", a * 1e3 < 1.0 ? "met" : "MISSED");
         if (a * 1e3 >= 1.0) status = 1;
       }
       std::printf("\n");

@@ -383,10 +383,7 @@ QPixmap DevicePicture(const QString& name, const QSize& size) {
     bg.setColorAt(1, QColor(0xD5, 0xE1, 0xF0));
     p.fillRect(r, bg);
     p.setPen(kDarkBlue);
-    QFont f = p.font();
-    f.setPixelSize(static_cast<int>(size.height() / 7));
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(art::PictureFont(static_cast<int>(size.height() / 7), true));
     p.drawText(r, Qt::AlignCenter, QStringLiteral("Orvan Drives"));
     return QPixmap::fromImage(canvas.Take());
   }
@@ -405,8 +402,7 @@ QPixmap DevicePicture(const QString& name, const QSize& size) {
   p.setBrush(QColor(0x1E, 0x2A, 0x1E));
   p.drawRoundedRect(display, 2, 2);
   p.setPen(QColor(0x7C, 0xF5, 0x9A));
-  QFont f = p.font();
-  f.setPixelSize(std::max(8, static_cast<int>(display.height() * 0.6)));
+  QFont f = art::PictureFont(std::max(8, static_cast<int>(display.height() * 0.6)));
   f.setFamily(QStringLiteral("DejaVu Sans Mono"));
   p.setFont(f);
   p.drawText(display, Qt::AlignCenter, plc ? QStringLiteral("RUN") : QStringLiteral("50.00"));

@@ -102,6 +102,14 @@ void ButtonFace(QPainter& p, QSize size, const QColor& face, const QColor& edge,
   p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), radius, radius);
 }
 
+QFont PictureFont(int pixelSize, bool bold) {
+  QFont f;
+  f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+  f.setPixelSize(pixelSize);
+  f.setBold(bold);
+  return f;
+}
+
 void Word(QPainter& p, const QRect& box, const QFont& font, const QColor& colour, const QString& word) {
   p.setFont(font);
   p.setPen(colour);

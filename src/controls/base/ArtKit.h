@@ -79,6 +79,12 @@ void Dot(QPainter& p, const QColor& face, const QColor& rim, QPointF centre, dou
 // `edge` on the pixel centres, with rounded corners.
 void ButtonFace(QPainter& p, QSize size, const QColor& face, const QColor& edge, double radius);
 
+// The face of the words in pictures at `pixelSize`: DejaVu Sans, and Noto
+// Sans CJK SC for the characters it lacks. Named, not the application's
+// default face, which follows the locale and the fonts installed (a Chinese
+// locale makes it Noto Sans CJK SC throughout).
+QFont PictureFont(int pixelSize, bool bold = false);
+
 // A word centred on one line in `box`.
 void Word(QPainter& p, const QRect& box, const QFont& font, const QColor& colour, const QString& word);
 

@@ -77,9 +77,7 @@ QImage ButtonPicture(ButtonArt art, bool hot, uint8_t language) {
   QPainter& p = canvas.painter();
   const QColor face = hot ? look.face.lighter(125) : look.face;
   art::ButtonFace(p, look.size, face, face.darker(140), 5);
-  QFont font = p.font();
-  font.setPixelSize(look.size.height() > 24 ? 14 : 12);
-  font.setBold(hot);
+  const QFont font = art::PictureFont(look.size.height() > 24 ? 14 : 12, hot);
   art::Word(p, QRect(QPoint(0, 0), look.size), font, Qt::white, ButtonWord(art, language));
   return canvas.Take();
 }

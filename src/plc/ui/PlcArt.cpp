@@ -60,10 +60,7 @@ QImage ButtonPicture(Glyph glyph) {
       p.setPen(QPen(dark, 1.2));
       p.setBrush(QColor(kit::kPaleSheet));
       p.drawRect(QRectF(11, 11, 11, 11));
-      QFont f = p.font();
-      f.setPixelSize(7);
-      f.setBold(true);
-      p.setFont(f);
+      p.setFont(art::PictureFont(7, true));
       p.setPen(blue);
       p.drawText(QRectF(11, 11, 11, 11), Qt::AlignCenter, QStringLiteral("01"));
       break;

@@ -43,9 +43,7 @@ QImage TransferBitmap(Arrow arrow) {
 
 QImage SelectorBitmap(const QString& caption, SelectorLook look) {
   // As wide as the caption needs in its bold (hover) face, at least 116.
-  QFont font;
-  font.setPixelSize(12);
-  font.setBold(true);
+  QFont font = art::PictureFont(12, true);
   const int width = std::max(116, QFontMetrics(font).horizontalAdvance(caption) + 16);
   font.setBold(look == SelectorLook::Hover);
   const QSize size(width, 32);
@@ -113,6 +111,7 @@ QImage PagePicture(const char* folder, const char* name, bool perLanguage, bool 
   p.setBrush(QColor(kit::kPaleFace));
   for (const QRect& r : blocks) p.drawRect(r);
   p.setPen(QColor(kit::kInk));
+  p.setFont(art::PictureFont(12));
   p.drawText(blocks[0], Qt::AlignCenter, QStringLiteral("Kp"));
   p.drawText(blocks[1], Qt::AlignCenter, QStringLiteral("1/Ti"));
   p.drawText(blocks[2], Qt::AlignCenter, QStringLiteral("M"));
