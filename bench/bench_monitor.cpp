@@ -13,8 +13,9 @@
 // - one scan pass applied to the PLC monitor's 10001-row list (the page's
 //   delivery and the view's rows) against writing the same value texts and
 //   colours into the list by hand;
-// - .par and .xls round trips of 10001 points against writing and reading
-//   the same bytes as a plain file (peak memory in the counters).
+// - .par and .xls round trips of 10001 points (export, then import) against
+//   their budget of half a second, an export and import the user does not
+//   wait on (peak memory in the counters).
 
 #include "CloudBench.h"
 #include "comm/PlcTransfer.h"
@@ -288,32 +289,8 @@ void RoundTrip(benchmark::State& state, const char* extension) {
   state.counters["peak_rss_kb"] = static_cast<double>(PeakKb());
 }
 
-// The same number of bytes written and read back as a plain file.
-void PlainBytes(benchmark::State& state, const char* extension) {
-  QTemporaryDir dir;
-  const QString model = dir.path() + QStringLiteral("/model.") + QString::fromLatin1(extension);
-  const bool exported = monitor::ExportPlcItems(model, Points(kListRows, 301), monitor::PlcSheetColumns(0)).ok();
-  if (!benchratio::FailuresOf(std::string("plain bytes ") + extension).Ready(state, exported ? "" : "export failed"))
-    return;
-  QFile in(model);
-  in.open(QIODevice::ReadOnly);
-  const QByteArray bytes = in.readAll();
-  const QString path = dir.path() + QStringLiteral("/plain.bin");
-  for (auto _ : state) {
-    QFile out(path);
-    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    out.write(bytes);
-    out.close();
-    QFile back(path);
-    back.open(QIODevice::ReadOnly);
-    benchmark::DoNotOptimize(back.readAll());
-  }
-}
-
 void BM_ParRoundTrip10001(benchmark::State& s) { RoundTrip(s, "par"); }
-void BM_PlainParBytes(benchmark::State& s) { PlainBytes(s, "par"); }
 void BM_XlsRoundTrip10001(benchmark::State& s) { RoundTrip(s, "xls"); }
-void BM_PlainXlsBytes(benchmark::State& s) { PlainBytes(s, "xls"); }
 
 #define MONITOR_BENCH(f) BENCHMARK(f)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)
 MONITOR_BENCH(BM_InverterRefreshKeepAlive);
@@ -326,9 +303,7 @@ MONITOR_BENCH(BM_PlcScanPassNewConnection);
 MONITOR_BENCH(BM_ApplyPassTo10001Rows);
 MONITOR_BENCH(BM_PlainListTexts10001);
 MONITOR_BENCH(BM_ParRoundTrip10001);
-MONITOR_BENCH(BM_PlainParBytes);
 MONITOR_BENCH(BM_XlsRoundTrip10001);
-MONITOR_BENCH(BM_PlainXlsBytes);
 
 }  // namespace
 
@@ -342,10 +317,10 @@ int main(int argc, char** argv) {
        {"BM_PlcScanPassKeepAlive", "BM_PlcScanPassNewConnection",
         "500-point PLC scan pass, kept-alive vs a fresh connection per request"},
        {"BM_ApplyPassTo10001Rows", "BM_PlainListTexts10001",
-        "a scan pass applied to 10001 rows vs the value texts written by hand"},
-       {"BM_ParRoundTrip10001", "BM_PlainParBytes", ".par export and import of 10001 points vs the bytes alone"},
-       {"BM_XlsRoundTrip10001", "BM_PlainXlsBytes", ".xls export and import of 10001 points vs the bytes alone"}},
+        "a scan pass applied to 10001 rows vs the value texts written by hand"}},
       [] { comm::SetPlcPauseFunction([](int) {}); },
       {cloudbench::UiRoundTripBudget("BM_UiEventDuringSlowRefresh",
-                                     "UI event round trip while a refresh waits on a 500 ms cloud")});
+                                     "UI event round trip while a refresh waits on a 500 ms cloud"),
+       {"BM_ParRoundTrip10001", 0.5, ".par export and import of 10001 points"},
+       {"BM_XlsRoundTrip10001", 0.5, ".xls export and import of 10001 points"}});
 }

@@ -1,10 +1,10 @@
 // Saving and loading a full project (every field of the servo or inverter
 // part, 2048 slot codes, the whole value image), in memory and through a
-// file. Prints the file sizes; the in-memory save and load against their
-// budget of a millisecond (nothing else in the run does their work), the
-// file save and open against plain writes and reads of the same bytes in
-// the same run, with the ratio; the file open must stay under a
-// millisecond too.
+// file. Prints the file sizes and each figure against its budget (nothing
+// else in the run does the same work another way): the in-memory save and
+// load and the file open under a millisecond, the file save (written
+// beside, synced to the disk and renamed over the old file) under 50 ms,
+// as a Save that the user does not wait on.
 
 #include "core/AppGlobals.h"
 #include "core/ParamImage.h"
@@ -94,17 +94,6 @@ void BM_SaveFile(benchmark::State& state) {
   }
 }
 
-// Baseline: writing the same bytes to a file without syncing or renaming.
-void BM_Baseline_WriteFile(benchmark::State& state) {
-  const std::vector<uint8_t> bytes = FileBytes(static_cast<uint8_t>(state.range(0)));
-  const std::string path = g_dir + "/plain.vpj";
-  for (auto _ : state) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("write failed");
-    if (f) std::fclose(f);
-  }
-}
-
 void BM_OpenFile(benchmark::State& state) {
   const std::vector<uint8_t> bytes = FileBytes(static_cast<uint8_t>(state.range(0)));
   const std::string path = g_dir + "/open.vpj";
@@ -117,28 +106,11 @@ void BM_OpenFile(benchmark::State& state) {
   }
 }
 
-// Baseline: reading the same file into memory.
-void BM_Baseline_ReadFile(benchmark::State& state) {
-  const std::vector<uint8_t> bytes = FileBytes(static_cast<uint8_t>(state.range(0)));
-  const std::string path = g_dir + "/read.vpj";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-  std::vector<uint8_t> buf(bytes.size());
-  for (auto _ : state) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in || std::fread(buf.data(), 1, buf.size(), in) != buf.size()) state.SkipWithError("read failed");
-    if (in) std::fclose(in);
-  }
-}
-
 // Argument: product line (0 servo, 1 inverter).
 BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Baseline_WriteFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Baseline_ReadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 class Recorder : public benchmark::ConsoleReporter {
  public:
@@ -173,29 +145,16 @@ int main(int argc, char** argv) {
   int status = 0;
   const struct {
     const char* ours;
-    const char* base;  // none: the budget alone
-    bool target;       // must stay under a millisecond
-  } pairs[] = {{"BM_Save", nullptr, true},
-               {"BM_Load", nullptr, true},
-               {"BM_SaveFile", "BM_Baseline_WriteFile", false},
-               {"BM_OpenFile", "BM_Baseline_ReadFile", true}};
-  for (const auto& p : pairs) {
+    double budgetMs;
+  } budgets[] = {{"BM_Save", 1.0}, {"BM_Load", 1.0}, {"BM_SaveFile", 50.0}, {"BM_OpenFile", 1.0}};
+  for (const auto& b : budgets) {
     for (const char* arg : {"/0", "/1"}) {
-      const double a = rec.seconds[std::string(p.ours) + arg];
+      const double a = rec.seconds[std::string(b.ours) + arg];
       if (a <= 0) continue;  // filtered out on the command line
-      if (p.base) {
-        const double b = rec.seconds[std::string(p.base) + arg];
-        if (b <= 0) continue;
-        std::printf("%s%s: %.3f ms, baseline %s%s: %.3f ms, ratio %.1f", p.ours, arg, a * 1e3, p.base, arg, b * 1e3,
-                    a / b);
-      } else {
-        std::printf("%s%s: %.3f ms, no baseline", p.ours, arg, a * 1e3);
-      }
-      if (p.target) {
-        std::printf("; budget 1 ms %s", a * 1e3 < 1.0 ? "met" : "MISSED");
-        if (a * 1e3 >= 1.0) status = 1;
-      }
-      std::printf("\n");
+      const bool met = a * 1e3 < b.budgetMs;
+      std::printf("%s%s: %.3f ms against a budget (not a baseline) of %.0f ms: %s\n", b.ours, arg, a * 1e3, b.budgetMs,
+                  met ? "met" : "MISSED");
+      if (!met) status = 1;
     }
   }
   std::filesystem::remove_all(g_dir);
