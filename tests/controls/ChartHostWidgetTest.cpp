@@ -124,16 +124,17 @@ QImage Picture(CTChart0& view) {
 // either with no pixel of it in the other within one pixel, sideways, up,
 // down or across (the first of them in `first`).
 //
-// An outline keeps of each column (at most half a pixel wide) the first,
-// the lowest, the highest and the last point: its line lies where the
-// whole series' does, moved sideways within the column, never up or down.
-// Qt strokes each segment of a line on its own, its square caps reaching
-// past the segment's ends by half the pen's width where the segment is
-// steep and by up to the square root of two times that where it slants:
-// where the outline leaves a crest slanting and the whole series leaves it
-// steeply, the outline's stroke reaches up to 0.4 pixels higher. Each
-// shift, under a pixel, moves an edge of the drawn line by a pixel at most;
-// a point left out, or a column wider than a pixel, moves it further.
+// An outline keeps of each column (half a pixel, meeting the pixels'
+// edges) the first, the lowest, the highest and the last point: its line
+// lies where the whole series' does, moved sideways within a pixel, never
+// up or down. Qt strokes each segment of a line on its own, its square caps
+// reaching past the segment's ends by half the pen's width where the
+// segment is steep and by up to the square root of two times that where it
+// slants: where the outline leaves a crest slanting and the whole series
+// leaves it steeply, the outline's stroke reaches up to 0.4 pixels higher.
+// Each shift, under a pixel, moves an edge of the drawn line by a pixel at
+// most; a point left out, or a column reaching into the next pixel, moves
+// it further.
 int Unlike(const QImage& a, const QImage& b, QPoint* first = nullptr) {
   constexpr int kReach = 1;
   const QRgb red = qRgb(0xFF, 0, 0);
@@ -178,9 +179,11 @@ TEST(ChartHostWidgetTest, LongSeriesAreDrawnAsTheirOutlineAlike) {
   QApplication::processEvents();
   QLineSeries* shown = view.shownSeries().front();
   EXPECT_EQ(view.pointCount(), kPoints);
-  // At most four points a column, two columns a pixel, and the points
-  // beyond either side.
-  auto most = [](double width) { return 4 * (2 * std::ceil(width) + 2) + 8; };
+  // At most four points a column: two columns a pixel over the pixels the
+  // plot area covers in whole or in part and three pixels past either side
+  // (Qt draws a pixel past the sides, the pen strokes two further), and
+  // the points beyond those on either side.
+  auto most = [](double width) { return 4 * (2 * (std::ceil(width) + 1 + 2 * 3) + 2); };
   EXPECT_LE(shown->count(), most(view.chart()->plotArea().width()));
   EXPECT_GE(shown->count(), view.chart()->plotArea().width());
 
@@ -198,8 +201,10 @@ TEST(ChartHostWidgetTest, LongSeriesAreDrawnAsTheirOutlineAlike) {
     const double width = area.width();
     ASSERT_GT(width, 100);
     // All the points; a stretch of them over a pixel apart; all of them in
-    // the middle fifth of the plot.
-    for (auto [from, to] : {std::pair{0.0, kPoints - 1.0}, {100000.0, 100400.0}, {-5e5, 5e5}}) {
+    // the middle fifth of the plot; and a stretch of about forty a pixel,
+    // those beyond either side drawn in part.
+    for (auto [from, to] :
+         {std::pair{0.0, kPoints - 1.0}, {100000.0, 100400.0}, {-5e5, 5e5}, {150000.0, 150000.0 + 40 * width}}) {
       SCOPED_TRACE(testing::Message() << from << " .. " << to);
       model.SetAxisRange(Axis::Horizontal, from, to);
       model.RangeChanged();
