@@ -183,7 +183,7 @@ void CTChart0::ShowModel() {
   showing_ = true;
   ShowAxes();
   showing_ = false;
-  outlinedOver_ = {x_->min(), x_->max(), Columns()};
+  outlinedOver_ = ShownOutline();
   for (std::size_t k = 0; k < lines; ++k) ShowPoints(static_cast<int>(k));
   marks_->Show(model_);
   PlaceMarks();
@@ -201,27 +201,54 @@ ChartMarks::Frame CTChart0::Frame() const { return {chart_->plotArea(), x_->min(
 
 void CTChart0::PlaceMarks() { marks_->SetFrame(Frame()); }
 
-int CTChart0::Columns() const {
-  const double width = chart_->plotArea().width() * devicePixelRatioF();
+int CTChart0::Columns(double width) {
   if (!(width >= 1)) return kUnlaidColumns;
   return static_cast<int>(std::min(std::ceil(width) * kColumnsPerPixel, double{kUnlaidColumns}));
+}
+
+CTChart0::Outline CTChart0::ShownOutline() const {
+  const QRectF area = chart_->plotArea();
+  const double ratio = devicePixelRatioF();
+  return {x_->min(), x_->max(), area.left() * ratio, area.width() * ratio};
 }
 
 void CTChart0::ShowPoints(int line) {
   const auto i = static_cast<std::size_t>(line);
   const chart::ChartSeries& m = *model_.SeriesAt(lineOf_[i]);
   const std::vector<chart::ChartPoint>& all = m.points();
-  const bool outline = all.size() > OutlineAbove(outlinedOver_.columns);
+  const Outline& over = outlinedOver_;
+  const bool outline = all.size() > OutlineAbove(Columns(over.width));
+  QLineSeries* s = series_[i];
   QList<QPointF> points;
   if (outline) {
-    const std::vector<std::size_t> kept = chart::LineOutline(all, outlinedOver_.min, outlinedOver_.max, outlinedOver_.columns);
+    double from = over.min, to = over.max;
+    int columns = Columns(over.width);
+    // The columns meet the pixels' edges: the line the outline draws in a
+    // pixel is moved sideways within it, never into the next one. Qt draws
+    // up to a pixel past the plot area's sides (it widens its clip to whole
+    // pixels), and the pen strokes into that from points as far again as it
+    // is wide: the columns go on over those pixels rather than gathering the
+    // points beyond a side into one.
+    const double span = over.max - over.min;
+    if (over.width >= 1 && std::isfinite(span) && span > 0) {
+      const double past = std::ceil((1 + s->pen().widthF()) * devicePixelRatioF());
+      const double start = std::floor(over.left) - past, end = std::ceil(over.left + over.width) + past;
+      const double perPixel = span / over.width;
+      const double wideFrom = over.min + (start - over.left) * perPixel;
+      const double wideTo = over.min + (end - over.left) * perPixel;
+      if (std::isfinite(wideTo - wideFrom)) {
+        from = wideFrom;
+        to = wideTo;
+        columns = static_cast<int>(std::min((end - start) * kColumnsPerPixel, double{kUnlaidColumns}));
+      }
+    }
+    const std::vector<std::size_t> kept = chart::LineOutline(all, from, to, columns);
     points.reserve(static_cast<qsizetype>(kept.size()));
     for (std::size_t k : kept) points.append(QPointF(all[k].x, all[k].y));
   } else {
     points.reserve(static_cast<qsizetype>(all.size()));
     for (const chart::ChartPoint& p : all) points.append(QPointF(p.x, p.y));
   }
-  QLineSeries* s = series_[i];
   // A series is drawn in its points' colour (the curves use one a series).
   const QColor colour = all.empty() ? QColor(Qt::black) : syscolor::FromColorRef(all.front().colour);
   if (s->color() != colour) s->setColor(colour);
@@ -230,7 +257,7 @@ void CTChart0::ShowPoints(int line) {
 }
 
 bool CTChart0::HasLongSeries() const {
-  const std::size_t above = OutlineAbove(Columns());
+  const std::size_t above = OutlineAbove(Columns(ShownOutline().width));
   for (int i = 0; i < model_.SeriesCount(); ++i) {
     const chart::ChartSeries& s = *model_.SeriesAt(i);
     if (!s.isMark() && s.points().size() > above) return true;
@@ -240,13 +267,14 @@ bool CTChart0::HasLongSeries() const {
 
 void CTChart0::OutlineAgain() {
   if (showing_) return;
-  const Outline now{x_->min(), x_->max(), Columns()};
-  if (now.min == outlinedOver_.min && now.max == outlinedOver_.max && now.columns == outlinedOver_.columns) return;
+  const Outline now = ShownOutline();
+  if (now == outlinedOver_) return;
   outlinedOver_ = now;
+  const std::size_t above = OutlineAbove(Columns(now.width));
   for (std::size_t k = 0; k < series_.size(); ++k) {
     const chart::ChartSeries* m = model_.SeriesAt(lineOf_[k]);
     if (m == nullptr || m->isMark()) continue;
-    if (outlined_[k] || m->points().size() > OutlineAbove(now.columns)) ShowPoints(static_cast<int>(k));
+    if (outlined_[k] || m->points().size() > above) ShowPoints(static_cast<int>(k));
   }
 }
 

@@ -17,7 +17,9 @@
 // is handed to Qt Charts as its outline over the horizontal range shown
 // (chart::LineOutline: at most four points a column, drawn as the whole
 // series is to within the pen's width), made again when that range or the
-// plot area's width changes: Qt's cost grows with the points it is given.
+// plot area's place or width changes: Qt's cost grows with the points it is
+// given. The columns meet the pixels' edges and go on a few pixels past the
+// plot area's sides, where Qt still draws the line.
 // The model keeps every point; the tips and the probes read them there.
 //
 // The model's marks (rings round points) are drawn by one item over the
@@ -98,17 +100,20 @@ class CTChart0 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Where the long series were outlined: the horizontal range and the
-  // number of columns.
+  // Where the long series were outlined: the horizontal range, and the
+  // plot area's left side and width in device pixels.
   struct Outline {
     double min = 0, max = 0;
-    int columns = 0;
+    double left = 0, width = 0;
+    bool operator==(const Outline&) const = default;
   };
-  // Two columns a device pixel (they need not meet the pixels' edges); the
-  // most, and the count before the chart is laid out.
+  // Two columns a device pixel; the most, and the count before the chart
+  // is laid out.
   static constexpr int kColumnsPerPixel = 2;
   static constexpr int kUnlaidColumns = 8192;
   static std::size_t OutlineAbove(int columns) { return 4 * (static_cast<std::size_t>(columns) + 2); }
+  // The columns over a plot area `width` device pixels wide.
+  static int Columns(double width);
 
   void ShowAxes();
   // Qt series `line` shows its model series anew.
@@ -117,7 +122,8 @@ class CTChart0 : public QWidget {
   void OutlineAgain();
   // The model has a series that is outlined at the width shown now.
   bool HasLongSeries() const;
-  int Columns() const;
+  // The range shown and the plot area now.
+  Outline ShownOutline() const;
   void PlaceFloor();
   void PlaceMarks();
   // The axes' ranges over the plot area now.

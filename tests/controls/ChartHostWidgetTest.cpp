@@ -127,23 +127,38 @@ QImage Picture(CTChart0& view) {
 }
 
 // How far two drawings of a red line are apart: the pixels of the line in
-// one with no pixel of it in the other on the same row within two pixels.
-// The pen is two pixels wide: through other points of the same path its
-// strokes reach a pixel or two further sideways where the line is steep.
-int Unlike(const QImage& a, const QImage& b) {
-  constexpr int kReach = 2;
+// either with no pixel of it in the other within one pixel, sideways, up,
+// down or across (the first of them in `first`).
+//
+// An outline keeps of each column (half a pixel, meeting the pixels'
+// edges) the first, the lowest, the highest and the last point: its line
+// lies where the whole series' does, moved sideways within a pixel, never
+// up or down. Qt strokes each segment of a line on its own, its square caps
+// reaching past the segment's ends by half the pen's width where the
+// segment is steep and by up to the square root of two times that where it
+// slants: where the outline leaves a crest slanting and the whole series
+// leaves it steeply, the outline's stroke reaches up to 0.4 pixels higher.
+// Each shift, under a pixel, moves an edge of the drawn line by a pixel at
+// most; a point left out, or a column reaching into the next pixel, moves
+// it further.
+int Unlike(const QImage& a, const QImage& b, QPoint* first = nullptr) {
+  constexpr int kReach = 1;
   const QRgb red = qRgb(0xFF, 0, 0);
   auto line = [&](const QImage& in, int x, int y) { return in.rect().contains(x, y) && in.pixel(x, y) == red; };
   auto near = [&](const QImage& in, int x, int y) {
-    for (int dx = -kReach; dx <= kReach; ++dx) {
-      if (line(in, x + dx, y)) return true;
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      for (int dx = -kReach; dx <= kReach; ++dx) {
+        if (line(in, x + dx, y + dy)) return true;
+      }
     }
     return false;
   };
   int unlike = 0;
   for (int y = 0; y < a.height(); ++y) {
     for (int x = 0; x < a.width(); ++x) {
-      if ((line(a, x, y) && !near(b, x, y)) || (line(b, x, y) && !near(a, x, y))) ++unlike;
+      if ((line(a, x, y) && !near(b, x, y)) || (line(b, x, y) && !near(a, x, y))) {
+        if (unlike++ == 0 && first != nullptr) *first = QPoint(x, y);
+      }
     }
   }
   return unlike;
@@ -169,24 +184,48 @@ TEST(ChartHostWidgetTest, LongSeriesAreDrawnAsTheirOutlineAlike) {
   model.EndDraw();
   QApplication::processEvents();
   QLineSeries* shown = view.shownSeries().front();
-  const double width = view.chart()->plotArea().width();
-  ASSERT_GT(width, 100);
   EXPECT_EQ(view.pointCount(), kPoints);
-  EXPECT_LE(shown->count(), 4 * (2 * std::ceil(width) + 2) + 8);
-  EXPECT_GE(shown->count(), width);
+  // At most four points a column: two columns a pixel over the pixels the
+  // plot area covers in whole or in part and three pixels past either side
+  // (Qt draws a pixel past the sides, the pen strokes two further), and
+  // the points beyond those on either side.
+  auto most = [](double width) { return 4 * (2 * (std::ceil(width) + 1 + 2 * 3) + 2); };
+  EXPECT_LE(shown->count(), most(view.chart()->plotArea().width()));
+  EXPECT_GE(shown->count(), view.chart()->plotArea().width());
 
-  for (auto [from, to] : {std::pair{0.0, kPoints - 1.0}, {100000.0, 100400.0}, {-5e5, 5e5}}) {
-    SCOPED_TRACE(testing::Message() << from << " .. " << to);
-    model.SetAxisRange(Axis::Horizontal, from, to);
-    model.RangeChanged();
+  // Where the crests and the column edges fall among the pixels follows
+  // from the plot area's size, which the labels' fonts (and so the locale)
+  // set: the view is sized to plot areas of several heights and widths,
+  // whatever the labels take round them.
+  const QSizeF around = QSizeF(view.size()) - view.chart()->plotArea().size();
+  for (auto [plotWidth, plotHeight] : {std::pair{467, 107}, {430, 120}, {480, 135}}) {
+    view.resize(QSizeF(plotWidth + around.width(), plotHeight + around.height()).toSize());
     QApplication::processEvents();
-    const QList<QPointF> outline = shown->points();
-    EXPECT_LE(outline.size(), 4 * (2 * std::ceil(width) + 2) + 8);
-    const QImage outlined = Picture(view);
-    shown->replace(all);
-    const QImage whole = Picture(view);
-    EXPECT_EQ(Unlike(outlined, whole), 0) << outline.size() << " points";
-    shown->replace(outline);
+    const QRectF area = view.chart()->plotArea();
+    SCOPED_TRACE(testing::Message() << "plot area " << area.width() << " x " << area.height() << " at " << area.x()
+                                    << ", " << area.y());
+    const double width = area.width();
+    ASSERT_GT(width, 100);
+    // All the points; a stretch of them over a pixel apart; all of them in
+    // the middle fifth of the plot; and a stretch of about forty a pixel,
+    // those beyond either side drawn in part.
+    for (auto [from, to] :
+         {std::pair{0.0, kPoints - 1.0}, {100000.0, 100400.0}, {-5e5, 5e5}, {150000.0, 150000.0 + 40 * width}}) {
+      SCOPED_TRACE(testing::Message() << from << " .. " << to);
+      model.SetAxisRange(Axis::Horizontal, from, to);
+      model.RangeChanged();
+      QApplication::processEvents();
+      const QList<QPointF> outline = shown->points();
+      EXPECT_LE(outline.size(), most(width));
+      if (to - from > kPoints / 2) EXPECT_GE(outline.size(), width);
+      const QImage outlined = Picture(view);
+      shown->replace(all);
+      const QImage whole = Picture(view);
+      QPoint first;
+      EXPECT_EQ(Unlike(outlined, whole, &first), 0)
+          << outline.size() << " points; the first pixel apart at " << first.x() << ", " << first.y();
+      shown->replace(outline);
+    }
   }
 }
 
