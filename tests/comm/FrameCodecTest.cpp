@@ -173,7 +173,7 @@ TEST(ExpectedRtuReplyLength, FromFunctionAndByteCount) {
 // A reply is checked against its own request before anything is taken from
 // it: the station, the function code or its exception form, the byte count
 // (twice the registers asked, and that many bytes), a write's echo, and the
-// vendor block's number and 200 data bytes.
+// vendor block's 200 data bytes.
 TEST(CheckAnswer, AgainstItsOwnRequest) {
   using comm::AnswerFault;
   const RequestPayload read3 = MakeRequestPayload(1, 3, 0x2AF8, 3);
@@ -200,12 +200,20 @@ TEST(CheckAnswer, AgainstItsOwnRequest) {
       {"write echo cut", write, B({1, 6, 0, 0x5D, 0}), AnswerFault::Length},
       {"write exception", write, B({1, 0x86, 4}), AnswerFault::None},
       {"vendor block", block, ScopeBlockReply(200, 7), AnswerFault::None},
-      {"another vendor block", block, ScopeBlockReply(200, 6), AnswerFault::Echo},
-      {"vendor block number with another high byte", block, [] {
+      // Bytes 2-4 before the data are the drive's own: a drive that does
+      // not echo the block number answers all the same.
+      {"vendor block naming another block", block, ScopeBlockReply(200, 6), AnswerFault::None},
+      {"vendor block without the number", block, [] {
          auto p = ScopeBlockReply(200, 7);
-         p[2] = 1;
+         p[2] = 0x25;
+         p[3] = 0x10;
          return p;
-       }(), AnswerFault::Echo},
+       }(), AnswerFault::None},
+      {"vendor block of another station", block, [] {
+         auto p = ScopeBlockReply(200, 7);
+         p[0] = 2;
+         return p;
+       }(), AnswerFault::Station},
       {"vendor block short", block, [] {
          auto p = ScopeBlockReply(198, 7);
          p[4] = 198;
