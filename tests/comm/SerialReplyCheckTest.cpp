@@ -594,12 +594,14 @@ TEST_P(SerialReplyCheck, NoiseBeforeTheReplyDoesNotEndTheWait) {
 // A second answer that comes inside the line's silence between frames (here
 // 1 ms after the first, at 1200 baud where the silence is 33 ms) is dropped
 // before the next request goes out: the next read of the same register
-// gets the value of its own request, never the duplicate.
+// gets the value of its own request, never the duplicate. (The drive
+// answers 3 ms after each request, so that a request sent at once after a
+// reply would meet the duplicate before its own reply.)
 TEST_P(SerialReplyCheck, ADuplicateInsideTheSilenceIsDropped) {
   const uint8_t p = protocol();
   g_BaudRate = 1200;
   ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
-    return std::vector<Send>{{Numbered(q, k, p), 0}, {Numbered(q, k, p), 1}};
+    return std::vector<Send>{{Numbered(q, k, p), 3}, {Numbered(q, k, p), 4}};
   });
   OpenOn(peer);
   Waits(0, false);
