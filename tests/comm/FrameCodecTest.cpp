@@ -226,6 +226,44 @@ TEST(CheckAnswer, AgainstItsOwnRequest) {
         << c.name;
 }
 
+// The check tells the normal reply from the exception, and the exception's
+// code, so that no caller reads the reply on its own.
+TEST(CheckAnswer, TellsTheNormalReplyFromTheException) {
+  using comm::AnswerFault;
+  using comm::ReplyShape;
+  struct C {
+    const char* name;
+    RequestPayload request;
+    std::vector<uint8_t> reply;
+    AnswerFault fault;
+    ReplyShape shape;
+    uint8_t code;
+  } cases[] = {
+      {"read of two", MakeRequestPayload(1, 3, 0x1000, 2), B({1, 3, 4, 0x12, 0x34, 0xAB, 0xCD}), AnswerFault::None,
+       ReplyShape::Normal, 0},
+      {"read of two, a byte short", MakeRequestPayload(1, 3, 0x1000, 2), B({1, 3, 4, 0x12, 0x34, 0xAB}),
+       AnswerFault::Length, ReplyShape::Malformed, 0},
+      {"read of two counting one", MakeRequestPayload(1, 3, 0x1000, 2), B({1, 3, 2, 0x12, 0x34, 0xAB, 0xCD}),
+       AnswerFault::Length, ReplyShape::Malformed, 0},
+      {"read refused", MakeRequestPayload(1, 3, 0x1000, 1), B({1, 0x83, 2}), AnswerFault::None, ReplyShape::Exception, 2},
+      {"write refused", MakeRequestPayload(1, 6, 0x2000, 1), B({1, 0x86, 3}), AnswerFault::None, ReplyShape::Exception, 3},
+      {"write echo", MakeRequestPayload(1, 6, 0x2000, 1), B({1, 6, 0x20, 0, 0, 1}), AnswerFault::None,
+       ReplyShape::Normal, 0},
+      {"write echo to a read", MakeRequestPayload(1, 3, 0x2000, 1), B({1, 6, 0x20, 0, 0, 1}), AnswerFault::Function,
+       ReplyShape::Malformed, 0},
+      {"station and function only", MakeRequestPayload(1, 3, 0x2000, 1), B({1, 3}), AnswerFault::Length,
+       ReplyShape::Malformed, 0},
+  };
+  for (const C& c : cases) {
+    comm::ReplyInfo info;
+    info.shape = ReplyShape::Normal;  // overwritten
+    EXPECT_EQ(comm::AnswerFaultName(comm::CheckAnswer(c.reply, c.request, &info)), std::string(comm::AnswerFaultName(c.fault)))
+        << c.name;
+    EXPECT_EQ(info.shape, c.shape) << c.name;
+    EXPECT_EQ(info.exceptionCode, c.code) << c.name;
+  }
+}
+
 // Where the first whole reply ends: bytes after it (a second answer in the
 // same read) are not part of it.
 TEST(ReplyFrameEnd, FirstWholeFrame) {
