@@ -366,7 +366,7 @@ void CDriveLink::Answered() {
   if (!owedUntil_.empty()) owedUntil_.erase(owedUntil_.begin());
 }
 
-bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers) {
+bool CDriveLink::Settle(const RequestPayload& next, uint8_t protocol, bool sameAnswers) {
   if (!port_.IsOpen()) return true;
   ExpireOwed();
   scratch_.clear();
@@ -385,6 +385,13 @@ bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers) {
       if (n < 0) break;
       if (n > 0) {
         dropped_ += static_cast<uint64_t>(n);
+        if (scratch_.size() > kFrameBufferSize) {
+          // What can begin no answer any more goes, so that a line that
+          // keeps sending fills nothing.
+          scratch_.erase(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(std::min(from, scratch_.size())));
+          if (scratch_.size() > kFrameBufferSize) scratch_.clear();
+          from = 0;
+        }
         scratch_.insert(scratch_.end(), chunk, chunk + n);
         from = CountOwedAmong(scratch_, from);
       }
@@ -400,7 +407,7 @@ bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers) {
   // bound fails the request.
   const int silence = SilenceMs();
   const auto start = Clock::now();
-  const auto bound = start + std::chrono::milliseconds(QuietBoundMs(owedProtocol_));
+  const auto bound = start + std::chrono::milliseconds(QuietBoundMs(protocol));
   for (;;) {
     const auto now = Clock::now();
     const auto quietAt = lastByte_ + std::chrono::milliseconds(silence);
@@ -469,7 +476,7 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  if (!Settle(payload, false)) {
+  if (!Settle(payload, protocol, false)) {
     out.status = LinkStatus::LineError;  // the line never fell silent: nothing was sent
     return out;
   }
@@ -506,7 +513,7 @@ void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) 
 bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  if (!Settle(payload, false)) return false;
+  if (!Settle(payload, protocol, false)) return false;
   return SendRequest(payload, protocol);
 }
 
@@ -561,7 +568,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     }
     // A poll repeats one request: a late reply to it is as good a sample
     // of the same registers, so an earlier poll's is not waited for.
-    if (!Settle(payload, true)) {
+    if (!Settle(payload, request.protocol, true)) {
       out.status = LinkStatus::LineError;
       return out;
     }

@@ -179,7 +179,7 @@ class CDriveLink : public IRegisterLink {
   // time; with `sameAnswers` only those owed to another request), then
   // drops what arrives until the line is silent. False when it does not
   // fall silent within its bound.
-  bool Settle(const RequestPayload& next, bool sameAnswers);
+  bool Settle(const RequestPayload& next, uint8_t protocol, bool sameAnswers);
   // Purge and send.
   bool SendRequest(const RequestPayload& payload, uint8_t protocol);
   // `payload` went out: one more reply is owed to it, until `until`.
