@@ -58,7 +58,8 @@
 
 namespace comm {
 
-// How long a receive may wait: for the first byte of the reply, and for the
+// How long a receive may wait: for the first byte that may begin the reply
+// (bytes that cannot, noise, end this wait only by its time), and for the
 // whole reply counted from the start of the receive. The reply is taken as
 // soon as it is complete. A reply whose bytes are still coming when the
 // total wait ends is read on to its end (each byte within the gap), for at
@@ -160,10 +161,12 @@ class CDriveLink : public IRegisterLink {
   // the wait adjustment has it). A request that got no whole reply in that
   // time stays due for the wait an exchange would give its reply; until
   // then the next polls send nothing and only listen, so a late reply is
-  // taken for the request it answers. A reply under way when the wait ends
-  // is read to its end (see ReplyWait); one cut after that keeps the request
-  // due. Another request first awaits and drops the reply still due; an
-  // open or a close ends the claim.
+  // taken for the request it answers. Once the last poll is answered, or
+  // its reply is no longer due, the next poll sends again: a lost reply
+  // holds the stream up once, for its own due time. A reply under way when
+  // the wait ends is read to its end (see ReplyWait); one cut after that
+  // keeps the request due. Another request first awaits and drops the
+  // reply still owed; an open, a close or new line settings end the claim.
   LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
   // The link's mutex (taken by every exchange; recursive).
