@@ -366,7 +366,7 @@ void CDriveLink::Answered() {
   if (!owedUntil_.empty()) owedUntil_.erase(owedUntil_.begin());
 }
 
-bool CDriveLink::Settle(const RequestPayload& next, uint8_t protocol, bool sameAnswers) {
+bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs) {
   if (!port_.IsOpen()) return true;
   ExpireOwed();
   scratch_.clear();
@@ -407,7 +407,7 @@ bool CDriveLink::Settle(const RequestPayload& next, uint8_t protocol, bool sameA
   // bound fails the request.
   const int silence = SilenceMs();
   const auto start = Clock::now();
-  const auto bound = start + std::chrono::milliseconds(QuietBoundMs(protocol));
+  const auto bound = start + std::chrono::milliseconds(std::max(quietBoundMs, 2 * silence));
   for (;;) {
     const auto now = Clock::now();
     const auto quietAt = lastByte_ + std::chrono::milliseconds(silence);
@@ -476,7 +476,7 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  if (!Settle(payload, protocol, false)) {
+  if (!Settle(payload, false, w.totalMs)) {
     out.status = LinkStatus::LineError;  // the line never fell silent: nothing was sent
     return out;
   }
@@ -513,7 +513,7 @@ void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) 
 bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  if (!Settle(payload, protocol, false)) return false;
+  if (!Settle(payload, false, QuietBoundMs(protocol))) return false;
   return SendRequest(payload, protocol);
 }
 
@@ -568,7 +568,10 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     }
     // A poll repeats one request: a late reply to it is as good a sample
     // of the same registers, so an earlier poll's is not waited for.
-    if (!Settle(payload, request.protocol, true)) {
+    ReplyWait answer = ExchangeWait(request);
+    answer.lateMs = answer.totalMs;
+    if (adjust_) answer = adjust_(answer);
+    if (!Settle(payload, true, answer.totalMs)) {
       out.status = LinkStatus::LineError;
       return out;
     }
@@ -576,9 +579,6 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
       out.status = LinkStatus::SendFailed;
       return out;
     }
-    ReplyWait answer = ExchangeWait(request);
-    answer.lateMs = answer.totalMs;
-    if (adjust_) answer = adjust_(answer);
     // The polls only listen while the reply is due; after that it is late,
     // and another request still waits for it (and drops it) first.
     streamDue_ = now + std::chrono::milliseconds(std::max(answer.totalMs, 0));

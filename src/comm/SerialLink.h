@@ -27,8 +27,8 @@
 // dropped until the line has been silent for 3.5 characters (at least
 // 2 ms), the silence Modbus puts between frames: a second answer or the
 // rest of a spoilt frame within it is never taken for the next reply. A
-// line that does not fall silent within twice the longest frame's time
-// fails the request unsent (LineError). So no more than one request is
+// line that does not fall silent within the request's own total wait fails
+// the request unsent (LineError). So no more than one request is
 // unanswered at a time. (The stream polls repeat one request: a poll does
 // not wait for the reply owed to the poll before it, which is as good a
 // sample.)
@@ -37,9 +37,10 @@
 // every one of these waits, and after the silence, is taken by the next
 // request whose reply has the same form (a read of as many registers).
 //
-// Every wait ends within its bound however many bytes keep coming: a
-// request takes at most the owed replies' time, the silence's bound, the
-// total wait and the overrun of a reply under way (ReplyWait).
+// Every wait ends within its bound however many bytes keep coming: a try
+// takes at most the owed replies' time (the late wait after the try before
+// it), its total wait for the silence, its total wait for the reply and
+// the overrun of a reply under way (ReplyWait).
 
 #include "comm/RegisterLink.h"
 #include "comm/core/ModbusFrame.h"
@@ -181,8 +182,8 @@ class CDriveLink : public IRegisterLink {
   // Before `next` goes out: awaits and drops the owed replies (until their
   // time; with `sameAnswers` only those owed to another request), then
   // drops what arrives until the line is silent. False when it does not
-  // fall silent within its bound.
-  bool Settle(const RequestPayload& next, uint8_t protocol, bool sameAnswers);
+  // fall silent within `quietBoundMs` (at least twice the silence).
+  bool Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs);
   // Purge and send.
   bool SendRequest(const RequestPayload& payload, uint8_t protocol);
   // `payload` went out: one more reply is owed to it, until `until`.
@@ -204,7 +205,9 @@ class CDriveLink : public IRegisterLink {
   // How long a reply under way is read on past its wait: the longest frame
   // of the framing on the line, twice over.
   int OverrunMs(uint8_t protocol) const;
-  // How long the line may keep sending before a request before it fails.
+  // How long the line may keep sending before a request that waits for no
+  // reply (a broadcast) fails: the longest frame twice over and the silence.
+  // A request that waits for its reply is given its own total wait.
   int QuietBoundMs(uint8_t protocol) const;
   // The frame and reply wait of a register-link request.
   RequestPayload PayloadOf(const LinkRequest& request) const;

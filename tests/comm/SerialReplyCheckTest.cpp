@@ -619,9 +619,8 @@ TEST_P(SerialReplyCheck, ADuplicateInsideTheSilenceIsDropped) {
 // the line's silence between frames) after a request that got no reply:
 // the owed reply is awaited until its own time only, the next request is
 // not sent, and the read fails with the communication message. The link's
-// bounds: the owed reply's wait (the try's wait, its overrun and the late
-// wait) and the silence's (twice the longest frame); the call ends well
-// within their sum, however many bytes keep coming.
+// bounds: the owed reply's late wait and the silence's (the try's own
+// wait); the call ends within their sum, however many bytes keep coming.
 TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   const uint8_t p = protocol();
   g_BaudRate = 9600;
@@ -643,12 +642,11 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   EXPECT_EQ(r.payload().size(), 0u);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
   EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
-  // Owed reply: 100 + 2 x 534 (the longest ASCII frame's overrun is larger)
-  // + 300 ms; silence: at most 2 x 1069 + 5 ms. Without the bounds the wait
-  // runs until 4096 bytes of noise have come (over 4 s).
-  const int ownBound = 100 + 2 * comm::FrameTimeMs(p == kProtocolAscii ? 513 : 256, 9600) + 300 +
-                       2 * comm::FrameTimeMs(p == kProtocolAscii ? 513 : 256, 9600) + 5;
-  EXPECT_LT(took, 2 * ownBound + 2000) << "the bound is " << ownBound << " ms";
+  // The owed reply's late wait, 300 ms from the end of its try, then the
+  // silence, at most the try's own 100 ms. Without the bounds the wait runs
+  // until 4096 bytes of noise have come (over 4 s).
+  const int ownBound = 300 + 100;
+  EXPECT_LT(took, 2 * ownBound + 1500) << "the bound is " << ownBound << " ms";
 }
 
 // A drive whose vendor block reply does not name the block in bytes 2-3
@@ -838,11 +836,10 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     return w;
   });
   // A try's bound: the late wait for the reply owed before it, the silence
-  // (a line that does not fall silent within twice the longest frame's time
-  // fails), the wait and the overrun of a reply under way.
+  // (a line that does not fall silent within the try's wait fails), the
+  // wait and the overrun of a reply under way.
   const int overrun = 2 * comm::FrameTimeMs(p == kProtocolAscii ? 513 : 256, kBaud);
-  const int silence = 9;
-  const double tryBoundMs = kLateWaitMs + (overrun + silence) + kTotalMs + overrun;
+  const double tryBoundMs = kLateWaitMs + kTotalMs + kTotalMs + overrun;
   SerialTransactions t(link_);
   std::mt19937 random(77u + p);
   int wrong = 0, refused = 0, taken = 0, failed = 0;
