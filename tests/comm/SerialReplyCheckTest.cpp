@@ -647,6 +647,18 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   // until 4096 bytes of noise have come (over 4 s).
   const int ownBound = 300 + 100;
   EXPECT_LT(took, 2 * ownBound + 1500) << "the bound is " << ownBound << " ms";
+  // The monitor read (the IO trace's): each of its three tries fails after
+  // its own wait, unsent, with the line error.
+  peer.StartNoise(0x00, 1);
+  SerialTransactions t(link_);
+  const auto monitorStart = Clock::now();
+  const OpResult monitor = t.SerialReadMonitorRegister(0x05);
+  const auto monitorTook =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - monitorStart).count();
+  peer.StopNoise();
+  EXPECT_EQ(monitor.code, 11);
+  EXPECT_EQ(peer.Requests(), 1);
+  EXPECT_LT(monitorTook, 3 * 100 + 1500) << "three tries of 100 ms";
 }
 
 // A drive whose vendor block reply does not name the block in bytes 2-3
