@@ -10,6 +10,9 @@
 // again beside a CPU load of one busy process per core, as on a user's
 // busy laptop (target: still 0 samples lost).
 //
+// And the run when the drive leaves one poll unanswered: how soon it is
+// back at 50 samples a second (goal: within 1 s).
+//
 // Also the sample store: a million appends of four channels with no
 // allocation (counted by this program's operator new) against the same
 // samples pushed into eight growing vectors.
@@ -217,6 +220,76 @@ void BarePollLoopP20(benchmark::State& state, bool loaded) {
   }
 }
 
+// The same run, 4 s long, the drive leaving one poll unanswered 1 s into
+// it. Recorded: when each sample came (the store's count watched every
+// millisecond). The figure is the time from the lost reply until the
+// stream is back at its period: the first sample from which the next second
+// holds 49 samples or more (50 a second, 2 % below). Its goal is 1 s (the
+// budget line after the run); the samples a second from that point on and
+// the longest pause between two samples are counters.
+void BM_StreamRun_P20_OneLostReply(benchmark::State& state) {
+  PacedServo line;
+  if (!line.ok) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  static SampleStore store;
+  constexpr double kRunS = 4.0, kFaultAtS = 1.0;
+  for (auto _ : state) {
+    StreamRun run(store);
+    store.Reset({}, kPlotLeft);
+    RunEnd end = RunEnd::NotStarted;
+    std::vector<double> at;  // seconds from the start to each sample
+    at.reserve(1000);
+    const auto t0 = Clock::now();
+    if (!run.Start(ServoPlan(), line.link, line.link, [&](RunEnd e) { end = e; })) {
+      state.SkipWithError("the run did not start");
+      return;
+    }
+    double faultAt = 0;
+    std::thread watch([&] {
+      int seen = 0;
+      bool faulted = false;
+      for (;;) {
+        const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (t >= kRunS) break;
+        if (!faulted && t >= kFaultAtS) {
+          drivesim::Fault f;
+          f.mode = drivesim::FaultMode::NoAnswer;
+          f.count = 1;
+          line.drive->SetFault(f);
+          faultAt = t;
+          faulted = true;
+        }
+        const int n = store.Count();
+        for (; seen < n; ++seen) at.push_back(t);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      run.RequestStop(StreamStop::Button);
+    });
+    run.Join();
+    watch.join();
+    double recovered = kRunS - faultAt;  // not within the run
+    double rateAfter = 0, longestPause = 0;
+    for (std::size_t i = 1; i < at.size(); ++i)
+      if (at[i] >= faultAt) longestPause = std::max(longestPause, at[i] - at[i - 1]);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      if (at[i] < faultAt || at[i] + 1.0 > kRunS) continue;
+      const auto inSecond = std::lower_bound(at.begin(), at.end(), at[i] + 1.0) - (at.begin() + static_cast<std::ptrdiff_t>(i));
+      if (inSecond >= 49) {
+        recovered = std::max(0.0, at[i] - faultAt);
+        rateAfter = static_cast<double>(inSecond);
+        break;
+      }
+    }
+    state.SetIterationTime(recovered);
+    state.counters["recovery_s"] = recovered;
+    state.counters["samples_per_s_after"] = rateAfter;
+    state.counters["longest_pause_ms"] = 1000.0 * longestPause;
+    state.counters["stopped"] = end == RunEnd::Stopped ? 1 : 0;
+  }
+}
+
 void BM_StreamRun_P20(benchmark::State& state) { StreamRunP20(state, false); }
 void BM_BarePollLoop_P20(benchmark::State& state) { BarePollLoopP20(state, false); }
 // Both beside one busy process per core.
@@ -268,6 +341,7 @@ void BM_VectorsPushBack1M(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StreamRun_P20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamRun_P20_OneLostReply)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePollLoop_P20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamRun_P20_Loaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BarePollLoop_P20_Loaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -283,5 +357,7 @@ int main(int argc, char** argv) {
       {{"BM_StreamRun_P20", "BM_BarePollLoop_P20", "real-time run, P = 20 ms, paced pty: time per sample"},
        {"BM_StreamRun_P20_Loaded", "BM_BarePollLoop_P20_Loaded",
         "real-time run, P = 20 ms, paced pty, one busy process per core: time per sample"},
-       {"BM_StoreAppend1M", "BM_VectorsPushBack1M", "1,000,000 samples x 4 channels into the store"}});
+       {"BM_StoreAppend1M", "BM_VectorsPushBack1M", "1,000,000 samples x 4 channels into the store"}},
+      {{"BM_StreamRun_P20_OneLostReply", 1.0,
+        "real-time run, P = 20 ms, 57600 baud, one reply lost: time until back at 50 samples a second (goal 1 s)"}});
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "comm/FrameCodec.h"
 #include "comm/core/ModbusFrame.h"
 #include "platform/SerialPort.h"
 #include "support/ModbusRtuServer.h"
@@ -51,7 +52,8 @@ void BM_OurLink(benchmark::State& state) {
     }
     const auto status = port.ReadUntil(reply, kFrameBufferSize, 500, 50, testsupport::RtuReplyComplete);
     if (status != platform::ReadStatus::Complete || !RtuFrameChecks(reply.data(), reply.size()) ||
-        CheckReply(reply.data(), reply.size() - 2, kStation, kFnReadHolding, 1).kind != ReplyKind::Ok ||
+        comm::CheckAnswer(std::span<const uint8_t>(reply.data(), reply.size() - 2),
+                          MakeRequestPayload(kStation, kFnReadHolding, kRegister, 1)) != comm::AnswerFault::None ||
         ReplyValue(reply.data(), 0) != 0x1234) {
       failures.Fail(state, "bad reply");
       break;

@@ -81,18 +81,42 @@ enum class AnswerFault {
   Length,    // function 3: a byte count other than twice the registers asked, or
              // a length other than the count says; function 6: not 6 bytes;
              // 0x47: not the block's 200 data bytes; an exception: not 3 or 4 bytes
-  Echo,      // function 6: the echoed address or value differs from the request;
-             // 0x47: the block number differs from the one asked
+  Echo,      // function 6: the echoed address or value differs from the request
 };
 // Checks a reply (without RTU CRC) against `request`: the station, the
 // function code or its exception form, the length (function 3: byte count
 // == 2 x registers asked, and that many data bytes), for a write the echoed
-// address and value, and for a vendor block its block number. A function-3
+// address and value, and for a vendor block its 200 data bytes (bytes 2-4
+// before them are the drive's own: not every drive echoes the block
+// number there, so they are not compared). A function-3
 // reply carries no address: two reads of as many registers get replies of
 // one form, so only the line's discipline (no late reply left on it) tells
 // them apart.
-AnswerFault CheckAnswer(std::span<const uint8_t> payload, const RequestPayload& request);
+// With `info`: whether the answer is the normal reply or an exception, and
+// the exception's code (left Malformed when the reply does not answer).
+AnswerFault CheckAnswer(std::span<const uint8_t> payload, const RequestPayload& request, ReplyInfo* info = nullptr);
 const char* AnswerFaultName(AnswerFault f);
+
+// A search of received bytes for the answer to a request: the first whole
+// frame among them, wherever it begins, that passes its CRC or LRC and
+// answers the request (CheckAnswer); without a request, the first whole
+// frame that passes its check. Bytes before it are noise, bytes after it
+// belong to no request of ours.
+struct FrameSearch {
+  bool found = false;
+  std::size_t begin = 0, end = 0;  // the answer's bytes, when found
+  CheckedFrame frame;              // the answer, checked
+  // Every position before `settled` begins no frame that more bytes could
+  // still make whole: a later search of the grown bytes may start there.
+  std::size_t settled = 0;
+  // A frame that may be the answer has begun and is not whole yet.
+  bool underWay = false;
+  // The first whole frame that passed its check but answers another
+  // request (not ok() when there was none).
+  CheckedFrame other;
+};
+FrameSearch FindAnswer(std::span<const uint8_t> received, uint8_t protocol, const RequestPayload* request,
+                       std::size_t from = 0);
 
 // End of the first whole reply frame in `received` (bytes that arrived after
 // it belong to no reply of ours): RTU by the length its function code and

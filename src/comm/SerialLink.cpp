@@ -73,6 +73,7 @@ bool CDriveLink::OpenPort(bool applySettings) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   port_.Close();
   ForgetOwed();
+  applied_ = platform::SerialSettings{0, 0, platform::Parity::None, 0};
   if (!port_.Open(PathFor(g_ComPortName.get()))) return false;
   if (applySettings && !ApplyPortSettings()) return false;
   readIntervalMs_ = ReadIntervalFor(g_BaudRate.load());
@@ -103,7 +104,13 @@ bool CDriveLink::ApplyPortSettings() {
     s.parity = platform::Parity::None;
     ok = port_.Configure(s);
   }
-  if (ok) readIntervalMs_ = ReadIntervalFor(s.baud);
+  if (ok) {
+    readIntervalMs_ = ReadIntervalFor(s.baud);
+    // A reply owed under other settings cannot be read under these: none
+    // is awaited.
+    if (!(s == applied_)) ForgetOwed();
+    applied_ = s;
+  }
   return ok;
 }
 
@@ -179,65 +186,150 @@ bool CDriveLink::SendAscii(const RequestPayload& payload) {
   return port_.Write(bytes, frame.size(), kWriteTimeoutMs);
 }
 
-SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, bool* cut) {
+int CDriveLink::SilenceMs() const {
+  // 3.5 characters of 11 bits; above 19200 baud a fixed 1.75 ms. Rounded up
+  // to the millisecond the line's waits count in.
+  const uint32_t baud = g_BaudRate.load() == 0 ? 9600 : g_BaudRate.load();
+  if (baud > 19200) return 2;
+  return static_cast<int>((35u * 11u * 1000u + 10u * baud - 1) / (10u * baud));
+}
+
+int CDriveLink::OverrunMs(uint8_t protocol) const {
+  return 2 * FrameTimeMs(protocol == kProtocolAscii ? kMaxAsciiFrame : kMaxRtuFrame, g_BaudRate.load());
+}
+
+int CDriveLink::QuietBoundMs(uint8_t protocol) const { return OverrunMs(protocol) + SilenceMs(); }
+
+std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs) {
+  const std::ptrdiff_t n = port_.Read(buffer, max, std::max(timeoutMs, 0));
+  if (n > 0) lastByte_ = Clock::now();
+  return n;
+}
+
+SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   SerialReply out;
   trailing_.clear();
+  rx_.clear();
+  if (cut) *cut = false;
   if (!port_.IsOpen()) {
     out.code = rc::kPortClosed;
     return out;
   }
   const int total = std::max(wait.totalMs, 0);
   const int first = std::clamp(wait.firstByteMs, 0, total);
-  const bool ascii = protocol == kProtocolAscii;
-  // A reply still arriving when the total wait ends is read on to its end:
-  // the drive is still sending, so the reply is whole a moment later, and a
-  // request sent now would run into its rest (the rest would also spoil the
-  // reply to that request). Only a reply that goes on for longer than the
-  // longest frame of its framing takes on the line, twice over, is cut.
+  // The first byte of the reply is awaited on the line's own time; the
+  // total wait on the link's clock. Bytes that make no frame of the reply
+  // (noise, a spoilt frame, the answer to another request) end neither: the
+  // reply is still due until its wait is over. A reply still arriving when
+  // the total wait ends is read on to its end (the drive is still sending,
+  // and a request put on the line now would run into its rest), but for no
+  // longer than the longest frame of its framing takes on the line, twice
+  // over; a line that keeps sending ends the receive at that bound however
+  // many bytes come.
+  const auto lineStart = Clock::now();
   const auto deadline = Now() + std::chrono::milliseconds(total);
-  const auto overrun =
-      deadline + std::chrono::milliseconds(2 * FrameTimeMs(ascii ? kMaxAsciiFrame : kMaxRtuFrame, g_BaudRate.load()));
-  // A reply that stops before it is complete is given up after this silence,
-  // the line's own however short the wait: a reply under way is read on.
+  const auto overrun = deadline + std::chrono::milliseconds(OverrunMs(protocol));
+  // A reply under way that stops before it is complete is given up after
+  // this silence, the line's own however short the wait.
   const int gap = wait.gapMs > 0 ? wait.gapMs : std::max(readIntervalMs_, 50);
+  const auto msLeft = [](auto from, auto to) {
+    return static_cast<int>(std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count(), 0, 1 << 30));
+  };
+  FrameSearch found;
+  std::size_t from = 0;
+  bool begun = false;      // a frame that may be the reply has begun
+  bool anything = false;   // bytes came
   bool wasCut = false;
-  const auto status = port_.ReadUntil(rx_, kFrameBufferSize, first, gap, [&](std::span<const uint8_t> r) {
-    if (ReplyFrameEnd(r, protocol) != 0) return true;
-    if (Now() < overrun) return false;
-    wasCut = true;
-    return true;
-  });
-  if (cut) *cut = wasCut;
-  switch (status) {
-    case platform::ReadStatus::TimedOut:
-      out.code = rc::kNoReply;
-      return out;
-    case platform::ReadStatus::Failed:
+  CheckedFrame other;      // a whole frame that answers another request
+  uint8_t chunk[512];
+  for (;;) {
+    const auto now = Now();
+    int timeout = 0;
+    if (now < deadline) {
+      timeout = msLeft(now, deadline);
+      if (!begun) {
+        const int firstLeft = msLeft(Clock::now(), lineStart + std::chrono::milliseconds(first));
+        if (firstLeft <= 0) break;
+        timeout = std::min(timeout, firstLeft);
+      }
+    } else {
+      if (!found.underWay) break;
+      if (now >= overrun) {
+        wasCut = true;
+        break;
+      }
+      const int quiet = msLeft(Clock::now(), lastByte_ + std::chrono::milliseconds(gap));
+      if (quiet <= 0) break;
+      timeout = std::min(quiet, msLeft(now, overrun));
+    }
+    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, timeout);
+    if (n < 0) {
       out.code = port_.IsOpen() ? rc::kReadFailed : rc::kPortClosed;
       return out;
-    case platform::ReadStatus::Full:
-      out.code = rc::kOverflow;
-      return out;
-    case platform::ReadStatus::Complete:
-    case platform::ReadStatus::Incomplete:
-      break;
+    }
+    if (n == 0) continue;
+    anything = true;
+    // Noise that can begin no frame any more is let go, so that a line
+    // that keeps sending fills no buffer.
+    if (rx_.size() + static_cast<std::size_t>(n) > kFrameBufferSize && from > 0) {
+      dropped_ += from;
+      rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(from));
+      from = 0;
+    }
+    rx_.insert(rx_.end(), chunk, chunk + n);
+    found = FindAnswer(rx_, protocol, request, from);
+    if (found.found) break;
+    if (!other.ok() && found.other.ok()) other = found.other;
+    from = found.settled;
+    if (found.underWay || other.ok()) begun = true;
+    if (rx_.size() > kFrameBufferSize) {
+      // Nothing settles: more than any frame, kept from a start that never
+      // ends. The oldest bytes go.
+      const std::size_t extra = rx_.size() - kFrameBufferSize;
+      dropped_ += extra;
+      rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(extra));
+      from = 0;
+    }
   }
-  // Bytes that came in one read with the end of the reply belong to no
-  // reply of ours (a drive answering twice): the reply is taken alone.
-  const std::size_t end = wasCut ? 0 : ReplyFrameEnd(rx_, protocol);
-  if (end != 0 && end < rx_.size()) {
-    dropped_ += rx_.size() - end;
-    trailing_.assign(rx_.begin() + static_cast<std::ptrdiff_t>(end), rx_.end());
-    rx_.resize(end);
+  if (cut) *cut = wasCut;
+  out.cut = wasCut;
+  if (found.found) {
+    // Bytes before the reply (noise) and after it (a drive answering
+    // twice) belong to no reply of ours.
+    dropped_ += found.begin + (rx_.size() - found.end);
+    trailing_.assign(rx_.begin() + static_cast<std::ptrdiff_t>(found.end), rx_.end());
+    out.frame = std::move(found.frame);
+    out.code = rc::kOk;
+    return out;
+  }
+  dropped_ += rx_.size();
+  if (other.ok()) {
+    out.frame = std::move(other);
+    out.code = rc::kOk;
+    out.answersOther = true;
+    return out;
+  }
+  if (!anything) {
+    out.code = rc::kNoReply;
+    return out;
   }
   out.frame = CheckFrame(rx_, protocol);
-  out.code = out.frame.ok() ? rc::kOk : rc::kCheckError;
+  if (out.frame.ok()) {
+    // A frame that passes its check and is shorter than its function code
+    // and byte count say: a reply of another form.
+    out.code = rc::kOk;
+    out.answersOther = true;
+    return out;
+  }
+  // Bytes to the end and no frame: a line that does not fall silent.
+  const bool busy = Clock::now() - lastByte_ < std::chrono::milliseconds(SilenceMs() + 1) && !wasCut;
+  out.code = busy && !found.underWay ? rc::kLineError : rc::kCheckError;
   return out;
 }
 
-SerialReply CDriveLink::ReceiveRtu(const ReplyWait& wait) { return Receive(kProtocolRtu, wait); }
-SerialReply CDriveLink::ReceiveAscii(const ReplyWait& wait) { return Receive(kProtocolAscii, wait); }
+SerialReply CDriveLink::ReceiveRtu(const ReplyWait& wait) { return Receive(kProtocolRtu, wait, nullptr); }
+SerialReply CDriveLink::ReceiveAscii(const ReplyWait& wait) { return Receive(kProtocolAscii, wait, nullptr); }
 
 namespace {
 std::vector<uint8_t> FramedRequest(const RequestPayload& payload, uint8_t protocol) {
@@ -250,64 +342,103 @@ std::vector<uint8_t> FramedRequest(const RequestPayload& payload, uint8_t protoc
 }
 }  // namespace
 
-void CDriveLink::ForgetOwed() { owedReplies_ = 0; }
+void CDriveLink::ForgetOwed() {
+  owedUntil_.clear();
+  streamPending_ = false;
+}
 
-void CDriveLink::Owe(const RequestPayload& payload, uint8_t protocol) {
+void CDriveLink::ExpireOwed() {
+  const auto now = Now();
+  std::erase_if(owedUntil_, [now](Clock::time_point until) { return until <= now; });
+}
+
+void CDriveLink::Owe(const RequestPayload& payload, uint8_t protocol, Clock::time_point until) {
   if (payload[0] == 0) return;  // a broadcast is not answered
-  if (owedReplies_ > 0 && payload == owed_ && protocol == owedProtocol_) {
-    ++owedReplies_;
-    return;
-  }
+  if (!owedUntil_.empty() && (payload != owed_ || protocol != owedProtocol_)) owedUntil_.clear();
   owed_ = payload;
   owedProtocol_ = protocol;
-  owedReplies_ = 1;
+  owedUntil_.push_back(until);
 }
 
-void CDriveLink::Settle(const RequestPayload& next, bool sameAnswers) {
-  if (!port_.IsOpen()) return;
-  if (owedReplies_ > 0 && Now() >= owedUntil_) owedReplies_ = 0;
-  if (owedReplies_ > 0 && (next != owed_ || !sameAnswers)) {
-    // The owed replies: each burst that comes until their time is one of
-    // them (or more), and is dropped. Only then does the next request go
-    // out, so that no more than one request is ever unanswered: a second
-    // answer that comes with a reply cannot be taken for an owed one.
-    const int gap = std::max(readIntervalMs_, 50);
-    while (owedReplies_ > 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(owedUntil_ - Now()).count();
-      if (left <= 0) break;
-      const auto status = port_.ReadUntil(scratch_, kFrameBufferSize, static_cast<int>(std::min<long long>(left, 1 << 30)),
-                                          gap, [&](std::span<const uint8_t> r) { return ReplyFrameEnd(r, owedProtocol_) != 0; });
-      if (status == platform::ReadStatus::TimedOut || status == platform::ReadStatus::Failed) break;
-      dropped_ += scratch_.size();
-      // A burst holds one owed reply at least, more when several came at once.
-      const int before = owedReplies_;
-      CountOwedAmong(scratch_);
-      if (owedReplies_ == before) --owedReplies_;
-    }
-    owedReplies_ = 0;
-  }
-  // What is waiting on the line now: a late reply (which, for a retry of
-  // the owed request, counts as one of the owed ones) or stray bytes.
+void CDriveLink::Answered() {
+  // Replies to one request cannot be told apart: the one that came is
+  // taken for the oldest owed, and the latest time stays.
+  if (!owedUntil_.empty()) owedUntil_.erase(owedUntil_.begin());
+}
+
+bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs) {
+  if (!port_.IsOpen()) return true;
+  ExpireOwed();
   scratch_.clear();
-  uint8_t chunk[256];
-  for (;;) {
-    const std::ptrdiff_t n = port_.Read(chunk, sizeof chunk, 0);
-    if (n <= 0 || scratch_.size() >= kFrameBufferSize) break;
-    scratch_.insert(scratch_.end(), chunk, chunk + n);
+  uint8_t chunk[512];
+  std::size_t from = 0;
+  if (!owedUntil_.empty() && (next != owed_ || !sameAnswers)) {
+    // The owed replies, each until its own time: what comes meanwhile is
+    // read and dropped, each answer among it one owed less. Only then does
+    // the next request go out, so that no more than one request is ever
+    // unanswered: a second answer that comes with a reply cannot be taken
+    // for an owed one.
+    while (!owedUntil_.empty()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(owedUntil_.back() - Now()).count();
+      if (left <= 0) break;
+      const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1 << 30)));
+      if (n < 0) break;
+      if (n > 0) {
+        dropped_ += static_cast<uint64_t>(n);
+        if (scratch_.size() > kFrameBufferSize) {
+          // What can begin no answer any more goes, so that a line that
+          // keeps sending fills nothing.
+          scratch_.erase(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(std::min(from, scratch_.size())));
+          if (scratch_.size() > kFrameBufferSize) scratch_.clear();
+          from = 0;
+        }
+        scratch_.insert(scratch_.end(), chunk, chunk + n);
+        from = CountOwedAmong(scratch_, from);
+      }
+      ExpireOwed();
+    }
+    owedUntil_.clear();
+    streamPending_ = false;
   }
-  dropped_ += scratch_.size();
-  CountOwedAmong(scratch_);
+  // Then the line's silence between frames: whatever arrives until it has
+  // been silent that long is dropped (a late reply, which for a repeat of
+  // the owed request counts as one of the owed ones, a second answer, the
+  // rest of a spoilt frame). A line that does not fall silent within the
+  // bound fails the request.
+  const int silence = SilenceMs();
+  const auto start = Clock::now();
+  const auto bound = start + std::chrono::milliseconds(std::max(quietBoundMs, 2 * silence));
+  for (;;) {
+    const auto now = Clock::now();
+    const auto quietAt = lastByte_ + std::chrono::milliseconds(silence);
+    int wait = 0;
+    if (now >= quietAt) {
+      wait = 0;  // silent long enough: only what is waiting still goes
+    } else {
+      if (now >= bound) return false;
+      wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(std::min(quietAt, bound) - now).count());
+    }
+    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, wait);
+    if (n < 0) return true;  // the send reports the port's failure
+    if (n == 0) {
+      if (Clock::now() >= quietAt) return true;
+      continue;
+    }
+    dropped_ += static_cast<uint64_t>(n);
+    if (scratch_.size() < 2 * kFrameBufferSize) scratch_.insert(scratch_.end(), chunk, chunk + n);
+    from = CountOwedAmong(scratch_, from);
+    if (Clock::now() >= bound) return false;
+  }
 }
 
-void CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes) {
-  while (owedReplies_ > 0) {
-    const std::size_t end = ReplyFrameEnd(bytes, owedProtocol_);
-    if (end == 0) break;
-    const CheckedFrame f = CheckFrame(bytes.first(end), owedProtocol_);
-    if (f.ok() && CheckAnswer(std::span<const uint8_t>(f.bytes.data(), f.payloadLen), owed_) == AnswerFault::None)
-      --owedReplies_;
-    bytes = bytes.subspan(end);
+std::size_t CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from) {
+  while (!owedUntil_.empty() && from < bytes.size()) {
+    const FrameSearch f = FindAnswer(bytes, owedProtocol_, &owed_, from);
+    if (!f.found) return f.settled;
+    Answered();
+    from = f.end;
   }
+  return from;
 }
 
 bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
@@ -318,27 +449,19 @@ bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
   return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
 }
 
-LinkStatus CDriveLink::Conclude(const RequestPayload& payload, const SerialReply& r, bool cut) {
+LinkStatus CDriveLink::Conclude(const SerialReply& r) {
   LinkStatus status = StatusOf(r.code);
-  switch (r.code) {
-    case rc::kOk:
-      if (CheckAnswer(std::span<const uint8_t>(r.frame.bytes.data(), r.frame.payloadLen), payload) == AnswerFault::None)
-        --owedReplies_;
-      else
-        status = LinkStatus::WrongReply;  // the reply of its own may still come
-      break;
-    case rc::kNoReply:
-      break;  // it may still come
-    case rc::kCheckError:
-      if (!cut) --owedReplies_;  // a reply came, spoilt
-      break;
-    default:
-      ForgetOwed();  // the port failed
-      break;
+  if (r.code == rc::kOk) {
+    if (r.answersOther) status = LinkStatus::WrongReply;  // the reply of its own may still come
+    else Answered();
+  } else if (r.code == rc::kCheckError) {
+    // A reply came, spoilt: the retry waits only for the line's silence.
+    if (!r.cut) Answered();
+  } else if (r.code != rc::kNoReply && r.code != rc::kLineError) {
+    ForgetOwed();  // the port failed
   }
-  owedReplies_ = std::max(owedReplies_, 0);
   // A second answer that came with the reply (dropped) is one owed less.
-  CountOwedAmong(trailing_);
+  CountOwedAmong(trailing_, 0);
   return status;
 }
 
@@ -353,16 +476,23 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  Settle(payload, false);
+  if (!Settle(payload, false, w.totalMs)) {
+    out.status = LinkStatus::LineError;  // the line never fell silent: nothing was sent
+    return out;
+  }
   if (!SendRequest(payload, protocol)) {
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  Owe(payload, protocol);
+  Owe(payload, protocol, Clock::time_point::max());
   bool cut = false;
-  SerialReply r = Receive(protocol, w, &cut);
-  out.status = Conclude(payload, r, cut);
-  if (owedReplies_ > 0) owedUntil_ = Now() + std::chrono::milliseconds(std::max(w.lateMs, 0));
+  SerialReply r = Receive(protocol, w, &payload, &cut);
+  // Unanswered, the reply is owed for the late wait after this try: a time
+  // of its own, which later requests do not move.
+  const auto until = Now() + std::chrono::milliseconds(std::max(w.lateMs, 0));
+  for (auto& u : owedUntil_)
+    if (u == Clock::time_point::max()) u = until;
+  out.status = Conclude(r);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
   return out;
@@ -383,7 +513,7 @@ void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) 
 bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  Settle(payload, false);
+  if (!Settle(payload, false, QuietBoundMs(protocol))) return false;
   return SendRequest(payload, protocol);
 }
 
@@ -426,8 +556,11 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   const RequestPayload payload = PayloadOf(request);
   out.request = FramedRequest(payload, request.protocol);
   const auto now = Now();
-  if (owedReplies_ > 0 && now >= owedUntil_) owedReplies_ = 0;
-  const bool due = owedReplies_ > 0 && owed_ == payload && owedProtocol_ == request.protocol && now < streamDue_;
+  ExpireOwed();
+  // Only the last poll's reply is listened for, and only while it is due:
+  // a reply that never comes holds the polls up for its own wait, once.
+  const bool due = streamPending_ && !owedUntil_.empty() && owed_ == payload && owedProtocol_ == request.protocol &&
+                   now < streamDue_;
   if (!due) {
     if (!port_.IsOpen()) {
       out.status = LinkStatus::SendFailed;
@@ -435,29 +568,33 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     }
     // A poll repeats one request: a late reply to it is as good a sample
     // of the same registers, so an earlier poll's is not waited for.
-    Settle(payload, true);
+    ReplyWait answer = ExchangeWait(request);
+    answer.lateMs = answer.totalMs;
+    if (adjust_) answer = adjust_(answer);
+    if (!Settle(payload, true, answer.totalMs)) {
+      out.status = LinkStatus::LineError;
+      return out;
+    }
     if (!SendRequest(payload, request.protocol)) {
       out.status = LinkStatus::SendFailed;
       return out;
     }
-    Owe(payload, request.protocol);
-    ReplyWait answer = ExchangeWait(request);
-    answer.lateMs = answer.totalMs;
-    if (adjust_) answer = adjust_(answer);
     // The polls only listen while the reply is due; after that it is late,
     // and another request still waits for it (and drops it) first.
     streamDue_ = now + std::chrono::milliseconds(std::max(answer.totalMs, 0));
-    owedUntil_ = streamDue_ + std::chrono::milliseconds(std::max(answer.lateMs, 0));
+    Owe(payload, request.protocol, streamDue_ + std::chrono::milliseconds(std::max(answer.lateMs, 0)));
+    streamPending_ = true;
   }
   ReplyWait wait;
   wait.firstByteMs = std::max(waitMs, 0);
   wait.totalMs = wait.firstByteMs;
   if (adjust_) wait = adjust_(wait);
   bool cut = false;
-  SerialReply r = Receive(request.protocol, wait, &cut);
+  SerialReply r = Receive(request.protocol, wait, &payload, &cut);
   // Nothing yet, a reply cut after its overrun, or one that answers
   // another request: the request stays due.
-  out.status = Conclude(payload, r, cut);
+  out.status = Conclude(r);
+  if (out.status == LinkStatus::Ok) streamPending_ = false;
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
   return out;
@@ -478,9 +615,9 @@ BlockReply CDriveLink::WriteBlock(uint16_t start, const std::vector<uint16_t>& v
       out.status = r.status;
       return out;
     }
-    const std::size_t n = q.protocol == kProtocolAscii ? r.frame.bytes.size() : r.frame.payloadLen;
-    if (InspectReply(std::span<const uint8_t>(r.frame.bytes.data(), n), kFnWriteSingle, values[k], false).shape !=
-        ReplyShape::Normal) {
+    ReplyInfo info;
+    CheckAnswer(std::span<const uint8_t>(r.frame.bytes.data(), r.frame.payloadLen), PayloadOf(q), &info);
+    if (info.shape != ReplyShape::Normal) {
       out.status = LinkStatus::Refused;
       return out;
     }

@@ -10,18 +10,37 @@
 // (it is recursive). Receives return as soon as a whole frame has arrived;
 // their waits are upper bounds.
 //
-// Line discipline: a drive may answer after the wait for its first byte
-// ran out, and then answers the retry too. The link keeps count of the
-// replies still owed to the last request it sent and until when they may
-// come. Before a request goes out, a reply still owed is awaited until its
-// time and dropped, and the bytes waiting on the line are read and dropped;
-// so no more than one request is unanswered at a time, and a second answer
-// that comes with a reply is never taken for another one. (The stream
-// polls repeat one request: a poll does not wait for the reply owed to the
-// poll before it, which is as good a sample.) A reply is
-// taken only when it answers its own request (CheckAnswer: station,
+// Line discipline. A reply is taken only when it is a whole frame that
+// passes its CRC or LRC and answers its own request (CheckAnswer: station,
 // function code or its exception form, length and byte count, the echo of
-// a write); one that does not is a failed try (WrongReply), never data.
+// a write), wherever it begins among the bytes that came: noise before it,
+// a spoilt frame or the answer to another request does not end the wait
+// while the reply is still due. A frame that answers another request and
+// nothing better is a failed try (WrongReply), never data.
+//
+// A drive may answer after the wait for its first byte ran out, and then
+// answers the retry too. The link keeps, for the last request it sent, each
+// reply still owed and until when it may come: the late wait after its
+// try ended (for a stream poll, after its reply was due), a time of that
+// request's own which later requests do not move. Before another request goes out, the owed replies
+// are awaited until their time and dropped. Then whatever arrives is
+// dropped until the line has been silent for 3.5 characters (at least
+// 2 ms), the silence Modbus puts between frames: a second answer or the
+// rest of a spoilt frame within it is never taken for the next reply. A
+// line that does not fall silent within the request's own total wait fails
+// the request unsent (LineError). So no more than one request is
+// unanswered at a time. (The stream polls repeat one request: a poll does
+// not wait for the reply owed to the poll before it, which is as good a
+// sample.)
+//
+// Modbus frames carry no transaction number: a reply that comes later than
+// every one of these waits, and after the silence, is taken by the next
+// request whose reply has the same form (a read of as many registers).
+//
+// Every wait ends within its bound however many bytes keep coming: a try
+// takes at most the owed replies' time (the late wait after the try before
+// it), its total wait for the silence, its total wait for the reply and
+// the overrun of a reply under way (ReplyWait).
 
 #include "comm/RegisterLink.h"
 #include "comm/core/ModbusFrame.h"
@@ -40,7 +59,8 @@
 
 namespace comm {
 
-// How long a receive may wait: for the first byte of the reply, and for the
+// How long a receive may wait: for the first byte that may begin the reply
+// (bytes that cannot, noise, end this wait only by its time), and for the
 // whole reply counted from the start of the receive. The reply is taken as
 // soon as it is complete. A reply whose bytes are still coming when the
 // total wait ends is read on to its end (each byte within the gap), for at
@@ -59,8 +79,14 @@ struct ReplyWait {
 };
 
 struct SerialReply {
-  int code = 1;        // 0, or 1 nothing arrived, 6 read failed, 7 check error, 12 overflow, 13 port closed
+  // 0, or 1 nothing arrived, 6 read failed, 7 no frame checked out, 11 the
+  // line kept sending without a frame, 13 port closed
+  int code = 1;
   CheckedFrame frame;  // the checked frame, or what arrived
+  // With code 0: the frame checks out but answers another request.
+  bool answersOther = false;
+  // A reply still arriving was cut, past the total wait and its overrun.
+  bool cut = false;
 };
 
 // Time to carry `bytes` characters at `baud` (10 bits each), in ms, rounded up.
@@ -105,9 +131,9 @@ class CDriveLink : public IRegisterLink {
   // Bytes read and dropped since the port was opened: late replies and
   // stray bytes before a request, and bytes after a whole reply.
   uint64_t DroppedBytes() const;
-  // Receives one reply and checks it. An RTU reply is complete when its
-  // length (by function code and byte count) has arrived, an ASCII reply at
-  // its CR LF.
+  // Receives one frame that checks out (whatever request it answers) and
+  // returns as soon as it is whole: an RTU frame by the length its function
+  // code and byte count give, an ASCII frame at its CR LF.
   SerialReply ReceiveRtu(const ReplyWait& wait);
   SerialReply ReceiveAscii(const ReplyWait& wait);
 
@@ -136,10 +162,12 @@ class CDriveLink : public IRegisterLink {
   // the wait adjustment has it). A request that got no whole reply in that
   // time stays due for the wait an exchange would give its reply; until
   // then the next polls send nothing and only listen, so a late reply is
-  // taken for the request it answers. A reply under way when the wait ends
-  // is read to its end (see ReplyWait); one cut after that keeps the request
-  // due. Another request first awaits and drops the reply still due; an
-  // open or a close ends the claim.
+  // taken for the request it answers. Once the last poll is answered, or
+  // its reply is no longer due, the next poll sends again: a lost reply
+  // holds the stream up once, for its own due time. A reply under way when
+  // the wait ends is read to its end (see ReplyWait); one cut after that
+  // keeps the request due. Another request first awaits and drops the
+  // reply still owed; an open, a close or new line settings end the claim.
   LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
   // The link's mutex (taken by every exchange; recursive).
@@ -147,24 +175,40 @@ class CDriveLink : public IRegisterLink {
 
  private:
   bool OpenPort(bool applySettings);
+  // Receives the answer to `request` (nullptr: any frame that checks out).
   // `cut` (may be nullptr): set when a reply still arriving was cut, past
   // the total wait and its overrun.
-  SerialReply Receive(uint8_t protocol, const ReplyWait& wait, bool* cut = nullptr);
+  SerialReply Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut = nullptr);
   // Before `next` goes out: awaits and drops the owed replies (until their
   // time; with `sameAnswers` only those owed to another request), then
-  // reads and drops what is waiting.
-  void Settle(const RequestPayload& next, bool sameAnswers);
+  // drops what arrives until the line is silent. False when it does not
+  // fall silent within `quietBoundMs` (at least twice the silence).
+  bool Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs);
   // Purge and send.
   bool SendRequest(const RequestPayload& payload, uint8_t protocol);
-  // `payload` went out: one more reply is owed to it.
-  void Owe(const RequestPayload& payload, uint8_t protocol);
-  // What a receive for `payload` comes to: the reply checked against the
-  // request, the owed replies counted down, the status.
-  LinkStatus Conclude(const RequestPayload& payload, const SerialReply& r, bool cut);
+  // `payload` went out: one more reply is owed to it, until `until`.
+  void Owe(const RequestPayload& payload, uint8_t protocol, std::chrono::steady_clock::time_point until);
+  // An owed reply came.
+  void Answered();
+  // Owed replies past their time are no longer awaited.
+  void ExpireOwed();
+  // What a receive comes to: the owed replies counted down, the status.
+  LinkStatus Conclude(const SerialReply& r);
   void ForgetOwed();
-  // Counts the whole frames among `bytes` that answer the owed request
-  // off the owed replies.
-  void CountOwedAmong(std::span<const uint8_t> bytes);
+  // Counts the answers to the owed request among `bytes` from `from` off
+  // the owed replies; returns where a later count may start.
+  std::size_t CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from);
+  // A read of the line that notes when the last byte came.
+  std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs);
+  // The silence between frames (3.5 characters, at least 2 ms).
+  int SilenceMs() const;
+  // How long a reply under way is read on past its wait: the longest frame
+  // of the framing on the line, twice over.
+  int OverrunMs(uint8_t protocol) const;
+  // How long the line may keep sending before a request that waits for no
+  // reply (a broadcast) fails: the longest frame twice over and the silence.
+  // A request that waits for its reply is given its own total wait.
+  int QuietBoundMs(uint8_t protocol) const;
   // The frame and reply wait of a register-link request.
   RequestPayload PayloadOf(const LinkRequest& request) const;
   static ReplyWait ExchangeWait(const LinkRequest& request);
@@ -178,16 +222,20 @@ class CDriveLink : public IRegisterLink {
   std::function<ReplyWait(ReplyWait)> adjust_;
   std::function<std::chrono::steady_clock::time_point()> now_;
   // Replies owed to the last request sent (`owed_`, in `owedProtocol_`):
-  // how many, and until when they may still come.
+  // until when each may still come.
   RequestPayload owed_{};
   uint8_t owedProtocol_ = kProtocolRtu;
-  int owedReplies_ = 0;
-  std::chrono::steady_clock::time_point owedUntil_{};
-  // Until when a stream poll's reply is due (the polls only listen).
+  std::vector<std::chrono::steady_clock::time_point> owedUntil_;
+  // The last stream poll sent is not answered yet; until when it is due
+  // (the polls only listen).
+  bool streamPending_ = false;
   std::chrono::steady_clock::time_point streamDue_{};
+  // When the last byte came (the line's own clock).
+  std::chrono::steady_clock::time_point lastByte_{};
+  platform::SerialSettings applied_{};
   uint64_t dropped_ = 0;
   std::vector<uint8_t> trailing_;  // what came after the last reply, dropped
-  std::vector<uint8_t> scratch_;  // what Settle drops
+  std::vector<uint8_t> scratch_;   // what Settle drops
 };
 
 // The process-wide link.

@@ -105,7 +105,7 @@ ReplyWait ReplyWaitFor(const SerialWaits& waits, uint32_t baud, uint8_t productL
   return w;
 }
 
-OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait& wait, Rule rule, uint16_t count) {
+OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait& wait, Rule rule) {
   OpResult out;
   const uint8_t protocol = g_ProtocolMode.load();
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -119,8 +119,12 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
       out.code = ResultCodeOf(r.status);
       continue;
     }
-    const std::size_t n = protocol == kProtocolAscii ? r.frame.bytes.size() : r.frame.payloadLen;
-    const ReplyInfo info = InspectReply(std::span<const uint8_t>(r.frame.bytes.data(), n), payload[1], count, false);
+    ReplyInfo info;
+    if (CheckAnswer(std::span<const uint8_t>(r.frame.bytes.data(), r.frame.payloadLen), payload, &info) !=
+        AnswerFault::None) {
+      out.code = rc::kFailed;
+      continue;
+    }
     if (info.shape == ReplyShape::Normal) {
       out.code = rc::kOk;
       return out;
@@ -141,7 +145,7 @@ OpResult SerialTransactions::SerialWriteScopeCommand() {
   const uint32_t baud = g_BaudRate.load();
   const auto wait =
       ReplyWaitFor(WaitsFor(SerialTransaction::ScopeCommand, baud, protocol), baud, g_ProductLine.load(), 17);
-  return Try3(MakeRequestPayload(g_StationAddress.load(), kFnWriteSingle, 0x005D, 0), wait, Rule::Function, 0);
+  return Try3(MakeRequestPayload(g_StationAddress.load(), kFnWriteSingle, 0x005D, 0), wait, Rule::Function);
 }
 
 OpResult SerialTransactions::SerialRequestScopeBlock(int block) {
@@ -152,7 +156,7 @@ OpResult SerialTransactions::SerialRequestScopeBlock(int block) {
   const auto wait =
       ReplyWaitFor(WaitsFor(SerialTransaction::ScopeBlock, baud, protocol), baud, g_ProductLine.load(), chars);
   return Try3(MakeRequestPayload(g_StationAddress.load(), kFnScope, 0x2510, static_cast<uint16_t>(block)), wait,
-              Rule::Function, 0);
+              Rule::Function);
 }
 
 OpResult SerialTransactions::SerialReadScopeBlock(int regHi, int regLo) {
@@ -164,7 +168,7 @@ OpResult SerialTransactions::SerialReadScopeBlock(int regHi, int regLo) {
   const auto wait =
       ReplyWaitFor(WaitsFor(SerialTransaction::ScopeBlock, baud, protocol), baud, g_ProductLine.load(), chars);
   const uint16_t address = static_cast<uint16_t>((regHi & 0xFF) << 8 | (regLo & 0xFF));
-  return Try3(MakeRequestPayload(g_StationAddress.load(), kFnReadHolding, address, count), wait, Rule::Function, count);
+  return Try3(MakeRequestPayload(g_StationAddress.load(), kFnReadHolding, address, count), wait, Rule::Function);
 }
 
 OpResult SerialTransactions::SerialReadMonitorRegister(int regLo) {
@@ -175,7 +179,7 @@ OpResult SerialTransactions::SerialReadMonitorRegister(int regLo) {
   const auto wait =
       ReplyWaitFor(WaitsFor(SerialTransaction::MonitorRegister, baud, protocol), baud, g_ProductLine.load(), chars);
   const uint16_t address = static_cast<uint16_t>(0x1000 | (regLo & 0xFF));
-  return Try3(MakeRequestPayload(g_StationAddress.load(), kFnReadHolding, address, 1), wait, Rule::Monitor, 1);
+  return Try3(MakeRequestPayload(g_StationAddress.load(), kFnReadHolding, address, 1), wait, Rule::Monitor);
 }
 
 int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, int valueLo) {

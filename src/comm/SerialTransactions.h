@@ -46,7 +46,7 @@ class SerialTransactions {
 
  private:
   enum class Rule { Function, Monitor };
-  OpResult Try3(const RequestPayload& payload, const ReplyWait& wait, Rule rule, uint16_t count);
+  OpResult Try3(const RequestPayload& payload, const ReplyWait& wait, Rule rule);
 
   CDriveLink& link_;
   int broadcastPauseMs_ = 100;

@@ -173,7 +173,7 @@ TEST(ExpectedRtuReplyLength, FromFunctionAndByteCount) {
 // A reply is checked against its own request before anything is taken from
 // it: the station, the function code or its exception form, the byte count
 // (twice the registers asked, and that many bytes), a write's echo, and the
-// vendor block's number and 200 data bytes.
+// vendor block's 200 data bytes.
 TEST(CheckAnswer, AgainstItsOwnRequest) {
   using comm::AnswerFault;
   const RequestPayload read3 = MakeRequestPayload(1, 3, 0x2AF8, 3);
@@ -200,12 +200,20 @@ TEST(CheckAnswer, AgainstItsOwnRequest) {
       {"write echo cut", write, B({1, 6, 0, 0x5D, 0}), AnswerFault::Length},
       {"write exception", write, B({1, 0x86, 4}), AnswerFault::None},
       {"vendor block", block, ScopeBlockReply(200, 7), AnswerFault::None},
-      {"another vendor block", block, ScopeBlockReply(200, 6), AnswerFault::Echo},
-      {"vendor block number with another high byte", block, [] {
+      // Bytes 2-4 before the data are the drive's own: a drive that does
+      // not echo the block number answers all the same.
+      {"vendor block naming another block", block, ScopeBlockReply(200, 6), AnswerFault::None},
+      {"vendor block without the number", block, [] {
          auto p = ScopeBlockReply(200, 7);
-         p[2] = 1;
+         p[2] = 0x25;
+         p[3] = 0x10;
          return p;
-       }(), AnswerFault::Echo},
+       }(), AnswerFault::None},
+      {"vendor block of another station", block, [] {
+         auto p = ScopeBlockReply(200, 7);
+         p[0] = 2;
+         return p;
+       }(), AnswerFault::Station},
       {"vendor block short", block, [] {
          auto p = ScopeBlockReply(198, 7);
          p[4] = 198;
@@ -216,6 +224,44 @@ TEST(CheckAnswer, AgainstItsOwnRequest) {
   for (const C& c : cases)
     EXPECT_EQ(comm::AnswerFaultName(comm::CheckAnswer(c.reply, c.request)), std::string(comm::AnswerFaultName(c.fault)))
         << c.name;
+}
+
+// The check tells the normal reply from the exception, and the exception's
+// code, so that no caller reads the reply on its own.
+TEST(CheckAnswer, TellsTheNormalReplyFromTheException) {
+  using comm::AnswerFault;
+  using comm::ReplyShape;
+  struct C {
+    const char* name;
+    RequestPayload request;
+    std::vector<uint8_t> reply;
+    AnswerFault fault;
+    ReplyShape shape;
+    uint8_t code;
+  } cases[] = {
+      {"read of two", MakeRequestPayload(1, 3, 0x1000, 2), B({1, 3, 4, 0x12, 0x34, 0xAB, 0xCD}), AnswerFault::None,
+       ReplyShape::Normal, 0},
+      {"read of two, a byte short", MakeRequestPayload(1, 3, 0x1000, 2), B({1, 3, 4, 0x12, 0x34, 0xAB}),
+       AnswerFault::Length, ReplyShape::Malformed, 0},
+      {"read of two counting one", MakeRequestPayload(1, 3, 0x1000, 2), B({1, 3, 2, 0x12, 0x34, 0xAB, 0xCD}),
+       AnswerFault::Length, ReplyShape::Malformed, 0},
+      {"read refused", MakeRequestPayload(1, 3, 0x1000, 1), B({1, 0x83, 2}), AnswerFault::None, ReplyShape::Exception, 2},
+      {"write refused", MakeRequestPayload(1, 6, 0x2000, 1), B({1, 0x86, 3}), AnswerFault::None, ReplyShape::Exception, 3},
+      {"write echo", MakeRequestPayload(1, 6, 0x2000, 1), B({1, 6, 0x20, 0, 0, 1}), AnswerFault::None,
+       ReplyShape::Normal, 0},
+      {"write echo to a read", MakeRequestPayload(1, 3, 0x2000, 1), B({1, 6, 0x20, 0, 0, 1}), AnswerFault::Function,
+       ReplyShape::Malformed, 0},
+      {"station and function only", MakeRequestPayload(1, 3, 0x2000, 1), B({1, 3}), AnswerFault::Length,
+       ReplyShape::Malformed, 0},
+  };
+  for (const C& c : cases) {
+    comm::ReplyInfo info;
+    info.shape = ReplyShape::Normal;  // overwritten
+    EXPECT_EQ(comm::AnswerFaultName(comm::CheckAnswer(c.reply, c.request, &info)), std::string(comm::AnswerFaultName(c.fault)))
+        << c.name;
+    EXPECT_EQ(info.shape, c.shape) << c.name;
+    EXPECT_EQ(info.exceptionCode, c.code) << c.name;
+  }
 }
 
 // Where the first whole reply ends: bytes after it (a second answer in the

@@ -63,6 +63,16 @@ comm::ReplyWait Patient(comm::ReplyWait w) {
   return w;
 }
 
+// A spoilt reply does not end the wait for the good one: a try whose reply
+// is spoilt takes its whole wait, which for these is a second (the spoilt
+// bytes come within it).
+constexpr int kSpoiltWaitMs = 1000;
+comm::ReplyWait SpoiltWait(comm::ReplyWait w) {
+  w.firstByteMs = kSpoiltWaitMs;
+  w.totalMs = kSpoiltWaitMs;
+  return w;
+}
+
 class SerialLinkTest : public commtest::CommTest {
  protected:
   void SetUp() override {
@@ -137,7 +147,8 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
   } cases[] = {
       {FaultMode::BadCheck, 0, 7, "校验出错！"},
       {FaultMode::Truncated, 0, 7, "校验出错！"},
-      {FaultMode::Garbage, 0, 7, "校验出错！"},
+      // Noise before the reply: the reply after it is found.
+      {FaultMode::Garbage, 0, 0, nullptr},
       {FaultMode::ShortFrame, 0, 2, "通讯异常，请重试！"},
       {FaultMode::WrongFunction, 0, 2, "通讯异常，请重试！"},
       {FaultMode::NoAnswer, 0, 1, "通讯异常，请重试！"},
@@ -157,6 +168,8 @@ TEST_P(BothFramings, EveryDriveFaultOnTheLine) {
     // a pause: a silence far longer than the pause may end it.
     if (c.mode == FaultMode::NoAnswer) {
       ProductWaits();
+    } else if (c.code != 0) {
+      link_.SetReplyWaitAdjust(SpoiltWait);
     } else if (c.mode == FaultMode::SplitDelivery) {
       link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
         w = Patient(w);
@@ -439,6 +452,8 @@ TEST_F(SerialLinkTest, MonitorRegisterTriesThreeTimes) {
   f.count = 2;
   line->drive->SetFault(f);
   const uint64_t before = line->drive->RequestCount();
+  int tries = 0;
+  link_.SetReplyWaitAdjust([&tries](comm::ReplyWait w) { return ++tries <= 2 ? SpoiltWait(w) : Patient(w); });
   EXPECT_EQ(t.SerialReadMonitorRegister(0x00).code, 0);
   EXPECT_EQ(line->drive->RequestCount() - before, 3u);
 }
@@ -668,7 +683,9 @@ TEST_F(SerialLinkTest, AgainstTheDrivesimProgram) {
     EXPECT_EQ(ops_.WriteServoRegister(0x00, 0x0A, 0x00, 0x07).code, 0);
     EXPECT_EQ(sim.Command("get 10"), "ok 7");
     EXPECT_EQ(sim.Command("fault badcheck"), "ok");
+    link_.SetReplyWaitAdjust(SpoiltWait);
     EXPECT_EQ(ops_.ReadRegistersQuiet(0x02, 0x96, 1).code, 7);
+    link_.SetReplyWaitAdjust(Patient);
     EXPECT_EQ(sim.Command("fault exception 2"), "ok");
     EXPECT_EQ(ops_.WriteServoRegisterQuiet(0x00, 0x0A, 0x00, 0x08).code, 34);
     link_.Close();

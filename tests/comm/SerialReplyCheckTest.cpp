@@ -16,11 +16,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -42,6 +44,9 @@ constexpr uint8_t kStation = 1;
 // first byte is waited for, so that only a machine stalled for most of a
 // second could still take it in time.
 constexpr int kLateMs = 500;
+// The wait of a try whose reply answers another request: it holds to its
+// end (the right reply may still come), and the wrong one comes within it.
+constexpr int kWrongTryMs = 300;
 
 // The peer's registers: every address holds its own value, so a value
 // taken from the reply to another address shows.
@@ -96,8 +101,24 @@ class ScriptedPeer {
     thread_ = std::thread([this] { Run(); });
   }
   ~ScriptedPeer() {
+    StopNoise();
     stop_ = true;
     thread_.join();
+  }
+  // Puts `byte` on the line every `everyMs` until StopNoise: a line that
+  // never falls silent (a floating pair reads as a run of zeros).
+  void StartNoise(uint8_t byte, int everyMs) {
+    noiseOn_ = true;
+    noise_ = std::thread([this, byte, everyMs] {
+      while (noiseOn_) {
+        pty_.WriteMaster(std::vector<uint8_t>{byte});
+        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+      }
+    });
+  }
+  void StopNoise() {
+    noiseOn_ = false;
+    if (noise_.joinable()) noise_.join();
   }
   const std::string& path() const { return pty_.slavePath(); }
   int Requests() const { return requests_.load(); }
@@ -188,6 +209,8 @@ class ScriptedPeer {
   std::atomic<int> requests_{0};
   std::atomic<int> written_{0};
   std::thread thread_;
+  std::atomic<bool> noiseOn_{false};
+  std::thread noise_;
 };
 
 // The normal answer to `q`, framed.
@@ -218,12 +241,15 @@ class SerialReplyCheck : public commtest::CommTest, public ::testing::WithParamI
   // machine cannot turn it into a time-out. With `lateComes` a late reply is
   // awaited long before another request goes out (the peer always sends
   // it); otherwise as long as the operation's own wait.
-  void Waits(int shortTries, bool lateComes = true) {
+  // A reply that does not answer its try does not end the wait either:
+  // tries that get one are given `shortMs` (their first byte comes within
+  // it, however busy the machine).
+  void Waits(int shortTries, bool lateComes = true, int shortMs = 30) {
     tries_ = 0;
-    link_.SetReplyWaitAdjust([this, shortTries, lateComes](comm::ReplyWait w) {
+    link_.SetReplyWaitAdjust([this, shortTries, lateComes, shortMs](comm::ReplyWait w) {
       if (tries_++ < shortTries) {
-        w.firstByteMs = 30;
-        w.totalMs = 60;
+        w.firstByteMs = shortMs;
+        w.totalMs = 2 * shortMs;
       } else {
         w.firstByteMs = kLongMs;
         w.totalMs = 2 * kLongMs;
@@ -337,7 +363,11 @@ TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
        [](CDriveLink& l) { return RegisterOps(l).ReadRegistersQuiet(0x01, 0x00, 1); }, 2, 1},
       {"a write's echo to a monitor read", {kStation, 6, 0x10, 0x05, 0x00, 0x01},
        [](CDriveLink& l) { return SerialTransactions(l).SerialReadMonitorRegister(0x05); }, 0, 2},
-      {"another vendor block to a block request", AnswerOf(MakeRequestPayload(kStation, kFnScope, 0x2510, 4)),
+      {"another station's vendor block to a block request", [] {
+         auto r = AnswerOf(MakeRequestPayload(kStation, kFnScope, 0x2510, 3));
+         r[0] = 2;
+         return r;
+       }(),
        [](CDriveLink& l) { return SerialTransactions(l).SerialRequestScopeBlock(3); }, 0, 2},
   };
   for (const Case& c : cases) {
@@ -346,7 +376,7 @@ TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
       return std::vector<Send>{{k == 0 ? Framed(c.wrong, p) : Normal(q, p), 0}};
     });
     OpenOn(peer);
-    Waits(0, false);
+    Waits(1, false, kWrongTryMs);
     const OpResult r = c.op(link_);
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(peer.Requests(), c.requests);
@@ -409,7 +439,7 @@ TEST_P(SerialReplyCheck, WrongByteCountIsNeverData) {
     return std::vector<Send>{{Framed(r, p), 0}};
   });
   OpenOn(peer);
-  Waits(0, false);
+  Waits(7, false, kWrongTryMs);
   SerialTransactions t(link_);
   const OpResult block = t.SerialReadScopeBlock(HighByte(11000), LowByte(11000));
   EXPECT_EQ(block.code, 2);
@@ -528,6 +558,360 @@ TEST_P(SerialReplyCheck, RequestsSentBackToBackAllReachTheDrive) {
     expected.insert(expected.end(), framed.begin(), framed.end());
   }
   EXPECT_EQ(pty.ReadMaster(expected.size(), kLongMs), expected);
+}
+
+// The answer to read request number `k` of one register: the value k, so
+// that a reply taken for a later request shows.
+std::vector<uint8_t> Numbered(const RequestPayload& q, int k, uint8_t protocol) {
+  return Framed({q[0], q[1], 2, static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k & 0xFF)}, protocol);
+}
+
+std::vector<uint8_t> Chars(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
+
+// Noise before the reply, the reply a moment later: the noise is no reply
+// and does not end the wait. The noise begins like a reply of ours (station,
+// function code, the start of a frame) and fails its check once the reply's
+// first bytes would complete it; the reply after it is found and taken, and
+// each read gets the value of its own request.
+TEST_P(SerialReplyCheck, NoiseBeforeTheReplyDoesNotEndTheWait) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    const std::vector<uint8_t> noise =
+        p == kProtocolAscii ? Chars(":01030") : std::vector<uint8_t>{kStation, 3, 2, 0x55, 0xAA, 0x00};
+    return std::vector<Send>{{noise, 0}, {Numbered(q, k, p), 2}};
+  });
+  OpenOn(peer);
+  Waits(0, false);
+  for (int k = 0; k < 3; ++k) {
+    const OpResult r = ops_.ReadRegistersQuiet(0x01, 0x00, 1);
+    ASSERT_EQ(r.code, 0) << k;
+    EXPECT_EQ(r.Value(0), k);
+  }
+  EXPECT_EQ(peer.Requests(), 3);
+  EXPECT_EQ(Shown(), 0u);
+}
+
+// A second answer that comes inside the line's silence between frames (here
+// 1 ms after the first, at 1200 baud where the silence is 33 ms) is dropped
+// before the next request goes out: the next read of the same register
+// gets the value of its own request, never the duplicate. (The drive
+// answers 3 ms after each request, so that a request sent at once after a
+// reply would meet the duplicate before its own reply.)
+TEST_P(SerialReplyCheck, ADuplicateInsideTheSilenceIsDropped) {
+  const uint8_t p = protocol();
+  g_BaudRate = 1200;
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return std::vector<Send>{{Numbered(q, k, p), 3}, {Numbered(q, k, p), 4}};
+  });
+  OpenOn(peer);
+  Waits(0, false);
+  int wrong = 0;
+  for (int k = 0; k < 8; ++k) {
+    const OpResult r = ops_.ReadRegistersQuiet(0x01, 0x00, 1);
+    ASSERT_EQ(r.code, 0) << k;
+    if (r.Value(0) != k) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(peer.Requests(), 8);
+}
+
+// A line that never falls silent (a zero every millisecond, more often than
+// the line's silence between frames) after a request that got no reply:
+// the owed reply is awaited until its own time only, the next request is
+// not sent, and the read fails with the communication message. The link's
+// bounds: the owed reply's late wait and the silence's (the try's own
+// wait); the call ends within their sum, however many bytes keep coming.
+TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
+  const uint8_t p = protocol();
+  g_BaudRate = 9600;
+  ScriptedPeer peer(p, [](int, const RequestPayload&) { return std::vector<Send>{}; });
+  OpenOn(peer);
+  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    w.firstByteMs = w.totalMs = 100;
+    w.lateMs = 300;
+    return w;
+  });
+  EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 1).code, 1);
+  ASSERT_EQ(peer.Requests(), 1);
+  peer.StartNoise(0x00, 1);
+  const auto start = Clock::now();
+  const OpResult r = ops_.ReadRegisters(0x02, 0x00, 1);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  peer.StopNoise();
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.payload().size(), 0u);
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
+  EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
+  // The owed reply's late wait, 300 ms from the end of its try, then the
+  // silence, at most the try's own 100 ms. Without the bounds the wait runs
+  // until 4096 bytes of noise have come (over 4 s).
+  const int ownBound = 300 + 100;
+  EXPECT_LT(took, 2 * ownBound + 1500) << "the bound is " << ownBound << " ms";
+  // The monitor read (the IO trace's): each of its three tries fails after
+  // its own wait, unsent, with the line error.
+  peer.StartNoise(0x00, 1);
+  SerialTransactions t(link_);
+  const auto monitorStart = Clock::now();
+  const OpResult monitor = t.SerialReadMonitorRegister(0x05);
+  const auto monitorTook =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - monitorStart).count();
+  peer.StopNoise();
+  EXPECT_EQ(monitor.code, 11);
+  EXPECT_EQ(peer.Requests(), 1);
+  EXPECT_LT(monitorTook, 3 * 100 + 1500) << "three tries of 100 ms";
+}
+
+// A drive whose vendor block reply does not name the block in bytes 2-3
+// (only the station, 0x47, the 200 data bytes from byte 5 and the check
+// are the reply's): the block is taken on the first try.
+TEST_P(SerialReplyCheck, AVendorBlockReplyWithoutTheBlockNumberIsTaken) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int, const RequestPayload& q) {
+    std::vector<uint8_t> r = AnswerOf(q);
+    r[2] = 0x25;  // the request's constant bytes, not the block number
+    r[3] = 0x10;
+    return std::vector<Send>{{Framed(r, p), 0}};
+  });
+  OpenOn(peer);
+  Waits(0, false);
+  SerialTransactions t(link_);
+  const OpResult block = t.SerialRequestScopeBlock(3);
+  ASSERT_EQ(block.code, 0);
+  EXPECT_EQ(block.payloadLen, 205u);
+  EXPECT_EQ(FrameWord(&block.reply[5]), BlockWord(3, 0));
+  EXPECT_EQ(FrameWord(&block.reply[5 + 2 * 99]), BlockWord(3, 99));
+  EXPECT_EQ(peer.Requests(), 1);
+}
+
+// A reply owed under other line settings (detection walks the rates) is
+// not awaited: the request after the change goes out at once. The owed
+// reply would be awaited for 30 s.
+TEST_P(SerialReplyCheck, NoLateReplyIsAwaitedAfterTheSettingsChanged) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return k == 0 ? std::vector<Send>{} : std::vector<Send>{{Numbered(q, k, p), 0}};
+  });
+  OpenOn(peer);
+  Waits(1);
+  EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 1).code, 1);
+  g_BaudRate = 57600;
+  ASSERT_TRUE(link_.ApplyPortSettings());
+  const auto start = Clock::now();
+  const OpResult r = ops_.ReadRegistersQuiet(0x02, 0x00, 1);
+  const auto took = Clock::now() - start;
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.Value(0), 1);
+  EXPECT_LT(took, std::chrono::milliseconds(kLongMs / 2));
+  EXPECT_EQ(peer.Requests(), 2);
+}
+
+// The oscilloscope's stream polls when one reply is lost: the polls listen
+// for it until it is no longer due, then send again, and from the next
+// answered poll on every poll sends its request and takes its reply at once
+// (the lost reply's time does not carry over to the polls after it). The
+// link's clock is the test's: it stands still but for one step past the
+// lost reply's due time.
+TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return k == 1 ? std::vector<Send>{} : std::vector<Send>{{Numbered(q, k, p), 0}};
+  });
+  OpenOn(peer);
+  std::atomic<long long> nowMs{0};
+  link_.SetClock([&] { return Clock::time_point{} + std::chrono::milliseconds(nowMs.load()); });
+  // The reply is due for 200 ms and late for 200 more; the polls' own
+  // waits are as given.
+  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    if (w.lateMs > 0) w.totalMs = w.lateMs = 200;
+    return w;
+  });
+  comm::LinkRequest q;
+  q.function = kFnReadHolding;
+  q.address = 0x2AF8;
+  q.countOrValue = 1;
+  q.protocol = p;
+  comm::LinkReply r = link_.StreamPoll(q, kLongMs);
+  ASSERT_EQ(r.status, LinkStatus::Ok);
+  // The lost reply: the poll and the next one only listen.
+  EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
+  EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
+  EXPECT_EQ(peer.Requests(), 2);
+  nowMs = 250;  // past the due time, inside the late time
+  for (int k = 2; k < 12; ++k) {
+    r = link_.StreamPoll(q, kLongMs);
+    ASSERT_EQ(r.status, LinkStatus::Ok) << k;
+    EXPECT_EQ(ReplyValue(r.frame.bytes.data(), 0), k);
+    EXPECT_EQ(peer.Requests(), k + 1) << "each poll sends its own request";
+  }
+  link_.SetClock(nullptr);
+}
+
+// A soak of calls on a faulty line: reads of 1-4 registers and writes (one
+// try each) and monitor reads (three tries), the drive answering each
+// request as it comes, normally or with noise before the reply, a second
+// answer inside the line's silence, a reply late but inside the wait, no
+// reply, or a reply from another station, of another function, another
+// count or echo, or with a wrong CRC or LRC. Every value a request is
+// answered with is its own (its number mixed into it), so that a value
+// taken from the reply to another request shows. Counted: wrong values
+// taken (goal 0), calls that failed although a good reply to one of their
+// tries came inside its wait (goal 0), and the longest call against its
+// bound. VELMORA_SERIAL_SOAK_CALLS sets the number of calls in each framing
+// (default 300).
+TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
+  const uint8_t p = protocol();
+  const char* env = std::getenv("VELMORA_SERIAL_SOAK_CALLS");
+  const int calls = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
+  constexpr uint32_t kBaud = 4800;  // the silence between frames: 9 ms
+  constexpr int kFirstMs = 60, kTotalMs = 80, kLateWaitMs = 40;
+  g_BaudRate = kBaud;
+  enum Kind { Good, Noise, Duplicate, Late, Lost, Station, Function, Count, Check, kKinds };
+  static const char* const kNames[] = {"normal",  "noise before",     "duplicate", "late in the wait", "lost",
+                                       "station", "function",         "count",     "check"};
+  struct Sent {
+    RequestPayload q;
+    bool good;  // answered with a good reply inside the wait
+  };
+  std::mutex peerMutex;
+  std::vector<Sent> sent;
+  std::array<int, kKinds> kinds{};
+  std::mt19937 peerRandom(4321u + p);
+  const auto mix = [](int k, uint32_t address) {
+    return static_cast<uint16_t>((static_cast<uint32_t>(k) * 40503u + address * 7u + 0x1234u) & 0xFFFF);
+  };
+  ScriptedPeer peer(p, [&](int k, const RequestPayload& q) {
+    std::lock_guard<std::mutex> lock(peerMutex);
+    std::vector<uint8_t> a{q[0], q[1]};
+    if (q[1] == kFnReadHolding) {
+      const uint16_t count = FrameWord(&q[4]);
+      a.push_back(static_cast<uint8_t>(2 * count));
+      for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t v = mix(k, FrameWord(&q[2]) + i);
+        a.push_back(static_cast<uint8_t>(v >> 8));
+        a.push_back(static_cast<uint8_t>(v & 0xFF));
+      }
+    } else {
+      a.insert(a.end(), q.begin() + 2, q.end());
+    }
+    const int roll = static_cast<int>(peerRandom() % 100);
+    const Kind kind = roll < 40 ? Good : roll < 52 ? Noise : roll < 64 ? Duplicate : roll < 76 ? Late
+                    : roll < 80 ? Lost : roll < 83 ? Station : roll < 86 ? Function : roll < 89 ? Count
+                    : roll < 92 ? Check : Good;
+    ++kinds[kind];
+    sent.push_back({q, kind <= Late});
+    std::vector<Send> out;
+    switch (kind) {
+      case Good: out.push_back({Framed(a, p), 0}); break;
+      case Noise: {
+        std::vector<uint8_t> noise(3 + peerRandom() % 6);
+        static const char kAsciiNoise[] = "0123456789ABCDEF:";
+        for (uint8_t& b : noise)
+          b = p == kProtocolAscii ? static_cast<uint8_t>(kAsciiNoise[peerRandom() % 17]) : static_cast<uint8_t>(peerRandom());
+        out.push_back({noise, 0});
+        out.push_back({Framed(a, p), 1 + static_cast<int>(peerRandom() % 3)});
+        break;
+      }
+      case Duplicate:
+        out.push_back({Framed(a, p), 0});
+        out.push_back({Framed(a, p), static_cast<int>(peerRandom() % 2)});
+        break;
+      case Late: out.push_back({Framed(a, p), 3 + static_cast<int>(peerRandom() % 18)}); break;
+      case Lost: break;
+      case Station: a[0] = static_cast<uint8_t>(a[0] + 1); out.push_back({Framed(a, p), 0}); break;
+      case Function: a[1] = q[1] == kFnReadHolding ? 4 : 5; out.push_back({Framed(a, p), 0}); break;
+      case Count:
+        if (q[1] == kFnReadHolding) {
+          a[2] = static_cast<uint8_t>(a[2] + 2);
+          a.push_back(0x12);
+          a.push_back(0x34);
+        } else {
+          a[5] = static_cast<uint8_t>(a[5] ^ 1);
+        }
+        out.push_back({Framed(a, p), 0});
+        break;
+      case Check: {
+        std::vector<uint8_t> f = Framed(a, p);
+        if (p == kProtocolAscii) f[f.size() - 3] = f[f.size() - 3] == '0' ? '1' : '0';
+        else f.back() = static_cast<uint8_t>(f.back() ^ 0x5A);
+        out.push_back({f, 0});
+        break;
+      }
+      case kKinds: break;
+    }
+    return out;
+  });
+  OpenOn(peer);
+  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    w.firstByteMs = kFirstMs;
+    w.totalMs = kTotalMs;
+    w.lateMs = kLateWaitMs;
+    return w;
+  });
+  // A try's bound: the late wait for the reply owed before it, the silence
+  // (a line that does not fall silent within the try's wait fails), the
+  // wait and the overrun of a reply under way.
+  const int overrun = 2 * comm::FrameTimeMs(p == kProtocolAscii ? 513 : 256, kBaud);
+  const double tryBoundMs = kLateWaitMs + kTotalMs + kTotalMs + overrun;
+  SerialTransactions t(link_);
+  std::mt19937 random(77u + p);
+  int wrong = 0, refused = 0, taken = 0, failed = 0;
+  double longest = 0;  // the longest call against its bound
+  for (int n = 0; n < calls; ++n) {
+    std::size_t before;
+    {
+      std::lock_guard<std::mutex> lock(peerMutex);
+      before = sent.size();
+    }
+    const int op = static_cast<int>(random() % 3);
+    const uint16_t address = static_cast<uint16_t>(0x0100 + random() % 0x300);
+    const int count = 1 + static_cast<int>(random() % 4);
+    const uint16_t value = static_cast<uint16_t>(random());
+    const int lo = static_cast<int>(random() % 256);
+    const auto start = Clock::now();
+    OpResult r;
+    int tries = 1;
+    if (op == 0) r = ops_.ReadRegistersQuiet(HighByte(address), LowByte(address), count);
+    else if (op == 1) r = ops_.WriteRegisterQuiet(HighByte(address), LowByte(address), HighByte(value), LowByte(value));
+    else {
+      r = t.SerialReadMonitorRegister(lo);
+      tries = 3;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    longest = std::max(longest, ms / (tries * tryBoundMs));
+    // The peer has read every request of the call once a reply came; one
+    // without a reply it read long before the wait ended.
+    std::lock_guard<std::mutex> lock(peerMutex);
+    bool matches = false, answerable = false;
+    for (std::size_t k = before; k < sent.size(); ++k) {
+      answerable = answerable || sent[k].good;
+      if (r.code != 0) continue;
+      bool same = true;
+      if (op == 0) {
+        for (int i = 0; i < count; ++i)
+          same = same && r.Value(static_cast<std::size_t>(i)) == mix(static_cast<int>(k), address + static_cast<uint32_t>(i));
+        same = same && r.Byte(2) == 2 * count;
+      } else if (op == 1) {
+        same = FrameWord(&r.reply[2]) == address && FrameWord(&r.reply[4]) == value;
+      } else {
+        same = r.Value(0) == mix(static_cast<int>(k), 0x1000u + static_cast<uint32_t>(lo));
+      }
+      matches = matches || same;
+    }
+    if (r.code == 0) ++taken;
+    else ++failed;
+    if (r.code == 0 && !matches) ++wrong;
+    if (r.code != 0 && answerable) ++refused;
+  }
+  std::string faults;
+  for (int k = 0; k < kKinds; ++k) faults += std::string(k ? ", " : "") + kNames[k] + " " + std::to_string(kinds[k]);
+  std::printf("faulty-line soak %s: %d calls (%s), %d taken, %d failed, %d wrong values taken, %d correct replies "
+              "refused, longest call %.3f of its bound (%.0f ms a try), %llu bytes dropped\n",
+              p == kProtocolAscii ? "ASCII" : "RTU", calls, faults.c_str(), taken, failed, wrong, refused, longest,
+              tryBoundMs, static_cast<unsigned long long>(link_.DroppedBytes()));
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(refused, 0);
+  EXPECT_LE(longest, 1.0);
+  for (int k = 0; k < kKinds; ++k) EXPECT_GT(kinds[k], 0) << kNames[k] << ": the fault was there to be mishandled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Framings, SerialReplyCheck, ::testing::Values(uint8_t{0}, uint8_t{1}),

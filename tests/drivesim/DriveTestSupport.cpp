@@ -59,8 +59,8 @@ std::vector<uint16_t> ReadMany(drivesim::Drive& d, uint16_t address, uint16_t co
     ADD_FAILURE() << "no reply reading " << address;
     return out;
   }
-  const ReplyCheck c = CheckReply(r->data(), r->size(), d.station(), kFnReadHolding, count);
-  if (c.kind != ReplyKind::Ok) {
+  comm::ReplyInfo info;
+  if (comm::CheckAnswer(*r, p, &info) != comm::AnswerFault::None || info.shape != comm::ReplyShape::Normal) {
     ADD_FAILURE() << "reading " << address << ": " << Hex(*r);
     return out;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Raw-frame helpers for the simulated-drive tests.
 
+#include "comm/FrameCodec.h"
 #include "comm/core/ModbusFrame.h"
 #include "drivesim/Drive.h"
 

@@ -13,6 +13,7 @@ using drivesim::FaultMode;
 using drivesim::Framing;
 
 const std::vector<uint8_t> kRead = Bytes({1, 3, 0x06, 0x27, 0, 1});
+const RequestPayload kReadPayload = MakeRequestPayload(1, 3, 0x0627, 1);
 const std::vector<uint8_t> kWrite = Bytes({1, 6, 0x01, 0x0D, 0x0F, 0xA0});  // F113 := 4000
 
 std::vector<uint8_t> Frame(const std::vector<uint8_t>& payload, Framing f) {
@@ -41,7 +42,7 @@ TEST_P(FaultOnBothFramings, EachModeShowsOnTheReply) {
   auto d = Make(100);
   auto good = Decode(answer(*d), f);
   ASSERT_TRUE(good);
-  EXPECT_EQ(CheckReply(good->data(), good->size(), 1, 3, 1).kind, ReplyKind::Ok);
+  EXPECT_EQ(comm::CheckAnswer(*good, kReadPayload), comm::AnswerFault::None);
 
   d->SetFault({FaultMode::NoAnswer});
   EXPECT_TRUE(answer(*d).empty());
@@ -58,7 +59,7 @@ TEST_P(FaultOnBothFramings, EachModeShowsOnTheReply) {
   d->SetFault({FaultMode::ShortFrame});
   auto shortened = Decode(answer(*d), f);
   ASSERT_TRUE(shortened) << "a short frame keeps a valid check";
-  EXPECT_EQ(CheckReply(shortened->data(), shortened->size(), 1, 3, 1).kind, ReplyKind::WrongLength);
+  EXPECT_EQ(comm::CheckAnswer(*shortened, kReadPayload), comm::AnswerFault::Length);
 
   d->SetFault({FaultMode::Truncated});
   auto cut = answer(*d);
@@ -69,7 +70,7 @@ TEST_P(FaultOnBothFramings, EachModeShowsOnTheReply) {
   d->SetFault({FaultMode::WrongFunction});
   auto wrong = Decode(answer(*d), f);
   ASSERT_TRUE(wrong);
-  EXPECT_EQ(CheckReply(wrong->data(), wrong->size(), 1, 3, 1).kind, ReplyKind::WrongFunction);
+  EXPECT_EQ(comm::CheckAnswer(*wrong, kReadPayload), comm::AnswerFault::Function);
   EXPECT_EQ((*wrong)[1] & kExceptionFlag, 0);
 
   d->SetFault({FaultMode::Garbage});

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "comm/FrameCodec.h"
 #include "comm/core/ModbusFrame.h"
 #include "platform/SerialPort.h"
 #include "support/ModbusRtuServer.h"
@@ -21,6 +22,21 @@ using testsupport::RtuReplyComplete;
 
 constexpr uint8_t kStation = 1;
 constexpr uint16_t kFirst = 0x1000;
+
+// The link's check of an RTU reply (its CRC left off) against the request
+// it answers: the fault, and the normal reply or exception it is.
+struct Checked {
+  comm::AnswerFault fault = comm::AnswerFault::Length;
+  comm::ReplyInfo info;
+  bool normal() const { return fault == comm::AnswerFault::None && info.shape == comm::ReplyShape::Normal; }
+};
+Checked CheckOf(const std::vector<uint8_t>& reply, uint8_t station, uint8_t function, uint16_t address,
+                uint16_t countOrValue) {
+  Checked c;
+  c.fault = comm::CheckAnswer(std::span<const uint8_t>(reply.data(), reply.size() >= 2 ? reply.size() - 2 : 0),
+                              MakeRequestPayload(station, function, address, countOrValue), &c.info);
+  return c;
+}
 constexpr uint16_t kCount = 64;
 
 // The bound of a wait that only a fault runs into: transactions that must
@@ -70,8 +86,7 @@ TEST_F(ModbusRtuInterop, ReadsHoldingRegisters) {
     ASSERT_EQ(Transact(kStation, kFnReadHolding, c.address, c.count, reply), ReadStatus::Complete);
     ASSERT_EQ(reply.size(), 5u + 2u * c.count);
     EXPECT_TRUE(RtuFrameChecks(reply.data(), reply.size()));
-    const auto check = CheckReply(reply.data(), reply.size() - 2, kStation, kFnReadHolding, c.count);
-    EXPECT_EQ(check.kind, ReplyKind::Ok);
+    EXPECT_TRUE(CheckOf(reply, kStation, kFnReadHolding, c.address, c.count).normal());
     for (uint16_t k = 0; k < c.count; ++k)
       EXPECT_EQ(ReplyValue(reply.data(), k), Initial(static_cast<uint16_t>(c.address + k))) << k;
   }
@@ -83,13 +98,13 @@ TEST_F(ModbusRtuInterop, WritesOneRegister) {
   std::vector<uint8_t> reply;
   ASSERT_EQ(Transact(request, reply), ReadStatus::Complete);
   EXPECT_EQ(reply, request);  // the echo
-  EXPECT_EQ(CheckReply(reply.data(), reply.size() - 2, kStation, kFnWriteSingle, 1).kind, ReplyKind::Ok);
+  EXPECT_TRUE(CheckOf(reply, kStation, kFnWriteSingle, kFirst + 7, 0xBEEF).normal());
   EXPECT_EQ(server_->Register(kFirst + 7), 0xBEEF);
   EXPECT_EQ(server_->Register(kFirst + 6), Initial(kFirst + 6));
   EXPECT_EQ(server_->Register(kFirst + 8), Initial(kFirst + 8));
 
   ASSERT_EQ(Transact(kStation, kFnReadHolding, kFirst + 6, 3, reply), ReadStatus::Complete);
-  ASSERT_EQ(CheckReply(reply.data(), reply.size() - 2, kStation, kFnReadHolding, 3).kind, ReplyKind::Ok);
+  ASSERT_TRUE(CheckOf(reply, kStation, kFnReadHolding, kFirst + 6, 3).normal());
   EXPECT_EQ(ReplyValue(reply.data(), 0), Initial(kFirst + 6));
   EXPECT_EQ(ReplyValue(reply.data(), 1), 0xBEEF);
   EXPECT_EQ(ReplyValue(reply.data(), 2), Initial(kFirst + 8));
@@ -115,9 +130,10 @@ TEST_F(ModbusRtuInterop, ExceptionRepliesCarryTheirCode) {
     ASSERT_EQ(reply.size(), 5u);
     EXPECT_TRUE(RtuFrameChecks(reply.data(), reply.size()));
     EXPECT_EQ(reply[1], c.function | kExceptionFlag);
-    const auto check = CheckReply(reply.data(), 3, kStation, c.function, c.countOrValue);
-    EXPECT_EQ(check.kind, ReplyKind::Exception);
-    EXPECT_EQ(check.exceptionCode, c.code);
+    const Checked check = CheckOf(reply, kStation, c.function, c.address, c.countOrValue);
+    EXPECT_EQ(check.fault, comm::AnswerFault::None);
+    EXPECT_EQ(check.info.shape, comm::ReplyShape::Exception);
+    EXPECT_EQ(check.info.exceptionCode, c.code);
   }
   EXPECT_EQ(server_->Register(kFirst + kCount - 1), Initial(kFirst + kCount - 1));
 }
@@ -138,7 +154,7 @@ TEST_F(ModbusRtuInterop, BrokenFrameGetsNoReplyAndTheNextOneDoes) {
   EXPECT_EQ(Transact(std::vector<uint8_t>(frame.begin(), frame.end()), reply, 300), ReadStatus::TimedOut);
   EXPECT_EQ(server_->Replies(), 0);
   ASSERT_EQ(Transact(kStation, kFnReadHolding, kFirst + 1, 1, reply), ReadStatus::Complete);
-  EXPECT_EQ(CheckReply(reply.data(), reply.size() - 2, kStation, kFnReadHolding, 1).kind, ReplyKind::Ok);
+  EXPECT_TRUE(CheckOf(reply, kStation, kFnReadHolding, kFirst + 1, 1).normal());
   EXPECT_EQ(ReplyValue(reply.data(), 0), Initial(kFirst + 1));
   EXPECT_EQ(server_->Replies(), 1);
 }
@@ -149,10 +165,10 @@ TEST_F(ModbusRtuInterop, ManyTransactionsInARow) {
     std::vector<uint8_t> reply;
     if (i % 3 == 0) {
       ASSERT_EQ(Transact(kStation, kFnWriteSingle, address, static_cast<uint16_t>(i), reply), ReadStatus::Complete) << i;
-      ASSERT_EQ(CheckReply(reply.data(), reply.size() - 2, kStation, kFnWriteSingle, 1).kind, ReplyKind::Ok) << i;
+      ASSERT_TRUE(CheckOf(reply, kStation, kFnWriteSingle, address, static_cast<uint16_t>(i)).normal()) << i;
     } else {
       ASSERT_EQ(Transact(kStation, kFnReadHolding, address, 1, reply), ReadStatus::Complete) << i;
-      ASSERT_EQ(CheckReply(reply.data(), reply.size() - 2, kStation, kFnReadHolding, 1).kind, ReplyKind::Ok) << i;
+      ASSERT_TRUE(CheckOf(reply, kStation, kFnReadHolding, address, 1).normal()) << i;
       EXPECT_EQ(ReplyValue(reply.data(), 0), server_->Register(address)) << i;
     }
   }

@@ -340,8 +340,19 @@ TEST_F(StreamSerial, RepliesWithABadCheckAreNotStored) {
   StreamRun run(store, &clock);
   int failedBeforeGood = -1;
   clock.onTick = [&](int n) {
-    if (n == 3) drive->SetFault({drivesim::FaultMode::BadCheck, 0, 3, 5});
-    if (n == 8) failedBeforeGood = run.FailedPolls();
+    if (n == 3) {
+      drive->SetFault({drivesim::FaultMode::BadCheck, 0, 3, 5});
+      // A spoilt reply does not end a poll's wait for a good one: the
+      // spoilt polls wait a second (their bytes come within it).
+      link.SetReplyWaitAdjust([](comm::ReplyWait w) {
+        w.firstByteMs = w.totalMs = 1000;
+        return w;
+      });
+    }
+    if (n == 8) {
+      failedBeforeGood = run.FailedPolls();
+      line.LongReplyWaits(kStreamSerialLongMs);
+    }
     if (n == 11) run.RequestStop(StreamStop::Button);
   };
   store.Reset({}, kPlotLeft);

@@ -182,29 +182,3 @@ std::size_t ExpectedReplyPayload(uint8_t function, uint16_t count) {
   if (function == kFnWriteSingle) return 6u;
   return 0;
 }
-
-ReplyCheck CheckReply(const uint8_t* reply, std::size_t payloadLen, uint8_t station, uint8_t function, uint16_t count) {
-  ReplyCheck r;
-  if (payloadLen < 3) return r;  // WrongLength
-  if (reply[0] != station) {
-    r.kind = ReplyKind::WrongStation;
-    return r;
-  }
-  if (reply[1] == static_cast<uint8_t>(function | kExceptionFlag)) {
-    r.kind = payloadLen == 3 ? ReplyKind::Exception : ReplyKind::WrongLength;
-    r.exceptionCode = reply[2];
-    return r;
-  }
-  if (reply[1] != function) {
-    r.kind = ReplyKind::WrongFunction;
-    return r;
-  }
-  if (function == kFnReadHolding) {
-    if (reply[2] != 2 * count || payloadLen != 3u + 2u * count) return r;
-  } else if (function == kFnWriteSingle) {
-    if (payloadLen != 6) return r;
-  }
-  r.kind = ReplyKind::Ok;
-  return r;
-}
-

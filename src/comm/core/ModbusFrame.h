@@ -79,16 +79,6 @@ bool RtuFrameChecks(const uint8_t* frame, std::size_t len);
 enum class AsciiDecode { Ok, TooShort, NoColon, NoCrLf, OddDigits, NotHex, BadLrc };
 AsciiDecode DecodeAsciiFrame(const char* text, std::size_t len, std::vector<uint8_t>& out);
 
-// What a reply (payload bytes, RTU CRC stripped or not) says about a request.
-enum class ReplyKind { Ok, Exception, WrongFunction, WrongLength, WrongStation };
-struct ReplyCheck {
-  ReplyKind kind = ReplyKind::WrongLength;
-  uint8_t exceptionCode = 0;  // for Exception
-};
-// `payloadLen` excludes the RTU CRC. For function 3 the reply must carry
-// exactly `count` registers; for function 6 it must be 6 bytes.
-ReplyCheck CheckReply(const uint8_t* reply, std::size_t payloadLen, uint8_t station, uint8_t function, uint16_t count);
-
 // Payload length of a normal reply: 3 + 2*count for function 3, 6 for function 6.
 std::size_t ExpectedReplyPayload(uint8_t function, uint16_t count);
 

@@ -47,8 +47,8 @@ std::optional<uint16_t> Detection::Probe(uint16_t address) {
   const LinkReply r = serial_.Transact(payload, protocol, wait);
   if (r.status != LinkStatus::Ok) return std::nullopt;
   const std::span<const uint8_t> reply(r.frame.bytes.data(), std::min(r.frame.payloadLen, r.frame.bytes.size()));
-  if (InspectReply(reply, kFnReadHolding, 1, false).shape != ReplyShape::Normal) return std::nullopt;
-  if (reply[0] != g_StationAddress.load()) return std::nullopt;
+  ReplyInfo info;
+  if (CheckAnswer(reply, payload, &info) != AnswerFault::None || info.shape != ReplyShape::Normal) return std::nullopt;
   return static_cast<uint16_t>(reply[3] << 8 | reply[4]);
 }
 

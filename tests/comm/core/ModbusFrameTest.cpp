@@ -102,32 +102,6 @@ TEST(AsciiFrame, DecodeRoundTripAndFailures) {
   }
 }
 
-TEST(Reply, ChecksFunctionLengthAndException) {
-  struct Case {
-    std::vector<uint8_t> reply;
-    uint8_t fn;
-    uint16_t count;
-    ReplyKind want;
-    uint8_t exc;
-  } cases[] = {
-      {Bytes({1, 3, 4, 0x12, 0x34, 0xAB, 0xCD}), 3, 2, ReplyKind::Ok, 0},
-      {Bytes({1, 3, 4, 0x12, 0x34, 0xAB}), 3, 2, ReplyKind::WrongLength, 0},
-      {Bytes({1, 3, 2, 0x12, 0x34, 0xAB, 0xCD}), 3, 2, ReplyKind::WrongLength, 0},
-      {Bytes({1, 0x83, 2}), 3, 1, ReplyKind::Exception, 2},
-      {Bytes({1, 0x86, 3}), 6, 1, ReplyKind::Exception, 3},
-      {Bytes({1, 6, 0x20, 0, 0, 1}), 6, 1, ReplyKind::Ok, 0},
-      {Bytes({1, 6, 0x20, 0, 0}), 6, 1, ReplyKind::WrongLength, 0},
-      {Bytes({1, 6, 0x20, 0, 0, 1}), 3, 1, ReplyKind::WrongFunction, 0},
-      {Bytes({2, 3, 2, 0, 1}), 3, 1, ReplyKind::WrongStation, 0},
-      {Bytes({1, 3}), 3, 1, ReplyKind::WrongLength, 0},
-  };
-  for (const auto& c : cases) {
-    auto r = CheckReply(c.reply.data(), c.reply.size(), 1, c.fn, c.count);
-    EXPECT_EQ(r.kind, c.want);
-    EXPECT_EQ(r.exceptionCode, c.exc);
-  }
-}
-
 TEST(Buffers, ActiveBufferFollowsProtocolMode) {
   EXPECT_EQ(ActiveRxBuffer(0), g_AsciiRxBuffer);
   EXPECT_EQ(ActiveRxBuffer(1), g_RtuRxBuffer);
