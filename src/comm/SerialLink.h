@@ -22,16 +22,16 @@
 // answers the retry too. The link keeps, for the last request it sent, each
 // reply still owed and until when it may come: the late wait after its
 // try ended (for a stream poll, after its reply was due), a time of that
-// request's own which later requests do not move. Before another request goes out, the owed replies
-// are awaited until their time and dropped. Then whatever arrives is
-// dropped until the line has been silent for 3.5 characters (at least
-// 2 ms), the silence Modbus puts between frames: a second answer or the
-// rest of a spoilt frame within it is never taken for the next reply. A
-// line that does not fall silent within the request's own total wait fails
-// the request unsent (LineError). So no more than one request is
-// unanswered at a time. (The stream polls repeat one request: a poll does
-// not wait for the reply owed to the poll before it, which is as good a
-// sample.)
+// request's own which later requests do not move. Before another request
+// goes out, the owed replies are awaited until their time and dropped.
+// Then whatever arrives is dropped until the line has been silent for 3.5
+// characters (at least 2 ms) since its last byte, the silence Modbus puts
+// between frames: a second answer or the rest of a spoilt frame within it
+// is never taken for the next reply. A line that does not fall silent
+// within the request's own total wait fails the request unsent
+// (LineError). So no more than one request is unanswered at a time. (The
+// stream polls repeat one request: a poll does not wait for the reply owed
+// to the poll before it, which is as good a sample.)
 //
 // Modbus frames carry no transaction number: a reply that comes later than
 // every one of these waits, and after the silence, is taken by the next
