@@ -106,16 +106,26 @@ class ScriptedPeer {
     thread_.join();
   }
   // Puts `byte` on the line every `everyMs` until StopNoise: a line that
-  // never falls silent (a floating pair reads as a run of zeros).
+  // never falls silent (a floating pair reads as a run of zeros). On a
+  // loaded machine the writer may be held up longer than that:
+  // LongestNoiseGap says how long the line did fall silent.
   void StartNoise(uint8_t byte, int everyMs) {
     noiseOn_ = true;
+    longestGapUs_ = 0;
     noise_ = std::thread([this, byte, everyMs] {
+      auto last = Clock::now();
       while (noiseOn_) {
         pty_.WriteMaster(std::vector<uint8_t>{byte});
+        const auto now = Clock::now();
+        const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+        if (gap > longestGapUs_.load()) longestGapUs_ = gap;
+        last = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
       }
     });
   }
+  // The longest time between two bytes of the noise since StartNoise.
+  std::chrono::microseconds LongestNoiseGap() const { return std::chrono::microseconds(longestGapUs_.load()); }
   void StopNoise() {
     noiseOn_ = false;
     if (noise_.joinable()) noise_.join();
@@ -210,6 +220,7 @@ class ScriptedPeer {
   std::atomic<int> written_{0};
   std::thread thread_;
   std::atomic<bool> noiseOn_{false};
+  std::atomic<long long> longestGapUs_{0};
   std::thread noise_;
 };
 
@@ -615,15 +626,19 @@ TEST_P(SerialReplyCheck, ADuplicateInsideTheSilenceIsDropped) {
   EXPECT_EQ(peer.Requests(), 8);
 }
 
-// A line that never falls silent (a zero every millisecond, more often than
-// the line's silence between frames) after a request that got no reply:
-// the owed reply is awaited until its own time only, the next request is
-// not sent, and the read fails with the communication message. The link's
-// bounds: the owed reply's late wait and the silence's (the try's own
-// wait); the call ends within their sum, however many bytes keep coming.
+// A line that never falls silent (a zero every millisecond, far more often
+// than the line's silence between frames, 32 ms at 1200 baud) after a
+// request that got no reply: the owed reply is awaited until its own time
+// only, the next request is not sent, and the read fails with the
+// communication message. The link's bounds: the owed reply's late wait and
+// the silence's (the try's own wait); the call ends within their sum,
+// however many bytes keep coming. Where the machine held the noise up for
+// as long as the silence, the line did fall silent and a request may go
+// out: then only the failure and the bounds hold.
 TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   const uint8_t p = protocol();
-  g_BaudRate = 9600;
+  g_BaudRate = 1200;
+  const auto silence = std::chrono::microseconds(3500 * 11 * 1000 / 1200);
   ScriptedPeer peer(p, [](int, const RequestPayload&) { return std::vector<Send>{}; });
   OpenOn(peer);
   link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
@@ -641,7 +656,7 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.payload().size(), 0u);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
-  EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
+  if (peer.LongestNoiseGap() < silence) EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
   // The owed reply's late wait, 300 ms from the end of its try, then the
   // silence, at most the try's own 100 ms. Without the bounds the wait runs
   // until 4096 bytes of noise have come (over 4 s).
@@ -649,6 +664,7 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   EXPECT_LT(took, 2 * ownBound + 1500) << "the bound is " << ownBound << " ms";
   // The monitor read (the IO trace's): each of its three tries fails after
   // its own wait, unsent, with the line error.
+  const int sent = peer.Requests();
   peer.StartNoise(0x00, 1);
   SerialTransactions t(link_);
   const auto monitorStart = Clock::now();
@@ -656,8 +672,11 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   const auto monitorTook =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - monitorStart).count();
   peer.StopNoise();
-  EXPECT_EQ(monitor.code, 11);
-  EXPECT_EQ(peer.Requests(), 1);
+  EXPECT_NE(monitor.code, 0);
+  if (peer.LongestNoiseGap() < silence) {
+    EXPECT_EQ(monitor.code, 11);
+    EXPECT_EQ(peer.Requests(), sent);
+  }
   EXPECT_LT(monitorTook, 3 * 100 + 1500) << "three tries of 100 ms";
 }
 
@@ -763,7 +782,9 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
   const char* env = std::getenv("VELMORA_SERIAL_SOAK_CALLS");
   const int calls = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
   constexpr uint32_t kBaud = 4800;  // the silence between frames: 9 ms
-  constexpr int kFirstMs = 60, kTotalMs = 80, kLateWaitMs = 40;
+  // The waits are far longer than the peer's delays (at most 20 ms), so that
+  // a reply the peer means to come in time still does on a loaded machine.
+  constexpr int kFirstMs = 200, kTotalMs = 220, kLateWaitMs = 40;
   g_BaudRate = kBaud;
   enum Kind { Good, Noise, Duplicate, Late, Lost, Station, Function, Count, Check, kKinds };
   static const char* const kNames[] = {"normal",  "noise before",     "duplicate", "late in the wait", "lost",

@@ -186,8 +186,11 @@ void GantryAndCounterRows(std::vector<Row>& rows) {
                      .Press(Clicked("2259"))
                      .Says(kUploaded)
                      .After([first](e2e::PageDriver& d) {
-                       EXPECT_NE(d.user().Text(QStringLiteral("2226")), *first);
+                       // The message may come before the page shows what was
+                       // read: the counts move within the wait for a state.
                        EXPECT_FALSE(first->isEmpty());
+                       d.user().Wait(QStringLiteral("the counts moved"),
+                                     [&] { return d.user().Text(QStringLiteral("2226")) != *first; });
                      }));
   rows.push_back(Row("counter: a compare value below its range")
                      .Enter({Typed("PL102", "-2147483648")})
