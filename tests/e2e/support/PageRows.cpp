@@ -123,8 +123,13 @@ void PageDriver::Run(const Row& row) {
     const auto state = [&] { return user_.Shown(Q(h)) ? QStringLiteral("shown") : QStringLiteral("hidden"); };
     EXPECT_EQ(Eventually(state, QStringLiteral("hidden")), QStringLiteral("hidden")) << h;
   }
+  // The cloud stand-in logs a request when it arrives and hands it to the
+  // drive after that: a write seen among the requests may not be in the
+  // drive's registers yet.
   for (const RegisterValue& h : row.registers) {
-    EXPECT_EQ(cloud_.Register(launch_.port, h.address), h.value) << "register " << std::hex << h.address;
+    const QString want = QString::number(h.value);
+    const auto value = [&] { return QString::number(cloud_.Register(launch_.port, h.address)); };
+    EXPECT_EQ(Eventually(value, want), want) << "register " << std::hex << h.address;
   }
   for (const Said& e : row.inTree) EXPECT_TRUE(user_.HasEntry(kTree, Pick(e))) << Pick(e).toStdString();
   for (const Said& e : row.notInTree) EXPECT_FALSE(user_.HasEntry(kTree, Pick(e))) << Pick(e).toStdString();
