@@ -451,13 +451,14 @@ bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
 
 LinkStatus CDriveLink::Conclude(const SerialReply& r) {
   LinkStatus status = StatusOf(r.code);
+  // Only a whole frame that answers the try ends its reply's claim. Nothing,
+  // or bytes that make no such frame (a stray byte, a spoilt or cut reply,
+  // a line that keeps sending), leave the reply owed as a lost one is: it
+  // may still come, and is awaited before the next request goes out.
   if (r.code == rc::kOk) {
     if (r.answersOther) status = LinkStatus::WrongReply;  // the reply of its own may still come
     else Answered();
-  } else if (r.code == rc::kCheckError) {
-    // A reply came, spoilt: the retry waits only for the line's silence.
-    if (!r.cut) Answered();
-  } else if (r.code != rc::kNoReply && r.code != rc::kLineError) {
+  } else if (r.code != rc::kNoReply && r.code != rc::kLineError && r.code != rc::kCheckError) {
     ForgetOwed();  // the port failed
   }
   // A second answer that came with the reply (dropped) is one owed less.

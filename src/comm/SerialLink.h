@@ -22,7 +22,9 @@
 // answers the retry too. The link keeps, for the last request it sent, each
 // reply still owed and until when it may come: the late wait after its
 // try ended (for a stream poll, after its reply was due), a time of that
-// request's own which later requests do not move. Before another request
+// request's own which later requests do not move. Only a whole frame that
+// answers the try pays its reply: after bytes that make no such frame (a
+// stray byte, a spoilt or cut reply) the reply is owed as a lost one is. Before another request
 // goes out, the owed replies are awaited until their time and dropped.
 // Then whatever arrives is dropped until the line has been silent for 3.5
 // characters (at least 2 ms) since its last byte, the silence Modbus puts

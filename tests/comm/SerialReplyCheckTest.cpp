@@ -433,6 +433,60 @@ TEST_P(SerialReplyCheck, CaptureBlocksDoNotShift) {
   EXPECT_EQ(link_.DroppedBytes(), FrameBytes(3 + 2 * static_cast<std::size_t>(count)));
 }
 
+// A stray byte on the line, then the reply after the wait for its first
+// byte: the byte is no frame, so the try ends with its reply still owed,
+// and that reply is awaited and dropped before the retry goes out, as a
+// lost one is. The next request, whose reply is slow to come, gets its own
+// data, never the late reply of the one before (neither a vendor block
+// reply, which names no block, nor a one-register read says whose it is).
+TEST_P(SerialReplyCheck, AStrayByteLeavesTheReplyOwed) {
+  const uint8_t p = protocol();
+  // The late reply comes this long after the first try; the second
+  // operation's reply after twice as long, so that a late reply left
+  // unawaited would come first.
+  constexpr int kLate = 200, kSlow = 3 * kLate;
+  struct Case {
+    const char* name;
+    uint32_t baud;
+    uint8_t stray;
+    std::function<OpResult(SerialTransactions&, int)> op;   // the operation's nth run (0, 1)
+    std::function<bool(const OpResult&, int)> own;  // the nth run's own data
+  } cases[] = {
+      {"capture blocks 1 and 2 at 57600", 57600, 0x00,
+       [](SerialTransactions& t, int n) { return t.SerialRequestScopeBlock(1 + n); },
+       [](const OpResult& r, int n) {
+         return r.payloadLen == 205u && FrameWord(&r.reply[5]) == BlockWord(static_cast<uint16_t>(1 + n), 0) &&
+                FrameWord(&r.reply[5 + 2 * 99]) == BlockWord(static_cast<uint16_t>(1 + n), 99);
+       }},
+      {"monitor registers 0x100B and 0x100C at 9600", 9600, 0xFF,
+       [](SerialTransactions& t, int n) { return t.SerialReadMonitorRegister(0x0B + n); },
+       [](const OpResult& r, int n) { return r.Value(0) == ValueAt(0x100Bu + static_cast<uint32_t>(n)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_BaudRate = c.baud;
+    ScriptedPeer peer(p, [&c, p](int k, const RequestPayload& q) {
+      std::vector<uint8_t> r = AnswerOf(q);
+      if (q[1] == kFnScope) {
+        r[2] = 0x25;  // the request's constant bytes: the reply names no block
+        r[3] = 0x10;
+      }
+      if (k == 0) return std::vector<Send>{{{c.stray}, 0}, {Framed(r, p), kLate}};
+      return std::vector<Send>{{Framed(r, p), k == 1 ? 0 : kSlow}};
+    });
+    OpenOn(peer);
+    Waits(1);
+    SerialTransactions t(link_);
+    for (int n = 0; n < 2; ++n) {
+      const OpResult r = c.op(t, n);
+      ASSERT_EQ(r.code, 0) << n;
+      EXPECT_TRUE(c.own(r, n)) << "run " << n << " took the data of another request";
+    }
+    EXPECT_EQ(peer.Requests(), 3);
+    link_.Close();
+  }
+}
+
 // A reply whose byte count is not twice the registers asked (with as many
 // data bytes as it says, and a good check): every try fails, 2, no data.
 // The vendor block with fewer than its 200 data bytes fails the same way.
@@ -768,9 +822,10 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
 // A soak of calls on a faulty line: reads of 1-4 registers and writes (one
 // try each) and monitor reads (three tries), the drive answering each
 // request as it comes, normally or with noise before the reply, a second
-// answer inside the line's silence, a reply late but inside the wait, no
-// reply, or a reply from another station, of another function, another
-// count or echo, or with a wrong CRC or LRC. Every value a request is
+// answer inside the line's silence, a reply late but inside the wait, a
+// stray byte or two and the reply after the wait for its first byte (late,
+// but inside the late wait), no reply, or a reply from another station, of
+// another function, another count or echo, or with a wrong CRC or LRC. Every value a request is
 // answered with is its own (its number mixed into it), so that a value
 // taken from the reply to another request shows. Counted: wrong values
 // taken (goal 0), calls that failed although a good reply to one of their
@@ -782,13 +837,16 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
   const char* env = std::getenv("VELMORA_SERIAL_SOAK_CALLS");
   const int calls = env && std::atoi(env) > 0 ? std::atoi(env) : 300;
   constexpr uint32_t kBaud = 4800;  // the silence between frames: 9 ms
-  // The waits are far longer than the peer's delays (at most 20 ms), so that
-  // a reply the peer means to come in time still does on a loaded machine.
-  constexpr int kFirstMs = 200, kTotalMs = 220, kLateWaitMs = 40;
+  // The waits are far longer than the peer's delays (at most 20 ms past the
+  // wait it means a reply to come in or after), so that a reply comes in
+  // time, or late but inside the late wait, as the peer means it to on a
+  // loaded machine.
+  constexpr int kFirstMs = 200, kTotalMs = 220, kLateWaitMs = 150;
   g_BaudRate = kBaud;
-  enum Kind { Good, Noise, Duplicate, Late, Lost, Station, Function, Count, Check, kKinds };
-  static const char* const kNames[] = {"normal",  "noise before",     "duplicate", "late in the wait", "lost",
-                                       "station", "function",         "count",     "check"};
+  enum Kind { Good, Noise, Duplicate, Late, StrayThenLate, Lost, Station, Function, Count, Check, kKinds };
+  static const char* const kNames[] = {"normal",   "noise before", "duplicate", "late in the wait",
+                                       "stray byte, late", "lost", "station",   "function",
+                                       "count",    "check"};
   struct Sent {
     RequestPayload q;
     bool good;  // answered with a good reply inside the wait
@@ -817,21 +875,29 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     const int roll = static_cast<int>(peerRandom() % 100);
     const Kind kind = roll < 40 ? Good : roll < 52 ? Noise : roll < 64 ? Duplicate : roll < 76 ? Late
                     : roll < 80 ? Lost : roll < 83 ? Station : roll < 86 ? Function : roll < 89 ? Count
-                    : roll < 92 ? Check : Good;
+                    : roll < 92 ? Check : roll < 96 ? StrayThenLate : Good;
     ++kinds[kind];
     sent.push_back({q, kind <= Late});
     std::vector<Send> out;
+    const auto noise = [&](std::size_t n) {
+      std::vector<uint8_t> bytes(n);
+      static const char kAsciiNoise[] = "0123456789ABCDEF:";
+      for (uint8_t& b : bytes)
+        b = p == kProtocolAscii ? static_cast<uint8_t>(kAsciiNoise[peerRandom() % 17]) : static_cast<uint8_t>(peerRandom());
+      return bytes;
+    };
     switch (kind) {
       case Good: out.push_back({Framed(a, p), 0}); break;
-      case Noise: {
-        std::vector<uint8_t> noise(3 + peerRandom() % 6);
-        static const char kAsciiNoise[] = "0123456789ABCDEF:";
-        for (uint8_t& b : noise)
-          b = p == kProtocolAscii ? static_cast<uint8_t>(kAsciiNoise[peerRandom() % 17]) : static_cast<uint8_t>(peerRandom());
-        out.push_back({noise, 0});
+      case Noise:
+        out.push_back({noise(3 + peerRandom() % 6), 0});
         out.push_back({Framed(a, p), 1 + static_cast<int>(peerRandom() % 3)});
         break;
-      }
+      case StrayThenLate:
+        // The reply comes after the wait for its first byte (that the stray
+        // bytes do not end) and well inside the late wait after it.
+        out.push_back({noise(1 + peerRandom() % 2), static_cast<int>(peerRandom() % 20)});
+        out.push_back({Framed(a, p), kFirstMs + 5 + static_cast<int>(peerRandom() % 16)});
+        break;
       case Duplicate:
         out.push_back({Framed(a, p), 0});
         out.push_back({Framed(a, p), static_cast<int>(peerRandom() % 2)});
