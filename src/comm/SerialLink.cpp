@@ -66,6 +66,13 @@ int FrameTimeMs(std::size_t bytes, uint32_t baud) {
   return static_cast<int>((bytes * 10u * 1000u + baud - 1) / baud);
 }
 
+std::chrono::microseconds FrameSilence(uint32_t baud) {
+  if (baud == 0) baud = 9600;
+  if (baud > 19200) return std::chrono::microseconds(1750);
+  constexpr uint64_t kBitMicros = 35u * 11u * 100000u;  // 3.5 characters of 11 bits, in bit-microseconds
+  return std::chrono::microseconds((kBitMicros + baud - 1) / baud);
+}
+
 CDriveLink::CDriveLink() = default;
 CDriveLink::~CDriveLink() = default;
 
@@ -186,22 +193,24 @@ bool CDriveLink::SendAscii(const RequestPayload& payload) {
   return port_.Write(bytes, frame.size(), kWriteTimeoutMs);
 }
 
-int CDriveLink::SilenceMs() const {
-  // 3.5 characters of 11 bits; above 19200 baud a fixed 1.75 ms. Rounded up
-  // to the millisecond the line's waits count in.
-  const uint32_t baud = g_BaudRate.load() == 0 ? 9600 : g_BaudRate.load();
-  if (baud > 19200) return 2;
-  return static_cast<int>((35u * 11u * 1000u + 10u * baud - 1) / (10u * baud));
-}
+std::chrono::microseconds CDriveLink::Silence() const { return FrameSilence(g_BaudRate.load()); }
 
 int CDriveLink::OverrunMs(uint8_t protocol) const {
   return 2 * FrameTimeMs(protocol == kProtocolAscii ? kMaxAsciiFrame : kMaxRtuFrame, g_BaudRate.load());
 }
 
-int CDriveLink::QuietBoundMs(uint8_t protocol) const { return OverrunMs(protocol) + SilenceMs(); }
+int CDriveLink::QuietBoundMs(uint8_t protocol) const {
+  return OverrunMs(protocol) + static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(Silence()).count());
+}
 
 std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs) {
   const std::ptrdiff_t n = port_.Read(buffer, max, std::max(timeoutMs, 0));
+  if (n > 0) lastByte_ = Clock::now();
+  return n;
+}
+
+std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, Clock::time_point deadline) {
+  const std::ptrdiff_t n = port_.Read(buffer, max, deadline);
   if (n > 0) lastByte_ = Clock::now();
   return n;
 }
@@ -323,7 +332,7 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
     return out;
   }
   // Bytes to the end and no frame: a line that does not fall silent.
-  const bool busy = Clock::now() - lastByte_ < std::chrono::milliseconds(SilenceMs() + 1) && !wasCut;
+  const bool busy = Clock::now() - lastByte_ < Silence() + std::chrono::milliseconds(1) && !wasCut;
   out.code = busy && !found.underWay ? rc::kLineError : rc::kCheckError;
   return out;
 }
@@ -403,22 +412,22 @@ bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietB
   // Then the line's silence between frames: whatever arrives until it has
   // been silent that long is dropped (a late reply, which for a repeat of
   // the owed request counts as one of the owed ones, a second answer, the
-  // rest of a spoilt frame). A line that does not fall silent within the
-  // bound fails the request.
-  const int silence = SilenceMs();
+  // rest of a spoilt frame). The silence is counted from the last byte
+  // received and kept to the microsecond, no longer than it is. A line that
+  // does not fall silent within the bound fails the request.
+  const auto silence = Silence();
   const auto start = Clock::now();
-  const auto bound = start + std::chrono::milliseconds(std::max(quietBoundMs, 2 * silence));
+  const auto bound = start + std::max<Clock::duration>(std::chrono::milliseconds(quietBoundMs), 2 * silence);
   for (;;) {
     const auto now = Clock::now();
-    const auto quietAt = lastByte_ + std::chrono::milliseconds(silence);
-    int wait = 0;
-    if (now >= quietAt) {
-      wait = 0;  // silent long enough: only what is waiting still goes
-    } else {
+    const auto quietAt = lastByte_ + silence;
+    // Silent long enough: only what is waiting still goes.
+    Clock::time_point until = now;
+    if (now < quietAt) {
       if (now >= bound) return false;
-      wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(std::min(quietAt, bound) - now).count());
+      until = std::min(quietAt, bound);
     }
-    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, wait);
+    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, until);
     if (n < 0) return true;  // the send reports the port's failure
     if (n == 0) {
       if (Clock::now() >= quietAt) return true;

@@ -24,13 +24,13 @@
 // try ended (for a stream poll, after its reply was due), a time of that
 // request's own which later requests do not move. Only a whole frame that
 // answers the try pays its reply: after bytes that make no such frame (a
-// stray byte, a spoilt or cut reply) the reply is owed as a lost one is. Before another request
-// goes out, the owed replies are awaited until their time and dropped.
-// Then whatever arrives is dropped until the line has been silent for 3.5
-// characters (at least 2 ms) since its last byte, the silence Modbus puts
-// between frames: a second answer or the rest of a spoilt frame within it
-// is never taken for the next reply. A line that does not fall silent
-// within the request's own total wait fails the request unsent
+// stray byte, a spoilt or cut reply) the reply is owed as a lost one is.
+// Before another request goes out, the owed replies are awaited until
+// their time and dropped. Then whatever arrives is dropped until the line
+// has been silent since its last byte for the silence Modbus puts between
+// frames (FrameSilence): a second answer or the rest of a spoilt frame
+// within it is never taken for the next reply. A line that does not fall
+// silent within the request's own total wait fails the request unsent
 // (LineError). So no more than one request is unanswered at a time. (The
 // stream polls repeat one request: a poll does not wait for the reply owed
 // to the poll before it, which is as good a sample.)
@@ -93,6 +93,9 @@ struct SerialReply {
 
 // Time to carry `bytes` characters at `baud` (10 bits each), in ms, rounded up.
 int FrameTimeMs(std::size_t bytes, uint32_t baud);
+// The silence Modbus puts between frames at `baud` (0: 9600): 3.5 characters
+// of 11 bits up to 19200 baud, 1.75 ms above; rounded up to the microsecond.
+std::chrono::microseconds FrameSilence(uint32_t baud);
 
 class CDriveLink : public IRegisterLink {
  public:
@@ -202,8 +205,9 @@ class CDriveLink : public IRegisterLink {
   std::size_t CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from);
   // A read of the line that notes when the last byte came.
   std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs);
-  // The silence between frames (3.5 characters, at least 2 ms).
-  int SilenceMs() const;
+  std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, std::chrono::steady_clock::time_point deadline);
+  // The silence between frames at the line's rate.
+  std::chrono::microseconds Silence() const;
   // How long a reply under way is read on past its wait: the longest frame
   // of the framing on the line, twice over.
   int OverrunMs(uint8_t protocol) const;

@@ -36,20 +36,22 @@ int MsLeft(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
 }
 
-// Polls `fd` for `events` until `deadline`, resuming after signals with the
-// time that is left. Returns 1 with `revents` set, 0 at the deadline, -1 on
-// failure (errno).
+// Polls `fd` for `events` until `deadline`, to the microsecond, resuming
+// after signals with the time that is left. Returns 1 with `revents` set, 0
+// at the deadline, -1 on failure (errno).
 int PollUntil(int fd, short events, Clock::time_point deadline, short& revents) {
   for (;;) {
-    const int ms = MsLeft(deadline);
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
+    const long long us = std::clamp<long long>(left.count(), 0, 1000000LL * INT_MAX);
+    const timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
     pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, ms);
+    const int r = ::ppoll(&p, 1, &ts, nullptr);
     if (r > 0) {
       revents = p.revents;
       return 1;
     }
     if (r == 0) {
-      if (ms == 0 || Clock::now() >= deadline) return 0;
+      if (us == 0 || Clock::now() >= deadline) return 0;
       continue;
     }
     if (errno != EINTR) return -1;
@@ -339,8 +341,9 @@ std::optional<std::size_t> SerialPort::QueueLength() {
   return static_cast<std::size_t>(std::max(n, 0));
 }
 
-WaitResult SerialPort::WaitFor(short events, int timeoutMs) {
-  const auto deadline = DeadlineAfter(timeoutMs);
+WaitResult SerialPort::WaitFor(short events, int timeoutMs) { return WaitUntil(events, DeadlineAfter(timeoutMs)); }
+
+WaitResult SerialPort::WaitUntil(short events, std::chrono::steady_clock::time_point deadline) {
   short revents = 0;
   const int r = PollUntil(fd_, events, deadline, revents);
   if (r < 0) {
@@ -399,12 +402,15 @@ WaitResult SerialPort::WaitReadable(int timeoutMs) {
 }
 
 std::ptrdiff_t SerialPort::Read(uint8_t* buffer, std::size_t max, int timeoutMs) {
+  return Read(buffer, max, DeadlineAfter(timeoutMs));
+}
+
+std::ptrdiff_t SerialPort::Read(uint8_t* buffer, std::size_t max, std::chrono::steady_clock::time_point deadline) {
   if (!IsOpen()) {
     Fail("read", EBADF, "the port is not open");
     return -1;
   }
   if (max == 0) return 0;
-  const auto deadline = DeadlineAfter(timeoutMs);
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, max);
     if (n > 0) return n;
@@ -417,7 +423,7 @@ std::ptrdiff_t SerialPort::Read(uint8_t* buffer, std::size_t max, int timeoutMs)
       Fail("read", errno);
       return -1;
     }
-    switch (WaitFor(POLLIN, MsLeft(deadline))) {
+    switch (WaitUntil(POLLIN, deadline)) {
       case WaitResult::Ready: break;
       case WaitResult::TimedOut: return 0;
       case WaitResult::Failed: return -1;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,8 @@ class SerialPort {
   // up to `max`. Returns the count, 0 when nothing came in time (or `max` is
   // 0), -1 on failure.
   std::ptrdiff_t Read(uint8_t* buffer, std::size_t max, int timeoutMs);
+  // The same, waiting until `deadline` (to the microsecond).
+  std::ptrdiff_t Read(uint8_t* buffer, std::size_t max, std::chrono::steady_clock::time_point deadline);
 
   // Reads one message into `out` (cleared first; its capacity is reused):
   // waits at most `firstByteTimeoutMs` for the first byte, then keeps reading
@@ -119,6 +122,7 @@ class SerialPort {
   bool Fail(const char* operation, int err);
   bool Fail(const char* operation, int err, const std::string& reason);
   WaitResult WaitFor(short events, int timeoutMs);
+  WaitResult WaitUntil(short events, std::chrono::steady_clock::time_point deadline);
 
   int fd_ = -1;
   bool pty_ = false;

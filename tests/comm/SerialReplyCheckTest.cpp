@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -134,6 +135,16 @@ class ScriptedPeer {
   int Requests() const { return requests_.load(); }
   // Frames the peer has put on the line.
   int Written() const { return written_.load(); }
+  // When each frame the peer wrote was on the line, and when each request
+  // was read, in order.
+  std::vector<Clock::time_point> WriteTimes() const {
+    std::lock_guard<std::mutex> lock(timesMutex_);
+    return writeTimes_;
+  }
+  std::vector<Clock::time_point> RequestTimes() const {
+    std::lock_guard<std::mutex> lock(timesMutex_);
+    return requestTimes_;
+  }
   // Waits until `n` frames are on the line.
   bool WaitWritten(int n) {
     const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
@@ -149,6 +160,10 @@ class ScriptedPeer {
 
   void Put(const std::vector<uint8_t>& bytes) {
     pty_.WriteMaster(bytes);
+    {
+      std::lock_guard<std::mutex> lock(timesMutex_);
+      writeTimes_.push_back(Clock::now());
+    }
     ++written_;
   }
 
@@ -176,6 +191,7 @@ class ScriptedPeer {
       uint8_t buf[512];
       const ssize_t n = read(pty_.masterFd(), buf, sizeof buf);
       if (n <= 0) continue;
+      const auto readAt = Clock::now();
       in.insert(in.end(), buf, buf + n);
       // Requests are taken by their own frame: one cut short (the link
       // purges what it has not sent before each request) is dropped, as a
@@ -203,6 +219,10 @@ class ScriptedPeer {
           std::copy(in.begin(), in.begin() + 6, q.begin());
         }
         in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(frameLen));
+        {
+          std::lock_guard<std::mutex> lock(timesMutex_);
+          requestTimes_.push_back(readAt);
+        }
         const int k = requests_++;
         for (Send& s : script_(k, q)) {
           if (s.afterMs <= 0) Put(s.bytes);
@@ -218,6 +238,9 @@ class ScriptedPeer {
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
   std::atomic<int> written_{0};
+  mutable std::mutex timesMutex_;
+  std::vector<Clock::time_point> writeTimes_;
+  std::vector<Clock::time_point> requestTimes_;
   std::thread thread_;
   std::atomic<bool> noiseOn_{false};
   std::atomic<long long> longestGapUs_{0};
@@ -483,6 +506,77 @@ TEST_P(SerialReplyCheck, AStrayByteLeavesTheReplyOwed) {
       EXPECT_TRUE(c.own(r, n)) << "run " << n << " took the data of another request";
     }
     EXPECT_EQ(peer.Requests(), 3);
+    link_.Close();
+  }
+}
+
+// The silence between frames, by the line's rate: 3.5 characters of 11 bits
+// up to 19200 baud, 1.75 ms above, to the microsecond (not rounded up to a
+// whole millisecond, and not 2 ms above 19200).
+TEST(FrameSilence, ByTheRate) {
+  const struct {
+    uint32_t baud;
+    long long micros;
+  } cases[] = {{1200, 32084}, {2400, 16042}, {4800, 8021},  {9600, 4011},   {19200, 2006},
+               {38400, 1750}, {57600, 1750}, {115200, 1750}, {0, 4011}};
+  for (const auto& c : cases) EXPECT_EQ(comm::FrameSilence(c.baud).count(), c.micros) << c.baud;
+}
+
+// The silence before each request, as the drive sees it: from its reply,
+// or from a stray byte after its reply, to the next request is never
+// shorter than the silence at the line's rate (counted from the last byte
+// received, and at either side of 19200 baud).
+TEST_P(SerialReplyCheck, TheSilenceBeforeARequestIsKept) {
+  const uint8_t p = protocol();
+  const struct {
+    uint32_t baud;
+    int strayAfterMs;  // a stray byte this long after each reply; -1 none
+  } cases[] = {{1200, 5}, {9600, -1}, {19200, -1}, {38400, -1}, {115200, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baud);
+    g_BaudRate = c.baud;
+    const auto silence = comm::FrameSilence(c.baud);
+    ScriptedPeer peer(p, [&c, p](int, const RequestPayload& q) {
+      std::vector<Send> out{{Normal(q, p), 0}};
+      if (c.strayAfterMs >= 0) out.push_back({{0x00}, c.strayAfterMs});
+      return out;
+    });
+    OpenOn(peer);
+    Waits(0, false);
+    constexpr int kReads = 10;
+    for (int k = 0; k < kReads; ++k) {
+      const OpResult r = ops_.ReadRegistersQuiet(0x01, static_cast<uint8_t>(k), 1);
+      ASSERT_EQ(r.code, 0) << k;
+      EXPECT_EQ(r.Value(0), ValueAt(0x0100u + static_cast<uint32_t>(k)));
+    }
+    const std::vector<Clock::time_point> requests = peer.RequestTimes(), writes = peer.WriteTimes();
+    ASSERT_EQ(requests.size(), static_cast<std::size_t>(kReads));
+    std::vector<double> gaps;
+    int strays = 0;  // gaps counted from a stray byte
+    for (std::size_t k = 1; k < requests.size(); ++k) {
+      // The peer's last byte before the request: its reply, or the stray
+      // byte if that was written before the link could have sent (the
+      // reply and the silence; a later one, written late by a loaded peer,
+      // may have crossed the request).
+      Clock::time_point reply{}, last{};
+      for (const auto& w : writes) {
+        if (w < requests[k - 1] || w >= requests[k]) continue;
+        if (reply == Clock::time_point{}) reply = last = w;
+        else if (w < reply + silence) {
+          last = w;
+          ++strays;
+        }
+      }
+      ASSERT_NE(reply, Clock::time_point{}) << "request " << k << " went out before the reply to the one before";
+      EXPECT_GE(requests[k] - last, silence) << "request " << k;
+      gaps.push_back(std::chrono::duration<double, std::milli>(requests[k] - last).count());
+    }
+    if (c.strayAfterMs >= 0) EXPECT_GT(strays, 0) << "the stray byte was there to be counted from";
+    std::sort(gaps.begin(), gaps.end());
+    std::printf("%s at %u baud: silence %.3f ms, gaps from the last byte to the next request %.3f ms (least), "
+                "%.3f ms (median)\n",
+                p == kProtocolAscii ? "ASCII" : "RTU", c.baud, std::chrono::duration<double, std::milli>(silence).count(),
+                gaps.front(), gaps[gaps.size() / 2]);
     link_.Close();
   }
 }

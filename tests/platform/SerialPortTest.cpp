@@ -177,8 +177,15 @@ TEST_F(SerialPortOnPty, ReadAndWaitTimeOutOnSilence) {
   EXPECT_EQ(port_.WaitReadable(60), WaitResult::TimedOut);
   EXPECT_GE(MsSince(start), 55);
   EXPECT_EQ(port_.WaitReadable(0), WaitResult::TimedOut);
+  // Until a point in time, kept to the microsecond: never before it.
+  const auto until = Clock::now() + std::chrono::microseconds(1500);
+  EXPECT_EQ(port_.Read(buf, sizeof buf, until), 0);
+  EXPECT_GE(Clock::now(), until);
   ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({7})));
   EXPECT_EQ(port_.WaitReadable(kSerialPortLong), WaitResult::Ready);
+  // A point that has passed still takes what is queued.
+  EXPECT_EQ(port_.Read(buf, sizeof buf, Clock::now() - std::chrono::seconds(1)), 1);
+  EXPECT_EQ(buf[0], 7);
 }
 
 TEST_F(SerialPortOnPty, WriteDeliversEverythingPastTheDeviceBuffer) {
