@@ -1,6 +1,7 @@
 // One-register reads over a pseudo-terminal against a simulated drive
 // (RTU): our serial link with the register operation against libmodbus's
-// master on the same line in the same run; the monitor register read
+// master on the same line in the same run, keeping the same silence between
+// frames before each request (libmodbus keeps none of its own); the monitor register read
 // against its budget, the fixed pause before the read that the early return
 // replaces (70 ms at 9600 baud, and 50 ms at 57600); and, on a
 // line paced at 57600 baud, the link's exchange (the line settled before the
@@ -86,12 +87,14 @@ void BM_LibmodbusRead(benchmark::State& state) {
     return;
   }
   const uint16_t want = SharedLine().drive->Register(kRegister);
+  const auto silence = comm::FrameSilence(115200);
   uint16_t value = 0;
   for (auto _ : state) {
     if (modbus_read_registers(ctx, kRegister, 1, &value) != 1 || value != want) {
       failures.Fail(state, modbus_strerror(errno));
       break;
     }
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + silence);
   }
   modbus_close(ctx);
   modbus_free(ctx);
@@ -190,7 +193,7 @@ BENCHMARK(BM_UncheckedRead57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->
 
 int main(int argc, char** argv) {
   return commbench::RunPairs(argc, argv,
-                             {{"BM_OurRead", "BM_LibmodbusRead", "one-register read, our link vs libmodbus"},
+                             {{"BM_OurRead", "BM_LibmodbusRead", "one-register read, our link vs libmodbus keeping the same silence"},
                               {"BM_CheckedRead57600", "BM_UncheckedRead57600",
                                "one-register read at 57600 on the paced line, checked vs unchecked"}},
                              {{"BM_Monitor9600", MonitorPauseSeconds(9600), "monitor read at 9600 vs the fixed pause"},

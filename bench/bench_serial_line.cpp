@@ -1,0 +1,210 @@
+// One-register reads on a pseudo-terminal paced as a real RTU line (8N1),
+// at 115200 and at 9600 baud: the drive takes a request only once its eight
+// characters would have crossed the wire, answers after a fixed
+// turnaround, and puts each character of its reply on the line when the
+// wire would have carried it. Our link's read (the line's silence kept
+// before each request, the reply checked) against libmodbus's master with
+// the same silence kept before each of its requests, in the same run; and
+// against the line's limit: both frames' wire time, the turnaround and the
+// silence, within 5 %.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <modbus/modbus.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QString>
+
+#include "BenchRatio.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterOps.h"
+#include "comm/SerialLink.h"
+#include "comm/core/ModbusFrame.h"
+#include "core/AppGlobals.h"
+#include "support/PtyPair.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kRegister = 0x1005;
+constexpr uint16_t kValue = 0x1234;
+constexpr std::size_t kRequestChars = 8, kReplyChars = 7;  // a one-register read and its reply
+
+std::chrono::nanoseconds CharTime(uint32_t baud) { return std::chrono::nanoseconds(10'000'000'000LL / baud); }
+
+// The drive's turnaround, from the request's last character on the wire to
+// the first character of its reply: the silence that tells an RTU drive
+// the request has ended, and a quarter of a millisecond to answer.
+std::chrono::microseconds Turnaround(uint32_t baud) {
+  return comm::FrameSilence(baud) + std::chrono::microseconds(250);
+}
+
+// The line's limit of one read after another: the request and the reply on
+// the wire, the turnaround, and the silence before the next request.
+double LimitSeconds(uint32_t baud) {
+  const auto t = CharTime(baud) * static_cast<long long>(kRequestChars + kReplyChars) + Turnaround(baud) +
+                 comm::FrameSilence(baud);
+  return std::chrono::duration<double>(t).count();
+}
+
+// A drive on a pseudo-terminal, paced as the line at `baud` would carry its
+// frames. It answers function-3 reads of station 1 with kValue in every
+// register.
+class PacedDrive {
+ public:
+  explicit PacedDrive(uint32_t baud) : charTime_(CharTime(baud)), turnaround_(Turnaround(baud)) {
+    if (pipe2(stop_, O_CLOEXEC) != 0) stop_[0] = stop_[1] = -1;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~PacedDrive() {
+    const char c = 1;
+    (void)!write(stop_[1], &c, 1);
+    thread_.join();
+    close(stop_[0]);
+    close(stop_[1]);
+  }
+  const std::string& path() const { return pty_.slavePath(); }
+
+ private:
+  void Run() {
+    // The drive's own waits are kept to the microsecond.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    std::vector<uint8_t> in;
+    Clock::time_point began{};
+    for (;;) {
+      pollfd fds[2] = {{pty_.masterFd(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+      if (fds[1].revents) return;
+      if (!(fds[0].revents & POLLIN)) continue;
+      uint8_t buf[256];
+      const ssize_t n = read(pty_.masterFd(), buf, sizeof buf);
+      if (n <= 0) continue;
+      if (in.empty()) began = Clock::now();
+      in.insert(in.end(), buf, buf + n);
+      while (in.size() >= kRequestChars) {
+        if (ModbusCrc16(kRequestChars, in.data()) != 0) {
+          in.erase(in.begin());  // no request begins here
+          continue;
+        }
+        Answer(in, began);
+        in.erase(in.begin(), in.begin() + kRequestChars);
+        began = Clock::now();
+      }
+    }
+  }
+
+  // The request's characters left the other end from `began` on.
+  void Answer(const std::vector<uint8_t>& q, Clock::time_point began) {
+    if (q[0] != 1 || q[1] != kFnReadHolding) return;
+    const uint16_t count = FrameWord(&q[4]);
+    std::vector<uint8_t> payload{q[0], q[1], static_cast<uint8_t>(2 * count)};
+    for (uint16_t i = 0; i < count; ++i) {
+      payload.push_back(static_cast<uint8_t>(kValue >> 8));
+      payload.push_back(static_cast<uint8_t>(kValue & 0xFF));
+    }
+    const std::vector<uint8_t> reply = AppendRtuCrc(payload.data(), payload.size());
+    const auto start = began + charTime_ * static_cast<long long>(kRequestChars) + turnaround_;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+      std::this_thread::sleep_until(start + charTime_ * static_cast<long long>(i + 1));
+      if (write(pty_.masterFd(), &reply[i], 1) != 1) return;
+    }
+  }
+
+  testsupport::PtyPair pty_;
+  std::chrono::nanoseconds charTime_;
+  std::chrono::microseconds turnaround_;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+PacedDrive& DriveAt(uint32_t baud) {
+  static PacedDrive at115200(115200), at9600(9600);
+  return baud == 9600 ? at9600 : at115200;
+}
+
+void OurRead(benchmark::State& state, uint32_t baud) {
+  benchratio::Failures& failures = benchratio::FailuresOf("our read at " + std::to_string(baud));
+  g_ComPortName.set(QString::fromStdString(DriveAt(baud).path()));
+  g_BaudRate = baud;
+  g_ParityIndex = 0;
+  g_DataBits = 8;
+  g_StopBits = 1;
+  g_ProtocolMode = 1;
+  g_StationAddress = 1;
+  g_ProductLine = 1;
+  g_DeviceModelCode = 100;
+  g_ConnectedModelCode = 100;
+  comm::CDriveLink link;
+  if (!failures.Ready(state, link.Open() ? "" : "cannot open the line")) return;
+  comm::RegisterOps ops(link);
+  for (auto _ : state) {
+    const comm::OpResult r = ops.ReadRegistersQuiet(kRegister >> 8, kRegister & 0xFF, 1);
+    if (r.code != 0 || r.Value(0) != kValue) {
+      failures.Fail(state, "bad reply (" + std::to_string(r.code) + ")");
+      break;
+    }
+  }
+}
+
+// libmodbus's master, keeping the silence after each reply before it sends
+// the next request (it keeps none of its own).
+void PausedLibmodbusRead(benchmark::State& state, uint32_t baud) {
+  benchratio::Failures& failures = benchratio::FailuresOf("libmodbus read at " + std::to_string(baud));
+  if (!failures.Ready(state)) return;
+  modbus_t* ctx = modbus_new_rtu(DriveAt(baud).path().c_str(), static_cast<int>(baud), 'N', 8, 1);
+  if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+    failures.Ready(state, "libmodbus cannot open the line");
+    if (ctx) modbus_free(ctx);
+    return;
+  }
+  const auto silence = comm::FrameSilence(baud);
+  uint16_t value = 0;
+  for (auto _ : state) {
+    if (modbus_read_registers(ctx, kRegister, 1, &value) != 1 || value != kValue) {
+      failures.Fail(state, modbus_strerror(errno));
+      break;
+    }
+    std::this_thread::sleep_until(Clock::now() + silence);
+  }
+  modbus_close(ctx);
+  modbus_free(ctx);
+}
+
+void BM_OurRead115200(benchmark::State& s) { OurRead(s, 115200); }
+void BM_PausedLibmodbus115200(benchmark::State& s) { PausedLibmodbusRead(s, 115200); }
+void BM_OurRead9600(benchmark::State& s) { OurRead(s, 9600); }
+void BM_PausedLibmodbus9600(benchmark::State& s) { PausedLibmodbusRead(s, 9600); }
+BENCHMARK(BM_OurRead115200)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_PausedLibmodbus115200)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_OurRead9600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_PausedLibmodbus9600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The line's limit is no baseline: it says how close to the wire the
+  // reads come. Ours may exceed it by 5 %.
+  static const std::string limit115200 =
+      "one-register read at 115200 vs 1.05 x the line's limit of " + std::to_string(LimitSeconds(115200) * 1e3) + " ms";
+  static const std::string limit9600 =
+      "one-register read at 9600 vs 1.05 x the line's limit of " + std::to_string(LimitSeconds(9600) * 1e3) + " ms";
+  return benchratio::RunPairs(
+      argc, argv,
+      {{"BM_OurRead115200", "BM_PausedLibmodbus115200",
+        "one-register read at 115200, our link vs libmodbus keeping the same silence"},
+       {"BM_OurRead9600", "BM_PausedLibmodbus9600",
+        "one-register read at 9600, our link vs libmodbus keeping the same silence"}},
+      {{"BM_OurRead115200", 1.05 * LimitSeconds(115200), limit115200.c_str()},
+       {"BM_OurRead9600", 1.05 * LimitSeconds(9600), limit9600.c_str()}});
+}
