@@ -1,12 +1,13 @@
 // One-register reads over a pseudo-terminal against a simulated drive
 // (RTU): our serial link with the register operation against libmodbus's
 // master on the same line in the same run, keeping the same silence between
-// frames before each request (libmodbus keeps none of its own); the monitor register read
-// against its budget, the fixed pause before the read that the early return
-// replaces (70 ms at 9600 baud, and 50 ms at 57600); and, on a
-// line paced at 57600 baud, the link's exchange (the line settled before the
-// request, the reply checked against it) against the same read without
-// those checks (purge, send, receive with its CRC check).
+// frames before each request (libmodbus keeps none of its own); the monitor
+// register read against its budget, the fixed pause before the read that
+// the early return replaces (70 ms at 9600 baud, and 50 ms at 57600); and,
+// on a line paced at 57600 baud, the link's exchange (the line settled
+// before the request, the reply checked against it) against the same read
+// without those checks (purge, send, receive with its CRC check, then the
+// silence between frames that any request keeps).
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
@@ -168,13 +169,15 @@ void BM_CheckedRead57600(benchmark::State& state) {
 }
 
 // The same read without the line settled or the reply checked against the
-// request: received bytes dropped, send, receive (CRC only).
+// request: received bytes dropped, send, receive (CRC only), and the
+// silence between frames kept after the reply.
 void BM_UncheckedRead57600(benchmark::State& state) {
   benchratio::Failures& failures = benchratio::FailuresOf("BM_UncheckedRead57600");
   comm::CDriveLink link;
   if (!failures.Ready(state, OpenPaced(link) ? "" : "cannot open the line")) return;
   const uint16_t want = SharedPacedLine().drive->Register(kRegister);
   const auto payload = MakeRequestPayload(1, kFnReadHolding, kRegister, 1);
+  const auto silence = comm::FrameSilence(57600);
   for (auto _ : state) {
     link.DropReceived();
     link.SendRtu(payload);
@@ -183,6 +186,7 @@ void BM_UncheckedRead57600(benchmark::State& state) {
       failures.Fail(state, "bad reply");
       break;
     }
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + silence);
   }
 }
 BENCHMARK(BM_CheckedRead57600)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);

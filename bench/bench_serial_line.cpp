@@ -147,6 +147,13 @@ void OurRead(benchmark::State& state, uint32_t baud) {
   g_ConnectedModelCode = 100;
   comm::CDriveLink link;
   if (!failures.Ready(state, link.Open() ? "" : "cannot open the line")) return;
+  // A reply is awaited long, so that a machine held up for a moment does
+  // not turn a read into a time-out (a read ends as soon as its reply is
+  // whole, so the wait's bound costs nothing).
+  link.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    w.firstByteMs = w.totalMs = 5000;
+    return w;
+  });
   comm::RegisterOps ops(link);
   for (auto _ : state) {
     const comm::OpResult r = ops.ReadRegistersQuiet(kRegister >> 8, kRegister & 0xFF, 1);
@@ -163,7 +170,8 @@ void PausedLibmodbusRead(benchmark::State& state, uint32_t baud) {
   benchratio::Failures& failures = benchratio::FailuresOf("libmodbus read at " + std::to_string(baud));
   if (!failures.Ready(state)) return;
   modbus_t* ctx = modbus_new_rtu(DriveAt(baud).path().c_str(), static_cast<int>(baud), 'N', 8, 1);
-  if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+  if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_set_response_timeout(ctx, 5, 0) != 0 ||
+      modbus_connect(ctx) != 0) {
     failures.Ready(state, "libmodbus cannot open the line");
     if (ctx) modbus_free(ctx);
     return;
