@@ -15,9 +15,13 @@ namespace picturecheck {
 
 namespace {
 
-// Levels a channel may be off anywhere: the rounding of blends and of the
-// coverage of an antialiased edge.
-constexpr int kNear = 24;
+// Levels a channel (premultiplied) may be off: what two machines' drawing
+// of the same picture was measured to differ by (one level, at the edges of
+// words and shapes), with a level to spare. Nothing else is forgiven, not
+// even a pixel whose value lies between the colours beside it: a colour
+// shifted by a few levels, a pixel-wide gap in a line or a point drawn as a
+// comma changes pixels by far more.
+constexpr int kNear = 2;
 
 // A pixel as premultiplied A, R, G, B: the colour of a pixel counts as much
 // as it covers (a nearly transparent pixel's colour is mostly rounding).
@@ -34,28 +38,7 @@ int Distance(const Pixel& a, const Pixel& b) {
   return d;
 }
 
-// Whether `p` lies, channel by channel, within the range the 3x3
-// neighbourhood of (x, y) in `image` spans (widened by kNear): an edge pixel
-// whose coverage rounded the other way takes a value between the colours
-// beside it.
-bool WithinNeighbourhood(const Pixel& p, const QImage& image, int x, int y) {
-  Pixel lo{255, 255, 255, 255}, hi{0, 0, 0, 0};
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) {
-      const int nx = x + dx, ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= image.width() || ny >= image.height()) continue;
-      const Pixel n = PixelAt(image, nx, ny);
-      for (int i = 0; i < 4; ++i) {
-        lo[i] = std::min(lo[i], n[i]);
-        hi[i] = std::max(hi[i], n[i]);
-      }
-    }
-  for (int i = 0; i < 4; ++i)
-    if (p[i] < lo[i] - kNear || p[i] > hi[i] + kNear) return false;
-  return true;
-}
-
-enum class Mark { Same, Forgiven, Failed };
+enum class Mark { Same, Rounding, Failed };
 
 struct Comparison {
   std::string why;          // empty when alike
@@ -80,49 +63,26 @@ Comparison Compare(const QImage& drawnImage, const QImage& referenceImage) {
   const QImage reference = referenceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = drawn.width(), h = drawn.height();
   out.marks.assign(static_cast<size_t>(w) * h, Mark::Same);
-  auto mark = [&](int x, int y) -> Mark& { return out.marks[static_cast<size_t>(y) * w + x]; };
-  // Every pixel off by more than kNear is a candidate; it is forgiven when
-  // each picture's value lies among the colours around the same place in
-  // the other.
-  int off = 0, unexplained = 0;
+  int failed = 0, worst = 0, firstX = -1, firstY = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const Pixel a = PixelAt(drawn, x, y), b = PixelAt(reference, x, y);
-      if (Distance(a, b) <= kNear) continue;
-      ++off;
-      const bool edge = WithinNeighbourhood(a, reference, x, y) && WithinNeighbourhood(b, drawn, x, y);
-      mark(x, y) = edge ? Mark::Forgiven : Mark::Failed;
-      if (!edge) ++unexplained;
-    }
-  // Rounding tips single pixels, or two side by side where an edge runs
-  // slanted through them; a line or a word drawn elsewhere changes runs of
-  // them. A forgiven pixel with two or more other changed pixels beside it
-  // is part of such a run.
-  auto changedBeside = [&](int x, int y) {
-    int n = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = x + dx, ny = y + dy;
-        if ((dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h && mark(nx, ny) != Mark::Same) ++n;
+      const int d = Distance(PixelAt(drawn, x, y), PixelAt(reference, x, y));
+      if (d == 0) continue;
+      Mark& m = out.marks[static_cast<size_t>(y) * w + x];
+      if (d <= kNear) {
+        m = Mark::Rounding;
+        continue;
       }
-    return n;
-  };
-  std::vector<std::pair<int, int>> inRuns;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (mark(x, y) == Mark::Forgiven && changedBeside(x, y) >= 2) inRuns.emplace_back(x, y);
-  for (const auto& [x, y] : inRuns) mark(x, y) = Mark::Failed;
-  const int runs = static_cast<int>(inRuns.size());
-  // Lone tipped pixels are few: at most one in a hundred, and two more.
-  const int allowed = 2 + w * h / 100;
-  const int forgiven = off - unexplained - runs;
-  std::ostringstream s;
-  if (unexplained > 0) s << unexplained << " pixels of a colour not found around them in the other picture";
-  if (runs > 0) s << (s.tellp() > 0 ? "; " : "") << runs << " edge pixels changed in runs";
-  if (forgiven > allowed)
-    s << (s.tellp() > 0 ? "; " : "") << forgiven << " lone edge pixels changed, more than the " << allowed
-      << " rounding explains";
-  out.why = s.str();
+      m = Mark::Failed;
+      if (failed++ == 0) firstX = x, firstY = y;
+      worst = std::max(worst, d);
+    }
+  if (failed > 0) {
+    std::ostringstream s;
+    s << failed << (failed == 1 ? " pixel" : " pixels") << " off by more than " << kNear
+      << " levels (up to " << worst << ", the first at " << firstX << "," << firstY << ")";
+    out.why = s.str();
+  }
   return out;
 }
 
@@ -176,7 +136,7 @@ QImage DifferencePicture(const QImage& drawn, const QImage& reference) {
       const Mark m = c.marks[static_cast<size_t>(y) * ref.width() + x];
       if (m == Mark::Failed) {
         out.setPixel(x, y, qRgb(255, 0, 0));
-      } else if (m == Mark::Forgiven) {
+      } else if (m == Mark::Rounding) {
         out.setPixel(x, y, qRgb(255, 220, 0));
       } else {
         // The reference over white, faded: light enough for the marks to stand out.
@@ -223,7 +183,7 @@ void ExpectPictures(const std::string& set, const Pictures& pictures) {
     QString diffPath = drawnPath;
     diffPath.replace(diffPath.size() - 4, 4, QStringLiteral(".diff.png"));
     if (!diff.isNull() && diff.save(diffPath))
-      written += "\n  difference (red: fails, yellow: forgiven): " + diffPath.toStdString();
+      written += "\n  difference (red: fails, yellow: off by rounding): " + diffPath.toStdString();
     ADD_FAILURE() << set << " " << p.name << ": " << why << "\n  reference: " << path.toStdString() << written;
   }
   const QStringList held = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);

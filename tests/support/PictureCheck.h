@@ -3,12 +3,11 @@
 // tests/pictures/<set>/, one file a picture, so that a reviewer can look at
 // what is held.
 //
-// The comparison forgives what two rasterisers' rounding changes and nothing
-// more: a colour a few levels off anywhere (weighed by how much of the pixel
-// it covers), and a lone edge pixel that tips
-// between the colours beside it (a key-coloured pixel beside the ink turning
-// ink, say). A moved, missing or added line, a wrong colour, a missing or
-// cut word and another size all fail.
+// The comparison forgives what two machines' drawing of the same picture
+// was measured to differ by and nothing more: every channel of every pixel
+// (premultiplied) within 2 levels of the reference. A moved, missing or
+// shortened line, a colour a few levels off, a wrong glyph, a missing or cut
+// word and another size all fail.
 //
 // On a failure the drawn picture and a difference picture are written to
 // <build>/test-output/pictures/<set>/ and named in the failure message; a
@@ -40,13 +39,13 @@ void Add(Pictures& pictures, const std::string& name, const QIcon& icon);
 // "589_", "Help (default).1" gives "Help_default_.1"), plus ".png".
 std::string FileName(const std::string& name);
 
-// What a rasteriser's rounding does not explain in `drawn` against
-// `reference`; empty when the two are alike.
+// How `drawn` differs from `reference` beyond rounding; empty when the two
+// are alike.
 std::string Difference(const QImage& drawn, const QImage& reference);
 
-// The reference faded to grey, with every pixel that differs beyond a few
-// levels marked: red where it fails the comparison, yellow where it is
-// forgiven as a lone edge pixel. Null when the sizes differ.
+// The reference faded to grey, with every pixel that differs marked: red
+// where it fails the comparison, yellow where it is off by no more than
+// rounding. Null when the sizes differ.
 QImage DifferencePicture(const QImage& drawn, const QImage& reference);
 
 // The folder of the reference pictures of `set` (a folder of

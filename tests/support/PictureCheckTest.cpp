@@ -1,8 +1,9 @@
 // The comparison that holds drawn pictures to their references: pictures
-// our code drew on another machine (its rasteriser rounds differently) pass
-// against the references; each kind of real change made to a real picture
-// fails; a failure writes the drawn picture and a difference picture and
-// names them.
+// our code drew on another machine (its drawing rounds a few edge pixels
+// otherwise) pass against the references; each kind of real change made to
+// a real picture fails; a failure writes the drawn picture and a difference
+// picture and names them.
+#include "controls/base/ArtKit.h"
 #include "support/PictureCheck.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -25,19 +27,27 @@ QImage Reference(const std::string& set, const std::string& file) {
 }
 
 TEST(PictureCheck, PicturesDrawnOnAnotherMachinePass) {
-  // The pictures of every set whose digests came out differently on a
-  // freshly set-up machine, as drawn there.
+  // The pictures a freshly set-up machine drew otherwise than this one's
+  // references (a level off in some edge pixels), as drawn there, by set.
   const QDir elsewhere(QString::fromStdString(picturecheck::ReferenceFolder("elsewhere")));
-  int compared = 0;
+  int compared = 0, pixelsOff = 0;
   for (const QString& set : elsewhere.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     for (const QString& file : QDir(elsewhere.filePath(set)).entryList({QStringLiteral("*.png")}, QDir::Files)) {
-      const QImage drawn(elsewhere.filePath(set + QLatin1Char('/') + file));
+      const QImage drawn = QImage(elsewhere.filePath(set + QLatin1Char('/') + file)).convertToFormat(QImage::Format_ARGB32);
       const QImage reference = Reference(set.toStdString(), file.toStdString());
-      EXPECT_EQ(Difference(drawn, reference), "") << set.toStdString() << "/" << file.toStdString();
+      const std::string name = set.toStdString() + "/" + file.toStdString();
+      ASSERT_EQ(drawn.size(), reference.size()) << name;
+      int off = 0;
+      for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) off += drawn.pixel(x, y) != reference.pixel(x, y);
+      EXPECT_GT(off, 0) << name << " is its reference pixel for pixel";
+      pixelsOff += off;
+      EXPECT_EQ(Difference(drawn, reference), "") << name;
       ++compared;
     }
   }
-  EXPECT_EQ(compared, 46);
+  EXPECT_EQ(compared, 12);
+  EXPECT_EQ(pixelsOff, 158);
 }
 
 // The bounding box of the pixels inside `box` that differ clearly from `face`.
@@ -82,14 +92,14 @@ QImage Erase(QImage image, const QRect& area, QRgb ground) {
 // Every colour with its red and blue swapped.
 QImage SwapRedBlue(QImage image) { return image.rgbSwapped(); }
 
-// Every channel of every pixel a level or three off, as blending rounded
+// Every channel of every pixel up to `levels` off, as blending rounded
 // otherwise would leave it.
-QImage Jitter(QImage image) {
+QImage Jitter(QImage image, int levels) {
   unsigned seed = 12345;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       seed = seed * 1103515245u + 12345u;
-      const int d = static_cast<int>((seed >> 16) % 7) - 3;
+      const int d = static_cast<int>((seed >> 16) % (2 * levels + 1)) - levels;
       const QRgb p = image.pixel(x, y);
       auto c = [d](int v) { return std::clamp(v + d, 0, 255); };
       image.setPixel(x, y, qRgba(c(qRed(p)), c(qGreen(p)), c(qBlue(p)), qAlpha(p)));
@@ -98,7 +108,7 @@ QImage Jitter(QImage image) {
 }
 
 // A few edge pixels, far apart, tipped to the colour of a neighbour that
-// differs from them: what a coverage rounded across the key threshold does.
+// differs from them: a coverage rounded across the key threshold.
 QImage TipEdgePixels(QImage image, int count) {
   const QImage original = image;
   int tipped = 0;
@@ -117,14 +127,121 @@ QImage TipEdgePixels(QImage image, int count) {
   return image;
 }
 
+// The colour most pixels have besides the ground (the top left pixel's):
+// the fill of a shape, the face of a button, the ink of a glyph.
+QRgb MainColour(const QImage& image) {
+  std::map<QRgb, int> counts;
+  const QRgb ground = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != ground) ++counts[image.pixel(x, y)];
+  QRgb main = ground;
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) main = colour, most = n;
+  return main;
+}
+
+// Every pixel of exactly the colour `from` in `to` instead: a shape filled,
+// a face painted or a glyph drawn in another colour (its antialiased rim,
+// a blend of the two colours, left as it was).
+QImage Recolour(QImage image, QRgb from, QRgb to) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == from) image.setPixel(x, y, to), ++n;
+  EXPECT_GE(n, 10) << "few pixels of the colour " << std::hex << from;
+  return image;
+}
+
+QRgb Shifted(QRgb c, int red, int green, int blue) {
+  auto at = [](int v, int d) { return std::clamp(v + d, 0, 255); };
+  return qRgba(at(qRed(c), red), at(qGreen(c), green), at(qBlue(c), blue), qAlpha(c));
+}
+
+// The main colour of `image` (as above) moved by `levels` on every channel,
+// towards the middle.
+QImage MainColourOff(const QImage& image, int levels) {
+  const QRgb c = MainColour(image);
+  auto d = [levels](int v) { return v < 128 ? levels : -levels; };
+  return Recolour(image, c, Shifted(c, d(qRed(c)), d(qGreen(c)), d(qBlue(c))));
+}
+
+// The pixels `pixels` painted in the ground colour `ground`, each of which
+// must be ink (differ from the ground) before: a gap in a line, or its end
+// cut.
+QImage Uncover(QImage image, std::initializer_list<QPoint> pixels, QRgb ground) {
+  for (const QPoint& at : pixels) {
+    EXPECT_NE(image.pixel(at), ground) << at.x() << "," << at.y() << " is no ink";
+    image.setPixel(at, ground);
+  }
+  return image;
+}
+
+// The figures of the device picture's display (160x120, a drive's), as its
+// drawing puts them: monospaced, 8 pixels high, light green on the dark
+// display, centred in it.
+QImage DisplayFigures(const QString& figures) {
+  const double w = 160, h = 120;
+  const QRectF body(w * 0.3, h * 0.08, w * 0.4, h * 0.8);
+  const QRectF display(body.left() + body.width() * 0.15, body.top() + body.height() * 0.1, body.width() * 0.7,
+                       body.height() * 0.14);
+  QImage image(QSize(160, 120), QImage::Format_RGB32);
+  image.fill(QColor(0x1E, 0x2A, 0x1E));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont f = art::PictureFont(std::max(8, static_cast<int>(display.height() * 0.6)));
+  EXPECT_EQ(f.pixelSize(), 8);
+  f.setFamily(QStringLiteral("DejaVu Sans Mono"));
+  p.setFont(f);
+  p.setPen(QColor(0x7C, 0xF5, 0x9A));
+  p.drawText(display, Qt::AlignCenter, figures);
+  return image;
+}
+
+// The device picture with its display's "50.00" drawn as `figures`: every
+// pixel where the two drawings of the figures differ takes the new one.
+QImage DisplayShows(QImage device, const QString& figures) {
+  const QImage before = DisplayFigures(QStringLiteral("50.00")), after = DisplayFigures(figures);
+  for (int y = 0; y < device.height(); ++y)
+    for (int x = 0; x < device.width(); ++x)
+      if (before.pixel(x, y) != after.pixel(x, y)) device.setPixel(x, y, after.pixel(x, y));
+  return device;
+}
+
 TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
   const QRgb white = qRgb(255, 255, 255);
-  // A worded button on the key colour, the speed-loop figure (blocks joined
-  // by 1.5-pixel lines on white; the line from the second block to the
-  // third runs along y = 50 between x = 240 and 280) and a glyph button.
+  // A worded button on the key colour, normal and hot; the speed-loop figure
+  // (blocks joined by 1.5-pixel lines on white; the line from the second
+  // block to the third runs along y = 50 between x = 240 and 280); a glyph
+  // button; the lit lamp of the lists (a filled circle); a selector button
+  // in its selected look; the transfer button (unsmoothed 1-pixel lines: the
+  // PC's foot along y = 19 from x = 4 to 12 on the key colour); a drive's
+  // device picture, its display showing "50.00" in 8-pixel figures.
   const QImage button = Reference("MonitorArtPictures", "button_Update_normal_en.png");
+  const QImage hotButton = Reference("MonitorArtPictures", "button_Update_hot_en.png");
   const QImage figure = Reference("PageArtPictures", "page_drawn.png");
   const QImage glyph = Reference("ParamArtPictures", "Save_28.png");
+  const QImage lamp = Reference("ParamArtPictures", "lamp_on.png");
+  const QImage selected = Reference("PageArtPictures", "selector_short_Selected.png");
+  const QImage transfer = Reference("PageArtPictures", "transfer_Up.png");
+  const QImage device = Reference("IconPictures", "device_VT20_160x120.png");
+  const QRgb key = transfer.pixel(0, 0);
+  // The hot face is the normal face lighter(125).
+  const QColor face = QColor::fromRgb(MainColour(button));
+  ASSERT_EQ(MainColour(hotButton), face.lighter(125).rgb()) << std::hex << face.rgb();
+  // The display's figures drawn here as the device picture draws them: every
+  // pixel they cover is the reference's.
+  const QImage figures = DisplayFigures(QStringLiteral("50.00"));
+  int covered = 0;
+  for (int y = 0; y < figures.height(); ++y)
+    for (int x = 0; x < figures.width(); ++x)
+      if (figures.pixel(x, y) != figures.pixel(0, 0)) {
+        ++covered;
+        ASSERT_EQ(figures.pixel(x, y), device.pixel(x, y)) << x << "," << y;
+      }
+  ASSERT_GT(covered, 50);
+  ASSERT_EQ(MainColour(selected), qRgb(0xDC, 0xE6, 0xF8));
   struct Case {
     const char* change;
     QImage reference;
@@ -133,14 +250,14 @@ TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
   };
   const Case cases[] = {
       {"none", figure, [](const QImage& i) { return i; }, false},
-      {"every level a little off", button, Jitter, false},
-      {"every level a little off", figure, Jitter, false},
-      {"lone edge pixels tipped", glyph, [](const QImage& i) { return TipEdgePixels(i, 3); }, false},
-      {"lone edge pixels tipped", figure, [](const QImage& i) { return TipEdgePixels(i, 8); }, false},
-      {"a line moved by a pixel", figure,
-       [&](const QImage& i) {
-         return MoveRows(i, {244, 276}, {47, 54}, 1, white);
-       },
+      // What two machines' drawing differs by: a level, at most two.
+      {"every level a level off", button, [](const QImage& i) { return Jitter(i, 1); }, false},
+      {"every level up to two levels off", figure, [](const QImage& i) { return Jitter(i, 2); }, false},
+      {"every level up to two levels off", device, [](const QImage& i) { return Jitter(i, 2); }, false},
+      {"every level up to three levels off", button, [](const QImage& i) { return Jitter(i, 3); }, true},
+      {"lone edge pixels tipped", glyph, [](const QImage& i) { return TipEdgePixels(i, 3); }, true},
+      {"lone edge pixels tipped", figure, [](const QImage& i) { return TipEdgePixels(i, 8); }, true},
+      {"a line moved by a pixel", figure, [&](const QImage& i) { return MoveRows(i, {244, 276}, {47, 54}, 1, white); },
        true},
       {"a line missing", figure, [&](const QImage& i) { return Erase(i, QRect(244, 47, 32, 7), white); }, true},
       {"a wrong colour", glyph, SwapRedBlue, true},
@@ -149,6 +266,23 @@ TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
       {"the caption cut", button, [](const QImage& i) { return CoverCaption(i, 0.75); }, true},
       {"another size", glyph, [](const QImage& i) { return i.copy(0, 0, i.width(), i.height() - 1); }, true},
       {"another size", button, [](const QImage& i) { return i.copy(0, 0, i.width() + 1, i.height()); }, true},
+      {"a filled circle's colour 10 levels off", lamp, [](const QImage& i) { return MainColourOff(i, 10); }, true},
+      {"a filled circle's colour 20 levels off", lamp, [](const QImage& i) { return MainColourOff(i, 20); }, true},
+      {"filled blocks' colour 10 levels off", figure, [](const QImage& i) { return MainColourOff(i, 10); }, true},
+      {"filled blocks' colour 20 levels off", figure, [](const QImage& i) { return MainColourOff(i, 20); }, true},
+      {"the selected face 20 levels bluer (its blue is nearly full: less red and green)", selected,
+       [](const QImage& i) { return Recolour(i, MainColour(i), Shifted(MainColour(i), -20, -20, 0)); }, true},
+      {"the hot face lighter(120) instead of lighter(125)", hotButton,
+       [&](const QImage& i) { return Recolour(i, face.lighter(125).rgb(), face.lighter(120).rgb()); }, true},
+      {"a glyph's ink 20 levels off", glyph, [](const QImage& i) { return MainColourOff(i, 20); }, true},
+      {"a 1-pixel gap in a 1-pixel line", transfer, [&](const QImage& i) { return Uncover(i, {{6, 19}}, key); },
+       true},
+      {"a 1-pixel line a pixel shorter", transfer, [&](const QImage& i) { return Uncover(i, {{12, 19}}, key); },
+       true},
+      {"a 1-pixel gap in a 1.5-pixel line", figure,
+       [&](const QImage& i) { return Erase(i, QRect(260, 47, 1, 7), white); }, true},
+      {"a decimal point drawn as a comma in 8-pixel figures", device,
+       [](const QImage& i) { return DisplayShows(i, QStringLiteral("50,00")); }, true},
   };
   for (const Case& c : cases) {
     const QImage changed = c.apply(c.reference);
@@ -188,7 +322,7 @@ TEST(PictureCheck, AFailureWritesTheDrawnAndTheDifferencePicture) {
   }
   EXPECT_EQ(others, 24);  // the list buttons, not drawn here
   ASSERT_NE(lampFailure, "");
-  for (const char* label : {"\n  drawn: ", "\n  difference (red: fails, yellow: forgiven): "}) {
+  for (const char* label : {"\n  drawn: ", "\n  difference (red: fails, yellow: off by rounding): "}) {
     const size_t at = lampFailure.find(label);
     ASSERT_NE(at, std::string::npos) << label << " in " << lampFailure;
     const size_t from = at + std::string(label).size();
