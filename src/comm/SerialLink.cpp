@@ -1,7 +1,5 @@
 #include "comm/SerialLink.h"
 
-#include "core/DriveSequence.h"
-
 #include "core/AppGlobals.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
@@ -203,18 +201,9 @@ int CDriveLink::OverrunMs(uint8_t protocol) const {
 int CDriveLink::QuietBoundMs(uint8_t protocol) const { return OverrunMs(protocol) + SilenceMs(); }
 
 std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs) {
-  // The waits of a read are taken in slices, so that leaving the program
-  // abandons them within one (the read fails); a write's wait is not cut.
-  constexpr int kSliceMs = 50;
-  int left = std::max(timeoutMs, 0);
-  for (;;) {
-    if (abandonRead_ && drive::DriveSequence::Instance().LeaveRequested()) return -1;
-    const int slice = abandonRead_ ? std::min(left, kSliceMs) : left;
-    const std::ptrdiff_t n = port_.Read(buffer, max, slice);
-    if (n > 0) lastByte_ = Clock::now();
-    if (n != 0 || left <= slice) return n;
-    left -= slice;
-  }
+  const std::ptrdiff_t n = port_.Read(buffer, max, std::max(timeoutMs, 0));
+  if (n > 0) lastByte_ = Clock::now();
+  return n;
 }
 
 SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut) {
@@ -478,12 +467,6 @@ LinkStatus CDriveLink::Conclude(const SerialReply& r) {
 
 LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
-  // A read may be abandoned when the program is left.
-  abandonRead_ = payload[1] == kFnReadHolding || payload[1] == 0x47;
-  struct ReadFlag {
-    bool& flag;
-    ~ReadFlag() { flag = false; }
-  } readFlag{abandonRead_};
   LinkReply out;
   out.request = FramedRequest(payload, protocol);
   ReplyWait w = wait;

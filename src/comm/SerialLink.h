@@ -234,7 +234,6 @@ class CDriveLink : public IRegisterLink {
   std::chrono::steady_clock::time_point lastByte_{};
   platform::SerialSettings applied_{};
   uint64_t dropped_ = 0;
-  bool abandonRead_ = false;  // the transaction under way reads (leaving the program abandons it)
   std::vector<uint8_t> trailing_;  // what came after the last reply, dropped
   std::vector<uint8_t> scratch_;   // what Settle drops
 };
