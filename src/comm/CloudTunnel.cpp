@@ -1,5 +1,7 @@
 #include "comm/CloudTunnel.h"
 
+#include "core/DriveSequence.h"
+
 #include "comm/CommSettings.h"
 #include "comm/core/ModbusFrame.h"
 #include "platform/TextCodec.h"
@@ -96,11 +98,19 @@ LinkReply LinkReplyOfAnswer(const CloudAnswer& a, const LinkRequest& request) {
   return out;
 }
 
-CloudTunnel::CloudTunnel() : fixedUrl_(false) {}
+CloudTunnel::CloudTunnel() : fixedUrl_(false) { ListenForLeave(); }
 
-CloudTunnel::CloudTunnel(const QString& baseUrl) : fixedUrl_(true), baseUrl_(baseUrl) {}
+CloudTunnel::CloudTunnel(const QString& baseUrl) : fixedUrl_(true), baseUrl_(baseUrl) { ListenForLeave(); }
 
-CloudTunnel::~CloudTunnel() = default;
+CloudTunnel::~CloudTunnel() { drive::DriveSequence::Instance().RemoveLeaveHook(leaveHook_); }
+
+void CloudTunnel::ListenForLeave() {
+  // Leaving the program abandons a read waiting for its answer.
+  leaveHook_ = drive::DriveSequence::Instance().OnLeave([this] {
+    std::lock_guard lock(inflightMutex_);
+    if (inflight_) inflight_->Interrupt();
+  });
+}
 
 QString CloudTunnel::BaseUrl() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -145,6 +155,18 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
     fresh = std::make_unique<platform::HttpClient>(client.BaseUrl());
     c = fresh.get();
   }
+  if (abandonRead_) options.abandon = [] { return drive::DriveSequence::Instance().LeaveRequested(); };
+  {
+    std::lock_guard inflight(inflightMutex_);
+    inflight_ = c;
+  }
+  struct Forget {
+    CloudTunnel* t;
+    ~Forget() {
+      std::lock_guard inflight(t->inflightMutex_);
+      t->inflight_ = nullptr;
+    }
+  } forget{this};
   if (form) {
     options.headers = {{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8"},
                        {"Accept-Language", "zh-CN,zh;q=0.9"}};
@@ -214,8 +236,11 @@ LinkReply CloudTunnel::Exchange(const LinkRequest& request) {
   }
   const QString portId = request.station ? QString::number(*request.station) : g_DtuPortId.get();
   const QString isRtu = request.isRtuText.isEmpty() ? IsRtuText(request.protocol) : request.isRtuText;
+  // A read may be abandoned when the program is left; a write finishes.
+  abandonRead_ = request.function == 3;
   const CloudAnswer a =
       Get(ScanPortQuery(dtuId, portId, request.function == 3, isRtu, request.address, request.countOrValue), true);
+  abandonRead_ = false;
   return LinkReplyOfAnswer(a, request);
 }
 

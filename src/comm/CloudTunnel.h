@@ -94,6 +94,12 @@ class CloudTunnel : public IRegisterLink {
   bool keepAlive_ = true;
   platform::HttpOptions options_;
   Json::Value lastReply_;
+  // Leaving the program abandons a read under way (a write finishes).
+  void ListenForLeave();
+  int leaveHook_ = 0;
+  bool abandonRead_ = false;         // the request under way is a read of the drive
+  std::mutex inflightMutex_;
+  platform::HttpClient* inflight_ = nullptr;  // the client of the request under way
 };
 
 // The process-wide tunnel (base URL from g_CloudServerUrl).

@@ -1,6 +1,8 @@
 #include "comm/RegisterOps.h"
 
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
+#include "comm/CloudTunnel.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"
@@ -133,7 +135,17 @@ bool RegisterOps::Exchange(const LinkRequest& request, const ExchangeReports& re
     out.code = rc::kFailed;
     return false;
   }
-  return ReportReply(link_.Exchange(request), request, reports, options_, out);
+  return ReportReply(PassGate() ? link_.Exchange(request) : Abandoned(), request, reports, options_, out);
+}
+
+bool RegisterOps::PassGate() const { return drive::DriveSequence::Instance().EnterRequest(); }
+
+LinkReply RegisterOps::Abandoned() const {
+  // Unsent: the sequence was cut short. It fails as a request that got no
+  // answer fails on this link.
+  LinkReply r;
+  r.status = dynamic_cast<const CloudTunnel*>(&link_) != nullptr ? LinkStatus::Unreadable : LinkStatus::NoReply;
+  return r;
 }
 
 namespace {
@@ -355,7 +367,9 @@ int RegisterOps::WriteRegisterBlock(std::span<const uint8_t> bytes, int startReg
   std::vector<uint16_t> values;
   values.reserve(bytes.size() / 2);
   for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) values.push_back(static_cast<uint16_t>(bytes[k] << 8 | bytes[k + 1]));
-  const BlockReply r = link_.WriteBlock(static_cast<uint16_t>(startRegister & 0xFFFF), values);
+  BlockReply r;
+  if (PassGate()) r = link_.WriteBlock(static_cast<uint16_t>(startRegister & 0xFFFF), values);
+  else r.status = Abandoned().status;
   const msg::Bilingual refused = mode == 9 ? commtext::BlockRefusedTransfer() : commtext::CommFailed();
   switch (r.status) {
     case LinkStatus::Ok: return rc::kOk;

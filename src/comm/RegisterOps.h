@@ -171,6 +171,13 @@ class RegisterOps {
   void SetParamCode(const QString& code) { options_.paramCode = code; }
 
  private:
+  // The program's one-sequence gate before each request (core/DriveSequence.h):
+  // false when the request is abandoned unsent.
+  bool PassGate() const;
+  // What an abandoned request comes to: the failure of a request that got
+  // no answer on this link.
+  LinkReply Abandoned() const;
+
   IRegisterLink& link_;
   OpOptions options_;
 };

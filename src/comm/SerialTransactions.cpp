@@ -1,5 +1,7 @@
 #include "comm/SerialTransactions.h"
 
+#include "core/DriveSequence.h"
+
 #include "core/AppGlobals.h"
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"
@@ -109,6 +111,10 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
   OpResult out;
   const uint8_t protocol = g_ProtocolMode.load();
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!drive::DriveSequence::Instance().EnterRequest()) {
+      out.code = rc::kNoReply;  // abandoned unsent, as a try that got no answer
+      return out;
+    }
     LinkReply r = link_.Transact(payload, protocol, wait);
     out.request = r.request;
     out.reply = r.frame.bytes;
@@ -188,6 +194,7 @@ int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, 
   const RequestPayload payload{0, kFnWriteSingle, static_cast<uint8_t>(regHi), static_cast<uint8_t>(regLo),
                                static_cast<uint8_t>(valueHi), static_cast<uint8_t>(valueLo)};
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!drive::DriveSequence::Instance().EnterRequest()) return rc::kNoReply;
     if (link_.SendOnly(payload, protocol)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(broadcastPauseMs_));
       return attempt == 0 ? rc::kOk : rc::kNoReply;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -231,8 +232,35 @@ HttpResult HttpClient::PostForm(std::string_view path, const HttpFields& fields,
   return Perform(UrlFor(path), &body, options);
 }
 
+// What the progress callback of one request works with.
+struct Transfer {
+  HttpClient* client;
+  CURL* handle;
+  const HttpOptions* options;
+
+  // Notes the request's socket for Interrupt; non-zero ends the request.
+  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (Lib().easy_getinfo(t->handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD) {
+      std::lock_guard lock(t->client->inflightMutex_);
+      t->client->inflightSocket_ = static_cast<int>(socket);
+    }
+    return t->options->abandon() ? 1 : 0;
+  }
+};
+
+void HttpClient::Interrupt() {
+  std::lock_guard lock(inflightMutex_);
+  // The socket stays open while this lock is held: the request forgets it
+  // under the same lock before its connection can go.
+  if (inflightAbandon_ == nullptr || inflightSocket_ < 0 || !(*inflightAbandon_)()) return;
+  ::shutdown(inflightSocket_, SHUT_RDWR);
+}
+
 HttpResult HttpClient::Perform(const std::string& url, const std::string* formBody, const HttpOptions& options) {
   if (CurlGlobalInit() != CURLE_OK) return Failure(HttpError::Other, "libcurl could not be initialised");
+  if (options.abandon && options.abandon()) return Failure(HttpError::Other, "abandoned");
 
   curl_slist* headers = nullptr;
   // No "Expect: 100-continue" round trip before larger bodies.
@@ -285,7 +313,22 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* formBo
     Lib().easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
 
+  Transfer transfer{this, h, &options};
+  if (options.abandon) {
+    Lib().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    Lib().easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    Lib().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    std::lock_guard inflight(inflightMutex_);
+    inflightSocket_ = -1;
+    inflightAbandon_ = &options.abandon;
+  }
   const CURLcode rc = Lib().easy_perform(h);
+  if (options.abandon) {
+    std::lock_guard inflight(inflightMutex_);
+    inflightSocket_ = -1;
+    inflightAbandon_ = nullptr;
+  }
+  const bool abandoned = options.abandon && options.abandon();
   Lib().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
   long requestBytes = 0;
   Lib().easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
@@ -297,6 +340,11 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* formBo
   HttpResult out = Outcome(rc, std::move(r), sink.overLimit, options.maxBodyBytes,
                            errorBuffer[0] ? std::string(errorBuffer) : std::string(Lib().easy_strerror(rc)));
   out.sent = sent;
+  if (abandoned && out.error != HttpError::None) {
+    out.error = HttpError::Other;
+    out.errorText = "abandoned";
+    out.body.clear();
+  }
   return out;
 }
 

@@ -11,6 +11,7 @@
 // must run side by side.
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ struct HttpOptions {
   // Extra request header lines as name and value, e.g. {"Accept-Language",
   // "zh-CN,zh;q=0.9"}. A name or value holding CR or LF is refused (Other).
   std::vector<std::pair<std::string, std::string>> headers;
+  // A request that may be abandoned: once this says true (any thread may
+  // make it so) the request ends unanswered (Other, "abandoned"), checked
+  // before it goes out and while it waits; Interrupt wakes a wait at once.
+  // Empty: never abandoned.
+  std::function<bool()> abandon;
 };
 
 struct HttpResult {
@@ -102,12 +108,22 @@ class HttpClient {
   // below 1 count as 1). Nothing is sent; the connection is closed at once.
   bool Reachable(long timeoutMs = 5000, bool useEnvironmentProxy = false) const;
 
+  // Any thread: a request under way whose `abandon` says true ends now (its
+  // connection is shut down); any other request goes on.
+  void Interrupt();
+
  private:
   HttpResult Perform(const std::string& url, const std::string* formBody, const HttpOptions& options);
 
   std::string baseUrl_;  // without a trailing "/"
   std::mutex mutex_;     // guards handle_ and the connection it keeps
   void* handle_ = nullptr;
+  // The request under way: its connection's socket (-1: none known yet)
+  // and its abandon rule, for Interrupt.
+  friend struct Transfer;
+  std::mutex inflightMutex_;
+  int inflightSocket_ = -1;
+  const std::function<bool()>* inflightAbandon_ = nullptr;
 };
 
 }  // namespace platform

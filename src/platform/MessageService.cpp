@@ -36,7 +36,29 @@ IMessagePresenter* Presenter() {
   return p ? p : &g_default;
 }
 
-int Show(const Message& m) { return Presenter()->Present(m); }
+namespace {
+std::atomic<bool> g_leaving{false};
+}  // namespace
+
+void SetLeaving(bool leaving) { g_leaving.store(leaving); }
+
+bool Leaving() { return g_leaving.load(); }
+
+int WayOut(uint32_t flags) {
+  switch (flags & kButtonMask) {
+    case kOkCancel:
+    case kYesNoCancel:
+    case kRetryCancel: return kIdCancel;
+    case kAbortRetryIgnore: return kIdAbort;
+    case kYesNo: return kIdNo;
+    default: return kIdOk;
+  }
+}
+
+int Show(const Message& m) {
+  if (g_leaving.load()) return WayOut(m.flags);
+  return Presenter()->Present(m);
+}
 
 int Say(uint8_t language, const Bilingual& b) {
   if (language == 0) return Show(Message{b.zh, b.zhCaption, b.zhFlags, 0});

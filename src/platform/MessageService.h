@@ -63,6 +63,14 @@ IMessagePresenter* Presenter();
 // Shows one message as given.
 int Show(const Message& m);
 
+// While the program is being left, the messages of the work it abandons
+// are not shown: Show presents nothing and answers as the box's way out
+// (Cancel, No, Abort; OK for a box with OK alone). Any thread.
+void SetLeaving(bool leaving);
+bool Leaving();
+// The answer of a box that is not shown while leaving.
+int WayOut(uint32_t flags);
+
 // Texts of one message in both languages, with the flags and captions of
 // each box. The defaults are the common information box: Chinese caption
 // "提示", English caption "Remind", flags 0x2040 in both.

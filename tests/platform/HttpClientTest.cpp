@@ -713,6 +713,58 @@ TEST(HttpClient, StalledServerRunsIntoTheTotalTimeOut) {
   }
 }
 
+// A request that may be abandoned ends, unanswered, once its rule says so
+// (the program is being left), long before its own time-out; Interrupt
+// leaves a request that may not be abandoned alone; the client then goes on.
+TEST(HttpClient, AnAbandonedRequestEndsAtOnceAndTheClientGoesOn) {
+  TestServer server;
+  ASSERT_TRUE(server.Listening());
+  HttpClient client(server.Url());
+  ASSERT_EQ(client.Get("echo?warm=1", Quick()).error, HttpError::None);  // a kept connection
+
+  std::atomic<bool> leave{false};
+  HttpOptions mayGo = Quick(kLongMs);
+  mayGo.abandon = [&leave] { return leave.load(); };
+  std::atomic<bool> done{false};
+  HttpResult abandoned;
+  const auto start = Clock::now();
+  std::thread reader([&] {
+    abandoned = client.Get("stall", mayGo);
+    done = true;
+  });
+  leave = true;
+  while (!done) {
+    client.Interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  reader.join();
+  const auto elapsed = Clock::now() - start;
+  EXPECT_EQ(abandoned.error, HttpError::Other) << Describe(abandoned);
+  EXPECT_EQ(abandoned.errorText, "abandoned");
+  EXPECT_TRUE(abandoned.body.empty());
+  EXPECT_LT(elapsed, std::chrono::milliseconds(kLongMs / 2));
+  // Already abandoned: nothing goes out.
+  EXPECT_EQ(client.Get("echo?again=1", mayGo).errorText, "abandoned");
+
+  // A request without the rule: Interrupt does not end it; its own time-out does.
+  done = false;
+  HttpResult kept;
+  std::thread writer([&] {
+    kept = client.Get("stall", Quick(300));
+    done = true;
+  });
+  while (!done) {
+    client.Interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  writer.join();
+  EXPECT_EQ(kept.error, HttpError::Timeout) << Describe(kept);
+
+  const HttpResult r = client.Get("echo?after=1", Quick());
+  EXPECT_EQ(r.error, HttpError::None) << Describe(r);
+  EXPECT_EQ(r.body, "ok");
+}
+
 TEST(HttpClient, RecoversAfterATimeOut) {
   TestServer server;
   ASSERT_TRUE(server.Listening());

@@ -124,9 +124,16 @@ bool CommandEnabled(int command, const CommandState& s) {
   switch (command) {
     case cmd::kDeviceConnect:
     case cmd::kRun:
-    case cmd::kRunStop:
     case cmd::kReset:
-      if (s.driveBusy) return false;  // one drive command at a time
+    case cmd::kReleasePort:
+    case cmd::kCommSettings:
+    case cmd::kManualFrame:
+    case cmd::kBackupRestore:
+    case cmd::kDriveInformation:
+      if (s.driveBusy) return false;  // one sequence of exchanges at a time
+      break;
+    case cmd::kRunStop:
+      if (s.stopping) return false;  // never held back, but one stop at a time
       break;
     default:
       break;

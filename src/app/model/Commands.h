@@ -85,7 +85,10 @@ struct CommandState {
   uint16_t modelCode = 0;
   int userRole = 3;         // 0 USER, 1 ENGINEER, 2 ADMIN, 3 none
   bool dtuChosen = false;   // DTU id and name both set
-  bool driveBusy = false;   // a drive command's exchange is under way
+  // A sequence of exchanges with the drive runs (a page transfer, a drive
+  // command, a dialog's exchange): the commands that start one are disabled.
+  bool driveBusy = false;
+  bool stopping = false;    // Run/Stop's exchange is under way
 };
 
 // Whether a command is enabled in the state. Commands without a rule are

@@ -21,6 +21,7 @@ CommDriveCommands::~CommDriveCommands() {
   stopPoll_.stop();
   ended_ = nullptr;  // whoever asked to hear of it may be gone already
   worker_.Join();
+  stopWorker_.Join();
 }
 
 void CommDriveCommands::Init() {
@@ -28,16 +29,44 @@ void CommDriveCommands::Init() {
   QObject::connect(&stopPoll_, &QTimer::timeout, [this] { StopPollTick(); });
 }
 
-bool CommDriveCommands::Launch(std::function<void()> exchange, std::function<void()> commit) {
+namespace {
+
+drive::DriveSequence& Owner() { return drive::DriveSequence::Instance(); }
+
+}  // namespace
+
+bool CommDriveCommands::Launch(const char* what, std::function<void()> exchange, std::function<void()> commit) {
   if (worker_.Running()) return false;
-  return worker_.Start(std::move(exchange), [this, commit = std::move(commit)] {
-    commit();
+  drive::Sequence s = Owner().TryAcquire(what);
+  if (!s) return false;
+  auto job = s.Bind(std::move(exchange));
+  sequence_ = std::move(s);
+  const bool started = worker_.Start(std::move(job), [this, commit = std::move(commit)] {
+    // Once the window is closing nothing is taken over and nothing is said.
+    if (!Owner().LeaveRequested()) commit();
+    sequence_.Release();
     Ended();
   });
+  if (!started) sequence_.Release();
+  return started;
+}
+
+bool CommDriveCommands::LaunchStop(drive::Sequence stop, std::function<void()> exchange,
+                                   std::function<void()> commit) {
+  if (stopWorker_.Running()) return false;
+  auto job = stop.Bind(std::move(exchange));
+  stop_ = std::move(stop);
+  const bool started = stopWorker_.Start(std::move(job), [this, commit = std::move(commit)] {
+    if (!Owner().LeaveRequested()) commit();
+    stop_.Release();
+    Ended();
+  });
+  if (!started) stop_.Release();
+  return started;
 }
 
 void CommDriveCommands::Ended() {
-  if (tickDue_) {
+  if (tickDue_ && !stopWorker_.Running()) {
     tickDue_ = false;
     if (stopPoll_.isActive()) StopPollTick();
   }
@@ -47,56 +76,62 @@ void CommDriveCommands::Ended() {
 void CommDriveCommands::WaitUntilIdle() {
   // A tick that was due runs in the commit of the exchange before it, so
   // one wait may not be the last.
-  while (worker_.Running()) worker_.Join();
+  while (worker_.Running() || stopWorker_.Running()) {
+    worker_.Join();
+    stopWorker_.Join();
+  }
 }
 
 void CommDriveCommands::DeviceConnect() {
-  if (worker_.Running()) return;
+  if (worker_.Running() || Owner().Busy()) return;
   const std::optional<comm::ConnectPlan> plan = commands_.CheckDeviceConnect(runtime::TakeInterlocks());
   if (!plan) return;
   auto result = std::make_shared<comm::ConnectResult>();
-  Launch([this, plan = *plan, result] { *result = commands_.ExchangeDeviceConnect(plan); },
+  Launch("device connect", [this, plan = *plan, result] { *result = commands_.ExchangeDeviceConnect(plan); },
          [result] { comm::DriveCommands::CommitDeviceConnect(*result); });
 }
 
 void CommDriveCommands::Run() {
-  if (worker_.Running()) return;
+  if (worker_.Running() || Owner().Busy()) return;
   const std::optional<comm::CommandPath> path = commands_.CheckRun(runtime::TakeInterlocks());
   if (!path) return;
-  Launch([this, path = *path] { commands_.ExchangeRun(path); }, [] {});
+  Launch("run", [this, path = *path] { commands_.ExchangeRun(path); }, [] {});
 }
 
 void CommDriveCommands::RunStop() {
-  if (worker_.Running()) return;
+  // Never held back by another sequence; one stop at a time.
+  if (stopWorker_.Running()) return;
   const std::optional<comm::CommandPath> path = commands_.CheckRunStop(runtime::TakeInterlocks());
   if (!path) return;
   auto startPoll = std::make_shared<bool>(false);
-  Launch([this, path = *path, startPoll] { *startPoll = commands_.ExchangeRunStop(path); },
-         [this, startPoll] {
-           if (!*startPoll) return;
-           tickDue_ = false;  // the poll starts over
-           stopPoll_.start();
-         });
+  LaunchStop(Owner().Stop("stop"), [this, path = *path, startPoll] { *startPoll = commands_.ExchangeRunStop(path); },
+             [this, startPoll] {
+               if (!*startPoll) return;
+               tickDue_ = false;  // the poll starts over
+               stopPoll_.start();
+             });
 }
 
 void CommDriveCommands::StopPollTick() {
-  if (worker_.Running()) {
+  if (stopWorker_.Running()) {
     tickDue_ = true;
     return;
   }
+  // A tick is no sequence of its own: like the monitors it goes on between
+  // the requests of whatever runs.
   auto goesOn = std::make_shared<bool>(true);
-  Launch([this, goesOn] { *goesOn = commands_.OnStopPollTimer(); },
-         [this, goesOn] {
-           if (!*goesOn) stopPoll_.stop();
-         });
+  LaunchStop(drive::Sequence(), [this, goesOn] { *goesOn = commands_.OnStopPollTimer(); },
+             [this, goesOn] {
+               if (!*goesOn) stopPoll_.stop();
+             });
 }
 
 void CommDriveCommands::Reset() {
-  if (worker_.Running()) return;
+  if (worker_.Running() || Owner().Busy()) return;
   const std::optional<comm::CommandPath> path = commands_.CheckReset(runtime::TakeInterlocks());
   if (!path) return;
   auto sent = std::make_shared<bool>(false);
-  Launch([this, path = *path, sent] { *sent = commands_.ExchangeReset(path); },
+  Launch("reset", [this, path = *path, sent] { *sent = commands_.ExchangeReset(path); },
          [sent] {
            if (*sent) comm::DriveCommands::CommitReset();
          });

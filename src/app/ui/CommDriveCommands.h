@@ -5,15 +5,21 @@
 // snapshot of the moment (runtime::TakeInterlocks()).
 //
 // A command's checks and their messages run at the press; its exchange with
-// the drive runs on a worker, one at a time, while the window keeps painting
-// and answering; what it found is taken over on the UI thread once it ended.
-// The commands are Busy meanwhile (the frame disables them); a tick of the
-// stop poll that comes due while an exchange runs waits for it and runs
-// next, and further ticks meanwhile do not pile up. The destructor waits for
-// a running exchange.
+// the drive runs on a worker while the window keeps painting and answering;
+// what it found is taken over on the UI thread once it ended. Device
+// Connect, Run and Reset are sequences of the program's one-sequence owner
+// (core/DriveSequence.h): refused while another sequence runs anywhere.
+// Run/Stop is never held back: it goes on a worker of its own as the
+// owner's stop, which cuts the running sequence short, and its request goes
+// out next. The stop poll's ticks run on that worker too, between the
+// requests of whatever else runs; a tick that comes due while the last one
+// still runs runs next, and further ticks meanwhile do not pile up. Once
+// the window is closing a command's result is not taken over. The
+// destructor waits for running exchanges.
 
 #include "app/model/CommandHooks.h"
 #include "comm/DeviceCommands.h"
+#include "core/DriveSequence.h"
 #include "platform/WorkerRunner.h"
 
 #include <QTimer>
@@ -39,7 +45,8 @@ class CommDriveCommands : public shell::IDriveCommands {
   int UserRole() const override;
   bool DtuChosen() const override;
   void MarkDisconnected() override;
-  bool Busy() const override { return worker_.Running(); }
+  bool Busy() const override { return worker_.Running() || stopWorker_.Running(); }
+  bool Stopping() const override { return stopWorker_.Running(); }
   void SetOnEnded(std::function<void()> ended) override { ended_ = std::move(ended); }
   void WaitUntilIdle() override;
 
@@ -49,18 +56,24 @@ class CommDriveCommands : public shell::IDriveCommands {
 
  private:
   void Init();
-  // Runs `exchange` on the worker, then `commit` on the UI thread; false
-  // (nothing runs) while another exchange runs.
-  bool Launch(std::function<void()> exchange, std::function<void()> commit);
+  // Runs `exchange` on the worker as a sequence of the owner, then `commit`
+  // on the UI thread; false (nothing runs) while another sequence runs.
+  bool Launch(const char* what, std::function<void()> exchange, std::function<void()> commit);
+  // Runs `exchange` on the stop worker (with `stop`, the owner's stop),
+  // then `commit`.
+  bool LaunchStop(drive::Sequence stop, std::function<void()> exchange, std::function<void()> commit);
   void Ended();
 
   comm::DriveCommands commands_;
   QTimer stopPoll_;
   bool tickDue_ = false;  // a stop poll tick came due while an exchange ran
   std::function<void()> ended_;
-  // Last: the destructor's wait for the exchange runs before the members
-  // its commit uses go.
+  drive::Sequence sequence_;  // the running command's
+  drive::Sequence stop_;      // the running stop's
+  // Last: the destructor's wait for the exchanges runs before the members
+  // their commits use go.
   platform::WorkerRunner worker_;
+  platform::WorkerRunner stopWorker_;
 };
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LockTable.h"
 #include "core/LanguageTexts.h"
@@ -29,6 +30,8 @@
 #include "platform/ui/DialogRunner.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -89,6 +92,9 @@ void TreePane::showEvent(QShowEvent* event) {
 
 CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
   setObjectName(QStringLiteral("CMainFrame"));
+  // A window before this one may have been left.
+  drive::DriveSequence::Instance().Stay();
+  msg::SetLeaving(false);
   setWindowIcon(AppIcon());
   // Start values of the process-wide settings, then the project defaults.
   g_DeviceName.clear();
@@ -215,10 +221,19 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   shell::DriveCommands().SetOnEnded([frame = QPointer<CMainFrame>(this)] {
     if (frame) frame->UpdateCommandUi();
   });
+  // Any sequence of exchanges, anywhere in the program, disables the
+  // commands that would start another, and its end enables them again.
+  sequenceListener_ = drive::DriveSequence::Instance().Listen([frame = QPointer<CMainFrame>(this)](bool) {
+    if (frame) frame->UpdateCommandUi();
+  });
   UpdateCommandUi();
 }
 
 CMainFrame::~CMainFrame() {
+  drive::DriveSequence::Instance().Unlisten(sequenceListener_);
+  // The pages went with the close: what a next window does is not left.
+  drive::DriveSequence::Instance().Stay();
+  msg::SetLeaving(false);
   shell::DriveCommands().SetOnEnded({});
   pageview::SetPageOpener({});
   pageview::SetModelSwitcher({});
@@ -284,7 +299,9 @@ bool CMainFrame::IsCommandEnabled(int command) const {
   s.modelCode = g_DeviceModelCode.load();
   s.userRole = shell::DriveCommands().UserRole();
   s.dtuChosen = shell::DriveCommands().DtuChosen();
-  s.driveBusy = shell::DriveCommands().Busy();
+  s.driveBusy = drive::DriveSequence::Instance().Busy() ||
+                (shell::DriveCommands().Busy() && !shell::DriveCommands().Stopping());
+  s.stopping = shell::DriveCommands().Stopping();
   return shell::CommandEnabled(command, s);
 }
 
@@ -699,14 +716,45 @@ void CMainFrame::OnCommand(int command) {
   UpdateCommandUi();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
-  // A drive command's exchange ends (and says how it went) before the
-  // window goes.
+// Leaving while a sequence of exchanges runs: a read under way is
+// abandoned at once, a write finishes within its own bound; the window says
+// it waits meanwhile. Nothing the sequences did is taken over and none of
+// their messages shows.
+void CMainFrame::EndExchangesForLeaving() {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  if (!owner.Busy() && !shell::DriveCommands().Busy()) return;
+  msg::SetLeaving(true);
+  owner.Leave();
+  if (status_) {
+    status_->showMessage(Pick(QStringLiteral("正在等待与驱动器的通讯结束..."),
+                              QStringLiteral("Waiting for the exchange with the drive to end...")));
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (owner.Busy()) {
+    QEventLoop loop;
+    const int id = owner.Listen([&loop](bool busy) {
+      if (!busy) loop.quit();
+    });
+    if (owner.Busy()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    owner.Unlisten(id);
+  }
   shell::DriveCommands().WaitUntilIdle();
+  QApplication::restoreOverrideCursor();
+  if (status_) status_->clearMessage();
+  owner.Stay();
+  msg::SetLeaving(false);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  EndExchangesForLeaving();
   if (!QueryCloseProject()) {
     event->ignore();
     return;
   }
+  // From here on the window goes: the pages' monitors abandon their reads
+  // and nothing they might say shows.
+  msg::SetLeaving(true);
+  drive::DriveSequence::Instance().Leave();
   if (ctx_.profile) {
     ctx_.profile->WriteProfileInt(QStringLiteral("TabDocking"), QStringLiteral("Position"), tabPosition_);
     if (!RunMode()) {
@@ -715,6 +763,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
   }
   CloseAllDocuments();
+  // The pages went, and with them what they ran.
+  drive::DriveSequence::Instance().Stay();
+  msg::SetLeaving(false);
   event->accept();
 }
 

@@ -105,6 +105,8 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Ends the sequences of exchanges under way before the window goes.
+  void EndExchangesForLeaving();
 
  private:
   void CreateActions();
@@ -136,6 +138,7 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   CProjTreeView* tree_ = nullptr;
   QMdiArea* mdi_ = nullptr;
   QTimer* uiTimer_ = nullptr;
+  int sequenceListener_ = 0;  // the drive sequence owner's listener
   QStatusBar* status_ = nullptr;
   bool treePaneShown_ = true;
   int menuResource_ = 0;

@@ -99,11 +99,14 @@ TEST(Commands, EnablingRules) {
   CommandState servoUser{true, 0, 1, 0, false};
   CommandState servoEngineer{true, 0, 1, 1, true};
   CommandState vn26{true, 0, 2, 2, false};
-  // A drive command's exchange under way disables the four drive commands
-  // and nothing else.
+  // A sequence of exchanges under way disables the commands that would
+  // start another and nothing else; Run/Stop is never held back by it, only
+  // by a stop of its own under way.
   CommandState busy{true, 1, 100, 3, false, true};
   CommandState busyPlc{true, 2, 300, 3, false, true};
   CommandState busyServo{true, 0, 1, 1, true, true};
+  CommandState stopping{true, 1, 100, 3, false, false, true};
+  CommandState stoppingServo{true, 0, 1, 1, true, false, true};
   struct Case {
     int command;
     const CommandState* state;
@@ -129,10 +132,14 @@ TEST(Commands, EnablingRules) {
       {cmd::kHelp, &none, true},               {cmd::kDriveInformation, &none, true},
       {cmd::kLogin, &none, true},              {cmd::kManualFrame, &none, false},
       {cmd::kDeviceConnect, &busy, false},     {cmd::kDeviceConnect, &busyPlc, false},
-      {cmd::kRun, &busy, false},               {cmd::kRunStop, &busy, false},
-      {cmd::kReset, &busy, false},             {cmd::kRunStop, &busyServo, false},
-      {cmd::kManualFrame, &busy, true},        {cmd::kCommSettings, &busy, true},
-      {cmd::kSaveProject, &busy, true},        {cmd::kDtuSettings, &busyServo, true},
+      {cmd::kRun, &busy, false},               {cmd::kRunStop, &busy, true},
+      {cmd::kReset, &busy, false},             {cmd::kRunStop, &busyServo, true},
+      {cmd::kManualFrame, &busy, false},       {cmd::kCommSettings, &busy, false},
+      {cmd::kReleasePort, &busy, false},       {cmd::kBackupRestore, &busy, false},
+      {cmd::kDriveInformation, &busy, false},  {cmd::kSaveProject, &busy, true},
+      {cmd::kDtuSettings, &busyServo, true},   {cmd::kParameterManagement, &busy, true},
+      {cmd::kRunStop, &stopping, false},       {cmd::kRunStop, &stoppingServo, false},
+      {cmd::kDeviceConnect, &stopping, true},  {cmd::kReset, &stopping, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommandEnabled(c.command, *c.state), c.enabled)

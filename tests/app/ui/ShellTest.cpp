@@ -1,4 +1,5 @@
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "project/CORVANProject.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -814,8 +816,10 @@ TEST_F(Shell, DeviceConnectLeavesTheWindowFreeWhileTheDriveIsSilent) {
   QTimer::singleShot(0, &frame(), [&] { served = true; });
   ASSERT_TRUE(ServeUntil([&] { return served; }));
   EXPECT_EQ(held.arrived(), 1);  // still waiting for the drive
-  for (int c : {kDeviceConnect, kRun, kRunStop, kReset}) EXPECT_FALSE(frame().Action(c)->isEnabled()) << c;
-  EXPECT_TRUE(frame().Action(kManualFrame)->isEnabled());
+  for (int c : {kDeviceConnect, kRun, kReset, kManualFrame, kCommSettings, kReleasePort}) {
+    EXPECT_FALSE(frame().Action(c)->isEnabled()) << c;
+  }
+  EXPECT_TRUE(frame().Action(kRunStop)->isEnabled());  // a stop is never held back
   EXPECT_TRUE(rec.texts().isEmpty());
   EXPECT_EQ(g_DriveConnected.load(), 0);
   frame().OnCommand(kDeviceConnect);  // a second press meanwhile starts nothing
@@ -828,9 +832,9 @@ TEST_F(Shell, DeviceConnectLeavesTheWindowFreeWhileTheDriveIsSilent) {
   EXPECT_TRUE(frame().Action(kRun)->isEnabled());
 }
 
-// Closing the window while a drive command waits for the drive: the
-// exchange ends and says how it went before the window goes.
-TEST_F(Shell, ClosingTheWindowWaitsForTheDriveCommand) {
+// Closing the window while a drive command writes to the drive: the write
+// finishes, nothing of its result is said, and the window goes.
+TEST_F(Shell, ClosingTheWindowDuringAWriteLetsItFinishAndSaysNothing) {
   ASSERT_TRUE(Start());
   NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
   comm::FakeDriveLink drive;
@@ -843,12 +847,48 @@ TEST_F(Shell, ClosingTheWindowWaitsForTheDriveCommand) {
   frame().OnCommand(kRun);
   ASSERT_FALSE(held.madeOnUiThread());
   ASSERT_TRUE(held.WaitArrived());
-  QTimer::singleShot(0, [&] { held.Open(); });  // the drive answers while the window closes
+  QString shown;
+  bool busyCursor = false;
+  QTimer::singleShot(0, [&] {
+    shown = frame().statusBar()->currentMessage();
+    busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    held.Open();  // the drive answers while the window waits
+  });
   frame().close();
-  ASSERT_FALSE(rec.texts().isEmpty());
-  EXPECT_EQ(rec.texts().first(), QStringLiteral("The Restart command has been sent!"));
+  EXPECT_EQ(shown, QStringLiteral("Waiting for the exchange with the drive to end..."));
+  EXPECT_TRUE(busyCursor);
+  EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" | ").toStdString();
   EXPECT_FALSE(shell::DriveCommands().Busy());
-  EXPECT_EQ(drive.Register(0x0063), 10);
+  EXPECT_EQ(drive.Register(0x0063), 10);  // the write went out whole
+}
+
+// Closing the window while Device Connect reads: the read is abandoned (the
+// link lets it go as the program is left), nothing is taken over and
+// nothing is said.
+TEST_F(Shell, ClosingTheWindowDuringAReadAbandonsItAndCommitsNothing) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("c"), QStringLiteral("QX71/QX73"));
+  comm::FakeDriveLink drive;
+  drive.SetRegister(0x0627, 2500);
+  drive.SetRegister(0x0104, 10);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  // The link's part of leaving: its wait ends.
+  const int hook = drive::DriveSequence::Instance().OnLeave([&] { held.Open(); });
+  g_LoggedIn.store(1);
+  g_ModelRegisterText.set(QStringLiteral("627"));
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortProtocolText.set(QStringLiteral("true"));
+  g_DriveConnected.store(0);
+  rec.Clear();
+  frame().OnCommand(kDeviceConnect);
+  ASSERT_TRUE(held.WaitArrived());
+  frame().close();
+  drive::DriveSequence::Instance().RemoveLeaveHook(hook);
+  EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" | ").toStdString();
+  EXPECT_FALSE(shell::DriveCommands().Busy());
+  EXPECT_EQ(held.arrived(), 1);  // F104 was never asked
+  EXPECT_EQ(g_DriveConnected.load(), 0);
 }
 
 // The commands' owner goes while a command waits for the drive: it waits

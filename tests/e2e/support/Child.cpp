@@ -115,6 +115,10 @@ bool Child::Write(const QByteArray& bytes) {
          process_->bytesToWrite() == 0;
 }
 
+bool Child::WaitEnded(int ms) {
+  return !process_ || process_->state() == QProcess::NotRunning || process_->waitForFinished(ms);
+}
+
 bool Child::Running() const { return process_ && process_->state() == QProcess::Running; }
 
 void Child::Stop(std::chrono::milliseconds grace) {

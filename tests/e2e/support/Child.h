@@ -75,6 +75,8 @@ class Child {
   // none came within `bound` or the process ended.
   std::optional<QString> ReadLine(std::chrono::milliseconds bound);
   bool Write(const QByteArray& bytes);
+  // Waits at most `ms` for the process to end; whether it has.
+  bool WaitEnded(int ms);
   bool Running() const;
   // SIGTERM, up to `grace` for the end, then SIGKILL.
   void Stop(std::chrono::milliseconds grace = 10s);

@@ -54,6 +54,8 @@ class Program {
   bool Start(const QString& workDir, const ProgramOptions& options, QString* error);
   void Stop() { process_.Stop(); }
   bool Running() const { return process_.Running(); }
+  // Waits at most `ms` for the program to end; whether it has.
+  bool WaitEnded(int ms) { return process_.WaitEnded(ms); }
 
   // Asks the probe; a probe that does not answer within the bound (the
   // program ended or hangs) is a Failure.

@@ -97,6 +97,9 @@ class ProgramTest : public ::testing::Test {
   void ChooseFile(const QString& path);
 
   CloudSim& cloud() { return cloud_; }
+  // Waits at most `ms` for the program to end (on the user's Exit);
+  // whether it has.
+  bool WaitProgramEnded(int ms) { return program_.WaitEnded(ms); }
   User& user();
   QString workDir() const { return QString::fromStdString(dir_.path()); }
 

@@ -414,6 +414,12 @@ void User::ClickEntry(const QString& view, const QString& text) {
   ClickHere(1);
 }
 
+void User::ClickEntryThatEnds(const QString& view, const QString& text) {
+  Did(QStringLiteral("click \"%1\" in %2, which ends the program").arg(text, view));
+  AimEntry(view, text);
+  Xdo({QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 void User::DoubleClickEntry(const QString& view, const QString& text) {
   Did(QStringLiteral("double-click \"%1\" in %2").arg(text, view));
   DoubleClickAimed([&] { AimEntry(view, text); });

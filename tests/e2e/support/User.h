@@ -127,6 +127,9 @@ class User {
   // An entry of a list, tree, tab row or open drop-down list, by its text.
   void ClickEntry(const QString& view, const QString& text);
   void DoubleClickEntry(const QString& view, const QString& text);
+  // The same as ClickEntry for a click that ends the program (Exit): it is
+  // not waited on to take the click.
+  void ClickEntryThatEnds(const QString& view, const QString& text);
   // The close button of a tab of a tab row, by the tab's text.
   void CloseTab(const QString& tabs, const QString& text);
   // The right button on an entry (a context menu); an open pop-up menu's

@@ -4,6 +4,7 @@
 // a picture of each page for a person to look at; their captions after a
 // project of the other product line, and the commands that close every
 // page closing busy ones.
+#include "app/model/CommandHooks.h"
 #include "app/model/Commands.h"
 #include "app/model/PageKinds.h"
 #include "app/ui/App.h"
@@ -12,6 +13,7 @@
 #include "app/ui/ProjTreeView.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
@@ -22,8 +24,13 @@
 #include "platform/ui/DialogRunner.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectStore.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
+#include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
+#include "support/HeldLink.h"
 #include "support/MainWindowTest.h"
+#include "support/ServeUntil.h"
 #include "support/Utf8.h"
 
 #include <QApplication>
@@ -360,6 +367,128 @@ TEST_F(SettingPageShell, CommandsThatCloseEveryPageCloseBusyPages) {
       app.reset();
     }
   }
+}
+
+
+// One sequence of exchanges with the drive at a time in the whole program:
+// while a page's upload waits for the drive, the main frame's commands that
+// would start another and the other pages' transfer buttons are disabled
+// (Run/Stop excepted); Device Connect's wait disables the pages' transfers
+// the same way; and a Stop pressed during a transfer goes to the drive
+// next, while the transfer ends as on a failed request.
+TEST_F(SettingPageShell, OneDriveSequenceAtATimeWithStopNeverHeldBack) {
+  using namespace shell::cmd;
+  dlg::ScriptedDialogs dialogs;
+  ASSERT_TRUE(Start(1));
+  testsupport::NewProjectThroughDialogs(frame(), dialogs, ProjectsPath() + QStringLiteral("/one.vpj"),
+                                        QStringLiteral("QX71/QX73"));
+  SettlePages(frame());
+  frame().CloseAllDocuments();
+  runtime::ClearPageOpenFlags();
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  drive.SetRegister(0x0201, 3);   // F201: the drive takes the stop command
+  drive.SetRegister(0x0627, 2500);
+  drive.SetRegister(0x0104, 10);
+  testsupport::HeldLink held(drive);
+  held.Open();
+  comm::ScopedRegisterLink use(held);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  g_LoggedIn.store(1);
+  g_ModelRegisterText.set(QStringLiteral("627"));
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortProtocolText.set(QStringLiteral("true"));
+
+  auto open = [this](int kind) -> pagesui::SettingForm* {
+    QTreeWidgetItem* item = ItemOfKind(kind);
+    if (item == nullptr) return nullptr;
+    frame().tree()->OpenItemPage(item);
+    return qobject_cast<pagesui::SettingForm*>(frame().ActivePage()->activeForm());
+  };
+  QPointer<pagesui::SettingForm> speed = open(51);    // speed loop, Upload 1512
+  QPointer<pagesui::SettingForm> control = open(49);  // control mode, Upload 1514
+  ASSERT_TRUE(speed && control);
+  SettlePages(frame());
+  auto button = [](QWidget* form, int id) { return form->findChild<QAbstractButton*>(QString::number(id)); };
+  ASSERT_NE(button(speed, 1512), nullptr);
+  ASSERT_NE(button(control, 1514), nullptr);
+  auto enabled = [this](int c) {
+    frame().UpdateCommandUi();
+    return frame().Action(c)->isEnabled();
+  };
+  const int starters[] = {kDeviceConnect, kRun, kReset, kReleasePort, kCommSettings, kManualFrame};
+  for (int c : starters) ASSERT_TRUE(enabled(c)) << c;
+
+  // A page's upload waits for the drive.
+  held.Arm();
+  int before = held.arrived();
+  bool ended = false;
+  QObject::connect(speed, &pagesui::SettingForm::transferEnded, [&ended] { ended = true; });
+  ASSERT_TRUE(speed->StartTransfer(1512));
+  ASSERT_TRUE(held.WaitArrived(before + 1));
+  for (int c : starters) EXPECT_FALSE(enabled(c)) << c;
+  EXPECT_TRUE(enabled(kRunStop));
+  EXPECT_FALSE(button(control, 1514)->isEnabled());
+  EXPECT_FALSE(control->StartTransfer(1514));
+  frame().OnCommand(kDeviceConnect);  // refused: nothing more reaches the drive
+  EXPECT_EQ(held.arrived(), before + 1);
+  held.Open();
+  ASSERT_TRUE(ServeUntil([&] { return ended; }));
+  EXPECT_TRUE(ServeUntil([&] { return !drive::DriveSequence::Instance().Busy(); }));
+  for (int c : starters) EXPECT_TRUE(enabled(c)) << c;
+  EXPECT_TRUE(button(control, 1514)->isEnabled());
+
+  // Device Connect waits for the drive: the pages' transfers are refused.
+  rec.Clear();
+  held.Arm();
+  before = held.arrived();
+  frame().OnCommand(kDeviceConnect);
+  ASSERT_TRUE(held.WaitArrived(before + 1));
+  EXPECT_FALSE(button(speed, 1512)->isEnabled());
+  EXPECT_FALSE(button(control, 1514)->isEnabled());
+  EXPECT_FALSE(speed->StartTransfer(1512));
+  EXPECT_EQ(held.arrived(), before + 1);
+  held.Open();
+  ASSERT_TRUE(ServeUntil([&] { return !shell::DriveCommands().Busy() && !drive::DriveSequence::Instance().Busy(); }));
+  EXPECT_TRUE(button(speed, 1512)->isEnabled());
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Device connection successfully!")});
+
+  // How the upload ends on a read that fails.
+  rec.Clear();
+  ended = false;
+  drive.FailNext(comm::LinkStatus::NoReply);
+  ASSERT_TRUE(speed->StartTransfer(1512));
+  ASSERT_TRUE(ServeUntil([&] { return ended; }));
+  const QStringList failedRead = rec.texts();
+  ASSERT_FALSE(failedRead.isEmpty());
+
+  // Stop during the upload: its request goes out next, the upload sends
+  // nothing more and ends as on a failed read.
+  held.Arm();
+  drive.ClearRequests();
+  before = held.arrived();
+  ended = false;
+  rec.Clear();
+  ASSERT_TRUE(speed->StartTransfer(1512));
+  ASSERT_TRUE(held.WaitArrived(before + 1));
+  frame().OnCommand(kRunStop);
+  ASSERT_TRUE(held.WaitArrived(before + 2));  // the stop's read of F201, not held back by the upload
+  held.Open();
+  ASSERT_TRUE(ServeUntil([&] { return ended && !shell::DriveCommands().Busy(); }));
+  const std::vector<comm::FakeDriveLink::Request> sent = drive.Requests();
+  int uploadReads = 0, stopWrites = 0;
+  for (const auto& r : sent) {
+    if (r.kind == comm::FakeDriveLink::Request::Kind::Write && r.address == 0x2000 && r.countOrValue == 4) ++stopWrites;
+    if (r.kind == comm::FakeDriveLink::Request::Kind::Read && r.address != 0x0201) ++uploadReads;
+  }
+  EXPECT_EQ(stopWrites, 1);
+  EXPECT_EQ(uploadReads, 1);  // only the read that was on the line
+  EXPECT_EQ(sent.size(), 3u);
+  EXPECT_EQ(speed->lastOutcome(), pages::Outcome::Failed);
+  QStringList texts = rec.texts();
+  EXPECT_EQ(texts.removeAll(QStringLiteral("The Stop command has been sent!")), 1) << texts.join(" | ").toStdString();
+  EXPECT_EQ(texts, failedRead);
 }
 
 }  // namespace

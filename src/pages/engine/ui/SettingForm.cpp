@@ -11,6 +11,7 @@
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/TransferJob.h"
+#include "core/DriveSequence.h"
 #include "pages/engine/ui/WatchDialog.h"
 
 #include "app/pageview/ui/PageOpener.h"
@@ -125,13 +126,38 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   if (chart_) chart_->Open();
   // Reads the page needs each time it opens run like a transfer, off the UI
   // thread, with the page disabled meanwhile.
+  // While a sequence of exchanges runs elsewhere in the program, the
+  // controls that would start another are disabled.
+  sequenceListener_ = drive::DriveSequence::Instance().Listen([form = QPointer<SettingForm>(this)](bool) {
+    if (form) form->RefreshStarters();
+  });
+  RefreshStarters();
+  // Reads the page needs each time it opens run like a transfer, off the UI
+  // thread, with the page disabled meanwhile; after the sequence that runs
+  // when it opens, if one does.
   if (!spec.openSteps.empty()) {
-    const pages::LockFacts facts = pages::CurrentLockFacts();
-    RunPlan([this, facts] { return page_.BeginPrepare(facts); });
+    setEnabled(false);
+    drive::DriveSequence::Instance().WhenIdle([form = QPointer<SettingForm>(this)] {
+      if (!form) return;
+      form->setEnabled(true);
+      const pages::LockFacts facts = pages::CurrentLockFacts();
+      form->RunPlan([form, facts] { return form->page_.BeginPrepare(facts); });
+    });
+  }
+}
+
+void SettingForm::RefreshStarters() {
+  // The page's own transfer disables the whole page.
+  const bool other = drive::DriveSequence::Instance().Busy() && !sequence_;
+  for (const QPointer<QAbstractButton>& b : starters_) {
+    if (!b) continue;
+    if (b->isDown()) continue;  // a held press is let go as it is
+    if (b->testAttribute(Qt::WA_ForceDisabled) != other) b->setEnabled(!other);
   }
 }
 
 SettingForm::~SettingForm() {
+  drive::DriveSequence::Instance().Unlisten(sequenceListener_);
   // The chart control listens to the page's chart model: it goes first.
   delete chartView_;
   chartView_ = nullptr;
@@ -204,6 +230,7 @@ void SettingForm::Build() {
       if (lang == 0 || lang == 1) b->AttachTipText(Pick(tip));
       const int id = plan.button;
       connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
+      starters_.push_back(b);
       if (layout.Find(pages::Placement::What::Control, id) != nullptr) {
         viewControls_[id] = b;
         transferButtons_.insert(b);
@@ -566,6 +593,7 @@ bool SettingForm::ContinueChain(int button) {
 
 void SettingForm::EndPlans() {
   transferring_ = false;
+  sequence_.Release();
   setEnabled(true);
   Refresh();
   emit transferEnded();
@@ -606,6 +634,7 @@ void SettingForm::BuildViewControls() {
     if (!tip.isEmpty()) b->AttachTipText(tip);
     const int id = plan.button;
     connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
+    starters_.push_back(b);
     add(id, b);
   }
   for (const pages::LinkButton& link : spec.links) {
@@ -712,13 +741,17 @@ void SettingForm::RefreshExtension() {
 
 bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
   if (job_->running()) return false;
+  // One sequence of exchanges at a time in the program: a chained plan goes
+  // on with the sequence of the plan before it.
+  if (!sequence_) sequence_ = drive::DriveSequence::Instance().TryAcquire("page transfer");
+  if (!sequence_) return false;
   transferring_ = true;
   setEnabled(false);
   // The page part runs here, with the page disabled while its messages
   // show; the register part on the worker; the commit back here.
   auto run = std::make_shared<pages::PlanRun>(begin());
   const bool started = job_->Start(
-      [run] { pages::SettingPage::RunRegisters(*run); },
+      sequence_.Bind([run] { pages::SettingPage::RunRegisters(*run); }),
       [this, run] {
         lastOutcome_ = page_.Finish(*run);
         RefreshExtension();
@@ -729,6 +762,7 @@ bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
   if (!started) {
     lastOutcome_ = page_.Finish(*run);
     transferring_ = false;
+    sequence_.Release();
     setEnabled(true);
   }
   return started;
@@ -815,6 +849,7 @@ void SettingForm::BuildHoldButtons() {
       if (holds_->button() == id) holds_->Release(why);
     });
     holdButtons_[id] = b;
+    starters_.push_back(b);
     viewControls_[id] = b;
     viewControlOrder_.emplace_back(id, b);
   }

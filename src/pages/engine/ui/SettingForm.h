@@ -34,8 +34,11 @@
 
 #include "pages/engine/model/HoldPlans.h"
 #include "pages/engine/model/SettingPage.h"
+#include "core/DriveSequence.h"
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -130,6 +133,12 @@ class SettingForm : public QWidget {
   // register part on the job runner, the commit here once it ended; its
   // outcome becomes lastOutcome(). False when a job already runs.
   bool RunPlan(const std::function<pages::PlanRun()>& begin);
+  // The buttons that start a transfer, a command or a hold are disabled
+  // while a sequence of exchanges runs elsewhere in the program.
+  void RefreshStarters();
+  std::vector<QPointer<QAbstractButton>> starters_;
+  drive::Sequence sequence_;  // held from a plan's start to the end of its chain
+  int sequenceListener_ = 0;
 
   pages::SettingPage page_;
   std::unique_ptr<pages::PageExtension> extension_;

@@ -1,5 +1,7 @@
 #include "params/list/ui/BatchTransferDialog.h"
 
+#include "core/DriveSequence.h"
+
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
 #include "controls/base/CButtonST.h"
@@ -140,7 +142,20 @@ void BatchTransferDialog::OnStartStop() {
 void BatchTransferDialog::Launch() {
   auto out = std::make_shared<params::list::RunResult>();
   auto job = job_;
-  worker_.Start([this, job, out] { *out = job->Run(view_, stop_); }, [this, out] { Finished(*out); });
+  // One sequence of exchanges at a time in the program: while another runs
+  // the run does not start and the dialog stays idle.
+  sequence_ = drive::DriveSequence::Instance().TryAcquire("batch transfer");
+  if (!sequence_) {
+    stop_ = true;
+    idle_ = true;
+    cancelAllowed_ = true;
+    ShowFaces(false);
+    return;
+  }
+  worker_.Start(sequence_.Bind([this, job, out] { *out = job->Run(view_, stop_); }), [this, out] {
+    sequence_.Release();
+    Finished(*out);
+  });
 }
 
 void BatchTransferDialog::Finished(const params::list::RunResult& r) {

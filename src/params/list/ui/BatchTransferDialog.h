@@ -11,6 +11,7 @@
 // painting. Escape is Cancel; Enter does what the subclass says.
 
 #include "controls/base/FormKit.h"
+#include "core/DriveSequence.h"
 #include "params/list/model/BatchRun.h"
 #include "platform/WorkerRunner.h"
 
@@ -110,6 +111,7 @@ class BatchTransferDialog : public kit::FormDialog {
   BatchDialogSpec spec_;
   params::list::RunResult result_;
   RunView view_{*this};
+  drive::Sequence sequence_;  // the run's, from its start to its end
   platform::WorkerRunner worker_;
   platform::WorkerRunner probe_;
   std::atomic<bool> stop_{false};

@@ -1,0 +1,227 @@
+#include "core/DriveSequence.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <chrono>
+#include <utility>
+
+namespace drive {
+
+namespace {
+
+// The sequence whose job the calling thread runs (Sequence::Bind).
+thread_local SequenceState* t_current = nullptr;
+
+// Runs `call` on the UI thread: at once there (or without an application),
+// else queued to it.
+void OnUiThread(std::function<void()> call) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) {
+    call();
+    return;
+  }
+  QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ Sequence
+
+Sequence::Sequence(Sequence&& other) noexcept
+    : owner_(std::exchange(other.owner_, nullptr)), state_(std::move(other.state_)) {}
+
+Sequence& Sequence::operator=(Sequence&& other) noexcept {
+  if (this != &other) {
+    Release();
+    owner_ = std::exchange(other.owner_, nullptr);
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+std::function<void()> Sequence::Bind(std::function<void()> job) const {
+  if (!state_) return job;
+  return [state = state_, job = std::move(job)] {
+    SequenceState* before = std::exchange(t_current, state.get());
+    struct Restore {
+      SequenceState* before;
+      ~Restore() { t_current = before; }
+    } restore{before};
+    job();
+  };
+}
+
+void Sequence::Release() {
+  if (!state_) return;
+  std::shared_ptr<SequenceState> state = std::move(state_);
+  DriveSequence* owner = std::exchange(owner_, nullptr);
+  if (owner) owner->Release(state);
+}
+
+// ------------------------------------------------------------- DriveSequence
+
+DriveSequence& DriveSequence::Instance() {
+  static DriveSequence owner;
+  return owner;
+}
+
+Sequence DriveSequence::TryAcquire(const char* what) {
+  auto state = std::make_shared<SequenceState>();
+  state->what = what ? what : "";
+  {
+    std::lock_guard lock(mutex_);
+    if (holder_ || stops_ > 0 || leaving_.load()) return {};
+    holder_ = state;
+  }
+  Notify(false);
+  return Sequence(this, std::move(state));
+}
+
+Sequence DriveSequence::Stop(const char* what) {
+  auto state = std::make_shared<SequenceState>();
+  state->what = what ? what : "";
+  state->stop = true;
+  bool wasBusy = false;
+  {
+    std::lock_guard lock(mutex_);
+    wasBusy = holder_ != nullptr || stops_ > 0;
+    if (holder_) holder_->cut = true;
+    ++stops_;
+  }
+  if (!wasBusy) Notify(false);
+  return Sequence(this, std::move(state));
+}
+
+void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
+  bool idle = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (state->stop) {
+      if (stops_ > 0) --stops_;
+    } else if (holder_ == state) {
+      holder_.reset();
+    }
+    idle = !holder_ && stops_ == 0;
+  }
+  stopEnded_.notify_all();
+  if (idle) Notify(true);
+}
+
+void DriveSequence::Notify(bool wasBusy) {
+  OnUiThread([this, wasBusy] {
+    const bool busy = Busy();
+    if (busy == wasBusy) return;  // changed back meanwhile
+    std::vector<std::function<void(bool)>> listeners;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& [id, l] : listeners_) listeners.push_back(l);
+    }
+    for (const auto& l : listeners) l(busy);
+    if (busy) return;
+    // The calls waiting for the owner to be idle, in order, until one
+    // takes a sequence.
+    while (!Busy()) {
+      std::function<void()> call;
+      {
+        std::lock_guard lock(mutex_);
+        if (whenIdle_.empty()) break;
+        call = std::move(whenIdle_.front());
+        whenIdle_.erase(whenIdle_.begin());
+      }
+      call();
+    }
+  });
+}
+
+bool DriveSequence::Busy() const {
+  std::lock_guard lock(mutex_);
+  return holder_ != nullptr || stops_ > 0;
+}
+
+bool DriveSequence::Stopping() const {
+  std::lock_guard lock(mutex_);
+  return stops_ > 0;
+}
+
+const char* DriveSequence::Running() const {
+  std::lock_guard lock(mutex_);
+  return holder_ ? holder_->what : "";
+}
+
+int DriveSequence::Listen(std::function<void(bool busy)> listener) {
+  std::lock_guard lock(mutex_);
+  const int id = nextId_++;
+  listeners_[id] = std::move(listener);
+  return id;
+}
+
+void DriveSequence::Unlisten(int id) {
+  std::lock_guard lock(mutex_);
+  listeners_.erase(id);
+}
+
+void DriveSequence::WhenIdle(std::function<void()> call) {
+  {
+    std::lock_guard lock(mutex_);
+    if (holder_ || stops_ > 0) {
+      whenIdle_.push_back(std::move(call));
+      return;
+    }
+  }
+  call();
+}
+
+bool DriveSequence::EnterRequest() {
+  SequenceState* current = t_current;
+  if (leaving_.load()) return false;
+  if (current && current->cut.load()) return false;
+  if (current && current->stop) return true;
+  std::unique_lock lock(mutex_);
+  // A stop goes first: the others wait until it ended.
+  stopEnded_.wait_for(lock, std::chrono::milliseconds(stopWaitMs_), [this] { return stops_ == 0 || leaving_.load(); });
+  lock.unlock();
+  if (leaving_.load()) return false;
+  return !(current && current->cut.load());
+}
+
+bool DriveSequence::CurrentCut() const {
+  const SequenceState* current = t_current;
+  return current && current->cut.load();
+}
+
+void DriveSequence::Leave() {
+  std::vector<std::function<void()>> hooks;
+  {
+    std::lock_guard lock(mutex_);
+    leaving_ = true;
+    if (holder_) holder_->cut = true;
+    for (const auto& [id, h] : leaveHooks_) hooks.push_back(h);
+  }
+  stopEnded_.notify_all();
+  for (const auto& h : hooks) h();
+}
+
+int DriveSequence::OnLeave(std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  const int id = nextId_++;
+  leaveHooks_[id] = std::move(hook);
+  return id;
+}
+
+void DriveSequence::RemoveLeaveHook(int id) {
+  std::lock_guard lock(mutex_);
+  leaveHooks_.erase(id);
+}
+
+void DriveSequence::ResetForTests() {
+  std::lock_guard lock(mutex_);
+  holder_.reset();
+  stops_ = 0;
+  leaving_ = false;
+  stopWaitMs_ = 5000;
+  whenIdle_.clear();
+}
+
+}  // namespace drive

@@ -1,0 +1,52 @@
+// Leaving during an exchange with the drive: with the cloud server holding
+// Device Connect's read, Exit ends the program at once (the read is
+// abandoned): no message box and no save question hold it, in both
+// languages. The time from the click to the process's end is printed.
+#include "e2e/support/ProgramTest.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace e2e {
+namespace {
+
+class LeavingEndToEnd : public ProgramTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The held request is the stand-in's own fault, set from the test.
+  bool CloudInProcess() const override { return true; }
+};
+
+TEST_P(LeavingEndToEnd, ExitDuringDeviceConnectEndsAtOnceWithoutAMessage) {
+  StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+  ConnectThroughCloud(kDemoInverterPort);
+  User& u = user();
+  // The identification read waits at the server far longer than the bound.
+  cloud().HoldNext("orvan/scanPort", 60000);
+  const std::size_t mark = cloud().Mark();
+  u.Click(QStringLiteral("33004"));
+  ASSERT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+
+  const QString menu = Pick("工程(P)", "Project(P)");
+  u.ClickEntry(QStringLiteral("MenuBar"), menu);
+  QElapsedTimer t;
+  t.start();
+  u.ClickEntryThatEnds(menu, Pick("退出", "Exit"));
+  // A message box or the save question would keep the program: it must be
+  // gone, bounded generously so that only a waiting program fails.
+  ASSERT_TRUE(WaitProgramEnded(60000));
+  const qint64 ms = t.elapsed();
+  std::printf("Exit during Device Connect (language %d): the program ended %lld ms after the click\n", GetParam(),
+              static_cast<long long>(ms));
+  EXPECT_LT(ms, 2000);
+  EXPECT_EQ(cloud().LinesSince(mark).size(), 1u);  // nothing more was asked
+  cloud().ReleaseHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LeavingEndToEnd, ::testing::Values(kChinese, kEnglish),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::string(i.param == kChinese ? "Chinese" : "English");
+                         });
+
+}  // namespace
+}  // namespace e2e
