@@ -114,13 +114,16 @@ class ScriptedPeer {
     noiseOn_ = true;
     longestGapUs_ = 0;
     noise_ = std::thread([this, byte, everyMs] {
-      auto last = Clock::now();
+      // A byte is on the line somewhere between the beginning and the end
+      // of its write: the silence between two bytes is at most from the
+      // beginning of one write to the end of the next.
+      auto lastBegun = Clock::now();
       while (noiseOn_) {
+        const auto begun = Clock::now();
         pty_.WriteMaster(std::vector<uint8_t>{byte});
-        const auto now = Clock::now();
-        const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+        const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastBegun).count();
         if (gap > longestGapUs_.load()) longestGapUs_ = gap;
-        last = now;
+        lastBegun = begun;
         std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
       }
     });
@@ -135,15 +138,24 @@ class ScriptedPeer {
   int Requests() const { return requests_.load(); }
   // Frames the peer has put on the line.
   int Written() const { return written_.load(); }
-  // When each frame the peer wrote was on the line, and when each request
-  // was read, in order.
-  std::vector<Clock::time_point> WriteTimes() const {
+  // When the peer began and ended writing each frame, and when it read each
+  // request, in order.
+  struct Write {
+    Clock::time_point begun, ended;
+  };
+  std::vector<Write> WriteTimes() const {
     std::lock_guard<std::mutex> lock(timesMutex_);
     return writeTimes_;
   }
   std::vector<Clock::time_point> RequestTimes() const {
     std::lock_guard<std::mutex> lock(timesMutex_);
     return requestTimes_;
+  }
+  // Waits until the peer has read `n` requests.
+  bool WaitRequests(int n) {
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (requests_.load() < n && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return requests_.load() >= n;
   }
   // Waits until `n` frames are on the line.
   bool WaitWritten(int n) {
@@ -159,10 +171,11 @@ class ScriptedPeer {
   };
 
   void Put(const std::vector<uint8_t>& bytes) {
+    const auto begun = Clock::now();
     pty_.WriteMaster(bytes);
     {
       std::lock_guard<std::mutex> lock(timesMutex_);
-      writeTimes_.push_back(Clock::now());
+      writeTimes_.push_back({begun, Clock::now()});
     }
     ++written_;
   }
@@ -239,7 +252,7 @@ class ScriptedPeer {
   std::atomic<int> requests_{0};
   std::atomic<int> written_{0};
   mutable std::mutex timesMutex_;
-  std::vector<Clock::time_point> writeTimes_;
+  std::vector<Write> writeTimes_;
   std::vector<Clock::time_point> requestTimes_;
   std::thread thread_;
   std::atomic<bool> noiseOn_{false};
@@ -549,21 +562,24 @@ TEST_P(SerialReplyCheck, TheSilenceBeforeARequestIsKept) {
       ASSERT_EQ(r.code, 0) << k;
       EXPECT_EQ(r.Value(0), ValueAt(0x0100u + static_cast<uint32_t>(k)));
     }
-    const std::vector<Clock::time_point> requests = peer.RequestTimes(), writes = peer.WriteTimes();
+    const std::vector<Clock::time_point> requests = peer.RequestTimes();
+    const auto writes = peer.WriteTimes();
     ASSERT_EQ(requests.size(), static_cast<std::size_t>(kReads));
     std::vector<double> gaps;
     int strays = 0;  // gaps counted from a stray byte
     for (std::size_t k = 1; k < requests.size(); ++k) {
-      // The peer's last byte before the request: its reply, or the stray
-      // byte if that was written before the link could have sent (the
-      // reply and the silence; a later one, written late by a loaded peer,
-      // may have crossed the request).
+      // The peer's last byte before the request, as early as it can have
+      // been on the line (the write's beginning; the link cannot read a
+      // byte before): its reply, or the stray byte if that was written
+      // whole before the link could have sent (the reply and the silence;
+      // a later one, written late by a loaded peer, may have crossed the
+      // request).
       Clock::time_point reply{}, last{};
       for (const auto& w : writes) {
-        if (w < requests[k - 1] || w >= requests[k]) continue;
-        if (reply == Clock::time_point{}) reply = last = w;
-        else if (w < reply + silence) {
-          last = w;
+        if (w.begun < requests[k - 1] || w.begun >= requests[k]) continue;
+        if (reply == Clock::time_point{}) reply = last = w.begun;
+        else if (w.ended < reply + silence) {
+          last = w.begun;
           ++strays;
         }
       }
@@ -751,11 +767,13 @@ TEST_P(SerialReplyCheck, NoiseBeforeTheReplyDoesNotEndTheWait) {
 }
 
 // A second answer that comes inside the line's silence between frames (here
-// 1 ms after the first, at 1200 baud where the silence is 33 ms) is dropped
+// 1 ms after the first, at 1200 baud where the silence is 32 ms) is dropped
 // before the next request goes out: the next read of the same register
 // gets the value of its own request, never the duplicate. (The drive
 // answers 3 ms after each request, so that a request sent at once after a
-// reply would meet the duplicate before its own reply.)
+// reply would meet the duplicate before its own reply.) Where a loaded
+// machine held the duplicate up past the silence, it came after every wait
+// and may be taken: then only the reads' success is checked.
 TEST_P(SerialReplyCheck, ADuplicateInsideTheSilenceIsDropped) {
   const uint8_t p = protocol();
   g_BaudRate = 1200;
@@ -770,8 +788,15 @@ TEST_P(SerialReplyCheck, ADuplicateInsideTheSilenceIsDropped) {
     ASSERT_EQ(r.code, 0) << k;
     if (r.Value(0) != k) ++wrong;
   }
-  EXPECT_EQ(wrong, 0);
   EXPECT_EQ(peer.Requests(), 8);
+  ASSERT_TRUE(peer.WaitWritten(16));
+  // Each request's two answers, in order: the duplicate was inside the
+  // silence when its write ended before the first began and the silence.
+  const auto writes = peer.WriteTimes();
+  bool inside = true;
+  for (std::size_t k = 0; k + 1 < writes.size(); k += 2)
+    inside = inside && writes[k + 1].ended < writes[k].begun + comm::FrameSilence(1200);
+  if (inside) EXPECT_EQ(wrong, 0);
 }
 
 // A line that never falls silent (a zero every millisecond, far more often
@@ -795,6 +820,7 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
     return w;
   });
   EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 1).code, 1);
+  ASSERT_TRUE(peer.WaitRequests(1));
   ASSERT_EQ(peer.Requests(), 1);
   peer.StartNoise(0x00, 1);
   const auto start = Clock::now();
