@@ -126,6 +126,7 @@ bool CommandEnabled(int command, const CommandState& s) {
     case cmd::kRun:
     case cmd::kRunStop:
     case cmd::kReset:
+    case cmd::kReleasePort:
       if (s.driveBusy) return false;  // one drive command at a time
       break;
     default:

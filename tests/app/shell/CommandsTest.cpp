@@ -99,8 +99,8 @@ TEST(Commands, EnablingRules) {
   CommandState servoUser{true, 0, 1, 0, false};
   CommandState servoEngineer{true, 0, 1, 1, true};
   CommandState vn26{true, 0, 2, 2, false};
-  // A drive command's exchange under way disables the four drive commands
-  // and nothing else.
+  // A drive command's exchange under way (the port's release included)
+  // disables the four drive commands and the release, and nothing else.
   CommandState busy{true, 1, 100, 3, false, true};
   CommandState busyPlc{true, 2, 300, 3, false, true};
   CommandState busyServo{true, 0, 1, 1, true, true};
@@ -133,6 +133,7 @@ TEST(Commands, EnablingRules) {
       {cmd::kReset, &busy, false},             {cmd::kRunStop, &busyServo, false},
       {cmd::kManualFrame, &busy, true},        {cmd::kCommSettings, &busy, true},
       {cmd::kSaveProject, &busy, true},        {cmd::kDtuSettings, &busyServo, true},
+      {cmd::kReleasePort, &inverter, true},    {cmd::kReleasePort, &busy, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommandEnabled(c.command, *c.state), c.enabled)
