@@ -1,10 +1,59 @@
+#include "platform/UiExchangeCheck.h"
+#include "support/DirectExchanges.h"
+#include "support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+bool g_directExchanges = false;
+thread_local int t_deliveryDepth = 0;
+
+// An exchange with the drive on the UI thread fails the running test, once
+// for each stack that leads to it.
+void FailTheTest(const platform::UiExchangeFinding& f) {
+  static std::set<std::string> seen;
+  static std::string test;
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string now = info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+  if (now != test) {
+    test = now;
+    seen.clear();
+  }
+  if (!seen.insert(std::string(f.what) + f.stack).second) return;
+  ADD_FAILURE() << "exchange with the drive on the UI thread (" << f.what << "), called from " << f.caller
+                << "\nstack:\n"
+                << f.stack;
+}
+
+// A program of the service layer's or the models' tests: the test's own
+// call, unless it comes from the handling of an event.
+bool TheTestsOwnCall() { return g_directExchanges && t_deliveryDepth == 0; }
+
+}  // namespace
+
+int testsupport::EventDeliveryDepth() { return t_deliveryDepth; }
+testsupport::detail::DeliveryScope::DeliveryScope() { ++t_deliveryDepth; }
+testsupport::detail::DeliveryScope::~DeliveryScope() { --t_deliveryDepth; }
+
+bool testsupport::MarkDirectExchanges() {
+  g_directExchanges = true;
+  return true;
+}
 
 // Called first by the test mains: where the sources and the built programs
 // are, and the offscreen platform for widget tests, unless the caller set
-// them already.
+// them already; every exchange with the drive on the UI thread fails the
+// test that made it (DirectExchanges.h says when the main thread's own
+// calls are the test's).
 void VelmoraTestEnvironment() {
   setenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_DIR_DEFAULT, 0);
   setenv("VELMORA_BIN_DIR", VELMORA_BIN_DIR_DEFAULT, 0);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::SetUiExchangeReporter(&FailTheTest);
+  platform::SetUiExchangeExempt(&TheTestsOwnCall);
 }
