@@ -5,6 +5,7 @@
 #include "comm/CommSettings.h"
 #include "comm/core/ModbusFrame.h"
 #include "platform/TextCodec.h"
+#include "platform/UiExchangeCheck.h"
 
 #include <cstdio>
 #include <exception>
@@ -188,10 +189,12 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
 }
 
 CloudAnswer CloudTunnel::Get(const std::string& pathAndQuery, bool checkReachable) {
+  platform::CheckExchangeThread("cloud tunnel request");
   return Request(pathAndQuery, nullptr, checkReachable);
 }
 
 CloudAnswer CloudTunnel::PostForm(const std::string& path, const platform::HttpFields& fields, bool checkReachable) {
+  platform::CheckExchangeThread("cloud tunnel request");
   return Request(path, &fields, checkReachable);
 }
 
@@ -223,6 +226,7 @@ std::string CloudTunnel::WriteCodesQuery(const QString& dtuId, const QString& po
 }
 
 LinkReply CloudTunnel::Exchange(const LinkRequest& request) {
+  platform::CheckExchangeThread("cloud tunnel exchange");
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   LinkReply out;
   if (request.function != 3 && request.function != 6) {
@@ -238,13 +242,14 @@ LinkReply CloudTunnel::Exchange(const LinkRequest& request) {
   const QString isRtu = request.isRtuText.isEmpty() ? IsRtuText(request.protocol) : request.isRtuText;
   // A read may be abandoned when the program is left; a write finishes.
   abandonRead_ = request.function == 3;
-  const CloudAnswer a =
-      Get(ScanPortQuery(dtuId, portId, request.function == 3, isRtu, request.address, request.countOrValue), true);
+  const CloudAnswer a = Request(
+      ScanPortQuery(dtuId, portId, request.function == 3, isRtu, request.address, request.countOrValue), nullptr, true);
   abandonRead_ = false;
   return LinkReplyOfAnswer(a, request);
 }
 
 BlockReply CloudTunnel::WriteBlock(uint16_t start, const std::vector<uint16_t>& values) {
+  platform::CheckExchangeThread("cloud tunnel block write");
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   BlockReply out;
   const QString dtuId = g_DtuId.get();
@@ -252,7 +257,7 @@ BlockReply CloudTunnel::WriteBlock(uint16_t start, const std::vector<uint16_t>& 
     out.status = LinkStatus::NoTarget;
     return out;
   }
-  const CloudAnswer a = Get(WriteCodesQuery(dtuId, g_DtuPortId.get(), start, values), true);
+  const CloudAnswer a = Request(WriteCodesQuery(dtuId, g_DtuPortId.get(), start, values), nullptr, true);
   switch (a.status) {
     case CloudAnswer::Status::Unreachable: out.status = LinkStatus::Unreachable; return out;
     case CloudAnswer::Status::Unreadable: out.status = LinkStatus::Unreadable; return out;

@@ -5,6 +5,7 @@
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"
 #include "comm/ResultCodes.h"
+#include "platform/UiExchangeCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -337,8 +338,14 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
   return out;
 }
 
-SerialReply CDriveLink::ReceiveRtu(const ReplyWait& wait) { return Receive(kProtocolRtu, wait, nullptr); }
-SerialReply CDriveLink::ReceiveAscii(const ReplyWait& wait) { return Receive(kProtocolAscii, wait, nullptr); }
+SerialReply CDriveLink::ReceiveRtu(const ReplyWait& wait) {
+  platform::CheckExchangeThread("serial link receive");
+  return Receive(kProtocolRtu, wait, nullptr);
+}
+SerialReply CDriveLink::ReceiveAscii(const ReplyWait& wait) {
+  platform::CheckExchangeThread("serial link receive");
+  return Receive(kProtocolAscii, wait, nullptr);
+}
 
 namespace {
 std::vector<uint8_t> FramedRequest(const RequestPayload& payload, uint8_t protocol) {
@@ -476,6 +483,7 @@ LinkStatus CDriveLink::Conclude(const SerialReply& r) {
 }
 
 LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait) {
+  platform::CheckExchangeThread("serial link request");
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   LinkReply out;
   out.request = FramedRequest(payload, protocol);
@@ -521,6 +529,7 @@ void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) 
 }
 
 bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
+  platform::CheckExchangeThread("serial link broadcast");
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
   if (!Settle(payload, false, QuietBoundMs(protocol))) return false;
@@ -557,6 +566,7 @@ LinkReply CDriveLink::Exchange(const LinkRequest& request) {
 }
 
 LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
+  platform::CheckExchangeThread("serial link stream poll");
   LinkReply out;
   if (request.protocol != kProtocolAscii && request.protocol != kProtocolRtu) {
     out.status = LinkStatus::SendFailed;  // no serial frame for this protocol

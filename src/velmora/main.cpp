@@ -21,6 +21,7 @@
 #include "params/stick/ui/CopyStickRegistry.h"
 #include "params/inverter/ui/CIParaFormView.h"
 #include "platform/MessageService.h"
+#include "platform/UiExchangeCheck.h"
 #include "plc/ui/PlcPagesRegistry.h"
 #include "cam/ui/CamPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
   // The wheel scrolls pages; it changes no value of a control not clicked into.
   kit::InstallWheelGuard(&app);
   ui::TestProbe::StartIfAsked(&app);  // whole-program tests only
+  // Whole-program tests only: every exchange with the drive started on this
+  // thread is written to the file the test names.
+  platform::InstallUiExchangeCheckFromEnvironment();
   // Whole-program tests only: a shorter minute for the IO trace's auto-save
   // intervals, so that a test sees the timer write its file.
   if (const int minute = qEnvironmentVariableIntValue("VELMORA_TEST_MINUTE_MS"); minute > 0)

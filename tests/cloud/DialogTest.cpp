@@ -22,6 +22,7 @@
 #include "support/WidgetTestUtil.h"
 #include "controls/base/CWEComboBox.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/UiExchangeCheck.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -208,6 +209,7 @@ TEST_P(ReachADrive, ThroughTheDialogsThenDeviceConnect) {
   comm::ScopedRegisterLink link(tunnel);
   comm::DriveCommands commands;
   ClearLines();
+  const platform::DirectExchangeScope direct;  // the test runs the command's exchange itself
   const comm::ConnectResult r = commands.OnDeviceConnect({});
   EXPECT_EQ(r.outcome, comm::ConnectOutcome::Connected) << rec_->last().text.toStdString();
   EXPECT_EQ(r.modelCode, c.model);

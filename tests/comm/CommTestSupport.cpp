@@ -1,6 +1,12 @@
 #include "CommTestSupport.h"
 
+#include "support/DirectExchanges.h"
+
 #include <cstdio>
+
+// The tests of the links, the register operations and the drive commands
+// call them on their main thread themselves.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace commtest {
 

@@ -4,6 +4,13 @@
 
 #include <cstdio>
 
+#include "support/DirectExchanges.h"
+
+
+// The transfer and load tests run the service layer's jobs on their main
+// thread themselves.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
+
 namespace dstest {
 
 namespace {

@@ -8,6 +8,11 @@
 
 #include <array>
 #include "support/Utf8.h"
+#include "support/DirectExchanges.h"
+
+// The tests of this program run the monitors' read plans and page models on
+// their main thread themselves; the scans' workers are checked as they come.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace {
 

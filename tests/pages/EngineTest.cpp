@@ -4,8 +4,14 @@
 #include "PageTestSupport.h"
 
 #include "project/ProjectStore.h"
+#include "support/DirectExchanges.h"
 
 #include <algorithm>
+
+// The tests of this program run the setting pages' whole plans (Upload,
+// Download, Command) on their main thread themselves; the views run their
+// register parts on a worker.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace {
 

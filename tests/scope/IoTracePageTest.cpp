@@ -6,8 +6,11 @@
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
+#include "comm/RegisterLink.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
+#include "support/FakeDriveLink.h"
+#include "support/HeldLink.h"
 #include "support/ServeUntil.h"
 #include "support/TempDir.h"
 
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -505,6 +510,43 @@ TEST_F(IoTracePageTest, CloseWhilePolling) {
   EXPECT_EQ(g_IoTraceRunning.load(), 1);
   page.reset();
   EXPECT_EQ(g_IoTraceRunning.load(), 0);
+}
+
+// Start's identification read waits for the drive on a worker: the event
+// loop runs meanwhile, nothing of the run has begun, and once the drive
+// answered the run starts in order (the store emptied, the trace redrawn,
+// the controls' states, then polling).
+TEST_F(IoTracePageTest, StartReadsTheIdentificationOffTheUiThread) {
+  comm::FakeDriveLink drive;
+  drive.SetRegister(0x0627, 2500);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  auto page = std::make_unique<IoTracePage>(100, [r = reader] { return (*r)(); }, nullptr,
+                                            [this] { return clock; }, false);
+  TheIoTraceStore().Append(IoBits(1), clock);  // a run before: emptied only once the drive answered
+  std::vector<std::string> steps;
+  page->traceChanged = [&] { steps.push_back("trace " + std::to_string(page->store().Count())); };
+  page->stateChanged = [&] { steps.push_back(page->polling() ? "state polling" : "state"); };
+  bool servedWhileWaiting = false;
+  QObject during;  // the timer goes with the test
+  QTimer::singleShot(0, &during, [&] {
+    ASSERT_TRUE(held.WaitArrived());
+    servedWhileWaiting = true;
+    EXPECT_FALSE(page->running());
+    EXPECT_EQ(g_IoTraceRunning.load(), 0);
+    EXPECT_EQ(page->store().Count(), 1u);
+    EXPECT_TRUE(steps.empty());
+    held.Open();
+  });
+  ASSERT_TRUE(page->Start());
+  EXPECT_FALSE(held.madeOnUiThread());
+  EXPECT_TRUE(servedWhileWaiting) << "the window was not served while the drive was asked";
+  EXPECT_EQ(drive.Requests(), std::vector<comm::FakeDriveLink::Request>{comm::requests::Read(0x0627)});
+  EXPECT_TRUE(page->running());
+  EXPECT_TRUE(page->polling());
+  EXPECT_EQ(g_IoTraceRunning.load(), 1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"trace 0", "state polling"}));
+  EXPECT_EQ(messages.count(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "drivesim/Drive.h"
 #include "drivesim/PtyServer.h"
 #include "platform/MessageService.h"
+#include "platform/UiExchangeCheck.h"
 #include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
 
@@ -75,7 +76,11 @@ class IoTraceSerial : public ::testing::TestWithParam<drivesim::Framing> {
 TEST_P(IoTraceSerial, ReadsTheTerminals) {
   drive->SetRegister(0x100B, 0x0081);
   drive->SetRegister(0x100C, 0x0004);
-  const IoReading r = ReadIoTerminals();
+  IoReading r;
+  {
+    const platform::DirectExchangeScope direct;  // the poll worker's reader, run by the test
+    r = ReadIoTerminals();
+  }
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.inputs, 0x81);
   EXPECT_EQ(r.outputs, 0x04);

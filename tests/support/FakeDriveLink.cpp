@@ -1,6 +1,7 @@
 #include "support/FakeDriveLink.h"
 
 #include "comm/core/ModbusFrame.h"
+#include "platform/UiExchangeCheck.h"
 
 #include <cstdio>
 
@@ -121,6 +122,7 @@ std::vector<uint8_t> FakeDriveLink::Answer(const LinkRequest& q) {
 }
 
 LinkReply FakeDriveLink::Exchange(const LinkRequest& q) {
+  platform::CheckExchangeThread("fake drive exchange");
   std::lock_guard<std::mutex> lock(mutex_);
   Request rec;
   rec.kind = q.function == kFnWriteSingle ? Request::Kind::Write : Request::Kind::Read;
@@ -157,6 +159,7 @@ LinkReply FakeDriveLink::Exchange(const LinkRequest& q) {
 }
 
 BlockReply FakeDriveLink::WriteBlock(uint16_t start, const std::vector<uint16_t>& values) {
+  platform::CheckExchangeThread("fake drive block write");
   std::lock_guard<std::mutex> lock(mutex_);
   Request rec;
   rec.kind = Request::Kind::Block;

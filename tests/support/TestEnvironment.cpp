@@ -1,22 +1,70 @@
+#include "platform/UiExchangeCheck.h"
+#include "support/DirectExchanges.h"
+#include "support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <set>
 #include <string>
+
+namespace {
+
+bool g_directExchanges = false;
+thread_local int t_deliveryDepth = 0;
+
+// An exchange with the drive on the UI thread fails the running test, once
+// for each stack that leads to it.
+void FailTheTest(const platform::UiExchangeFinding& f) {
+  static std::set<std::string> seen;
+  static std::string test;
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string now = info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+  if (now != test) {
+    test = now;
+    seen.clear();
+  }
+  if (!seen.insert(std::string(f.what) + f.stack).second) return;
+  ADD_FAILURE() << "exchange with the drive on the UI thread (" << f.what << "), called from " << f.caller
+                << "\nstack:\n"
+                << f.stack;
+}
+
+// A program of the service layer's or the models' tests: the test's own
+// call, unless it comes from the handling of an event.
+bool TheTestsOwnCall() { return g_directExchanges && t_deliveryDepth == 0; }
+
+}  // namespace
+
+int testsupport::EventDeliveryDepth() { return t_deliveryDepth; }
+testsupport::detail::DeliveryScope::DeliveryScope() { ++t_deliveryDepth; }
+testsupport::detail::DeliveryScope::~DeliveryScope() { --t_deliveryDepth; }
+
+bool testsupport::MarkDirectExchanges() {
+  g_directExchanges = true;
+  return true;
+}
 
 // Called first by the test mains: where the sources and the built programs
 // are, and the offscreen platform for widget tests, unless the caller set
-// them already.
+// them already; every exchange with the drive on the UI thread fails the
+// test that made it (DirectExchanges.h says when the main thread's own
+// calls are the test's).
 //
 // Pictures drawn for a test (and by the programs the tests start, which
 // inherit this environment) come out the same whatever the desktop says:
 // the font rendering is fixed by tests/support/fonts.conf (the system's
 // configuration and then antialiasing, hinting, hint style, autohinting and
 // subpixel order set as the system has them), and no scale factor, style
-// or desktop theme is taken from the environment. VELMORA_TEST_DESKTOP_FONTS=1 leaves both as the
-// desktop has them (to show that a desktop's setting would change the
-// pictures).
+// or desktop theme is taken from the environment.
+// VELMORA_TEST_DESKTOP_FONTS=1 leaves both as the desktop has them (to show
+// that a desktop's setting would change the pictures).
 void VelmoraTestEnvironment() {
   setenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_DIR_DEFAULT, 0);
   setenv("VELMORA_BIN_DIR", VELMORA_BIN_DIR_DEFAULT, 0);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  platform::SetUiExchangeReporter(&FailTheTest);
+  platform::SetUiExchangeExempt(&TheTestsOwnCall);
   const char* desktop = std::getenv("VELMORA_TEST_DESKTOP_FONTS");
   if (desktop && std::string(desktop) == "1") return;
   setenv("FONTCONFIG_FILE", (std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/support/fonts.conf").c_str(), 1);

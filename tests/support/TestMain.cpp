@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/SkipReport.h"
+#include "support/TestApplication.h"
 
 void VelmoraTestEnvironment();
 
@@ -9,6 +10,6 @@ int main(int argc, char** argv) {
   VelmoraTestEnvironment();
   ::testing::InitGoogleTest(&argc, argv);
   testsupport::ReportSkippedTests();
-  QCoreApplication app(argc, argv);
+  testsupport::TestApplication<QCoreApplication> app(argc, argv);
   return RUN_ALL_TESTS();
 }

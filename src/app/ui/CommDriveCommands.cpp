@@ -138,19 +138,36 @@ void CommDriveCommands::Reset() {
 }
 
 void CommDriveCommands::ReleaseSerialPort() {
-  const uint8_t lang = g_LanguageType.load();
-  if (!comm::g_DriveLink.IsOpen()) {
-    msg::Say(lang, commtext::kNoSerialLink.Zh(), commtext::kNoSerialLink.En());
-    return;
-  }
-  comm::g_DriveLink.Close();
-  if (comm::g_DriveLink.IsOpen()) {
-    msg::Say(lang, QStringLiteral("串口关闭失败！"), QStringLiteral("Serial closed failure!"));
-    return;
-  }
-  msg::Say(lang, QStringLiteral("串口资源已成功释放！"),
-           QStringLiteral("The serial port resource has been successfully released!"));
-  g_DriveConnected.store(0);
+  if (worker_.Running()) return;
+  // The link's lock is held for a whole exchange (a page's poll, the
+  // oscilloscope's stream): the port is looked at and closed on the worker,
+  // which waits for that exchange to end while the window goes on.
+  struct Outcome {
+    bool wasOpen = false;
+    bool closed = false;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  Launch(
+      [outcome] {
+        outcome->wasOpen = comm::g_DriveLink.IsOpen();
+        if (!outcome->wasOpen) return;
+        comm::g_DriveLink.Close();
+        outcome->closed = !comm::g_DriveLink.IsOpen();
+      },
+      [outcome] {
+        const uint8_t lang = g_LanguageType.load();
+        if (!outcome->wasOpen) {
+          msg::Say(lang, commtext::kNoSerialLink.Zh(), commtext::kNoSerialLink.En());
+          return;
+        }
+        if (!outcome->closed) {
+          msg::Say(lang, QStringLiteral("串口关闭失败！"), QStringLiteral("Serial closed failure!"));
+          return;
+        }
+        msg::Say(lang, QStringLiteral("串口资源已成功释放！"),
+                 QStringLiteral("The serial port resource has been successfully released!"));
+        g_DriveConnected.store(0);
+      });
 }
 
 // The cloud account dialogs set the role; until one logged in there is none.

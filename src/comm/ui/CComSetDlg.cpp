@@ -264,17 +264,13 @@ void CComSetDlg::OnConnect() {
   }
   m_flags.keepSettings = 1;
   comm::IRegisterLink& idLink = comm::ActiveRegisterLink();
-  if (situation_ != comm::ComSetSituation::Project) {
-    comm::DriveConnection(*this, serial, idLink, saved_).Run(situation_);
-    if (closeRequested_) FinishClose();
-    return;
-  }
+  // Every situation's connection waits for the drive on the worker.
   connecting_ = true;
   auto result = std::make_shared<comm::ConnectionResult>();
   const comm::SerialSettings saved = saved_;
   worker_.Start(
-      [this, &idLink, saved, result] {
-        *result = comm::DriveConnection(*this, comm::g_DriveLink, idLink, saved).ConnectProject();
+      [this, &idLink, saved, result, s = situation_] {
+        *result = comm::DriveConnection(*this, comm::g_DriveLink, idLink, saved).Run(s);
       },
       [this, result] {
         connecting_ = false;

@@ -6,6 +6,7 @@
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/FormKit.h"
 #include "core/LanguageTexts.h"
+#include "platform/WorkerRunner.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -56,7 +57,14 @@ void CDriveInfoDlg::Show() {
 void CDriveInfoDlg::OnRefresh() { Refresh(false); }
 
 void CDriveInfoDlg::Refresh(bool quiet) {
-  if (model_.Update(quiet) == comm::DriveInfoModel::Refresh::Updated) Show();
+  if (refreshing_) return;
+  refreshing_ = true;
+  // The reads wait for the drive on a worker while the window paints; their
+  // messages are shown on this thread as they come.
+  comm::DriveInfoModel::Refresh r = comm::DriveInfoModel::Refresh::Busy;
+  platform::WorkerRunner::Run([this, quiet, &r] { r = model_.Update(quiet); });
+  refreshing_ = false;
+  if (r == comm::DriveInfoModel::Refresh::Updated) Show();
 }
 
 void CDriveInfoDlg::mouseReleaseEvent(QMouseEvent* e) {

@@ -3,7 +3,7 @@
 // model and software version, read when the dialog opens (while a drive is
 // connected) and again with the Update button (1962). The reads and their
 // messages are the model's (comm::DriveInfoModel); everything runs on the
-// UI thread.
+// UI thread but the reads, which wait for the drive on a worker.
 
 #include "comm/model/DriveInfoModel.h"
 
@@ -30,6 +30,7 @@ class CDriveInfoDlg : public QDialog {
   void Show();
   void Refresh(bool quiet);
   comm::DriveInfoModel model_;
+  bool refreshing_ = false;  // a refresh waits for the drive
   CButtonST* refresh1962_ = nullptr;
   CDrawEdit* model2322_ = nullptr;
   CDrawEdit* version2323_ = nullptr;

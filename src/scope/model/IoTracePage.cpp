@@ -8,6 +8,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/Profile.h"
+#include "platform/WorkerRunner.h"
 #include "project/ProjectNames.h"
 #include "project/ProjectStore.h"
 
@@ -144,7 +145,11 @@ bool IoTracePage::Start() {
     SayIfAny(IoTcpRefusedText());
     return false;
   }
-  if (!idCheck_()) return false;
+  // The identification read waits for the drive: on a worker, the window
+  // painting meanwhile; the steps after it follow once it returned.
+  bool identified = false;
+  platform::WorkerRunner::Run([this, &identified] { identified = idCheck_(); });
+  if (!identified) return false;
   failures_.Reset();
   SetPolling(false);
   ++generation_;

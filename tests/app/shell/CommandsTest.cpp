@@ -140,6 +140,7 @@ TEST(Commands, EnablingRules) {
       {cmd::kDtuSettings, &busyServo, true},   {cmd::kParameterManagement, &busy, true},
       {cmd::kRunStop, &stopping, false},       {cmd::kRunStop, &stoppingServo, false},
       {cmd::kDeviceConnect, &stopping, true},  {cmd::kReset, &stopping, true},
+      {cmd::kReleasePort, &inverter, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CommandEnabled(c.command, *c.state), c.enabled)

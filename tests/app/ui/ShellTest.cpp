@@ -52,8 +52,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -753,6 +757,7 @@ TEST_F(Shell, DriveCommandsRunOnTheCommunicationLayer) {
   // Releasing the serial port: none open, then an open one.
   rec.Clear();
   frame().OnCommand(kReleasePort);
+  shell::DriveCommands().WaitUntilIdle();
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Not connected to serial port!")});
   testsupport::PtyPair pty;
   g_ComPortName = QString::fromStdString(pty.slavePath());
@@ -760,6 +765,7 @@ TEST_F(Shell, DriveCommandsRunOnTheCommunicationLayer) {
   g_DriveConnected.store(1);
   rec.Clear();
   frame().OnCommand(kReleasePort);
+  shell::DriveCommands().WaitUntilIdle();
   EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The serial port resource has been successfully released!")});
   EXPECT_FALSE(comm::g_DriveLink.IsOpen());
   EXPECT_EQ(g_DriveConnected.load(), 0);
@@ -830,6 +836,64 @@ TEST_F(Shell, DeviceConnectLeavesTheWindowFreeWhileTheDriveIsSilent) {
   EXPECT_EQ(g_DriveConnected.load(), 1);
   EXPECT_EQ(g_ConnectedModelCode.load(), 100);
   EXPECT_TRUE(frame().Action(kRun)->isEnabled());
+}
+
+// Release Serial Port while another thread's exchange holds the link (a
+// page polling a silent drive): the press returns at once, the window
+// serves its events, the drive commands are disabled, and the port closes
+// with its message once that exchange let the link go.
+TEST_F(Shell, ReleasePortDoesNotWaitOnTheUiThreadForAnExchange) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("c"), QStringLiteral("QX71/QX73"));
+  testsupport::PtyPair pty;
+  g_ComPortName = QString::fromStdString(pty.slavePath());
+  ASSERT_TRUE(comm::g_DriveLink.Open()) << comm::g_DriveLink.LastError().toStdString();
+  g_DriveConnected.store(1);
+
+  // Holds the link's lock as an exchange does, until the test lets go (or,
+  // should the press wait for it on this thread, a minute has passed).
+  std::mutex m;
+  std::condition_variable cv;
+  bool holding = false, letGo = false;
+  std::thread exchange([&] {
+    std::lock_guard<platform::RecursiveTimedMutex> link(comm::g_DriveLink.Mutex());
+    std::unique_lock lock(m);
+    holding = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::minutes(1), [&] { return letGo; });
+    holding = false;
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return holding; });
+  }
+  rec.Clear();
+  frame().OnCommand(kReleasePort);
+  bool stillHeld = false;
+  {
+    std::lock_guard lock(m);
+    stillHeld = holding;
+  }
+  EXPECT_TRUE(stillHeld) << "the press waited for the exchange on the UI thread";
+  bool served = false;
+  QTimer::singleShot(0, &frame(), [&] { served = true; });
+  EXPECT_TRUE(ServeUntil([&] { return served; }));
+  EXPECT_TRUE(shell::DriveCommands().Busy());
+  frame().UpdateCommandUi();
+  for (int c : {kDeviceConnect, kRun, kReset, kReleasePort}) EXPECT_FALSE(frame().Action(c)->isEnabled()) << c;
+  EXPECT_TRUE(frame().Action(kRunStop)->isEnabled()) << "a stop is never held back";
+  EXPECT_TRUE(rec.texts().isEmpty());
+  {
+    std::lock_guard lock(m);
+    letGo = true;
+    cv.notify_all();
+  }
+  exchange.join();
+  shell::DriveCommands().WaitUntilIdle();
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The serial port resource has been successfully released!")});
+  EXPECT_FALSE(comm::g_DriveLink.IsOpen());
+  EXPECT_EQ(g_DriveConnected.load(), 0);
+  EXPECT_FALSE(shell::DriveCommands().Busy());
 }
 
 // Closing the window while a drive command writes to the drive: the write

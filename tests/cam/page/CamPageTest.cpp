@@ -25,6 +25,11 @@
 
 #include <deque>
 
+#include "support/DirectExchanges.h"
+
+// The tests run the cam page's transfer on their main thread themselves.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
+
 namespace {
 
 using cam::CamPage;

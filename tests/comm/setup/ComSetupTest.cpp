@@ -16,6 +16,12 @@
 
 #include <mutex>
 
+#include "support/DirectExchanges.h"
+
+// The tests run the connection, detection, drive information and manual
+// frame models on their main thread themselves.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
+
 namespace {
 
 using comm::ComSetSituation;

@@ -15,6 +15,12 @@
 
 #include <functional>
 
+#include "support/DirectExchanges.h"
+
+// The tests run the long transfers, the cloud backup and the PLC data
+// requests on their main thread themselves.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
+
 namespace {
 
 using comm::FakeDriveLink;

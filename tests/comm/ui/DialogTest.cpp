@@ -275,9 +275,10 @@ TEST_F(DialogTest, ComSetCancelAfterAConnectKeepsTheSettings) {
   Ports({port});
   g_DtuId.set(QString());  // the connection fails
   comm::ScopedRegisterLink use(*tunnel_);
-  CComSetDlg d(1, 1);  // drive online: the connection runs at once
+  CComSetDlg d(1, 1);  // drive online
   Choose(d, "1014", 5);
   Click(d, "1011");
+  ASSERT_TRUE(WaitUntil([&] { return !d.workerRunning(); }));
   EXPECT_EQ(g_DriveConnected.load(), 0);
   EXPECT_EQ(Text(d, "1008"), QStringLiteral("未连接成功，请重新设置！"));
   Click(d, "2");

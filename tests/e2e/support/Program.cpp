@@ -36,6 +36,14 @@ QString Unescape(const QString& s) {
 
 }  // namespace
 
+QString UiExchangeFindingsPath(const QString& workDir) { return workDir + QStringLiteral("/ui-thread-exchanges.txt"); }
+
+QString UiExchangeFindings(const QString& workDir) {
+  QFile f(UiExchangeFindingsPath(workDir));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
 bool MakeProgramFolder(const QString& folder, int language, QString* error, int runMode) {
   const QString bin = qEnvironmentVariable("VELMORA_BIN_DIR");
   const QString program = bin + QStringLiteral("/Velmora");
@@ -112,6 +120,9 @@ bool Program::Start(const QString& workDir, const ProgramOptions& o, QString* er
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.insert(QStringLiteral("VELMORA_CLOUD"), o.cloudUrl);
   env.insert(QStringLiteral("VELMORA_TEST_PROBE"), QStringLiteral("1"));
+  // Every exchange with the drive the program starts on its UI thread is
+  // written here; the test fails on it (UiExchangeFindings).
+  env.insert(QStringLiteral("VELMORA_UI_EXCHANGE_CHECK"), UiExchangeFindingsPath(workDir));
   // The drives on pseudo-terminals are served by the stand-in's process: a
   // loaded machine may keep it from answering for longer than a drive
   // takes, so the program waits seconds for their replies; not longer, so

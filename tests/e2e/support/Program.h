@@ -48,6 +48,12 @@ struct ProbeAnswer {
 // starts it from the build folder would change them for every other test.
 bool MakeProgramFolder(const QString& folder, int language, QString* error, int runMode = 0);
 
+// The file in `workDir` where the programs started there write each
+// exchange with the drive they start on their UI thread, and what it holds
+// (empty: none was found).
+QString UiExchangeFindingsPath(const QString& workDir);
+QString UiExchangeFindings(const QString& workDir);
+
 class Program {
  public:
   // Starts Velmora and waits until its main window is shown.

@@ -20,6 +20,10 @@ void ProgramTest::SetUp() {
 }
 
 void ProgramTest::TearDown() {
+  // The program (or one started before it in this test) exchanged with the
+  // drive on its UI thread: it wrote so at once.
+  const QString findings = UiExchangeFindings(workDir());
+  if (!findings.isEmpty()) ADD_FAILURE() << findings.toStdString();
   if (HasFailure()) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     const QString folder = qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/../screenshots");

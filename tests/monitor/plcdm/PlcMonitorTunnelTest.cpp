@@ -13,6 +13,7 @@
 
 #include <mutex>
 #include "support/ServeUntil.h"
+#include "platform/UiExchangeCheck.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ class PlcMonitorTunnelTest : public commdlgtest::CloudDlgTest {
     const auto entries = page.PrepareWrite(Connected(), true);
     ASSERT_TRUE(entries);
     comm::PlcTransfer plc(*tunnel_);
+    const platform::DirectExchangeScope direct;  // the dialog's worker is the test here
     QStringList failed;
     for (const QString& e : *entries)
       if (plc.Write(e.toInt()) != 0) failed.append(e);

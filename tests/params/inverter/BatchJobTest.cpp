@@ -5,8 +5,13 @@
 
 #include "params/inverter/model/InverterBatch.h"
 #include "params/inverter/RecordingBatchView.h"
+#include "support/DirectExchanges.h"
 
 #include <functional>
+
+// The tests of this program run the inverter lists' batch jobs and page
+// models on their main thread themselves; the dialogs run them on a worker.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace {
 

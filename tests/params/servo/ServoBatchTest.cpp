@@ -9,6 +9,7 @@
 #include <atomic>
 #include "params/inverter/RecordingBatchView.h"
 #include "support/Utf8.h"
+#include "support/DirectExchanges.h"
 
 using namespace servotest;
 using listtest::Read;
@@ -17,6 +18,10 @@ using params::list::RunEnd;
 using params::servo::ServoBatch;
 using params::servo::ServoBatchJob;
 using params::servo::ServoEntry;
+
+// The tests of this program run the servo list's batch jobs and page model
+// on their main thread themselves; the dialogs run them on a worker.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace {
 

@@ -13,11 +13,16 @@
 #include "platform/Sheet.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectNames.h"
+#include "support/DirectExchanges.h"
 
 #include <QFile>
 
 #include <condition_variable>
 #include <thread>
+
+// The tests of this program run the copy stick's transfers on their main
+// thread themselves; the page runs them on a worker.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace {
 

@@ -8,12 +8,17 @@
 #include "plc/core/PlcCompiler.h"
 #include "plc/model/FactoryConfigModel.h"
 #include "plc/model/SplcPageModel.h"
+#include "support/DirectExchanges.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <functional>
+
+// The tests of this program run the PLC page's and the factory dialog's
+// downloads on their main thread themselves; the views run them on a worker.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace {
 
