@@ -34,6 +34,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -535,11 +536,28 @@ TestProbe::TestProbe(int fd, QObject* parent) : QObject(parent), fd_(fd) {
   connect(notifier_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
 }
 
+namespace {
+
+int g_racedOn = 0;
+
+// Two threads write one value without a lock: a data race made on purpose,
+// for the check that the thread checker still fails a whole-program run on
+// a race in the program (scripts/test-tsan --e2e).
+void RaceOnPurpose() {
+  std::thread other([] { ++g_racedOn; });
+  ++g_racedOn;
+  other.join();
+  std::fprintf(stderr, "raced on purpose: %d\n", g_racedOn);
+}
+
+}  // namespace
+
 void TestProbe::StartIfAsked(QObject* parent) {
   const char* on = std::getenv("VELMORA_TEST_PROBE");
   if (!on || QByteArray(on) != "1") return;
   WatchInput();
   new TestProbe(STDIN_FILENO, parent);
+  if (const char* race = std::getenv("VELMORA_TEST_RACE"); race && QByteArray(race) == "1") RaceOnPurpose();
 }
 
 void TestProbe::OnReadable() {

@@ -95,7 +95,9 @@ class TestProbe : public QObject {
   // Reads queries from file descriptor `fd` and answers on standard output.
   explicit TestProbe(int fd, QObject* parent = nullptr);
 
-  // Starts a probe on standard input when VELMORA_TEST_PROBE is "1".
+  // Starts a probe on standard input when VELMORA_TEST_PROBE is "1"; with
+  // VELMORA_TEST_RACE "1" too, two threads then write one value without a
+  // lock (a data race the thread checker must report).
   static void StartIfAsked(QObject* parent);
 
  private:
