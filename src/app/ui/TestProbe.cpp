@@ -471,8 +471,11 @@ QString AnswerUnder(const QWidget* target) {
   // window first (the focus moving in would move it to a control of its
   // own choosing, and with it a page to the front).
   const bool active = hit && (hit->window() == QApplication::activeWindow() || hit->window()->windowType() == Qt::Popup);
+  // The X window of the window hit (0 for none): the window system's view
+  // of what is under the pointer must be the same.
+  const QString window = hit && hit->window()->isVisible() ? QString::number(hit->window()->winId()) : QStringLiteral("0");
   return Ok(QStringList{QString::number(on ? 1 : 0), QString::number(hit && ReachedThrough(hit) ? 1 : 0),
-                        QString::number(active ? 1 : 0), QString::number(at.x()), QString::number(at.y())} +
+                        QString::number(active ? 1 : 0), QString::number(at.x()), QString::number(at.y()), window} +
             names);
 }
 

@@ -247,7 +247,7 @@ QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>&
     at = point(Control(name));
     Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
     const ProbeAnswer a = program_.Ask({QStringLiteral("under"), name});
-    under = a.ok ? a.fields.mid(5).join(QStringLiteral(" in ")) : a.error;
+    under = a.ok ? a.fields.mid(6).join(QStringLiteral(" in ")) : a.error;
     if (!a.ok || a.Int(0) != 1 || a.Int(1) != 1 || QPoint(a.Int(3), a.Int(4)) != at) return false;
     if (a.Int(2) != 1) {
       // As a window manager does before the click: the window is made the
@@ -257,12 +257,13 @@ QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>&
       Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), ShownWindow(name)});
       return false;
     }
-    // The X server shows the window there too: a window the program has
-    // just shown may not be on the screen yet (its request to show it still
-    // on its way), and the click would go to the window below it.
+    // The X server shows the window the program has there too: a window
+    // the program has just shown may not be on the screen yet (its request
+    // to show it still on its way), and the click would go to the window
+    // below it.
     const QString x = WindowAtPointer();
-    if (x != ShownWindow(name)) {
-      under = QStringLiteral("X window %1 (not yet the program's %2)").arg(x, ShownWindow(name));
+    if (x != a.fields.value(5)) {
+      under = QStringLiteral("X window %1 (not yet the program's %2)").arg(x, a.fields.value(5));
       return false;
     }
     // Still in the same place once the pointer is on it.
