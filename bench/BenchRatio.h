@@ -121,10 +121,34 @@ struct Budget {
   const char* counterMs = nullptr;
 };
 
+// The machine's load now, as /proc/loadavg gives it (the run queue over 1,
+// 5 and 15 minutes, running / existing tasks), and the processors.
+inline std::string LoadNow() {
+  std::string load = "unknown";
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, f)) {
+      load = line;
+      while (!load.empty() && (load.back() == '\n' || load.back() == ' ')) load.pop_back();
+    }
+    std::fclose(f);
+  }
+  return load + " on " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " processors";
+}
+
+// A figure past its budget fails the program. On a loaded machine a figure
+// may be over for the load alone, so the failure says the load.
+inline int OverBudget(const char* what, double ratio) {
+  std::printf("FAILED: %s is over its budget by %.1f%% (load average %s)\n", what, (ratio - 1) * 100,
+              LoadNow().c_str());
+  return 1;
+}
+
 // Runs the benchmarks (repetitions interleaved in random order, unless the
 // command line says otherwise) and prints, for each pair, the medians and
 // their ratio ours / baseline, and for each budget our figure against it.
-// Fails when a benchmark of a pair or budget did not run.
+// Fails when a benchmark of a pair or budget did not run, and when a
+// figure is over its budget.
 inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const std::vector<Budget>& budgets = {}) {
   std::vector<char*> args(argv, argv + argc);
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -164,6 +188,7 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const
       }
       std::printf("%s: largest %s of %s %.3f ms against a budget (not a baseline) of %.3f ms; ours / budget = %.3f\n",
                   b.what, b.counterMs, b.ours, ms, b.seconds * 1e3, ms / (b.seconds * 1e3));
+      if (ms > b.seconds * 1e3) status |= OverBudget(b.what, ms / (b.seconds * 1e3));
       continue;
     }
     const double a = reporter.Median(b.ours);
@@ -174,6 +199,7 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const
     }
     std::printf("%s: median %s %.3f us against a budget (not a baseline) of %.3f us; ours / budget = %.3f\n", b.what,
                 b.ours, a * 1e6, b.seconds * 1e6, a / b.seconds);
+    if (a > b.seconds) status |= OverBudget(b.what, a / b.seconds);
   }
   return status;
 }

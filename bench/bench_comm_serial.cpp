@@ -3,16 +3,18 @@
 // master on the same line in the same run, keeping the same silence between
 // frames before each request (libmodbus keeps none of its own); the monitor
 // register read against its budget, the fixed pause before the read that
-// the early return replaces (70 ms at 9600 baud, and 50 ms at 57600); and,
-// on a line paced at 57600 baud, the link's exchange (the line settled
-// before the request, the reply checked against it) against the same read
-// without those checks (purge, send, receive with its CRC check, then the
-// silence between frames that any request keeps).
+// the early return replaces (70 ms at 9600 baud, and 50 ms at 57600), on a
+// line paced at that rate; and, on a line paced at 57600 baud, the link's
+// exchange (the line settled before the request, the reply checked against
+// it) against the same read without those checks (purge, send, receive with
+// its CRC check, then the silence between frames that any request keeps).
 
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "CommBenchMain.h"
@@ -102,12 +104,32 @@ void BM_LibmodbusRead(benchmark::State& state) {
 }
 BENCHMARK(BM_LibmodbusRead)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(9);
 
+// A drive whose replies come at `baud`, for the monitor reads: the reply
+// takes its time on the line as on a real one at that rate.
+struct MonitorLine {
+  std::unique_ptr<drivesim::Drive> drive = drivesim::MakeDrive(100, 1);
+  std::unique_ptr<drivesim::PtyServer> server;
+  explicit MonitorLine(int baud) : server(pacedline::PacedRtuServer(*drive, baud)) {
+    server->Open();
+    server->Start();
+  }
+};
+
+bool OpenMonitorLine(comm::CDriveLink& link, uint32_t baud) {
+  static std::map<uint32_t, std::unique_ptr<MonitorLine>> lines;
+  std::unique_ptr<MonitorLine>& line = lines[baud];
+  if (!line) line = std::make_unique<MonitorLine>(static_cast<int>(baud));
+  pacedline::PointSettingsAt(line->server->slavePath(), 100, 1, baud);
+  g_LanguageType = 2;  // a failure shows no message
+  return link.Open();
+}
+
 // The monitor register transaction as it is: the reply is taken when
 // complete, the table's pause is only the bound, and so its budget.
 void MonitorRead(benchmark::State& state, uint32_t baud) {
   benchratio::Failures& failures = benchratio::FailuresOf("monitor read at " + std::to_string(baud));
   comm::CDriveLink link;
-  if (!failures.Ready(state, OpenLink(link, baud) ? "" : "cannot open the line")) return;
+  if (!failures.Ready(state, OpenMonitorLine(link, baud) ? "" : "cannot open the line")) return;
   comm::SerialTransactions t(link);
   for (auto _ : state) {
     if (t.SerialReadMonitorRegister(0x05).code != 0) {

@@ -9,6 +9,8 @@
 
 #include "nobra/DbInterface.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -248,7 +250,7 @@ int main(int argc, char** argv) {
     if (a <= 0 || b <= 0) continue;  // filtered out on the command line
     std::printf("%s: %.3f ms, baseline %s: %.3f ms, ratio %.2f; target 20 ms %s\n", ours, a * 1e3, base, b * 1e3,
                 a / b, a * 1e3 < 20.0 ? "met" : "MISSED");
-    if (a * 1e3 >= 20.0) status = 1;
+    if (a * 1e3 >= 20.0) status |= benchratio::OverBudget(ours, a * 1e3 / 20.0);
   }
   if (g_setup.synthetic) std::filesystem::remove(g_setup.path);
   return status;

@@ -6,6 +6,7 @@
 // beside, synced to the disk and renamed over the old file) under 50 ms,
 // as a Save that the user does not wait on.
 
+#include "BenchRatio.h"
 #include "core/AppGlobals.h"
 #include "core/ParamImage.h"
 #include "project/CORVANProject.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
       const bool met = a * 1e3 < b.budgetMs;
       std::printf("%s%s: %.3f ms against a budget (not a baseline) of %.0f ms: %s\n", b.ours, arg, a * 1e3, b.budgetMs,
                   met ? "met" : "MISSED");
-      if (!met) status = 1;
+      if (!met) status |= benchratio::OverBudget(b.ours, a * 1e3 / b.budgetMs);
     }
   }
   std::filesystem::remove_all(g_dir);

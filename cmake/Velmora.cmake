@@ -248,6 +248,18 @@ function(velmora_test name)
     # every test of the program, so the bound is there only for a hang.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600 TEST_PREFIX "${name}." PROPERTIES ${_props})
   endif()
+  # Every program also runs once whole, in an order of its own each run, so
+  # that a test that leans on what another left behind fails somewhere. The
+  # program prints the seed first ("Randomizing tests' orders with a seed of
+  # N"); --gtest_shuffle --gtest_random_seed=N runs that order again. A
+  # program with one test per process (SEPARATE) has no order to shuffle.
+  if(NOT A_SEPARATE)
+    # The limit was a test's; the program holds many.
+    math(EXPR _limit "${A_TIMEOUT} * 40")
+    add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=0)
+    set_tests_properties(${name}.shuffled PROPERTIES TIMEOUT ${_limit} PROCESSORS ${A_PROCESSORS}
+      LABELS "${A_LABELS};shuffled")
+  endif()
 endfunction()
 
 # velmora_fuzz(name SOURCES ... DEPS ... [RUNS n])

@@ -107,29 +107,67 @@ class ScriptedPeer {
     thread_.join();
   }
   // Puts `byte` on the line every `everyMs` until StopNoise: a line that
-  // never falls silent (a floating pair reads as a run of zeros). On a
-  // loaded machine the writer may be held up longer than that:
-  // LongestNoiseGap says how long the line did fall silent.
+  // never falls silent (a floating pair reads as a run of zeros). Returns
+  // once the first byte is on the line, so that what the caller starts
+  // next meets the noise flowing. On a loaded machine the writer may be
+  // held up longer than its period: LongestNoiseGap says how long the line
+  // did fall silent, the time from this call to the first byte included.
   void StartNoise(uint8_t byte, int everyMs) {
     noiseOn_ = true;
     longestGapUs_ = 0;
-    noise_ = std::thread([this, byte, everyMs] {
+    noiseBytes_ = 0;
+    const auto called = Clock::now();
+    noise_ = std::thread([this, byte, everyMs, called] {
       // A byte is on the line somewhere between the beginning and the end
       // of its write: the silence between two bytes is at most from the
-      // beginning of one write to the end of the next.
-      auto lastBegun = Clock::now();
+      // beginning of one write to the end of the next (and the first byte
+      // is counted from the call).
+      auto lastBegun = called;
       while (noiseOn_) {
         const auto begun = Clock::now();
         pty_.WriteMaster(std::vector<uint8_t>{byte});
         const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastBegun).count();
         if (gap > longestGapUs_.load()) longestGapUs_ = gap;
         lastBegun = begun;
+        ++noiseBytes_;
         std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
       }
     });
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (noiseBytes_.load() == 0 && Clock::now() < by) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  // The longest time between two bytes of the noise since StartNoise.
+  // The longest time between two bytes of the noise since StartNoise, and
+  // from the call to the first byte.
   std::chrono::microseconds LongestNoiseGap() const { return std::chrono::microseconds(longestGapUs_.load()); }
+  // Waits until the peer has read `n` requests (it reads them on a thread
+  // of its own, which a loaded machine may hold up past the link's wait).
+  bool WaitRequests(int n) {
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (requests_.load() < n && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return requests_.load() >= n;
+  }
+  // Waits until the peer has read and answered everything on the line
+  // before the call: a round of its loop that began after the call found
+  // nothing more to read.
+  bool WaitSettled() {
+    const int from = quietRounds_.load();
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (quietRounds_.load() < from + 2 && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return quietRounds_.load() >= from + 2;
+  }
+  // Waits until the peer has put on the line all it was to put for the
+  // requests before the call (a send due later included), and has read
+  // whatever came before the call.
+  bool WaitIdle() {
+    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+    while (pending_.load() > 0 && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pending_.load() == 0 && WaitSettled() && pending_.load() == 0;
+  }
+  // Whether bytes the peer put on the line wait unread by the link.
+  bool Unread() const {
+    pollfd pfd{pty_.slaveFd(), POLLIN, 0};
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0;
+  }
   void StopNoise() {
     noiseOn_ = false;
     if (noise_.joinable()) noise_.join();
@@ -151,12 +189,9 @@ class ScriptedPeer {
     std::lock_guard<std::mutex> lock(timesMutex_);
     return requestTimes_;
   }
-  // Waits until the peer has read `n` requests.
-  bool WaitRequests(int n) {
-    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
-    while (requests_.load() < n && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return requests_.load() >= n;
-  }
+  // Frames the peer has begun to put on the line (counted before the
+  // first byte goes).
+  int Putting() const { return putting_.load(); }
   // Waits until `n` frames are on the line.
   bool WaitWritten(int n) {
     const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
@@ -172,6 +207,7 @@ class ScriptedPeer {
 
   void Put(const std::vector<uint8_t>& bytes) {
     const auto begun = Clock::now();
+    ++putting_;
     pty_.WriteMaster(bytes);
     {
       std::lock_guard<std::mutex> lock(timesMutex_);
@@ -195,12 +231,16 @@ class ScriptedPeer {
           ++it;
         }
       }
+      pending_ = static_cast<int>(pending.size());
       int timeout = 5;
       for (const Pending& p : pending)
         timeout = std::min<int>(
             timeout, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(p.due - Clock::now()).count()));
       pollfd pfd{pty_.masterFd(), POLLIN, 0};
-      if (poll(&pfd, 1, std::max(timeout, 0)) <= 0) continue;
+      if (poll(&pfd, 1, std::max(timeout, 0)) <= 0) {
+        ++quietRounds_;
+        continue;
+      }
       uint8_t buf[512];
       const ssize_t n = read(pty_.masterFd(), buf, sizeof buf);
       if (n <= 0) continue;
@@ -241,6 +281,7 @@ class ScriptedPeer {
           if (s.afterMs <= 0) Put(s.bytes);
           else pending.push_back({Clock::now() + std::chrono::milliseconds(s.afterMs), std::move(s.bytes)});
         }
+        pending_ = static_cast<int>(pending.size());
       }
     }
   }
@@ -254,9 +295,13 @@ class ScriptedPeer {
   mutable std::mutex timesMutex_;
   std::vector<Write> writeTimes_;
   std::vector<Clock::time_point> requestTimes_;
+  std::atomic<int> putting_{0};
+  std::atomic<int> pending_{0};  // sends due later
   std::thread thread_;
   std::atomic<bool> noiseOn_{false};
   std::atomic<long long> longestGapUs_{0};
+  std::atomic<int> noiseBytes_{0};
+  std::atomic<int> quietRounds_{0};
   std::thread noise_;
 };
 
@@ -390,6 +435,39 @@ TEST_P(SerialReplyCheck, ASecondAnswerIsDropped) {
   }
 }
 
+// The link's clock for a first try whose reply answers another request:
+// it stands still until the peer has put that reply on the line and the
+// link has read it all, then skips `skipMs` at once and runs on as the
+// steady clock does. The try's wait, long on both clocks, so ends
+// `totalMs - skipMs` after the wrong reply was in, however long a loaded
+// machine held the peer up before it answered. (The link reads the clock
+// after each read of the line: the reply is counted before its first byte
+// goes, so that the read that takes it finds it counted.)
+class HeldClock {
+ public:
+  HeldClock(const ScriptedPeer& peer, int skipMs) : peer_(peer), skip_(std::chrono::milliseconds(skipMs)) {}
+  Clock::time_point operator()() {
+    std::lock_guard lock(mutex_);
+    const auto real = Clock::now();
+    if (!running_ && peer_.Putting() >= 1 && !peer_.Unread()) {
+      running_ = true;
+      value_ += skip_;
+    } else if (running_) {
+      value_ += real - lastReal_;
+    }
+    lastReal_ = real;
+    return value_;
+  }
+
+ private:
+  const ScriptedPeer& peer_;
+  const Clock::duration skip_;
+  std::mutex mutex_;
+  bool running_ = false;
+  Clock::time_point value_ = Clock::now();
+  Clock::time_point lastReal_ = value_;
+};
+
 // Replies meant for another request: each is a failed try, never data.
 // The serial transactions try again and take the right reply; the register
 // operations (one try) fail with 2.
@@ -423,8 +501,18 @@ TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
       return std::vector<Send>{{k == 0 ? Framed(c.wrong, p) : Normal(q, p), 0}};
     });
     OpenOn(peer);
-    Waits(1, false, kWrongTryMs);
+    // Every try waits long for its reply; the first, which gets the wrong
+    // one, ends kWrongTryMs after it was read (the right reply may still
+    // come until then).
+    link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+      w.firstByteMs = w.totalMs = kLongMs;
+      w.gapMs = kLongMs;
+      return w;
+    });
+    HeldClock clock(peer, kLongMs - kWrongTryMs);
+    link_.SetClock([&clock] { return clock(); });
     const OpResult r = c.op(link_);
+    link_.SetClock(nullptr);
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(peer.Requests(), c.requests);
     if (c.code == 0) {
@@ -827,6 +915,7 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   const OpResult r = ops_.ReadRegisters(0x02, 0x00, 1);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   peer.StopNoise();
+  ASSERT_TRUE(peer.WaitSettled());  // a request that did go out is counted
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.payload().size(), 0u);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
@@ -846,6 +935,7 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   const auto monitorTook =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - monitorStart).count();
   peer.StopNoise();
+  ASSERT_TRUE(peer.WaitSettled());
   EXPECT_NE(monitor.code, 0);
   if (peer.LongestNoiseGap() < silence) {
     EXPECT_EQ(monitor.code, 11);
@@ -1085,6 +1175,11 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     longest = std::max(longest, ms / (tries * tryBoundMs));
+    // The peer's answers to this call are all on the line before the next
+    // call: one the machine held up past the call's end (the drive meant it
+    // to come inside the wait) would otherwise meet the next request's wait,
+    // where a read's reply of the same count cannot be told from its own.
+    ASSERT_TRUE(peer.WaitIdle());
     // The peer has read every request of the call once a reply came; one
     // without a reply it read long before the wait ended.
     std::lock_guard<std::mutex> lock(peerMutex);

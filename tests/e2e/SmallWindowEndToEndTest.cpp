@@ -141,12 +141,9 @@ void SmallWindowEndToEnd::StationRows(e2e::PageDriver& d) {
 
   // The number is drawn in the middle of its row: as much room above its
   // ink as below (within two pixels; digits have no descent).
-  const QString shot = workDir() + QStringLiteral("/station-list.png");
-  ASSERT_TRUE(u.SaveScreen(shot));
-  d.SaveScreen(QStringLiteral("station-list"));
-  const QImage screen(shot);
-  ASSERT_FALSE(screen.isNull());
-  for (const QRect& row : {rowA, rowB}) {
+  // The rows' ink: the first and last pixel row with a dark pixel at the
+  // left of the row (-1, -1 for none).
+  const auto inkOf = [](const QImage& screen, const QRect& row) {
     int top = -1, bottom = -1;
     for (int y = row.top(); y <= row.bottom(); ++y) {
       for (int x = row.left(); x < row.left() + 40 && x <= row.right(); ++x) {
@@ -157,6 +154,27 @@ void SmallWindowEndToEnd::StationRows(e2e::PageDriver& d) {
         }
       }
     }
+    return std::make_pair(top, bottom);
+  };
+  // The list is painted a moment after it opened: the screen is taken once
+  // both rows hold ink, and the same ink in two screens one after the other.
+  const QString shot = workDir() + QStringLiteral("/station-list.png");
+  QImage screen;
+  std::pair<int, int> lastA{-1, -1}, lastB{-1, -1};
+  u.Wait(QStringLiteral("the open list painted"), [&] {
+    if (!u.SaveScreen(shot)) return false;
+    screen = QImage(shot);
+    if (screen.isNull()) return false;
+    const auto inkA = inkOf(screen, rowA), inkB = inkOf(screen, rowB);
+    const bool painted = inkA.first >= 0 && inkB.first >= 0 && inkA == lastA && inkB == lastB;
+    lastA = inkA;
+    lastB = inkB;
+    return painted;
+  });
+  d.SaveScreen(QStringLiteral("station-list"));
+  ASSERT_FALSE(screen.isNull());
+  for (const QRect& row : {rowA, rowB}) {
+    const auto [top, bottom] = inkOf(screen, row);
     ASSERT_GE(top, 0) << "no number drawn in row " << row.top();
     const int above = top - row.top();
     const int below = row.bottom() - bottom;

@@ -148,6 +148,7 @@ void CommDriveCommands::ReleaseSerialPort() {
   };
   auto outcome = std::make_shared<Outcome>();
   Launch(
+      "release the serial port",
       [outcome] {
         outcome->wasOpen = comm::g_DriveLink.IsOpen();
         if (!outcome->wasOpen) return;

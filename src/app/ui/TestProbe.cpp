@@ -34,6 +34,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -470,8 +471,11 @@ QString AnswerUnder(const QWidget* target) {
   // window first (the focus moving in would move it to a control of its
   // own choosing, and with it a page to the front).
   const bool active = hit && (hit->window() == QApplication::activeWindow() || hit->window()->windowType() == Qt::Popup);
+  // The X window of the window hit (0 for none): the window system's view
+  // of what is under the pointer must be the same.
+  const QString window = hit && hit->window()->isVisible() ? QString::number(hit->window()->winId()) : QStringLiteral("0");
   return Ok(QStringList{QString::number(on ? 1 : 0), QString::number(hit && ReachedThrough(hit) ? 1 : 0),
-                        QString::number(active ? 1 : 0), QString::number(at.x()), QString::number(at.y())} +
+                        QString::number(active ? 1 : 0), QString::number(at.x()), QString::number(at.y()), window} +
             names);
 }
 
@@ -535,11 +539,28 @@ TestProbe::TestProbe(int fd, QObject* parent) : QObject(parent), fd_(fd) {
   connect(notifier_, &QSocketNotifier::activated, this, [this] { OnReadable(); });
 }
 
+namespace {
+
+int g_racedOn = 0;
+
+// Two threads write one value without a lock: a data race made on purpose,
+// for the check that the thread checker still fails a whole-program run on
+// a race in the program (scripts/test-tsan --e2e).
+void RaceOnPurpose() {
+  std::thread other([] { ++g_racedOn; });
+  ++g_racedOn;
+  other.join();
+  std::fprintf(stderr, "raced on purpose: %d\n", g_racedOn);
+}
+
+}  // namespace
+
 void TestProbe::StartIfAsked(QObject* parent) {
   const char* on = std::getenv("VELMORA_TEST_PROBE");
   if (!on || QByteArray(on) != "1") return;
   WatchInput();
   new TestProbe(STDIN_FILENO, parent);
+  if (const char* race = std::getenv("VELMORA_TEST_RACE"); race && QByteArray(race) == "1") RaceOnPurpose();
 }
 
 void TestProbe::OnReadable() {

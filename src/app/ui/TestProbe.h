@@ -54,8 +54,10 @@
 //                           modal window other than its own, or a pop-up
 //                           above it, takes the click), else 0; 1 when its
 //                           window is the active one (or a pop-up), else 0;
-//                           the pointer's x y; the names of the widget under
-//                           it and of the widgets around that, innermost first
+//                           the pointer's x y; the X window of the window
+//                           under it (0 for none); the names of the widget
+//                           under it and of the widgets around that,
+//                           innermost first
 //   keys                    1 when a key pressed now reaches a window that
 //                           takes it: no modal window is open, or the one
 //                           with the keyboard focus (without one, the one
@@ -95,7 +97,9 @@ class TestProbe : public QObject {
   // Reads queries from file descriptor `fd` and answers on standard output.
   explicit TestProbe(int fd, QObject* parent = nullptr);
 
-  // Starts a probe on standard input when VELMORA_TEST_PROBE is "1".
+  // Starts a probe on standard input when VELMORA_TEST_PROBE is "1"; with
+  // VELMORA_TEST_RACE "1" too, two threads then write one value without a
+  // lock (a data race the thread checker must report).
   static void StartIfAsked(QObject* parent);
 
  private:

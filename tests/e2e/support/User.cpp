@@ -68,7 +68,7 @@ QString User::Describe() {
 }
 
 void User::WaitUntil(const QString& what, const std::function<bool()>& done) {
-  if (!WaitFor(done, what)) Fail(QStringLiteral("no ") + what + QStringLiteral(" in time"));
+  if (!WaitFor(done, what)) Fail(QStringLiteral("timed out waiting for: ") + what);
 }
 
 // --- looking ---
@@ -171,7 +171,9 @@ void User::WaitWindowGone(const QString& name) {
 // a dialog left below a closed one does not get the focus back either, and
 // keys reach it under the pointer); the start of an xdotool for them gives
 // the server that moment.
-void User::Xdo(const QStringList& args) {
+void User::Xdo(const QStringList& args) { XdoSaying(args); }
+
+QStringList User::XdoSaying(const QStringList& args) {
   const auto plain = [](const QString& a) {
     return !a.isEmpty() && std::none_of(a.begin(), a.end(), [](QChar c) {
       return c.isSpace() || c == u'$' || c == u'%' || c == u'"' || c == u'\'' || c == u'\\' || c == u'#';
@@ -181,7 +183,7 @@ void User::Xdo(const QStringList& args) {
   if (command == u"type" || command == u"key" || !std::all_of(args.begin(), args.end(), plain)) {
     QString error;
     if (!RunToEnd(QStringLiteral("xdotool"), args, env_, &error)) Fail(error);
-    return;
+    return {};
   }
   if (!xdo_ || !xdo_->Running()) {
     xdo_ = std::make_unique<Child>(QStringLiteral("xdotool"));
@@ -189,15 +191,27 @@ void User::Xdo(const QStringList& args) {
     if (!xdo_->Start(QStringLiteral("xdotool"), {QStringLiteral("-")}, env_, xdoErrors_, SIGKILL, &error)) Fail(error);
   }
   const QString line = args.join(u' ');
+  QStringList saying;
   if (xdo_->Write((line + QStringLiteral("\ngetdisplaygeometry\n")).toUtf8())) {
     static const QRegularExpression size(QStringLiteral("^\\d+ \\d+$"));
     while (const std::optional<QString> answer = xdo_->ReadLine(kLongWait)) {
-      if (size.match(*answer).hasMatch()) return;
+      if (size.match(*answer).hasMatch()) return saying;
+      saying << *answer;
     }
   }
   const QString said = xdo_->ErrorTail(600);
   xdo_.reset();
   Fail(QStringLiteral("xdotool ") + line + QStringLiteral(" failed: ") + said);
+  return {};
+}
+
+QString User::WindowAtPointer() {
+  static const QRegularExpression window(QStringLiteral("\\bwindow:(\\d+)"));
+  for (const QString& l : XdoSaying({QStringLiteral("getmouselocation")})) {
+    const QRegularExpressionMatch m = window.match(l);
+    if (m.hasMatch()) return m.captured(1);
+  }
+  return {};
 }
 
 void User::Pointer(const QPoint& at, int clicks, int button) {
@@ -233,7 +247,7 @@ QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>&
     at = point(Control(name));
     Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
     const ProbeAnswer a = program_.Ask({QStringLiteral("under"), name});
-    under = a.ok ? a.fields.mid(5).join(QStringLiteral(" in ")) : a.error;
+    under = a.ok ? a.fields.mid(6).join(QStringLiteral(" in ")) : a.error;
     if (!a.ok || a.Int(0) != 1 || a.Int(1) != 1 || QPoint(a.Int(3), a.Int(4)) != at) return false;
     if (a.Int(2) != 1) {
       // As a window manager does before the click: the window is made the
@@ -241,6 +255,15 @@ QPoint User::Aim(const QString& name, const std::function<QPoint(const QRect&)>&
       // moment after the click took effect, and the activation would move
       // the focus (and a page of its own choosing to the front).
       Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), ShownWindow(name)});
+      return false;
+    }
+    // The X server shows the window the program has there too: a window
+    // the program has just shown may not be on the screen yet (its request
+    // to show it still on its way), and the click would go to the window
+    // below it.
+    const QString x = WindowAtPointer();
+    if (x != a.fields.value(5)) {
+      under = QStringLiteral("X window %1 (not yet the program's %2)").arg(x, a.fields.value(5));
       return false;
     }
     // Still in the same place once the pointer is on it.

@@ -220,6 +220,11 @@ class User {
   // it) the keyboard focus, which it does a moment after the window shows.
   void WaitKeysReach();
   void Xdo(const QStringList& args);
+  // The same, and the lines xdotool said (none for a command run on its own).
+  QStringList XdoSaying(const QStringList& args);
+  // The X window under the pointer, as the X server sees it (a number as
+  // the probe gives a window's).
+  QString WindowAtPointer();
   [[noreturn]] void Fail(const QString& what);
   void WaitUntil(const QString& what, const std::function<bool()>& done);
 
