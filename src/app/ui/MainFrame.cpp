@@ -219,6 +219,10 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
 }
 
 CMainFrame::~CMainFrame() {
+  // Pages still open close with the frame's children and may serve events
+  // meanwhile (a page waits for its worker): no command update may reach
+  // the frame half torn down.
+  if (uiTimer_) uiTimer_->stop();
   shell::DriveCommands().SetOnEnded({});
   pageview::SetPageOpener({});
   pageview::SetModelSwitcher({});
