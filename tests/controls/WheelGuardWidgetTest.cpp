@@ -1,5 +1,6 @@
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/WheelGuard.h"
+#include "params/list/ui/ParamEditorDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -121,6 +123,51 @@ TEST(WheelGuard, ScrollBarsStillScroll) {
   TurnDown(p.area.verticalScrollBar());
   EXPECT_GT(p.area.verticalScrollBar()->value(), 0);
   EXPECT_FALSE(kit::IsWheelValueControl(p.area.verticalScrollBar()));
+}
+
+// The parameter list's value dialogs open with no list holding the focus:
+// a wheel turn over a list the user has not clicked keeps its value there
+// too, and a list clicked into takes the wheel.
+TEST(WheelGuard, AValueDialogsListKeepsItsValueUntilClicked) {
+  kit::InstallWheelGuard(qApp);
+  params::inverter::EditInput in;
+  in.valueText = QStringLiteral("2");
+  in.word = 2;
+  in.hasValue = true;
+  in.modelCode = 100;
+  in.minimum = QStringLiteral("0");
+  in.maximum = QStringLiteral("6");
+  struct Case {
+    const char* code;
+    std::function<std::unique_ptr<QDialog>(const params::inverter::EditInput&)> make;
+    const char* list;
+  };
+  const Case cases[] = {
+      {"F106", [](const auto& i) { return std::make_unique<paramsui::CIParaSet2>(i); }, "1935"},
+      {"FE00", [](const auto& i) { return std::make_unique<paramsui::CIParaSet6>(i); }, "2272"},
+      {"FE00", [](const auto& i) { return std::make_unique<paramsui::CIParaSet6>(i); }, "2273"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " list " + c.list);
+    in.code = QString::fromLatin1(c.code);
+    std::unique_ptr<QDialog> d = c.make(in);
+    auto* list = d->findChild<QComboBox*>(QString::fromLatin1(c.list));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->count(), 3);
+    list->setCurrentIndex(1);
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+    EXPECT_FALSE(list->hasFocus());
+    TurnDown(list);
+    TurnDown(list);
+    EXPECT_EQ(list->currentIndex(), 1);
+    // Clicked into, it takes the wheel.
+    list->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    TurnDown(list);
+    EXPECT_EQ(list->currentIndex(), 2);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 // control panel's command, jog and scan buttons at their set sizes; the
 // Communication Setting station list's rows of a plain list's height with
 // each number centred in its row; the servo gain page's download buttons
-// in view over their groups without scrolling the page sideways. Each
-// saves a picture of the screen to the screenshots folder.
+// in view over their groups without scrolling the page sideways; the
+// oscilloscope page of a servo and an inverter project scrolled sideways,
+// a click on its bar at a time, until each of its channel lists, the servo
+// page's speed unit list, the mode options, the sample period edit with its
+// unit and Run stands whole in view, none of their texts cut. Each saves a picture of the screen to
+// the screenshots folder.
 #include "e2e/support/PageRows.h"
 #include "pages/catalogue/model/Catalogue.h"
 
@@ -47,6 +51,8 @@ class SmallWindowEndToEnd : public e2e::PageRowsTest {
   void ControlPanelButtons(e2e::PageDriver& d);
   void StationRows(e2e::PageDriver& d);
   void GainButtonsInView(e2e::PageDriver& d);
+  // `speedUnit`: the page has the speed unit list (servo drives).
+  void ScopeControlsReached(e2e::PageDriver& d, bool speedUnit);
 };
 
 void SmallWindowEndToEnd::WheelOverAListNeverClicked(e2e::PageDriver& d) {
@@ -218,6 +224,52 @@ void SmallWindowEndToEnd::GainButtonsInView(e2e::PageDriver& d) {
   d.SaveScreen(QStringLiteral("small-CSGAFormView"));
 }
 
+void SmallWindowEndToEnd::ScopeControlsReached(e2e::PageDriver& d, bool speedUnit) {
+  e2e::User& u = d.user();
+  u.OpenTreePage({d.Pick({"设备", "Device"}), d.Pick({"实时示波器", "Real-time oscilloscope"})});
+  const QString run = d.Pick({"运行", "Run"});
+  EXPECT_EQ(u.WaitText(QStringLiteral("1171"), run), run);
+  const QString page = QStringLiteral("formScroll");
+  const QString across = QStringLiteral("formScrollAcross");
+  const QRect area = u.Control(page);
+  // The page is wider than the window: it scrolls sideways, and only so.
+  ASSERT_TRUE(u.Shown(across));
+  const QRect bar = u.Control(across);
+  EXPECT_GE(bar.top(), area.top());
+  EXPECT_LE(bar.bottom(), area.bottom());
+  QRect view = area;
+  view.setBottom(bar.top() - 1);
+  auto value = [&] { return u.Property(across, QStringLiteral("value")).toInt(); };
+  const int last = u.Property(across, QStringLiteral("maximum")).toInt();
+  EXPECT_GT(last, 0);
+  // The four channel lists, the speed unit's caption and list, the two mode
+  // options, the sample period's caption, edit and unit, and Run.
+  std::vector<const char*> ids = {"1162", "1163", "1164", "1165"};
+  if (speedUnit) ids.insert(ids.end(), {"1129", "1170"});
+  ids.insert(ids.end(), {"1085", "1086", "1118", "1169", "1130", "1171"});
+  for (const char* id : ids) {
+    SCOPED_TRACE(id);
+    const QString name = QLatin1String(id);
+    auto inView = [&] {
+      const std::optional<QRect> at = u.Where(name);
+      return at && view.contains(*at);
+    };
+    // A click on the bar right of its handle pages right, until the
+    // control is in view or the page at its right end.
+    while (!inView() && value() < last) {
+      const int before = value();
+      u.ClickAt(across, QPoint(bar.width() - bar.height() * 3 / 2, bar.height() / 2));
+      u.Wait(QStringLiteral("the page scrolled"), [&] { return value() != before; });
+    }
+    const std::optional<QRect> at = u.Where(name);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_TRUE(view.contains(*at)) << "view " << view.left() << ".." << view.right() << ", control " << at->left()
+                                    << ".." << at->right();
+    EXPECT_FALSE(u.Cut(name).has_value()) << u.Cut(name).value_or(QString()).toStdString();
+  }
+  d.SaveScreen(QStringLiteral("small-CIOSCFormView"));
+}
+
 TEST_F(SmallWindowEndToEnd, WheelInChinese) {
   WheelOverAListNeverClicked(StartSmall(e2e::DemoInverter(e2e::kChinese)));
 }
@@ -241,5 +293,17 @@ TEST_F(SmallWindowEndToEnd, StationListInEnglish) { StationRows(StartSmall(e2e::
 TEST_F(SmallWindowEndToEnd, ServoGainInChinese) { GainButtonsInView(StartSmall(e2e::DemoVt31(e2e::kChinese))); }
 
 TEST_F(SmallWindowEndToEnd, ServoGainInEnglish) { GainButtonsInView(StartSmall(e2e::DemoVt31(e2e::kEnglish))); }
+
+TEST_F(SmallWindowEndToEnd, ServoScopeInChinese) { ScopeControlsReached(StartSmall(e2e::DemoVt31(e2e::kChinese)), true); }
+
+TEST_F(SmallWindowEndToEnd, ServoScopeInEnglish) { ScopeControlsReached(StartSmall(e2e::DemoVt31(e2e::kEnglish)), true); }
+
+TEST_F(SmallWindowEndToEnd, InverterScopeInChinese) {
+  ScopeControlsReached(StartSmall(e2e::DemoInverter(e2e::kChinese)), false);
+}
+
+TEST_F(SmallWindowEndToEnd, InverterScopeInEnglish) {
+  ScopeControlsReached(StartSmall(e2e::DemoInverter(e2e::kEnglish)), false);
+}
 
 }  // namespace

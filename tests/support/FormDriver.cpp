@@ -6,6 +6,9 @@
 #include "controls/base/CButtonST.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,9 +21,14 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace form {
 
@@ -171,6 +179,88 @@ std::vector<CutCaption> CutCaptions(const QWidget& root) {
     else if (const auto* h = qobject_cast<const QHeaderView*>(w)) CheckHeader(out, h);
   }
   return out;
+}
+
+namespace {
+
+bool IsControl(const QWidget* w) {
+  if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+      qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+      qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+      qobject_cast<const QGroupBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+      qobject_cast<const QTextEdit*>(w) || qobject_cast<const QTabBar*>(w))
+    return true;
+  if (const auto* l = qobject_cast<const QLabel*>(w)) return !l->text().isEmpty() || !l->pixmap().isNull();
+  bool number = false;
+  w->objectName().toInt(&number);
+  return number;
+}
+
+// A part of a compound control below `root`: its owner stands for it.
+bool IsPart(const QWidget* w, const QWidget* root) {
+  for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget()) {
+    if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+        qobject_cast<const QTabBar*>(p) || qobject_cast<const QAbstractItemView*>(p) ||
+        qobject_cast<const QPlainTextEdit*>(p) || qobject_cast<const QTextEdit*>(p))
+      return true;
+  }
+  // A scroll area's own bars (shown when its content needs them).
+  const QWidget* parent = w->parentWidget();
+  return qobject_cast<const QScrollBar*>(w) && parent && parent->parentWidget() &&
+         qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+}
+
+bool MayScroll(Qt::ScrollBarPolicy p) { return p != Qt::ScrollBarAlwaysOff; }
+
+}  // namespace
+
+std::vector<HiddenControl> HiddenControls(const QWidget& root, QSize screen) {
+  std::vector<HiddenControl> out;
+  const QWidget* window = root.window();
+  if (window->width() > screen.width() || window->height() > screen.height())
+    out.push_back({NameOf(window), QStringLiteral("screen"), window->rect(),
+                   window->rect().intersected(QRect(QPoint(0, 0), screen))});
+  QList<const QWidget*> all{&root};
+  for (const QWidget* w : root.findChildren<QWidget*>()) all << w;
+  for (const QWidget* w : all) {
+    if (!w->isVisibleTo(window) || !IsControl(w) || IsPart(w, &root)) continue;
+    QRect r = w->rect();
+    for (const QWidget* c = w; !c->isWindow(); c = c->parentWidget()) {
+      const QWidget* p = c->parentWidget();
+      QRect in = r.translated(c->pos());
+      const auto* area = qobject_cast<const QScrollArea*>(p->parentWidget());
+      if (area && area->viewport() == p && area->widget() == c) {
+        // Scrolled to: along each axis that scrolls, the control brought to
+        // the viewport's edge; one larger than the viewport is seen part
+        // by part, each part as the area scrolls over it.
+        if (MayScroll(area->horizontalScrollBarPolicy())) {
+          in.moveLeft(0);
+          in.setWidth(std::min(in.width(), p->width()));
+        }
+        if (MayScroll(area->verticalScrollBarPolicy())) {
+          in.moveTop(0);
+          in.setHeight(std::min(in.height(), p->height()));
+        }
+      }
+      if (!p->rect().contains(in)) {
+        out.push_back({NameOf(w), NameOf(p), in, in.intersected(p->rect())});
+        break;
+      }
+      r = in;
+    }
+  }
+  return out;
+}
+
+std::string Describe(const std::vector<HiddenControl>& hidden) {
+  std::string s;
+  auto box = [](QRect r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+  };
+  for (const HiddenControl& h : hidden)
+    s += h.control.toStdString() + " at " + box(h.whole) + " in " + h.cutBy.toStdString() + ", seen " +
+         box(h.seen) + "\n";
+  return s;
 }
 
 std::vector<std::string> ChineseCaptions(const QWidget& root) {

@@ -55,6 +55,26 @@ struct CutCaption {
 std::vector<CutCaption> CutCaptions(const QWidget& root);
 std::string Describe(const std::vector<CutCaption>& cuts);
 
+// A shown control the user cannot bring into view: a parent cuts it (and
+// no scroll area around it scrolls to it), or its window is larger than the
+// screen.
+struct HiddenControl {
+  QString control;  // objectName, or the class for an unnamed control
+  QString cutBy;    // the widget that cuts it
+  QRect whole;      // the control in the coordinates of `cutBy`
+  QRect seen;       // the part of it inside `cutBy`
+};
+// Every shown control below `root` (buttons, check boxes, lists, edits,
+// number edits, sliders, tables and trees, group boxes, labels with text
+// or a picture, and any widget named by a control id) that a parent, up to
+// its window, cuts. The parts of a compound control (the edit of a list,
+// the cells of a table, a tab bar's arrows) count as the control.
+// A scroll area reaches the whole of its content along each axis its bar
+// may show on (a control larger than the area part by part); the window
+// must fit `screen`.
+std::vector<HiddenControl> HiddenControls(const QWidget& root, QSize screen);
+std::string Describe(const std::vector<HiddenControl>& hidden);
+
 // Every shown label, button, check box, group box title and heading below
 // `root` that holds a Chinese character, as "name: text": what the English
 // program must not show. (Window titles are left out: they may carry the

@@ -230,6 +230,10 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
 }
 
 CMainFrame::~CMainFrame() {
+  // Pages still open close with the frame's children and may serve events
+  // meanwhile (a page waits for its worker): no command update may reach
+  // the frame half torn down.
+  if (uiTimer_) uiTimer_->stop();
   drive::DriveSequence::Instance().Unlisten(sequenceListener_);
   // The pages went with the close: what a next window does is not left.
   drive::DriveSequence::Instance().Stay();

@@ -7,10 +7,34 @@
 #include "app/ui/Icons.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+
 namespace ui {
+
+namespace {
+
+// A page's form scrolls in a window smaller than its minimum (its layout's,
+// or the size a form that places its controls itself declares), so that it
+// never shrinks under its controls and cuts them. A form that scrolls its
+// own body (the setting pages') or fits its controls to any size (the
+// lists) is as small as that and never scrolls here.
+QWidget* Hosted(QWidget* form, QWidget* parent) {
+  if (form == nullptr) return form;
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(QStringLiteral("formScroll"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(form);
+  area->horizontalScrollBar()->setObjectName(QStringLiteral("formScrollAcross"));
+  area->verticalScrollBar()->setObjectName(QStringLiteral("formScrollDown"));
+  return area;
+}
+
+}  // namespace
 
 CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode, const pageview::FormOpenArgs& args,
                          QWidget* parent)
@@ -31,7 +55,7 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
   const shell::ContainerLayout l = shell::LayoutFor(stem_, g_ProductLine.load(), g_DeviceModelCode.load());
   if (!l.tabbed()) {
     single_ = pageview::CreateForm(l.singleForm, container_, args);
-    layout->addWidget(single_);
+    layout->addWidget(Hosted(single_, container_));
   } else {
     tabs_ = new QTabWidget(container_);
     tabs_->setObjectName(QStringLiteral("100"));
@@ -53,7 +77,9 @@ CChildFrame::~CChildFrame() {
   Release();
   // The forms go while the frame is still whole: their close work (a
   // running transfer waited for, a jog stopped) serves events meanwhile,
-  // and none may reach a frame half torn down.
+  // and none may reach a frame half torn down (nor the scroll area that
+  // hosts a single form: the form goes first).
+  delete single_;
   delete container_;
   container_ = nullptr;
   tabs_ = nullptr;

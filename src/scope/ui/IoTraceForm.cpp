@@ -177,6 +177,8 @@ CIOSCIOFormView::~CIOSCIOFormView() {
 }
 
 void CIOSCIOFormView::Build() {
+  // Its controls stand where it places them: it scrolls in a smaller window.
+  setMinimumSize(1100, 570);
   resize(1100, 570);
   struct Tool {
     int id;

@@ -31,6 +31,9 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <algorithm>
+#include <memory>
+
 namespace scope {
 
 namespace {
@@ -257,6 +260,18 @@ void CIOSCFormView::Build() {
   // The channel panel at the right.
   const QColor channelColours[] = {QColor(255, 0, 0), QColor(237, 193, 18), QColor(0, 0, 255), QColor(255, 0, 255)};
   const int checkIds[] = {1907, 1911, 1915, 1917};
+  // The channel lists as wide as their longest object, 200 pixels at least;
+  // the panel's right edge follows them.
+  const QStringList objects = page_.ObjectItems();
+  int listWidth = 200;
+  for (int k = 1; k <= kChannels; ++k) {
+    const std::unique_ptr<CWEComboBox> probe(kit::MakeCombo(this, 0, objects, page_.Object(k)));
+    listWidth = std::max(listWidth, probe->WholeEntryWidth());
+  }
+  const int panelRight = kPanelX + 86 + listWidth;
+  // Its controls stand where it places them: it scrolls in a smaller window.
+  setMinimumSize(panelRight + 14, kPlotY + kPlotHeight + 110);
+  resize(minimumSize());
   for (int k = 1; k <= kChannels; ++k) {
     const int y = kPlotY + 4 + 34 * (k - 1);
     QCheckBox* c = kit::MakeCheck(this, checkIds[k - 1]);
@@ -268,7 +283,7 @@ void CIOSCFormView::Build() {
     QLabel* name = kit::MakeLabel(this, 1114 + k - 1, QString(), channelColours[k - 1]);
     kit::Place(name, QRect(kPanelX + 22, y + 2, 60, 20));
     CWEComboBox* combo = kit::MakeCombo(this, 1162 + k - 1);
-    kit::Place(combo, QRect(kPanelX + 86, y, 200, 24));
+    kit::Place(combo, QRect(kPanelX + 86, y, listWidth, 24));
     objectCombos_[static_cast<std::size_t>(k - 1)] = combo;
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, k](int i) {
       Apply(page_.ChannelObject(k, i));
@@ -278,9 +293,12 @@ void CIOSCFormView::Build() {
   }
   const int speedY = kPlotY + 4 + 34 * 4;
   speedLabel_ = kit::MakeLabel(this, 1129, page_.SpeedUnitLabel());
-  kit::Place(speedLabel_, QRect(kPanelX, speedY + 2, 170, 20));
   speedCombo_ = kit::MakeCombo(this, 1170, page_.SpeedUnitItems(), 0);
-  kit::Place(speedCombo_, QRect(kPanelX + 186, speedY, 100, 24));
+  // As wide as its longest unit ("0: 0.1rpm"), its right edge with the
+  // channel lists'.
+  const int speedWidth = std::max(100, speedCombo_->WholeEntryWidth());
+  kit::Place(speedCombo_, QRect(panelRight - speedWidth, speedY, speedWidth, 24));
+  kit::Place(speedLabel_, QRect(kPanelX, speedY + 2, panelRight - kPanelX - speedWidth - 6, 20));
   connect(speedCombo_, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { page_.SetSpeedUnit(i); });
 
   const int modeY = speedY + 36;

@@ -3,6 +3,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
+#include "controls/base/WheelGuard.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/LanguageTexts.h"
@@ -82,9 +83,26 @@ void ParamEditorDialog::AddButtons(QBoxLayout* into) {
     row->addWidget(b);
   }
   ok->setDefault(true);
+  ok_ = ok;
   connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   into->addLayout(row);
+}
+
+void ParamEditorDialog::showEvent(QShowEvent* e) {
+  // The dialog opens with the focus where its own code put it, or else on
+  // the first control in the tab order, unless that is a list: a list holds
+  // the focus only once the user clicks or tabs into it, so a wheel turn
+  // over a list nobody chose scrolls past it and never changes the value.
+  // OK takes the focus instead (Enter still confirms, Tab reaches the list).
+  QWidget* first = focusWidget();
+  for (QWidget* w = nextInFocusChain(); first == nullptr && w != this; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisibleTo(this) && w->isEnabled()) first = w;
+  }
+  bool list = false;
+  for (QWidget* w = first; w != nullptr && w != this && !list; w = w->parentWidget()) list = kit::IsWheelValueControl(w);
+  if (list && ok_ != nullptr) ok_->setFocus(Qt::OtherFocusReason);
+  kit::FormDialog::showEvent(e);
 }
 
 void ParamEditorDialog::Finish(const EditOutcome& o) {

@@ -21,6 +21,7 @@ class CWEComboBox;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
+class QShowEvent;
 
 namespace paramsui {
 
@@ -37,8 +38,12 @@ class ParamEditorDialog : public kit::FormDialog {
   void AddButtons(QBoxLayout* into);
   void Finish(const params::inverter::EditOutcome& o);
   virtual void OnOk() = 0;
+  void showEvent(QShowEvent* e) override;
 
   params::inverter::EditOutcome outcome_;
+
+ private:
+  QWidget* ok_ = nullptr;
 };
 
 // The PLC data point whose value CIParaSet1 edits, as the PLC monitor's
