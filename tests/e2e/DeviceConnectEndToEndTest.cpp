@@ -109,7 +109,9 @@ TEST_P(DeviceConnectEndToEnd, OneSequenceAtATimeAndStopGoesOutNext) {
   EXPECT_EQ(u.Answer(), Pick(kUploaded.zh.c_str(), kUploaded.en.c_str()));
   cloud().SetRegister(1, 0x0201, 3);
 
-  // Run/Stop while the Download's first write waits at the server.
+  // Run/Stop while the Download's first write waits at the server. The
+  // stop's first request is held in its turn, so that the Download's end
+  // shows before the stop's message.
   cloud().HoldNext("orvan/scanPort", 60000);
   mark = cloud().Mark();
   u.Click(download);
@@ -117,21 +119,24 @@ TEST_P(DeviceConnectEndToEnd, OneSequenceAtATimeAndStopGoesOutNext) {
   ASSERT_EQ(first.size(), 1u);
   EXPECT_NE(first[0].find("&isRead=false&dataType=16&isRtu=true&address=106&"), std::string::npos) << first[0];
   EXPECT_EQ(u.Property(connect, enabled), no);
+  cloud().HoldNext("orvan/scanPort", 60000);
   u.Click(runStop);  // enabled: never held back (a click waits for that)
   cloud().ReleaseHeld();
-  // Two messages, the stop's and the Download's, in either order.
-  QStringList said = {u.Answer(), u.Answer()};
-  said.sort();
-  QStringList expected = {Pick("停机指令已发送！", "The Stop command has been sent!"),
-                          Pick("服务器数据解析错误！", "Server data parsing error!")};
-  expected.sort();
-  EXPECT_EQ(said, expected) << said.join(QStringLiteral(" | ")).toStdString();
-  u.Wait(QStringLiteral("Download enabled again"), [&] { return u.Property(download, enabled) == yes; });
-  const std::vector<std::string> lines = cloud().LinesSince(mark);
-  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
-  // The held write, then the stop's read of F201 and its command write; no
-  // other write of the Download.
+  // The held write answered, the Download asks nothing more and ends with
+  // the message of a request the server could not answer; the stop's read
+  // is the next request.
+  EXPECT_EQ(u.Answer(), Pick("服务器数据解析错误！", "Server data parsing error!"));
+  std::vector<std::string> lines = cloud().WaitForLines(mark, 2);
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[1], testsupport::ScanRead(1, "201"));
+  EXPECT_FALSE(u.MessageShown().has_value());
+  cloud().ReleaseHeld();
+  EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
+  u.Wait(QStringLiteral("Download enabled again"), [&] { return u.Property(download, enabled) == yes; });
+  EXPECT_FALSE(u.MessageShown().has_value());
+  // Then only the stop's command write: no other write of the Download.
+  lines = cloud().LinesSince(mark);
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[2], testsupport::ScanWrite(1, "2000", "4"));
 }
 
