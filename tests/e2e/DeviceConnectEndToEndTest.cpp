@@ -2,8 +2,13 @@
 // answer: the window goes on answering, the command stays disabled until the
 // answer came, then its message shows and the command is enabled again; in
 // both languages. The probe's answer times while the request is held are
-// printed.
+// printed. One sequence of exchanges at a time: a page's Upload is disabled
+// and sends nothing while Device Connect waits; Run/Stop pressed during a
+// page's Download goes to the drive next and the Download ends as on a
+// failed write.
+#include "e2e/support/PageRows.h"
 #include "e2e/support/ProgramTest.h"
+#include "support/CloudRequestLines.h"
 
 #include <QElapsedTimer>
 
@@ -60,6 +65,79 @@ TEST_P(DeviceConnectEndToEnd, TheWindowAnswersWhileTheDriveIsSilent) {
   EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
   u.Wait(QStringLiteral("Device Connect enabled again"),
          [&] { return u.Property(command, QStringLiteral("enabled")) == QStringLiteral("true"); });
+}
+
+// One sequence of exchanges with the drive at a time, with a slowed cloud
+// server: while Device Connect waits, the Control mode page's Upload and
+// Download are disabled and nothing more is asked of the drive;
+// Run/Stop pressed while the page's Download waits on its first write goes
+// to the drive right after it, the Download writes nothing more and ends
+// with the message of a write the server could not answer.
+TEST_P(DeviceConnectEndToEnd, OneSequenceAtATimeAndStopGoesOutNext) {
+  StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+  ConnectThroughCloud(kDemoInverterPort);
+  User& u = user();
+  const QString upload = QStringLiteral("1514");
+  const QString download = QStringLiteral("2045");
+  const QString connect = QStringLiteral("33004");
+  const QString runStop = QStringLiteral("32986");
+  const QString enabled = QStringLiteral("enabled");
+  const QString yes = QStringLiteral("true");
+  const QString no = QStringLiteral("false");
+  u.OpenTreePage({Pick(kSettings.zh.c_str(), kSettings.en.c_str()), Pick("控制模式", "Control mode")});
+  u.Control(QStringLiteral("CIMSCFormView"));
+  u.Wait(QStringLiteral("Upload enabled"), [&] { return u.Property(upload, enabled) == yes; });
+
+  // Upload while Device Connect waits (held well within the program's own
+  // time-out, released once seen): disabled, and nothing is asked.
+  cloud().HoldNext("orvan/scanPort", 60000);
+  std::size_t mark = cloud().Mark();
+  u.Click(connect);
+  ASSERT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+  u.Wait(QStringLiteral("Upload disabled"), [&] { return u.Property(upload, enabled) == no; });
+  EXPECT_EQ(u.Property(download, enabled), no);
+  EXPECT_EQ(cloud().LinesSince(mark).size(), 1u);
+  cloud().ReleaseHeld();
+  EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
+  u.Wait(QStringLiteral("Upload enabled again"), [&] { return u.Property(upload, enabled) == yes; });
+  EXPECT_EQ(u.Property(download, enabled), yes);
+  EXPECT_FALSE(u.MessageShown().has_value());
+
+  // The Download needs values: an upload first. The drive takes a stop
+  // from the communication (F201 = 3).
+  u.Click(upload);
+  EXPECT_EQ(u.Answer(), Pick(kUploaded.zh.c_str(), kUploaded.en.c_str()));
+  cloud().SetRegister(1, 0x0201, 3);
+
+  // Run/Stop while the Download's first write waits at the server. The
+  // stop's first request is held in its turn, so that the Download's end
+  // shows before the stop's message.
+  cloud().HoldNext("orvan/scanPort", 60000);
+  mark = cloud().Mark();
+  u.Click(download);
+  const std::vector<std::string> first = cloud().WaitForLines(mark, 1);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_NE(first[0].find("&isRead=false&dataType=16&isRtu=true&address=106&"), std::string::npos) << first[0];
+  EXPECT_EQ(u.Property(connect, enabled), no);
+  cloud().HoldNext("orvan/scanPort", 60000);
+  u.Click(runStop);  // enabled: never held back (a click waits for that)
+  cloud().ReleaseHeld();
+  // The held write answered, the Download asks nothing more and ends with
+  // the message of a request the server could not answer; the stop's read
+  // is the next request.
+  EXPECT_EQ(u.Answer(), Pick("服务器数据解析错误！", "Server data parsing error!"));
+  std::vector<std::string> lines = cloud().WaitForLines(mark, 2);
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[1], testsupport::ScanRead(1, "201"));
+  EXPECT_FALSE(u.MessageShown().has_value());
+  cloud().ReleaseHeld();
+  EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
+  u.Wait(QStringLiteral("Download enabled again"), [&] { return u.Property(download, enabled) == yes; });
+  EXPECT_FALSE(u.MessageShown().has_value());
+  // Then only the stop's command write: no other write of the Download.
+  lines = cloud().LinesSince(mark);
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[2], testsupport::ScanWrite(1, "2000", "4"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DeviceConnectEndToEnd, ::testing::Values(kChinese, kEnglish),

@@ -145,17 +145,19 @@ void BatchTransferDialog::Launch() {
   // One sequence of exchanges at a time in the program: while another runs
   // the run does not start and the dialog stays idle.
   sequence_ = drive::DriveSequence::Instance().TryAcquire("batch transfer");
-  if (!sequence_) {
-    stop_ = true;
-    idle_ = true;
-    cancelAllowed_ = true;
-    ShowFaces(false);
+  if (sequence_ && worker_.Start(sequence_.Bind([this, job, out] { *out = job->Run(view_, stop_); }), [this, out] {
+        sequence_.Release();
+        Finished(*out);
+      })) {
     return;
   }
-  worker_.Start(sequence_.Bind([this, job, out] { *out = job->Run(view_, stop_); }), [this, out] {
-    sequence_.Release();
-    Finished(*out);
-  });
+  // Not started: the sequence is given back at once, not held while the
+  // dialog stays open.
+  sequence_.Release();
+  stop_ = true;
+  idle_ = true;
+  cancelAllowed_ = true;
+  ShowFaces(false);
 }
 
 void BatchTransferDialog::Finished(const params::list::RunResult& r) {
