@@ -299,15 +299,16 @@ TEST_F(TestProbe, EntriesOfMenusAndMenuBars) {
 TEST_F(TestProbe, TheControlUnderThePointerAndWhetherAClickReachesIt) {
   QCursor::setPos(edit_->mapToGlobal(edit_->rect().center()));
   QStringList a = Ask(QStringLiteral("under\t1510"));
-  ASSERT_GE(a.size(), 7) << a.join(u'|').toStdString();
+  ASSERT_GE(a.size(), 8) << a.join(u'|').toStdString();
   EXPECT_EQ(a.mid(0, 3), (QStringList{"ok", "1", "1"}));
-  EXPECT_EQ(a.value(6), "1510");
+  EXPECT_EQ(a.value(6), QString::number(window_.winId())) << "the window system's window hit";
+  EXPECT_EQ(a.value(7), "1510");
   EXPECT_EQ(a.last(), "Main") << "the window last";
   // A part of a control counts as the control: a tree's entry area.
   QCursor::setPos(tree_->viewport()->mapToGlobal(tree_->viewport()->rect().center()));
   EXPECT_EQ(Ask(QStringLiteral("under\tCProjTreeView")).value(1), "1");
   EXPECT_EQ(Ask(QStringLiteral("under\t1510")).value(1), "0") << "another control";
-  EXPECT_TRUE(Ask(QStringLiteral("under\t1510")).mid(6).contains("CProjTreeView"));
+  EXPECT_TRUE(Ask(QStringLiteral("under\t1510")).mid(7).contains("CProjTreeView"));
   window_.windowHandle()->requestActivate();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, 30000));
   EXPECT_EQ(Ask(QStringLiteral("under\t1510")).value(3), "1") << "the active window";
