@@ -12,6 +12,7 @@
 #include "controls/CReportCtrl.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/DeviceModels.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
@@ -245,6 +246,39 @@ TEST(ParamListHiddenButtons, TheNonDefaultButtonListsTheChangedParameters) {
   EXPECT_EQ(view.page().list().Cell(0, 3), "0.60");
   EXPECT_TRUE(drive.Requests().empty());
   EXPECT_EQ(rec.count(), 0u);
+}
+
+// While a sequence of exchanges with the drive runs elsewhere (a setting
+// page's transfer, Device Connect), the lists' transfer buttons are
+// disabled, and enabled again when it has ended.
+TEST(ParamListTransfers, DisabledWhileAnotherSequenceRuns) {
+  runtime::ResetRuntimeState();
+  g_LanguageType = 1;
+  g_ProductLine = 1;
+  g_DeviceModelCode = 100;
+  comm::FakeDriveLink drive;
+  paramsui::CIParaFormView list(nullptr, &drive);
+  paramsui::CIParaUDFormView user(nullptr, &drive);
+  const struct {
+    QWidget* view;
+    std::vector<int> ids;
+  } views[] = {{&list, {1930, 1929, 2314, 2313}}, {&user, {1234, 1233}}};
+  const auto expect = [&](bool enabled, const char* when) {
+    for (const auto& v : views)
+      for (int id : v.ids) {
+        auto* b = qobject_cast<QAbstractButton*>(kit::FindControl(v.view, id));
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->isEnabled(), enabled) << id << " " << when;
+      }
+  };
+  expect(true, "with nothing running");
+  {
+    drive::Sequence other = drive::DriveSequence::Instance().TryAcquire("page upload");
+    ASSERT_TRUE(other);
+    expect(false, "while another sequence runs");
+  }
+  expect(true, "after it ended");
+  EXPECT_TRUE(drive.Requests().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "params/list/model/ListFiles.h"
@@ -13,6 +14,7 @@
 #include "params/inverter/ui/ListFileCommands.h"
 #include "params/list/ui/ParamArt.h"
 #include "params/list/ui/ParamListView.h"
+#include "params/list/ui/TransferStarters.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -79,6 +81,7 @@ void CIParaUDFormView::Build() {
   connect(buttons_[1232], &QPushButton::clicked, this, &CIParaUDFormView::OnExport);
   connect(buttons_[1234], &QPushButton::clicked, this, &CIParaUDFormView::OnUpload);
   connect(buttons_[1233], &QPushButton::clicked, this, &CIParaUDFormView::OnDownload);
+  DisableTransfersWhileDriveBusy(this, {buttons_[1234], buttons_[1233]});
 
   list_ = new CReportCtrl(this);
   list_->setObjectName(kit::IdName(kListId));
@@ -213,12 +216,16 @@ void CIParaUDFormView::AddParameterRow(const QString& code, const QString& value
 }
 
 void CIParaUDFormView::RunTransfer(const params::inverter::UserTransfer& transfer) {
+  // One sequence of exchanges with the drive at a time in the program.
+  drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquire("user list transfer");
+  if (!sequence) return;
   ShowRows();
   setEnabled(false);
   const params::inverter::UserListPage* page = &page_;
   platform::WorkerRunner* runner = &runner_;
+  sequence_ = std::move(sequence);
   const bool started = runner_.Start(
-      [this, page, runner, transfer] {
+      sequence_.Bind([this, page, runner, transfer] {
         page->Run(transfer, [this, runner](const params::inverter::UserRowResult& r) {
           runner->Post([this, r] {
             page_.ApplyRowResult(r);
@@ -227,13 +234,17 @@ void CIParaUDFormView::RunTransfer(const params::inverter::UserTransfer& transfe
             list_->viewport()->update();
           });
         });
-      },
+      }),
       [this] {
+        sequence_.Release();
         setEnabled(true);
         list_->setFocus();
         emit transferDone();
       });
-  if (!started) setEnabled(true);
+  if (!started) {
+    sequence_.Release();
+    setEnabled(true);
+  }
 }
 
 void CIParaUDFormView::OnDownload() {

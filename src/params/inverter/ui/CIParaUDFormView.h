@@ -10,6 +10,7 @@
 // The open page is the process-wide user-defined list: the inverter list's
 // add command opens it through the project tree and appends its rows.
 
+#include "core/DriveSequence.h"
 #include "params/inverter/model/UserListPage.h"
 #include "platform/WorkerRunner.h"
 
@@ -83,6 +84,7 @@ class CIParaUDFormView : public QWidget {
   params::inverter::UserListPage page_;
   CReportCtrl* list_ = nullptr;
   std::map<int, CButtonST*> buttons_;
+  drive::Sequence sequence_;  // held while the list's transfer runs
   platform::WorkerRunner runner_;
   bool showing_ = false;
 };
