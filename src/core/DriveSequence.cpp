@@ -180,7 +180,7 @@ bool DriveSequence::EnterRequest() {
   if (current && current->stop) return true;
   std::unique_lock lock(mutex_);
   // A stop goes first: the others wait until it ended.
-  stopEnded_.wait_for(lock, std::chrono::milliseconds(stopWaitMs_), [this] { return stops_ == 0 || leaving_.load(); });
+  stopEnded_.wait_for(lock, std::chrono::milliseconds(stopWaitMs_.load()), [this] { return stops_ == 0 || leaving_.load(); });
   lock.unlock();
   if (leaving_.load()) return false;
   return !(current && current->cut.load());

@@ -141,7 +141,7 @@ class DriveSequence {
   std::shared_ptr<SequenceState> holder_;
   int stops_ = 0;
   std::atomic<bool> leaving_{false};
-  int stopWaitMs_ = 5000;
+  std::atomic<int> stopWaitMs_{5000};  // set by tests while workers may wait
   int nextId_ = 1;
   std::map<int, std::function<void(bool)>> listeners_;
   std::map<int, std::function<void()>> leaveHooks_;
