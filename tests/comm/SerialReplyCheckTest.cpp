@@ -89,6 +89,8 @@ std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protoco
 struct Send {
   std::vector<uint8_t> bytes;
   int afterMs = 0;
+  // Told when the bytes are all on the line (on the peer's thread).
+  std::function<void(std::chrono::steady_clock::time_point)> onWritten = {};
 };
 
 // A drive on a pseudo-terminal: reads each request (8 RTU bytes or 17 ASCII
@@ -203,16 +205,19 @@ class ScriptedPeer {
   struct Pending {
     Clock::time_point due;
     std::vector<uint8_t> bytes;
+    std::function<void(Clock::time_point)> onWritten;
   };
 
-  void Put(const std::vector<uint8_t>& bytes) {
+  void Put(const std::vector<uint8_t>& bytes, const std::function<void(Clock::time_point)>& onWritten = {}) {
     const auto begun = Clock::now();
     ++putting_;
     pty_.WriteMaster(bytes);
+    const auto ended = Clock::now();
     {
       std::lock_guard<std::mutex> lock(timesMutex_);
-      writeTimes_.push_back({begun, Clock::now()});
+      writeTimes_.push_back({begun, ended});
     }
+    if (onWritten) onWritten(ended);
     ++written_;
   }
 
@@ -225,7 +230,7 @@ class ScriptedPeer {
       const auto now = Clock::now();
       for (auto it = pending.begin(); it != pending.end();) {
         if (it->due <= now) {
-          Put(it->bytes);
+          Put(it->bytes, it->onWritten);
           it = pending.erase(it);
         } else {
           ++it;
@@ -278,8 +283,10 @@ class ScriptedPeer {
         }
         const int k = requests_++;
         for (Send& s : script_(k, q)) {
-          if (s.afterMs <= 0) Put(s.bytes);
-          else pending.push_back({Clock::now() + std::chrono::milliseconds(s.afterMs), std::move(s.bytes)});
+          if (s.afterMs <= 0) Put(s.bytes, s.onWritten);
+          else
+            pending.push_back(
+                {Clock::now() + std::chrono::milliseconds(s.afterMs), std::move(s.bytes), std::move(s.onWritten)});
         }
         pending_ = static_cast<int>(pending.size());
       }
@@ -1039,7 +1046,9 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
 // answered with is its own (its number mixed into it), so that a value
 // taken from the reply to another request shows. Counted: wrong values
 // taken (goal 0), calls that failed although a good reply to one of their
-// tries came inside its wait (goal 0), and the longest call against its
+// tries was whole on the line inside that try's wait for its first byte
+// (goal 0; counted from when the link began the try, so that a peer the
+// machine held up does not count), and the longest call against its
 // bound. VELMORA_SERIAL_SOAK_CALLS sets the number of calls in each framing
 // (default 300).
 TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
@@ -1059,7 +1068,8 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
                                        "count",    "check"};
   struct Sent {
     RequestPayload q;
-    bool good;  // answered with a good reply inside the wait
+    bool good;  // meant to be answered with a good reply inside the wait
+    Clock::time_point goodEnded = Clock::time_point::max();  // when that reply was all on the line
   };
   std::mutex peerMutex;
   std::vector<Sent> sent;
@@ -1087,7 +1097,13 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
                     : roll < 80 ? Lost : roll < 83 ? Station : roll < 86 ? Function : roll < 89 ? Count
                     : roll < 92 ? Check : roll < 96 ? StrayThenLate : Good;
     ++kinds[kind];
+    const std::size_t index = sent.size();
     sent.push_back({q, kind <= Late});
+    // Notes when the good reply is all on the line.
+    const auto noted = [&sent, &peerMutex, index](Clock::time_point ended) {
+      std::lock_guard<std::mutex> lock(peerMutex);
+      sent[index].goodEnded = ended;
+    };
     std::vector<Send> out;
     const auto noise = [&](std::size_t n) {
       std::vector<uint8_t> bytes(n);
@@ -1097,10 +1113,10 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
       return bytes;
     };
     switch (kind) {
-      case Good: out.push_back({Framed(a, p), 0}); break;
+      case Good: out.push_back({Framed(a, p), 0, noted}); break;
       case Noise:
         out.push_back({noise(3 + peerRandom() % 6), 0});
-        out.push_back({Framed(a, p), 1 + static_cast<int>(peerRandom() % 3)});
+        out.push_back({Framed(a, p), 1 + static_cast<int>(peerRandom() % 3), noted});
         break;
       case StrayThenLate:
         // The reply comes after the wait for its first byte (that the stray
@@ -1109,10 +1125,10 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
         out.push_back({Framed(a, p), kFirstMs + 5 + static_cast<int>(peerRandom() % 16)});
         break;
       case Duplicate:
-        out.push_back({Framed(a, p), 0});
+        out.push_back({Framed(a, p), 0, noted});
         out.push_back({Framed(a, p), static_cast<int>(peerRandom() % 2)});
         break;
-      case Late: out.push_back({Framed(a, p), 3 + static_cast<int>(peerRandom() % 18)}); break;
+      case Late: out.push_back({Framed(a, p), 3 + static_cast<int>(peerRandom() % 18), noted}); break;
       case Lost: break;
       case Station: a[0] = static_cast<uint8_t>(a[0] + 1); out.push_back({Framed(a, p), 0}); break;
       case Function: a[1] = q[1] == kFnReadHolding ? 4 : 5; out.push_back({Framed(a, p), 0}); break;
@@ -1138,7 +1154,11 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     return out;
   });
   OpenOn(peer);
-  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+  // The link asks for a try's waits before it sends the try's request: the
+  // time it asks is the earliest its wait can begin.
+  std::vector<Clock::time_point> tryBegun;
+  link_.SetReplyWaitAdjust([&tryBegun](comm::ReplyWait w) {
+    tryBegun.push_back(Clock::now());
     w.firstByteMs = kFirstMs;
     w.totalMs = kTotalMs;
     w.lateMs = kLateWaitMs;
@@ -1151,9 +1171,10 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
   const double tryBoundMs = kLateWaitMs + kTotalMs + kTotalMs + overrun;
   SerialTransactions t(link_);
   std::mt19937 random(77u + p);
-  int wrong = 0, refused = 0, taken = 0, failed = 0;
+  int wrong = 0, refused = 0, taken = 0, failed = 0, unjudged = 0, answerableCalls = 0;
   double longest = 0;  // the longest call against its bound
   for (int n = 0; n < calls; ++n) {
+    const std::size_t triesBefore = tryBegun.size();
     std::size_t before;
     {
       std::lock_guard<std::mutex> lock(peerMutex);
@@ -1184,8 +1205,16 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     // without a reply it read long before the wait ended.
     std::lock_guard<std::mutex> lock(peerMutex);
     bool matches = false, answerable = false;
+    // The peer's requests of the call are the call's tries in order, unless
+    // a try sent nothing (a line that never fell silent): then whether a
+    // reply came inside its try's wait is not judged.
+    const bool paired = sent.size() - before == tryBegun.size() - triesBefore;
+    if (!paired) ++unjudged;
     for (std::size_t k = before; k < sent.size(); ++k) {
-      answerable = answerable || sent[k].good;
+      if (paired && sent[k].good) {
+        const Clock::time_point begun = tryBegun[triesBefore + (k - before)];
+        answerable = answerable || sent[k].goodEnded <= begun + std::chrono::milliseconds(kFirstMs);
+      }
       if (r.code != 0) continue;
       bool same = true;
       if (op == 0) {
@@ -1203,15 +1232,17 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     else ++failed;
     if (r.code == 0 && !matches) ++wrong;
     if (r.code != 0 && answerable) ++refused;
+    if (answerable) ++answerableCalls;
   }
   std::string faults;
   for (int k = 0; k < kKinds; ++k) faults += std::string(k ? ", " : "") + kNames[k] + " " + std::to_string(kinds[k]);
   std::printf("faulty-line soak %s: %d calls (%s), %d taken, %d failed, %d wrong values taken, %d correct replies "
-              "refused, longest call %.3f of its bound (%.0f ms a try), %llu bytes dropped\n",
-              p == kProtocolAscii ? "ASCII" : "RTU", calls, faults.c_str(), taken, failed, wrong, refused, longest,
-              tryBoundMs, static_cast<unsigned long long>(link_.DroppedBytes()));
+              "refused of %d calls answered in time (%d calls not judged), longest call %.3f of its bound (%.0f ms a try), %llu bytes dropped\n",
+              p == kProtocolAscii ? "ASCII" : "RTU", calls, faults.c_str(), taken, failed, wrong, refused, answerableCalls,
+              unjudged, longest, tryBoundMs, static_cast<unsigned long long>(link_.DroppedBytes()));
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(refused, 0);
+  EXPECT_GT(answerableCalls, 0) << "no call had a good reply in time: the refusals were not checked";
   EXPECT_LE(longest, 1.0);
   for (int k = 0; k < kKinds; ++k) EXPECT_GT(kinds[k], 0) << kNames[k] << ": the fault was there to be mishandled";
 }
