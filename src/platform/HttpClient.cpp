@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -248,6 +249,17 @@ struct Transfer {
     }
     return t->options->abandon() ? 1 : 0;
   }
+
+  // curl closes every socket of the client's connections here: the noted
+  // socket is forgotten under Interrupt's lock before its number can be
+  // closed and given to another descriptor of the process, so Interrupt
+  // never shuts a connection that is not the request's.
+  static int OnCloseSocket(void* user, curl_socket_t socket) {
+    auto* client = static_cast<HttpClient*>(user);
+    std::lock_guard lock(client->inflightMutex_);
+    if (client->inflightSocket_ == static_cast<int>(socket)) client->inflightSocket_ = -1;
+    return ::close(socket);
+  }
 };
 
 void HttpClient::Interrupt() {
@@ -314,6 +326,10 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* formBo
   }
 
   Transfer transfer{this, h, &options};
+  // A connection keeps the close callback it was made with, also when a
+  // later request (or the handle's cleanup) closes it.
+  Lib().easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::OnCloseSocket);
+  Lib().easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
   if (options.abandon) {
     Lib().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     Lib().easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
