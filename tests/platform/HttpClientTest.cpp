@@ -180,10 +180,14 @@ class TestServer {
 
 // A bare TCP server for answers no HTTP library sends: per connection it reads
 // the request head, writes the scripted bytes, then ends its side of the
-// connection or holds it open until the test ends (at most 10 s).
+// connection or holds it open until the test ends (at most 10 s). The Keep
+// kinds answer every request of a kept connection with the scripted bytes,
+// except that the first connection is dropped when its second request has
+// come, unanswered, with a FIN or a reset: a server that closes an idle
+// connection just as the client sends on it.
 class RawServer {
  public:
-  enum class After { Close, Hold };
+  enum class After { Close, Hold, KeepThenFin, KeepThenReset };
 
   RawServer(std::string reply, After after) : reply_(std::move(reply)), after_(after) {
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -227,30 +231,48 @@ class RawServer {
     while (WaitReadable(listenFd_, -1)) {
       const int conn = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (conn < 0) continue;
-      ++connections_;
-      std::string head;
+      const int number = ++connections_;
       char buf[4096];
-      while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && WaitReadable(conn, kLongMs)) {
-        const ssize_t n = recv(conn, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        head.append(buf, static_cast<size_t>(n));
+      if (after_ == After::KeepThenFin || after_ == After::KeepThenReset) {
+        for (int request = 1; ReadHead(conn) && (number > 1 || request < 2); ++request) SendReply(conn);
+        if (number == 1 && after_ == After::KeepThenReset) {
+          const linger reset{1, 0};
+          setsockopt(conn, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        close(conn);
+        continue;
       }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        heads_.push_back(head);
-      }
-      size_t sent = 0;
-      while (sent < reply_.size()) {
-        const ssize_t n = send(conn, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-      }
+      ReadHead(conn);
+      SendReply(conn);
       if (after_ == After::Close) shutdown(conn, SHUT_WR);
       // Hold: until the client gives up or the test ends. Close: until the
       // client has closed too, so the end arrives as a clean FIN.
       while (WaitReadable(conn, 10000) && recv(conn, buf, sizeof buf, 0) > 0) {
       }
       close(conn);
+    }
+  }
+
+  // Reads and records one request head; false when none came.
+  bool ReadHead(int conn) {
+    std::string head;
+    char buf[4096];
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536 && WaitReadable(conn, kLongMs)) {
+      const ssize_t n = recv(conn, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      head.append(buf, static_cast<size_t>(n));
+    }
+    if (head.empty()) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    heads_.push_back(head);
+    return true;
+  }
+  void SendReply(int conn) {
+    size_t sent = 0;
+    while (sent < reply_.size()) {
+      const ssize_t n = send(conn, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
     }
   }
 
@@ -763,6 +785,31 @@ TEST(HttpClient, AnAbandonedRequestEndsAtOnceAndTheClientGoesOn) {
   const HttpResult r = client.Get("echo?after=1", Quick());
   EXPECT_EQ(r.error, HttpError::None) << Describe(r);
   EXPECT_EQ(r.body, "ok");
+}
+
+// A server may close a kept connection while it is idle (its keep-alive
+// time-out); when that close crosses the client's next request, the request
+// goes out on a connection that is already gone and no byte of an answer
+// comes. The request is sent again once, on a new connection.
+TEST(HttpClient, ARequestOnAKeptConnectionTheServerDroppedGoesOutAgain) {
+  struct Case {
+    const char* name;
+    RawServer::After drop;
+  };
+  for (const Case& c : {Case{"closed", RawServer::After::KeepThenFin}, Case{"reset", RawServer::After::KeepThenReset}}) {
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", c.drop);
+    ASSERT_TRUE(server.Listening());
+    HttpClient client(server.Url());
+    ASSERT_EQ(client.Get("echo?first=1", Quick()).error, HttpError::None) << c.name;
+    const HttpResult r = client.Get("echo?second=1", Quick());
+    EXPECT_EQ(r.error, HttpError::None) << c.name << ": " << Describe(r);
+    EXPECT_EQ(r.body, "ok") << c.name;
+    EXPECT_EQ(server.Connections(), 2) << c.name;
+    const std::vector<std::string> heads = server.Heads();
+    ASSERT_EQ(heads.size(), 3u) << c.name;
+    EXPECT_NE(heads[1].find("second=1"), std::string::npos) << c.name << ": the dropped request";
+    EXPECT_NE(heads[2].find("second=1"), std::string::npos) << c.name << ": sent again";
+  }
 }
 
 TEST(HttpClient, RecoversAfterATimeOut) {
