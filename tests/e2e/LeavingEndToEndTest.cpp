@@ -1,7 +1,11 @@
 // Leaving during an exchange with the drive: with the cloud server holding
 // Device Connect's read, Exit ends the program at once (the read is
 // abandoned): no message box and no save question hold it, in both
-// languages. The time from the click to the process's end is printed.
+// languages. The time from the click to the process's end is printed (about
+// 1.3 s on a quiet machine, most of it the sanitizers' own end of process).
+// A crowded machine stretches the clicks and the end of any process by
+// seconds, so the bound is the read's own time-out (20 s from its start): an
+// exit that waited for the read would end after it.
 #include "e2e/support/ProgramTest.h"
 
 #include <QElapsedTimer>
@@ -26,6 +30,8 @@ TEST_P(LeavingEndToEnd, ExitDuringDeviceConnectEndsAtOnceWithoutAMessage) {
   const std::size_t mark = cloud().Mark();
   u.Click(QStringLiteral("33004"));
   ASSERT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+  QElapsedTimer sinceRequest;
+  sinceRequest.start();
 
   const QString menu = Pick("工程(P)", "Project(P)");
   u.ClickEntry(QStringLiteral("MenuBar"), menu);
@@ -35,10 +41,12 @@ TEST_P(LeavingEndToEnd, ExitDuringDeviceConnectEndsAtOnceWithoutAMessage) {
   // A message box or the save question would keep the program: it must be
   // gone, bounded generously so that only a waiting program fails.
   ASSERT_TRUE(WaitProgramEnded(60000));
-  const qint64 ms = t.elapsed();
-  std::printf("Exit during Device Connect (language %d): the program ended %lld ms after the click\n", GetParam(),
-              static_cast<long long>(ms));
-  EXPECT_LT(ms, 2000);
+  const qint64 ms = t.elapsed(), sinceRead = sinceRequest.elapsed();
+  std::printf("Exit during Device Connect (language %d): the program ended %lld ms after the click, %lld ms after "
+              "the read began\n",
+              GetParam(), static_cast<long long>(ms), static_cast<long long>(sinceRead));
+  // The request reached the server before the timer started.
+  EXPECT_LT(sinceRead, 19000) << "the exit waited for the read's time-out";
   EXPECT_EQ(cloud().LinesSince(mark).size(), 1u);  // nothing more was asked
   cloud().ReleaseHeld();
 }
