@@ -2,7 +2,8 @@
 // the program's one-sequence rule: each is greyed while a sequence runs
 // elsewhere and live again after it, its start runs as a sequence of its
 // own (nothing else starts meanwhile, the page's transfers grey), and the
-// buttons that end what moves the drive (Servo OFF, Stop) are never greyed.
+// buttons that end what moves the drive or forces its IO (Servo OFF, Exit)
+// are never greyed.
 // A jog press is a sequence from the press until its stop was sent: a Stop
 // pressed meanwhile cuts its requests short, the release still stops the
 // drive; while another sequence runs a jog press sends nothing.
@@ -13,6 +14,7 @@
 #include "core/DriveSequence.h"
 #include "core/ServoOn.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "pages/servo/model/IoTerminal.h"
 #include "pages/servo/model/MotionPages.h"
 #include "pages/servo/model/MultiStepRun.h"
 #include "pages/servo/model/TuningRuns.h"
@@ -33,6 +35,7 @@ namespace {
 
 using pagesui::SettingForm;
 using namespace pages::servo;
+using namespace pages::servo::io;
 using drive::DriveSequence;
 using pagetest::Read;
 using pagetest::Write;
@@ -108,6 +111,8 @@ TEST_F(DriveSequenceStarters, EachStarterGreysWhileAnotherSequenceRunsAndItsStar
       {"CSMPFormView", {kMultiStepDownload}, kMultiStepServoOn, false, {}},
       {"CSMPFormView", {kMultiStepDownload, kMultiStepServoOn}, kMultiStepStart, false, {kMultiStepServoOff}},
       {"CSPSFormView", {}, kTuneServoOn, false, {}},
+      {"CSIOSetFormView", {kForceButton}, kDoForceIds[0], false, {kExitButton}},
+      {"CSIOSetFormView", {kForceButton}, kDiForceIds[0], false, {kExitButton}},
   };
   DriveSequence& owner = DriveSequence::Instance();
   for (const Case& c : cases) {
