@@ -1,5 +1,8 @@
 #include "core/DriveSequence.h"
 
+#include "core/AppGlobals.h"
+#include "platform/MessageService.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -10,6 +13,10 @@
 namespace drive {
 
 namespace {
+
+// What a start refused while another sequence runs says.
+constexpr const char* kBusyZh = "正在与驱动器通讯，请等待当前操作结束后再试！";
+constexpr const char* kBusyEn = "Communicating with the drive. Please try again when the current operation has ended!";
 
 // The sequence whose job the calling thread runs (Sequence::Bind).
 thread_local SequenceState* t_current = nullptr;
@@ -41,16 +48,22 @@ Sequence& Sequence::operator=(Sequence&& other) noexcept {
   return *this;
 }
 
+void SequenceTag::Run(const std::function<void()>& call) const {
+  if (!state_) {
+    call();
+    return;
+  }
+  SequenceState* before = std::exchange(t_current, state_.get());
+  struct Restore {
+    SequenceState* before;
+    ~Restore() { t_current = before; }
+  } restore{before};
+  call();
+}
+
 std::function<void()> Sequence::Bind(std::function<void()> job) const {
   if (!state_) return job;
-  return [state = state_, job = std::move(job)] {
-    SequenceState* before = std::exchange(t_current, state.get());
-    struct Restore {
-      SequenceState* before;
-      ~Restore() { t_current = before; }
-    } restore{before};
-    job();
-  };
+  return [tag = Tag(), job = std::move(job)] { tag.Run(job); };
 }
 
 void Sequence::Release() {
@@ -77,6 +90,14 @@ Sequence DriveSequence::TryAcquire(const char* what) {
   }
   Notify(false);
   return Sequence(this, std::move(state));
+}
+
+Sequence DriveSequence::TryAcquireOrSay(const char* what) {
+  Sequence s = TryAcquire(what);
+  if (!s && !leaving_.load()) {
+    msg::Say(g_LanguageType.load(), msg::MakeBilingual(QString::fromUtf8(kBusyZh), QString::fromUtf8(kBusyEn)));
+  }
+  return s;
 }
 
 Sequence DriveSequence::Stop(const char* what) {

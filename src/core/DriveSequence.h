@@ -38,11 +38,46 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace drive {
 
 class DriveSequence;
+struct SequenceState;
+
+// A sequence as its jobs name it: copyable, kept by jobs that take
+// arguments or repeat (a worker's queued commands, a keep-alive), any
+// thread. Empty: runs calls as they are. It holds nothing: the Sequence
+// it came from decides when the sequence ends.
+class SequenceTag {
+ public:
+  SequenceTag() = default;
+  explicit operator bool() const { return state_ != nullptr; }
+  // Runs `call` with the sequence named on the calling thread.
+  void Run(const std::function<void()>& call) const;
+  // `job` with the sequence named on its thread whenever it runs.
+  template <class R, class... Args>
+  std::function<R(Args...)> Bind(std::function<R(Args...)> job) const {
+    if (!state_) return job;
+    return [tag = *this, job = std::move(job)](Args... args) -> R {
+      if constexpr (std::is_void_v<R>) {
+        tag.Run([&] { job(std::forward<Args>(args)...); });
+      } else {
+        std::optional<R> out;
+        tag.Run([&] { out.emplace(job(std::forward<Args>(args)...)); });
+        return std::move(*out);
+      }
+    };
+  }
+
+ private:
+  friend class Sequence;
+  explicit SequenceTag(std::shared_ptr<SequenceState> state) : state_(std::move(state)) {}
+  std::shared_ptr<SequenceState> state_;
+};
 
 // The state a sequence's jobs share with the owner.
 struct SequenceState {
@@ -65,6 +100,8 @@ class Sequence {
   // `job` run with this sequence named on its thread: its requests are
   // this sequence's at the gate. An empty sequence returns `job` as it is.
   std::function<void()> Bind(std::function<void()> job) const;
+  // The tag its jobs run under (empty for an empty sequence).
+  SequenceTag Tag() const { return SequenceTag(state_); }
   // Whether a stop or leaving cut it short (any thread).
   bool Cut() const { return state_ && state_->cut.load(); }
   // Gives it back (UI thread; also the destructor).
@@ -89,6 +126,10 @@ class DriveSequence {
   // A new sequence (UI thread), or an empty one while another sequence or a
   // stop runs, or once leaving began.
   Sequence TryAcquire(const char* what);
+  // TryAcquire, and when refused the user is told that another exchange
+  // with the drive runs (a message box in the program's language). For
+  // starts that no greyed control stands for (a dialog's exchange).
+  Sequence TryAcquireOrSay(const char* what);
   // A stop's sequence: never refused. The running sequence is cut short.
   Sequence Stop(const char* what);
 

@@ -1,10 +1,14 @@
 #include "core/DriveSequence.h"
 
+#include "core/AppGlobals.h"
+#include "platform/MessageService.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -140,6 +144,46 @@ TEST_F(DriveSequenceTest, CallsWaitingForIdleRunInOrderUntilOneTakesASequence) {
   ASSERT_TRUE(held);
   held.Release();
   EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// A tag names its sequence to jobs that take arguments or run again later
+// (a queue's commands, a keep-alive): once a stop cut the sequence short
+// their requests are abandoned, as the Bind jobs' are; the tag holds no
+// sequence, and an empty one leaves calls as they are.
+TEST_F(DriveSequenceTest, ATagNamesItsSequenceToJobsWithArguments) {
+  Sequence s = owner.TryAcquire("jog");
+  ASSERT_TRUE(s);
+  std::function<int(int)> job = [this](int x) { return owner.EnterRequest() ? x : -1; };
+  const std::function<int(int)> bound = s.Tag().Bind(job);
+  const std::function<int(int)> plain = drive::SequenceTag().Bind(job);
+  EXPECT_EQ(bound(7), 7);
+  Sequence stop = owner.Stop("stop");
+  stop.Release();
+  EXPECT_EQ(bound(7), -1) << "cut short";
+  EXPECT_EQ(plain(7), 7) << "belongs to no sequence";
+  s.Release();
+  EXPECT_FALSE(owner.Busy()) << "a tag holds nothing";
+  EXPECT_EQ(bound(8), -1);
+}
+
+// A start the user made where no greyed control stands for it says why it
+// did not run, in the program's language; a start that runs says nothing.
+TEST_F(DriveSequenceTest, ARefusedStartSaysThatAnotherExchangeRuns) {
+  msg::MessageRecorder messages;
+  for (uint8_t language : {0, 1}) {
+    g_LanguageType = language;
+    messages.Clear();
+    Sequence running = owner.TryAcquireOrSay("upload");
+    ASSERT_TRUE(running);
+    EXPECT_EQ(messages.count(), 0u);
+    EXPECT_FALSE(owner.TryAcquireOrSay("dialog"));
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_EQ(messages.last().text,
+              QString::fromUtf8(language == 0 ? "正在与驱动器通讯，请等待当前操作结束后再试！"
+                                              : "Communicating with the drive. Please try again when the "
+                                                "current operation has ended!"));
+  }
+  g_LanguageType = 0;
 }
 
 }  // namespace

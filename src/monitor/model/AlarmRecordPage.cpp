@@ -1,6 +1,7 @@
 #include "monitor/model/AlarmRecordPage.h"
 
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
 #include "monitor/model/MonitorLocks.h"
 #include "platform/MessageService.h"
@@ -40,11 +41,15 @@ bool AlarmRecordPage::Read(const runtime::Interlocks& facts) {
   context.language = lang;
   context.captionRows = captionRows_;
   context.connected = [] { return g_DriveConnected.load() != 0; };
+  // The read is a sequence of exchanges of the program's (one at a time;
+  // the view greys the button while another runs), held until it ended.
+  auto sequence = std::make_shared<drive::Sequence>(drive::DriveSequence::Instance().TryAcquire("alarm read"));
+  if (!*sequence) return false;
   staged_ = cells_;
   // The lists change on the UI thread; the page's message then comes from
   // the worker, so the page stays busy until it was answered.
   return job_->Start(
-      [this, context, lang] {
+      sequence->Bind([this, context, lang] {
         const AlarmReadResult result = ReadAlarmBlocks(reader_, context, staged_);
         platform::RunOnUiThread([&] {
           if (!alive_) return;
@@ -56,8 +61,9 @@ bool AlarmRecordPage::Read(const runtime::Interlocks& facts) {
           if (changed_) changed_();
         });
         if (alive_) msg::Say(lang, AlarmReadMessage(result));
-      },
-      [this] {
+      }),
+      [this, sequence] {
+        sequence->Release();
         if (alive_ && changed_) changed_();
       });
 }

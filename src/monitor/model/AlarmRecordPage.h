@@ -41,8 +41,9 @@ class AlarmRecordPage {
   void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
   // The read button. False (nothing read) while a read runs or when an
-  // interlock refuses it, with its message; else the read runs off the UI
-  // thread.
+  // interlock refuses it, with its message, or while another sequence of
+  // exchanges with the drive runs (core/DriveSequence.h); else the read
+  // runs off the UI thread as a sequence of its own.
   bool Read(const runtime::Interlocks& facts);
   bool reading() const;
   // Returns once a running read ended, serving the UI thread's events.

@@ -1,6 +1,7 @@
 #include "monitor/ui/AlarmForm.h"
 
 #include "controls/CReportCtrl.h"
+#include "controls/DriveStarters.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
@@ -112,6 +113,7 @@ CIARFormView::CIARFormView(uint8_t productLine, uint16_t model, QWidget* parent,
   read_->setAccessibleName(ButtonWord(ButtonArt::Update, lang));
   read_->setFixedSize(80, 30);
   connect(read_, &QAbstractButton::clicked, this, [this] { ClickRead(); });
+  controls::DisableWhileDriveBusy(this, {read_});
   outer->addWidget(read_, 0, Qt::AlignLeft);
   outer->addStretch(1);
 

@@ -6,6 +6,7 @@
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/WorkerRunner.h"
@@ -36,11 +37,16 @@ CSOSCSetDlg::CSOSCSetDlg(QWidget* parent, comm::IRegisterLink* ops) : kit::FormD
   std::optional<uint16_t> f153;
   if (family == CaptureFamily::Inverter) {
     // F153 bounds the sample time; a failed read says so itself. The read
-    // runs off the UI thread, which keeps painting meanwhile.
-    comm::RegisterOps reg(ops ? *ops : comm::ActiveRegisterLink());
-    comm::OpResult r;
-    platform::WorkerRunner::Run([&] { r = reg.ReadRegisters(0x01, 0x35, 1); });
-    if (r.ok()) f153 = r.Value(0);
+    // runs off the UI thread, which keeps painting meanwhile, as a sequence
+    // of the program's: while another runs it is not made and the user is
+    // told so; the dialog then opens without the bound, as after a failed
+    // read.
+    if (drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquireOrSay("scope settings")) {
+      comm::RegisterOps reg(ops ? *ops : comm::ActiveRegisterLink());
+      comm::OpResult r;
+      platform::WorkerRunner::Run(sequence.Bind([&] { r = reg.ReadRegisters(0x01, 0x35, 1); }));
+      if (r.ok()) f153 = r.Value(0);
+    }
   }
   model_.emplace(family, CurrentSettings(), f153);
   // The raise to the minimum sample time stays, whatever ends the dialog.

@@ -6,15 +6,20 @@
 #include "MonitorUiSupport.h"
 
 #include "controls/CReportCtrl.h"
+#include "core/DriveSequence.h"
 #include "monitor/model/AlarmTexts.h"
 #include "monitor/ui/AlarmForm.h"
 #include "support/FormDriver.h"
 
+#include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -203,6 +208,41 @@ TEST_F(AlarmFormTest, TheFrameClosesOnlyAfterItsRead) {
   }));
   EXPECT_TRUE(form.isNull());
   EXPECT_EQ(Texts(), QStringList{U("更新完成！")});
+}
+
+// The read is a sequence of exchanges with the drive of its own: its button
+// is greyed while another runs and live again after, and nothing else
+// starts while the read goes on.
+TEST_F(AlarmFormTest, TheReadIsADriveSequenceAndGreysWhileAnotherRuns) {
+  Project(0, 0);
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  auto form = Form();
+  auto* read = form::Find<QAbstractButton>(*form, 1847);
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->isEnabled());
+  {
+    drive::Sequence other = owner.TryAcquire("page transfer");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(read->isEnabled());
+  }
+  EXPECT_TRUE(read->isEnabled());
+
+  // Each of its requests is made with the read's sequence out.
+  struct Reader : monitor::IRegisterReader {
+    monitor::IRegisterReader& inner;
+    std::vector<std::string> running;
+    explicit Reader(monitor::IRegisterReader& r) : inner(r) {}
+    comm::OpResult Read(monitor::ReadKind kind, uint16_t address, int count) override {
+      running.emplace_back(drive::DriveSequence::Instance().Running());
+      return inner.Read(kind, address, count);
+    }
+  } reader(reader_);
+  auto watched = Form(&reader);
+  Read(*watched);
+  ASSERT_FALSE(reader.running.empty());
+  for (const std::string& r : reader.running) EXPECT_EQ(r, "alarm read");
+  EXPECT_FALSE(owner.Busy());
 }
 
 }  // namespace

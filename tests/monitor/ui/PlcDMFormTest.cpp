@@ -8,12 +8,14 @@
 #include "app/pageview/ui/FormRegistry.h"
 #include "controls/CReportCtrl.h"
 #include "controls/base/CButtonST.h"
+#include "core/DriveSequence.h"
 #include "monitor/ui/MonitorArt.h"
 #include "monitor/plcdm/ui/PlcDMForm.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
 #include "support/ManualScanClock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -250,6 +252,26 @@ TEST_F(PlcDMFormTest, TheShellOpensThePageByItsFormClass) {
   std::unique_ptr<QWidget> w(pageview::CreateForm(QStringLiteral("CPlcDMFormView"), nullptr));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->objectName(), "CPlcDMFormView");
+}
+
+// Read once and Write start a sequence of exchanges with the drive: they
+// grey while another runs and are live again after; the list's own
+// commands and the scan (a monitor) stay live.
+TEST_F(PlcDMFormTest, ReadAndWriteGreyWhileAnotherDriveSequenceRuns) {
+  Language(0);
+  auto form = Form();
+  auto live = [&](int id) { return form::Find<QAbstractButton>(*form, id)->isEnabled(); };
+  const int starters[] = {2583, 2584}, others[] = {2581, 2587, 2591};
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  for (int id : starters) ASSERT_TRUE(live(id)) << id;
+  {
+    drive::Sequence other = owner.TryAcquire("page transfer");
+    ASSERT_TRUE(other);
+    for (int id : starters) EXPECT_FALSE(live(id)) << id;
+    for (int id : others) EXPECT_TRUE(live(id)) << id;
+  }
+  for (int id : starters) EXPECT_TRUE(live(id)) << id;
 }
 
 }  // namespace

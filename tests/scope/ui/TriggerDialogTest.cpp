@@ -9,12 +9,14 @@
 #include "comm/RegisterOps.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
+#include "support/HookedLink.h"
 #include "support/LanguageRows.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -100,6 +104,37 @@ TEST_P(TriggerDialog, InverterF153Unreadable) {
   EXPECT_GE(messages.count(), 1u);
   EXPECT_EQ(form::Text(d, 1066), QStringLiteral("200"));
   EXPECT_FALSE(kit::FindControl(&d, 1070)->isEnabled()) << "mode 0 takes no value";
+}
+
+// The F153 read is a sequence of exchanges of its own; while another runs
+// it is not made, the dialog says why and opens without the bound, as
+// after a failed read.
+TEST_P(TriggerDialog, F153ReadIsASequenceAndWaitsForNoOther) {
+  Project(100, 10, 0, 0, 0);
+  drive.SetRegister(0x0135, 800);
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  {
+    drive::Sequence other = owner.TryAcquire("page transfer");
+    ASSERT_TRUE(other);
+    CSOSCSetDlg d(nullptr, &drive);
+    EXPECT_TRUE(drive.Requests().empty());
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_EQ(messages.last().text, T("正在与驱动器通讯，请等待当前操作结束后再试！",
+                                      "Communicating with the drive. Please try again when the current "
+                                      "operation has ended!"));
+    EXPECT_EQ(d.model().minSampleTime(), 125) << "as after a failed read";
+    EXPECT_STREQ(owner.Running(), "page transfer");
+  }
+  // With none running the read is the dialog's sequence.
+  messages.Clear();
+  std::string during;
+  testsupport::HookedLink link(drive, [&] { during = owner.Running(); });
+  CSOSCSetDlg d(nullptr, &link);
+  EXPECT_EQ(during, "scope settings");
+  EXPECT_EQ(form::Text(d, 1066), QStringLiteral("125"));
+  EXPECT_EQ(messages.count(), 0u);
+  EXPECT_FALSE(owner.Busy());
 }
 
 // Servo model 2: objects 8 and 9 reserved; mode 1 enables the value; -007

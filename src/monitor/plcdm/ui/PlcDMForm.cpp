@@ -7,6 +7,7 @@
 #include "cloud/PlcDatum.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "comm/CommSettings.h"
+#include "controls/DriveStarters.h"
 #include "controls/CReportCtrl.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
@@ -107,6 +108,8 @@ CPlcDMFormView::CPlcDMFormView(uint16_t model, QWidget* parent, monitor::PlcPoin
     CButtonST* b = makeButton(c.id, Row(c.tipRow), c.icon);
     b->setToolTip(Row(c.tipRow));
     connect(b, &QAbstractButton::clicked, this, [this, h = c.handler] { (this->*h)(); });
+    // Read once and Write start a sequence of exchanges with the drive.
+    if (c.id == 2583 || c.id == 2584) controls::DisableWhileDriveBusy(this, {b});
     bar->addWidget(b);
   }
   struct CloudCommand {

@@ -44,7 +44,7 @@ HoldSequence::ReleaseJob PageHolds::ReleaseJob(const std::shared_ptr<Cycle>& cyc
   };
 }
 
-bool PageHolds::Press(int button, const LockFacts& facts) {
+bool PageHolds::Press(int button, const LockFacts& facts, const drive::SequenceTag& sequence) {
   if (pressing_ || sequence_.closed() || sequence_.held() || page_.HoldOf(button) == nullptr) return false;
   auto cycle = std::make_shared<Cycle>();
   cycle->button = button;
@@ -61,11 +61,10 @@ bool PageHolds::Press(int button, const LockFacts& facts) {
   cycles_.push_back(cycle);
   // A refused press sends nothing, but its release is owed as every
   // release is: it stops the drive whatever moved it.
-  const bool queued = runs ? sequence_.Press(
-                                 [cycle] {
+  const bool queued = runs ? sequence_.Press(sequence.Bind(std::function<int()>([cycle] {
                                    SettingPage::RunRegisters(cycle->press);
                                    return static_cast<int>(cycle->press.result.outcome);
-                                 },
+                                 })),
                                  ReleaseJob(cycle))
                            : sequence_.Owe(ReleaseJob(cycle));
   pressing_.reset();

@@ -29,6 +29,7 @@
 //   holds.Press(kForward, pages::CurrentLockFacts());
 //   holds.Release(hold::LetGo::ButtonUp);
 
+#include "core/DriveSequence.h"
 #include "core/HoldRelease.h"
 #include "pages/engine/model/HoldSequence.h"
 #include "pages/engine/model/Locks.h"
@@ -61,7 +62,9 @@ class PageHolds {
   PageHolds(const PageHolds&) = delete;
   PageHolds& operator=(const PageHolds&) = delete;
 
-  bool Press(int button, const LockFacts& facts);
+  // `sequence`: the drive sequence the press's requests belong to (a
+  // release's requests belong to none: a stop is never held back).
+  bool Press(int button, const LockFacts& facts, const drive::SequenceTag& sequence = {});
   bool Release(hold::LetGo why);
   void Close();
 

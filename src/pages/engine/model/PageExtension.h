@@ -14,6 +14,7 @@
 //   }
 //   const PageDescriptor kPage{..., .extension = MakePanel};
 
+#include "core/DriveSequence.h"
 #include "pages/engine/model/PageDescriptor.h"
 
 #include <QString>
@@ -29,12 +30,24 @@ class PageExtension {
  public:
   virtual ~PageExtension() = default;
 
+  // What a button's press does with the drive. The program runs one
+  // sequence of exchanges with the drive at a time (core/DriveSequence.h):
+  //   None    nothing of its own, or it starts a periodic monitor (the
+  //           monitors take no sequence: their requests go on between a
+  //           sequence's);
+  //   Starts  a sequence: the host takes one from the program's owner
+  //           before Pressed (a refused press does not reach Pressed), keeps
+  //           it while Exchanging() holds, and greys the button while
+  //           another sequence runs anywhere in the program;
+  //   Stops   it stops what the page runs: never greyed, never refused.
+  enum class Drive { None, Starts, Stops };
   struct Button {
     int id = 0;
     Text2 caption{};
     // The caption it shows in its other state (Scan / Stop): the view keeps
     // room for the wider of the two.
     Text2 other{};
+    Drive drive = Drive::None;
   };
   // The extension's buttons and status texts (control ids).
   virtual std::vector<Button> Buttons() const { return {}; }
@@ -53,6 +66,12 @@ class PageExtension {
   // The background of status text `id` (0xRRGGBB, black text on it);
   // nullopt: the page's own look.
   virtual std::optional<uint32_t> StatusColour(int id) const { return std::nullopt; }
+
+  // Whether exchanges that a press of a Starts button or a hold button
+  // started are still on their way (their results not handed over yet):
+  // the host keeps the press's sequence meanwhile and gives it back at the
+  // first Changed() after this turned false.
+  virtual bool Exchanging() const { return false; }
 
   // Whether the plan of `button` may start now; false refuses it (the
   // extension said why), and the plan ends refused before any step.
@@ -77,16 +96,24 @@ class PageExtension {
     changed_ = std::move(changed);
     start_ = std::move(start);
   }
+  // The host's sequence of the press under way (a Starts button's, a hold
+  // button's), for the jobs the extension posts for it.
+  void SetSequenceHost(std::function<drive::SequenceTag()> sequence) { sequence_ = std::move(sequence); }
 
  protected:
   void Changed() const {
     if (changed_) changed_();
   }
   bool StartPlan(int button) const { return start_ && start_(button); }
+  // The sequence the press under way runs in: jobs posted for the press
+  // name it (motion::MotionQueue::Post), so that a Stop pressed meanwhile
+  // cuts them short. Empty outside a press or without a host.
+  drive::SequenceTag PressSequence() const { return sequence_ ? sequence_() : drive::SequenceTag(); }
 
  private:
   std::function<void()> changed_;
   std::function<bool(int)> start_;
+  std::function<drive::SequenceTag()> sequence_;
 };
 
 }  // namespace pages

@@ -114,6 +114,7 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
     if (extension_) {
       page_.SetExtension(extension_.get());
       extension_->SetHost([this] { RefreshExtension(); }, [this](int button) { return StartTransfer(button); });
+      extension_->SetSequenceHost([this] { return pressSequence_.Tag(); });
     }
   }
   holds_ = std::make_unique<pages::PageHolds>(page_, [this](const pages::PageHolds::Told& t) { HoldTold(t); });
@@ -146,14 +147,39 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   }
 }
 
-void SettingForm::RefreshStarters() {
+bool SettingForm::OtherSequenceRuns() const {
   // The page's own transfer disables the whole page.
-  const bool other = drive::DriveSequence::Instance().Busy() && !sequence_;
+  return drive::DriveSequence::Instance().Busy() && !sequence_;
+}
+
+void SettingForm::RefreshStarters() {
+  const bool other = OtherSequenceRuns();
   for (const QPointer<QAbstractButton>& b : starters_) {
     if (!b) continue;
-    if (b->isDown()) continue;  // a held press is let go as it is
+    // A held press is let go as it is: a disabled hold button lets go.
+    if (b->isDown()) continue;
+    if (auto* hold = qobject_cast<HoldButton*>(b.data()); hold && hold->isHeld()) continue;
     if (b->testAttribute(Qt::WA_ForceDisabled) != other) b->setEnabled(!other);
   }
+  // The extension's buttons: as the extension says, and greyed as above
+  // where they start a sequence.
+  if (!extension_) return;
+  for (const auto& [id, b] : extensionButtons_) {
+    const auto drive = extensionDrive_.find(id);
+    const bool starts = drive != extensionDrive_.end() && drive->second == pages::PageExtension::Drive::Starts;
+    const bool enabled = extension_->ButtonEnabled(id) && !(starts && other);
+    if (b->isEnabled() != enabled) b->setEnabled(enabled);
+  }
+}
+
+bool SettingForm::TakePressSequence(const char* what) {
+  if (!pressSequence_) pressSequence_ = drive::DriveSequence::Instance().TryAcquire(what);
+  return static_cast<bool>(pressSequence_);
+}
+
+void SettingForm::EndPressSequence() {
+  if (!pressSequence_ || holds_->busy() || (extension_ && extension_->Exchanging())) return;
+  pressSequence_.Release();
 }
 
 SettingForm::~SettingForm() {
@@ -179,6 +205,7 @@ SettingForm::~SettingForm() {
   // The extension's close work, before the page model goes.
   if (extension_) {
     extension_->SetHost({}, {});
+    extension_->SetSequenceHost({});
     extension_->Close();
     page_.SetExtension(nullptr);
   }
@@ -653,12 +680,17 @@ void SettingForm::BuildViewControls() {
       b->setMinimumWidth(std::max(otherWidth, b->sizeHint().width()));
       FixButtonSize(b, pages::ButtonSizeOf(spec, eb.id));
       const int id = eb.id;
-      connect(b, &QAbstractButton::clicked, this, [this, id] {
+      const bool starts = eb.drive == pages::PageExtension::Drive::Starts;
+      connect(b, &QAbstractButton::clicked, this, [this, id, starts] {
         if (!extension_) return;
+        // A sequence for what the press starts; a click that came before
+        // the greying does nothing.
+        if (starts && (transferring_ || !TakePressSequence("page command"))) return;
         extension_->Pressed(id);
         RefreshExtension();
       });
       extensionButtons_[id] = b;
+      extensionDrive_[id] = eb.drive;
       add(id, b);
     }
     for (int id : extension_->StatusIds()) {
@@ -712,8 +744,10 @@ void SettingForm::BuildChart() {
 
 void SettingForm::RefreshExtension() {
   if (!extension_) return;
+  // The press's sequence ends with the exchanges it started.
+  EndPressSequence();
+  RefreshStarters();
   for (const auto& [id, b] : extensionButtons_) {
-    b->setEnabled(extension_->ButtonEnabled(id));
     if (const bool shown = extension_->ButtonShown(id); b->isVisibleTo(this) != shown) b->setVisible(shown);
   }
   for (const auto& [id, label] : extensionTexts_) {
@@ -842,8 +876,11 @@ void SettingForm::BuildHoldButtons() {
     if (!tip.isEmpty()) b->AttachTipText(tip);
     const int id = h.button;
     connect(b, &HoldButton::holdPressed, this, [this, id] {
-      if (transferring_) return;
-      holds_->Press(id, pages::CurrentLockFacts());
+      // A press is a sequence of its own, from the press until its release
+      // ran; a press that came before the greying sends nothing.
+      if (transferring_ || !TakePressSequence("hold")) return;
+      holds_->Press(id, pages::CurrentLockFacts(), pressSequence_.Tag());
+      EndPressSequence();
     });
     connect(b, &HoldButton::holdReleased, this, [this, id](hold::LetGo why) {
       if (holds_->button() == id) holds_->Release(why);
@@ -858,6 +895,7 @@ void SettingForm::BuildHoldButtons() {
 void SettingForm::HoldTold(const pages::PageHolds::Told&) {
   if (closingHolds_) return;
   RefreshExtension();
+  EndPressSequence();
   Refresh();
 }
 

@@ -24,6 +24,14 @@
 //    page disabled: its checks and validation here, its register calls on a
 //    worker, what they read committed here when it ended; the form then
 //    re-reads the model; closing the page's frame meanwhile waits for the end.
+//  - one sequence of exchanges with the drive at a time in the program
+//    (core/DriveSequence.h): a plan takes one for its whole chain, a hold
+//    button's press one from its press until its release ran and the
+//    extension's exchanges for it ended, and an extension button that
+//    starts exchanges (PageExtension::Drive::Starts) one until the
+//    extension's Exchanging() ends; while a sequence runs elsewhere, the
+//    buttons that would start another are greyed (a held button stays
+//    live, an extension's Stops buttons too);
 //  - hold buttons (PageDescriptor::holds) run their press and release plans
 //    through a PageHolds: the page is not disabled and the held button stays
 //    live; letting go in any way (button up, grab lost, focus lost, hidden,
@@ -33,6 +41,7 @@
 //    release before the page model goes.
 
 #include "pages/engine/model/HoldPlans.h"
+#include "pages/engine/model/PageExtension.h"
 #include "pages/engine/model/SettingPage.h"
 #include "core/DriveSequence.h"
 
@@ -61,7 +70,6 @@ class QLabel;
 
 namespace pages {
 class PageChart;
-class PageExtension;
 }
 
 namespace pagesui {
@@ -136,8 +144,18 @@ class SettingForm : public QWidget {
   // The buttons that start a transfer, a command or a hold are disabled
   // while a sequence of exchanges runs elsewhere in the program.
   void RefreshStarters();
+  // Whether a sequence other than this form's plan runs (the form's own
+  // press sequence counts as another: it greys the plans and the others).
+  bool OtherSequenceRuns() const;
+  // Takes the sequence of a press (hold or extension button); false: refused.
+  bool TakePressSequence(const char* what);
+  // Gives the press sequence back once no hold and no exchange of the
+  // extension is under way.
+  void EndPressSequence();
   std::vector<QPointer<QAbstractButton>> starters_;
   drive::Sequence sequence_;  // held from a plan's start to the end of its chain
+  drive::Sequence pressSequence_;  // a hold's or an extension button's
+  std::map<int, pages::PageExtension::Drive> extensionDrive_;
   int sequenceListener_ = 0;
 
   pages::SettingPage page_;

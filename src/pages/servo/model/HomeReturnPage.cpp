@@ -187,10 +187,11 @@ HomeReturnPanel::HomeReturnPanel(SettingPage& page, platform::PeriodicClock& clo
 HomeReturnPanel::~HomeReturnPanel() { Close(); }
 
 std::vector<PageExtension::Button> HomeReturnPanel::Buttons() const {
-  std::vector<Button> b{{kHomeServoOn, {"伺服ON", "Servo ON"}},
-                        {kHomeServoOff, {"伺服OFF", "Servo OFF"}},
-                        {kHomeStart, {"原点回归", "Home Return"}}};
-  if (page_.model() != 2) b.push_back({kHomeOrigin, {"机械原点", "Mechanical Origin"}});
+  // Servo OFF ends a homing run: it is never held back.
+  std::vector<Button> b{{kHomeServoOn, {"伺服ON", "Servo ON"}, {}, Drive::Starts},
+                        {kHomeServoOff, {"伺服OFF", "Servo OFF"}, {}, Drive::Stops},
+                        {kHomeStart, {"原点回归", "Home Return"}, {}, Drive::Starts}};
+  if (page_.model() != 2) b.push_back({kHomeOrigin, {"机械原点", "Mechanical Origin"}, {}, Drive::Starts});
   return b;
 }
 
@@ -265,7 +266,7 @@ void HomeReturnPanel::ServoOn() {
                                       Changed();
                                     },
                                     {}};
-  });
+  }, PressSequence());
 }
 
 void HomeReturnPanel::Start() {
@@ -285,7 +286,7 @@ void HomeReturnPanel::Start() {
                                       Changed();
                                     },
                                     {}};
-  });
+  }, PressSequence());
 }
 
 void HomeReturnPanel::StartPolling() {
@@ -351,7 +352,7 @@ void HomeReturnPanel::Origin() {
                                       Changed();
                                     },
                                     {}};
-  });
+  }, PressSequence());
 }
 
 void HomeReturnPanel::GoIdle() {

@@ -92,8 +92,11 @@ std::vector<PageExtension::Button> IoPanel::Buttons() const {
                         {kForceButton, {"强制输出", "Forced Output"}},
                         {kExitButton, {"退出", "Exit"}}};
   auto face = [](int state) { return state != 0 ? Text2{"无效", "Invalid"} : Text2{"有效", "Valid"}; };
-  for (int k = 0; k < DoShown(model_); ++k) b.push_back({kDoForceIds[k], face(doForce_[k])});
-  for (int k = 0; k < DiShown(model_); ++k) b.push_back({kDiForceIds[k], face(diForce_[k])});
+  // A force write is a sequence of exchanges; the modes are the page's
+  // monitors (Exit ends forcing: never held back).
+  b[2].drive = Drive::Stops;
+  for (int k = 0; k < DoShown(model_); ++k) b.push_back({kDoForceIds[k], face(doForce_[k]), {}, Drive::Starts});
+  for (int k = 0; k < DiShown(model_); ++k) b.push_back({kDiForceIds[k], face(diForce_[k]), {}, Drive::Starts});
   return b;
 }
 
@@ -204,13 +207,13 @@ PeriodicResult IoPanel::Tick(const platform::PeriodicTick& due) {
   return {};
 }
 
-bool IoPanel::Post(std::function<PeriodicResult(comm::RegisterOps&)> command) {
+bool IoPanel::Post(std::function<PeriodicResult(comm::RegisterOps&)> command, const drive::SequenceTag& sequence) {
   EnsureWorker();
   comm::IRegisterLink* link = link_;
-  return worker_.Post([command = std::move(command), link] {
+  return worker_.Post(sequence.Bind(std::function<PeriodicResult()>([command = std::move(command), link] {
     comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
     return command(ops);
-  });
+  })));
 }
 
 void IoPanel::Flush() { worker_.Flush(); }
@@ -397,19 +400,20 @@ void IoPanel::ForceDo(int k) {
   doForceByte_ = old != 0 ? static_cast<uint8_t>(doForceByte_ & ~bit) : static_cast<uint8_t>(doForceByte_ | bit);
   const uint8_t value = doForceByte_;
   const uint64_t epoch = epoch_;
+  ++writing_;
   Changed();
   Post([this, epoch, i, old, bit, value](comm::RegisterOps& ops) {
     const int code = ops.WriteIoForceRegister(value).code;
-    if (code == 0) return PeriodicResult{};
-    // The write failed: the click is undone on screen.
-    return PeriodicResult{false, [this, epoch, i, old, bit] {
-                            if (epoch != epoch_) return;
+    return PeriodicResult{false, [this, epoch, i, old, bit, code] {
+                            --writing_;
+                            // A failed write: the click is undone on screen.
+                            if (code == 0 || epoch != epoch_) return Changed();
                             doForce_[i] = old;
                             doForceByte_ = old != 0 ? static_cast<uint8_t>(doForceByte_ | bit)
                                                     : static_cast<uint8_t>(doForceByte_ & ~bit);
                             Changed();
                           }, {}};
-  });
+  }, PressSequence());
 }
 
 void IoPanel::ForceDi(int k) {
@@ -428,6 +432,7 @@ void IoPanel::ForceDi(int k) {
   diForceSet_ = old == 0 ? diForceSet_ | bit : diForceSet_ & ~bit;
   const uint64_t set = diForceSet_;
   const uint64_t epoch = epoch_;
+  ++writing_;
   Changed();
   Post([this, epoch, i, old, bit, code, set](comm::RegisterOps& ops) {
     int result = 0;
@@ -437,14 +442,14 @@ void IoPanel::ForceDi(int k) {
     } else {
       result = WriteWord(ops, kDiForceRegisters[2], static_cast<uint16_t>(set >> 32 & 0xFFFF));
     }
-    if (result == 0) return PeriodicResult{};
-    return PeriodicResult{false, [this, epoch, i, old, bit] {
-                            if (epoch != epoch_) return;
+    return PeriodicResult{false, [this, epoch, i, old, bit, result] {
+                            --writing_;
+                            if (result == 0 || epoch != epoch_) return Changed();
                             diForce_[i] = old;
                             diForceSet_ = old == 0 ? diForceSet_ & ~bit : diForceSet_ | bit;
                             Changed();
                           }, {}};
-  });
+  }, PressSequence());
 }
 
 // --- close ---

@@ -77,6 +77,8 @@ class IoPanel : public PageExtension {
   std::optional<uint32_t> StatusColour(int id) const override;
   void Pressed(int id) override;
   void Close() override;
+  // A force write on its way.
+  bool Exchanging() const override { return writing_ > 0; }
 
   Mode mode() const { return mode_; }
   // The mode buttons act (their active look); false: the grey look, a click does nothing.
@@ -110,7 +112,9 @@ class IoPanel : public PageExtension {
   void ReleaseThen(void (IoPanel::*next)());
   void TakeForceStates();
   bool Connected() const;
-  bool Post(std::function<platform::PeriodicResult(comm::RegisterOps&)> command);
+  // `sequence`: the drive sequence the command's requests belong to.
+  bool Post(std::function<platform::PeriodicResult(comm::RegisterOps&)> command,
+            const drive::SequenceTag& sequence = {});
   void EnsureWorker();
   // The poll of `mode` every `period` (Idle: none).
   void Poll(Mode mode, std::chrono::milliseconds period);
@@ -126,6 +130,7 @@ class IoPanel : public PageExtension {
   platform::PeriodicWorker worker_;
 
   Mode mode_ = Mode::Idle;
+  int writing_ = 0;  // force writes not handed over yet
   std::atomic<Mode> tickMode_{Mode::Idle};  // what the worker's tick polls
   std::atomic<uint64_t> modeSchedule_{0};    // the worker's schedule of that mode
   std::atomic<uint64_t> epoch_{0};  // a delivery of an earlier mode is not applied

@@ -71,7 +71,8 @@ JogPanel::JogPanel(SettingPage& page, platform::PeriodicClock& clock)
 JogPanel::~JogPanel() { Close(); }
 
 std::vector<PageExtension::Button> JogPanel::Buttons() const {
-  return {{kJogServoOn, {"伺服ON", "Servo ON"}}, {kJogServoOff, {"伺服OFF", "Servo OFF"}}};
+  return {{kJogServoOn, {"伺服ON", "Servo ON"}, {}, Drive::Starts},
+          {kJogServoOff, {"伺服OFF", "Servo OFF"}, {}, Drive::Stops}};
 }
 
 bool JogPanel::ButtonEnabled(int id) const {
@@ -117,7 +118,7 @@ void JogPanel::Pressed(int id) {
                                         Changed();
                                       },
                                       {}};
-    });
+    }, PressSequence());
     Changed();
     return;
   }
@@ -157,8 +158,11 @@ void JogPanel::Press(int button) {
   const auto speed = static_cast<uint16_t>(page_.Value(kJogSpeedEdit));
   const uint16_t word = button == kJogForward ? motion::kJogForwardWord : motion::kJogReverseWord;
   enum class End { Jogging, ModeFailed, Stopped };
+  // The press's requests and its keep-alive are the hold's sequence's: a
+  // Stop pressed meanwhile cuts them short as a failed write would.
+  const drive::SequenceTag sequence = PressSequence();
   ++pending_;
-  queue_->Post([this, press, facts, speedInRange, speed, word](comm::RegisterOps& ops) {
+  queue_->Post([this, press, facts, speedInRange, speed, word, sequence](comm::RegisterOps& ops) {
     End end = End::Stopped;
     if (motion::Refuse(motion::kJogModeCheckLocks, facts)) {
       end = End::ModeFailed;
@@ -184,7 +188,7 @@ void JogPanel::Press(int button) {
         end = End::Jogging;
       }
     }
-    return platform::PeriodicResult{false, [this, press, end, word] {
+    return platform::PeriodicResult{false, [this, press, end, word, sequence] {
                                       --pending_;
                                       if (end == End::ModeFailed) GoIdle();
                                       if (end == End::Jogging && press_ == press && !press->released) {
@@ -197,12 +201,12 @@ void JogPanel::Press(int button) {
                                             pages::Say(motion::KeepAliveFailureText(code));
                                           }
                                           return platform::PeriodicResult{};
-                                        });
+                                        }, sequence);
                                       }
                                       Changed();
                                     },
                                     {}};
-  });
+  }, sequence);
 }
 
 void JogPanel::Release() {
@@ -211,14 +215,21 @@ void JogPanel::Release() {
   press->released = true;
   queue_->StopRepeating();
   const LockFacts facts = CurrentLockFacts();
-  queue_->Post([press, facts](comm::RegisterOps& ops) {
+  // The stop belongs to no sequence: it is never held back or cut short.
+  // The press's sequence lasts until it was sent.
+  ++pending_;
+  queue_->Post([this, press, facts](comm::RegisterOps& ops) {
     if (press->modeLeft.exchange(false)) pages::Say(jog_page::kJogModeLeft);
     // A press that reached the drive is stopped whenever it is connected,
     // a faulted drive too.
     if (press->reached && !motion::Refuse(motion::kJogStopLocks, facts)) {
       if (motion::WriteCommandWord(ops, motion::kJogStopWord) != 0) pages::Say(motion::kCommErrorCheck);
     }
-    return platform::PeriodicResult{};
+    return platform::PeriodicResult{false, [this] {
+                                      --pending_;
+                                      Changed();
+                                    },
+                                    {}};
   });
   Changed();
 }

@@ -123,15 +123,16 @@ comm::RegisterOps MotionQueue::Ops() const {
   return comm::RegisterOps(link_ ? *link_ : comm::ActiveRegisterLink());
 }
 
-bool MotionQueue::Post(Job job) {
+bool MotionQueue::Post(Job job, const drive::SequenceTag& sequence) {
   if (!job) return false;
-  return worker_.Post([this, job = std::move(job)] {
+  return worker_.Post([this, job = sequence.Bind(std::move(job))] {
     comm::RegisterOps ops = Ops();
     return job(ops);
   });
 }
 
-void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick) {
+void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick, const drive::SequenceTag& sequence) {
+  tick = sequence.Bind(std::move(tick));
   {
     // The job and its schedule change together: a tick of the old
     // schedule that was already due (and may start after this returns)

@@ -31,6 +31,7 @@
 //   });
 
 #include "comm/RegisterOps.h"
+#include "core/DriveSequence.h"
 #include "core/LockTable.h"
 #include "core/ServoOn.h"
 #include "pages/engine/model/Locks.h"
@@ -203,11 +204,13 @@ class MotionQueue {
   MotionQueue& operator=(const MotionQueue&) = delete;
 
   // Queues a one-off job behind everything asked for before. False when
-  // the queue takes none (closed).
-  bool Post(Job job);
+  // the queue takes none (closed). `sequence`: the drive sequence whose
+  // requests the job's are (core/DriveSequence.h); empty: none.
+  bool Post(Job job, const drive::SequenceTag& sequence = {});
   // Starts repeating `tick` every `period`, the first one a period from
-  // now (a keep-alive, a poll); replaces a repetition under way.
-  void StartRepeating(std::chrono::milliseconds period, Job tick);
+  // now (a keep-alive, a poll); replaces a repetition under way. Its
+  // requests are `sequence`'s, as with Post.
+  void StartRepeating(std::chrono::milliseconds period, Job tick, const drive::SequenceTag& sequence = {});
   // No repeated tick starts after this returns; one already running ends
   // before any job posted after this call.
   void StopRepeating();

@@ -47,6 +47,8 @@ class JogPanel : public PageExtension {
   bool MayRun(int button) override;
   void HoldEnded(int button, bool release, Ending ending) override;
   void Close() override;
+  // A Servo ON or OFF on its way, a jog press held or its stop not yet sent.
+  bool Exchanging() const override { return pending_ > 0 || held_ != 0; }
 
   State state() const { return state_; }
   bool pending() const { return pending_ > 0; }
@@ -108,6 +110,8 @@ class HomeReturnPanel : public PageExtension {
   bool ButtonEnabled(int id) const override;
   void Pressed(int id) override;
   void Close() override;
+  // A command on its way (the homing run's poll is a monitor's).
+  bool Exchanging() const override { return pending_ > 0; }
 
   State state() const { return state_; }
   bool pending() const { return pending_ > 0; }

@@ -35,10 +35,11 @@ MultiStepRun::~MultiStepRun() { Close(); }
 LockFacts MultiStepRun::Facts() const { return facts_ ? facts_() : CurrentLockFacts(); }
 
 std::vector<PageExtension::Button> MultiStepRun::Buttons() const {
-  return {{kMultiStepServoOn, {"伺服ON", "Servo ON"}},
-          {kMultiStepServoOff, {"伺服OFF", "Servo OFF"}},
-          {kMultiStepStart, {"启 动", "Start"}},
-          {kMultiStepStop, {"停 止", "Stop"}}};
+  // Servo OFF and Stop end what moves the drive: never held back.
+  return {{kMultiStepServoOn, {"伺服ON", "Servo ON"}, {}, Drive::Starts},
+          {kMultiStepServoOff, {"伺服OFF", "Servo OFF"}, {}, Drive::Stops},
+          {kMultiStepStart, {"启 动", "Start"}, {}, Drive::Starts},
+          {kMultiStepStop, {"停 止", "Stop"}, {}, Drive::Stops}};
 }
 
 bool MultiStepRun::ButtonEnabled(int id) const {
@@ -119,7 +120,7 @@ void MultiStepRun::ServoOn() {
                             }
                             Changed();
                           });
-  });
+  }, PressSequence());
 }
 
 void MultiStepRun::ServoOff() {
@@ -160,7 +161,7 @@ void MultiStepRun::Start() {
                             }
                             Changed();
                           });
-  });
+  }, PressSequence());
 }
 
 void MultiStepRun::Stop() {

@@ -79,6 +79,7 @@ class MultiStepRun : public PageExtension {
   bool MayRun(int button) override;
   void Ended(int button, Ending ending) override;
   void Close() override;
+  bool Exchanging() const override { return busy_; }
 
  private:
   LockFacts Facts() const;

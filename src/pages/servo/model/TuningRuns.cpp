@@ -66,7 +66,9 @@ TuningRuns::TuningRuns(SettingPage& page, platform::PeriodicClock& clock)
 TuningRuns::~TuningRuns() { Close(); }
 
 std::vector<PageExtension::Button> TuningRuns::Buttons() const {
-  return {{kTuneServoOn, Text2{"伺服 ON", "Servo ON"}}, {kTuneServoOff, Text2{"伺服 OFF", "Servo OFF"}}};
+  // Servo OFF ends a run: it is never held back.
+  return {{kTuneServoOn, Text2{"伺服 ON", "Servo ON"}, {}, Drive::Starts},
+          {kTuneServoOff, Text2{"伺服 OFF", "Servo OFF"}, {}, Drive::Stops}};
 }
 
 std::vector<int> TuningRuns::StatusIds() const { return {kTuneRatioText, kTuneStatus}; }
@@ -101,7 +103,8 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
   start->angle = angle >= 1 && angle <= 4 ? angle : 0;
   start->inertia = inertia >= 1 && inertia <= 2 ? inertia : 0;
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
-  const bool posted = worker_.Post([this, start, alive] {
+  // The start's requests are the press's sequence's.
+  const bool posted = worker_.Post(PressSequence().Bind(std::function<platform::PeriodicResult()>([this, start, alive] {
     comm::RegisterOps ops = Ops();
     const comm::OpResult status = ops.ReadRegistersPlain(HighByte(kStatusRegister), LowByte(kStatusRegister), 1);
     if (!status.ok()) {
@@ -147,7 +150,7 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
     return platform::Deliver([this, start, alive] {
                                       if (alive->load()) Begin(start);
                                     });
-  });
+  })));
   if (!posted) return;
   starting_ = true;
   lastStart_ = start;

@@ -74,6 +74,8 @@ class TuningRuns : public PageExtension {
   void HoldEnded(int button, bool release, Ending ending) override;
   bool ValueEnabled(int id) const override;
   void Close() override;
+  // A start or a Servo OFF on its way, or a tuning press not yet released.
+  bool Exchanging() const override { return starting_ || stopping_ || pressed_; }
 
   // Servo ON against the facts given (the view passes the program's).
   void ServoOn(const LockFacts& facts);

@@ -15,7 +15,7 @@
 #include "params/list/ui/ParamEditorDialogs.h"
 #include "params/list/ui/ParamListView.h"
 #include "params/list/ui/ParamTableModel.h"
-#include "params/list/ui/TransferStarters.h"
+#include "controls/DriveStarters.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QContextMenuEvent>
@@ -148,7 +148,7 @@ void CIParaFormView::Build() {
   connect(buttons_[1929], &QPushButton::clicked, this, &CIParaFormView::OnDownload);
   connect(buttons_[2314], &QPushButton::clicked, this, &CIParaFormView::OnRunModeUpload);
   connect(buttons_[2313], &QPushButton::clicked, this, &CIParaFormView::OnRunModeDownload);
-  DisableTransfersWhileDriveBusy(this, {buttons_[1930], buttons_[1929], buttons_[2314], buttons_[2313]});
+  controls::DisableWhileDriveBusy(this, {buttons_[1930], buttons_[1929], buttons_[2314], buttons_[2313]});
   const ParamListHooks hooks = Hooks();
   for (int id : {1197, 2318}) {
     buttons_[id]->setEnabled(static_cast<bool>(hooks.importList));

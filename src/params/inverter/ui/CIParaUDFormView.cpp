@@ -14,7 +14,7 @@
 #include "params/inverter/ui/ListFileCommands.h"
 #include "params/list/ui/ParamArt.h"
 #include "params/list/ui/ParamListView.h"
-#include "params/list/ui/TransferStarters.h"
+#include "controls/DriveStarters.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -81,7 +81,7 @@ void CIParaUDFormView::Build() {
   connect(buttons_[1232], &QPushButton::clicked, this, &CIParaUDFormView::OnExport);
   connect(buttons_[1234], &QPushButton::clicked, this, &CIParaUDFormView::OnUpload);
   connect(buttons_[1233], &QPushButton::clicked, this, &CIParaUDFormView::OnDownload);
-  DisableTransfersWhileDriveBusy(this, {buttons_[1234], buttons_[1233]});
+  controls::DisableWhileDriveBusy(this, {buttons_[1234], buttons_[1233]});
 
   list_ = new CReportCtrl(this);
   list_->setObjectName(kit::IdName(kListId));

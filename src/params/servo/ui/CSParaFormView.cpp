@@ -19,7 +19,7 @@
 #include "params/list/ui/ParamArt.h"
 #include "params/list/ui/ParamListView.h"
 #include "params/list/ui/ParamTableModel.h"
-#include "params/list/ui/TransferStarters.h"
+#include "controls/DriveStarters.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 
@@ -94,7 +94,7 @@ void CSParaFormView::Build() {
   connect(buttons_[1074], &QPushButton::clicked, this, &CSParaFormView::OnExport);
   connect(buttons_[1076], &QPushButton::clicked, this, &CSParaFormView::OnPrint);
   connect(buttons_[1077], &QPushButton::clicked, this, &CSParaFormView::OnPrintPreview);
-  DisableTransfersWhileDriveBusy(this, {buttons_[1905], buttons_[1081], buttons_[1080]});
+  controls::DisableWhileDriveBusy(this, {buttons_[1905], buttons_[1081], buttons_[1080]});
 
   list_ = MakeParamListView(this, 1112);
   connect(list_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { OnListDblClk(i.row()); });

@@ -1,4 +1,4 @@
-#include "params/list/ui/TransferStarters.h"
+#include "controls/DriveStarters.h"
 
 #include "core/DriveSequence.h"
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-namespace paramsui {
+namespace controls {
 
-void DisableTransfersWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons) {
+void DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons) {
   auto starters = std::make_shared<std::vector<QPointer<QAbstractButton>>>();
   for (QAbstractButton* b : buttons)
     if (b) starters->emplace_back(b);
@@ -31,4 +31,4 @@ void DisableTransfersWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstr
   apply();
 }
 
-}  // namespace paramsui
+}  // namespace controls
