@@ -23,9 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include <QString>
-
 #include "BenchRatio.h"
+#include "PacedLineSettings.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"
@@ -135,16 +134,8 @@ PacedDrive& DriveAt(uint32_t baud) {
 
 void OurRead(benchmark::State& state, uint32_t baud) {
   benchratio::Failures& failures = benchratio::FailuresOf("our read at " + std::to_string(baud));
-  g_ComPortName.set(QString::fromStdString(DriveAt(baud).path()));
-  g_BaudRate = baud;
-  g_ParityIndex = 0;
-  g_DataBits = 8;
-  g_StopBits = 1;
-  g_ProtocolMode = 1;
-  g_StationAddress = 1;
-  g_ProductLine = 1;
-  g_DeviceModelCode = 100;
-  g_ConnectedModelCode = 100;
+  pacedline::PointSettingsAt(DriveAt(baud).path(), 100, 1, baud);
+  g_LanguageType = 2;  // a failure shows no message
   comm::CDriveLink link;
   if (!failures.Ready(state, link.Open() ? "" : "cannot open the line")) return;
   // A reply is awaited long, so that a machine held up for a moment does
