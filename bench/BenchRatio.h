@@ -1,8 +1,8 @@
 #pragma once
 // A console reporter that also keeps the real time per iteration and the
 // counters of every repetition of every benchmark, so that a benchmark
-// program can print how ours compares with its baseline or its budget after
-// the run.
+// program can print how ours compares with its baseline, its budget or a
+// limit the run measured after the run.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchratio {
@@ -23,8 +24,11 @@ class Reporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
       times_[run.run_name.function_name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
-      for (const auto& [counter, value] : run.counters)
+      std::map<std::string, double>& ofRun = runCounters_[run.run_name.function_name].emplace_back();
+      for (const auto& [counter, value] : run.counters) {
         counters_[run.run_name.function_name][counter].push_back(value.value);
+        ofRun[counter] = value.value;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -41,15 +45,35 @@ class Reporter : public benchmark::ConsoleReporter {
   // function `name`; 0 when it did not run.
   double Median(const std::string& name) const {
     auto it = times_.find(name);
-    if (it == times_.end() || it->second.empty()) return 0.0;
-    std::vector<double> t = it->second;
-    std::sort(t.begin(), t.end());
-    const std::size_t n = t.size();
-    return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+    if (it == times_.end()) return 0.0;
+    return MedianOf(it->second);
+  }
+  // For each repetition of the benchmark function `name` that set the
+  // counter `counter` above 0: its real seconds per iteration divided by
+  // the counter, and the counter.
+  std::vector<std::pair<double, double>> PerCounter(const std::string& name, const std::string& counter) const {
+    std::vector<std::pair<double, double>> out;
+    auto t = times_.find(name);
+    auto c = runCounters_.find(name);
+    if (t == times_.end() || c == runCounters_.end()) return out;
+    for (std::size_t k = 0; k < t->second.size() && k < c->second.size(); ++k) {
+      auto v = c->second[k].find(counter);
+      if (v != c->second[k].end() && v->second > 0) out.emplace_back(t->second[k] / v->second, v->second);
+    }
+    return out;
+  }
+  // The median of `values`; 0 for none.
+  static double MedianOf(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 
  private:
   std::map<std::string, std::vector<double>> times_;
+  // The counters of each repetition, in the order of times_.
+  std::map<std::string, std::vector<std::map<std::string, double>>> runCounters_;
   std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
 };
 
@@ -121,6 +145,22 @@ struct Budget {
   const char* counterMs = nullptr;
 };
 
+// A limit that the run measured beside our benchmark: its time per
+// iteration against `factor` times the counter `counter` that the same
+// benchmark sets in each repetition (seconds per iteration, taken from
+// something other than our code, such as what a simulated line did while
+// ours ran). Each repetition is set against its own limit, so that a
+// moment of load slows both alike; the median of these ratios is held to
+// `factor`; with `held` false, a baseline's figure is shown beside ours
+// and never fails the run.
+struct MeasuredLimit {
+  const char* ours;
+  const char* counter;
+  double factor;
+  const char* what;
+  bool held = true;
+};
+
 // The machine's load now, as /proc/loadavg gives it (the run queue over 1,
 // 5 and 15 minutes, running / existing tasks), and the processors.
 inline std::string LoadNow() {
@@ -146,10 +186,12 @@ inline int OverBudget(const char* what, double ratio) {
 
 // Runs the benchmarks (repetitions interleaved in random order, unless the
 // command line says otherwise) and prints, for each pair, the medians and
-// their ratio ours / baseline, and for each budget our figure against it.
-// Fails when a benchmark of a pair or budget did not run, and when a
-// figure is over its budget.
-inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const std::vector<Budget>& budgets = {}) {
+// their ratio ours / baseline, for each budget our figure against it, and
+// for each measured limit the ratios to it. Fails when a benchmark of a
+// pair, budget or limit did not run, and when a figure is over its budget
+// or limit.
+inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const std::vector<Budget>& budgets = {},
+                    const std::vector<MeasuredLimit>& limits = {}) {
   std::vector<char*> args(argv, argv + argc);
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   bool given = false;
@@ -200,6 +242,25 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const
     std::printf("%s: median %s %.3f us against a budget (not a baseline) of %.3f us; ours / budget = %.3f\n", b.what,
                 b.ours, a * 1e6, b.seconds * 1e6, a / b.seconds);
     if (a > b.seconds) status |= OverBudget(b.what, a / b.seconds);
+  }
+  for (const MeasuredLimit& l : limits) {
+    const auto per = reporter.PerCounter(l.ours, l.counter);
+    if (per.empty()) {
+      std::printf("%s: no result for %s (%s)\n", l.what, l.ours, l.counter);
+      status = 1;
+      continue;
+    }
+    std::vector<double> ratios, limitSeconds;
+    for (const auto& [ratio, seconds] : per) {
+      ratios.push_back(ratio);
+      limitSeconds.push_back(seconds);
+    }
+    const double ratio = Reporter::MedianOf(ratios);
+    std::printf("%s: median %s %.3f us, median limit (%s) %.3f us; median of %s / limit over %zu repetitions = %.3f "
+                "(%s %.2f)\n",
+                l.what, l.ours, reporter.Median(l.ours) * 1e6, l.counter, Reporter::MedianOf(limitSeconds) * 1e6,
+                l.held ? "ours" : "the baseline's", per.size(), ratio, l.held ? "allowed" : "not held to", l.factor);
+    if (l.held && ratio > l.factor) status |= OverBudget(l.what, ratio / l.factor);
   }
   return status;
 }

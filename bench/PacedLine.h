@@ -12,8 +12,7 @@
 #include <string>
 #include <thread>
 
-#include <QString>
-
+#include "PacedLineSettings.h"
 #include "comm/CommSettings.h"
 #include "core/AppGlobals.h"
 #include "core/Interlocks.h"
@@ -42,23 +41,6 @@ inline std::unique_ptr<drivesim::PtyServer> PacedRtuServer(drivesim::Drive& driv
   s.baud = baud;
   s.pace = true;
   return std::make_unique<drivesim::PtyServer>(drive, s);
-}
-
-// The project's serial settings on `path`: RTU at `baud`, 8N1, station 1,
-// a connected drive of `model` in `productLine`, the program in English.
-inline void PointSettingsAt(const std::string& path, uint16_t model, uint8_t productLine, uint32_t baud) {
-  g_LanguageType = 1;
-  g_DeviceModelCode = model;
-  g_ConnectedModelCode = model;
-  g_ProductLine = productLine;
-  g_DriveConnected = 1;
-  g_ProtocolMode = 1;
-  g_BaudRate = baud;
-  g_ParityIndex = 0;
-  g_DataBits = 8;
-  g_StopBits = 1;
-  g_StationAddress = 1;
-  g_ComPortName.set(QString::fromStdString(path));
 }
 
 // What a paced loop saw: its polls, those that gave a sample, and the

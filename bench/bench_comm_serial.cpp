@@ -50,17 +50,8 @@ Line& SharedLine() {
 }
 
 bool OpenLink(comm::CDriveLink& link, uint32_t baud) {
-  g_ComPortName.set(QString::fromStdString(SharedLine().server->slavePath()));
-  g_BaudRate = baud;
-  g_ParityIndex = 0;
-  g_DataBits = 8;
-  g_StopBits = 1;
-  g_ProtocolMode = 1;
-  g_StationAddress = 1;
-  g_ProductLine = 1;
-  g_DeviceModelCode = 100;
-  g_ConnectedModelCode = 100;
-  g_LanguageType = 2;
+  pacedline::PointSettingsAt(SharedLine().server->slavePath(), 100, 1, baud);
+  g_LanguageType = 2;  // a failure shows no message
   return link.Open();
 }
 

@@ -5,8 +5,22 @@
 // wire would have carried it. Our link's read (the line's silence kept
 // before each request, the reply checked) against libmodbus's master with
 // the same silence kept before each of its requests, in the same run; and
-// against the line's limit: both frames' wire time, the turnaround and the
-// silence, within 5 %.
+// against the line's limit, within 5 %: both frames' wire time, the
+// turnaround and the silence before the next request.
+//
+// The limit is what the simulated line really did, not what it was told
+// to do: the drive is a thread on a loaded machine, and it wakes late for
+// its reply's characters (tens of microseconds as a rule, milliseconds now
+// and then), which no master can make up for. So the drive notes, for each
+// request, the time from the moment it had read the request's bytes to the
+// moment it began to write its reply's last character; a repetition's
+// limit is the mean of these over its reads, plus the silence. That covers
+// both frames' wire time, the turnaround, and the drive's own lateness.
+// The drive's delay in waking for the request, and the pseudo-terminal's
+// in handing over each direction's bytes, cannot be told apart from ours
+// and are left in ours. Nothing of our code's timing enters the limit:
+// the drive measures it from its own clock readings alone, and every
+// repetition of ours is set against the limit of the same repetition.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,13 +33,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <QString>
-
 #include "BenchRatio.h"
+#include "PacedLineSettings.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"
@@ -50,17 +64,26 @@ std::chrono::microseconds Turnaround(uint32_t baud) {
   return comm::FrameSilence(baud) + std::chrono::microseconds(250);
 }
 
-// The line's limit of one read after another: the request and the reply on
-// the wire, the turnaround, and the silence before the next request.
-double LimitSeconds(uint32_t baud) {
+// The line's limit of one read after another as the line was told to
+// keep it: the request and the reply on the wire, the turnaround, and the
+// silence before the next request.
+double NominalLimitSeconds(uint32_t baud) {
   const auto t = CharTime(baud) * static_cast<long long>(kRequestChars + kReplyChars) + Turnaround(baud) +
                  comm::FrameSilence(baud);
   return std::chrono::duration<double>(t).count();
 }
 
+// What the drive did so far: the requests it answered, and the sum of the
+// times from having read a request to beginning to write the last
+// character of its reply.
+struct LineTally {
+  long long answered = 0;
+  long long lineNs = 0;
+};
+
 // A drive on a pseudo-terminal, paced as the line at `baud` would carry its
 // frames. It answers function-3 reads of station 1 with kValue in every
-// register.
+// register, and keeps a tally of how long its line took.
 class PacedDrive {
  public:
   explicit PacedDrive(uint32_t baud) : charTime_(CharTime(baud)), turnaround_(Turnaround(baud)) {
@@ -75,6 +98,10 @@ class PacedDrive {
     close(stop_[1]);
   }
   const std::string& path() const { return pty_.slavePath(); }
+  LineTally Tally() const {
+    std::lock_guard<std::mutex> lock(tallyMutex_);
+    return tally_;
+  }
 
  private:
   void Run() {
@@ -117,6 +144,14 @@ class PacedDrive {
     const auto start = began + charTime_ * static_cast<long long>(kRequestChars) + turnaround_;
     for (std::size_t i = 0; i < reply.size(); ++i) {
       std::this_thread::sleep_until(start + charTime_ * static_cast<long long>(i + 1));
+      if (i + 1 == reply.size()) {
+        // The clock is read before the write: the write's own time, and a
+        // delay of the drive within it, count against the master.
+        const auto last = Clock::now();
+        std::lock_guard<std::mutex> lock(tallyMutex_);
+        ++tally_.answered;
+        tally_.lineNs += std::chrono::duration_cast<std::chrono::nanoseconds>(last - began).count();
+      }
       if (write(pty_.masterFd(), &reply[i], 1) != 1) return;
     }
   }
@@ -125,6 +160,8 @@ class PacedDrive {
   std::chrono::nanoseconds charTime_;
   std::chrono::microseconds turnaround_;
   int stop_[2] = {-1, -1};
+  mutable std::mutex tallyMutex_;
+  LineTally tally_;
   std::thread thread_;
 };
 
@@ -133,18 +170,21 @@ PacedDrive& DriveAt(uint32_t baud) {
   return baud == 9600 ? at9600 : at115200;
 }
 
+// The line's limit of the reads a repetition made, as the drive at `baud`
+// kept it since `before` (see the top of the file), in seconds per read,
+// as the counter "line_limit".
+void CountLineLimit(benchmark::State& state, uint32_t baud, const LineTally& before) {
+  const LineTally after = DriveAt(baud).Tally();
+  const long long answered = after.answered - before.answered;
+  if (answered <= 0) return;
+  const double lineSeconds = static_cast<double>(after.lineNs - before.lineNs) * 1e-9 / static_cast<double>(answered);
+  state.counters["line_limit"] = lineSeconds + std::chrono::duration<double>(comm::FrameSilence(baud)).count();
+}
+
 void OurRead(benchmark::State& state, uint32_t baud) {
   benchratio::Failures& failures = benchratio::FailuresOf("our read at " + std::to_string(baud));
-  g_ComPortName.set(QString::fromStdString(DriveAt(baud).path()));
-  g_BaudRate = baud;
-  g_ParityIndex = 0;
-  g_DataBits = 8;
-  g_StopBits = 1;
-  g_ProtocolMode = 1;
-  g_StationAddress = 1;
-  g_ProductLine = 1;
-  g_DeviceModelCode = 100;
-  g_ConnectedModelCode = 100;
+  pacedline::PointSettingsAt(DriveAt(baud).path(), 100, 1, baud);
+  g_LanguageType = 2;  // a failure shows no message
   comm::CDriveLink link;
   if (!failures.Ready(state, link.Open() ? "" : "cannot open the line")) return;
   // A reply is awaited long, so that a machine held up for a moment does
@@ -155,6 +195,7 @@ void OurRead(benchmark::State& state, uint32_t baud) {
     return w;
   });
   comm::RegisterOps ops(link);
+  const LineTally before = DriveAt(baud).Tally();
   for (auto _ : state) {
     const comm::OpResult r = ops.ReadRegistersQuiet(kRegister >> 8, kRegister & 0xFF, 1);
     if (r.code != 0 || r.Value(0) != kValue) {
@@ -162,6 +203,7 @@ void OurRead(benchmark::State& state, uint32_t baud) {
       break;
     }
   }
+  CountLineLimit(state, baud, before);
 }
 
 // libmodbus's master, keeping the silence after each reply before it sends
@@ -178,6 +220,7 @@ void PausedLibmodbusRead(benchmark::State& state, uint32_t baud) {
   }
   const auto silence = comm::FrameSilence(baud);
   uint16_t value = 0;
+  const LineTally before = DriveAt(baud).Tally();
   for (auto _ : state) {
     if (modbus_read_registers(ctx, kRegister, 1, &value) != 1 || value != kValue) {
       failures.Fail(state, modbus_strerror(errno));
@@ -185,6 +228,7 @@ void PausedLibmodbusRead(benchmark::State& state, uint32_t baud) {
     }
     std::this_thread::sleep_until(Clock::now() + silence);
   }
+  CountLineLimit(state, baud, before);
   modbus_close(ctx);
   modbus_free(ctx);
 }
@@ -202,17 +246,25 @@ BENCHMARK(BM_PausedLibmodbus9600)->UseRealTime()->Unit(benchmark::kMicrosecond)-
 
 int main(int argc, char** argv) {
   // The line's limit is no baseline: it says how close to the wire the
-  // reads come. Ours may exceed it by 5 %.
-  static const std::string limit115200 =
-      "one-register read at 115200 vs 1.05 x the line's limit of " + std::to_string(LimitSeconds(115200) * 1e3) + " ms";
-  static const std::string limit9600 =
-      "one-register read at 9600 vs 1.05 x the line's limit of " + std::to_string(LimitSeconds(9600) * 1e3) + " ms";
+  // reads come. Ours may exceed it by 5 %. libmodbus's distance from the
+  // same limit is shown beside it: what the machine's own delays cost any
+  // master on this line.
+  const auto limitWhat = [](const char* who, uint32_t baud) {
+    return std::string("one-register read at ") + std::to_string(baud) + ", " + who +
+           ", vs 1.05 x the line's limit as the line kept it (as it was told to: " +
+           std::to_string(NominalLimitSeconds(baud) * 1e3) + " ms)";
+  };
+  static const std::string limit115200 = limitWhat("our link", 115200), limit9600 = limitWhat("our link", 9600),
+                           lib115200 = limitWhat("libmodbus", 115200), lib9600 = limitWhat("libmodbus", 9600);
   return benchratio::RunPairs(
       argc, argv,
       {{"BM_OurRead115200", "BM_PausedLibmodbus115200",
         "one-register read at 115200, our link vs libmodbus keeping the same silence"},
        {"BM_OurRead9600", "BM_PausedLibmodbus9600",
         "one-register read at 9600, our link vs libmodbus keeping the same silence"}},
-      {{"BM_OurRead115200", 1.05 * LimitSeconds(115200), limit115200.c_str()},
-       {"BM_OurRead9600", 1.05 * LimitSeconds(9600), limit9600.c_str()}});
+      {},
+      {{"BM_OurRead115200", "line_limit", 1.05, limit115200.c_str()},
+       {"BM_PausedLibmodbus115200", "line_limit", 1.05, lib115200.c_str(), false},
+       {"BM_OurRead9600", "line_limit", 1.05, limit9600.c_str()},
+       {"BM_PausedLibmodbus9600", "line_limit", 1.05, lib9600.c_str(), false}});
 }

@@ -5,11 +5,13 @@
 #include "comm/CommSettings.h"
 #include "comm/LegacyBuffers.h"
 #include "comm/ResultCodes.h"
+#include "platform/ThreadPriority.h"
 #include "platform/UiExchangeCheck.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 namespace comm {
 
@@ -420,11 +422,15 @@ bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietB
   // been silent that long is dropped (a late reply, which for a repeat of
   // the owed request counts as one of the owed ones, a second answer, the
   // rest of a spoilt frame). The silence is counted from the last byte
-  // received and kept to the microsecond, no longer than it is. A line that
-  // does not fall silent within the bound fails the request.
+  // received and kept to the microsecond, no longer than it is: the thread's
+  // timer slack is cut while it waits for it, or the wait would end up to
+  // the default slack (50 us) late, every request. A line that does not
+  // fall silent within the bound fails the request. What the wait leaves
+  // queued is nothing: the request goes out without a purge.
   const auto silence = Silence();
   const auto start = Clock::now();
   const auto bound = start + std::max<Clock::duration>(std::chrono::milliseconds(quietBoundMs), 2 * silence);
+  std::optional<platform::FineTimerSlack> fine;
   for (;;) {
     const auto now = Clock::now();
     const auto quietAt = lastByte_ + silence;
@@ -433,6 +439,7 @@ bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietB
     if (now < quietAt) {
       if (now >= bound) return false;
       until = std::min(quietAt, bound);
+      if (!fine) fine.emplace();
     }
     const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, until);
     if (n < 0) return true;  // the send reports the port's failure
@@ -459,9 +466,8 @@ std::size_t CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes, std::size
 
 bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
   if (!port_.IsOpen()) return false;
-  // Only what came in goes: the bytes of a request written just before (a
-  // broadcast, which waits for no reply) may still be on their way out.
-  port_.Purge(true, false);
+  // Settle has read the line empty up to now: a purge would find nothing
+  // and cost a call on the way from the silence to the request.
   return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
 }
 

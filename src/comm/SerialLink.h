@@ -4,8 +4,8 @@
 // sends one Modbus RTU or ASCII request and receives its reply, and serves
 // as a register link (the oscilloscope's real-time run polls through it).
 //
-// Every exchange holds the link's mutex from the purge to the checked
-// reply, so threads never mix frames; a caller that needs several exchanges
+// Every exchange holds the link's mutex from the settling of the line to
+// the checked reply, so threads never mix frames; a caller that needs several exchanges
 // in a row without another thread between them takes Mutex() around them
 // (it is recursive). Receives return as soon as a whole frame has arrived;
 // their waits are upper bounds.
@@ -143,9 +143,10 @@ class CDriveLink : public IRegisterLink {
   SerialReply ReceiveAscii(const ReplyWait& wait);
 
   // One request and its reply under the lock: the line settled (see the
-  // line discipline above), purge, send, receive, and the reply checked
-  // against the request. The status is Ok with the checked frame, or the
-  // failure (WrongReply: a frame that answers another request).
+  // line discipline above; it is read empty up to the request), send,
+  // receive, and the reply checked against the request. The status is Ok
+  // with the checked frame, or the failure (WrongReply: a frame that
+  // answers another request).
   LinkReply Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait);
   // Changes the wait of every transaction (tests give a reply that must
   // come a long wait, so that a busy machine cannot turn it into a
@@ -155,7 +156,7 @@ class CDriveLink : public IRegisterLink {
   // replies (tests set one of their own); nullptr: the steady clock. The
   // waits for bytes are the line's own.
   void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
-  // The line settled, purge and send only (broadcasts).
+  // The line settled and send only (broadcasts).
   bool SendOnly(const RequestPayload& payload, uint8_t protocol);
 
   // Register link: the request goes to g_StationAddress (or the request's
@@ -163,7 +164,7 @@ class CDriveLink : public IRegisterLink {
   LinkReply Exchange(const LinkRequest& request) override;
   // Writes the values one by one with function 6; the first failure ends it.
   BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override;
-  // A stream poll: purge and send, then receive for at most `waitMs` (as
+  // A stream poll: the line settled and send, then receive for at most `waitMs` (as
   // the wait adjustment has it). A request that got no whole reply in that
   // time stays due for the wait an exchange would give its reply; until
   // then the next polls send nothing and only listen, so a late reply is
@@ -186,10 +187,11 @@ class CDriveLink : public IRegisterLink {
   SerialReply Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut = nullptr);
   // Before `next` goes out: awaits and drops the owed replies (until their
   // time; with `sameAnswers` only those owed to another request), then
-  // drops what arrives until the line is silent. False when it does not
-  // fall silent within `quietBoundMs` (at least twice the silence).
+  // drops what arrives until the line is silent, to the microsecond; the
+  // line is then read empty. False when it does not fall silent within
+  // `quietBoundMs` (at least twice the silence).
   bool Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs);
-  // Purge and send.
+  // Sends (after Settle, which leaves nothing received).
   bool SendRequest(const RequestPayload& payload, uint8_t protocol);
   // `payload` went out: one more reply is owed to it, until `until`.
   void Owe(const RequestPayload& payload, uint8_t protocol, std::chrono::steady_clock::time_point until);

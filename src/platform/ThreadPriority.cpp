@@ -51,12 +51,25 @@ int GrantedNice() {
   return std::max(floor, -5);
 }
 
+constexpr unsigned long kFineSlackNs = 1000;
+
 }  // namespace
+
+FineTimerSlack::FineTimerSlack() {
+  const int current = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  if (current < 0 || static_cast<unsigned long>(current) <= kFineSlackNs) return;
+  if (prctl(PR_SET_TIMERSLACK, kFineSlackNs, 0, 0, 0) == 0) previous_ = static_cast<unsigned long>(current);
+}
+
+FineTimerSlack::~FineTimerSlack() {
+  // Never 0 here: that would set the thread's default, not its own.
+  if (previous_ != 0) prctl(PR_SET_TIMERSLACK, previous_, 0, 0, 0);
+}
 
 ThreadFavour FavourCallingThread(std::chrono::microseconds slice) {
   ThreadFavour out;
   const pid_t tid = gettid();
-  out.timerSlack = prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0) == 0;
+  out.timerSlack = prctl(PR_SET_TIMERSLACK, kFineSlackNs, 0, 0, 0) == 0;
 
   if (const int rt = GrantedRealTime(); rt > 0) {
     sched_param p{};

@@ -32,4 +32,20 @@ struct ThreadFavour {
 // `slice`: the scheduler slice asked for (0.1 to 100 ms).
 ThreadFavour FavourCallingThread(std::chrono::microseconds slice = std::chrono::microseconds(500));
 
+// The calling thread's timer slack cut to a microsecond for the life of the
+// object, and the slack it had given back at its end: a timed wait under it
+// ends when asked for, not up to 50 us (the default slack) later, which is
+// much of a wait of a millisecond or two. A thread whose slack is that fine
+// already is left as it is. One object belongs to the thread that made it.
+class FineTimerSlack {
+ public:
+  FineTimerSlack();
+  ~FineTimerSlack();
+  FineTimerSlack(const FineTimerSlack&) = delete;
+  FineTimerSlack& operator=(const FineTimerSlack&) = delete;
+
+ private:
+  unsigned long previous_ = 0;  // the slack to give back; 0: none was taken
+};
+
 }  // namespace platform

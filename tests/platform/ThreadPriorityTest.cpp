@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -95,6 +96,32 @@ TEST(ThreadPriority, TakesOnlyWhatTheLimitsGrant) {
       EXPECT_EQ(seen.nice, expectedNice);
       EXPECT_EQ(seen.favour.nice, expectedNice);
     }
+  }
+}
+
+// A fine timer slack lasts as long as its guard: a thread with a coarser
+// slack gets a microsecond under it and its own slack back after it (not
+// the default slack), and a thread that already has one as fine or finer
+// keeps it throughout.
+TEST(ThreadPriority, FineTimerSlackLastsAsLongAsItsGuard) {
+  struct Case {
+    unsigned long before;  // the thread's own slack, ns
+    unsigned long under;   // under the guard
+  } cases[] = {{123457, 1000}, {50000, 1000}, {1001, 1000}, {1000, 1000}, {400, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    long under = -1, after = -1;
+    std::thread t([&] {
+      ASSERT_EQ(prctl(PR_SET_TIMERSLACK, c.before, 0, 0, 0), 0);
+      {
+        platform::FineTimerSlack fine;
+        under = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+      }
+      after = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    });
+    t.join();
+    EXPECT_EQ(under, static_cast<long>(c.under));
+    EXPECT_EQ(after, static_cast<long>(c.before));
   }
 }
 
