@@ -14,12 +14,14 @@
 #include <mutex>
 #include <string_view>
 
+// Every sanitizer runtime (the address and the thread checker's alike)
+// carries the symbolizer that names a frame's function, file and line.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VELMORA_HAS_SANITIZER_SYMBOLIZER 1
 #endif
 #endif
-#if !defined(VELMORA_HAS_SANITIZER_SYMBOLIZER) && defined(__SANITIZE_ADDRESS__)
+#if !defined(VELMORA_HAS_SANITIZER_SYMBOLIZER) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
 #define VELMORA_HAS_SANITIZER_SYMBOLIZER 1
 #endif
 #ifdef VELMORA_HAS_SANITIZER_SYMBOLIZER

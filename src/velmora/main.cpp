@@ -1,32 +1,18 @@
 // Velmora: start-up of the main program.
 
-#include "app/model/CommandHooks.h"
-#include "app/model/Commands.h"
-#include "app/model/ShellGlobals.h"
+#include "app/program/ui/ProgramPages.h"
 #include "app/ui/App.h"
-#include "cloud/CloudSession.h"
-#include "cloud/ui/CloudCommands.h"
-#include "comm/CloudBackup.h"
-#include "comm/SerialLink.h"
-#include "comm/ui/CommDialogs.h"
-#include "controls/ControlSetup.h"
-#include "controls/base/WheelGuard.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TestProbe.h"
-#include "monitor/plcdm/ui/PlcDMForm.h"
-#include "monitor/ui/MonitorPagesRegistry.h"
-#include "pages/engine/ui/SettingPagesRegistry.h"
-#include "pages/catalogue/model/Catalogue.h"
-#include "params/stick/ui/CopyStickRegistry.h"
-#include "params/inverter/ui/CIParaFormView.h"
+#include "comm/SerialLink.h"
+#include "controls/ControlSetup.h"
+#include "controls/base/WheelGuard.h"
 #include "platform/MessageService.h"
+#include "platform/Profile.h"
 #include "platform/UiExchangeCheck.h"
-#include "plc/ui/PlcPagesRegistry.h"
-#include "cam/ui/CamPagesRegistry.h"
 #include "platform/ui/QtMessagePresenter.h"
-#include "scope/ui/IoTraceForm.h"
-#include "scope/ui/ScopeForm.h"
+#include "scope/model/IoTracePage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,28 +52,6 @@ double MillisecondsSinceProcessStart() {
   clock_gettime(CLOCK_BOOTTIME, &now);
   const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
   return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000.0;
-}
-
-// The commands of the cloud account and communication dialogs, the forms
-// of the setting, status, alarm-record and parameter-list pages and the
-// copy stick's page and dialog, installed once the database is open and
-// before the main frame exists.
-void InstallSubsystemCommands(CDbInterface* db, const QString& configPath) {
-  cloudui::InstallCloudCommands(db, configPath);
-  // The page families of the program, over the one setting-page view.
-  pagesui::RegisterSettingPages(pages::AllPages());
-  monitorui::RegisterMonitorPages();
-  paramsui::RegisterParamPages(db);
-  stickui::RegisterCopyStick(db);
-  scope::RegisterScopeForms();
-  scope::RegisterIoTraceForms();
-  comm::SetCloudUserNameSource([] { return g_UserName.get(); });
-  namespace cmd = shell::cmd;
-  shell::SetCommandHook(cmd::kCommSettings, [](QWidget* w) {
-    RunComSetDialog(w, g_RunMode.load(), g_OperatingMode.load());
-  });
-  shell::SetCommandHook(cmd::kDriveInformation, [](QWidget* w) { RunDriveInfoDialog(w); });
-  shell::SetCommandHook(cmd::kManualFrame, [](QWidget* w) { RunManualFrameDialog(w); });
 }
 
 }  // namespace
@@ -143,15 +107,15 @@ int main(int argc, char** argv) {
   ui::StartOptions options;
   options.appDir = QCoreApplication::applicationDirPath();
   options.arguments = args;
-  options.beforeMainFrame = InstallSubsystemCommands;
+  // The page families and dialog commands, installed once the database is
+  // open and before the main frame exists (its automatic login needs the
+  // cloud commands); the pages keep their folders in the program's profile.
+  platform::Profile* profile = nullptr;
+  options.beforeMainFrame = [&profile](CDbInterface* db, const QString& configPath) {
+    programui::InstallPagesAndCommands(db, configPath, *profile);
+  };
   ui::CZamrelApp theApp(options);
-  // The built-in PLC page keeps its folders in the application's profile.
-  plcui::RegisterPlcPages(&theApp.profile());
-  // The oscilloscope's file dialogs remember their folder in the program's profile.
-  scope::CIOSCFormView::SetProfileSource([&theApp] { return &theApp.profile(); });
-  monitorui::RegisterPlcMonitorPage(&theApp.profile());
-  // The electronic cam page keeps the folder of its files in the profile.
-  camui::RegisterCamPages(&theApp.profile());
+  profile = &theApp.profile();
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     msg::SetPresenter(nullptr);

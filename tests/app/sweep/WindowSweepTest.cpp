@@ -2,30 +2,16 @@
 // model the device dialog offers, every page its tree opens (each tab of
 // it) and every dialog its menus open show or scroll to each control,
 // and cut no caption.
-#include "app/model/CommandHooks.h"
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
+#include "app/program/ui/ProgramPages.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
-#include "cam/ui/CamPagesRegistry.h"
-#include "cloud/ui/CloudCommands.h"
-#include "comm/ui/CommDialogs.h"
 #include "controls/base/CWEComboBox.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
-#include "core/RuntimeFlags.h"
-#include "core/SystemSettings.h"
-#include "monitor/plcdm/ui/PlcDMForm.h"
-#include "monitor/ui/MonitorPagesRegistry.h"
-#include "pages/catalogue/model/Catalogue.h"
-#include "pages/engine/ui/SettingPagesRegistry.h"
-#include "params/inverter/ui/CIParaFormView.h"
-#include "params/stick/ui/CopyStickRegistry.h"
-#include "plc/ui/PlcPagesRegistry.h"
-#include "scope/ui/IoTraceForm.h"
-#include "scope/ui/ScopeForm.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
 #include "support/MainWindowTest.h"
@@ -169,28 +155,11 @@ class WindowSweep : public testsupport::MainWindowTest {
     EXPECT_GT(dialogs.checked, before) << at << ": no menu dialog opened";
   }
 
-  // The page forms and dialog commands of the program, as it installs them.
-  void InstallAsTheProgramDoes(CDbInterface* db, const QString& configPath) {
-    cloudui::InstallCloudCommands(db, configPath);
-    pagesui::RegisterSettingPages(pages::AllPages());
-    monitorui::RegisterMonitorPages();
-    paramsui::RegisterParamPages(db);
-    stickui::RegisterCopyStick(db);
-    scope::RegisterScopeForms();
-    scope::RegisterIoTraceForms();
-    plcui::RegisterPlcPages(&app->profile());
-    monitorui::RegisterPlcMonitorPage(&app->profile());
-    camui::RegisterCamPages(&app->profile());
-    namespace cmd = shell::cmd;
-    shell::SetCommandHook(cmd::kCommSettings,
-                          [](QWidget* w) { RunComSetDialog(w, g_RunMode.load(), g_OperatingMode.load()); });
-    shell::SetCommandHook(cmd::kDriveInformation, [](QWidget* w) { RunDriveInfoDialog(w); });
-    shell::SetCommandHook(cmd::kManualFrame, [](QWidget* w) { RunManualFrameDialog(w); });
-  }
-
   void Sweep(int language, uint8_t line) {
-    ASSERT_TRUE(
-        Start(language, [this](CDbInterface* db, const QString& config) { InstallAsTheProgramDoes(db, config); }));
+    // The page forms and dialog commands of the program, as it installs them.
+    ASSERT_TRUE(Start(language, [this](CDbInterface* db, const QString& config) {
+      programui::InstallPagesAndCommands(db, config, app->profile());
+    }));
     frame().setGeometry(QRect(QPoint(0, 0), kScreen));
     frame().show();
     QCoreApplication::processEvents();
