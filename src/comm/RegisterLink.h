@@ -68,6 +68,9 @@ struct LinkReply {
   bool decoded = false;       // `frame` holds a checked reply
   QString serverMsg;          // cloud: the answer's "msg"
   std::vector<uint8_t> request;  // the framed request (RTU bytes or ASCII characters)
+  // Serial: leaving the program cut the read (NoReply); nothing more is to
+  // be tried.
+  bool interrupted = false;
 };
 
 struct BlockReply {

@@ -1,5 +1,7 @@
 #include "comm/SerialLink.h"
 
+#include "core/DriveSequence.h"
+
 #include "core/AppGlobals.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
@@ -76,8 +78,43 @@ std::chrono::microseconds FrameSilence(uint32_t baud) {
   return std::chrono::microseconds((kBitMicros + baud - 1) / baud);
 }
 
-CDriveLink::CDriveLink() = default;
-CDriveLink::~CDriveLink() = default;
+CDriveLink::CDriveLink() {
+  leaveHook_ = drive::DriveSequence::Instance().OnLeave([this] { CutRead(); });
+}
+
+CDriveLink::~CDriveLink() { drive::DriveSequence::Instance().RemoveLeaveHook(leaveHook_); }
+
+bool CDriveLink::IsRead(uint8_t function) { return function == kFnReadHolding || function == kFnScope; }
+
+void CDriveLink::CutRead() {
+  std::lock_guard lock(leaveMutex_);
+  if (readsUnderWay_ > 0) port_.Interrupt();
+}
+
+// For the life of a read's exchange (the link's mutex held), leaving cuts
+// its waits; one that begins while leaving is under way is cut at once. The
+// interrupt goes with the exchange, so that one set as it ended cannot cut
+// the next. Anything else passes through untouched. (The link's mutex is
+// recursive: a read inside another ends its marking with the outer one.)
+class CDriveLink::ReadUnderWay {
+ public:
+  ReadUnderWay(CDriveLink& link, bool read) : link_(read ? &link : nullptr) {
+    if (!link_) return;
+    std::lock_guard lock(link_->leaveMutex_);
+    ++link_->readsUnderWay_;
+    if (drive::DriveSequence::Instance().LeaveRequested()) link_->port_.Interrupt();
+  }
+  ~ReadUnderWay() {
+    if (!link_) return;
+    std::lock_guard lock(link_->leaveMutex_);
+    if (--link_->readsUnderWay_ == 0) link_->port_.ClearInterrupt();
+  }
+  ReadUnderWay(const ReadUnderWay&) = delete;
+  ReadUnderWay& operator=(const ReadUnderWay&) = delete;
+
+ private:
+  CDriveLink* link_;
+};
 
 bool CDriveLink::OpenPort(bool applySettings) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
@@ -276,6 +313,13 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
       timeout = std::min(quiet, msLeft(now, overrun));
     }
     const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, timeout);
+    if (n == platform::SerialPort::kInterrupted) {
+      // Leaving: what came of the reply is dropped; the reply stays owed.
+      dropped_ += rx_.size();
+      out.code = rc::kNoReply;
+      out.interrupted = true;
+      return out;
+    }
     if (n < 0) {
       out.code = port_.IsOpen() ? rc::kReadFailed : rc::kPortClosed;
       return out;
@@ -384,8 +428,8 @@ void CDriveLink::Answered() {
   if (!owedUntil_.empty()) owedUntil_.erase(owedUntil_.begin());
 }
 
-bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs) {
-  if (!port_.IsOpen()) return true;
+CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs) {
+  if (!port_.IsOpen()) return Settled::Quiet;
   ExpireOwed();
   scratch_.clear();
   uint8_t chunk[512];
@@ -400,6 +444,7 @@ bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietB
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(owedUntil_.back() - Now()).count();
       if (left <= 0) break;
       const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1 << 30)));
+      if (n == platform::SerialPort::kInterrupted) return Settled::Cut;  // the rest stays owed
       if (n < 0) break;
       if (n > 0) {
         dropped_ += static_cast<uint64_t>(n);
@@ -437,20 +482,21 @@ bool CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietB
     // Silent long enough: only what is waiting still goes.
     Clock::time_point until = now;
     if (now < quietAt) {
-      if (now >= bound) return false;
+      if (now >= bound) return Settled::Busy;
       until = std::min(quietAt, bound);
       if (!fine) fine.emplace();
     }
     const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, until);
-    if (n < 0) return true;  // the send reports the port's failure
+    if (n == platform::SerialPort::kInterrupted) return Settled::Cut;
+    if (n < 0) return Settled::Quiet;  // the send reports the port's failure
     if (n == 0) {
-      if (Clock::now() >= quietAt) return true;
+      if (Clock::now() >= quietAt) return Settled::Quiet;
       continue;
     }
     dropped_ += static_cast<uint64_t>(n);
     if (scratch_.size() < 2 * kFrameBufferSize) scratch_.insert(scratch_.end(), chunk, chunk + n);
     from = CountOwedAmong(scratch_, from);
-    if (Clock::now() >= bound) return false;
+    if (Clock::now() >= bound) return Settled::Busy;
   }
 }
 
@@ -491,6 +537,7 @@ LinkStatus CDriveLink::Conclude(const SerialReply& r) {
 LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, const ReplyWait& wait) {
   platform::CheckExchangeThread("serial link request");
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  const ReadUnderWay read(*this, IsRead(payload[1]));
   LinkReply out;
   out.request = FramedRequest(payload, protocol);
   ReplyWait w = wait;
@@ -500,22 +547,32 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  if (!Settle(payload, false, w.totalMs)) {
-    out.status = LinkStatus::LineError;  // the line never fell silent: nothing was sent
-    return out;
+  switch (Settle(payload, false, w.totalMs)) {
+    case Settled::Quiet: break;
+    case Settled::Busy:
+      out.status = LinkStatus::LineError;  // the line never fell silent: nothing was sent
+      return out;
+    case Settled::Cut:
+      out.status = LinkStatus::NoReply;  // abandoned unsent
+      out.interrupted = true;
+      return out;
   }
   if (!SendRequest(payload, protocol)) {
     out.status = LinkStatus::SendFailed;
     return out;
   }
   Owe(payload, protocol, Clock::time_point::max());
+  const auto tryEnd = Now() + std::chrono::milliseconds(std::max(w.totalMs, 0));
   bool cut = false;
   SerialReply r = Receive(protocol, w, &payload, &cut);
   // Unanswered, the reply is owed for the late wait after this try: a time
-  // of its own, which later requests do not move.
-  const auto until = Now() + std::chrono::milliseconds(std::max(w.lateMs, 0));
+  // of its own, which later requests do not move. A try that leaving cut
+  // counts it from when the try would have ended: the drive may answer
+  // until then.
+  const auto until = (r.interrupted ? std::max(Now(), tryEnd) : Now()) + std::chrono::milliseconds(std::max(w.lateMs, 0));
   for (auto& u : owedUntil_)
     if (u == Clock::time_point::max()) u = until;
+  out.interrupted = r.interrupted;
   out.status = Conclude(r);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
@@ -538,7 +595,7 @@ bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   platform::CheckExchangeThread("serial link broadcast");
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  if (!Settle(payload, false, QuietBoundMs(protocol))) return false;
+  if (Settle(payload, false, QuietBoundMs(protocol)) != Settled::Quiet) return false;
   return SendRequest(payload, protocol);
 }
 
@@ -579,6 +636,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     return out;
   }
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  const ReadUnderWay read(*this, IsRead(request.function));
   const RequestPayload payload = PayloadOf(request);
   out.request = FramedRequest(payload, request.protocol);
   const auto now = Now();
@@ -597,9 +655,13 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     ReplyWait answer = ExchangeWait(request);
     answer.lateMs = answer.totalMs;
     if (adjust_) answer = adjust_(answer);
-    if (!Settle(payload, true, answer.totalMs)) {
-      out.status = LinkStatus::LineError;
-      return out;
+    switch (Settle(payload, true, answer.totalMs)) {
+      case Settled::Quiet: break;
+      case Settled::Busy: out.status = LinkStatus::LineError; return out;
+      case Settled::Cut:
+        out.status = LinkStatus::NoReply;
+        out.interrupted = true;
+        return out;
     }
     if (!SendRequest(payload, request.protocol)) {
       out.status = LinkStatus::SendFailed;
@@ -618,7 +680,8 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   bool cut = false;
   SerialReply r = Receive(request.protocol, wait, &payload, &cut);
   // Nothing yet, a reply cut after its overrun, or one that answers
-  // another request: the request stays due.
+  // another request (or leaving cut the wait): the request stays due.
+  out.interrupted = r.interrupted;
   out.status = Conclude(r);
   if (out.status == LinkStatus::Ok) streamPending_ = false;
   out.decoded = out.status == LinkStatus::Ok;

@@ -43,6 +43,17 @@
 // takes at most the owed replies' time (the late wait after the try before
 // it), its total wait for the silence, its total wait for the reply and
 // the overrun of a reply under way (ReplyWait).
+//
+// Leaving the program (drive::DriveSequence::Leave, a hook of the link's)
+// cuts the waits of a read under way (a read of registers or of a capture
+// block), before its request went out or while its reply is awaited: the
+// read ends at once as one that got no answer, marked `interrupted`, and is
+// not tried again. Its reply is still owed, until the late wait after the
+// time its try would have ended, so that the next request (once the user
+// stayed) first awaits and drops it as any late reply. A read that begins
+// while leaving is under way is cut as it begins. A write is never cut: it
+// ends within its own bound. Only the read under way when Leave runs is
+// cut; the one after it runs in full.
 
 #include "comm/RegisterLink.h"
 #include "comm/core/ModbusFrame.h"
@@ -89,6 +100,8 @@ struct SerialReply {
   bool answersOther = false;
   // A reply still arriving was cut, past the total wait and its overrun.
   bool cut = false;
+  // Leaving the program cut the wait (code 1).
+  bool interrupted = false;
 };
 
 // Time to carry `bytes` characters at `baud` (10 bits each), in ms, rounded up.
@@ -180,6 +193,18 @@ class CDriveLink : public IRegisterLink {
   platform::RecursiveTimedMutex& Mutex() { return mutex_; }
 
  private:
+  // Marks the exchange of a read for its life: leaving cuts its waits.
+  class ReadUnderWay;
+  // How the line settled before a request.
+  enum class Settled {
+    Quiet,  // silent: the request may go out
+    Busy,   // the line kept sending within the bound
+    Cut,    // leaving cut the wait: nothing may go out
+  };
+  // The leave hook: cuts the wait of a read under way (any thread).
+  void CutRead();
+  static bool IsRead(uint8_t function);
+
   bool OpenPort(bool applySettings);
   // Receives the answer to `request` (nullptr: any frame that checks out).
   // `cut` (may be nullptr): set when a reply still arriving was cut, past
@@ -188,9 +213,10 @@ class CDriveLink : public IRegisterLink {
   // Before `next` goes out: awaits and drops the owed replies (until their
   // time; with `sameAnswers` only those owed to another request), then
   // drops what arrives until the line is silent, to the microsecond; the
-  // line is then read empty. False when it does not fall silent within
-  // `quietBoundMs` (at least twice the silence).
-  bool Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs);
+  // line is then read empty. Busy when it does not fall silent within
+  // `quietBoundMs` (at least twice the silence); Cut when leaving cut it
+  // (the owed replies not yet come stay owed).
+  Settled Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs);
   // Sends (after Settle, which leaves nothing received).
   bool SendRequest(const RequestPayload& payload, uint8_t protocol);
   // `payload` went out: one more reply is owed to it, until `until`.
@@ -244,6 +270,12 @@ class CDriveLink : public IRegisterLink {
   uint64_t dropped_ = 0;
   std::vector<uint8_t> trailing_;  // what came after the last reply, dropped
   std::vector<uint8_t> scratch_;   // what Settle drops
+  // Reads under way (their waits may be cut); the leave hook and the
+  // exchange meet under leaveMutex_, never under the link's mutex, which
+  // the waiting exchange holds.
+  std::mutex leaveMutex_;
+  int readsUnderWay_ = 0;
+  int leaveHook_ = 0;
 };
 
 // The process-wide link.

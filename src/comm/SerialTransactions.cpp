@@ -117,6 +117,10 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
     }
     LinkReply r = link_.Transact(payload, protocol, wait);
     out.request = r.request;
+    if (r.interrupted) {
+      out.code = rc::kNoReply;  // leaving cut the read: no further try
+      return out;
+    }
     out.reply = r.frame.bytes;
     // Only a reply that answers this request is data.
     out.payloadLen = r.status == LinkStatus::Ok ? r.frame.payloadLen : 0;

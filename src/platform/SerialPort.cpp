@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -36,18 +37,20 @@ int MsLeft(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
 }
 
-// Polls `fd` for `events` until `deadline`, to the microsecond, resuming
-// after signals with the time that is left. Returns 1 with `revents` set, 0
-// at the deadline, -1 on failure (errno).
-int PollUntil(int fd, short events, Clock::time_point deadline, short& revents) {
+// Polls `fd` for `events`, and `wake` (-1: none) for a wake-up, until
+// `deadline`, to the microsecond, resuming after signals with the time that
+// is left. Returns 1 with `revents` set, 2 when `wake` is readable (it comes
+// first), 0 at the deadline, -1 on failure (errno).
+int PollUntil(int fd, short events, int wake, Clock::time_point deadline, short& revents) {
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
     const long long us = std::clamp<long long>(left.count(), 0, 1000000LL * INT_MAX);
     const timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
-    pollfd p{fd, events, 0};
-    const int r = ::ppoll(&p, 1, &ts, nullptr);
+    pollfd p[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+    const int r = ::ppoll(p, wake >= 0 ? 2 : 1, &ts, nullptr);
     if (r > 0) {
-      revents = p.revents;
+      if (wake >= 0 && (p[1].revents & POLLIN)) return 2;
+      revents = p[0].revents;
       return 1;
     }
     if (r == 0) {
@@ -145,18 +148,25 @@ std::optional<std::string> UnappliedSetting(const SerialSettings& wanted, const 
   return std::nullopt;
 }
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::SerialPort() : wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+SerialPort::~SerialPort() {
+  Close();
+  if (wake_ >= 0) ::close(wake_);
+}
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       pty_(std::exchange(other.pty_, false)),
       path_(std::move(other.path_)),
       lastError_(std::move(other.lastError_)),
-      lastErrno_(std::exchange(other.lastErrno_, 0)) {}
+      lastErrno_(std::exchange(other.lastErrno_, 0)),
+      wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   if (this != &other) {
     Close();
+    ClearInterrupt();
     fd_ = std::exchange(other.fd_, -1);
     pty_ = std::exchange(other.pty_, false);
     path_ = std::move(other.path_);
@@ -178,6 +188,7 @@ bool SerialPort::Fail(const char* operation, int err, const std::string& detail)
 
 bool SerialPort::Open(const std::string& path) {
   Close();
+  ClearInterrupt();
   path_ = path;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail("open", errno);
@@ -343,9 +354,43 @@ std::optional<std::size_t> SerialPort::QueueLength() {
 
 WaitResult SerialPort::WaitFor(short events, int timeoutMs) { return WaitUntil(events, DeadlineAfter(timeoutMs)); }
 
+void SerialPort::Interrupt() {
+  // The flag first: a wait that the eventfd wakes finds it set.
+  interrupted_.store(true);
+  if (wake_ >= 0) {
+    const uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
+  }
+}
+
+void SerialPort::ClearInterrupt() {
+  interrupted_.store(false);
+  // A wake-up that an Interrupt racing with this left behind only makes a
+  // wait look at the flag again.
+  uint64_t count = 0;
+  if (wake_ >= 0) (void)!::read(wake_, &count, sizeof count);
+}
+
+void SerialPort::NoteInterrupted(const char* operation) { Fail(operation, ECANCELED, "interrupted"); }
+
 WaitResult SerialPort::WaitUntil(short events, std::chrono::steady_clock::time_point deadline) {
+  const bool cuttable = (events & POLLIN) != 0;
   short revents = 0;
-  const int r = PollUntil(fd_, events, deadline, revents);
+  int r = 0;
+  for (;;) {
+    if (cuttable && interrupted_.load()) {
+      NoteInterrupted("wait on");
+      return WaitResult::Interrupted;
+    }
+    r = PollUntil(fd_, events, cuttable ? wake_ : -1, deadline, revents);
+    if (r != 2) break;
+    // Woken: the flag decides. A wake-up left over from an interrupt that
+    // was cleared meanwhile is taken off, and the wait goes on.
+    if (!interrupted_.load()) {
+      uint64_t count = 0;
+      (void)!::read(wake_, &count, sizeof count);
+    }
+  }
   if (r < 0) {
     Fail("wait on", errno);
     return WaitResult::Failed;
@@ -387,7 +432,8 @@ bool SerialPort::Write(const uint8_t* data, std::size_t len, int timeoutMs) {
         return Fail("write", ETIMEDOUT,
                     "time-out of " + std::to_string(std::max(timeoutMs, 0)) + " ms, " + std::to_string(done) + " of " +
                         std::to_string(len) + " bytes written");
-      case WaitResult::Failed: return false;
+      case WaitResult::Failed:
+      case WaitResult::Interrupted: return false;  // a write's wait is not cut
     }
   }
   return true;
@@ -411,6 +457,10 @@ std::ptrdiff_t SerialPort::Read(uint8_t* buffer, std::size_t max, std::chrono::s
     return -1;
   }
   if (max == 0) return 0;
+  if (interrupted_.load()) {
+    NoteInterrupted("read");
+    return kInterrupted;
+  }
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, max);
     if (n > 0) return n;
@@ -427,6 +477,7 @@ std::ptrdiff_t SerialPort::Read(uint8_t* buffer, std::size_t max, std::chrono::s
       case WaitResult::Ready: break;
       case WaitResult::TimedOut: return 0;
       case WaitResult::Failed: return -1;
+      case WaitResult::Interrupted: return kInterrupted;
     }
   }
 }
@@ -450,6 +501,11 @@ ReadStatus SerialPort::ReadUntil(std::vector<uint8_t>& out, std::size_t maxBytes
   };
   auto deadline = DeadlineAfter(firstByteTimeoutMs);
   for (;;) {
+    // Also between the reads of a line that keeps sending.
+    if (interrupted_.load()) {
+      NoteInterrupted("read");
+      return finish(ReadStatus::Interrupted);
+    }
     const ssize_t n = ::read(fd_, out.data() + got, maxBytes - got);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
@@ -471,6 +527,7 @@ ReadStatus SerialPort::ReadUntil(std::vector<uint8_t>& out, std::size_t maxBytes
       case WaitResult::Ready: break;
       case WaitResult::TimedOut: return finish(got == 0 ? ReadStatus::TimedOut : ReadStatus::Incomplete);
       case WaitResult::Failed: return finish(ReadStatus::Failed);
+      case WaitResult::Interrupted: return finish(ReadStatus::Interrupted);
     }
   }
 }

@@ -3,10 +3,12 @@
 // ttyACM*, a pseudo-terminal slave), opened exclusively in raw mode, with
 // bounded waits by poll() (a time-out below 0 counts as 0; nothing here waits
 // without limit). One object is one open port; it is not locked inside, so
-// one caller (the link that owns it) uses it at a time.
+// one caller (the link that owns it) uses it at a time. The one exception is
+// Interrupt, which any thread may call while the owner waits.
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +35,8 @@ struct SerialSettings {
 // is not compared: drivers round it to what their clock can make.
 std::optional<std::string> UnappliedSetting(const SerialSettings& wanted, const SerialSettings& got);
 
-enum class WaitResult { Ready, TimedOut, Failed };
+// Interrupted: Interrupt() cut the wait (see there).
+enum class WaitResult { Ready, TimedOut, Failed, Interrupted };
 
 // How ReadUntil ended.
 enum class ReadStatus {
@@ -42,6 +45,7 @@ enum class ReadStatus {
   Incomplete,  // bytes came, then the line stayed silent for the gap
   Full,        // maxBytes arrived without the predicate holding
   Failed,      // the device failed or hung up (see LastError)
+  Interrupted, // Interrupt() cut the read; what came before it is in `out`
 };
 
 class SerialPort {
@@ -49,19 +53,24 @@ class SerialPort {
   // Says whether the bytes received so far form a complete message.
   using CompletePredicate = std::function<bool(std::span<const uint8_t>)>;
 
-  SerialPort() = default;
+  SerialPort();
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
+  // A move takes the device over; each object keeps its own interrupt
+  // (see Interrupt), and the target's is cleared.
   SerialPort(SerialPort&& other) noexcept;
   SerialPort& operator=(SerialPort&& other) noexcept;
+
+  // What Read returns when Interrupt cut it.
+  static constexpr std::ptrdiff_t kInterrupted = -2;
 
   // Opens `path` for reading and writing, without becoming its controlling
   // terminal, non-blocking, exclusive (no other open of the device succeeds
   // while this one holds it), in raw mode with the receiver on and no flow
   // control. Speed, data bits, parity and stop bits stay as the driver has
-  // them. A port that is open is closed first. False on failure (LastError);
-  // the port is then closed.
+  // them. A port that is open is closed first; an interrupt still set is
+  // cleared. False on failure (LastError); the port is then closed.
   bool Open(const std::string& path);
   // Open, then Configure; on a failing Configure the port is closed again.
   bool Open(const std::string& path, const SerialSettings& settings);
@@ -93,11 +102,23 @@ class SerialPort {
   bool Write(const uint8_t* data, std::size_t len, int timeoutMs);
   bool Write(const std::vector<uint8_t>& bytes, int timeoutMs) { return Write(bytes.data(), bytes.size(), timeoutMs); }
 
+  // Cuts the waits for received bytes (WaitReadable, Read, ReadUntil): the
+  // one under way returns at once, and every later one returns before it
+  // reads or waits, until ClearInterrupt or Open. A write is never cut: it
+  // ends within its own bound. Any thread, at any time while the object
+  // lives (also while the port is closed); it takes no lock and never
+  // blocks.
+  void Interrupt();
+  // Lets the waits run again (the owner, between its waits).
+  void ClearInterrupt();
+  bool InterruptSet() const { return interrupted_.load(); }
+
   // Waits at most `timeoutMs` for received bytes.
   WaitResult WaitReadable(int timeoutMs);
   // Waits at most `timeoutMs` for bytes and reads those that have arrived,
   // up to `max`. Returns the count, 0 when nothing came in time (or `max` is
-  // 0), -1 on failure.
+  // 0), -1 on failure, kInterrupted when Interrupt cut it (LastErrno
+  // ECANCELED; nothing was read).
   std::ptrdiff_t Read(uint8_t* buffer, std::size_t max, int timeoutMs);
   // The same, waiting until `deadline` (to the microsecond).
   std::ptrdiff_t Read(uint8_t* buffer, std::size_t max, std::chrono::steady_clock::time_point deadline);
@@ -121,14 +142,23 @@ class SerialPort {
  private:
   bool Fail(const char* operation, int err);
   bool Fail(const char* operation, int err, const std::string& reason);
+  // Waits for `events`; a wait for received bytes (POLLIN) is also cut by
+  // Interrupt, a wait to write is not.
   WaitResult WaitFor(short events, int timeoutMs);
   WaitResult WaitUntil(short events, std::chrono::steady_clock::time_point deadline);
+  // Sets LastError for an interrupted read or wait.
+  void NoteInterrupted(const char* operation);
 
   int fd_ = -1;
   bool pty_ = false;
   std::string path_;
   QString lastError_;
   int lastErrno_ = 0;
+  // The interrupt: the flag says whether it is set, the eventfd wakes a
+  // wait under way (-1 when none could be made: then only the next wait
+  // sees the flag). The eventfd is the object's own for its whole life.
+  int wake_ = -1;
+  std::atomic<bool> interrupted_{false};
 };
 
 }  // namespace platform

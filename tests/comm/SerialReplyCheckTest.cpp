@@ -11,6 +11,7 @@
 #include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
 #include "comm/core/ModbusFrame.h"
+#include "core/DriveSequence.h"
 #include "support/PtyPair.h"
 
 #include <poll.h>
@@ -1034,6 +1035,128 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
     EXPECT_EQ(peer.Requests(), k + 1) << "each poll sends its own request";
   }
   link_.SetClock(nullptr);
+}
+
+// Calls the program's leaving off when the test ends, however it ends.
+struct StayAtEnd {
+  ~StayAtEnd() { drive::DriveSequence::Instance().Stay(); }
+};
+
+// Leaving while a read of a capture block at 1200 baud waits for a drive
+// that answers only after a while (the first byte awaited long): the read
+// ends at once, without that answer, and no other request goes out. Once
+// the user stayed, the next read of the same form awaits and drops the
+// abandoned reply before its own request goes out, and takes its own reply
+// (which the drive sends later than the abandoned one came). Leaving again
+// between exchanges then cuts nothing.
+TEST_P(SerialReplyCheck, LeavingCutsAReadAndItsLateReplyIsNotTaken) {
+  const uint8_t p = protocol();
+  g_BaudRate = 1200;
+  constexpr int kAbandonedAnsweredMs = 800, kNextAnsweredMs = 1000;
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return std::vector<Send>{{Normal(q, p), k == 0 ? kAbandonedAnsweredMs : k == 1 ? kNextAnsweredMs : 0}};
+  });
+  OpenOn(peer);
+  StayAtEnd stay;
+  // Only a cut or a wrong reply can end a read before its reply comes.
+  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    w.firstByteMs = kLongMs;
+    w.totalMs = 2 * kLongMs;
+    return w;
+  });
+  SerialTransactions t(link_);
+  std::atomic<Clock::rep> leftAt{0};
+  std::thread leaver([&] {
+    ASSERT_TRUE(peer.WaitRequests(1));
+    leftAt = Clock::now().time_since_epoch().count();
+    drive::DriveSequence::Instance().Leave();
+  });
+  const OpResult cut = t.SerialReadScopeBlock(0x01, 0x00);
+  const auto returned = Clock::now();
+  leaver.join();
+  const double ms = std::chrono::duration<double, std::milli>(returned - Clock::time_point(Clock::duration(leftAt.load()))).count();
+  std::printf("leaving cut the %s read %.2f ms after Leave (its first byte awaited %d ms)\n",
+              p == kProtocolAscii ? "ASCII" : "RTU", ms, kLongMs);
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_EQ(cut.Value(0), 0);
+  EXPECT_LT(ms, kLongMs) << "the read ran to its wait";
+  ASSERT_TRUE(peer.WaitSettled());
+  EXPECT_EQ(peer.Requests(), 1) << "a request went out after leaving";
+
+  drive::DriveSequence::Instance().Stay();
+  const OpResult next = t.SerialReadScopeBlock(0x02, 0x00);
+  ASSERT_EQ(next.code, 0);
+  EXPECT_EQ(next.Value(0), ValueAt(0x0200)) << "not the abandoned read's value " << ValueAt(0x0100);
+  EXPECT_EQ(peer.Requests(), 2);
+  EXPECT_TRUE(peer.RequestTimes().back() >= peer.WriteTimes().front().ended)
+      << "the next request went out before the abandoned reply came";
+  EXPECT_EQ(link_.DroppedBytes(), FrameBytes(p == kProtocolAscii ? 3 + 2 * 0x28 : 3 + 2 * 0x5F));
+
+  drive::DriveSequence::Instance().Leave();
+  drive::DriveSequence::Instance().Stay();
+  const OpResult after = t.SerialReadScopeBlock(0x03, 0x00);
+  ASSERT_EQ(after.code, 0);
+  EXPECT_EQ(after.Value(0), ValueAt(0x0300));
+  EXPECT_EQ(peer.Requests(), 3);
+}
+
+// Leaving while a write waits for its reply cuts nothing: the write ends
+// with the drive's answer, which comes well after the call to leave.
+TEST_P(SerialReplyCheck, LeavingLetsAWriteFinish) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int, const RequestPayload& q) { return std::vector<Send>{{Normal(q, p), kLateMs}}; });
+  OpenOn(peer);
+  Waits(0);
+  StayAtEnd stay;
+  std::atomic<bool> left{false};
+  std::thread leaver([&] {
+    ASSERT_TRUE(peer.WaitRequests(1));
+    drive::DriveSequence::Instance().Leave();
+    left = true;
+  });
+  const OpResult w = ops_.WriteRegisterQuiet(0x01, 0x20, 0x12, 0x34);
+  leaver.join();
+  ASSERT_TRUE(left.load());
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(FrameWord(&w.reply[2]), 0x0120);
+  EXPECT_EQ(FrameWord(&w.reply[4]), 0x1234);
+  EXPECT_EQ(peer.Written(), 1);
+}
+
+// Past the gate when leaving began: a read (of registers, of a capture
+// block, a stream poll) is cut before its request goes out; a write still
+// goes and is answered. Once the user stayed, reads go out again.
+TEST_P(SerialReplyCheck, AReadBegunWhileLeavingSendsNothing) {
+  const uint8_t p = protocol();
+  ScriptedPeer peer(p, [p](int, const RequestPayload& q) { return std::vector<Send>{{Normal(q, p), 0}}; });
+  OpenOn(peer);
+  Waits(0);
+  StayAtEnd stay;
+  const comm::LinkRequest read{.function = kFnReadHolding, .address = 0x0100, .countOrValue = 2, .protocol = p};
+  const comm::LinkRequest write{.function = kFnWriteSingle, .address = 0x0100, .countOrValue = 0x4321, .protocol = p};
+  drive::DriveSequence::Instance().Leave();
+  const std::pair<const char*, std::function<comm::LinkReply()>> reads[] = {
+      {"registers", [&] { return link_.Exchange(read); }},
+      {"capture block", [&] { return link_.Transact(MakeRequestPayload(kStation, kFnScope, 0x2510, 1), p, {}); }},
+      {"stream poll", [&] { return link_.StreamPoll(read, kLongMs); }},
+  };
+  for (const auto& [name, call] : reads) {
+    SCOPED_TRACE(name);
+    const comm::LinkReply r = call();
+    EXPECT_EQ(r.status, LinkStatus::NoReply);
+    EXPECT_TRUE(r.interrupted);
+  }
+  const comm::LinkReply written = link_.Exchange(write);
+  EXPECT_EQ(written.status, LinkStatus::Ok);
+  EXPECT_FALSE(written.interrupted);
+  ASSERT_TRUE(peer.WaitSettled());
+  EXPECT_EQ(peer.Requests(), 1) << "only the write went out";
+
+  drive::DriveSequence::Instance().Stay();
+  const comm::LinkReply r = link_.Exchange(read);
+  ASSERT_EQ(r.status, LinkStatus::Ok);
+  EXPECT_EQ(FrameWord(&r.frame.bytes[3]), ValueAt(0x0100));
+  EXPECT_EQ(peer.Requests(), 2);
 }
 
 // A soak of calls on a faulty line: reads of 1-4 registers and writes (one

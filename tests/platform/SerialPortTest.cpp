@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -295,6 +300,102 @@ TEST_F(SerialPortOnPty, QueueLengthCountsUnreadBytes) {
   uint8_t buf[3];
   ASSERT_EQ(port_.Read(buf, 3, kSerialPortLong), 3);
   EXPECT_EQ(port_.QueueLength(), 4u);
+}
+
+// Waits (bounded) until thread `tid` of this process sleeps in ppoll: the
+// port's wait is under way, not about to begin.
+bool WaitInPoll(pid_t tid) {
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+  const std::string ppoll = std::to_string(SYS_ppoll) + " ";
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kSerialPortLong);
+  while (Clock::now() < deadline) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    if (line.rfind(ppoll, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Interrupt from another thread ends each kind of wait for received bytes
+// under way at once, long before its time; while it is set every such wait
+// returns before it reads (bytes stay queued), and writes still go; after
+// ClearInterrupt the port reads as before.
+TEST_F(SerialPortOnPty, InterruptCutsEveryWaitForBytes) {
+  struct Case {
+    const char* name;
+    // Runs the wait; true when it reports the interrupt.
+    std::function<bool(SerialPort&)> wait;
+  };
+  const Case cases[] = {
+      {"Read", [](SerialPort& p) {
+         uint8_t b = 0;
+         return p.Read(&b, 1, 2 * kSerialPortLong) == SerialPort::kInterrupted;
+       }},
+      {"Read until", [](SerialPort& p) {
+         uint8_t b = 0;
+         return p.Read(&b, 1, Clock::now() + std::chrono::milliseconds(2 * kSerialPortLong)) ==
+                SerialPort::kInterrupted;
+       }},
+      {"ReadUntil", [](SerialPort& p) {
+         std::vector<uint8_t> out;
+         return p.ReadUntil(out, 8, 2 * kSerialPortLong, 2 * kSerialPortLong, AtLeast(8)) == ReadStatus::Interrupted &&
+                out.empty();
+       }},
+      {"WaitReadable", [](SerialPort& p) { return p.WaitReadable(2 * kSerialPortLong) == WaitResult::Interrupted; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<pid_t> tid{0};
+    std::atomic<bool> cut{false};
+    const auto start = Clock::now();
+    std::thread waiter([&] {
+      tid = static_cast<pid_t>(::syscall(SYS_gettid));
+      cut = c.wait(port_);
+    });
+    while (tid.load() == 0) std::this_thread::yield();
+    ASSERT_TRUE(WaitInPoll(tid.load()));
+    port_.Interrupt();
+    waiter.join();
+    EXPECT_TRUE(cut.load());
+    EXPECT_LT(MsSince(start), kSerialPortLong);
+    EXPECT_EQ(port_.LastErrno(), ECANCELED);
+    EXPECT_TRUE(port_.InterruptSet());
+
+    // Still set: queued bytes are not read, a write goes.
+    ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({5, 6})));
+    ASSERT_TRUE(WaitQueued(port_, 2));
+    EXPECT_TRUE(c.wait(port_));
+    EXPECT_EQ(port_.QueueLength(), 2u);
+    ASSERT_TRUE(port_.Write(SerialPortBytes({7}), kSerialPortLong));
+    EXPECT_EQ(pty_.ReadMaster(1, kSerialPortLong), SerialPortBytes({7}));
+
+    port_.ClearInterrupt();
+    EXPECT_FALSE(port_.InterruptSet());
+    uint8_t buf[2] = {};
+    ASSERT_EQ(port_.Read(buf, 2, kSerialPortLong), 2);
+    EXPECT_EQ(buf[0], 5);
+    EXPECT_EQ(port_.WaitReadable(20), WaitResult::TimedOut);
+  }
+}
+
+// An interrupt left set by the last use of the port does not reach the
+// next: Open clears it, as ClearInterrupt does, however often it was set.
+TEST_F(SerialPortOnPty, OpenAndClearLeaveNoInterruptBehind) {
+  port_.Interrupt();
+  port_.Close();
+  ASSERT_TRUE(port_.Open(pty_.slavePath())) << port_.LastError().toStdString();
+  EXPECT_FALSE(port_.InterruptSet());
+  EXPECT_EQ(port_.WaitReadable(20), WaitResult::TimedOut);
+  port_.Interrupt();
+  port_.Interrupt();
+  port_.ClearInterrupt();
+  ASSERT_TRUE(pty_.WriteMaster(SerialPortBytes({3})));
+  uint8_t b = 0;
+  EXPECT_EQ(port_.Read(&b, 1, kSerialPortLong), 1);
+  EXPECT_EQ(b, 3);
+  EXPECT_EQ(port_.WaitReadable(20), WaitResult::TimedOut);
 }
 
 TEST(SerialPortHangUp, ReadsFailAtOnceWhenTheFarEndIsGone) {

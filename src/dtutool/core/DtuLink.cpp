@@ -117,7 +117,8 @@ int CDtuLink::Attempt(const Exchange& ex, std::vector<uint8_t>& reply) {
   int code = dtu::kOk;
   switch (status) {
     case platform::ReadStatus::TimedOut: return dtu::kNoAnswer;
-    case platform::ReadStatus::Failed: code = dtu::kReadFailed; break;
+    case platform::ReadStatus::Failed:
+    case platform::ReadStatus::Interrupted: code = dtu::kReadFailed; break;  // nothing here interrupts
     case platform::ReadStatus::Full: code = dtu::kOverflow; break;
     case platform::ReadStatus::Complete:
     case platform::ReadStatus::Incomplete: code = ex.check ? ex.check(reply) : dtu::kOk; break;

@@ -16,6 +16,7 @@
 #include "comm/RegisterLink.h"
 #include "support/FakeDriveLink.h"
 #include "support/HeldLink.h"
+#include "support/SerialDriveLine.h"
 #include "support/ServeUntil.h"
 #include "comm/SerialLink.h"
 #include "app/ui/Dialogs.h"
@@ -53,6 +54,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -952,6 +954,41 @@ TEST_F(Shell, ClosingTheWindowDuringAReadAbandonsItAndCommitsNothing) {
   EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" | ").toStdString();
   EXPECT_FALSE(shell::DriveCommands().Busy());
   EXPECT_EQ(held.arrived(), 1);  // F104 was never asked
+  EXPECT_EQ(g_DriveConnected.load(), 0);
+}
+
+// The same over the serial link, with a silent drive on a pseudo-terminal
+// whose reply the link would await 30 s: closing the window cuts the read
+// at once, nothing is taken over and nothing is said. The time from the
+// close to its end is printed.
+TEST_F(Shell, ClosingTheWindowDuringASerialReadCutsItAndCommitsNothing) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("c"), QStringLiteral("QX71/QX73"));
+  testsupport::SerialDriveLine line(100, drivesim::Framing::Rtu);
+  ASSERT_TRUE(line.Open());
+  drivesim::Fault silent;
+  silent.mode = drivesim::FaultMode::NoAnswer;
+  line.drive().SetFault(silent);
+  comm::ScopedRegisterLink use(line.link());
+  g_LoggedIn.store(1);
+  g_ModelRegisterText.set(QStringLiteral("627"));
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortProtocolText.set(QStringLiteral("true"));
+  g_DriveConnected.store(0);
+  rec.Clear();
+  frame().OnCommand(kDeviceConnect);
+  ASSERT_TRUE(ServeUntil([&] { return line.drive().RequestCount() >= 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  frame().close();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::printf("closing the window during a serial read took %.1f ms (the reply awaited %d ms)\n", ms,
+              testsupport::kSerialLineLongMs);
+  // Far from the read's own end (it began just before the close), far
+  // above a cut on a loaded machine.
+  EXPECT_LT(ms, testsupport::kSerialLineLongMs / 2) << "the read ran to its wait";
+  EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" | ").toStdString();
+  EXPECT_FALSE(shell::DriveCommands().Busy());
+  EXPECT_EQ(line.drive().RequestCount(), 1u);  // F104 was never asked
   EXPECT_EQ(g_DriveConnected.load(), 0);
 }
 
