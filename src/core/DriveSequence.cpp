@@ -213,26 +213,28 @@ bool DriveSequence::CurrentCut() const {
 }
 
 void DriveSequence::Leave() {
-  std::vector<std::function<void()>> hooks;
   {
     std::lock_guard lock(mutex_);
     leaving_ = true;
     if (holder_) holder_->cut = true;
-    for (const auto& [id, h] : leaveHooks_) hooks.push_back(h);
   }
   stopEnded_.notify_all();
-  for (const auto& h : hooks) h();
+  // The hooks run under their own lock, so that a link that removes its
+  // hook as it goes waits until a call of it has returned rather than
+  // being called after it is gone.
+  std::lock_guard hooks(hooksMutex_);
+  for (const auto& [id, h] : leaveHooks_) h();
 }
 
 int DriveSequence::OnLeave(std::function<void()> hook) {
-  std::lock_guard lock(mutex_);
-  const int id = nextId_++;
+  std::lock_guard hooks(hooksMutex_);
+  const int id = nextHookId_++;
   leaveHooks_[id] = std::move(hook);
   return id;
 }
 
 void DriveSequence::RemoveLeaveHook(int id) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard hooks(hooksMutex_);
   leaveHooks_.erase(id);
 }
 

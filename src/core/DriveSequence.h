@@ -185,6 +185,9 @@ class DriveSequence {
   std::atomic<int> stopWaitMs_{5000};  // set by tests while workers may wait
   int nextId_ = 1;
   std::map<int, std::function<void(bool)>> listeners_;
+  // The leave hooks: their own lock, held while they run (never with mutex_).
+  std::mutex hooksMutex_;
+  int nextHookId_ = 1;
   std::map<int, std::function<void()>> leaveHooks_;
   std::vector<std::function<void()>> whenIdle_;
 };

@@ -124,6 +124,46 @@ TEST_F(DriveSequenceTest, LeavingAbandonsEveryLaterRequestAndRunsTheLeaveHooks) 
   owner.RemoveLeaveHook(id);
 }
 
+// A link removes its hook as it goes, on any thread, while the window may be
+// leaving: the removal waits for a call of the hook under way, so the hook
+// never runs on a link that is gone.
+TEST_F(DriveSequenceTest, RemovingALeaveHookWaitsForItsCallToEnd) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool entered = false, release = false;
+  std::vector<std::string> order;
+  const int id = owner.OnLeave([&] {
+    std::unique_lock lock(m);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+    order.push_back("hook ended");
+  });
+  std::thread leaver([&] { owner.Leave(); });
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return entered; }));
+  }
+  std::thread remover([&] {
+    owner.RemoveLeaveHook(id);
+    std::lock_guard lock(m);
+    order.push_back("removed");
+  });
+  // Time for the removal to come to the hook's call; the order below holds
+  // however long it takes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  remover.join();
+  leaver.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"hook ended", "removed"}));
+  owner.Leave();  // the hook is gone: nothing runs
+  EXPECT_EQ(order.size(), 2u);
+}
+
 // A call that must wait for the owner to be idle (a page's reads when it
 // opens) runs at its end, in order, until one takes a sequence.
 TEST_F(DriveSequenceTest, CallsWaitingForIdleRunInOrderUntilOneTakesASequence) {
