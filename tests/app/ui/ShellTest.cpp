@@ -86,6 +86,16 @@ class Shell : public ::testing::Test {
   QString appDir, projects;
   std::unique_ptr<ui::CZamrelApp> app;
 
+  // Logged in, a DTU port chosen, the model register known, no drive
+  // connected yet: Device Connect can start.
+  static void ReadyForDeviceConnect() {
+    g_LoggedIn.store(1);
+    g_ModelRegisterText.set(QStringLiteral("627"));
+    g_DtuId.set(QStringLiteral("20240001"));
+    g_DtuPortProtocolText.set(QStringLiteral("true"));
+    g_DriveConnected.store(0);
+  }
+
   void SetUp() override {
     appDir = QString::fromStdString(dir.path());
     projects = appDir + QStringLiteral("/projects");
@@ -809,11 +819,7 @@ TEST_F(Shell, DeviceConnectLeavesTheWindowFreeWhileTheDriveIsSilent) {
   drive.SetRegister(0x0104, 10);
   testsupport::HeldLink held(drive);
   comm::ScopedRegisterLink use(held);
-  g_LoggedIn.store(1);
-  g_ModelRegisterText.set(QStringLiteral("627"));
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortProtocolText.set(QStringLiteral("true"));
-  g_DriveConnected.store(0);
+  ReadyForDeviceConnect();
   frame().UpdateCommandUi();
   ASSERT_TRUE(frame().Action(kDeviceConnect)->isEnabled());
   rec.Clear();
@@ -941,11 +947,7 @@ TEST_F(Shell, ClosingTheWindowDuringAReadAbandonsItAndCommitsNothing) {
   comm::ScopedRegisterLink use(held);
   // The link's part of leaving: its wait ends.
   const int hook = drive::DriveSequence::Instance().OnLeave([&] { held.Open(); });
-  g_LoggedIn.store(1);
-  g_ModelRegisterText.set(QStringLiteral("627"));
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortProtocolText.set(QStringLiteral("true"));
-  g_DriveConnected.store(0);
+  ReadyForDeviceConnect();
   rec.Clear();
   frame().OnCommand(kDeviceConnect);
   ASSERT_TRUE(held.WaitArrived());
@@ -970,11 +972,7 @@ TEST_F(Shell, ClosingTheWindowDuringASerialReadCutsItAndCommitsNothing) {
   silent.mode = drivesim::FaultMode::NoAnswer;
   line.drive().SetFault(silent);
   comm::ScopedRegisterLink use(line.link());
-  g_LoggedIn.store(1);
-  g_ModelRegisterText.set(QStringLiteral("627"));
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortProtocolText.set(QStringLiteral("true"));
-  g_DriveConnected.store(0);
+  ReadyForDeviceConnect();
   rec.Clear();
   frame().OnCommand(kDeviceConnect);
   ASSERT_TRUE(ServeUntil([&] { return line.drive().RequestCount() >= 1; }));
