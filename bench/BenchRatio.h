@@ -125,11 +125,13 @@ inline Failures& FailuresOf(const std::string& name) {
   return failures[name];
 }
 
-// One comparison of a run: our benchmark against its baseline.
+// One comparison of a run: our benchmark against its baseline. With a
+// factor, a ratio ours / baseline over it fails the run.
 struct Pair {
   const char* ours;
   const char* baseline;
   const char* what;
+  double factor = 0;  // 0: the ratio is shown, not held
 };
 
 // A budget of a run: a fixed time that our benchmark should stay below (a
@@ -143,6 +145,10 @@ struct Budget {
   double seconds;
   const char* what;
   const char* counterMs = nullptr;
+  // False: a reference figure that no program could meet on this machine
+  // alone (a baseline's own figure is over it too), shown beside ours and
+  // never failing the run.
+  bool held = true;
 };
 
 // A limit that the run measured beside our benchmark: its time per
@@ -219,6 +225,7 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const
     std::printf("%s: median %s %.3f us (%.0f/s), %s %.3f us (%.0f/s); ratio ours / baseline = %.3f (%s %.2fx)\n",
                 p.what, p.ours, a * 1e6, 1.0 / a, p.baseline, b * 1e6, 1.0 / b, a / b,
                 a <= b ? "faster by" : "slower by", a <= b ? b / a : a / b);
+    if (p.factor > 0 && a / b > p.factor) status |= OverBudget(p.what, a / b / p.factor);
   }
   for (const Budget& b : budgets) {
     if (b.counterMs) {
@@ -239,9 +246,10 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const
       status = 1;
       continue;
     }
-    std::printf("%s: median %s %.3f us against a budget (not a baseline) of %.3f us; ours / budget = %.3f\n", b.what,
-                b.ours, a * 1e6, b.seconds * 1e6, a / b.seconds);
-    if (a > b.seconds) status |= OverBudget(b.what, a / b.seconds);
+    std::printf("%s: median %s %.3f us against a %s of %.3f us; ours / %s = %.3f\n", b.what, b.ours, a * 1e6,
+                b.held ? "budget (not a baseline)" : "reference (shown, not held)", b.seconds * 1e6,
+                b.held ? "budget" : "reference", a / b.seconds);
+    if (b.held && a > b.seconds) status |= OverBudget(b.what, a / b.seconds);
   }
   for (const MeasuredLimit& l : limits) {
     const auto per = reporter.PerCounter(l.ours, l.counter);

@@ -12,7 +12,9 @@
 // HTTP/1.1 client on one new connection through the same proxy (30 ms plus
 // what the proxy and the stand-in take on this machine, the connection's
 // set-up included; goal at most 1.05: no request waits for more than its
-// own exchange, no exchange is added), and the nominal 30 ms as a budget;
+// own exchange, no exchange is added; a ratio over it fails the run), and
+// the nominal 30 ms as a reference (shown, not held: the proxy and the
+// stand-in add their own time to every exchange, the bare client's too);
 // and the connections it opened (goal 1 for a whole transfer: the kept
 // connection stands for the reachability test).
 
@@ -291,18 +293,20 @@ int main(int argc, char** argv) {
   return cloudbench::RunBench<QCoreApplication>(
       argc, argv, "bench_cloud_latency", nullptr, 0,
       {{"BM_ListUpload", "BM_Bare40",
-        "list upload (40 reads) per request vs 40 bare exchanges, 30 ms link (goal <= 1.05, connections 1)"},
+        "list upload (40 reads) per request vs 40 bare exchanges, 30 ms link (goal <= 1.05, connections 1)", 1.05},
        {"BM_PageUpload", "BM_Bare6",
-        "multi-step upload (6 reads) per request vs 6 bare exchanges, 30 ms link (goal <= 1.05, connections 1)"},
+        "multi-step upload (6 reads) per request vs 6 bare exchanges, 30 ms link (goal <= 1.05, connections 1)", 1.05},
        {"BM_PageDownload", "BM_Bare7",
-        "multi-step download (7 requests) per request vs 7 bare exchanges, 30 ms link (goal <= 1.05, connections 1)"},
+        "multi-step download (7 requests) per request vs 7 bare exchanges, 30 ms link (goal <= 1.05, connections 1)", 1.05},
        {"BM_ReadLoop", "BM_Bare100",
-        "100-read loop per request vs 100 bare exchanges, 30 ms link (goal <= 1.05, connections 1)"}},
+        "100-read loop per request vs 100 bare exchanges, 30 ms link (goal <= 1.05, connections 1)", 1.05}},
       {},
-      {{"BM_ListUpload", rtt, "list upload per request vs the nominal round trip"},
-       {"BM_PageUpload", rtt, "multi-step upload per request vs the nominal round trip"},
-       {"BM_PageDownload", rtt, "multi-step download per request vs the nominal round trip"},
-       {"BM_ReadLoop", rtt, "100-read loop per request vs the nominal round trip"},
-       {"BM_Bare6", rtt, "6 bare exchanges per request vs the nominal round trip (what the proxy adds here)"},
-       {"BM_Bare100", rtt, "100 bare exchanges per request vs the nominal round trip (what the proxy adds here)"}});
+      {{"BM_ListUpload", rtt, "list upload per request vs the nominal round trip", nullptr, false},
+       {"BM_PageUpload", rtt, "multi-step upload per request vs the nominal round trip", nullptr, false},
+       {"BM_PageDownload", rtt, "multi-step download per request vs the nominal round trip", nullptr, false},
+       {"BM_ReadLoop", rtt, "100-read loop per request vs the nominal round trip", nullptr, false},
+       {"BM_Bare6", rtt, "6 bare exchanges per request vs the nominal round trip (what the proxy adds here)", nullptr,
+        false},
+       {"BM_Bare100", rtt, "100 bare exchanges per request vs the nominal round trip (what the proxy adds here)",
+        nullptr, false}});
 }
