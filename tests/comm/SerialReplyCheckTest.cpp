@@ -1120,6 +1120,9 @@ TEST_P(SerialReplyCheck, LeavingLetsAWriteFinish) {
   EXPECT_EQ(w.code, 0);
   EXPECT_EQ(FrameWord(&w.reply[2]), 0x0120);
   EXPECT_EQ(FrameWord(&w.reply[4]), 0x1234);
+  // The peer counts a frame once its write returned, which may be after the
+  // link has read it.
+  ASSERT_TRUE(peer.WaitWritten(1));
   EXPECT_EQ(peer.Written(), 1);
 }
 
