@@ -7,6 +7,8 @@
 #include "platform/TextCodec.h"
 #include "platform/UiExchangeCheck.h"
 
+#include <QDebug>
+
 #include <cstdio>
 #include <exception>
 
@@ -177,6 +179,12 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
   }
   if (r.error != platform::HttpError::None && r.error != platform::HttpError::Http) {
     a.detail = std::string(platform::HttpErrorName(r.error)) + ": " + r.errorText;
+    // The user sees one line ("服务器数据解析错误！"); the cause goes to the
+    // log. Only the path: the query may hold a password.
+    if (!(options.abandon && options.abandon())) {
+      qWarning().noquote() << "cloud request" << QString::fromStdString(path.substr(0, path.find('?')))
+                           << "failed:" << QString::fromStdString(a.detail) << (r.sent ? "(sent)" : "(not sent)");
+    }
     // The reachability test: a request that found no connection (none kept
     // and none could be made) sent nothing, and the server is unreachable.
     const bool unreachable = r.error == platform::HttpError::ConnectFailed || !r.sent;

@@ -44,10 +44,13 @@ constexpr int kLongProbeMs = 30000;
 // drive has finished with every frame sent there before. RTU frames end by a
 // silence, so a probe sent while the drive has yet to see the silence after
 // the one before (a short wait ran out meanwhile) would run together with it.
+// `sent` counts the probes sent on that line over its whole life: every
+// detection run on the line shares it, as the drive's count of frames taken
+// spans them all.
 comm::Detection::ProbeWait ListeningAt(const QString& port, uint8_t station, int baud, drivesim::Framing framing,
-                                       const drivesim::PtyServer* server = nullptr) {
+                                       const drivesim::PtyServer* server = nullptr,
+                                       std::shared_ptr<uint64_t> sent = std::make_shared<uint64_t>(0)) {
   const uint8_t protocol = framing == drivesim::Framing::Ascii ? 0 : 1;
-  auto sent = std::make_shared<uint64_t>(0);
   return [=](const SerialSettings& s) {
     if (server && s.port == port) {
       const auto by = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongProbeMs);
@@ -75,10 +78,12 @@ struct SimLine {
   }
   QString path() const { return QString::fromStdString(server->slavePath()); }
   comm::Detection::ProbeWait Listening() const {
-    return ListeningAt(path(), station, baud, framing, framing == drivesim::Framing::Rtu ? server.get() : nullptr);
+    return ListeningAt(path(), station, baud, framing, framing == drivesim::Framing::Rtu ? server.get() : nullptr,
+                       sent);
   }
   std::unique_ptr<drivesim::Drive> drive;
   std::unique_ptr<drivesim::PtyServer> server;
+  std::shared_ptr<uint64_t> sent = std::make_shared<uint64_t>(0);  // probes sent on the line
   uint8_t station;
   drivesim::Framing framing;
   int baud;

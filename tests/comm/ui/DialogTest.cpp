@@ -95,14 +95,14 @@ struct SimLine {
   // reply must come however busy the machine is), 20 ms for any other. On an
   // RTU line, whose frames end by a silence, a probe waits until the drive
   // has finished with the frames sent before it, so that it cannot run
-  // together with one whose short wait ran out.
+  // together with one whose short wait ran out. The count of probes sent is
+  // the line's, so that a second detection on it counts on from the first.
   comm::Detection::ProbeWait Listening() const {
     const QString port = path();
     const uint8_t protocol = framing == drivesim::Framing::Ascii ? 0 : 1;
     const uint32_t rate = static_cast<uint32_t>(baud);
     const drivesim::PtyServer* rtu = framing == drivesim::Framing::Rtu ? server.get() : nullptr;
-    auto sent = std::make_shared<uint64_t>(0);
-    return [port, protocol, rate, rtu, sent](const comm::SerialSettings& s) {
+    return [port, protocol, rate, rtu, sent = sent_](const comm::SerialSettings& s) {
       if (rtu && s.port == port) {
         QElapsedTimer t;
         t.start();
@@ -116,6 +116,7 @@ struct SimLine {
   std::unique_ptr<drivesim::PtyServer> server;
   drivesim::Framing framing;
   int baud;
+  std::shared_ptr<uint64_t> sent_ = std::make_shared<uint64_t>(0);  // probes sent on the line
 };
 
 class DialogTest : public commdlgtest::CloudDlgTest {
