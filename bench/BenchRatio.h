@@ -157,8 +157,8 @@ struct Budget {
 // something other than our code, such as what a simulated line did while
 // ours ran). Each repetition is set against its own limit, so that a
 // moment of load slows both alike; the median of these ratios is held to
-// `factor`; with `held` false, a baseline's figure is shown beside ours
-// and never fails the run.
+// `factor`; with `held` false, the figure (a baseline's, or ours against
+// another limit) is shown beside and never fails the run.
 struct MeasuredLimit {
   const char* ours;
   const char* counter;
@@ -264,10 +264,10 @@ inline int RunPairs(int argc, char** argv, const std::vector<Pair>& pairs, const
       limitSeconds.push_back(seconds);
     }
     const double ratio = Reporter::MedianOf(ratios);
-    std::printf("%s: median %s %.3f us, median limit (%s) %.3f us; median of %s / limit over %zu repetitions = %.3f "
-                "(%s %.2f)\n",
+    std::printf("%s: median %s %.3f us, median limit (%s) %.3f us; median of each repetition / its limit over %zu "
+                "repetitions = %.3f (%s %.2f)\n",
                 l.what, l.ours, reporter.Median(l.ours) * 1e6, l.counter, Reporter::MedianOf(limitSeconds) * 1e6,
-                l.held ? "ours" : "the baseline's", per.size(), ratio, l.held ? "allowed" : "not held to", l.factor);
+                per.size(), ratio, l.held ? "allowed" : "shown, not held to", l.factor);
     if (l.held && ratio > l.factor) status |= OverBudget(l.what, ratio / l.factor);
   }
   return status;
