@@ -13,6 +13,8 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "platform/ui/DialogRunner.h"
+#include "scope/ui/IoTraceForm.h"
+#include "scope/ui/ScopeForm.h"
 #include "support/FormDriver.h"
 #include "support/MainWindowTest.h"
 
@@ -190,3 +192,17 @@ TEST_F(WindowSweep, InverterProjectsInEnglish) { Sweep(1, devmodel::kLineInverte
 TEST_F(WindowSweep, PlcProjectsInChinese) { Sweep(0, devmodel::kLinePlc); }
 
 }  // namespace
+
+// The program gives each page whose file dialogs remember their folder its
+// own profile: a folder remembered there is where they open.
+TEST_F(WindowSweep, FileDialogsOpenWhereTheProgramsProfileRemembers) {
+  ASSERT_TRUE(Start(0, [this](CDbInterface* db, const QString& config) {
+    programui::InstallPagesAndCommands(db, config, app->profile());
+  }));
+  const QString folder = ProjectsPath() + QStringLiteral("/traces");
+  app->profile().WriteProfileString(QStringLiteral("Vek_DefaultPath"), QStringLiteral("IOSC_ProjectPath"), folder);
+  scope::CIOSCFormView scopeView(0);
+  EXPECT_EQ(scopeView.page().StartFolder().toStdString(), folder.toStdString()) << "oscilloscope";
+  scope::CIOSCIOFormView ioView(0);
+  EXPECT_EQ(ioView.page().StartFolder().toStdString(), folder.toStdString()) << "IO trace";
+}

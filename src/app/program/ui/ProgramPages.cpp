@@ -34,6 +34,7 @@ void InstallPagesAndCommands(CDbInterface* db, const QString& configPath, platfo
   scope::RegisterScopeForms();
   scope::CIOSCFormView::SetProfileSource([&profile] { return &profile; });
   scope::RegisterIoTraceForms();
+  scope::CIOSCIOFormView::SetProfileSource([&profile] { return &profile; });
   plcui::RegisterPlcPages(&profile);
   camui::RegisterCamPages(&profile);
   comm::SetCloudUserNameSource([] { return g_UserName.get(); });
