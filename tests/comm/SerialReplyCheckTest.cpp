@@ -1052,7 +1052,9 @@ struct StayAtEnd {
 TEST_P(SerialReplyCheck, LeavingCutsAReadAndItsLateReplyIsNotTaken) {
   const uint8_t p = protocol();
   g_BaudRate = 1200;
-  constexpr int kAbandonedAnsweredMs = 800, kNextAnsweredMs = 1000;
+  // The abandoned answer comes long after the request, so that the thread
+  // that leaves has time to do so however crowded the machine is.
+  constexpr int kAbandonedAnsweredMs = 3000, kNextAnsweredMs = 1000;
   ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
     return std::vector<Send>{{Normal(q, p), k == 0 ? kAbandonedAnsweredMs : k == 1 ? kNextAnsweredMs : 0}};
   });

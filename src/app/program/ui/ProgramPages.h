@@ -15,8 +15,8 @@ class Profile;
 namespace programui {
 
 // `profile` is the program's per-user profile, in which the PLC, PLC
-// monitor, cam and oscilloscope pages remember their folders; it must
-// outlive every page opened.
+// monitor, cam, oscilloscope and IO trace pages remember their folders; it
+// must outlive every page opened.
 void InstallPagesAndCommands(CDbInterface* db, const QString& configPath, platform::Profile& profile);
 
 }  // namespace programui
