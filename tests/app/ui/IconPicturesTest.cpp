@@ -1,8 +1,10 @@
 // Every picture the shell draws (toolbar commands, tree images, tab icons,
-// the window icon, device pictures), each held to its reference picture in
-// tests/pictures/IconPictures.
+// the window icon, device pictures, the run-mode dialog's buttons), each held
+// to its reference picture in tests/pictures/IconPictures.
 #include "app/model/Commands.h"
+#include "app/ui/Dialogs.h"
 #include "app/ui/Icons.h"
+#include "controls/base/CButtonST.h"
 #include "support/PictureCheck.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,14 @@ TEST(IconPictures, EveryPictureKeepsItsPixels) {
                         std::string("device ") + name + " " + std::to_string(size.width()) + "x" +
                             std::to_string(size.height()),
                         ui::DevicePicture(QString::fromLatin1(name), size).toImage());
+  // The run-mode dialog's buttons as the dialog shows them: the drive and the
+  // stick, without words.
+  const ui::CRunModeDlg runMode;
+  for (const auto& [name, id] : {std::pair{"drive", "819"}, std::pair{"stick", "841"}}) {
+    const auto* button = runMode.findChild<const CButtonST*>(QString::fromLatin1(id));
+    ASSERT_NE(button, nullptr) << id;
+    picturecheck::Add(drawn, std::string("run mode ") + name, button->currentImage());
+  }
   picturecheck::ExpectPictures("IconPictures", drawn);
 }
 

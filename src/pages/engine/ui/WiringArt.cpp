@@ -65,12 +65,9 @@ constexpr int kColumnStep = 44;
 
 int RowY(int terminal) { return kFirstRow + terminal * kRowStep; }
 
-QFont WordFont(bool bold, int pixels) {
-  QFont f = kit::FormFont();
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  return f;
-}
+// The picture face, not the form's: the form's face draws Latin letters and
+// digits from the Chinese face too, whose digits change with the locale.
+QFont WordFont(bool bold, int pixels) { return art::PictureFont(pixels, bold); }
 
 QPen WirePen() { return QPen(QColor(kit::kInk), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
