@@ -69,6 +69,11 @@ option(VELMORA_PCH "Reuse precompiled headers across targets" OFF)
 # unoptimised: the code under test keeps the build's optimisation, the tests'
 # long bodies of assertions compile much faster without it).
 set(VELMORA_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options of the test programs' own files")
+# The test programs' own files carry line tables in every build type (the
+# types with debug information have them already): a failure, and a finding
+# of the check for exchanges with the drive on the UI thread, names the
+# test's file and line.
+set(VELMORA_TEST_LINE_TABLES $<$<CONFIG:Release,MinSizeRel>:-g1>)
 option(VELMORA_UNITY "Unity builds of the libraries, programs and test programs" OFF)
 # Sixteen files a unit rather than eight took a ninth off the test programs'
 # compile (each unit compiles the test framework's templates again) and a
@@ -106,7 +111,7 @@ if(VELMORA_PCH)
     add_library(velmora_pch_test OBJECT ${_pch}/PchHost.cpp)
     target_link_libraries(velmora_pch_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
     target_precompile_headers(velmora_pch_test PRIVATE ${_pch}/Test.h)
-    target_compile_options(velmora_pch_test PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS})
+    target_compile_options(velmora_pch_test PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} ${VELMORA_TEST_LINE_TABLES})
     set_target_properties(velmora_pch_test PROPERTIES POSITION_INDEPENDENT_CODE ON)
     velmora_warnings(velmora_pch_test)
   endif()
@@ -197,7 +202,7 @@ function(velmora_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock ${_main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   velmora_warnings(${name})
-  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} ${VELMORA_TEST_LINE_TABLES})
   if(VELMORA_PCH)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_precompile_headers(${name} REUSE_FROM velmora_pch_test)

@@ -27,6 +27,11 @@ CloudRequest Post(const char* path, std::initializer_list<std::pair<const char*,
   return r;
 }
 
+CloudRequest ToDrive(CloudRequest r) {
+  r.reachesDrive = true;
+  return r;
+}
+
 }  // namespace
 
 CloudRequest LoginRequest(const QString& name, const QString& password) {
@@ -106,13 +111,13 @@ CloudRequest DelPortInfoRequest(const QString& dtuId, const QString& portNumber)
 
 CloudRequest ScanModelRegisterRequest(const QString& dtuId, const QString& portNumber, const QString& protocolText,
                                       const QString& registerText) {
-  return Get("orvan/scanPort", {{"dtuId", dtuId},
+  return ToDrive(Get("orvan/scanPort", {{"dtuId", dtuId},
                                 {"portId", portNumber},
                                 {"isRead", QStringLiteral("true")},
                                 {"dataType", QStringLiteral("10")},
                                 {"isRtu", protocolText},
                                 {"address", registerText},
-                                {"length", QStringLiteral("1")}});
+                                {"length", QStringLiteral("1")}}));
 }
 
 CloudRequest ListConfigFilesRequest(const QString& user) { return Post("users/listConfigFile", {{"name", user}}); }
@@ -137,7 +142,8 @@ CloudRequest DeleteBackupFileRequest(const QString& user, const QString& fileNam
 
 CloudRequest RestoreBackupRequest(const QString& user, const QString& dtuId, const QString& portId,
                                   const QString& fileName) {
-  return Post("orvan/restore2", {{"name", user}, {"dtuId", dtuId}, {"portId", portId}, {"filename", fileName}});
+  return ToDrive(
+      Post("orvan/restore2", {{"name", user}, {"dtuId", dtuId}, {"portId", portId}, {"filename", fileName}}));
 }
 
 }  // namespace cloud

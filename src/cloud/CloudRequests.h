@@ -15,6 +15,9 @@ struct CloudRequest {
   bool post = false;        // false: GET with a query, true: POST with a form body
   std::string path;         // "users/login"
   platform::HttpFields fields;
+  // The DTU carries it on to the drive on its port: an exchange with the
+  // drive, which never runs on the UI thread (platform/UiExchangeCheck.h).
+  bool reachesDrive = false;
 };
 
 // Accounts.

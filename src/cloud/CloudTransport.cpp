@@ -1,6 +1,7 @@
 #include "cloud/CloudTransport.h"
 
 #include "platform/HttpClient.h"
+#include "platform/UiExchangeCheck.h"
 
 namespace cloud {
 
@@ -20,6 +21,7 @@ QString CloudTransport::UrlOf(const CloudRequest& request) const {
 }
 
 CloudReply CloudTransport::Send(const CloudRequest& request) {
+  if (request.reachesDrive) platform::CheckExchangeThread("cloud transport drive request");
   platform::HttpOptions options;
   options.connectTimeoutMs = connectMs_;
   options.totalTimeoutMs = totalMs_;

@@ -32,6 +32,8 @@ class CloudTransport {
   bool Reachable() const;
   // Sends the request and parses its answer. The HTTP status is not looked
   // at: an answer body that is a JSON object counts, whatever the status.
+  // A request that reaches a drive is an exchange with the drive for the
+  // check of the UI thread's exchanges.
   CloudReply Send(const CloudRequest& request);
   // The request's whole URL (the query of a GET included).
   QString UrlOf(const CloudRequest& request) const;

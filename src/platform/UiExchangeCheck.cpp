@@ -1,18 +1,19 @@
 #include "platform/UiExchangeCheck.h"
 
+#include "platform/FrameNames.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
-#include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 // Every sanitizer runtime (the address and the thread checker's alike)
 // carries the symbolizer that names a frame's function, file and line.
@@ -36,46 +37,43 @@ std::atomic<UiExchangeReporter> g_reporter{nullptr};
 std::atomic<UiExchangeExempt> g_exempt{nullptr};
 thread_local int t_directDepth = 0;
 
-// One frame as "function  file:line" (or the module and offset where no
-// name is known).
-std::string FrameText(void* pc) {
+#ifdef VELMORA_HAS_SANITIZER_SYMBOLIZER
+// The sanitizer's symbolizer's name of a frame, "function  file:line", or
+// empty where it knows none.
+std::string SanitizerFrameText(void* pc) {
   // A return address points past the call; one byte back is the call.
   void* const call = static_cast<char*>(pc) - 1;
-#ifdef VELMORA_HAS_SANITIZER_SYMBOLIZER
   char function[512] = {};
   char where[512] = {};
   __sanitizer_symbolize_pc(call, "%f", function, sizeof function);
   __sanitizer_symbolize_pc(call, "%L", where, sizeof where);
-  if (function[0] != '\0' && std::strcmp(function, "<null>") != 0)
-    return std::string(function) + "  " + where;
-#endif
-  Dl_info info{};
-  if (dladdr(call, &info) != 0) {
-    if (info.dli_sname) {
-      int status = 0;
-      std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status),
-                                                       std::free);
-      return status == 0 && demangled ? std::string(demangled.get()) : std::string(info.dli_sname);
-    }
-    if (info.dli_fname) {
-      char offset[32];
-      std::snprintf(offset, sizeof offset, "+0x%zx",
-                    static_cast<std::size_t>(static_cast<char*>(call) - static_cast<char*>(info.dli_fbase)));
-      return std::string(info.dli_fname) + offset;
-    }
-  }
-  char address[32];
-  std::snprintf(address, sizeof address, "%p", call);
-  return address;
+  if (function[0] != '\0' && std::strcmp(function, "<null>") != 0) return std::string(function) + "  " + where;
+  return {};
 }
+#endif
 
-// Frames of the links, of this check and of the standard library's call
-// wrappers: not the caller a finding names.
+// Frames of the links, of the cloud transport and the runner of its
+// requests, of this check and of the standard library's call wrappers: not
+// the caller a finding names. A frame is known by its function's name, or
+// by its source file where the name is a short one (a symbolizer names an
+// inlined function so: "operator()").
 bool InsideLinks(std::string_view frame) {
-  for (std::string_view prefix : {"platform::", "comm::", "std::", "__"}) {
+  for (std::string_view prefix : {"platform::", "comm::", "cloud::CloudTransport::", "cloud::RunRequest",
+                                  "cloud::DirectRunner", "std::", "__"}) {
     if (frame.substr(0, prefix.size()) == prefix) return true;
   }
-  return frame.empty() || frame.front() == '0' || frame.front() == '/';
+  if (frame.empty() || frame.front() == '0' || frame.front() == '/') return true;
+  const std::size_t gap = frame.find("  ");
+  if (gap == std::string_view::npos) return false;
+  const std::string_view file = frame.substr(gap + 2, frame.find(':', gap) - gap - 2);
+  for (std::string_view folder : {"/src/platform/", "/src/comm/"}) {
+    const std::size_t at = file.rfind(folder);
+    if (at != std::string_view::npos && file.find('/', at + folder.size()) == std::string_view::npos) return true;
+  }
+  for (std::string_view source : {"/src/cloud/CloudTransport.cpp", "/src/cloud/DialogRequest.cpp"}) {
+    if (file.size() >= source.size() && file.substr(file.size() - source.size()) == source) return true;
+  }
+  return file.find("/include/c++/") != std::string_view::npos;
 }
 
 std::string g_findingsFile;
@@ -107,12 +105,36 @@ bool CallingThreadIsUiThread() {
 std::string CallingStack(int skip) {
   void* frames[64];
   const int n = backtrace(frames, 64);
-  std::string out;
   // Frame 0 is this function.
-  for (int i = 1 + skip; i < n; ++i) {
-    out += "    ";
-    out += FrameText(frames[i]);
-    out += '\n';
+  const int first = std::min(1 + skip, n);
+  std::vector<std::vector<std::string>> named(static_cast<std::size_t>(n - first));
+  std::vector<void*> rest;  // the frames left to the symbol tables
+  std::vector<std::size_t> restAt;
+  for (int i = first; i < n; ++i) {
+    std::string text;
+#ifdef VELMORA_HAS_SANITIZER_SYMBOLIZER
+    // The sanitizer's symbolizer where the build has one; the symbol
+    // tables for what it does not know.
+    text = SanitizerFrameText(frames[i]);
+#endif
+    if (text.empty()) {
+      rest.push_back(frames[i]);
+      restAt.push_back(static_cast<std::size_t>(i - first));
+    } else {
+      named[static_cast<std::size_t>(i - first)].push_back(std::move(text));
+    }
+  }
+  if (!rest.empty()) {
+    std::vector<std::vector<std::string>> fromTables = NameFrames(rest.data(), static_cast<int>(rest.size()));
+    for (std::size_t k = 0; k < rest.size(); ++k) named[restAt[k]] = std::move(fromTables[k]);
+  }
+  std::string out;
+  for (const std::vector<std::string>& frame : named) {
+    for (const std::string& function : frame) {
+      out += "    ";
+      out += function;
+      out += '\n';
+    }
   }
   return out;
 }

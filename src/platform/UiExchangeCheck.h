@@ -2,7 +2,8 @@
 // Finds exchanges with the drive that run on the UI thread.
 //
 // The serial link and the cloud tunnel call CheckExchangeThread at the
-// start of every exchange. When the call comes on the UI thread (the thread
+// start of every exchange, the cloud transport at the start of each request
+// that the DTU carries on to a drive. When the call comes on the UI thread (the thread
 // of the QCoreApplication; without one there is no UI thread) and a
 // reporter is installed, the reporter is given the exchange and the stack
 // that led to it. Nothing else happens: the exchange goes on as asked.
@@ -26,7 +27,7 @@ namespace platform {
 
 struct UiExchangeFinding {
   const char* what = "";  // the exchange, e.g. "serial link exchange"
-  std::string caller;     // the first frame outside the links and this check
+  std::string caller;     // the first frame outside the links, the cloud transport and this check
   std::string stack;      // the calling stack, innermost frame first, one a line
 };
 
@@ -49,7 +50,8 @@ bool CallingThreadIsUiThread();
 
 // The calling thread's stack, innermost first (after `skip` frames of the
 // caller's own), one frame a line with its function and, where the build
-// has line tables and a symbolizer, its file and line.
+// has line tables, its file and line (platform/FrameNames.h; a sanitizer's
+// symbolizer where the build has one).
 std::string CallingStack(int skip = 0);
 
 // While one lives, the calling thread's exchanges are the caller's own (a

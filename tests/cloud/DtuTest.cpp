@@ -6,11 +6,24 @@
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
+#include "cloud/DialogRequest.h"
 #include "cloud/DtuModels.h"
 #include "cloud/PortProbe.h"
 #include "cloudsim/Models.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
+#include "support/DirectExchanges.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+
+#include <functional>
+
+// The models' requests are the tests' own calls here; the dialogs send them
+// from a worker.
+VELMORA_TESTS_EXCHANGE_DIRECTLY();
 
 namespace {
 
@@ -428,6 +441,50 @@ TEST_F(Dtu, SelectionFailuresLeaveTheSelection) {
   g_LoggedIn = 0;
   EXPECT_FALSE(m.SelectPort(0));
   EXPECT_EQ(rec_->last().text, QStringLiteral("请先登录！"));
+}
+
+// Runs `work` in a timer's handling on the UI thread and returns when it
+// ran.
+void FromATimer(const std::function<void()>& work) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    work();
+    ran = true;
+  });
+  while (!ran) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// A request the DTU carries on to a drive is an exchange with the drive:
+// made on the UI thread by the handling of an event, it fails the test,
+// naming the code that made it; the request still goes out.
+TEST_F(Dtu, DriveRequestsFromTheUiThreadFailTheTest) {
+  LogInDemo();
+  DevInfoModel m = Settings();
+  m.LoadPortsQuietly();
+  struct Case {
+    const char* name;
+    std::function<void()> send;
+    const char* caller;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"port selection", [&] { m.SelectPort(0); }, "cloud::DevInfoModel::SelectPort(",
+       Line("GET", "orvan/scanPort", "dtuId=20240001&portId=1&isRead=true&dataType=10&isRtu=true&address=627&length=1")},
+      {"backup restore",
+       []() __attribute__((noinline)) {
+         RunRequest(DirectRunner(), RestoreBackupRequest(cloudsim::kDemoUser, kDemoDtu, "1", "b"), QuietStyle());
+       },
+       "(anonymous namespace)::Dtu_DriveRequestsFromTheUiThreadFailTheTest_Test::TestBody()::",
+       Line("POST", "orvan/restore2", "name=13800138000&dtuId=20240001&portId=1&filename=b")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLines();
+    EXPECT_NONFATAL_FAILURE(
+        FromATimer(c.send),
+        "exchange with the drive on the UI thread (cloud transport drive request), called from " + std::string(c.caller));
+    EXPECT_EQ(Lines(), std::vector<std::string>{c.line});
+  }
 }
 
 TEST_F(Dtu, ChoosingAnotherDtuDropsThePortSelection) {

@@ -38,6 +38,10 @@ TEST(VelmoraUnderX, StartsWithAProjectAndDrawsItsMainWindow) {
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.file(".config")));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   env.remove(QStringLiteral("VELMORA_CLOUD"));
+  // Every exchange with the drive the program starts on its UI thread is
+  // written here; the test fails on it.
+  const QString workDir = QString::fromStdString(home.path());
+  env.insert(QStringLiteral("VELMORA_UI_EXCHANGE_CHECK"), e2e::UiExchangeFindingsPath(workDir));
   // In the sanitizer build: libxkbcommon-x11 hands strndup a buffer that is
   // not terminated within the length it passes (the interceptor reads the
   // whole length), and the X libraries keep memory to the end; neither is
@@ -52,6 +56,8 @@ TEST(VelmoraUnderX, StartsWithAProjectAndDrawsItsMainWindow) {
   ASSERT_TRUE(p.waitForFinished(static_cast<int>(std::chrono::milliseconds(2 * e2e::kLongWait).count())))
       << "Velmora did not end";
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QString findings = e2e::UiExchangeFindings(workDir);
+  EXPECT_TRUE(findings.isEmpty()) << findings.toStdString();
 
   QImage img(shot);
   ASSERT_FALSE(img.isNull()) << "no picture saved";

@@ -24,7 +24,9 @@
 
 namespace testsupport {
 
-namespace {
+// The types of ProcessState::Values' fields have its linkage (a field of a
+// type of an anonymous namespace is a warning of g++'s where this file is
+// compiled in a unit with others).
 
 // An atomic and the value it held.
 template <typename T>
@@ -32,6 +34,14 @@ struct Kept {
   std::atomic<T>* where;
   T value;
 };
+
+// A shared text and the text it held.
+struct KeptText {
+  SharedText* where;
+  QString value;
+};
+
+namespace {
 
 template <typename T>
 void Take(std::vector<Kept<T>>& into, std::atomic<T>& a) {
@@ -42,12 +52,6 @@ template <typename T>
 void GiveBack(const std::vector<Kept<T>>& kept) {
   for (const Kept<T>& k : kept) k.where->store(k.value);
 }
-
-// A shared text and the text it held.
-struct KeptText {
-  SharedText* where;
-  QString value;
-};
 
 std::vector<std::atomic<int>*> IntFlags() {
   std::vector<std::atomic<int>*> flags;

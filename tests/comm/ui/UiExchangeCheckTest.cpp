@@ -49,21 +49,25 @@ struct Entry {
 };
 
 // Every entry of the two links; none of them reaches a drive (the port is
-// closed, no DTU is chosen, the server's port takes no connection).
+// closed, no DTU is chosen, the server's port takes no connection). Each
+// call stays a frame of its own in an optimised build, the caller a finding
+// names.
+#define CALLER [&]() __attribute__((noinline))
 std::vector<Entry> Entries(comm::CDriveLink& serial, comm::CloudTunnel& tunnel) {
   return {
-      {"serial link request", [&] { serial.Exchange(Read()); }},
-      {"serial link request", [&] { serial.WriteBlock(0x0100, {1, 2}); }},
-      {"serial link request", [&] { serial.Transact(MakeRequestPayload(1, 3, 0x0627, 1), 1, {}); }},
-      {"serial link broadcast", [&] { serial.SendOnly(MakeRequestPayload(0, 6, 0x2000, 1), 1); }},
-      {"serial link stream poll", [&] { serial.StreamPoll(Read(), 10); }},
-      {"serial link receive", [&] { serial.ReceiveRtu({}); }},
-      {"cloud tunnel exchange", [&] { tunnel.Exchange(Read()); }},
-      {"cloud tunnel block write", [&] { tunnel.WriteBlock(0x0100, {1}); }},
-      {"cloud tunnel request", [&] { tunnel.Get("orvan/plcData?dtuId=1", true); }},
-      {"cloud tunnel request", [&] { tunnel.PostForm("orvan/backupConf", {{"dtuId", "1"}}, true); }},
+      {"serial link request", CALLER { serial.Exchange(Read()); }},
+      {"serial link request", CALLER { serial.WriteBlock(0x0100, {1, 2}); }},
+      {"serial link request", CALLER { serial.Transact(MakeRequestPayload(1, 3, 0x0627, 1), 1, {}); }},
+      {"serial link broadcast", CALLER { serial.SendOnly(MakeRequestPayload(0, 6, 0x2000, 1), 1); }},
+      {"serial link stream poll", CALLER { serial.StreamPoll(Read(), 10); }},
+      {"serial link receive", CALLER { serial.ReceiveRtu({}); }},
+      {"cloud tunnel exchange", CALLER { tunnel.Exchange(Read()); }},
+      {"cloud tunnel block write", CALLER { tunnel.WriteBlock(0x0100, {1}); }},
+      {"cloud tunnel request", CALLER { tunnel.Get("orvan/plcData?dtuId=1", true); }},
+      {"cloud tunnel request", CALLER { tunnel.PostForm("orvan/backupConf", {{"dtuId", "1"}}, true); }},
   };
 }
+#undef CALLER
 
 TEST(UiExchangeCheck, EveryEntryOnTheUiThreadIsReportedWithItsCaller) {
   ASSERT_TRUE(platform::CallingThreadIsUiThread());
@@ -78,9 +82,10 @@ TEST(UiExchangeCheck, EveryEntryOnTheUiThreadIsReportedWithItsCaller) {
     EXPECT_STREQ(Found()[0].what, e.what);
     // The caller named is this test's code (the entry's call in Entries),
     // outside the links, with its place.
-    EXPECT_NE(Found()[0].caller.find("Entries"), std::string::npos) << e.what << ": " << Found()[0].caller;
+    EXPECT_NE(Found()[0].caller.find("Entries"), std::string::npos)
+        << e.what << ": " << Found()[0].caller << "\n" << Found()[0].stack;
     EXPECT_NE(Found()[0].caller.find("UiExchangeCheckTest.cpp:"), std::string::npos)
-        << e.what << ": " << Found()[0].caller;
+        << e.what << ": " << Found()[0].caller << "\n" << Found()[0].stack;
     EXPECT_NE(Found()[0].stack.find("EveryEntryOnTheUiThreadIsReportedWithItsCaller"), std::string::npos);
   }
 }
