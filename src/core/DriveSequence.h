@@ -75,6 +75,7 @@ class SequenceTag {
 
  private:
   friend class Sequence;
+  friend class DriveSequence;
   explicit SequenceTag(std::shared_ptr<SequenceState> state) : state_(std::move(state)) {}
   std::shared_ptr<SequenceState> state_;
 };
@@ -133,6 +134,14 @@ class DriveSequence {
   // A stop's sequence: never refused. The running sequence is cut short.
   Sequence Stop(const char* what);
 
+  // The tag of work that takes no sequence (a page's poll) and that its
+  // owner may cut short when a stop of its own must pass it (Cut).
+  SequenceTag PollTag(const char* what);
+  // Cuts the work of `tag` short (any thread): from now on its requests
+  // are abandoned at the gate, one waiting there included. A stop's tag is
+  // left alone.
+  void Cut(const SequenceTag& tag);
+
   // A sequence or a stop is out.
   bool Busy() const;
   // A stop is out.
@@ -152,7 +161,7 @@ class DriveSequence {
   // The gate, before each request to the drive (any thread). False: the
   // request is abandoned, nothing may be sent (its sequence was cut short,
   // or leaving began). A request of no stop waits here while a stop is out
-  // (at most `stopWaitMs`).
+  // (at most `stopWaitMs`), unless its sequence is cut short meanwhile.
   bool EnterRequest();
   // Whether the calling thread runs a sequence that was cut short.
   bool CurrentCut() const;
