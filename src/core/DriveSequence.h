@@ -17,6 +17,11 @@
 // stop is out, other requests wait at the gate until it ended, so the stop
 // goes to the line right after the request on it.
 //
+// A page's poll takes no sequence, but may run under a poll tag
+// (PollTag): a stop the page posts ahead of its queue cuts the poll under
+// way short (Cut), so that the poll's later requests are abandoned rather
+// than waiting at the gate for the stop that waits for the poll.
+//
 // Leaving (the window closes): Leave() cuts the running sequence short as
 // a stop does and abandons every later request; a link abandons the read
 // it is waiting on (LeaveRequested(), and the hooks of OnLeave), while a

@@ -276,7 +276,7 @@ TEST_F(PeriodicWorkerTest, QueuedCommandsRunInOrderBetweenTicks) {
 }
 
 // Commands posted first pass every command queued before them (not the one
-// under way), in the order they were posted first, and so a due tick.
+// under way), in the order they were posted first.
 TEST_F(PeriodicWorkerTest, CommandsPostedFirstPassTheQueuedOnes) {
   TestGate gate;
   PeriodicWorker worker(clock_);
