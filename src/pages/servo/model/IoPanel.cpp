@@ -272,8 +272,7 @@ void IoPanel::ReleaseThen(void (IoPanel::*next)(), bool stop) {
     return;
   }
   // Exit passes the polls and clicks queued; the poll under way is cut short.
-  polls_.Cut();
-  worker_.PostFirst(motion::StopCommand(release));
+  worker_.PostFirst(polls_.StopAhead(release));
 }
 
 void IoPanel::EnterMonitoring() {

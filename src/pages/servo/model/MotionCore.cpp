@@ -131,7 +131,10 @@ bool MotionQueue::Post(Job job, const drive::SequenceTag& sequence) {
   });
 }
 
-platform::PeriodicWorker::CommandFn StopCommand(platform::PeriodicWorker::CommandFn command) {
+// A stop's command: takes a stop's sequence (UI thread) and runs `command`
+// as the stop's; the stop ends once its result was handed over, or when the
+// command is dropped.
+static platform::PeriodicWorker::CommandFn StopCommand(platform::PeriodicWorker::CommandFn command) {
   auto stop = std::make_shared<drive::Sequence>(drive::DriveSequence::Instance().Stop("page stop"));
   return [stop, command = stop->Tag().Bind(std::move(command))] {
     platform::PeriodicResult r = command();
@@ -146,8 +149,7 @@ platform::PeriodicWorker::CommandFn StopCommand(platform::PeriodicWorker::Comman
 bool MotionQueue::PostStop(Job job) {
   if (!job) return false;
   StopRepeating();
-  polls_.Cut();
-  return worker_.PostFirst(StopCommand([this, job = std::move(job)] {
+  return worker_.PostFirst(polls_.StopAhead([this, job = std::move(job)] {
     comm::RegisterOps ops = Ops();
     return job(ops);
   }));
@@ -198,6 +200,9 @@ platform::PeriodicResult PollCutter::Run(const std::function<platform::PeriodicR
   {
     std::lock_guard lock(mutex_);
     running_ = tag;
+    // Started while a stop waits at the front of the queue: it came due
+    // before the stop was posted.
+    if (stopsAhead_ > 0) drive::DriveSequence::Instance().Cut(tag);
   }
   platform::PeriodicResult r;
   bool cut = false;
@@ -213,9 +218,19 @@ platform::PeriodicResult PollCutter::Run(const std::function<platform::PeriodicR
   return r;
 }
 
-void PollCutter::Cut() {
-  std::lock_guard lock(mutex_);
-  drive::DriveSequence::Instance().Cut(running_);
+platform::PeriodicWorker::CommandFn PollCutter::StopAhead(platform::PeriodicWorker::CommandFn stop) {
+  {
+    std::lock_guard lock(mutex_);
+    ++stopsAhead_;
+    drive::DriveSequence::Instance().Cut(running_);
+  }
+  return StopCommand([this, stop = std::move(stop)] {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopsAhead_ > 0) --stopsAhead_;
+    }
+    return stop();
+  });
 }
 
 void MotionQueue::PauseWorker(std::chrono::milliseconds ms) {

@@ -197,12 +197,15 @@ class PollCutter {
  public:
   // Worker thread: runs `poll`; its result is dropped when it was cut short.
   platform::PeriodicResult Run(const std::function<platform::PeriodicResult()>& poll);
-  // Any thread: cuts the poll under way short.
-  void Cut();
+  // UI thread: `stop` as a stop's command (StopCommand) for the front of
+  // the worker's queue (PostFirst). The poll under way is cut short, and so
+  // is one that was about to start, until the stop's command runs.
+  platform::PeriodicWorker::CommandFn StopAhead(platform::PeriodicWorker::CommandFn stop);
 
  private:
   std::mutex mutex_;
   drive::SequenceTag running_;
+  int stopsAhead_ = 0;  // stops posted first that have not started yet
 };
 
 // --- the ordered queue ---
@@ -276,11 +279,6 @@ class MotionQueue {
   bool repeating_ = false;  // owner thread
   platform::PeriodicWorker worker_;
 };
-
-// A stop's command for a periodic worker (PostFirst): takes a stop's
-// sequence (UI thread) and runs `command` as the stop's; the stop ends once
-// its result was handed over, or when the command is dropped.
-platform::PeriodicWorker::CommandFn StopCommand(platform::PeriodicWorker::CommandFn command);
 
 // Pauses the calling thread `ms` on `clock` (a clock moved by hand in
 // tests may need a long-lived wait: MotionQueue::PauseWorker).

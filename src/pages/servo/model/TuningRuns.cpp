@@ -341,8 +341,7 @@ void TuningRuns::ServoOff() {
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   const uint64_t generation = generation_;
   // Ahead of the polls queued; the poll under way is cut short.
-  polls_.Cut();
-  const bool posted = worker_.PostFirst(motion::StopCommand([this, alive, generation] {
+  const bool posted = worker_.PostFirst(polls_.StopAhead([this, alive, generation] {
     const bool off = Ops().WriteServoOffCommand().ok();
     return platform::Deliver([this, alive, generation, off] {
                                       if (!alive->load()) return;
