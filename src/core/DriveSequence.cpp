@@ -111,6 +111,8 @@ Sequence DriveSequence::Stop(const char* what) {
     if (holder_) holder_->cut = true;
     ++stops_;
   }
+  // A request of the sequence cut short waiting at the gate leaves it.
+  stopEnded_.notify_all();
   if (!wasBusy) Notify(false);
   return Sequence(this, std::move(state));
 }
@@ -154,6 +156,21 @@ void DriveSequence::Notify(bool wasBusy) {
       call();
     }
   });
+}
+
+SequenceTag DriveSequence::PollTag(const char* what) {
+  auto state = std::make_shared<SequenceState>();
+  state->what = what ? what : "";
+  return SequenceTag(std::move(state));
+}
+
+void DriveSequence::Cut(const SequenceTag& tag) {
+  if (!tag.state_ || tag.state_->stop) return;
+  {
+    std::lock_guard lock(mutex_);
+    tag.state_->cut = true;
+  }
+  stopEnded_.notify_all();
 }
 
 bool DriveSequence::Busy() const {
@@ -201,7 +218,8 @@ bool DriveSequence::EnterRequest() {
   if (current && current->stop) return true;
   std::unique_lock lock(mutex_);
   // A stop goes first: the others wait until it ended.
-  stopEnded_.wait_for(lock, std::chrono::milliseconds(stopWaitMs_.load()), [this] { return stops_ == 0 || leaving_.load(); });
+  stopEnded_.wait_for(lock, std::chrono::milliseconds(stopWaitMs_.load()),
+                      [this, current] { return stops_ == 0 || leaving_.load() || (current && current->cut.load()); });
   lock.unlock();
   if (leaving_.load()) return false;
   return !(current && current->cut.load());

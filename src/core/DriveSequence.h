@@ -17,6 +17,11 @@
 // stop is out, other requests wait at the gate until it ended, so the stop
 // goes to the line right after the request on it.
 //
+// A page's poll takes no sequence, but may run under a poll tag
+// (PollTag): a stop the page posts ahead of its queue cuts the poll under
+// way short (Cut), so that the poll's later requests are abandoned rather
+// than waiting at the gate for the stop that waits for the poll.
+//
 // Leaving (the window closes): Leave() cuts the running sequence short as
 // a stop does and abandons every later request; a link abandons the read
 // it is waiting on (LeaveRequested(), and the hooks of OnLeave), while a
@@ -75,6 +80,7 @@ class SequenceTag {
 
  private:
   friend class Sequence;
+  friend class DriveSequence;
   explicit SequenceTag(std::shared_ptr<SequenceState> state) : state_(std::move(state)) {}
   std::shared_ptr<SequenceState> state_;
 };
@@ -133,6 +139,14 @@ class DriveSequence {
   // A stop's sequence: never refused. The running sequence is cut short.
   Sequence Stop(const char* what);
 
+  // The tag of work that takes no sequence (a page's poll) and that its
+  // owner may cut short when a stop of its own must pass it (Cut).
+  SequenceTag PollTag(const char* what);
+  // Cuts the work of `tag` short (any thread): from now on its requests
+  // are abandoned at the gate, one waiting there included. A stop's tag is
+  // left alone.
+  void Cut(const SequenceTag& tag);
+
   // A sequence or a stop is out.
   bool Busy() const;
   // A stop is out.
@@ -152,7 +166,7 @@ class DriveSequence {
   // The gate, before each request to the drive (any thread). False: the
   // request is abandoned, nothing may be sent (its sequence was cut short,
   // or leaving began). A request of no stop waits here while a stop is out
-  // (at most `stopWaitMs`).
+  // (at most `stopWaitMs`), unless its sequence is cut short meanwhile.
   bool EnterRequest();
   // Whether the calling thread runs a sequence that was cut short.
   bool CurrentCut() const;

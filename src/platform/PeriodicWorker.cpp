@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <algorithm>
+
 #include <memory>
 #include <utility>
 
@@ -55,7 +57,10 @@ void PeriodicWorker::Stop(Pending pending) {
     std::lock_guard lock(mutex_);
     stopRequested_ = true;
     accepting_ = false;
-    if (pending == Pending::Drop) dropped.swap(queue_);
+    if (pending == Pending::Drop) {
+      dropped.swap(queue_);
+      firstQueued_ = 0;
+    }
   }
   cv_.notify_all();
   dropped.clear();  // what the commands hold goes outside the lock
@@ -102,6 +107,20 @@ bool PeriodicWorker::Post(CommandFn command) {
     std::lock_guard lock(mutex_);
     if (!accepting_) return false;
     queue_.push_back(std::move(command));
+  }
+  cv_.notify_all();
+  return true;
+}
+
+bool PeriodicWorker::PostFirst(CommandFn command) {
+  if (!command) return false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!accepting_) return false;
+    // Behind the commands posted first before it, ahead of the others.
+    const auto at = static_cast<std::ptrdiff_t>(std::min(firstQueued_, queue_.size()));
+    queue_.insert(queue_.begin() + at, std::move(command));
+    ++firstQueued_;
   }
   cv_.notify_all();
   return true;
@@ -244,6 +263,7 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
         if (!queue_.empty()) {
           command = std::move(queue_.front());
           queue_.pop_front();
+          if (firstQueued_ > 0) --firstQueued_;
           break;
         }
         if (stopRequested_ || ending) break;

@@ -3,7 +3,7 @@
 // per Servo ON and given back by a failed write, both ways of switching
 // the servo on with the Po505 bracket in both forms, the status check, the
 // signed display, and the ordered queue on a hand-moved clock (a stop
-// never overtaken by a keep-alive).
+// never overtaken by a keep-alive, nor by a job queued before it).
 #include "PageTestSupport.h"
 
 #include "pages/servo/model/MotionCore.h"
@@ -372,6 +372,48 @@ TEST_F(MotionQueueTest, ATickDueWhileAJobRunsIsSkippedAndNoneFollowsTheStop) {
   EXPECT_EQ(queue.ticks(), 1);
   EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x03B0), Write(0x0063, 6), Write(0x0063, 0)}))
       << Describe(Requests());
+}
+
+// A stop's job goes ahead of the jobs queued before it, and the poll under
+// way is cut short: its later read is abandoned rather than held at the
+// gate behind the stop (which waits for it), and what it read is not shown.
+TEST_F(MotionQueueTest, AStopPassesTheQueuedJobsAndCutsThePollUnderWayShort) {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  // A request held at the gate behind the stop goes out after this long.
+  owner.SetStopWaitMs(20000);
+  testsupport::GatedLink gate(link_);
+  motion::MotionQueue queue(&gate, clock_);
+  std::vector<std::string> delivered;
+  const auto note = [&delivered](const char* what) {
+    return platform::PeriodicResult{false, [&delivered, what] { delivered.push_back(what); }, {}};
+  };
+  queue.StartRepeating(800ms, [&note](comm::RegisterOps& ops) {
+    ops.ReadRegistersPlain(0x03, 0xB0, 1);
+    ops.ReadRegistersPlain(0x03, 0xB1, 1);
+    return note("poll");
+  });
+  gate.Arm();
+  clock_.Advance(800ms);
+  gate.WaitUntilHeld();  // the poll's first read is on the line
+  ASSERT_TRUE(queue.Post([&note](comm::RegisterOps& ops) {
+    motion::WriteCommandWord(ops, 6);
+    return note("press");
+  }));
+  ASSERT_TRUE(queue.PostStop([&note](comm::RegisterOps& ops) {
+    motion::WriteCommandWord(ops, 0);
+    return note("stop");
+  }));
+  EXPECT_TRUE(owner.Stopping());
+  EXPECT_FALSE(queue.repeating());
+  gate.Open();
+  ASSERT_TRUE(queue.Flush());
+  ASSERT_TRUE(ServeUntil([&] { return !owner.Busy(); })) << "the stop ends once it was handed over";
+  EXPECT_EQ(delivered, (std::vector<std::string>{"stop", "press"}));
+  EXPECT_EQ(Requests(), (std::vector<Request>{Read(0x03B0), Write(0x0063, 0), Write(0x0063, 6)}))
+      << Describe(Requests());
+  queue.Close();
+  owner.ResetForTests();
 }
 
 TEST_F(MotionQueueTest, ClosingRunsTheQueuedReleaseAndRefusesLaterJobs) {

@@ -50,6 +50,7 @@ TEST_F(ServoIoCloudTest, Model2DownloadMonitorForcingAndReleaseRequests) {
   panel.Pressed(pages::servo::io::kForceButton);
   panel.Pressed(pages::servo::io::kDiForceIds[0]);
   panel.Pressed(pages::servo::io::kDoForceIds[0]);
+  panel.Flush();
   panel.Pressed(pages::servo::io::kExitButton);
   panel.Flush();
   EXPECT_EQ(Lines(), (std::vector<std::string>{

@@ -4,6 +4,7 @@
 // injected clock: modes, flags, polls, force writes and every way out of
 // forcing.
 #include "PageTestSupport.h"
+#include "support/TestGate.h"
 
 #include "core/ServoOn.h"
 #include "pages/servo/model/IoPanel.h"
@@ -446,6 +447,26 @@ TEST_F(ServoIoPanelTest, EachFunctionIsForcedInTheRegisterOfItsRange) {
     Press(io::kExitButton);
     panel_->Flush();
   }
+}
+
+// Exit passes the force clicks still queued, which then write nothing: the
+// release is the last word on the outputs.
+TEST_F(ServoIoPanelTest, ExitPassesTheQueuedForceClicksAndTheyWriteNothing) {
+  StartForcing();
+  TestGate busy;
+  ASSERT_TRUE(panel_->Post([&busy](comm::RegisterOps&) {
+    busy.Enter();
+    return platform::PeriodicResult{};
+  }));
+  ASSERT_TRUE(busy.AwaitEntered());
+  panel_->Pressed(io::kDoForceIds[0]);
+  Press(io::kExitButton);
+  busy.Open();
+  panel_->Flush();
+  EXPECT_EQ(Writes(), kRelease) << pagetest::Describe(Requests());
+  EXPECT_EQ(panel_->mode(), IoPanel::Mode::Idle);
+  EXPECT_EQ(g_IoForceMode.load(), 0);
+  EXPECT_FALSE(panel_->Exchanging()) << "the passed click ended";
 }
 
 TEST_F(ServoIoPanelTest, ExitWithoutADriveKeepsTheModeAndItsFlag) {

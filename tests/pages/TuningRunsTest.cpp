@@ -1,14 +1,17 @@
 // The identification runs of the tuning page over the fake drive, on a
 // clock the test moves: Servo ON's interlocks and checks, the angle run's
 // poll and its two endings, the inertia run's move commands while a tuning
-// button is held and the stop however it is let go, Servo OFF, closing
+// button is held and the stop however it is let go, Servo OFF (ahead of
+// the poll under way), closing
 // during a run, and the servo ownership between the modules.
 #include "PageTestSupport.h"
 
+#include "core/DriveSequence.h"
 #include "core/ServoOn.h"
 #include "pages/engine/model/HoldPlans.h"
 #include "pages/servo/model/TuningRuns.h"
 #include "project/ProjectStore.h"
+#include "support/HookedLink.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 
@@ -246,6 +249,39 @@ TEST_F(TuningRunsTest, FailedPollKeepsTheServoUntilServoOff) {
   EXPECT_EQ(Describe(Requests()), Describe({Write(0x0063, 2), Write(0x0008, 0), Write(0x0339, 0)}));
   EXPECT_EQ(runs_->state(), TuningRuns::State::Idle);
   EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
+}
+
+// Servo OFF during the angle run's poll goes right after the poll's read on
+// the line: the poll is cut short (its second read never goes, the run's
+// end it read is not said) and the run ends by the Servo OFF.
+TEST_F(TuningRunsTest, ServoOffCutsThePollUnderWayShortAndGoesNext) {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  owner.SetStopWaitMs(20000);  // a read held at the gate behind the stop goes out after this
+  testsupport::GatedLink gate(link_);
+  pages::SettingPage page(*pages::FindPage("CSPSFormView"), g_DeviceModelCode.load(), &gate);
+  page.Open();
+  testsupport::ManualClock clock;
+  TuningRuns runs(page, clock);
+  ASSERT_TRUE(clock.AwaitSleep(1));
+  drive_.SetRegister(kTestMode, 0);  // the poll reads the run's end: two reads
+  page.Select(servo::kTuneAngleMode, 1);
+  page.Select(servo::kTuneInertiaType, 0);
+  runs.ServoOn(Facts());
+  ASSERT_TRUE(runs.Flush());
+  ASSERT_EQ(runs.state(), TuningRuns::State::AngleRun);
+  Clear();
+  gate.Arm();
+  clock.Advance(TuningRuns::kPollPeriod);
+  gate.WaitUntilHeld();  // the poll's test-mode read is on the line
+  runs.ServoOff();
+  gate.Open();
+  ASSERT_TRUE(ServeUntil([&] { return runs.state() == TuningRuns::State::Idle && !owner.Busy(); }));
+  ASSERT_TRUE(runs.Flush());
+  EXPECT_EQ(Describe(Requests()), Describe({Read(kTestMode), Write(0x0063, 2), Write(0x0008, 0), Write(0x0339, 0)}));
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  runs.Close();
+  owner.ResetForTests();
 }
 
 // A failed servo-on command gives the claim back and leaves the lists

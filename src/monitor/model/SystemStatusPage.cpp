@@ -1,5 +1,7 @@
 #include "monitor/model/SystemStatusPage.h"
 
+#include "core/DriveSequence.h"
+
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "monitor/model/MonitorLocks.h"
@@ -145,6 +147,9 @@ bool SystemStatusPage::Update(const runtime::Interlocks& facts) {
     msg::Say(lang, *refusal);
     return false;
   }
+  // Its reads are a sequence of their own: none starts while another runs.
+  auto sequence = std::make_shared<drive::Sequence>(drive::DriveSequence::Instance().TryAcquire("system information"));
+  if (!*sequence) return false;
   texts_[kHostStateEdit] = HostStateText(DriveConnected(), lang);
   Notify();
   if (!updateJob_) updateJob_ = std::make_unique<platform::WorkerRunner>();
@@ -154,7 +159,7 @@ bool SystemStatusPage::Update(const runtime::Interlocks& facts) {
   staged_ = SavedSystemInfo();
   const SystemInfoContext context{model_, lang, DriveConnected};
   return updateJob_->Start(
-      [this, context, lang] {
+      sequence->Bind([this, context, lang] {
         const SystemInfoResult result = ReadSystemInfo(reader_, context, staged_);
         platform::RunOnUiThread([&] {
           if (!alive_) return;
@@ -163,8 +168,11 @@ bool SystemStatusPage::Update(const runtime::Interlocks& facts) {
           Notify();
         });
         if (alive_) msg::Say(lang, SystemInfoMessage(result));
-      },
-      [this] { Notify(); });
+      }),
+      [this, sequence] {
+        sequence->Release();
+        Notify();
+      });
 }
 
 }  // namespace monitor

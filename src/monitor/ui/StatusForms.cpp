@@ -3,6 +3,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/FormKit.h"
+#include "controls/DriveStarters.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "monitor/ui/BusyFrameGuard.h"
@@ -285,6 +286,8 @@ CSSSFormView::CSSSFormView(uint16_t model, QWidget* parent, monitor::IRegisterRe
   update->setAccessibleName(ButtonWord(ButtonArt::Update, lang_));
   update->setFixedSize(62, 28);
   connect(update, &QAbstractButton::clicked, this, [this] { ClickUpdate(); });
+  // Its reads would interleave with another sequence's requests.
+  controls::DisableWhileDriveBusy(this, {update});
   infoGrid->addWidget(update, r, 1, Qt::AlignRight);
   infoGrid->setColumnStretch(2, 1);
   left->addWidget(info);

@@ -3,7 +3,9 @@
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
+#include "controls/DriveStarters.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
@@ -79,6 +81,8 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
       }
     });
     buttons_.push_back(b);
+    // Download and Factory configuration start exchanges with the drive.
+    if (s.command == plc::kCmdDownload || s.command == kFactoryCommand) controls::DisableWhileDriveBusy(this, {b});
   }
 
   editor_ = new CMenuEdit(this);
@@ -171,7 +175,11 @@ void CSPLCFormView::OnCommand(int command) {
     case plc::kCmdCompile: page_.Compile(); break;
     case plc::kCmdDecompile: page_.Decompile(); break;
     case plc::kCmdUndo: page_.Undo(); break;
-    case plc::kCmdDownload:
+    case plc::kCmdDownload: {
+      // One sequence of exchanges with the drive at a time; a click that
+      // came before the greying does nothing.
+      drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquire("plc download");
+      if (!sequence) break;
       if (page_.Download(runtime::TakeInterlocks())) {
         CDlgDownLoad transfer(2, this);
         transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
@@ -183,12 +191,17 @@ void CSPLCFormView::OnCommand(int command) {
         SetControlsEnabled(true);
       }
       break;
+    }
     default: break;
   }
   ShowEditor();
 }
 
 void CSPLCFormView::OnFactoryConfiguration() {
+  // The dialog downloads the factory configuration: a sequence of
+  // exchanges with the drive for as long as it is open.
+  drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquire("factory configuration");
+  if (!sequence) return;
   TakeEditor();
   CFacFramDlg01 dialog(profile_, this);
   dlg::Exec(dialog);

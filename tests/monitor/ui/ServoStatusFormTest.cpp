@@ -1,20 +1,27 @@
 // The servo system-status page on the offscreen platform: captions from
 // "SSS" in both languages, values, state and terminal lamps after a scan,
 // rows hidden by model, the period edit left alone by the refreshes, Scan
-// and Apply refusing a bad period, Update off the UI thread, and the
+// and Apply refusing a bad period, Update off the UI thread as a drive
+// sequence of its own, and the
 // drive-fault flag and the status scan holding the alarm page's read.
 #include "MonitorUiSupport.h"
 
 #include "controls/base/CButtonST.h"
+#include "core/DriveSequence.h"
+#include "core/Interlocks.h"
 #include "monitor/ui/AlarmForm.h"
 #include "monitor/ui/StatusForms.h"
 #include "support/FormDriver.h"
 #include "support/ManualScanClock.h"
 
+#include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +204,44 @@ TEST_F(ServoStatusFormTest, UpdateRunsOffTheUiThreadWithThePageDisabled) {
   ASSERT_TRUE(ServeUntil([&] { return !form->page().updating() && form->isEnabled(); }));
   EXPECT_EQ(Texts().last(), U("通讯错误，请检查！"));
   EXPECT_EQ(form::Text(*form, 1727), QStringLiteral("1.23"));
+}
+
+// Update is a sequence of exchanges with the drive of its own: its button
+// is greyed while another runs (a multi-step Download) and live again
+// after, a start then is refused without a read, and its reads are made
+// with its own sequence out, so no other sequence interleaves with them.
+TEST_F(ServoStatusFormTest, UpdateIsADriveSequenceAndGreysWhileAnotherRuns) {
+  Language('S', 1);
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  struct Reader : monitor::IRegisterReader {
+    monitor::IRegisterReader& inner;
+    std::vector<std::string> running;  // the sequence out at each read
+    explicit Reader(monitor::IRegisterReader& r) : inner(r) {}
+    comm::OpResult Read(monitor::ReadKind kind, uint16_t address, int count) override {
+      running.emplace_back(drive::DriveSequence::Instance().Running());
+      return inner.Read(kind, address, count);
+    }
+  } reader(reader_);
+  CSSSFormView form(0, nullptr, &reader, &clock_);
+  auto* update = form::Find<QAbstractButton>(form, 1726);
+  ASSERT_NE(update, nullptr);
+  ASSERT_TRUE(update->isEnabled());
+  {
+    drive::Sequence download = owner.TryAcquire("page transfer");
+    ASSERT_TRUE(download);
+    EXPECT_FALSE(update->isEnabled());
+    EXPECT_TRUE(form.isEnabled()) << "only the starter greys";
+    EXPECT_FALSE(form.page().Update(runtime::TakeInterlocks()));
+    EXPECT_TRUE(reader.running.empty());
+  }
+  EXPECT_TRUE(update->isEnabled());
+  form::Click(form, 1726);
+  ASSERT_TRUE(ServeUntil([&] { return !form.page().updating() && form.isEnabled(); }));
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("System information has been updated!")});
+  ASSERT_FALSE(reader.running.empty());
+  for (const std::string& r : reader.running) EXPECT_EQ(r, "system information");
+  EXPECT_FALSE(owner.Busy());
 }
 
 // The alarm bit turns the alarm lamp red and holds the alarm page's read

@@ -4,6 +4,9 @@
 // own (nothing else starts meanwhile, the page's transfers grey), and the
 // buttons that end what moves the drive or forces its IO (Servo OFF, Exit)
 // are never greyed.
+// Every stop-kind button is live whatever runs, and its stop goes to the
+// line next, ahead of the polls the page queued and cutting the running
+// sequence short.
 // A jog press is a sequence from the press until its stop was sent: a Stop
 // pressed meanwhile cuts its requests short, the release still stops the
 // drive; while another sequence runs a jog press sends nothing.
@@ -14,6 +17,8 @@
 #include "core/DriveSequence.h"
 #include "core/ServoOn.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "pages/inverter/model/ControlPanel.h"
+#include "pages/servo/model/IoPanel.h"
 #include "pages/servo/model/IoTerminal.h"
 #include "pages/servo/model/MotionPages.h"
 #include "pages/servo/model/MultiStepRun.h"
@@ -26,8 +31,10 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace drivesequencestarters {
@@ -222,6 +229,144 @@ TEST_F(DriveSequenceStarters, AJogPressIsASequenceThatAStopCutsShortAndItsReleas
   EXPECT_EQ(Requests(), (std::vector<pagetest::Request>{Read(0x0229), Write(0x0063, 0)}))
       << pagetest::Describe(Requests());
   EXPECT_TRUE(Live(*form, kJogReverse));
+}
+
+// The stop-kind buttons while another sequence holds the program: each is
+// live, and its stop goes to the line right after the request on it, ahead
+// of what the page queued before it (a read stands for a poll queued).
+TEST_F(DriveSequenceStarters, EachStopIsLiveWhileASequenceRunsAndPassesThePollsQueued) {
+  using Job = motion::MotionQueue::Job;
+  using PostFn = bool (*)(SettingForm&, const Job&);
+  const PostFn multiStep = [](SettingForm& f, const Job& j) {
+    return dynamic_cast<MultiStepRun&>(*f.extension()).queue().Post(j);
+  };
+  const PostFn jog = [](SettingForm& f, const Job& j) { return dynamic_cast<JogPanel&>(*f.extension()).queue().Post(j); };
+  const PostFn home = [](SettingForm& f, const Job& j) {
+    return dynamic_cast<HomeReturnPanel&>(*f.extension()).queue().Post(j);
+  };
+  const PostFn io = [](SettingForm& f, const Job& j) { return dynamic_cast<IoPanel&>(*f.extension()).Post(j); };
+  struct Case {
+    const char* form;
+    std::vector<int> before;  // clicked first, each let end
+    int stop;
+    PostFn post;
+    pagetest::Request write;  // the stop's first request
+  };
+  const Case cases[] = {
+      {"CSMPFormView", {kMultiStepDownload, kMultiStepServoOn, kMultiStepStart}, kMultiStepStop, multiStep,
+       Write(kForcedInputRegister, kForcedStopWord)},
+      {"CSMPFormView", {kMultiStepDownload, kMultiStepServoOn}, kMultiStepServoOff, multiStep, Write(0x0064, 0)},
+      {"CSJogFormView", {kJogServoOn}, kJogServoOff, jog, Write(0x0063, 2)},
+      {"CSORFormView", {kHomeServoOn}, kHomeServoOff, home, Write(0x0064, 0)},
+      {"CSIOSetFormView", {kForceButton}, kExitButton, io, Write(0x2778, 0)},
+  };
+  const auto read = [](uint16_t address) {
+    return [address](comm::RegisterOps& ops) {
+      ops.ReadRegistersPlain(address >> 8, address & 0xFF, 1);
+      return platform::PeriodicResult{};
+    };
+  };
+  DriveSequence& owner = DriveSequence::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.stop));
+    auto form = Form(c.form);
+    for (int id : c.before) {
+      QTest::mouseClick(Button(*form, id), Qt::LeftButton);
+      Settle(*form);
+    }
+    drive::Sequence foreign = owner.TryAcquire("foreign");
+    ASSERT_TRUE(foreign);
+    QApplication::processEvents();
+    ASSERT_TRUE(Live(*form, c.stop));
+
+    Clear();
+    held_.Arm();
+    const int arrived = held_.arrived();
+    ASSERT_TRUE(c.post(*form, read(0x03B0)));  // on the line
+    ASSERT_TRUE(held_.WaitArrived(arrived + 1));
+    ASSERT_TRUE(c.post(*form, read(0x03B1)));  // queued behind it
+    QTest::mouseClick(Button(*form, c.stop), Qt::LeftButton);
+    held_.Open();
+    ASSERT_TRUE(ServeUntil([&] { return !owner.Stopping() && Requests().size() >= 3; }));
+    ASSERT_TRUE(c.post(*form, read(0x03B2)));
+    ASSERT_TRUE(ServeUntil([&] { return !Requests().empty() && Requests().back() == Read(0x03B2); }));
+    const std::vector<pagetest::Request> rs = Requests();
+    const auto onLine = std::find(rs.begin(), rs.end(), Read(0x03B0));
+    ASSERT_TRUE(onLine != rs.end() && onLine + 1 != rs.end()) << pagetest::Describe(rs);
+    EXPECT_EQ(onLine[1], c.write) << "the stop right after the request on the line " << pagetest::Describe(rs);
+    const auto queued = std::find(rs.begin(), rs.end(), Read(0x03B1));
+    EXPECT_TRUE(queued != rs.end() && queued > onLine + 1) << "the queued poll after the stop " << pagetest::Describe(rs);
+    EXPECT_TRUE(foreign.Cut()) << "the stop cut the running sequence short";
+    foreign.Release();
+    Settle(*form);
+    form.reset();
+    ASSERT_FALSE(owner.Busy());
+    runtime::ClearServoOwnership();
+    Clear();
+  }
+}
+
+// The drive panel's and the run-control page's DEC STOP and FREE STOP in
+// both languages: live while another sequence runs (the other commands
+// grey), their press a stop that cuts that sequence short (its next request
+// is never sent) and goes to the line while that sequence's read is still
+// on it.
+TEST_F(DriveSequenceStarters, TheDriveStopCommandsAreLiveAndCutTheRunningSequenceShort) {
+  using namespace pages::inverter;
+  struct Case {
+    const char* form;
+    int stop;
+    int starter;  // greyed meanwhile
+    std::vector<pagetest::Request> sent;
+  };
+  const Case cases[] = {
+      {"CISCFormView", kRcDecelStop, kRcForwardRun, {Write(0x2000, 3)}},
+      {"CISCFormView", kRcCoastStop, kRcRun, {Write(0x2000, 4)}},
+      {"CCPFormView", kCpDecelStop, kCpForwardRun, {Read(0x0201), Write(0x2000, 3)}},
+      {"CCPFormView", kCpCoastStop, kCpSetAll, {Read(0x0201), Write(0x2000, 4)}},
+  };
+  NewProject(100);
+  drive_.SetRegister(0x0201, 3);  // stops from the terminal commands
+  DriveSequence& owner = DriveSequence::Instance();
+  for (const uint8_t language : {0, 1}) {
+    g_LanguageType = language;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.stop) + " language " + std::to_string(language));
+      auto form = Form(c.form);
+      drive::Sequence foreign = owner.TryAcquire("foreign");
+      ASSERT_TRUE(foreign);
+      QApplication::processEvents();
+      EXPECT_FALSE(Live(*form, c.starter));
+      ASSERT_TRUE(Live(*form, c.stop));
+
+      Clear();
+      held_.Arm();
+      const int arrived = held_.arrived();
+      std::thread other(foreign.Bind([this] {
+        comm::RegisterOps ops(held_);
+        ops.ReadRegistersPlain(0x03, 0xB0, 1);
+        ops.ReadRegistersPlain(0x03, 0xB1, 1);
+      }));
+      ASSERT_TRUE(held_.WaitArrived(arrived + 1));
+      QTest::mouseClick(Button(*form, c.stop), Qt::LeftButton);
+      const bool went = held_.WaitArrived(arrived + 2);  // while the read is still on the line
+      held_.Open();
+      other.join();
+      ASSERT_TRUE(went);
+      ASSERT_TRUE(ServeUntil([&] { return !form->transferring() && !owner.Stopping(); }));
+      EXPECT_TRUE(foreign.Cut());
+      std::vector<pagetest::Request> rs = Requests();
+      const auto first = std::find(rs.begin(), rs.end(), Read(0x03B0));
+      ASSERT_NE(first, rs.end()) << pagetest::Describe(rs);
+      rs.erase(first);
+      EXPECT_EQ(rs, c.sent) << "the cut sequence's next read never went " << pagetest::Describe(Requests());
+      foreign.Release();
+      Settle(*form);
+      EXPECT_TRUE(Live(*form, c.starter));
+      form.reset();
+      Clear();
+    }
+  }
 }
 
 }  // namespace

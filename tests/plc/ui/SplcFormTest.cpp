@@ -3,12 +3,14 @@
 // numbered view and downloaded through the long-transfer dialog into the
 // in-memory drive with the page disabled; the editor's menu; the find and
 // replace dialog; the close question of the page's frame; the factory
-// dialog from its button; both languages with pictures and no cut caption.
+// dialog from its button; both languages with pictures and no cut caption;
+// Download and Factory configuration greyed while another drive sequence runs.
 #include "plc/model/PlcTestSupport.h"
 
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
+#include "core/DriveSequence.h"
 #include "plc/ui/CFacFramDlg01.h"
 #include "plc/ui/CMenuEdit.h"
 #include "plc/ui/CSPLCFormView.h"
@@ -17,6 +19,7 @@
 #include "support/FormDriver.h"
 #include "support/WidgetTestUtil.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,6 +32,7 @@
 #include <QThread>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -202,6 +206,45 @@ TEST_F(SplcFormTest, WrittenSavedCompiledFixedAndDownloaded) {
             Describe({Read(0x0064), Block(0x04AF, {1}), Block(0x0BB8, {0x0000, 0x0001, 0x0116, 0xFFFF, 0x0005, 0x004B}),
                       Block(0x0496, {1}), Block(0x0495, {6})}));
   EXPECT_EQ(Texts().last(), U("参数下载成功!"));
+}
+
+// Download and Factory configuration start exchanges with the drive: both
+// grey while another sequence runs (the other buttons stay), a click that
+// came before the greying does nothing, and the factory dialog runs as a
+// sequence of its own.
+TEST_F(SplcFormTest, DownloadAndFactoryConfigurationGreyAndRefuseWhileASequenceRuns) {
+  dlg::ScriptedDialogs script;
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  g_LanguageType = 1;
+  CSPLCFormView& f = Form();
+  auto* download = form::Find<QAbstractButton>(f, 1852);
+  auto* factory = form::Find<QAbstractButton>(f, 1095);
+  ASSERT_TRUE(download && factory);
+  ASSERT_TRUE(download->isEnabled() && factory->isEnabled());
+  {
+    drive::Sequence other = owner.TryAcquire("page transfer");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(download->isEnabled());
+    EXPECT_FALSE(factory->isEnabled());
+    EXPECT_TRUE(form::Find<QAbstractButton>(f, 1849)->isEnabled()) << "Save starts nothing";
+    emit download->clicked();
+    emit factory->clicked();
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    EXPECT_TRUE(script.ran().isEmpty());
+    EXPECT_STREQ(owner.Running(), "page transfer");
+  }
+  EXPECT_TRUE(download->isEnabled());
+  EXPECT_TRUE(factory->isEnabled());
+  std::string running;
+  script.OnNextDialog([&](QDialog&) {
+    running = owner.Running();
+    return int(QDialog::Rejected);
+  });
+  form::Click(f, 1095);
+  EXPECT_EQ(script.ran(), QStringList{QStringLiteral("CFacFramDlg01")});
+  EXPECT_EQ(running, "factory configuration");
+  EXPECT_FALSE(owner.Busy());
 }
 
 TEST_F(SplcFormTest, DownloadBeforeACompileOpensNoTransfer) {

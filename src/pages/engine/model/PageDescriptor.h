@@ -810,6 +810,10 @@ struct Plan {
   const char* watchKey = nullptr;
   // A command button's caption where it has no pictures; empty: its tooltip.
   Text2 caption{};
+  // A command that stops the drive (DEC STOP, FREE STOP): its button is
+  // never greyed, and its press runs as a stop's sequence, never refused,
+  // cutting the sequence that runs elsewhere short.
+  bool stop = false;
 };
 
 // A press-and-hold button (a jog button): `press` runs when it goes down,

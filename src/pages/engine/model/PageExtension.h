@@ -39,7 +39,10 @@ class PageExtension {
   //           before Pressed (a refused press does not reach Pressed), keeps
   //           it while Exchanging() holds, and greys the button while
   //           another sequence runs anywhere in the program;
-  //   Stops   it stops what the page runs: never greyed, never refused.
+  //   Stops   it stops what the page runs: never greyed, never refused;
+  //           the extension sends its stop as a stop's sequence
+  //           (DriveSequence::Stop), ahead of the polls and commands its
+  //           worker queued (motion::MotionQueue::PostStop).
   enum class Drive { None, Starts, Stops };
   struct Button {
     int id = 0;

@@ -69,6 +69,12 @@ const pages::Plan* CommandOf(const pages::PageDescriptor& spec, int button) {
   return nullptr;
 }
 
+// Whether the button's command stops the drive.
+bool StopsTheDrive(const pages::PageDescriptor& spec, int button) {
+  const pages::Plan* plan = CommandOf(spec, button);
+  return plan != nullptr && plan->stop;
+}
+
 std::map<int, PageDialog>& PageDialogs() {
   static std::map<int, PageDialog> dialogs;
   return dialogs;
@@ -580,13 +586,15 @@ bool SettingForm::StartPlan(int button) {
   binder_->ReadTexts();
   // The facts are taken here, on the UI thread; the worker gets a copy.
   const pages::LockFacts facts = pages::CurrentLockFacts();
-  return RunPlan([this, facts, kind, button] {
-    switch (kind) {
-      case PlanKind::Upload: return page_.BeginUpload(facts, button);
-      case PlanKind::Download: return page_.BeginDownload(facts, button);
-      default: return page_.BeginCommand(facts, button);
-    }
-  });
+  return RunPlan(
+      [this, facts, kind, button] {
+        switch (kind) {
+          case PlanKind::Upload: return page_.BeginUpload(facts, button);
+          case PlanKind::Download: return page_.BeginDownload(facts, button);
+          default: return page_.BeginCommand(facts, button);
+        }
+      },
+      kind == PlanKind::Command && StopsTheDrive(page_.spec(), button));
 }
 
 // The modal step after a written plan: its dialog, and on acceptance the
@@ -661,7 +669,8 @@ void SettingForm::BuildViewControls() {
     if (!tip.isEmpty()) b->AttachTipText(tip);
     const int id = plan.button;
     connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
-    starters_.push_back(b);
+    // A stop is never greyed.
+    if (!plan.stop) starters_.push_back(b);
     add(id, b);
   }
   for (const pages::LinkButton& link : spec.links) {
@@ -773,11 +782,15 @@ void SettingForm::RefreshExtension() {
   }
 }
 
-bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
+bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin, bool stop) {
   if (job_->running()) return false;
   // One sequence of exchanges at a time in the program: a chained plan goes
-  // on with the sequence of the plan before it.
-  if (!sequence_) sequence_ = drive::DriveSequence::Instance().TryAcquire("page transfer");
+  // on with the sequence of the plan before it. A stop is never refused: it
+  // cuts the sequence that runs short and goes to the line next.
+  if (!sequence_) {
+    sequence_ = stop ? drive::DriveSequence::Instance().Stop("page stop")
+                     : drive::DriveSequence::Instance().TryAcquire("page transfer");
+  }
   if (!sequence_) return false;
   transferring_ = true;
   setEnabled(false);

@@ -31,7 +31,8 @@
 //    starts exchanges (PageExtension::Drive::Starts) one until the
 //    extension's Exchanging() ends; while a sequence runs elsewhere, the
 //    buttons that would start another are greyed (a held button stays
-//    live, an extension's Stops buttons too);
+//    live; a command that stops the drive and an extension's Stops
+//    buttons are never greyed, and their stops go ahead of the rest);
 //  - hold buttons (PageDescriptor::holds) run their press and release plans
 //    through a PageHolds: the page is not disabled and the held button stays
 //    live; letting go in any way (button up, grab lost, focus lost, hidden,
@@ -139,8 +140,9 @@ class SettingForm : public QWidget {
   void RefreshUnits();
   // Runs a plan with the page disabled: `begin` (the page part) here, the
   // register part on the job runner, the commit here once it ended; its
-  // outcome becomes lastOutcome(). False when a job already runs.
-  bool RunPlan(const std::function<pages::PlanRun()>& begin);
+  // outcome becomes lastOutcome(). False when a job already runs. `stop`:
+  // the plan stops the drive (pages::Plan::stop).
+  bool RunPlan(const std::function<pages::PlanRun()>& begin, bool stop = false);
   // The buttons that start a transfer, a command or a hold are disabled
   // while a sequence of exchanges runs elsewhere in the program.
   void RefreshStarters();

@@ -226,6 +226,13 @@ constexpr Plan Button(int button, std::span<const Step> steps, Text2 tip, Text2 
   return p;
 }
 
+// A button that stops the drive.
+constexpr Plan StopButton(int button, std::span<const Step> steps, Text2 tip) {
+  Plan p = Button(button, steps, tip);
+  p.stop = true;
+  return p;
+}
+
 // A set-one button: its caption names the parameter it sets.
 constexpr Plan SetOne(int button, std::span<const Step> steps, Text2 tip, Text2 caption) {
   Plan p = Button(button, steps, tip, kSetDone);
@@ -248,8 +255,8 @@ constexpr Plan kCommands[] = {
     Button(kCpApply, kApply, Text2{"应 用", "Apply"}),
     Button(kCpForwardRun, kForward, kCaptionForwardRun),
     Button(kCpReverseRun, kReverse, kCaptionReverseRun),
-    Button(kCpDecelStop, kDecel, kCaptionDecelStop),
-    Button(kCpCoastStop, kCoast, kCaptionCoastStop),
+    StopButton(kCpDecelStop, kDecel, kCaptionDecelStop),
+    StopButton(kCpCoastStop, kCoast, kCaptionCoastStop),
     Button(kCpRun, kRun, kCaptionRun),
     Button(kCpFaultReset, kReset, kCaptionFaultReset),
 };

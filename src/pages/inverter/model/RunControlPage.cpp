@@ -46,11 +46,17 @@ constexpr Plan Command(int button, std::span<const Step> steps, Text2 caption, M
   return p;
 }
 
+constexpr Plan Stop(int button, std::span<const Step> steps, Text2 caption) {
+  Plan p = Command(button, steps, caption);
+  p.stop = true;
+  return p;
+}
+
 constexpr Plan kCommands[] = {
     Command(kRcForwardRun, kForwardSteps, kCaptionForwardRun),
     Command(kRcReverseRun, kReverseSteps, kCaptionReverseRun),
-    Command(kRcDecelStop, kDecelSteps, kCaptionDecelStop),
-    Command(kRcCoastStop, kCoastSteps, kCaptionCoastStop),
+    Stop(kRcDecelStop, kDecelSteps, kCaptionDecelStop),
+    Stop(kRcCoastStop, kCoastSteps, kCaptionCoastStop),
     Command(kRcRun, kRunSteps, kCaptionRun),
     Command(kRcFaultReset, kResetSteps, kCaptionFaultReset),
     Command(kRcRemoteLock, kLockSteps, Text2{"锁定远程控制", "LOCK"}),

@@ -327,7 +327,7 @@ void HomeReturnPanel::ServoOff() {
   queue_->StopRepeating();
   ++pending_;
   const uint8_t saved = savedPo004_;
-  queue_->Post([this, saved, was](comm::RegisterOps& ops) {
+  queue_->PostStop([this, saved, was](comm::RegisterOps& ops) {
     const int code = motion::SwitchOffByEnable(ops);
     if (code == 0) workerOn_ = false;
     // Po004 goes back when the page set it, whether or not Po100 went off.

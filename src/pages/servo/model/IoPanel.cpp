@@ -4,6 +4,7 @@
 #include "comm/RegisterOps.h"
 #include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
 #include "pages/engine/model/SettingPage.h"
 #include "pages/servo/model/IoTerminal.h"
@@ -179,7 +180,8 @@ void IoPanel::EnsureWorker() {
   // (none while idle, when it is paused).
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
-  worker_.Start(std::chrono::hours(1), [this](const platform::PeriodicTick& due) { return Tick(due); }, options);
+  worker_.Start(std::chrono::hours(1),
+                [this](const platform::PeriodicTick& due) { return polls_.Run([&] { return Tick(due); }); }, options);
   worker_.Pause();
 }
 
@@ -242,23 +244,35 @@ void IoPanel::ExitMode() {
     return;
   }
   if (mode_ != Mode::Forcing) return GoIdle();
-  ReleaseThen(&IoPanel::GoIdle);
+  // The force clicks still queued are passed and write nothing: the
+  // release undoes the forcing.
+  ++epoch_;
+  ReleaseThen(&IoPanel::GoIdle, true);
 }
 
 // Forcing ends only once its release went out: `next` follows a release
 // that succeeded; after a failed one the panel stays in forcing.
-void IoPanel::ReleaseThen(void (IoPanel::*next)()) {
+void IoPanel::ReleaseThen(void (IoPanel::*next)(), bool stop) {
   releasing_ = true;
   Changed();
   const uint64_t epoch = epoch_;
-  Post([this, epoch, next](comm::RegisterOps& ops) {
+  comm::IRegisterLink* link = link_;
+  auto release = [this, epoch, next, link] {
+    comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
     const int code = ReleaseIoForcing(ops);
     return PeriodicResult{false, [this, epoch, code, next] {
                             releasing_ = false;
                             if (epoch == epoch_ && code == 0) (this->*next)();
                             Changed();
                           }, {}};
-  });
+  };
+  EnsureWorker();
+  if (!stop) {
+    worker_.Post(release);
+    return;
+  }
+  // Exit passes the polls and clicks queued; the poll under way is cut short.
+  worker_.PostFirst(polls_.StopAhead(release));
 }
 
 void IoPanel::EnterMonitoring() {
@@ -272,7 +286,7 @@ void IoPanel::EnterMonitoring() {
   shown_ = false;
   Poll(Mode::Monitoring, IoMonitorPeriod(g_ProtocolMode.load(), static_cast<int>(g_BaudRate.load())));
   // The first reading at once, the next ones a period apart.
-  Post([this](comm::RegisterOps&) { return MonitorTick(); });
+  Post([this](comm::RegisterOps&) { return polls_.Run([this] { return MonitorTick(); }); });
   Changed();
 }
 
@@ -333,6 +347,8 @@ PeriodicResult IoPanel::MonitorTick() {
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
   const bool connected = facts_().driveConnected;
   const comm::OpResult r = connected ? ops.ReadRegistersQuiet(0x03, 0x8E, 16) : comm::OpResult{};
+  // Cut short by Exit: it ends the monitor.
+  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (!connected || !r.ok()) {
     // The monitor ends: no further poll, its message, then idle.
     if (epoch != epoch_) return {};
@@ -360,6 +376,8 @@ PeriodicResult IoPanel::ForcingTick() {
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
   const bool connected = facts_().driveConnected;
   const comm::OpResult r = connected ? ops.ReadRegistersQuiet(0x03, 0x9D, 1) : comm::OpResult{};
+  // Cut short by Exit, whose release follows.
+  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (connected && r.ok()) {
     const uint8_t levels = r.LowByte(0);
     return PeriodicResult{false, [this, epoch, levels] {
@@ -388,6 +406,14 @@ PeriodicResult IoPanel::ForcingTick() {
 
 // --- force clicks ---
 
+// A force click that Exit passed: nothing written.
+PeriodicResult IoPanel::Passed() {
+  return PeriodicResult{false, [this] {
+                          --writing_;
+                          Changed();
+                        }, {}};
+}
+
 void IoPanel::ForceDo(int k) {
   if (!Connected()) {
     Say(Of(commtext::kConnectDrive));
@@ -403,6 +429,7 @@ void IoPanel::ForceDo(int k) {
   ++writing_;
   Changed();
   Post([this, epoch, i, old, bit, value](comm::RegisterOps& ops) {
+    if (epoch != epoch_) return Passed();
     const int code = ops.WriteIoForceRegister(value).code;
     return PeriodicResult{false, [this, epoch, i, old, bit, code] {
                             --writing_;
@@ -435,6 +462,7 @@ void IoPanel::ForceDi(int k) {
   ++writing_;
   Changed();
   Post([this, epoch, i, old, bit, code, set](comm::RegisterOps& ops) {
+    if (epoch != epoch_) return Passed();
     int result = 0;
     if (code < 32) {
       result = WriteWord(ops, kDiForceRegisters[0], static_cast<uint16_t>(set & 0xFFFF));

@@ -23,6 +23,7 @@
 
 #include "pages/engine/model/Locks.h"
 #include "pages/engine/model/PageExtension.h"
+#include "pages/servo/model/MotionCore.h"
 #include "platform/PeriodicClock.h"
 #include "platform/PeriodicWorker.h"
 
@@ -92,6 +93,11 @@ class IoPanel : public PageExtension {
   uint64_t diForceSet() const { return diForceSet_; }
   uint8_t diLevels() const { return diState_; }
   uint8_t doLevels() const { return doState_; }
+  // Queues a command on the panel's worker behind those queued (a force
+  // click; tests queue a poll). `sequence`: the drive sequence the
+  // command's requests belong to.
+  bool Post(std::function<platform::PeriodicResult(comm::RegisterOps&)> command,
+            const drive::SequenceTag& sequence = {});
   // Returns once every request posted so far ran and was applied (tests).
   void Flush();
   // Polls started so far (tests).
@@ -105,16 +111,15 @@ class IoPanel : public PageExtension {
   void ExitMode();
   void ForceDo(int k);
   void ForceDi(int k);
+  platform::PeriodicResult Passed();
 
   void EnterMonitoring();
   void EnterForcing(bool fromMonitor);
   void GoIdle();
-  void ReleaseThen(void (IoPanel::*next)());
+  // `stop`: Exit's release, a stop's command ahead of the polls queued.
+  void ReleaseThen(void (IoPanel::*next)(), bool stop = false);
   void TakeForceStates();
   bool Connected() const;
-  // `sequence`: the drive sequence the command's requests belong to.
-  bool Post(std::function<platform::PeriodicResult(comm::RegisterOps&)> command,
-            const drive::SequenceTag& sequence = {});
   void EnsureWorker();
   // The poll of `mode` every `period` (Idle: none).
   void Poll(Mode mode, std::chrono::milliseconds period);
@@ -127,6 +132,7 @@ class IoPanel : public PageExtension {
   const uint16_t model_;
   comm::IRegisterLink* link_;
   std::function<LockFacts()> facts_;
+  motion::PollCutter polls_;  // the monitor's and forcing's polls, cut short by Exit
   platform::PeriodicWorker worker_;
 
   Mode mode_ = Mode::Idle;

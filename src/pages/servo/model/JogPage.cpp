@@ -124,7 +124,7 @@ void JogPanel::Pressed(int id) {
   }
   if (id == kJogServoOff) {
     ++pending_;
-    queue_->Post([this](comm::RegisterOps& ops) {
+    queue_->PostStop([this](comm::RegisterOps& ops) {
       const int code = motion::SwitchOffByCommand(ops);
       if (code == 0) workerOn_ = false;
       return platform::PeriodicResult{false, [this, code] {

@@ -131,14 +131,38 @@ bool MotionQueue::Post(Job job, const drive::SequenceTag& sequence) {
   });
 }
 
+// A stop's command: takes a stop's sequence (UI thread) and runs `command`
+// as the stop's; the stop ends once its result was handed over, or when the
+// command is dropped.
+static platform::PeriodicWorker::CommandFn StopCommand(platform::PeriodicWorker::CommandFn command) {
+  auto stop = std::make_shared<drive::Sequence>(drive::DriveSequence::Instance().Stop("page stop"));
+  return [stop, command = stop->Tag().Bind(std::move(command))] {
+    platform::PeriodicResult r = command();
+    r.deliver = [stop, deliver = std::move(r.deliver)] {
+      if (deliver) deliver();
+      stop->Release();
+    };
+    return r;
+  };
+}
+
+bool MotionQueue::PostStop(Job job) {
+  if (!job) return false;
+  StopRepeating();
+  return worker_.PostFirst(polls_.StopAhead([this, job = std::move(job)] {
+    comm::RegisterOps ops = Ops();
+    return job(ops);
+  }));
+}
+
 void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick, const drive::SequenceTag& sequence) {
-  tick = sequence.Bind(std::move(tick));
   {
     // The job and its schedule change together: a tick of the old
     // schedule that was already due (and may start after this returns)
     // does not run the new job early.
     std::lock_guard lock(mutex_);
     tick_ = std::move(tick);
+    tickSequence_ = sequence;
     // The next tick comes a period after this call.
     tickSchedule_ = worker_.SetPeriod(period);
   }
@@ -157,14 +181,56 @@ bool MotionQueue::repeating() const { return repeating_; }
 
 platform::PeriodicResult MotionQueue::RunTick(const platform::PeriodicTick& due) {
   Job tick;
+  drive::SequenceTag sequence;
   {
     std::lock_guard lock(mutex_);
     if (due.schedule >= tickSchedule_) tick = tick_;
-    if (tick) ++ticksRun_;
+    if (!tick) return {};
+    ++ticksRun_;
+    sequence = tickSequence_;
   }
-  if (!tick) return {};
   comm::RegisterOps ops = Ops();
-  return tick(ops);
+  if (sequence) return sequence.Bind(tick)(ops);
+  // A repetition of no sequence is a poll, which a stop cuts short.
+  return polls_.Run([&] { return tick(ops); });
+}
+
+platform::PeriodicResult PollCutter::Run(const std::function<platform::PeriodicResult()>& poll) {
+  const drive::SequenceTag tag = drive::DriveSequence::Instance().PollTag("poll");
+  {
+    std::lock_guard lock(mutex_);
+    running_ = tag;
+    // Started while a stop waits at the front of the queue: it came due
+    // before the stop was posted.
+    if (stopsAhead_ > 0) drive::DriveSequence::Instance().Cut(tag);
+  }
+  platform::PeriodicResult r;
+  bool cut = false;
+  tag.Run([&] {
+    r = poll();
+    cut = drive::DriveSequence::Instance().CurrentCut();
+  });
+  {
+    std::lock_guard lock(mutex_);
+    running_ = {};
+  }
+  if (cut) return {};
+  return r;
+}
+
+platform::PeriodicWorker::CommandFn PollCutter::StopAhead(platform::PeriodicWorker::CommandFn stop) {
+  {
+    std::lock_guard lock(mutex_);
+    ++stopsAhead_;
+    drive::DriveSequence::Instance().Cut(running_);
+  }
+  return StopCommand([this, stop = std::move(stop)] {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopsAhead_ > 0) --stopsAhead_;
+    }
+    return stop();
+  });
 }
 
 void MotionQueue::PauseWorker(std::chrono::milliseconds ms) {

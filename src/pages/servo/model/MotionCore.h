@@ -17,7 +17,9 @@
 //   time in the order the UI asked for them; the UI thread never waits for
 //   the drive. A tick that comes due while a command runs is skipped, and
 //   once StopRepeating returned no tick starts before a command posted
-//   after it, so a stop is never overtaken by a keep-alive.
+//   after it, so a stop is never overtaken by a keep-alive. A stop's job
+//   (PostStop) goes ahead of every job not yet started and cuts a tick
+//   under way short.
 //
 // The functions taking a comm::RegisterOps run on the queue's worker (or
 // any thread that may talk to the drive); they show the messages named at
@@ -186,6 +188,26 @@ int SwitchOffByEnable(comm::RegisterOps& ops, bool quiet = false);
 // A command word to the servo command register (WriteMotionRegister).
 int WriteCommandWord(comm::RegisterOps& ops, uint16_t word);
 
+// The polls of a periodic worker, each run as work that a stop of the
+// page cuts short: a stop posted first (PostFirst) still waits for the poll
+// under way, so that poll's later requests are abandoned rather than held
+// at the gate behind the stop, and what it read is not shown. A poll that
+// says something on its own thread checks CurrentCut first.
+class PollCutter {
+ public:
+  // Worker thread: runs `poll`; its result is dropped when it was cut short.
+  platform::PeriodicResult Run(const std::function<platform::PeriodicResult()>& poll);
+  // UI thread: `stop` as a stop's command (StopCommand) for the front of
+  // the worker's queue (PostFirst). The poll under way is cut short, and so
+  // is one that was about to start, until the stop's command runs.
+  platform::PeriodicWorker::CommandFn StopAhead(platform::PeriodicWorker::CommandFn stop);
+
+ private:
+  std::mutex mutex_;
+  drive::SequenceTag running_;
+  int stopsAhead_ = 0;  // stops posted first that have not started yet
+};
+
 // --- the ordered queue ---
 
 class MotionQueue {
@@ -207,6 +229,13 @@ class MotionQueue {
   // the queue takes none (closed). `sequence`: the drive sequence whose
   // requests the job's are (core/DriveSequence.h); empty: none.
   bool Post(Job job, const drive::SequenceTag& sequence = {});
+  // A stop's job (Servo OFF, Stop): it takes a stop's sequence (never
+  // refused; the sequence that runs elsewhere is cut short, and the stop's
+  // requests pass the gate first), ends the repetition, cuts a tick under
+  // way short (its later requests are abandoned, its result dropped) and
+  // runs ahead of every job not yet started. The stop ends once the job's
+  // result was handed over. UI thread. False when the queue takes none.
+  bool PostStop(Job job);
   // Starts repeating `tick` every `period`, the first one a period from
   // now (a keep-alive, a poll); replaces a repetition under way. Its
   // requests are `sequence`'s, as with Post.
@@ -241,6 +270,8 @@ class MotionQueue {
   std::mutex pauseMutex_;  // PauseWorker's wait (lives as long as the queue)
   std::condition_variable pauseCv_;
   Job tick_;           // under mutex_
+  drive::SequenceTag tickSequence_;  // the repetition's sequence, under mutex_
+  PollCutter polls_;                 // the ticks of no sequence
   // The worker's schedule tick_ runs on; a tick due before it does not
   // run tick_. Under mutex_.
   uint64_t tickSchedule_ = 0;

@@ -129,7 +129,7 @@ void MultiStepRun::ServoOff() {
     return;
   }
   busy_ = true;
-  queue_.Post([this](comm::RegisterOps& ops) {
+  queue_.PostStop([this](comm::RegisterOps& ops) {
     const int code = motion::SwitchOffByEnable(ops, true);
     return platform::Deliver([this, code] {
                             busy_ = false;
@@ -173,7 +173,7 @@ void MultiStepRun::Stop() {
     return;
   }
   busy_ = true;
-  queue_.Post([this, pulse = pulse_](comm::RegisterOps& ops) {
+  queue_.PostStop([this, pulse = pulse_](comm::RegisterOps& ops) {
     const int code = QuietWrite(ops, kForcedInputRegister, kForcedStopWord);
     if (code == 0) pulse->store(true);
     else Say(motion::kCommErrorCheck);

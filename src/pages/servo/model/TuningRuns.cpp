@@ -1,5 +1,8 @@
 #include "pages/servo/model/TuningRuns.h"
 
+#include "core/DriveSequence.h"
+#include "pages/servo/model/MotionCore.h"
+
 #include "comm/core/ModbusFrame.h"
 #include "comm/CommMessages.h"
 #include "comm/core/CommTexts.h"
@@ -186,7 +189,8 @@ platform::PeriodicResult TuningRuns::Tick(const platform::PeriodicTick& due) {
   // A tick that came due before the mode's period was set is not its first:
   // that comes a period after the press.
   if (due.schedule < modeSchedule_.load()) return {};
-  if (mode == kPoll) return Poll();
+  // The run-state poll: a Servo OFF cuts it short.
+  if (mode == kPoll) return polls_.Run([this] { return Poll(); });
   if (mode == kForward || mode == kReverse) return Move(static_cast<Mode>(mode));
   return {};
 }
@@ -205,6 +209,8 @@ platform::PeriodicResult TuningRuns::Poll() {
       Changed();
     };
   };
+  // Cut short by a Servo OFF, which ends the run: nothing to say.
+  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (!mode.ok()) {
     // The poll stops; the servo stays on until Servo OFF.
     int expected = kPoll;
@@ -216,6 +222,7 @@ platform::PeriodicResult TuningRuns::Poll() {
   int expected = kPoll;
   if (!mode_.compare_exchange_strong(expected, kNone)) return {};
   const comm::OpResult angle = ops.ReadRegistersPlain(HighByte(kAngleRegister), LowByte(kAngleRegister), 1);
+  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (!angle.ok()) {
     Say(Of(commtext::kCommErrorCheck));
     return platform::Deliver(stopped(false));
@@ -333,7 +340,8 @@ void TuningRuns::ServoOff() {
   stopping_ = true;
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   const uint64_t generation = generation_;
-  const bool posted = worker_.Post([this, alive, generation] {
+  // Ahead of the polls queued; the poll under way is cut short.
+  const bool posted = worker_.PostFirst(polls_.StopAhead([this, alive, generation] {
     const bool off = Ops().WriteServoOffCommand().ok();
     return platform::Deliver([this, alive, generation, off] {
                                       if (!alive->load()) return;
@@ -345,7 +353,7 @@ void TuningRuns::ServoOff() {
                                       }
                                       Changed();
                                     });
-  });
+  }));
   if (!posted) stopping_ = false;
 }
 

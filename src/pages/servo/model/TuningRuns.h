@@ -24,6 +24,7 @@
 //    servo-off is reported) and gives the claim back.
 
 #include "core/ServoOn.h"
+#include "pages/servo/model/MotionCore.h"
 #include "pages/engine/model/Locks.h"
 #include "pages/engine/model/PageExtension.h"
 #include "platform/PeriodicClock.h"
@@ -120,6 +121,7 @@ class TuningRuns : public PageExtension {
   std::shared_ptr<Start> lastStart_;
   runtime::ServoOnClaim claim_;
   std::shared_ptr<std::atomic<bool>> alive_;
+  motion::PollCutter polls_;
   platform::PeriodicWorker worker_;
 };
 
