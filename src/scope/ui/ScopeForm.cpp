@@ -9,6 +9,7 @@
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "platform/MessageService.h"
@@ -555,6 +556,8 @@ void CIOSCFormView::TriggerSettings() {
   CSOSCSetDlg::ReadBeforeOpening(triggerRead_, ops_, [this](std::optional<uint16_t> f153) {
     if (closing_) return;
     Refresh();
+    // The program is ending: its read was abandoned, no dialog opens.
+    if (drive::DriveSequence::Instance().LeaveRequested()) return;
     CSOSCSetDlg dialog(this, f153);
     dlg::Exec(dialog);
     // The capture commands act once the dialog has been through.

@@ -3,8 +3,8 @@
 // with their F153 read), against a drive that keeps silent until the test
 // lets it answer: the command is disabled while its read is out, a second
 // click on it meanwhile never acts (not then, not after the read), input
-// elsewhere acts at once, and closing the page during the read ends it
-// with nothing opened or started after.
+// elsewhere acts at once, and closing the page (or the program) during the
+// read ends it with nothing opened or started after.
 #include "scope/ui/IoTraceForm.h"
 #include "scope/ui/ScopeForm.h"
 
@@ -149,6 +149,56 @@ TEST_P(HeldExchange, DisabledWhileItsReadIsOutAndASecondClickNeverActs) {
   EXPECT_FALSE(held.madeOnUiThread());
   EXPECT_EQ(messages.count(), 0u);
   c.check(*page, dialogs);
+}
+
+// Closing the page while the read is out: the page waits for the read it
+// started (the drive answers meanwhile), and nothing of the command follows
+// (no run, no dialog).
+TEST_P(HeldExchange, ClosingThePageDuringItsReadEndsTheCommand) {
+  const HeldCommand& c = GetParam();
+  SCOPED_TRACE(c.name);
+  testsupport::HeldLink held(drive);
+  std::unique_ptr<QWidget> page = c.make(held);
+  page->show();
+  auto* command = qobject_cast<QAbstractButton*>(kit::FindControl(page.get(), c.button));
+  ASSERT_NE(command, nullptr);
+  bool closed = false;
+  QObject context;
+  QTimer::singleShot(0, &context, [&] {
+    ASSERT_TRUE(held.WaitArrived());
+    QTimer::singleShot(0, &context, [&] { held.Open(); });
+    page.reset();
+    closed = true;
+  });
+  QTest::mouseClick(command, Qt::LeftButton);
+  ASSERT_TRUE(ServeUntil([&] { return closed; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(held.arrived(), 1);
+  EXPECT_TRUE(dialogs.ran().isEmpty());
+  EXPECT_EQ(g_IoTraceRunning.load(), 0);
+  EXPECT_FALSE(drive::DriveSequence::Instance().Busy());
+  EXPECT_EQ(messages.count(), 0u);
+}
+
+// The program ending while the trigger settings' read is out: the page
+// takes the read's end, and the dialog does not open.
+TEST_F(HeldExchange, LeavingDuringTheTriggerReadOpensNoDialog) {
+  testsupport::HeldLink held(drive);
+  scopetest::JumpClock clock;
+  CIOSCFormView form(100, nullptr, &held, &held, &clock);
+  form.show();
+  QObject context;
+  QTimer::singleShot(0, &context, [&] {
+    ASSERT_TRUE(held.WaitArrived());
+    drive::DriveSequence::Instance().Leave();
+    held.Open();
+  });
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(kit::FindControl(&form, 1045)), Qt::LeftButton);
+  form.WaitForTriggerRead();
+  drive::DriveSequence::Instance().Stay();
+  EXPECT_EQ(held.arrived(), 1);
+  EXPECT_TRUE(dialogs.ran().isEmpty());
+  EXPECT_FALSE(drive::DriveSequence::Instance().Busy());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, HeldExchange, ::testing::ValuesIn(kCommands),
