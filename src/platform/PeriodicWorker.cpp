@@ -1,9 +1,9 @@
 #include "platform/PeriodicWorker.h"
 
 #include "platform/ThreadPriority.h"
+#include "platform/UiWait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 #include <algorithm>
 
@@ -134,8 +134,7 @@ bool PeriodicWorker::Flush() {
     return r;
   });
   if (!posted) return false;
-  while (!*done && runner_.Running())
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  ServeUntil([&] { return *done || !runner_.Running(); });
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/WorkerRunner.h"
 
+#include "platform/UiWait.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -108,9 +110,8 @@ void WorkerRunner::Finish() {
 void WorkerRunner::Join() {
   if (!running_ || !QCoreApplication::instance() || QThread::currentThread() != context_->thread()) return;
   WaitingScope waiting;
-  // Each round serves at least one event; the job's end is one of them.
-  while (running_)
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  // The job's end comes as a posted event.
+  ServeUntil([this] { return !running_; });
 }
 
 void WorkerRunner::Run(const std::function<void()>& job) {

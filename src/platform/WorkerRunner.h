@@ -9,18 +9,21 @@
 // every call the job posted.
 //
 // Join waits for a running job while the owner keeps serving its events
-// (user input excepted, which stays queued): posted calls, timers and the
-// message boxes a job asks the UI thread to show (msg::Show from a worker
-// waits for the UI thread's answer), so a join can never deadlock on them.
-// The runner joins in its destructor; calls still queued then are dropped.
+// (platform::ServeUntil: input that would start something is dropped, not
+// kept for later): posted calls, timers and the message boxes a job asks
+// the UI thread to show (msg::Show from a worker waits for the UI thread's
+// answer), so a join can never deadlock on them. The runner joins in its
+// destructor; calls still queued then are dropped.
 //
 //   platform::WorkerRunner worker_;     // member of a dialog
 //   worker_.Start([this] { ...; worker_.Post([this, v] { edit_->setText(v); }); },
 //                 [this] { OnDone(); });
 //   ~Dialog() { stop_ = true; worker_.Join(); }
 //
-// Run does one job the same way and returns once it ended: for code that
-// needs the result before it goes on, with the window still painting.
+// Run does one job the same way and returns once it ended: for a modal
+// step whose answer decides what comes next, with the window painting and
+// the user's presses meanwhile dropped. Anything the user may want to do
+// meanwhile (leave, use another page) needs Start and `finished` instead.
 
 #include <QtGlobal>
 

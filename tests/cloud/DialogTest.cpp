@@ -23,12 +23,14 @@
 #include "controls/base/CWEComboBox.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/UiExchangeCheck.h"
+#include "platform/WorkerRunner.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <mutex>
@@ -476,6 +478,46 @@ TEST_F(Dialogs, WindowKeepsPaintingDuringASlowRequest) {
   Click(d, 2494);
   EXPECT_EQ(g_LoggedIn.load(), 1);
   EXPECT_GT(ticks, 5);  // the event loop ran while the worker waited for the answer
+}
+
+// Keys pressed while the login waits for the server are dropped, not kept
+// for after it: the Escape meant for the dialog closes it neither then nor
+// once the answer came, the digit typed into the phone edit never lands,
+// and the answer decides what comes next (the DTU list).
+TEST_F(Dialogs, KeysDuringARequestAreDroppedNotReplayed) {
+  cloudsim::Fault slow;
+  slow.kind = cloudsim::FaultKind::Slow;
+  slow.ms = 60000;
+  slow.path = "users/login";
+  server_->AddFault(slow);
+  CUserSetDlg d(false);
+  d.show();
+  SetText(d, 1772, "13800138000");
+  SetText(d, 1773, "velmora");
+  script_.OnNextDialog([](QDialog&) { return QDialog::Rejected; });
+  bool sent = false, visibleDuring = false;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (!sent) {
+      if (!platform::WorkerRunner::Waiting()) return;
+      QTest::keyClick(&d, Qt::Key_Escape);
+      QTest::keyClick(C(d, 1772), Qt::Key_9);
+      visibleDuring = d.isVisible();
+      sent = true;
+    }
+    // Until the request came to the server and was let go.
+    server_->ReleaseHeld();
+  });
+  tick.start(20);
+  Click(d, 2494);
+  tick.stop();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(visibleDuring);
+  EXPECT_TRUE(d.isVisible()) << "the Escape closed the dialog";
+  EXPECT_EQ(form::Text(d, 1772), QStringLiteral("13800138000"));
+  EXPECT_EQ(g_LoggedIn.load(), 1);
+  EXPECT_EQ(script_.ran().size(), 1) << "the DTU list after the login";
 }
 
 // Each edit takes the characters its field describes, typed key by key.

@@ -3,6 +3,7 @@
 // range, the period edit, save and import, the auto-save timers and a
 // reading that comes back after Stop.
 #include "scope/model/IoTracePage.h"
+#include "scope/support/IoTraceStart.h"
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
@@ -105,7 +106,7 @@ class IoTracePageTest : public ::testing::Test {
 TEST_F(IoTracePageTest, StartWithOneChannelStoresEveryState) {
   auto page = Page();
   for (int c = 0; c < kIoChannels - 1; ++c) page->SetChannelChecked(c, false);
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   EXPECT_EQ(idChecks, 1);
   EXPECT_EQ(g_IoTraceRunning.load(), 1);
   EXPECT_TRUE(page->polling());
@@ -143,7 +144,7 @@ TEST_F(IoTracePageTest, StartWithOneChannelStoresEveryState) {
 // Model 200 keeps its relay in bit 0 of 0x100C.
 TEST_F(IoTracePageTest, Model200RelayBit) {
   auto page = Page(200);
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   reader->script = {Good(0x00, 0x01)};
   Poll(*page);
   ASSERT_EQ(page->store().Count(), 1u);
@@ -156,7 +157,7 @@ TEST_F(IoTracePageTest, StartRefusals) {
   {
     g_ProtocolMode = 2;
     auto page = Page();
-    EXPECT_FALSE(page->Start());
+    EXPECT_FALSE(scopetest::StartRun(*page));
     EXPECT_EQ(idChecks, 0);
     ASSERT_EQ(messages.count(), 1u);
     EXPECT_EQ(messages.last().text, IoTcpRefusedText().zh);
@@ -166,7 +167,7 @@ TEST_F(IoTracePageTest, StartRefusals) {
   {
     idOk = false;
     auto page = Page();
-    EXPECT_FALSE(page->Start());
+    EXPECT_FALSE(scopetest::StartRun(*page));
     EXPECT_EQ(messages.count(), 0u) << "the identification read says its own";
     EXPECT_FALSE(page->running());
     idOk = true;
@@ -174,7 +175,7 @@ TEST_F(IoTracePageTest, StartRefusals) {
   {
     auto page = Page();
     for (int c = 0; c < kIoChannels; ++c) page->SetChannelChecked(c, false);
-    EXPECT_FALSE(page->Start());
+    EXPECT_FALSE(scopetest::StartRun(*page));
     ASSERT_EQ(messages.count(), 1u);
     EXPECT_EQ(messages.last().text, QStringLiteral("请选择通道!"));
     EXPECT_FALSE(page->running());
@@ -187,7 +188,7 @@ TEST_F(IoTracePageTest, StartRefusals) {
 // shows the time-out once and ends polling with the page still running.
 TEST_F(IoTracePageTest, ThirdFailureInARowEndsPolling) {
   auto page = Page();
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   reader->script = {IoReading{}, IoReading{}, Good(1, 0), IoReading{}, IoReading{}, IoReading{}};
   for (int i = 0; i < 5; ++i) Poll(*page);
   EXPECT_EQ(messages.count(), 0u);
@@ -213,7 +214,7 @@ TEST_F(IoTracePageTest, StopScrollRange) {
   };
   for (const Case& c : {Case{250, 2, true}, Case{99, 0, false}, Case{100, 1, true}}) {
     auto page = Page();
-    ASSERT_TRUE(page->Start());
+    ASSERT_TRUE(scopetest::StartRun(*page));
     for (int i = 0; i < c.polls; ++i) reader->script.push_back(Good(static_cast<uint8_t>(i), 0));
     for (int i = 0; i < c.polls; ++i) Poll(*page);
     page->Stop();
@@ -268,10 +269,10 @@ TEST_F(IoTracePageTest, ReadingAfterStopIsDropped) {
         return Good(0xFF, 0x07);
       },
       [] { return true; }, [this] { return clock; }, false);
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   page->PollTick();
   page->Stop();
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   {
     std::lock_guard<std::mutex> lock(m);
     release = true;
@@ -287,7 +288,7 @@ TEST_F(IoTracePageTest, ReadingAfterStopIsDropped) {
 // A full store ends polling with its message; nothing past the limit.
 TEST_F(IoTracePageTest, FullStoreEndsPolling) {
   auto page = Page();
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   std::vector<IoBits> bits(kIoTraceCapacity - 1, 0);
   std::vector<int64_t> times(kIoTraceCapacity - 1, clock);
   page->store().Assign(std::move(bits), std::move(times));
@@ -308,7 +309,7 @@ TEST_F(IoTracePageTest, FullStoreEndsPolling) {
 TEST_F(IoTracePageTest, PageClosedWhileItsEndMessageIsOpen) {
   for (const bool full : {false, true}) {
     auto page = Page();
-    ASSERT_TRUE(page->Start());
+    ASSERT_TRUE(scopetest::StartRun(*page));
     if (full) {
       page->store().Assign(std::vector<IoBits>(kIoTraceCapacity, 0), std::vector<int64_t>(kIoTraceCapacity, clock));
       reader->script = {Good(1, 0)};
@@ -339,7 +340,7 @@ TEST_F(IoTracePageTest, SaveAndImport) {
   {
     auto page = Page();
     page->SetChannelChecked(3, false);
-    ASSERT_TRUE(page->Start());
+    ASSERT_TRUE(scopetest::StartRun(*page));
     for (int i = 0; i < 150; ++i) reader->script.push_back(Good(static_cast<uint8_t>(i), 0));
     for (int i = 0; i < 150; ++i) {
       Poll(*page);
@@ -388,7 +389,7 @@ TEST_F(IoTracePageTest, AutoSave) {
   EXPECT_TRUE(page->autoSaveTimerActive(31));
   EXPECT_FALSE(page->autoSaveTimerActive(30));
   EXPECT_EQ(page->autoSaveButtonText(), QStringLiteral("Auto Save"));
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   EXPECT_EQ(page->autoSaveButtonText(), QStringLiteral("Saving..."));
   reader->script = {Good(1, 1), Good(2, 2)};
   Poll(*page);
@@ -448,7 +449,7 @@ TEST_F(IoTracePageTest, AutoSaveTimersFollowTheMinute) {
 
   SetIoAutoSaveMinuteMs(2);  // 20 ms for "10 minutes"
   auto page = Page();
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   reader->script = {Good(0x81, 0x04), Good(0x02, 0x01)};
   Poll(*page);
   Poll(*page);
@@ -506,7 +507,7 @@ TEST_F(IoTracePageTest, TheIntervalOutlivesThePageUntilTheProjectReset) {
 // Closing the page while it polls lets the other pages go on.
 TEST_F(IoTracePageTest, CloseWhilePolling) {
   auto page = Page();
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   EXPECT_EQ(g_IoTraceRunning.load(), 1);
   page.reset();
   EXPECT_EQ(g_IoTraceRunning.load(), 0);
@@ -535,17 +536,20 @@ TEST_F(IoTracePageTest, StartReadsTheIdentificationOffTheUiThread) {
     EXPECT_FALSE(page->running());
     EXPECT_EQ(g_IoTraceRunning.load(), 0);
     EXPECT_EQ(page->store().Count(), 1u);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(steps, std::vector<std::string>{"state"});
+    EXPECT_FALSE(page->startStopEnabled());
+    EXPECT_FALSE(page->settingsEnabled());
     held.Open();
   });
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   EXPECT_FALSE(held.madeOnUiThread());
   EXPECT_TRUE(servedWhileWaiting) << "the window was not served while the drive was asked";
   EXPECT_EQ(drive.Requests(), std::vector<comm::FakeDriveLink::Request>{comm::requests::Read(0x0627)});
   EXPECT_TRUE(page->running());
   EXPECT_TRUE(page->polling());
   EXPECT_EQ(g_IoTraceRunning.load(), 1);
-  EXPECT_EQ(steps, (std::vector<std::string>{"trace 0", "state polling"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"state", "trace 0", "state polling"}));
+  EXPECT_TRUE(page->startStopEnabled());
   EXPECT_EQ(messages.count(), 0u);
 }
 

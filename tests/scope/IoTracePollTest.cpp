@@ -3,6 +3,7 @@
 // it, none while stopped, and a restart with a new period counted from the
 // restart while a read of the stopped run is still out.
 #include "scope/model/IoTracePage.h"
+#include "scope/support/IoTraceStart.h"
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
@@ -86,7 +87,7 @@ TEST_F(IoTracePollTest, PollsEachPeriodFromOnePeriodAfterStart) {
     IoTracePage page(
         100, [r] { return r->Read(); }, [] { return true; }, [] { return int64_t{1700000000}; }, true, own);
     page.CommitPeriod(QString::fromLatin1(c.text));
-    ASSERT_TRUE(page.Start());
+    ASSERT_TRUE(scopetest::StartRun(page));
     EXPECT_EQ(page.pollInterval(), c.period.count());
     ASSERT_EQ(own.AwaitSleep(1), own.start() + c.period);
     EXPECT_EQ(page.store().Count(), 0u);
@@ -107,7 +108,7 @@ TEST_F(IoTracePollTest, PollsEachPeriodFromOnePeriodAfterStart) {
 TEST_F(IoTracePollTest, ARestartCountsItsPeriodFromTheRestartAndDropsTheOldRead) {
   reader->holdFirst = true;
   auto page = Page();
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   ASSERT_EQ(clock.AwaitSleep(1), clock.start() + 100ms);
   clock.Advance(100ms);
   ASSERT_TRUE(reader->AwaitEntered());
@@ -115,7 +116,7 @@ TEST_F(IoTracePollTest, ARestartCountsItsPeriodFromTheRestartAndDropsTheOldRead)
   page->Stop();
   clock.Advance(50ms);
   page->CommitPeriod(QStringLiteral("200"));
-  ASSERT_TRUE(page->Start());
+  ASSERT_TRUE(scopetest::StartRun(*page));
   reader->Open();
   // The first poll of the new run comes 200 ms after the restart.
   EXPECT_EQ(clock.AwaitSleep(2), clock.start() + 350ms);

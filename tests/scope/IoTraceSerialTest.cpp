@@ -3,6 +3,7 @@
 // a run whose samples follow the drive's terminals, and a drive that
 // refuses the reads three times in a row ending the polls.
 #include "scope/model/IoTracePage.h"
+#include "scope/support/IoTraceStart.h"
 
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
@@ -94,7 +95,7 @@ TEST_P(IoTraceSerial, ReadsTheTerminals) {
 
 TEST_P(IoTraceSerial, RunFollowsTheDrive) {
   IoTracePage page(100, {}, [] { return true; }, [] { return int64_t{1700000000}; }, false);
-  ASSERT_TRUE(page.Start());
+  ASSERT_TRUE(scopetest::StartRun(page));
   const uint16_t inputs[] = {0x01, 0x03, 0x00};
   for (uint16_t in : inputs) {
     drive->SetRegister(0x100B, in);

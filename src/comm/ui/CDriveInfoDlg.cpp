@@ -56,15 +56,18 @@ void CDriveInfoDlg::Show() {
 
 void CDriveInfoDlg::OnRefresh() { Refresh(false); }
 
+CDriveInfoDlg::~CDriveInfoDlg() { worker_.Join(); }
+
 void CDriveInfoDlg::Refresh(bool quiet) {
-  if (refreshing_) return;
-  refreshing_ = true;
-  // The reads wait for the drive on a worker while the window paints; their
-  // messages are shown on this thread as they come.
-  comm::DriveInfoModel::Refresh r = comm::DriveInfoModel::Refresh::Busy;
-  platform::WorkerRunner::Run([this, quiet, &r] { r = model_.Update(quiet); });
-  refreshing_ = false;
-  if (r == comm::DriveInfoModel::Refresh::Updated) Show();
+  // The reads wait for the drive on a worker while the dialog takes its
+  // input; their messages are shown on this thread as they come. The
+  // model's values are handed over with the job's end.
+  const bool started = worker_.Start([this, quiet] { result_ = model_.Update(quiet); },
+                                     [this] {
+                                       refresh1962_->setEnabled(true);
+                                       if (result_ == comm::DriveInfoModel::Refresh::Updated) Show();
+                                     });
+  if (started) refresh1962_->setEnabled(false);
 }
 
 void CDriveInfoDlg::mouseReleaseEvent(QMouseEvent* e) {

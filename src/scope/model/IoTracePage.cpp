@@ -138,18 +138,32 @@ void IoTracePage::StartStop() {
 }
 
 bool IoTracePage::Start() {
-  if (running_) return false;
+  if (running_ || starting_) return false;
   // Through TCP the drive's serial frames never reach this program: the
   // trace would show whatever a buffer held.
   if (g_ProtocolMode == 2) {
     SayIfAny(IoTcpRefusedText());
     return false;
   }
-  // The identification read waits for the drive: on a worker, the window
-  // painting meanwhile; the steps after it follow once it returned.
-  bool identified = false;
-  platform::WorkerRunner::Run([this, &identified] { identified = idCheck_(); });
-  if (!identified) return false;
+  // The identification read waits for the drive on a worker; the run
+  // begins once it came back, unless the page closed meanwhile.
+  identified_ = false;
+  const bool started = idWorker_.Start([this, check = idCheck_] { identified_ = check(); },
+                                       [this] {
+                                         if (!starting_) return;
+                                         starting_ = false;
+                                         if (identified_) Begin();
+                                         StateChanged();
+                                       });
+  if (!started) return false;
+  starting_ = true;
+  StateChanged();
+  return true;
+}
+
+void IoTracePage::WaitForStart() { idWorker_.Join(); }
+
+void IoTracePage::Begin() {
   failures_.Reset();
   SetPolling(false);
   ++generation_;
@@ -164,8 +178,7 @@ bool IoTracePage::Start() {
   Changed();
   if (!any) {
     SayIfAny(IoNoChannelText());
-    StateChanged();
-    return false;
+    return;
   }
   scroll_ = IoScrollRange{};
   scrollPage_ = 0;
@@ -173,8 +186,6 @@ bool IoTracePage::Start() {
   running_ = true;
   g_IoTraceRunning = 1;
   SetPolling(true);
-  StateChanged();
-  return true;
 }
 
 void IoTracePage::Stop() {
@@ -384,6 +395,10 @@ bool IoTracePage::AutoSaveTick() {
 }
 
 void IoTracePage::Close() {
+  // A start under way ends here: its read is waited for (leaving the
+  // window abandons it) and what it found is dropped.
+  starting_ = false;
+  idWorker_.Join();
   SetPolling(false);
   ClearAutoSave();
   ++generation_;

@@ -14,6 +14,7 @@
 
 #include "platform/MessageService.h"
 #include "platform/PeriodicWorker.h"
+#include "platform/WorkerRunner.h"
 #include "scope/core/IoTrace.h"
 #include "scope/core/IoTraceFile.h"
 
@@ -106,7 +107,15 @@ class IoTracePage {
   int pollInterval() const { return static_cast<int>(poll_.Period().count()); }
   // Start (not running) or Stop (running).
   void StartStop();
+  // Begins a run: the identification read goes out on a worker and the run
+  // starts once it came back good (the page stays as it was after a failed
+  // one). False when refused at once: running, starting, or through TCP.
+  // Start/Stop is disabled while the read is out; the page's close
+  // abandons the start.
   bool Start();
+  // Waits until a start under way has begun the run or given up.
+  void WaitForStart();
+  bool starting() const { return starting_; }
   void Stop();
   // One poll by hand: starts a read unless one is still out.
   void PollTick();
@@ -119,8 +128,9 @@ class IoTracePage {
   IoBits lastBits() const { return last_; }
 
   // Control states.
-  bool settingsEnabled() const { return !running_; }  // check boxes, period edit
-  bool fileButtonsEnabled() const { return !running_; }  // import, print, auto-save on and off
+  bool startStopEnabled() const { return !starting_; }
+  bool settingsEnabled() const { return !running_ && !starting_; }  // check boxes, period edit
+  bool fileButtonsEnabled() const { return !running_ && !starting_; }  // import, print, auto-save on and off
   bool saveEnabled() const { return !running_ && stoppedOnce_; }
   QString autoSaveButtonText() const;
 
@@ -174,6 +184,8 @@ class IoTracePage {
   // delivery that ended it returned.
   void EndPolling(const msg::Bilingual& why);
   void ClearAutoSave();
+  // The run begins after a good identification read.
+  void Begin();
   void SetPolling(bool on);
   void Changed();
   void StateChanged();
@@ -189,6 +201,7 @@ class IoTracePage {
   std::array<bool, kIoChannels> checked_{};
   uint32_t period_ = 100;
   bool running_ = false;
+  bool starting_ = false;  // the identification read of a Start is out
   bool stoppedOnce_ = false;
   bool autoSaveArmed_ = false;
   QString startTime_;
@@ -207,6 +220,9 @@ class IoTracePage {
   // Receives the messages that end polling; they go with the page.
   QObject messages_;
   platform::PeriodicWorker poll_;
+  // The identification read of Start; its result goes to the page's thread.
+  std::atomic<bool> identified_{false};
+  platform::WorkerRunner idWorker_;
 };
 
 }  // namespace scope

@@ -30,25 +30,36 @@ TriggerSettings CurrentSettings() {
 
 }  // namespace
 
-CSOSCSetDlg::CSOSCSetDlg(QWidget* parent, comm::IRegisterLink* ops) : kit::FormDialog(parent) {
+void CSOSCSetDlg::ReadBeforeOpening(platform::WorkerRunner& worker, comm::IRegisterLink* ops,
+                                    std::function<void(std::optional<uint16_t> f153)> done) {
+  if (CaptureFamilyOfProductLine(g_ProductLine.load()) != CaptureFamily::Inverter) {
+    done(std::nullopt);
+    return;
+  }
+  drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquireOrSay("scope settings");
+  if (!sequence) {
+    done(std::nullopt);
+    return;
+  }
+  // The job's result, handed to `finished` with the job's end.
+  auto f153 = std::make_shared<std::optional<uint16_t>>();
+  comm::IRegisterLink& link = ops ? *ops : comm::ActiveRegisterLink();
+  auto job = sequence.Bind([&link, f153] {
+    const comm::OpResult r = comm::RegisterOps(link).ReadRegisters(0x01, 0x35, 1);
+    if (r.ok()) *f153 = r.Value(0);
+  });
+  auto held = std::make_shared<drive::Sequence>(std::move(sequence));
+  worker.Start(std::move(job), [held, f153, done = std::move(done)] {
+    held->Release();
+    done(*f153);
+  });
+}
+
+CSOSCSetDlg::CSOSCSetDlg(QWidget* parent, std::optional<uint16_t> f153) : kit::FormDialog(parent) {
   setObjectName(QStringLiteral("CSOSCSetDlg"));
   setFont(kit::FormFont());
   const CaptureFamily family = CaptureFamilyOfProductLine(g_ProductLine.load());
-  std::optional<uint16_t> f153;
-  if (family == CaptureFamily::Inverter) {
-    // F153 bounds the sample time; a failed read says so itself. The read
-    // runs off the UI thread, which keeps painting meanwhile, as a sequence
-    // of the program's: while another runs it is not made and the user is
-    // told so; the dialog then opens without the bound, as after a failed
-    // read.
-    if (drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquireOrSay("scope settings")) {
-      comm::RegisterOps reg(ops ? *ops : comm::ActiveRegisterLink());
-      comm::OpResult r;
-      platform::WorkerRunner::Run(sequence.Bind([&] { r = reg.ReadRegisters(0x01, 0x35, 1); }));
-      if (r.ok()) f153 = r.Value(0);
-    }
-  }
-  model_.emplace(family, CurrentSettings(), f153);
+  model_.emplace(family, CurrentSettings(), family == CaptureFamily::Inverter ? f153 : std::nullopt);
   // The raise to the minimum sample time stays, whatever ends the dialog.
   g_ScopeTriggerSampleTime = model_->settings().sampleTime;
 

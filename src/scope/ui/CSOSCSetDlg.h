@@ -9,6 +9,7 @@
 #include "controls/base/FormKit.h"
 #include "scope/core/TriggerSettingsRules.h"
 
+#include <functional>
 #include <optional>
 
 class CDrawEdit;
@@ -17,15 +18,27 @@ class CWEComboBox;
 namespace comm {
 class IRegisterLink;
 }
+namespace platform {
+class WorkerRunner;
+}
 
 namespace scope {
 
 class CSOSCSetDlg : public kit::FormDialog {
   Q_OBJECT
  public:
-  // `ops`: the register link F153 is read from (inverters; nullptr: the
-  // process's register link).
-  explicit CSOSCSetDlg(QWidget* parent = nullptr, comm::IRegisterLink* ops = nullptr);
+  // `f153`: the drive's F153, which bounds an inverter's sample time
+  // (none: not read, or unreadable).
+  explicit CSOSCSetDlg(QWidget* parent = nullptr, std::optional<uint16_t> f153 = std::nullopt);
+
+  // What the dialog needs before it opens: an inverter's F153, read from
+  // `ops` (nullptr: the process's register link) on `worker` as a sequence
+  // of the program's; `done` runs on this thread with the value once the
+  // read ended (with none after a failed read, which says so itself). A
+  // servo reads nothing, and while another sequence runs the read is not
+  // made and the user is told so: `done` then runs at once, with none.
+  static void ReadBeforeOpening(platform::WorkerRunner& worker, comm::IRegisterLink* ops,
+                                std::function<void(std::optional<uint16_t> f153)> done);
 
   TriggerSettingsModel& model() { return *model_; }
 

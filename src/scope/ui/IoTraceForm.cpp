@@ -288,6 +288,7 @@ void CIOSCIOFormView::Refresh() {
   kit::FitCaption(autoOn_);
   autoOff_->move(autoOn_->geometry().right() + 5, 4);
   startStop_->setText(running ? Pick("停止", "Stop") : Pick("开始", "Start"));
+  startStop_->setEnabled(page_.startStopEnabled());
   const IoScrollRange r = page_.scrollRange();
   scroll_->setRange(0, r.maximum);
   scroll_->setPageStep(1);
@@ -303,6 +304,7 @@ void CIOSCIOFormView::Redraw() {
 }
 
 void CIOSCIOFormView::StartStop() {
+  if (!page_.startStopEnabled()) return;
   if (page_.running()) {
     page_.Stop();
     return;
@@ -330,7 +332,7 @@ void CIOSCIOFormView::Save() {
 }
 
 void CIOSCIOFormView::Import() {
-  if (page_.running()) return;
+  if (!page_.fileButtonsEnabled()) return;
   const QString path = dlg::GetOpenFileName(this, Pick("导入IO示波器图片文件", "Inport the IO trace picture file"),
                                             page_.StartFolder(),
                                             Pick("IO示波器图片文件 (*.iovog)", "IO tracepicture (*.iovog)"));
@@ -340,13 +342,13 @@ void CIOSCIOFormView::Import() {
 }
 
 void CIOSCIOFormView::AutoSaveOn() {
-  if (page_.running()) return;
+  if (!page_.fileButtonsEnabled()) return;
   COPSaveDlg dialog(page_, this);
   if (dlg::Exec(dialog) == QDialog::Accepted) page_.ArmAutoSave();
 }
 
 void CIOSCIOFormView::AutoSaveOff() {
-  if (page_.running()) return;
+  if (!page_.fileButtonsEnabled()) return;
   page_.DisarmAutoSave();
 }
 
@@ -355,7 +357,7 @@ bool CIOSCIOFormView::PrintTo(QPagedPaintDevice& device, const QDateTime& when) 
 }
 
 void CIOSCIOFormView::Print() {
-  if (page_.running()) return;
+  if (!page_.fileButtonsEnabled()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QStringLiteral("IO示波器"));
   QPrintDialog dialog(&printer, this);

@@ -9,6 +9,7 @@
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "platform/MessageService.h"
@@ -138,6 +139,8 @@ CIOSCFormView::CIOSCFormView(uint16_t model, QWidget* parent, comm::IRegisterLin
 }
 
 CIOSCFormView::~CIOSCFormView() {
+  closing_ = true;
+  triggerRead_.Join();
   live_.stop();
   held_.stop();
   page_.Close();
@@ -381,7 +384,7 @@ void CIOSCFormView::Refresh() {
     if (QWidget* w = kit::FindControl(this, id)) w->setVisible(!capture);
   const bool captureControls = capture && page_.hasModeChoice();
   triggerButton_->setVisible(captureControls);
-  triggerButton_->setEnabled(!running);
+  triggerButton_->setEnabled(!running && !triggerRead_.Running());
   // While a capture runs its button reads Stop and the other is greyed; a
   // stopped capture that still writes its end takes a new start (which
   // waits for it).
@@ -544,16 +547,23 @@ QString CIOSCFormView::ChosenPath(FileKind kind, bool save) {
 }
 
 void CIOSCFormView::TriggerSettings() {
-  if (page_.running()) return;
+  if (page_.running() || triggerRead_.Running()) return;
   // An inverter reads its F153 in the dialog: it needs the drive.
   if (g_ProductLine.load() == 1 && g_DriveConnected.load() == 0) {
     msg::Say(g_LanguageType.load(), ScopeText(commtext::kConnectDrive));
     return;
   }
-  CSOSCSetDlg dialog(this, ops_);
-  dlg::Exec(dialog);
-  // The capture commands act once the dialog has been through.
-  page_.TriggerDialogClosed();
+  CSOSCSetDlg::ReadBeforeOpening(triggerRead_, ops_, [this](std::optional<uint16_t> f153) {
+    if (closing_) return;
+    Refresh();
+    // The program is ending: its read was abandoned, no dialog opens.
+    if (drive::DriveSequence::Instance().LeaveRequested()) return;
+    CSOSCSetDlg dialog(this, f153);
+    dlg::Exec(dialog);
+    // The capture commands act once the dialog has been through.
+    page_.TriggerDialogClosed();
+    Refresh();
+  });
   Refresh();
 }
 

@@ -9,6 +9,8 @@
 
 #include "scope/model/OscPage.h"
 
+#include "platform/WorkerRunner.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -53,8 +55,13 @@ class CIOSCFormView : public QWidget {
   void ImportWaveform();
   void ExportData();
   void Screenshot();
-  // Button 1045: the trigger settings dialog.
+  // Button 1045: the trigger settings dialog. An inverter's F153 is read
+  // first, on a worker, the page taking its input and the button disabled
+  // meanwhile; the dialog opens once the read ended.
   void TriggerSettings();
+  // Returns once a read for the trigger settings dialog ended and the
+  // dialog it opens was through.
+  void WaitForTriggerRead() { triggerRead_.Join(); }
   // Buttons 1022 (single) and 1021 (continuous): a capture started, or the
   // running one stopped.
   void CapturePressed(CaptureKind kind);
@@ -106,6 +113,9 @@ class CIOSCFormView : public QWidget {
   QTimer held_;
   int heldButton_ = 0;
   bool refreshing_ = false;
+  bool closing_ = false;  // the page closes: a read's dialog never opens
+  // Reads what the trigger settings dialog needs before it opens.
+  platform::WorkerRunner triggerRead_;
 };
 
 // Registers CIOSCFormView with the shell's form registry.

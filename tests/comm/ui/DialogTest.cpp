@@ -403,12 +403,14 @@ TEST_F(DialogTest, DriveInfoReadsAtOpeningAndOnUpdate) {
   comm::ScopedRegisterLink use(drive);
   g_DriveConnected = 1;
   CDriveInfoDlg d;
+  d.WaitForRefresh();
   EXPECT_EQ(Text(d, "2322"), QStringLiteral("QX71"));
   EXPECT_EQ(Text(d, "2323"), QStringLiteral("5.32"));
   EXPECT_EQ(Shown(), 0u);
   drive.SetRegister(0x0105, 0);
   drive.SetRegister(0x0627, 4500);  // a model this dialog has no name for
   Click(d, "1962");
+  d.WaitForRefresh();
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("驱动器信息更新成功！")});
   EXPECT_EQ(Text(d, "2322"), QStringLiteral("QX71"));
   EXPECT_EQ(Text(d, "2323"), QStringLiteral("0.00"));
@@ -423,11 +425,13 @@ TEST_F(DialogTest, DriveInfoFailures) {
   CDriveInfoDlg d;
   EXPECT_EQ(Text(d, "2322"), QString());
   Click(d, "1962");
+  d.WaitForRefresh();
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("请连接驱动器！")});
   ClearMessages();
   g_DriveConnected = 1;
   g_ConnectedModelCode = 0;  // the project does not match the drive
   Click(d, "1962");
+  d.WaitForRefresh();
   EXPECT_EQ(Texts(), (QStringList{QStringLiteral("当前工程与驱动器类型不匹配！"), QStringLiteral("通讯错误，请检查！")}));
   EXPECT_EQ(Text(d, "2323"), QString());
   EXPECT_FALSE(d.model().busy());
@@ -436,10 +440,46 @@ TEST_F(DialogTest, DriveInfoFailures) {
   g_ConnectedModelCode = 100;
   drive.ExceptionNext(2, 1);
   Click(d, "1962");
+  d.WaitForRefresh();
   EXPECT_EQ(Texts().last(), QStringLiteral("通讯错误，请检查！"));
   Click(d, "1962");
+  d.WaitForRefresh();
   EXPECT_EQ(Text(d, "2322"), QStringLiteral("QB4L"));
   EXPECT_EQ(Text(d, "2323"), QStringLiteral("1.00"));
+}
+
+// Update's reads wait for the drive on a worker: Update is disabled
+// meanwhile, a click on it then never acts (not then, not once the drive
+// answered), and the values come in when the reads ended.
+TEST_F(DialogTest, DriveInfoUpdateDisabledWhileItsReadsAreOut) {
+  comm::FakeDriveLink drive;
+  drive.SetRegister(0x0627, 2500);
+  drive.SetRegister(0x0105, 532);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  g_DriveConnected = 0;  // nothing read at the opening
+  CDriveInfoDlg d;
+  d.show();
+  g_DriveConnected = 1;
+  auto* update = Find<QAbstractButton>(d, "1962");
+  bool during = false, enabledDuring = true;
+  QTimer::singleShot(0, &d, [&] {
+    ASSERT_TRUE(held.WaitArrived());
+    enabledDuring = update->isEnabled();
+    held.Open();  // the answer is taken after this handler
+    QTest::mouseClick(update, Qt::LeftButton);
+    during = true;
+  });
+  QTest::mouseClick(update, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return during && !d.Refreshing(); }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(enabledDuring);
+  EXPECT_TRUE(update->isEnabled());
+  EXPECT_FALSE(held.madeOnUiThread());
+  EXPECT_EQ(held.arrived(), 2) << "the model and the version, once";
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("驱动器信息更新成功！")}) << "one Update";
+  EXPECT_EQ(Text(d, "2322"), QStringLiteral("QX71"));
+  EXPECT_EQ(Text(d, "2323"), QStringLiteral("5.32"));
 }
 
 // --- long transfers -------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The worker runner on the offscreen platform: a join that serves the
 // message box its worker waits for (shown by the real presenter and
 // answered from the UI thread), results posted back in order, a runner
-// destroyed while its job runs, and calls of other threads run on the UI
-// thread.
+// destroyed while its job runs, calls of other threads run on the UI
+// thread, and the user's presses during a wait dropped, never kept for
+// after it.
 #include "platform/MessageService.h"
 #include "platform/WorkerRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
@@ -12,8 +13,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <condition_variable>
@@ -166,6 +171,101 @@ TEST_F(WorkerRunnerTest, DestroyedWhileItsJobRuns) {
   EXPECT_EQ(done, (std::vector<QString>{QStringLiteral("call"), QStringLiteral("after"), QStringLiteral("finished")}));
   QCoreApplication::processEvents();
   EXPECT_EQ(done.size(), 3u);
+}
+
+// Records the input events a widget gets.
+class InputLog : public QWidget {
+ public:
+  std::vector<QEvent::Type> got;
+
+ protected:
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+        got.push_back(e->type());
+        break;
+      default:
+        break;
+    }
+    return QWidget::event(e);
+  }
+};
+
+// While a join waits, presses, double-clicks, keys and the wheel sent to
+// the window, or posted to it, never arrive (not during the wait, not
+// after it); releases do, so a hold can end. A message box the job asks
+// for meanwhile takes a real click on its button.
+TEST_F(WorkerRunnerTest, InputDuringAWaitIsDroppedButAMessageBoxTakesItsOwn) {
+  InputLog window;
+  window.resize(100, 100);
+  window.show();
+  struct Input {
+    const char* name;
+    std::function<void()> send;
+    std::vector<QEvent::Type> arrives;
+  };
+  const QPoint at(10, 10);
+  const std::vector<Input> inputs = {
+      {"click", [&] { QTest::mouseClick(&window, Qt::LeftButton, {}, at); }, {QEvent::MouseButtonRelease}},
+      // A press and the double-click, no release.
+      {"double-click", [&] { QTest::mouseDClick(&window, Qt::LeftButton, {}, at); }, {}},
+      {"key", [&] { QTest::keyClick(&window, Qt::Key_Space); }, {QEvent::KeyRelease}},
+      {"wheel",
+       [&] {
+         QWheelEvent wheel(at, window.mapToGlobal(at), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(&window, &wheel);
+       },
+       {}},
+      {"posted press",
+       [&] {
+         QCoreApplication::postEvent(&window, new QMouseEvent(QEvent::MouseButtonPress, at, window.mapToGlobal(at),
+                                                              Qt::LeftButton, Qt::LeftButton, {}));
+         QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, QStringLiteral("a")));
+       },
+       {}},
+  };
+  for (const Input& input : inputs) {
+    window.got.clear();
+    std::promise<void> sent;
+    std::future<void> sentFuture = sent.get_future();
+    WorkerRunner runner;
+    ASSERT_TRUE(runner.Start([&] { sentFuture.wait(); }));
+    // Served by the join's wait; the job ends once the input went in.
+    QTimer::singleShot(0, [&] {
+      input.send();
+      QCoreApplication::sendPostedEvents();
+      sent.set_value();
+    });
+    runner.Join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.got, input.arrives) << input.name;
+  }
+
+  // The box opens in its own event loop inside the wait: a user's click on
+  // its button answers it.
+  class BoxClicker : public QObject {
+   public:
+    BoxClicker() { qApp->installEventFilter(this); }
+    ~BoxClicker() override { qApp->removeEventFilter(this); }
+
+   protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* box = qobject_cast<QMessageBox*>(o);
+      if (box && e->type() == QEvent::Show)
+        QTimer::singleShot(0, box, [box] { QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); });
+      return false;
+    }
+  } clicker;
+  WorkerRunner runner;
+  std::atomic<int> answer{0};
+  ASSERT_TRUE(runner.Start([&] { answer = msg::Say(1, Question()); }));
+  runner.Join();
+  EXPECT_EQ(answer.load(), msg::kIdNo);
 }
 
 // Calls of several threads run on the UI thread, one at a time, each

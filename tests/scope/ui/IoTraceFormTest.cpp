@@ -137,6 +137,7 @@ TEST_P(IoTraceForm, RunDrawsTheTraces) {
   form->show();
   form::Find<QCheckBox>(*form, 1179)->setChecked(false);  // OP2 not shown
   form::Click(*form, 1177);
+  form->page().WaitForStart();
   ASSERT_TRUE(form->page().running());
   EXPECT_EQ(form::Text(*form, 1177), T("停止", "Stop"));
   EXPECT_FALSE(form::Find<QCheckBox>(*form, 1178)->isEnabled());
@@ -174,6 +175,7 @@ TEST_P(IoTraceForm, SaveImportAndPrint) {
   {
     auto form = Form();
     form::Click(*form, 1177);
+    form->page().WaitForStart();
     // 148 samples as a run stores them, then two real polls.
     std::vector<IoBits> bits;
     std::vector<int64_t> times;
@@ -295,6 +297,7 @@ TEST_P(IoTraceForm, AutoSaveDialog) {
   ASSERT_TRUE(form->page().autoSaveArmed());
   form->show();
   form::Click(*form, 1177);
+  form->page().WaitForStart();
   ASSERT_TRUE(form->page().running());
   EXPECT_EQ(form::Text(*form, 1051), T("保存中..", "Saving..."));
   const std::vector<form::CutCaption> cuts = form::CutCaptions(*form);

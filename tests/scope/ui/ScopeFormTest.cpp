@@ -360,6 +360,7 @@ TEST_P(ScopeForm, TriggerSettingsButton) {
     return d.result();
   });
   form::Click(form, 1045);
+  form.WaitForTriggerRead();
   ASSERT_EQ(dialogs.ran().size(), 1);
   EXPECT_EQ(dialogs.ran().first(), QStringLiteral("CSOSCSetDlg"));
   EXPECT_EQ(static_cast<uint16_t>(g_ScopeTriggerSampleTime), 125) << "raised to F153's minimum";

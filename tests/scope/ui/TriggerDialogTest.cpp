@@ -13,6 +13,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
+#include "platform/WorkerRunner.h"
 #include "project/ProjectNames.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
@@ -62,6 +63,16 @@ class TriggerDialog : public ::testing::TestWithParam<int> {
   }
   void TearDown() override { comm::SetPauseFunction(nullptr); }
 
+  // F153 as the page reads it before the dialog opens.
+  static std::optional<uint16_t> ReadBound(comm::IRegisterLink& link) {
+    platform::WorkerRunner worker;
+    std::optional<std::optional<uint16_t>> read;
+    CSOSCSetDlg::ReadBeforeOpening(worker, &link, [&](std::optional<uint16_t> f153) { read = f153; });
+    worker.Join();
+    EXPECT_TRUE(read.has_value()) << "the read ended";
+    return read.value_or(std::nullopt);
+  }
+
   // Types into an edit and leaves it, as a user does (the focus-out event
   // sent as the window system sends it to an active window).
   static void Leave(CSOSCSetDlg& d, int id, const QString& text) {
@@ -77,7 +88,7 @@ class TriggerDialog : public ::testing::TestWithParam<int> {
 TEST_P(TriggerDialog, InverterMinimumAndUnits) {
   Project(100, 10, 0, 5000, 1);
   drive.SetRegister(0x0135, 800);
-  CSOSCSetDlg d(nullptr, &drive);
+  CSOSCSetDlg d(nullptr, ReadBound(drive));
   d.show();
   EXPECT_EQ(d.windowTitle(), T("触发设置", "Trigger settings"));
   EXPECT_EQ(form::Text(d, 1114), T("采样时间", "Sample time"));
@@ -99,7 +110,7 @@ TEST_P(TriggerDialog, InverterMinimumAndUnits) {
 TEST_P(TriggerDialog, InverterF153Unreadable) {
   Project(100, 200, 0, 0, 0);
   drive.FailNext(comm::LinkStatus::Unreachable);
-  CSOSCSetDlg d(nullptr, &drive);
+  CSOSCSetDlg d(nullptr, ReadBound(drive));
   EXPECT_EQ(d.model().minSampleTime(), 125);
   EXPECT_GE(messages.count(), 1u);
   EXPECT_EQ(form::Text(d, 1066), QStringLiteral("200"));
@@ -117,7 +128,7 @@ TEST_P(TriggerDialog, F153ReadIsASequenceAndWaitsForNoOther) {
   {
     drive::Sequence other = owner.TryAcquire("page transfer");
     ASSERT_TRUE(other);
-    CSOSCSetDlg d(nullptr, &drive);
+    CSOSCSetDlg d(nullptr, ReadBound(drive));
     EXPECT_TRUE(drive.Requests().empty());
     ASSERT_EQ(messages.count(), 1u);
     EXPECT_EQ(messages.last().text, T("正在与驱动器通讯，请等待当前操作结束后再试！",
@@ -130,7 +141,7 @@ TEST_P(TriggerDialog, F153ReadIsASequenceAndWaitsForNoOther) {
   messages.Clear();
   std::string during;
   testsupport::HookedLink link(drive, [&] { during = owner.Running(); });
-  CSOSCSetDlg d(nullptr, &link);
+  CSOSCSetDlg d(nullptr, ReadBound(link));
   EXPECT_EQ(during, "scope settings");
   EXPECT_EQ(form::Text(d, 1066), QStringLiteral("125"));
   EXPECT_EQ(messages.count(), 0u);
@@ -141,7 +152,7 @@ TEST_P(TriggerDialog, F153ReadIsASequenceAndWaitsForNoOther) {
 // is taken as -7; 32001 is refused on leaving the edit and again at OK.
 TEST_P(TriggerDialog, ServoChecks) {
   Project(2, 20, 0, 35, 0);
-  CSOSCSetDlg d(nullptr, &drive);
+  CSOSCSetDlg d(nullptr, ReadBound(drive));
   d.show();
   EXPECT_TRUE(drive.Requests().empty()) << "servos read no F153";
   auto* objects = kit::FindAs<QComboBox>(&d, 1069);
@@ -194,7 +205,7 @@ TEST_P(TriggerDialog, CancelAndScaledLimit) {
   Project(100, 10, 1, 250, 2);
   drive.SetRegister(0x0135, 0);  // F153 = 0 stands for 800
   {
-    CSOSCSetDlg d(nullptr, &drive);
+    CSOSCSetDlg d(nullptr, ReadBound(drive));
     d.show();
     EXPECT_EQ(form::Text(d, 1070), QStringLiteral("25"));
     Leave(d, 1066, QStringLiteral("900"));
@@ -207,7 +218,7 @@ TEST_P(TriggerDialog, CancelAndScaledLimit) {
   EXPECT_EQ(static_cast<int32_t>(g_ScopeTriggerValue), 250);
   EXPECT_EQ(g_ProjectModified.load(), 0);
   {
-    CSOSCSetDlg d(nullptr, &drive);
+    CSOSCSetDlg d(nullptr, ReadBound(drive));
     d.show();
     Leave(d, 1070, QStringLiteral("-3200"));
     d.accept();

@@ -3,8 +3,7 @@
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"
 #include "comm/transfer/LongTransfer.h"
-
-#include <QEventLoop>
+#include "platform/UiWait.h"
 
 #include <span>
 
@@ -42,9 +41,7 @@ LinkHold::Outcome LinkHold::Take(platform::RecursiveTimedMutex& mutex, std::chro
       std::lock_guard lock(m_);
       outcome_ = o;
     }
-    worker_.Post([this] {
-      if (loop_) loop_->quit();
-    });
+    worker_.Post([] {});  // wakes the owner's wait
   };
   const bool started = worker_.Start([this, &mutex, wait, setup = std::move(setup), decide] {
     if (!mutex.try_lock_for(wait)) {
@@ -62,16 +59,10 @@ LinkHold::Outcome LinkHold::Take(platform::RecursiveTimedMutex& mutex, std::chro
     mutex.unlock();
   });
   if (!started) return Outcome::Busy;
-  QEventLoop loop;
-  for (;;) {
-    {
-      std::lock_guard lock(m_);
-      if (outcome_) break;
-    }
-    loop_ = &loop;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    loop_ = nullptr;
-  }
+  platform::ServeUntil([this] {
+    std::lock_guard lock(m_);
+    return outcome_.has_value();
+  });
   Outcome o;
   {
     std::lock_guard lock(m_);

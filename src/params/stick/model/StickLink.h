@@ -18,8 +18,6 @@
 #include <mutex>
 #include <optional>
 
-class QEventLoop;
-
 namespace comm {
 class CDriveLink;
 class IRegisterLink;
@@ -70,7 +68,7 @@ class LinkHold {
   // Waits up to `wait` for the mutex on the worker, then runs `setup` there
   // while holding it; keeps holding it when setup returned 0, else lets go.
   // Returns once the outcome is known; the owner thread serves its events
-  // meanwhile (user input stays queued), so messages `setup` shows are
+  // meanwhile (platform::ServeUntil), so messages `setup` shows are
   // answered. Owner thread only; one hold at a time.
   Outcome Take(platform::RecursiveTimedMutex& mutex, std::chrono::milliseconds wait, std::function<int()> setup);
   // Lets go of the mutex and returns once the worker did.
@@ -83,7 +81,6 @@ class LinkHold {
   std::condition_variable cv_;
   bool release_ = false;
   std::optional<Outcome> outcome_;
-  QEventLoop* loop_ = nullptr;
   bool held_ = false;
 };
 

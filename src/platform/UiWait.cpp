@@ -1,0 +1,110 @@
+#include "platform/UiWait.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The cursor shows the wait only when it lasts: most waits end before the
+// user could see it.
+constexpr int kBusyCursorDelayMs = 150;
+
+bool StartsSomething(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Installed on the application while a wait runs. Each wait remembers the
+// event loop level it began in; input is dropped only at that level, so a
+// modal box opened during the wait (one level deeper) takes its input.
+class InputDropper : public QObject {
+ public:
+  std::vector<int> levels;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (levels.empty() || QThread::currentThread()->loopLevel() != levels.back() || !StartsSomething(e->type()))
+      return QObject::eventFilter(watched, e);
+    // An accepted override keeps the key from being taken as a shortcut.
+    if (e->type() == QEvent::ShortcutOverride) e->accept();
+    return true;
+  }
+};
+
+// Made once, on the UI thread; on the application only while a wait runs.
+InputDropper& Dropper() {
+  static auto* dropper = new InputDropper;
+  return *dropper;
+}
+
+class BusyCursor {
+ public:
+  BusyCursor() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+      shown_ = true;
+    });
+    timer_.start(kBusyCursorDelayMs);
+  }
+  ~BusyCursor() {
+    if (shown_) QGuiApplication::restoreOverrideCursor();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  QTimer timer_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+void ServeUntil(const std::function<bool()>& done) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || done()) return;
+  if (QThread::currentThread() != app->thread()) {
+    // Another thread's events: no user input among them.
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return;
+  }
+  InputDropper& dropper = Dropper();
+  if (dropper.levels.empty()) app->installEventFilter(&dropper);
+  dropper.levels.push_back(QThread::currentThread()->loopLevel());
+  struct Pop {
+    QCoreApplication* app;
+    InputDropper& dropper;
+    ~Pop() {
+      dropper.levels.pop_back();
+      if (dropper.levels.empty()) app->removeEventFilter(&dropper);
+    }
+  } pop{app, dropper};
+  BusyCursor cursor;
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace platform

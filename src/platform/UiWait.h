@@ -1,0 +1,32 @@
+#pragma once
+// The one way the UI thread waits in place for another thread.
+//
+// ServeUntil returns once `done()` holds, serving the UI thread's events
+// meanwhile: posted calls, timers, painting, the window system's events and
+// the message boxes a worker asks for. Input that would start something is
+// dropped rather than kept for later: a mouse press or double-click, a key
+// press, a shortcut, the wheel, a context menu, a touch or tablet press
+// meant for the windows that were there when the wait began never arrives,
+// neither during the wait nor after it. Releases and moves go through, so a
+// hold that ends during the wait ends as it would have. A window opened
+// during the wait (a message box a worker asked for, whose own event loop
+// runs inside the wait) takes its input as usual. After a short while the
+// busy cursor shows that the program waits.
+//
+// For short waits that must end before the caller goes on: a destructor
+// joining its worker, a flush of queued commands. A wait the user should
+// be able to leave is made asynchronous instead (WorkerRunner::Start with
+// its `finished`, the starting command disabled meanwhile).
+//
+// `done` is checked after each served event; whatever makes it true must
+// wake the waiting thread (a posted event, as WorkerRunner::Post does).
+// Another thread than the UI thread only serves its own events (it has no
+// user input); without an application ServeUntil returns at once.
+
+#include <functional>
+
+namespace platform {
+
+void ServeUntil(const std::function<bool()>& done);
+
+}  // namespace platform
