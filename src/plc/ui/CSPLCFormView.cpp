@@ -102,6 +102,9 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
 CSPLCFormView::~CSPLCFormView() {
   delete closeGuard_;  // no close question while the page goes
   delete find_.data();
+  // A Download still running is asked to stop and waited for.
+  transferOpen_ = false;
+  delete transfer_.data();
   // A page that goes without its frame's close asks here, where it can no
   // longer stay.
   if (!settled_) {
@@ -172,15 +175,26 @@ void CSPLCFormView::OnCommand(int command) {
     case plc::kCmdDecompile: page_.Decompile(); break;
     case plc::kCmdUndo: page_.Undo(); break;
     case plc::kCmdDownload:
+      if (transferOpen_) {
+        if (transfer_) transfer_->raise();
+        break;
+      }
       if (page_.Download(runtime::TakeInterlocks())) {
-        CDlgDownLoad transfer(2, this);
-        transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
-        // The transfer runs on the long-transfer dialog's worker; the page's
+        delete transfer_.data();
+        auto* transfer = new CDlgDownLoad(2, this);
+        transfer->m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
+        // The transfer runs on the long-transfer dialog's worker, the dialog
+        // modeless so that the window's Stop stays reachable; the page's
         // controls wait disabled behind it (the dialog, a child of the page,
-        // stays enabled).
+        // stays enabled) until it closed.
         SetControlsEnabled(false);
-        transfer.DoModal();
-        SetControlsEnabled(true);
+        transfer_ = transfer;
+        transferOpen_ = true;
+        connect(transfer, &QDialog::finished, this, [this] {
+          transferOpen_ = false;
+          SetControlsEnabled(true);
+        });
+        transfer->Open();
       }
       break;
     default: break;
