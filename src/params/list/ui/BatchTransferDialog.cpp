@@ -98,8 +98,6 @@ BatchTransferDialog::~BatchTransferDialog() {
   probe_.Join();
 }
 
-int BatchTransferDialog::DoModal() { return dlg::Exec(*this); }
-
 void BatchTransferDialog::EndNow() {
   if (closed_) return;
   watchdog_.stop();

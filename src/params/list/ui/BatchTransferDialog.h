@@ -48,8 +48,6 @@ class BatchTransferDialog : public kit::FormDialog {
                       QWidget* parent = nullptr);
   ~BatchTransferDialog() override;
 
-  // Runs the dialog modally (through the dialog runner).
-  int DoModal();
   // Asks a run that goes on to stop and waits for its end, serving events
   // (the run sees the request before its next entry), then closes the
   // dialog as Cancel does. For an owner that goes.
