@@ -75,6 +75,8 @@ void Sequence::Release() {
 
 // ------------------------------------------------------------- DriveSequence
 
+DriveSequence::DriveSequence() { msg::SetQuietCheck(&DriveSequence::CurrentRefused); }
+
 DriveSequence& DriveSequence::Instance() {
   static DriveSequence owner;
   return owner;
@@ -213,21 +215,32 @@ void DriveSequence::WhenIdle(std::function<void()> call) {
 
 bool DriveSequence::EnterRequest() {
   SequenceState* current = t_current;
-  if (leaving_.load()) return false;
-  if (current && current->cut.load()) return false;
+  // A request refused because its sequence was cut: from here on the
+  // sequence's failures are the cut's.
+  auto refuse = [current] {
+    if (current && current->cut.load()) current->refused = true;
+    return false;
+  };
+  if (leaving_.load()) return refuse();
+  if (current && current->cut.load()) return refuse();
   if (current && current->stop) return true;
   std::unique_lock lock(mutex_);
   // A stop goes first: the others wait until it ended.
   stopEnded_.wait_for(lock, std::chrono::milliseconds(stopWaitMs_.load()),
                       [this, current] { return stops_ == 0 || leaving_.load() || (current && current->cut.load()); });
   lock.unlock();
-  if (leaving_.load()) return false;
-  return !(current && current->cut.load());
+  if (leaving_.load() || (current && current->cut.load())) return refuse();
+  return true;
 }
 
 bool DriveSequence::CurrentCut() const {
   const SequenceState* current = t_current;
   return current && current->cut.load();
+}
+
+bool DriveSequence::CurrentRefused() {
+  const SequenceState* current = t_current;
+  return current && current->refused.load();
 }
 
 void DriveSequence::Leave() {

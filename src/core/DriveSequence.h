@@ -13,7 +13,10 @@
 // A stop is never held back: Stop() hands out its sequence whatever runs.
 // The sequence that runs is cut short: its next request is abandoned at
 // the gate, unsent, as a request that got no answer, so it ends as it ends
-// on a failed request. The stop's requests pass the gate first: once a
+// on a failed request, but quietly: once the gate refused one of its
+// requests, the messages its thread says are not shown (the failures that
+// follow are the cut's, not the drive's), so the stop's own result is what
+// the user hears. The stop's requests pass the gate first: once a
 // stop is out, other requests wait at the gate until it ended, so the stop
 // goes to the line right after the request on it.
 //
@@ -90,6 +93,7 @@ struct SequenceState {
   const char* what = "";
   bool stop = false;              // a stop: its requests go first
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
+  std::atomic<bool> refused{false};  // the gate refused one of its requests since
 };
 
 // A held sequence (move-only). Empty: refused.
@@ -122,7 +126,9 @@ class Sequence {
 
 class DriveSequence {
  public:
-  DriveSequence() = default;
+  // Installs the message service's quiet check (the messages of a cut
+  // sequence's thread once its requests were refused).
+  DriveSequence();
   DriveSequence(const DriveSequence&) = delete;
   DriveSequence& operator=(const DriveSequence&) = delete;
 
@@ -170,6 +176,9 @@ class DriveSequence {
   bool EnterRequest();
   // Whether the calling thread runs a sequence that was cut short.
   bool CurrentCut() const;
+  // Whether the calling thread runs a cut sequence whose requests the gate
+  // refused: what it says now is not shown.
+  static bool CurrentRefused();
 
   // The window closes: the running sequence is cut short, later requests
   // are abandoned, and the leave hooks run (links abandon a read under

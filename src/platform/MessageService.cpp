@@ -38,7 +38,10 @@ IMessagePresenter* Presenter() {
 
 namespace {
 std::atomic<bool> g_leaving{false};
+std::atomic<bool (*)()> g_quiet{nullptr};
 }  // namespace
+
+void SetQuietCheck(bool (*check)()) { g_quiet.store(check); }
 
 void SetLeaving(bool leaving) { g_leaving.store(leaving); }
 
@@ -57,6 +60,7 @@ int WayOut(uint32_t flags) {
 
 int Show(const Message& m) {
   if (g_leaving.load()) return WayOut(m.flags);
+  if (bool (*quiet)() = g_quiet.load(); quiet != nullptr && quiet()) return WayOut(m.flags);
   return Presenter()->Present(m);
 }
 

@@ -71,6 +71,14 @@ bool Leaving();
 // The answer of a box that is not shown while leaving.
 int WayOut(uint32_t flags);
 
+// Whether the messages the calling thread says now are the aftermath of
+// work the user cut short (requests refused because a stop ended their
+// sequence): Show presents nothing for them and answers as the box's way
+// out, so that what ended the work is the one message the user sees. A
+// real failure said before the cut took effect still shows. The owner of
+// the drive sequences installs it; nullptr: every message shows.
+void SetQuietCheck(bool (*check)());
+
 // Texts of one message in both languages, with the flags and captions of
 // each box. The defaults are the common information box: Chinese caption
 // "提示", English caption "Remind", flags 0x2040 in both.

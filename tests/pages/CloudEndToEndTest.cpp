@@ -10,6 +10,7 @@
 #include "support/CommDlgTestSupport.h"
 
 #include "comm/RegisterLink.h"
+#include "core/DriveSequence.h"
 
 #include <string>
 #include <utility>
@@ -100,6 +101,45 @@ TEST_F(CloudPageTest, OverloadTabUploadAndDownload) {
   EXPECT_EQ(drive.Register(0x0705), 75);
   EXPECT_EQ(drive.Register(0x0706), 180);
   EXPECT_EQ(drive.Register(0x0707), 40);
+}
+
+// A Download whose sequence a Stop cut short: its requests are refused
+// unsent and it ends quietly, in either language, where each refused
+// request through the tunnel would read as an unreadable reply ("Server
+// data parsing error!") and the page would add its communication error.
+// A server that really went still says so.
+TEST_F(CloudPageTest, ADownloadCutByAStopSaysNothingWhileAServerGoneSpeaks) {
+  AddPort(4, "VT17-Z");
+  NewCloudProject(200, 4);
+  drivesim::Drive& drive = DriveAt(4, 200);
+  drive.SetRegister(0x0809, 2500);
+  drive.SetRegister(0x080C, 30);
+  drive.SetRegister(0x080D, 600);
+  drive.SetRegister(0x080E, 70);
+  auto page = Open("CIMSSRFormView");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->Upload(pagetest::Facts()), Outcome::Done);
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  for (uint8_t language : {0, 1}) {
+    SCOPED_TRACE(int{language});
+    g_LanguageType = language;
+    ClearLines();
+    ClearMessages();
+    drive::Sequence download = owner.TryAcquire("page transfer");
+    ASSERT_TRUE(download);
+    drive::Sequence stop = owner.Stop("stop");
+    Outcome outcome = Outcome::Done;
+    download.Bind([&] { outcome = page->Download(pagetest::Facts()); })();
+    stop.Release();
+    download.Release();
+    EXPECT_EQ(outcome, Outcome::Failed);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  }
+  server_->Stop();
+  ClearMessages();
+  EXPECT_EQ(page->Download(pagetest::Facts()), Outcome::Failed);
+  EXPECT_FALSE(Texts().isEmpty());
 }
 
 TEST_F(CloudPageTest, SpeedLoopModel200SingleWritesAndRunState) {

@@ -94,6 +94,9 @@ CEcamFormView::CEcamFormView(platform::Profile* profile, QWidget* parent)
 
 CEcamFormView::~CEcamFormView() {
   delete closeGuard_;  // no close question while the page goes
+  // A Download still running is asked to stop and waited for.
+  transferOpen_ = false;
+  delete transfer_.data();
   page_.table().pointDialog = nullptr;
   // The charts show models of the page: they go before it.
   for (CTChart0*& c : charts_) {
@@ -199,17 +202,29 @@ void CEcamFormView::CheckAll(bool checked) {
 }
 
 void CEcamFormView::Download() {
+  if (transferOpen_) {
+    if (transfer_) transfer_->raise();
+    return;
+  }
   std::array<int32_t, 900> values{};
   int bytes = 0;
   if (!page_.Download(runtime::TakeInterlocks(), values, bytes)) return;
-  CDlgDownLoad transfer(1, this);
-  transfer.m_nValues = values;
-  transfer.m_nByteCount = bytes;
-  transfer.m_strCaption = Language() == 0   ? QStringLiteral("参数下载")
-                          : Language() == 1 ? QStringLiteral("Parameter Download")
-                                            : QString();
-  transfer.DoModal();
-  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  // Modeless, so that the window's Stop stays reachable while it runs; the
+  // table it sends was copied into it.
+  delete transfer_.data();
+  auto* transfer = new CDlgDownLoad(1, this);
+  transfer->m_nValues = values;
+  transfer->m_nByteCount = bytes;
+  transfer->m_strCaption = Language() == 0   ? QStringLiteral("参数下载")
+                           : Language() == 1 ? QStringLiteral("Parameter Download")
+                                             : QString();
+  transfer_ = transfer;
+  transferOpen_ = true;
+  connect(transfer, &QDialog::finished, this, [this] {
+    transferOpen_ = false;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  });
+  transfer->Open();
 }
 
 void CEcamFormView::AfterFileCommand() {

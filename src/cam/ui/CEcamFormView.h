@@ -15,7 +15,10 @@
 #include "app/pageview/ui/FrameCloseGuard.h"
 #include "cam/model/CamPage.h"
 
+#include <QPointer>
 #include <QWidget>
+
+class CDlgDownLoad;
 
 #include <array>
 
@@ -87,6 +90,10 @@ class CEcamFormView : public QWidget {
   ListCtrlEx::CListCtrlEx* list_ = nullptr;
   std::array<CTChart0*, 3> charts_{};
   bool columnsSet_ = false;
+  // The last Download's dialog: open while transferOpen_, else kept until
+  // the next Download or the page's end (never deleted in its own signal).
+  QPointer<CDlgDownLoad> transfer_;
+  bool transferOpen_ = false;
   pageview::FrameCloseGuard* closeGuard_;  // the frame asks queryClose() first
   bool settled_ = false;  // the close question was answered
 };

@@ -89,6 +89,11 @@ int CDlgDownLoad::DoModal() {
   return dlg::Exec(*this);
 }
 
+void CDlgDownLoad::Open() {
+  InitDialog();
+  dlg::Open(*this);
+}
+
 void CDlgDownLoad::InitDialog() {
   setWindowTitle(m_strCaption);
   if (BackupOrRestore()) {
@@ -184,16 +189,29 @@ void CDlgDownLoad::StartWorker() {
     tunnel = g_tunnel ? g_tunnel : &comm::TheCloudTunnel();
     pause = g_pause;
   }
+  // One sequence of exchanges with the drive at a time: while another runs
+  // the user is told and the dialog stays ready for a new Start.
+  sequence_ = drive::DriveSequence::Instance().TryAcquireOrSay("long transfer");
+  if (!sequence_) {
+    m_bStopped = 1;
+    m_bCanClose = 1;
+    ShowButtons(false);
+    return;
+  }
   const comm::DriveConstants constants = comm::ReadDriveConstants();
   auto out = std::make_shared<comm::TransferOutput>();
-  worker_.Start(
-      [this, in = std::move(in), link, tunnel, pause, constants, out, stop = stop_] {
+  const bool started = worker_.Start(
+      sequence_.Bind([this, in = std::move(in), link, tunnel, pause, constants, out, stop = stop_] {
         comm::TransferJob job(in, *this, *link, *tunnel, constants);
         if (pause) job.SetPause(pause);
         job.SetStop(stop);
         *out = job.Run();
-      },
-      [this, out, stop = stop_] { Finished(*out, stop); });
+      }),
+      [this, out, stop = stop_] {
+        sequence_.Release();
+        Finished(*out, stop);
+      });
+  if (!started) sequence_.Release();
 }
 
 void CDlgDownLoad::Finished(const comm::TransferOutput& out, const comm::TransferStop& stop) {

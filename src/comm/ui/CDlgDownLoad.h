@@ -4,12 +4,16 @@
 // makes it with: a cam table (1), a built-in PLC program (2), a parameter
 // restore (3) or backup (4) through the cloud server, a factory
 // configuration (5). The caller fills the members its transfer needs, sets
-// m_strCaption and calls DoModal. Start arms a 50 ms timer that starts the
-// worker; Stop asks the worker to stop before its next data block. The
-// dialog ends by itself when a transfer ends without a stop request, and
-// never while its worker runs.
+// m_strCaption and calls DoModal, or Open where the rest of the window
+// (its Stop above all) must stay reachable while the transfer runs. Start
+// arms a 50 ms timer that starts the worker; Stop asks the worker to stop
+// before its next data block. A transfer is one sequence of exchanges with
+// the drive: it does not start while another runs, and the window's Stop
+// cuts it short. The dialog ends by itself when a transfer ends without a
+// stop request, and never while its worker runs.
 
 #include "comm/transfer/LongTransfer.h"
+#include "core/DriveSequence.h"
 #include "platform/WorkerRunner.h"
 
 #include <QDialog>
@@ -32,6 +36,8 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
 
   // Sets the dialog up for its type and runs it modally.
   int DoModal();
+  // Sets it up and shows it modeless; its end is QDialog::finished.
+  void Open();
   int type() const { return type_; }
 
   // The type guard alone: 0 when the connected drive matches the project,
@@ -99,6 +105,7 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   // A new one at every Start: a stopped transfer that is still finishing
   // its request stays stopped when Start is pressed again.
   comm::TransferStop stop_;
+  drive::Sequence sequence_;  // the running transfer's
   platform::WorkerRunner worker_;
   QTimer timer3_;
   QTimer animation_;

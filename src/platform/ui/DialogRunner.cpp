@@ -5,7 +5,10 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPointer>
 #include <QTreeView>
+
+#include <memory>
 
 namespace dlg {
 
@@ -16,6 +19,17 @@ IDialogHandler* g_handler = nullptr;  // UI thread only
 void SetHandler(IDialogHandler* handler) { g_handler = handler; }
 
 int Exec(QDialog& dialog) { return g_handler ? g_handler->Run(dialog) : dialog.exec(); }
+
+void Open(QDialog& dialog) {
+  if (g_handler) {
+    g_handler->Show(dialog);
+    return;
+  }
+  dialog.setWindowModality(Qt::NonModal);
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+}
 
 namespace {
 
@@ -170,6 +184,23 @@ int ScriptedDialogs::Run(QDialog& dialog) {
   const int result = answer(dialog);
   dialog.setResult(result);
   return result;
+}
+
+void ScriptedDialogs::Show(QDialog& dialog) {
+  ran_ << (dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className()) : dialog.objectName());
+  QPointer<QDialog> open(&dialog);
+  auto ended = std::make_shared<bool>(false);
+  QObject::connect(&dialog, &QDialog::finished, &dialog, [ended] { *ended = true; });
+  int result = QDialog::Rejected;
+  if (!answers_.empty()) {
+    auto answer = std::move(answers_.front());
+    answers_.pop_front();
+    result = answer(dialog);
+  }
+  // The dialog may have ended (or even gone) while the answer worked it.
+  if (!open || *ended || result == kLeaveOpen) return;
+  if (result == QDialog::Accepted) open->accept();
+  else open->reject();
 }
 
 ScriptedDialogs::FileAnswer ScriptedDialogs::NextFile(const QString& caption, const QString& filter) {

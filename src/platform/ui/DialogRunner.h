@@ -17,6 +17,8 @@ class IDialogHandler {
  public:
   virtual ~IDialogHandler() = default;
   virtual int Run(QDialog& dialog) = 0;
+  // Shows a modeless dialog (Open); by default answered as a modal one.
+  virtual void Show(QDialog& dialog) { Run(dialog); }
   // A chosen path, or an empty text for Cancel.
   virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) = 0;
   // The name as typed; `selectedFilter` holds the filter's first entry and
@@ -32,6 +34,13 @@ void SetHandler(IDialogHandler* handler);
 // Runs the dialog modally; returns QDialog::Accepted or Rejected (or the
 // value given to done()).
 int Exec(QDialog& dialog);
+// Shows the dialog modeless and returns at once: the rest of the program's
+// windows take input while it is open. Whoever opens it hears its end from
+// QDialog::finished. With the tests' handler its answer works it at once;
+// a dialog still open after its answer is accepted or rejected as the
+// answer says, or left open for the test to work on (kLeaveOpen).
+void Open(QDialog& dialog);
+inline constexpr int kLeaveOpen = -1;
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 // A save chooser: a name typed without an extension gets the extension of
 // the chosen filter entry ("inv1" under "Project File(*.vpj)" is
@@ -80,6 +89,8 @@ class ScriptedDialogs : public IDialogHandler {
   const QStringList& fileFilters() const { return fileFilters_; }
 
   int Run(QDialog& dialog) override;
+  // The next answer works the dialog; with none queued it is rejected.
+  void Show(QDialog& dialog) override;
   QString OpenFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
   QString SaveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
                        QString* selectedFilter) override;

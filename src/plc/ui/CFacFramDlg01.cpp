@@ -105,6 +105,7 @@ void CFacFramDlg01::OnDownload() {
   CDlgDownLoad transfer(5, this);
   transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
   // The transfer runs on the long-transfer dialog's worker, modal over
-  // this dialog.
+  // this dialog, itself modal over the page: the window's Stop waits for
+  // both to close (the dialog's own Stop cuts the transfer).
   transfer.DoModal();
 }

@@ -106,6 +106,9 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
 CSPLCFormView::~CSPLCFormView() {
   delete closeGuard_;  // no close question while the page goes
   delete find_.data();
+  // A Download still running is asked to stop and waited for.
+  transferOpen_ = false;
+  delete transfer_.data();
   // A page that goes without its frame's close asks here, where it can no
   // longer stay.
   if (!settled_) {
@@ -176,19 +179,30 @@ void CSPLCFormView::OnCommand(int command) {
     case plc::kCmdDecompile: page_.Decompile(); break;
     case plc::kCmdUndo: page_.Undo(); break;
     case plc::kCmdDownload: {
-      // One sequence of exchanges with the drive at a time; a click that
-      // came before the greying does nothing.
-      drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquire("plc download");
-      if (!sequence) break;
+      // The transfer is a sequence of exchanges with the drive, which the
+      // long-transfer dialog takes once it starts; a click that came before
+      // the greying does nothing.
+      if (transferOpen_) {
+        if (transfer_) transfer_->raise();
+        break;
+      }
+      if (drive::DriveSequence::Instance().Busy()) break;
       if (page_.Download(runtime::TakeInterlocks())) {
-        CDlgDownLoad transfer(2, this);
-        transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
-        // The transfer runs on the long-transfer dialog's worker; the page's
+        delete transfer_.data();
+        auto* transfer = new CDlgDownLoad(2, this);
+        transfer->m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
+        // The transfer runs on the long-transfer dialog's worker, the dialog
+        // modeless so that the window's Stop stays reachable; the page's
         // controls wait disabled behind it (the dialog, a child of the page,
-        // stays enabled).
+        // stays enabled) until it closed.
         SetControlsEnabled(false);
-        transfer.DoModal();
-        SetControlsEnabled(true);
+        transfer_ = transfer;
+        transferOpen_ = true;
+        connect(transfer, &QDialog::finished, this, [this] {
+          transferOpen_ = false;
+          SetControlsEnabled(true);
+        });
+        transfer->Open();
       }
       break;
     }
@@ -198,10 +212,10 @@ void CSPLCFormView::OnCommand(int command) {
 }
 
 void CSPLCFormView::OnFactoryConfiguration() {
-  // The dialog downloads the factory configuration: a sequence of
-  // exchanges with the drive for as long as it is open.
-  drive::Sequence sequence = drive::DriveSequence::Instance().TryAcquire("factory configuration");
-  if (!sequence) return;
+  // The dialog's download is a sequence of exchanges with the drive, which
+  // its long-transfer dialog takes once it starts; a click that came before
+  // the greying does nothing.
+  if (drive::DriveSequence::Instance().Busy()) return;
   TakeEditor();
   CFacFramDlg01 dialog(profile_, this);
   dlg::Exec(dialog);

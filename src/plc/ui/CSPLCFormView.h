@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class CDlgDownLoad;
+
 class CButtonST;
 class CMenuEdit;
 
@@ -73,6 +75,10 @@ class CSPLCFormView : public QWidget {
   CMenuEdit* editor_ = nullptr;
   std::vector<CButtonST*> buttons_;
   QPointer<plcui::FindReplaceDialog> find_;
+  // The last Download's dialog: open while transferOpen_, else kept until
+  // the next Download or the page's end (never deleted in its own signal).
+  QPointer<CDlgDownLoad> transfer_;
+  bool transferOpen_ = false;
   pageview::FrameCloseGuard* closeGuard_;  // the frame asks queryClose() first
   int shownRevision_ = 0;
   bool settled_ = false;  // the close question was answered since the last edit

@@ -8,8 +8,8 @@
 // line next, ahead of the polls the page queued and cutting the running
 // sequence short.
 // A jog press is a sequence from the press until its stop was sent: a Stop
-// pressed meanwhile cuts its requests short, the release still stops the
-// drive; while another sequence runs a jog press sends nothing.
+// pressed meanwhile cuts its requests short (quietly), the release still
+// stops the drive; while another sequence runs a jog press sends nothing.
 #include "pages/PageTestSupport.h"
 
 #include "controls/HoldButton.h"
@@ -221,7 +221,9 @@ TEST_F(DriveSequenceStarters, AJogPressIsASequenceThatAStopCutsShortAndItsReleas
   ASSERT_TRUE(ServeUntil([&] { return !panel.pending(); }));
   stop.Release();
   EXPECT_EQ(Requests(), (std::vector<pagetest::Request>{Read(0x0229)})) << pagetest::Describe(Requests());
-  EXPECT_EQ(Texts(), failedWrite) << "as on a failed write";
+  // Ended as on a failed write, but quietly: the stop's own result is
+  // what the user hears.
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
   EXPECT_TRUE(owner.Busy()) << "held: the press's sequence goes on";
   // Letting go sends the stop all the same, and ends the sequence.
   LetGo(forward);

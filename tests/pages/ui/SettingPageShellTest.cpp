@@ -464,7 +464,7 @@ TEST_F(SettingPageShell, OneDriveSequenceAtATimeWithStopNeverHeldBack) {
   ASSERT_FALSE(failedRead.isEmpty());
 
   // Stop during the upload: its request goes out next, the upload sends
-  // nothing more and ends as on a failed read.
+  // nothing more and ends as on a failed read, but quietly.
   held.Arm();
   drive.ClearRequests();
   before = held.arrived();
@@ -488,7 +488,81 @@ TEST_F(SettingPageShell, OneDriveSequenceAtATimeWithStopNeverHeldBack) {
   EXPECT_EQ(speed->lastOutcome(), pages::Outcome::Failed);
   QStringList texts = rec.texts();
   EXPECT_EQ(texts.removeAll(QStringLiteral("The Stop command has been sent!")), 1) << texts.join(" | ").toStdString();
-  EXPECT_EQ(texts, failedRead);
+  EXPECT_TRUE(texts.isEmpty()) << texts.join(" | ").toStdString();
 }
 
 }  // namespace
+
+// Stop pressed during a page's Download, in each language: the requests the
+// Download had left are refused at the gate and it ends quietly; the Stop's
+// own message is the one message shown, none of the failures that follow a
+// refused request (they would claim the server or the drive failed).
+TEST_F(SettingPageShell, AStopDuringADownloadShowsOnlyItsOwnMessage) {
+  using namespace shell::cmd;
+  struct Case {
+    uint8_t language;
+    QString stopSent;
+  };
+  const Case cases[] = {{0, U("停机指令已发送！")}, {1, QStringLiteral("The Stop command has been sent!")}};
+  dlg::ScriptedDialogs dialogs;
+  ASSERT_TRUE(Start(1));
+  testsupport::NewProjectThroughDialogs(frame(), dialogs, ProjectsPath() + QStringLiteral("/one.vpj"),
+                                        QStringLiteral("QX71/QX73"));
+  SettlePages(frame());
+  frame().CloseAllDocuments();
+  runtime::ClearPageOpenFlags();
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  drive.SetRegister(0x0201, 3);  // F201: the drive takes the stop command
+  for (uint16_t a = 0x0801; a <= 0x080A; ++a) drive.SetRegister(a, 100);  // the nameplate within its ranges
+  testsupport::HeldLink held(drive);
+  held.Open();
+  comm::ScopedRegisterLink use(held);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  frame().tree()->OpenItemPage(ItemOfKind(49));  // control mode: a write per value
+  QPointer<pagesui::SettingForm> page = qobject_cast<pagesui::SettingForm*>(frame().ActivePage()->activeForm());
+  ASSERT_TRUE(page);
+  SettlePages(frame());
+  ASSERT_FALSE(page->spec().uploads.empty());
+  ASSERT_FALSE(page->spec().downloads.empty());
+  const int download = page->spec().downloads.front().button;
+  bool ended = false;
+  QObject::connect(page, &pagesui::SettingForm::transferEnded, [&ended] { ended = true; });
+  // The values the Download writes back.
+  ASSERT_TRUE(page->StartTransfer(page->spec().uploads.front().button));
+  ASSERT_TRUE(ServeUntil([&] { return ended && !drive::DriveSequence::Instance().Busy(); }));
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.language});
+    g_LanguageType = c.language;
+    // The Download as it runs when nothing cuts it: more than one write.
+    drive.ClearRequests();
+    rec.Clear();
+    ended = false;
+    ASSERT_TRUE(page->StartTransfer(download));
+    ASSERT_TRUE(ServeUntil([&] { return ended && !drive::DriveSequence::Instance().Busy(); }));
+    const std::size_t whole = drive.Requests().size();
+    ASSERT_GT(whole, 1u) << rec.texts().join(" | ").toStdString();
+
+    drive.ClearRequests();
+    rec.Clear();
+    ended = false;
+    held.Arm();
+    const int before = held.arrived();
+    ASSERT_TRUE(page->StartTransfer(download));
+    ASSERT_TRUE(held.WaitArrived(before + 1));
+    frame().OnCommand(kRunStop);
+    ASSERT_TRUE(held.WaitArrived(before + 2));  // the stop's first request, next on the line
+    held.Open();
+    ASSERT_TRUE(ServeUntil([&] { return ended && !shell::DriveCommands().Busy(); }));
+    ASSERT_TRUE(ServeUntil([&] { return !drive::DriveSequence::Instance().Busy(); }));
+    int downloadRequests = 0;
+    for (const auto& r : drive.Requests()) {
+      if (r.address != 0x0201 && !(r.address == 0x2000 && r.countOrValue == 4)) ++downloadRequests;
+    }
+    EXPECT_EQ(downloadRequests, 1) << "only the request that was on the line";
+    // Exactly the stop's: no "Communication Error!" or parsing error before it.
+    EXPECT_EQ(rec.texts(), QStringList{c.stopSent}) << rec.texts().join(" | ").toStdString();
+  }
+}

@@ -6,6 +6,7 @@
 #include "params/inverter/ListTestSupport.h"
 #include "support/CommDlgTestSupport.h"
 
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "cloudsim/Service.h"
 #include "params/inverter/model/InverterBatch.h"
@@ -145,6 +146,40 @@ TEST_F(CloudListTest, AServerStoppedInTheMiddleFailsTheRestAndCommitsOnlyWhatWas
   EXPECT_EQ(listtest::ImageWord(0), uint16_t{8});
   EXPECT_EQ(listtest::ImageWord(2), uint16_t{0});
   EXPECT_TRUE(Texts().contains(U("部分功能码上载失败,底色已修改为黄色,请查看！")));
+}
+
+// A Stop in the middle of a download cuts its sequence: the writes after
+// the one on the line are refused unsent, and the run ends quietly in
+// either language (a refused request through the tunnel fails as an
+// unreadable reply would, and the run as a download that partly failed).
+TEST_F(CloudListTest, AStopCutsADownloadWhichThenEndsQuietly) {
+  Project(100, 1);
+  DriveAt(1, 100);
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  for (uint8_t language : {0, 1}) {
+    SCOPED_TRACE(int{language});
+    g_LanguageType = language;
+    ClearLines();
+    ClearMessages();
+    InverterBatch b;
+    b.download = true;
+    b.entries = {Entry("F100", 0, 1234), Entry("F111", 2, 4000), Entry("F112", 3, 50)};
+    drive::Sequence sequence = owner.TryAcquire("batch transfer");
+    ASSERT_TRUE(sequence);
+    drive::Sequence stop;
+    CloudListView view;
+    view.onProgress = [&](int p) {
+      if (p > 0 && !stop) stop = owner.Stop("stop");  // after the first write
+    };
+    params::list::RunResult r;
+    sequence.Bind([&] { r = Run(b, view); })();
+    ASSERT_TRUE(stop);
+    stop.Release();
+    sequence.Release();
+    EXPECT_EQ(Lines(), std::vector<std::string>{ScanWrite(1, "100", "4D2")});
+    EXPECT_EQ(r.failed, (QStringList{QStringLiteral("F111"), QStringLiteral("F112")}));
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  }
 }
 
 // The run-mode panel follows what happens at the drive: inputs, outputs and

@@ -15,8 +15,10 @@
 #include "plc/ui/CMenuEdit.h"
 #include "plc/ui/CSPLCFormView.h"
 #include "plc/ui/FindReplaceDialog.h"
+#include "core/DriveSequence.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
+#include "support/HeldLink.h"
 #include "support/WidgetTestUtil.h"
 
 #include <QAbstractButton>
@@ -210,8 +212,8 @@ TEST_F(SplcFormTest, WrittenSavedCompiledFixedAndDownloaded) {
 
 // Download and Factory configuration start exchanges with the drive: both
 // grey while another sequence runs (the other buttons stay), a click that
-// came before the greying does nothing, and the factory dialog runs as a
-// sequence of its own.
+// came before the greying does nothing, and the factory dialog opens with
+// nothing held, so that its download can take the sequence.
 TEST_F(SplcFormTest, DownloadAndFactoryConfigurationGreyAndRefuseWhileASequenceRuns) {
   dlg::ScriptedDialogs script;
   drive::DriveSequence& owner = drive::DriveSequence::Instance();
@@ -243,7 +245,50 @@ TEST_F(SplcFormTest, DownloadAndFactoryConfigurationGreyAndRefuseWhileASequenceR
   });
   form::Click(f, 1095);
   EXPECT_EQ(script.ran(), QStringList{QStringLiteral("CFacFramDlg01")});
-  EXPECT_EQ(running, "factory configuration");
+  EXPECT_EQ(running, "");
+  EXPECT_FALSE(owner.Busy());
+}
+
+// The long-transfer dialog is modeless: the Download returns with it open
+// and the page's controls disabled. Its transfer is a sequence of exchanges
+// with the drive, which a Stop cuts short: nothing after the request on the
+// line is sent, it ends quietly, the dialog closes and the page comes back.
+TEST_F(SplcFormTest, AStopCutsTheTransferOfTheOpenDownloadDialog) {
+  dlg::ScriptedDialogs script;
+  CSPLCFormView& f = Form();
+  TypeLines({"LD B1", "END"});
+  script.AnswerFile(Path("prog.txt"));
+  form::Click(f, 2141);
+  ASSERT_TRUE(Editor()->isReadOnly()) << "compiled: " << Texts().join(u'|').toStdString();
+  testsupport::HeldLink held(drive_);
+  CDlgDownLoad::SetTransferTargets(&held, &tunnel_);
+  struct Ending {
+    std::function<void()> call;
+    ~Ending() { call(); }
+  } const ending{[&] {
+    held.Open();
+    form_.reset();
+    CDlgDownLoad::SetTransferTargets(&drive_, &tunnel_);
+  }};
+  drive_.ClearRequests();
+  recorder_->Clear();
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+
+  script.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+  form::Click(f, 1852);
+  QPointer<CDlgDownLoad> d = f.findChild<CDlgDownLoad*>();
+  ASSERT_TRUE(d) << "open after the command returned";
+  EXPECT_FALSE(f.controlsEnabled());
+  form::Click(*d, 1005);
+  // The worker starts on the dialog's timer: events are served meanwhile.
+  ASSERT_TRUE(WaitUntil([&] { return held.arrived() == 1; }));
+  EXPECT_STREQ(owner.Running(), "long transfer");
+  drive::Sequence stop = owner.Stop("stop");
+  held.Open();
+  ASSERT_TRUE(WaitUntil([&] { return f.controlsEnabled(); }));
+  stop.Release();
+  EXPECT_EQ(Describe(drive_.Requests()), Describe({Read(0x0064)})) << "only the request on the line";
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
   EXPECT_FALSE(owner.Busy());
 }
 

@@ -173,6 +173,8 @@ CPlcDMFormView::CPlcDMFormView(uint16_t model, QWidget* parent, monitor::PlcPoin
 
 CPlcDMFormView::~CPlcDMFormView() {
   page_->SetOnChanged({});
+  // A read or write dialog still open ends its run first (the page's end runs).
+  batch_.End();
   page_.reset();
 }
 
@@ -260,6 +262,7 @@ void CPlcDMFormView::EditValue(int row) {
 }
 
 void CPlcDMFormView::OnRead() {
+  if (batch_.open()) return;
   list_->setFocus();
   const std::optional<QStringList> entries = page_->PrepareRead(runtime::TakeInterlocks(), LoggedIn());
   if (!entries) return;
@@ -267,14 +270,16 @@ void CPlcDMFormView::OnRead() {
   batch.download = false;
   batch.modelCode = page_->model();
   batch.entries = *entries;
-  paramsui::CIParaUpDlg dlg(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
-                            langtext::Pick(QStringLiteral("数据读取"), QStringLiteral("Data Reading")), this);
-  dlg.DoModal();
-  g_ParamTransferDlgOpen = 0;
-  page_->FinishRead(*entries, dlg.result().end == params::list::RunEnd::Completed, dlg.result().failed);
+  batch_.Open(std::make_unique<paramsui::CIParaUpDlg>(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
+                                                     langtext::Pick(QStringLiteral("数据读取"), QStringLiteral("Data Reading"))),
+              [this, entries = *entries](const params::list::RunResult& r) {
+                g_ParamTransferDlgOpen = 0;
+                page_->FinishRead(entries, r.end == params::list::RunEnd::Completed, r.failed);
+              });
 }
 
 void CPlcDMFormView::OnWrite() {
+  if (batch_.open()) return;
   list_->setFocus();
   int refused = -1;
   const std::optional<QStringList> entries = page_->PrepareWrite(runtime::TakeInterlocks(), LoggedIn(), &refused);
@@ -286,11 +291,12 @@ void CPlcDMFormView::OnWrite() {
   batch.download = true;
   batch.modelCode = page_->model();
   batch.entries = *entries;
-  paramsui::CIParaUpDlg dlg(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
-                            langtext::Pick(QStringLiteral("数据设置"), QStringLiteral("Data Setting")), this);
-  dlg.DoModal();
-  g_ParamTransferDlgOpen = 0;
-  page_->FinishWrite(*entries, dlg.result().end == params::list::RunEnd::Completed, dlg.result().failed);
+  batch_.Open(std::make_unique<paramsui::CIParaUpDlg>(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
+                                                     langtext::Pick(QStringLiteral("数据设置"), QStringLiteral("Data Setting"))),
+              [this, entries = *entries](const params::list::RunResult& r) {
+                g_ParamTransferDlgOpen = 0;
+                page_->FinishWrite(entries, r.end == params::list::RunEnd::Completed, r.failed);
+              });
 }
 
 QString CPlcDMFormView::FileFolder() const {
@@ -373,7 +379,9 @@ void CPlcDMFormView::showEvent(QShowEvent* e) {
 
 void CPlcDMFormView::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) page_->Resync();
+  // Not while a read or write runs over the rows (its dialog is modeless:
+  // the window is activated again meanwhile).
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && !batch_.open()) page_->Resync();
 }
 
 void RegisterPlcMonitorPage(platform::Profile* profile) {

@@ -8,6 +8,7 @@
 // batch transfer dialog, value editor, file choosers) and shows the rows.
 
 #include "monitor/plcdm/model/PlcMonitorPage.h"
+#include "params/list/ui/BatchTransferDialog.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -80,6 +81,7 @@ class CPlcDMFormView : public QWidget {
   bool showing_ = false;
   bool scanPictured_ = false;  // the scan button has its picture
   bool scanShowsStop_ = false;
+  paramsui::BatchDialogHost batch_{this};  // the read or write dialog while it is open
 };
 
 // Registers CPlcDMFormView with the shell's form registry.

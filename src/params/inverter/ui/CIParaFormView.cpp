@@ -102,6 +102,8 @@ CIParaFormView::CIParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWi
 }
 
 CIParaFormView::~CIParaFormView() {
+  // A transfer dialog still open ends its run first (its model's end runs).
+  batch_.End();
   // A read in flight ends before the page goes; one asked for is dropped.
   panelWorker_.Stop(platform::PeriodicWorker::Pending::Drop);
   // The view lets go of the model before the model and the list go.
@@ -293,38 +295,46 @@ void CIParaFormView::OnInvertChecks() {
 }
 
 void CIParaFormView::RunTransfer(const params::inverter::TransferPlan& plan) {
-  CIParaUpDlg dlg(plan.job, plan.title, this);
   transferring_ = true;
-  dlg.DoModal();
-  transferring_ = false;
-  if (plan.download) {
-    page_.FinishDownload(plan, dlg.result());
-  } else {
-    page_.FinishUpload(plan, dlg.result());
-  }
+  batch_.Open(std::make_unique<CIParaUpDlg>(plan.job, plan.title), [this, plan](const params::list::RunResult& r) {
+    transferring_ = false;
+    if (plan.download) {
+      page_.FinishDownload(plan, r);
+    } else {
+      page_.FinishUpload(plan, r);
+    }
+    if (batch_.going()) return;
+    if (panelWorker_.Paused()) StartPanel();
+    list_->setFocus();
+  });
 }
 
-void CIParaFormView::OnUpload() {
+bool CIParaFormView::Transfer(bool download) {
+  if (batch_.open()) return false;
   list_->setFocus();
-  if (auto plan = page_.PrepareUpload(params::list::CurrentListFacts(page_.comparing))) RunTransfer(*plan);
+  const params::list::ListFacts facts = params::list::CurrentListFacts(page_.comparing);
+  auto plan = download ? page_.PrepareDownload(facts) : page_.PrepareUpload(facts);
+  if (!plan) return false;
+  RunTransfer(*plan);
+  return true;
 }
 
-void CIParaFormView::OnDownload() {
-  list_->setFocus();
-  if (auto plan = page_.PrepareDownload(params::list::CurrentListFacts(page_.comparing))) RunTransfer(*plan);
-}
+void CIParaFormView::OnUpload() { Transfer(false); }
+
+void CIParaFormView::OnDownload() { Transfer(true); }
 
 void CIParaFormView::OnRunModeUpload() {
-  // The panel pauses for the transfer, whatever its outcome.
+  // The panel pauses for the transfer, whatever its outcome; the dialog's
+  // end lets it go on.
+  if (batch_.open()) return;
   panelWorker_.Pause();
-  OnUpload();
-  StartPanel();
+  if (!Transfer(false)) StartPanel();
 }
 
 void CIParaFormView::OnRunModeDownload() {
+  if (batch_.open()) return;
   panelWorker_.Pause();
-  OnDownload();
-  StartPanel();
+  if (!Transfer(true)) StartPanel();
 }
 
 void CIParaFormView::OnDblclkParamList(int row) {

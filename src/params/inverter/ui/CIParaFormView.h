@@ -10,6 +10,7 @@
 // shows it and forwards clicks. Controls are named by their control ids.
 
 #include "params/inverter/model/InverterListPage.h"
+#include "params/list/ui/BatchTransferDialog.h"
 #include "platform/PeriodicWorker.h"
 
 #include <QWidget>
@@ -111,6 +112,10 @@ class CIParaFormView : public QWidget {
   void StartPanel();
   // Worker thread: one read, shown on the UI thread.
   platform::PeriodicResult ReadPanel();
+  // Opens the transfer dialog modeless; its end finishes the plan (and in a
+  // run mode lets the panel go on). False: none opened (refused, or a
+  // dialog is open already).
+  bool Transfer(bool download);
   void RunTransfer(const params::inverter::TransferPlan& plan);
   CButtonST* Button(int id, int glyph, bool large, const QString& tip);
 
@@ -123,6 +128,7 @@ class CIParaFormView : public QWidget {
   bool transferring_ = false;
   std::chrono::milliseconds panelPeriod_{1000};
   bool panelAsked_ = false;  // a read asked for by PanelTick is not shown yet
+  BatchDialogHost batch_{this};  // the transfer dialog while it is open
   platform::PeriodicWorker panelWorker_;  // the last member: it ends before the rest goes
 };
 

@@ -98,7 +98,15 @@ BatchTransferDialog::~BatchTransferDialog() {
   probe_.Join();
 }
 
-int BatchTransferDialog::DoModal() { return dlg::Exec(*this); }
+void BatchTransferDialog::EndNow() {
+  if (closed_) return;
+  watchdog_.stop();
+  stop_ = true;
+  startPending_ = false;
+  worker_.Join();
+  probe_.Join();
+  CloseNow();
+}
 
 int BatchTransferDialog::progress() const { return bar_->value(); }
 
@@ -263,6 +271,52 @@ void BatchTransferDialog::keyPressEvent(QKeyEvent* e) {
     return;
   }
   kit::FormDialog::keyPressEvent(e);
+}
+
+// ------------------------------------------------------------ BatchDialogHost
+
+bool BatchDialogHost::Open(std::unique_ptr<BatchTransferDialog> dialog,
+                           std::function<void(const params::list::RunResult&)> finished) {
+  if (dialog_) {
+    dialog_->raise();
+    dialog_->activateWindow();
+    return false;
+  }
+  delete spent_.data();
+  BatchTransferDialog* d = dialog.release();
+  // A window of its own over the page's window: disabling the page leaves
+  // it live (a child of the page would be disabled with it).
+  QWidget* over = page_->window() != page_ ? page_->window() : nullptr;
+  d->setParent(over, d->windowFlags() | Qt::Dialog);
+  dialog_ = d;
+  finished_ = std::move(finished);
+  page_->setEnabled(false);
+  QObject::connect(d, &QDialog::finished, d, [this, d] { Closed(d); });
+  dlg::Open(*d);
+  return true;
+}
+
+void BatchDialogHost::Closed(BatchTransferDialog* d) {
+  if (dialog_ != d) return;
+  dialog_ = nullptr;
+  const params::list::RunResult result = d->result();
+  auto finished = std::move(finished_);
+  finished_ = nullptr;
+  if (!going_) page_->setEnabled(true);
+  // It closed only once its run had ended; it is deleted later, not in
+  // the signal it sends.
+  spent_ = d;
+  if (finished) finished(result);
+}
+
+void BatchDialogHost::End() {
+  going_ = true;
+  if (BatchTransferDialog* d = dialog_) {
+    // Its run is asked to stop and waited for; its end calls Closed.
+    d->EndNow();
+    if (dialog_ == d) Closed(d);
+  }
+  delete spent_.data();
 }
 
 }  // namespace paramsui

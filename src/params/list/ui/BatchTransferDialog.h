@@ -9,12 +9,18 @@
 // The dialog never ends under a running worker: a stop, the watchdog and
 // Cancel after a stop all wait for the run to end, while the window keeps
 // painting. Escape is Cancel; Enter does what the subclass says.
+//
+// A page runs it modeless through a BatchDialogHost, so that the rest of
+// the window, the toolbar's Stop above all, takes input while a run goes
+// on: a Stop cuts the run's sequence short, its remaining requests are
+// refused and the run ends as on failed requests.
 
 #include "controls/base/FormKit.h"
 #include "core/DriveSequence.h"
 #include "params/list/model/BatchRun.h"
 #include "platform/WorkerRunner.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -42,8 +48,10 @@ class BatchTransferDialog : public kit::FormDialog {
                       QWidget* parent = nullptr);
   ~BatchTransferDialog() override;
 
-  // Runs the dialog modally (through the dialog runner).
-  int DoModal();
+  // Asks a run that goes on to stop and waits for its end, serving events
+  // (the run sees the request before its next entry), then closes the
+  // dialog as Cancel does. For an owner that goes.
+  void EndNow();
   // The result of the last run (a dialog closed before any run: not
   // refreshed, nothing failed).
   const params::list::RunResult& result() const { return result_; }
@@ -127,6 +135,42 @@ class BatchTransferDialog : public kit::FormDialog {
   bool probing_ = false;
   bool paused_ = false;
   bool closed_ = false;
+};
+
+// A page's batch dialog, run modeless: the page is disabled while its
+// dialog is open (none of its commands starts another run or changes the
+// rows the run reports on), the rest of the program's windows take input.
+// The dialog stands over the page's window; once it closed, `finished` runs
+// with the run's result and the dialog goes. A page that goes while its
+// dialog is open ends the run first (EndNow), and `finished` runs then
+// with going() true: it does only what the page's model needs.
+class BatchDialogHost {
+ public:
+  explicit BatchDialogHost(QWidget* page) : page_(page) {}
+  ~BatchDialogHost() { End(); }
+  BatchDialogHost(const BatchDialogHost&) = delete;
+  BatchDialogHost& operator=(const BatchDialogHost&) = delete;
+
+  // Opens `dialog` (taken over); false when one is open already, which is
+  // raised instead.
+  bool Open(std::unique_ptr<BatchTransferDialog> dialog,
+            std::function<void(const params::list::RunResult&)> finished);
+  // The page goes: a dialog still open ends its run and closes.
+  void End();
+  bool open() const { return dialog_ != nullptr; }
+  bool going() const { return going_; }
+  BatchTransferDialog* dialog() const { return dialog_; }
+
+ private:
+  void Closed(BatchTransferDialog* d);
+
+  QWidget* page_;
+  QPointer<BatchTransferDialog> dialog_;
+  // The last dialog that closed: it goes at the next Open or with the
+  // host, never in its own signal.
+  QPointer<BatchTransferDialog> spent_;
+  std::function<void(const params::list::RunResult&)> finished_;
+  bool going_ = false;
 };
 
 }  // namespace paramsui

@@ -75,6 +75,8 @@ CSParaFormView::CSParaFormView(QWidget* parent, comm::IRegisterLink* link) : QWi
 }
 
 CSParaFormView::~CSParaFormView() {
+  // A transfer dialog still open ends its run first (its model's end runs).
+  batch_.End();
   preview_.reset();
   list_->setModel(nullptr);
   model_.reset();
@@ -218,28 +220,29 @@ void CSParaFormView::OnUpload() { RunUpload(false); }
 void CSParaFormView::OnCompare() { RunUpload(true); }
 
 void CSParaFormView::RunUpload(bool compare) {
+  if (batch_.open()) return;
   list_->setFocus();
   const auto plan = page_.PrepareUpload(params::list::CurrentListFacts(), compare);
   if (!plan) return;
-  CSParaUpDlg dlg(plan->job, plan->title, this);
-  dlg.DoModal();
-  page_.FinishUpload(*plan, dlg.result());
-  if (plan->compare) {
-    const auto rows = page_.CompareRows(*plan, dlg.result());
-    if (!rows.empty()) {
-      CSParaCompare listing(rows, this);
-      dlg::Exec(listing);
-    }
-  }
+  batch_.Open(std::make_unique<CSParaUpDlg>(plan->job, plan->title),
+              [this, plan = *plan](const params::list::RunResult& r) {
+                page_.FinishUpload(plan, r);
+                if (batch_.going() || !plan.compare) return;
+                const auto rows = page_.CompareRows(plan, r);
+                if (!rows.empty()) {
+                  CSParaCompare listing(rows, this);
+                  dlg::Exec(listing);
+                }
+              });
 }
 
 void CSParaFormView::OnDownload() {
+  if (batch_.open()) return;
   list_->setFocus();
   const auto plan = page_.PrepareDownload(params::list::CurrentListFacts());
   if (!plan) return;
-  CSParaUpDlg dlg(plan->job, plan->title, this);
-  dlg.DoModal();
-  page_.FinishDownload(*plan, dlg.result());
+  batch_.Open(std::make_unique<CSParaUpDlg>(plan->job, plan->title),
+              [this, plan = *plan](const params::list::RunResult& r) { page_.FinishDownload(plan, r); });
 }
 
 void CSParaFormView::OnListDblClk(int row) {

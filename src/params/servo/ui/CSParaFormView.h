@@ -7,6 +7,7 @@
 // The behaviour lives in params::servo::ServoListPage; this view shows it
 // and forwards clicks. Controls are named by their control ids.
 
+#include "params/list/ui/BatchTransferDialog.h"
 #include "params/servo/model/ServoListPage.h"
 
 #include <QDialog>
@@ -54,7 +55,8 @@ class CSParaFormView : public QWidget {
   CSParaPrePrintDlg& previewDialog() { return *preview_; }
   void OnUpload();
   void OnCompare();
-  // Upload, or with `compare` the comparison and its listing.
+  // Upload, or with `compare` the comparison and its listing, once the
+  // transfer dialog (modeless) ended.
   void RunUpload(bool compare);
   void OnDownload();
   void OnListDblClk(int row);
@@ -77,6 +79,7 @@ class CSParaFormView : public QWidget {
   std::unique_ptr<QAbstractItemModel> model_;
   std::map<int, CButtonST*> buttons_;
   std::unique_ptr<CSParaPrePrintDlg> preview_;
+  BatchDialogHost batch_{this};  // the transfer dialog while it is open
 };
 
 // The comparison listing of a Compare: "%4d", code, the list's text, the

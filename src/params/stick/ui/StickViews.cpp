@@ -23,6 +23,9 @@ stick::TransferResult DialogTransfers::Run(const stick::TransferRequest& request
   }
   // No transfer has run while the result stays at -1.
   d.m_nResult = -1;
+  // Modal: a backup or restore is one request the cloud server carries out
+  // whole; nothing (the dialog's Stop, the window's) can cut it short, and
+  // the model takes its result before it goes on.
   d.DoModal();
   stick::TransferResult out;
   out.ran = d.m_nResult != -1;
