@@ -5,6 +5,7 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/FormKit.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "platform/WorkerRunner.h"
 
@@ -62,8 +63,16 @@ void CDriveInfoDlg::Refresh(bool quiet) {
   // The reads wait for the drive on a worker while the dialog takes its
   // input; their messages are shown on this thread as they come. The
   // model's values are handed over with the job's end.
-  const bool started = worker_.Start([this, quiet] { result_ = model_.Update(quiet); },
-                                     [this] {
+  // One exchange with the drive at a time: the reads are a sequence of
+  // their own. The first, quiet refresh says nothing when another one runs;
+  // Update tells the user.
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  auto sequence = std::make_shared<drive::Sequence>(quiet ? owner.TryAcquire("drive information")
+                                                           : owner.TryAcquireOrSay("drive information"));
+  if (!*sequence) return;
+  const bool started = worker_.Start(sequence->Bind([this, quiet] { result_ = model_.Update(quiet); }),
+                                     [this, sequence] {
+                                       sequence->Release();
                                        refresh1962_->setEnabled(true);
                                        if (result_ == comm::DriveInfoModel::Refresh::Updated) Show();
                                      });

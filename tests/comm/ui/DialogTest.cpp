@@ -7,6 +7,7 @@
 #include "support/CommDlgTestSupport.h"
 
 #include "core/DeviceModels.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "nobra/DbInterface.h"
@@ -480,6 +481,32 @@ TEST_F(DialogTest, DriveInfoUpdateDisabledWhileItsReadsAreOut) {
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("驱动器信息更新成功！")}) << "one Update";
   EXPECT_EQ(Text(d, "2322"), QStringLiteral("QX71"));
   EXPECT_EQ(Text(d, "2323"), QStringLiteral("5.32"));
+}
+
+// The reads are one exchange with the drive like any other: while another
+// sequence runs, the opening refresh reads nothing and says nothing, and
+// Update is refused with the one-at-a-time message, nothing read.
+TEST_F(DialogTest, DriveInfoReadsWaitTheirTurnBehindAnotherSequence) {
+  comm::FakeDriveLink drive;
+  drive.SetRegister(0x0627, 2500);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  g_DriveConnected = 1;
+  drive::Sequence other = drive::DriveSequence::Instance().TryAcquire("another");
+  ASSERT_TRUE(other);
+  CDriveInfoDlg d;
+  d.show();
+  EXPECT_FALSE(d.Refreshing()) << "the opening refresh";
+  EXPECT_TRUE(Texts().isEmpty());
+  QTest::mouseClick(Find<QAbstractButton>(d, "1962"), Qt::LeftButton);
+  EXPECT_FALSE(d.Refreshing()) << "Update";
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("正在与驱动器通讯，请等待当前操作结束后再试！")});
+  EXPECT_EQ(held.arrived(), 0);
+  other.Release();
+  held.Open();
+  QTest::mouseClick(Find<QAbstractButton>(d, "1962"), Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !d.Refreshing(); }));
+  EXPECT_EQ(held.arrived(), 2) << "the model and the version, once the other ended";
 }
 
 // --- long transfers -------------------------------------------------------------
