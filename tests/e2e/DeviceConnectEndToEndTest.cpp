@@ -122,10 +122,9 @@ TEST_P(DeviceConnectEndToEnd, OneSequenceAtATimeAndStopGoesOutNext) {
   cloud().HoldNext("orvan/scanPort", 60000);
   u.Click(runStop);  // enabled: never held back (a click waits for that)
   cloud().ReleaseHeld();
-  // The held write answered, the Download asks nothing more and ends with
-  // the message of a request the server could not answer; the stop's read
-  // is the next request.
-  EXPECT_EQ(u.Answer(), Pick("服务器数据解析错误！", "Server data parsing error!"));
+  // The held write answered, the Download asks nothing more and, cut short
+  // by the stop, ends quietly; the stop's read is the next request, and the
+  // stop's message the first the user sees.
   std::vector<std::string> lines = cloud().WaitForLines(mark, 2);
   ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[1], testsupport::ScanRead(1, "201"));

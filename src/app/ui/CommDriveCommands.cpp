@@ -42,8 +42,9 @@ bool CommDriveCommands::Launch(const char* what, std::function<void()> exchange,
   auto job = s.Bind(std::move(exchange));
   sequence_ = std::move(s);
   const bool started = worker_.Start(std::move(job), [this, commit = std::move(commit)] {
-    // Once the window is closing nothing is taken over and nothing is said.
-    if (!Owner().LeaveRequested()) commit();
+    // Once the window is closing nothing is taken over and nothing is said;
+    // under the sequence's name, a sequence a stop cut short ends quietly.
+    if (!Owner().LeaveRequested()) sequence_.Tag().Run(commit);
     sequence_.Release();
     Ended();
   });

@@ -800,7 +800,9 @@ bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin, bool sto
   const bool started = job_->Start(
       sequence_.Bind([run] { pages::SettingPage::RunRegisters(*run); }),
       [this, run] {
-        lastOutcome_ = page_.Finish(*run);
+        // Under the sequence's name: a sequence a stop cut short ends
+        // quietly, its messages here included.
+        sequence_.Tag().Run([&] { lastOutcome_ = page_.Finish(*run); });
         RefreshExtension();
         // A plan with a modal step keeps the page disabled for it.
         if (!closePending_ && ContinueChain(run->button)) return;
