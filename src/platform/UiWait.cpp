@@ -1,5 +1,7 @@
 #include "platform/UiWait.h"
 
+#include "platform/UiExchangeCheck.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -8,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <vector>
 
 namespace platform {
@@ -50,8 +53,19 @@ class InputDropper : public QObject {
       return QObject::eventFilter(watched, e);
     // An accepted override keeps the key from being taken as a shortcut.
     if (e->type() == QEvent::ShortcutOverride) e->accept();
+    if (!said_) {
+      // Once a wait: a click that did nothing is then explained on the
+      // program's error output, with the wait that took it.
+      said_ = true;
+      std::fprintf(stderr, "input dropped during a wait on the UI thread (event %d to %s \"%s\"); the wait:\n%s\n",
+                   static_cast<int>(e->type()), watched->metaObject()->className(),
+                   qPrintable(watched->objectName()), CallingStack(1).c_str());
+    }
     return true;
   }
+
+ public:
+  bool said_ = false;
 };
 
 // Made once, on the UI thread; on the application only while a wait runs.
@@ -93,7 +107,10 @@ void ServeUntil(const std::function<bool()>& done) {
     return;
   }
   InputDropper& dropper = Dropper();
-  if (dropper.levels.empty()) app->installEventFilter(&dropper);
+  if (dropper.levels.empty()) {
+    app->installEventFilter(&dropper);
+    dropper.said_ = false;
+  }
   dropper.levels.push_back(QThread::currentThread()->loopLevel());
   struct Pop {
     QCoreApplication* app;
