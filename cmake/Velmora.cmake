@@ -89,6 +89,12 @@ set(VELMORA_TEST_SHARDS 0 CACHE STRING "Processes per test program in ctest (0: 
 
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # g++ takes a file that a unity unit includes for a header, and then warns
+  # of every class deriving from a type of that file's anonymous namespace
+  # (a test fixture): each file of the unit is a source file of its own.
+  if(VELMORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(VELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
