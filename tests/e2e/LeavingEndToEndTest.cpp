@@ -99,6 +99,22 @@ TEST_P(LeavingEndToEnd, AHeldJogIsStoppedWhenTheWindowClosesOrTheProgramIsAskedT
   }
 }
 
+// Asked to end while a message box waits for its answer: the box is
+// dismissed and the window closes after the code that showed it returned,
+// so the program ends cleanly (nothing of a page used after it went).
+TEST_P(LeavingEndToEnd, SigtermWithAMessageBoxOpenEndsTheProgramCleanly) {
+  StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+  ConnectThroughCloud(kDemoInverterPort);
+  User& u = user();
+  u.OpenTreePage({Pick("参数设置", "Parameter settings"), Pick("运行控制", "Run control")});
+  cloud().SetRegister(1, 0x0200, 2);  // F200: the run commands come from the keypad
+  u.Click(QStringLiteral("1357"));    // forward run, refused with a message
+  u.WaitMessage();
+  ASSERT_TRUE(SignalProgram(SIGTERM));
+  ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+  EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, LeavingEndToEnd, ::testing::Values(kChinese, kEnglish),
                          [](const ::testing::TestParamInfo<int>& i) {
                            return std::string(i.param == kChinese ? "Chinese" : "English");

@@ -36,6 +36,7 @@
 #include <QEventLoop>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -768,6 +769,15 @@ void CMainFrame::EndExchangesForLeaving() {
 }
 
 void CMainFrame::QuitAsked() {
+  // A modal window runs an event loop of its own inside the code that
+  // opened it: it is dismissed first (as its Escape would), and the window
+  // closes once that code has returned, never under it.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+    QTimer::singleShot(10, this, [this] { QuitAsked(); });
+    return;
+  }
   quitting_ = true;
   if (!close()) quitting_ = false;
 }

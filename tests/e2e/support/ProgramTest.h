@@ -102,6 +102,8 @@ class ProgramTest : public ::testing::Test {
   bool WaitProgramEnded(int ms) { return program_.WaitEnded(ms); }
   // Sends `signal` to the program (SIGTERM: a session's end, a kill).
   bool SignalProgram(int signal) { return program_.Signal(signal); }
+  // The end of the program's error output (a sanitizer's report).
+  QString ProgramErrors() const { return program_.ErrorTail(); }
   User& user();
   QString workDir() const { return QString::fromStdString(dir_.path()); }
 
