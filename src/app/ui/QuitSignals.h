@@ -25,9 +25,6 @@ class QuitSignals {
   QuitSignals(const QuitSignals&) = delete;
   QuitSignals& operator=(const QuitSignals&) = delete;
 
-  // Whether the signals are caught (a pipe could be made).
-  bool installed() const { return notifier_ != nullptr; }
-
  private:
   std::function<void()> onQuit_;
   std::unique_ptr<QSocketNotifier> notifier_;
