@@ -5,6 +5,20 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The held buttons, in the order they were pressed (UI thread).
+std::vector<QPointer<HoldButton>>& HeldButtons() {
+  static std::vector<QPointer<HoldButton>> held;
+  return held;
+}
+
+}  // namespace
 
 HoldButton::HoldButton(QWidget* parent) : CButtonST(parent) {}
 
@@ -19,6 +33,7 @@ void HoldButton::Hold(QMouseEvent* e) {
   // release: it starts no hold.
   if (e->spontaneous() && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
   held_ = true;
+  HeldButtons().emplace_back(this);
   setDown(true);
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
     focusWatch_ = connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusMoved(now); });
@@ -28,9 +43,24 @@ void HoldButton::Hold(QMouseEvent* e) {
 void HoldButton::LetGo(hold::LetGo why) {
   if (!held_) return;
   held_ = false;
+  std::erase_if(HeldButtons(), [this](const QPointer<HoldButton>& b) { return b.isNull() || b == this; });
   disconnect(focusWatch_);
   setDown(false);
   emit holdReleased(why);
+}
+
+int HoldButton::LetGoAll(hold::LetGo why) {
+  // Each is taken off the list before it is let go: what its release runs
+  // may let go of others.
+  int n = 0;
+  while (!HeldButtons().empty()) {
+    QPointer<HoldButton> b = HeldButtons().front();
+    HeldButtons().erase(HeldButtons().begin());
+    if (b.isNull() || !b->held_) continue;
+    b->LetGo(why);
+    ++n;
+  }
+  return n;
 }
 
 QWidget* HoldButton::Page() {

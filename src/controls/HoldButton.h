@@ -23,6 +23,12 @@
 // The button does not disable itself, and nothing should disable it while
 // held: the page's engine keeps its hold buttons live while their own
 // press and release run.
+//
+// LetGoAll lets go of every held button of the program at once, each as
+// its own letting-go would (one release per press): what is about to wait
+// for the drive's exchanges to end (the main window closing, the program
+// asked to quit) calls it first, so that no stop waits for a mouse button
+// the wait keeps from coming.
 
 #include "controls/base/CButtonST.h"
 #include "core/HoldRelease.h"
@@ -40,6 +46,9 @@ class HoldButton : public CButtonST {
   bool isHeld() const { return held_; }
   // Ends a held press with `why`; nothing when not held.
   void LetGo(hold::LetGo why);
+  // Ends the held press of every hold button with `why` (UI thread); how
+  // many were held.
+  static int LetGoAll(hold::LetGo why);
 
  signals:
   void holdPressed();

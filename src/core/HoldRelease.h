@@ -5,6 +5,10 @@
 
 namespace hold {
 
+// What the drive sequence of a press says it is (drive::DriveSequence's
+// Running()): from the press until its stop was sent.
+inline constexpr const char* kSequenceName = "hold";
+
 enum class LetGo {
   ButtonUp,   // the mouse button came up (on the button or anywhere else)
   GrabLost,   // the button lost the mouse: the release went elsewhere

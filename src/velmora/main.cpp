@@ -3,6 +3,7 @@
 #include "app/program/ui/ProgramPages.h"
 #include "app/ui/App.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/QuitSignals.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TestProbe.h"
 #include "comm/SerialLink.h"
@@ -121,6 +122,12 @@ int main(int argc, char** argv) {
     msg::SetPresenter(nullptr);
     return 0;
   }
+  // Asked to end by a signal (the session ends, a kill): the window closes
+  // as its close does, so a held jog's stop still reaches the drive.
+  ui::QuitSignals quitSignals([&theApp] {
+    if (ui::CMainFrame* f = theApp.mainFrame()) f->QuitAsked();
+    else QApplication::quit();
+  });
   instance.OnActivate([&theApp] {
     if (ui::CMainFrame* f = theApp.mainFrame()) {
       if (f->isMinimized()) f->showMaximized();

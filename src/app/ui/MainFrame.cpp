@@ -23,6 +23,8 @@
 #include "app/ui/Icons.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "controls/HoldButton.h"
+#include "core/HoldRelease.h"
 #include "nobra/DbInterface.h"
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
@@ -34,6 +36,7 @@
 #include <QEventLoop>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -49,6 +52,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace ui {
 
@@ -720,28 +725,42 @@ void CMainFrame::OnCommand(int command) {
   UpdateCommandUi();
 }
 
-// Leaving while a sequence of exchanges runs: a read under way is
-// abandoned at once, a write finishes within its own bound; the window says
-// it waits meanwhile. Nothing the sequences did is taken over and none of
-// their messages shows.
+// Leaving while a sequence of exchanges runs: a held press is let go first
+// and its stop goes out, as its release would send it; then a read under
+// way is abandoned at once, a write finishes within its own bound; the
+// window says it waits meanwhile. Nothing the sequences did is taken over
+// and none of their messages shows.
+//
+// The waits take no user input: nothing they wait for needs it (every
+// press was let go before), and a click queued meanwhile only comes after
+// the window decided to go.
 void CMainFrame::EndExchangesForLeaving() {
   drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  // A held button is let go here, never by the user during the wait: the
+  // wait would hold its release back and the drive would go on moving.
+  HoldButton::LetGoAll(hold::LetGo::Closed);
   if (!owner.Busy() && !shell::DriveCommands().Busy()) return;
   msg::SetLeaving(true);
-  owner.Leave();
   if (status_) {
     status_->showMessage(Pick(QStringLiteral("正在等待与驱动器的通讯结束..."),
                               QStringLiteral("Waiting for the exchange with the drive to end...")));
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (owner.Busy()) {
+  // Until `done` holds, served at each change of the owner's state.
+  auto waitUntil = [&owner](const std::function<bool()>& done) {
+    if (done()) return;
     QEventLoop loop;
-    const int id = owner.Listen([&loop](bool busy) {
-      if (!busy) loop.quit();
+    const int id = owner.Listen([&loop, &done](bool) {
+      if (done()) loop.quit();
     });
-    if (owner.Busy()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     owner.Unlisten(id);
-  }
+  };
+  // A press's sequence lasts until its stop was sent: leaving would
+  // abandon a stop not yet on the line.
+  waitUntil([&owner] { return std::strcmp(owner.Running(), hold::kSequenceName) != 0; });
+  owner.Leave();
+  waitUntil([&owner] { return !owner.Busy(); });
   shell::DriveCommands().WaitUntilIdle();
   QApplication::restoreOverrideCursor();
   if (status_) status_->clearMessage();
@@ -749,9 +768,29 @@ void CMainFrame::EndExchangesForLeaving() {
   msg::SetLeaving(false);
 }
 
+void CMainFrame::QuitAsked() {
+  // A modal window runs an event loop of its own inside the code that
+  // opened it: it is dismissed first (as its Escape would), and the window
+  // closes once that code has returned, never under it.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+    QTimer::singleShot(10, this, [this] { QuitAsked(); });
+    return;
+  }
+  quitting_ = true;
+  if (!close()) quitting_ = false;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
   EndExchangesForLeaving();
-  if (!QueryCloseProject()) {
+  if (!quitting_ && !QueryCloseProject()) {
+    closing_ = false;
     event->ignore();
     return;
   }
@@ -770,6 +809,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // The pages went, and with them what they ran.
   drive::DriveSequence::Instance().Stay();
   msg::SetLeaving(false);
+  closing_ = false;
   event->accept();
 }
 

@@ -95,6 +95,12 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   void ShowTreePane(bool show) override;
   void OpenTreeItem(int pageKind) override;
 
+  // The program is asked to end (a signal: the session ends, a kill): the
+  // window closes as its close does, held presses let go and their stops
+  // sent, without asking whether to save the project (no one may be there
+  // to answer).
+  void QuitAsked();
+
   // shell::ILanguageShell
   bool ProjectOpen() const override;
   QString ProjectPath() const override;
@@ -141,6 +147,9 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   int sequenceListener_ = 0;  // the drive sequence owner's listener
   QStatusBar* status_ = nullptr;
   bool treePaneShown_ = true;
+  // The close waits for the drive: a second close meanwhile is ignored.
+  bool closing_ = false;
+  bool quitting_ = false;
   int menuResource_ = 0;
   int tabPosition_ = 2;  // 0 top, 2 bottom
 };

@@ -121,6 +121,11 @@ bool Child::WaitEnded(int ms) {
 
 bool Child::Running() const { return process_ && process_->state() == QProcess::Running; }
 
+bool Child::Signal(int signal) {
+  const qint64 pid = Running() ? process_->processId() : 0;
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
 void Child::Stop(std::chrono::milliseconds grace) {
   if (!process_) return;
   if (process_->state() != QProcess::NotRunning) {

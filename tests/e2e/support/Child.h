@@ -78,6 +78,9 @@ class Child {
   // Waits at most `ms` for the process to end; whether it has.
   bool WaitEnded(int ms);
   bool Running() const;
+  // Sends `signal` to the process (as a session's end or a kill does);
+  // whether it was running to get it.
+  bool Signal(int signal);
   // SIGTERM, up to `grace` for the end, then SIGKILL.
   void Stop(std::chrono::milliseconds grace = 10s);
   const QString& name() const { return name_; }

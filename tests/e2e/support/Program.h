@@ -60,6 +60,8 @@ class Program {
   bool Start(const QString& workDir, const ProgramOptions& options, QString* error);
   void Stop() { process_.Stop(); }
   bool Running() const { return process_.Running(); }
+  // Sends `signal` to the program; whether it was running.
+  bool Signal(int signal) { return process_.Signal(signal); }
   // Waits at most `ms` for the program to end; whether it has.
   bool WaitEnded(int ms) { return process_.WaitEnded(ms); }
 

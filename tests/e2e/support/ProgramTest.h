@@ -100,6 +100,10 @@ class ProgramTest : public ::testing::Test {
   // Waits at most `ms` for the program to end (on the user's Exit);
   // whether it has.
   bool WaitProgramEnded(int ms) { return program_.WaitEnded(ms); }
+  // Sends `signal` to the program (SIGTERM: a session's end, a kill).
+  bool SignalProgram(int signal) { return program_.Signal(signal); }
+  // The end of the program's error output (a sanitizer's report).
+  QString ProgramErrors() const { return program_.ErrorTail(); }
   User& user();
   QString workDir() const { return QString::fromStdString(dir_.path()); }
 

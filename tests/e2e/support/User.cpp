@@ -1,6 +1,7 @@
 #include "e2e/support/User.h"
 
 #include "e2e/support/Program.h"
+#include "e2e/support/WindowClose.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -324,6 +325,14 @@ void User::PlaceWindow(const QString& name, const QRect& place) {
     const ProbeAnswer a = program_.Ask({QStringLiteral("widget"), name});
     return a.ok && RectAt(a.fields, 0) == place;
   });
+}
+
+void User::CloseWindow(const QString& name) {
+  Did(QStringLiteral("close window ") + name);
+  const QString window = ShownWindow(name);
+  QString error;
+  if (!SendWindowDelete(env_.value(QStringLiteral("DISPLAY")), window.toULongLong(), &error))
+    Fail(QStringLiteral("the close message did not reach window ") + name + QStringLiteral(": ") + error);
 }
 
 void User::Click(const QString& name) {

@@ -130,6 +130,10 @@ class User {
   // The same as ClickEntry for a click that ends the program (Exit): it is
   // not waited on to take the click.
   void ClickEntryThatEnds(const QString& view, const QString& text);
+  // Closes a shown top-level window as a window manager does when its
+  // close button is pressed: the WM_DELETE_WINDOW message of the
+  // WM_PROTOCOLS the window takes (there is no window manager to send it).
+  void CloseWindow(const QString& name);
   // The close button of a tab of a tab row, by the tab's text.
   void CloseTab(const QString& tabs, const QString& text);
   // The right button on an entry (a context menu); an open pop-up menu's

@@ -3,7 +3,8 @@
 // every control their model shows, no cut caption in either language, and
 // a picture of each page for a person to look at; their captions after a
 // project of the other product line, and the commands that close every
-// page closing busy ones.
+// page closing busy ones; a hold button held down when its page or the
+// window closes.
 #include "app/model/CommandHooks.h"
 #include "app/model/Commands.h"
 #include "app/model/PageKinds.h"
@@ -11,14 +12,17 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "controls/HoldButton.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "core/ServoOn.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "pages/catalogue/model/Catalogue.h"
 #include "pages/servo/model/ServoPages.h"
+#include "pages/servo/model/TuningRuns.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
@@ -32,10 +36,12 @@
 #include "support/MainWindowTest.h"
 #include "support/ServeUntil.h"
 #include "support/Utf8.h"
+#include "support/WidgetTestUtil.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QDir>
 #include <QScrollArea>
@@ -489,6 +495,118 @@ TEST_F(SettingPageShell, OneDriveSequenceAtATimeWithStopNeverHeldBack) {
   QStringList texts = rec.texts();
   EXPECT_EQ(texts.removeAll(QStringLiteral("The Stop command has been sent!")), 1) << texts.join(" | ").toStdString();
   EXPECT_TRUE(texts.isEmpty()) << texts.join(" | ").toStdString();
+}
+
+// A hold button held down when its page or the whole window closes: the
+// hold's stop goes to the drive once, as its release would send it, and
+// nothing is written after it but the page's own closing work (a servo it
+// switched on is switched off). One row per kind of hold.
+TEST_F(SettingPageShell, AHeldButtonIsStoppedWhenItsPageOrTheWindowCloses) {
+  using Request = comm::FakeDriveLink::Request;
+  using comm::requests::Write;
+  struct Hold {
+    const char* name;
+    const char* device;
+    int kind;
+    int servoOn;     // clicked first (0: none)
+    uint16_t mode;   // the drive's test-mode word then (its jog or tuning mode after)
+    int choose;      // a list set to its second entry first (0: none)
+    int button;      // held
+    Request moving;  // what the press writes
+    Request stop;    // what its release writes
+    std::vector<Request> closing;  // the page's own writes as it goes
+  };
+  const Hold holds[] = {
+      {"run control jog", "QX71/QX73", 119, 0, 0, 0, 1982, Write(0x2000, 5), Write(0x2000, 6), {}},
+      {"control panel jog", "QX71/QX73", 128, 0, 0, 0, 1818, Write(0x2000, 5), Write(0x2000, 6), {}},
+      {"servo jog", "VT31-G", 97, 1942, 1, 0, 1944, Write(0x0063, 6), Write(0x0063, 0), {Write(0x0063, 2)}},
+      {"tuning hold", "VT31-G", 98, 1749, 0, pages::servo::kTuneInertiaType, 1751, Write(0x0063, 6), Write(0x0063, 0), {Write(0x0063, 2)}},
+  };
+  struct Close {
+    const char* name;
+    std::function<void(QMdiSubWindow* page)> run;
+  };
+  const Close closes[] = {
+      // As its tab's close button closes it.
+      {"page closed", [](QMdiSubWindow* page) { page->close(); }},
+      {"window closed", [this](QMdiSubWindow*) { frame().close(); }},
+  };
+  dlg::ScriptedDialogs dialogs;
+  for (const Hold& h : holds) {
+    for (const Close& c : closes) {
+      SCOPED_TRACE(std::string(h.name) + ", " + c.name);
+      ASSERT_TRUE(Start(1));
+      rec.SetDefaultAnswer(msg::kIdNo);
+      frame().resize(1400, 900);
+      frame().show();
+      QApplication::setActiveWindow(&frame());
+      testsupport::NewProjectThroughDialogs(frame(), dialogs, ProjectsPath() + QStringLiteral("/hold.vpj"),
+                                            QString::fromLatin1(h.device));
+      SettlePages(frame());
+      frame().CloseAllDocuments();
+      runtime::ClearPageOpenFlags();
+      comm::FakeDriveLink drive;
+      drive.SetUnknownReadsAsZero(true);
+      drive.SetRegister(0x0200, 3);  // F200: the run commands come from the link
+      drive.SetRegister(0x0229, h.mode);
+      drive.SetRegister(0x01F9, 1);
+      comm::ScopedRegisterLink use(drive);
+      g_DriveConnected.store(1);
+      g_ConnectedModelCode.store(g_DeviceModelCode.load());
+      QTreeWidgetItem* item = ItemOfKind(h.kind);
+      ASSERT_NE(item, nullptr);
+      frame().tree()->OpenItemPage(item);
+      QPointer<ui::CChildFrame> page = frame().ActivePage();
+      ASSERT_NE(page, nullptr);
+      QPointer<pagesui::SettingForm> form = qobject_cast<pagesui::SettingForm*>(page->activeForm());
+      ASSERT_NE(form, nullptr);
+      SettlePages(frame());
+      if (h.choose != 0) form->page().Select(h.choose, 1);
+      if (h.servoOn != 0) {
+        QTest::mouseClick(form->findChild<QAbstractButton*>(QString::number(h.servoOn)), Qt::LeftButton);
+        ASSERT_TRUE(ServeUntil([&] { return g_MotorTuneServoOn.load() == 1 || g_JogServoOn.load() == 1; }))
+            << rec.texts().join(" | ").toStdString();
+        drive.SetRegister(0x0229, 1);
+      }
+      auto* button = form->findChild<HoldButton*>(QString::number(h.button));
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(ServeUntil([&] { return button->isEnabledTo(nullptr) && !form->transferring(); }));
+      drive.ClearRequests();
+      button->setFocus(Qt::MouseFocusReason);
+      wtest::Send(button, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+      ASSERT_TRUE(button->isHeld());
+      // What was written, by address and value (a broadcast write names no station).
+      const auto written = [&drive] {
+        std::vector<Request> out;
+        for (const Request& r : drive.Requests()) {
+          if (r.kind == Request::Kind::Write) out.push_back(Write(r.address, r.countOrValue));
+          if (r.kind == Request::Kind::Block) out.push_back(comm::requests::Block(r.address, r.values));
+        }
+        return out;
+      };
+      const auto sent = [&written](const Request& r) {
+        const std::vector<Request> all = written();
+        return std::find(all.begin(), all.end(), r) != all.end();
+      };
+      ASSERT_TRUE(ServeUntil([&] { return sent(h.moving); })) << comm::requests::Describe(drive.Requests());
+
+      c.run(page);
+      // A closed page's frame is deleted later, as the event loop deletes it.
+      ASSERT_TRUE(ServeUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return form.isNull();
+      }));
+      const std::vector<Request> writes = written();
+      const auto stop = std::find(writes.begin(), writes.end(), h.stop);
+      ASSERT_NE(stop, writes.end()) << comm::requests::Describe(writes);
+      EXPECT_EQ(comm::requests::Describe({stop + 1, writes.end()}), comm::requests::Describe(h.closing))
+          << "all: " << comm::requests::Describe(writes);
+      if (app->mainFrame()->isVisible()) app->mainFrame()->close();
+      app.reset();
+      g_DriveConnected.store(0);
+      runtime::ClearServoOwnership();
+    }
+  }
 }
 
 }  // namespace

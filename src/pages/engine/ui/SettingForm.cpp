@@ -893,7 +893,7 @@ void SettingForm::BuildHoldButtons() {
     connect(b, &HoldButton::holdPressed, this, [this, id] {
       // A press is a sequence of its own, from the press until its release
       // ran; a press that came before the greying sends nothing.
-      if (transferring_ || !TakePressSequence("hold")) return;
+      if (transferring_ || !TakePressSequence(hold::kSequenceName)) return;
       holds_->Press(id, pages::CurrentLockFacts(), pressSequence_.Tag());
       EndPressSequence();
     });
