@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 
 #include <cstdio>
 #include <vector>
@@ -40,6 +41,15 @@ bool StartsSomething(QEvent::Type type) {
   }
 }
 
+constexpr const char* kStopMark = "velmoraStopsTheDrive";
+
+bool MeantForAStop(const QObject* receiver) {
+  for (const QObject* o = receiver; o != nullptr; o = o->parent()) {
+    if (o->property(kStopMark).toBool()) return true;
+  }
+  return false;
+}
+
 // Installed on the application while a wait runs. Each wait remembers the
 // event loop level it began in; input is dropped only at that level, so a
 // modal box opened during the wait (one level deeper) takes its input.
@@ -51,6 +61,9 @@ class InputDropper : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (levels.empty() || QThread::currentThread()->loopLevel() != levels.back() || !StartsSomething(e->type()))
       return QObject::eventFilter(watched, e);
+    // A window hands its input on to the control it is meant for, which is
+    // asked here next: only there is it known whether that one stops.
+    if (watched->isWindowType() || MeantForAStop(watched)) return QObject::eventFilter(watched, e);
     // An accepted override keeps the key from being taken as a shortcut.
     if (e->type() == QEvent::ShortcutOverride) e->accept();
     if (!said_) {
@@ -97,6 +110,10 @@ class BusyCursor {
 };
 
 }  // namespace
+
+void MarkAsStop(QObject* control) {
+  if (control) control->setProperty(kStopMark, true);
+}
 
 void ServeUntil(const std::function<bool()>& done) {
   QCoreApplication* app = QCoreApplication::instance();

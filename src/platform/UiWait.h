@@ -7,7 +7,8 @@
 // dropped rather than kept for later: a mouse press or double-click, a key
 // press, a shortcut, the wheel, a context menu, a touch or tablet press
 // meant for the windows that were there when the wait began never arrives,
-// neither during the wait nor after it. Releases and moves go through, so a
+// neither during the wait nor after it, unless it is meant for a control
+// that stops the drive (MarkAsStop). Releases and moves go through, so a
 // hold that ends during the wait ends as it would have. A window opened
 // during the wait (a message box a worker asked for, whose own event loop
 // runs inside the wait) takes its input as usual. After a short while the
@@ -25,8 +26,15 @@
 
 #include <functional>
 
+class QObject;
+
 namespace platform {
 
 void ServeUntil(const std::function<bool()>& done);
+
+// Marks `control` (a button, or an action with a shortcut) as one that
+// stops the drive. A stop is never held back: a wait lets the input meant
+// for a marked control, or for a widget inside one, through.
+void MarkAsStop(QObject* control);
 
 }  // namespace platform

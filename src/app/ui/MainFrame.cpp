@@ -29,6 +29,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QAction>
@@ -292,6 +293,8 @@ void CMainFrame::CreateToolbars() {
         bar->addSeparator();
       } else {
         bar->addAction(Action(b));
+        // The drive's stop is never held back by a wait.
+        if (b == kRunStop) platform::MarkAsStop(bar->widgetForAction(Action(b)));
       }
     }
     addToolBar(Qt::TopToolBarArea, bar);

@@ -5,6 +5,7 @@
 // thread, and the user's presses during a wait dropped, never kept for
 // after it.
 #include "platform/MessageService.h"
+#include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
 
@@ -229,13 +230,13 @@ TEST_F(WorkerRunnerTest, InputDuringAWaitIsDroppedButAMessageBoxTakesItsOwn) {
        },
        {}},
   };
-  for (const Input& input : inputs) {
-    window.got.clear();
+  // Sends the input while a join waits: served by the join's wait, the job
+  // ends once the input went in.
+  const auto sendDuringAJoin = [](const Input& input) {
     std::promise<void> sent;
     std::future<void> sentFuture = sent.get_future();
     WorkerRunner runner;
     ASSERT_TRUE(runner.Start([&] { sentFuture.wait(); }));
-    // Served by the join's wait; the job ends once the input went in.
     QTimer::singleShot(0, [&] {
       input.send();
       QCoreApplication::sendPostedEvents();
@@ -243,7 +244,38 @@ TEST_F(WorkerRunnerTest, InputDuringAWaitIsDroppedButAMessageBoxTakesItsOwn) {
     });
     runner.Join();
     QCoreApplication::processEvents();
+  };
+  for (const Input& input : inputs) {
+    window.got.clear();
+    sendDuringAJoin(input);
     EXPECT_EQ(window.got, input.arrives) << input.name;
+  }
+
+  // A control that stops the drive takes its press and its key meanwhile:
+  // a stop is never held back by a wait.
+  auto* stop = new InputLog;
+  stop->setParent(&window);
+  stop->setGeometry(50, 50, 40, 40);
+  stop->setFocusPolicy(Qt::StrongFocus);
+  stop->show();
+  platform::MarkAsStop(stop);
+  const std::vector<Input> stops = {
+      {"click on a stop", [&] { QTest::mouseClick(stop, Qt::LeftButton, {}, QPoint(5, 5)); },
+       {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}},
+      {"key on a stop",
+       [&] {
+         stop->setFocus();
+         QTest::keyClick(stop, Qt::Key_Space);
+       },
+       {QEvent::KeyPress, QEvent::KeyRelease}},
+  };
+  for (const Input& input : stops) {
+    stop->got.clear();
+    window.got.clear();
+    sendDuringAJoin(input);
+    EXPECT_EQ(stop->got, input.arrives) << input.name;
+    // What the stop leaves goes on to the window: releases only.
+    for (QEvent::Type t : window.got) EXPECT_TRUE(t == QEvent::MouseButtonRelease || t == QEvent::KeyRelease) << input.name;
   }
 
   // The box opens in its own event loop inside the wait: a user's click on

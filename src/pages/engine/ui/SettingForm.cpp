@@ -18,6 +18,7 @@
 #include "pages/engine/model/PageChart.h"
 #include "pages/engine/model/PageExtension.h"
 #include "pages/engine/model/PageLayout.h"
+#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
@@ -669,8 +670,11 @@ void SettingForm::BuildViewControls() {
     if (!tip.isEmpty()) b->AttachTipText(tip);
     const int id = plan.button;
     connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
-    // A stop is never greyed.
-    if (!plan.stop) starters_.push_back(b);
+    // A stop is never greyed, nor held back by a wait.
+    if (plan.stop)
+      platform::MarkAsStop(b);
+    else
+      starters_.push_back(b);
     add(id, b);
   }
   for (const pages::LinkButton& link : spec.links) {
@@ -698,6 +702,7 @@ void SettingForm::BuildViewControls() {
         extension_->Pressed(id);
         RefreshExtension();
       });
+      if (eb.drive == pages::PageExtension::Drive::Stops) platform::MarkAsStop(b);
       extensionButtons_[id] = b;
       extensionDrive_[id] = eb.drive;
       add(id, b);
