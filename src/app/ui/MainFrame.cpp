@@ -34,7 +34,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -734,9 +733,9 @@ void CMainFrame::OnCommand(int command) {
 // window says it waits meanwhile. Nothing the sequences did is taken over
 // and none of their messages shows.
 //
-// The waits take no user input: nothing they wait for needs it (every
-// press was let go before), and a click queued meanwhile only comes after
-// the window decided to go.
+// Nothing the waits wait for needs user input (every press was let go
+// before): presses and keys made meanwhile are dropped, never replayed
+// after the wait (into the save question, say).
 void CMainFrame::EndExchangesForLeaving() {
   drive::DriveSequence& owner = drive::DriveSequence::Instance();
   // A held button is let go here, never by the user during the wait: the
@@ -749,16 +748,9 @@ void CMainFrame::EndExchangesForLeaving() {
                               QStringLiteral("Waiting for the exchange with the drive to end...")));
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  // Until `done` holds, served at each change of the owner's state.
-  auto waitUntil = [&owner](const std::function<bool()>& done) {
-    if (done()) return;
-    QEventLoop loop;
-    const int id = owner.Listen([&loop, &done](bool) {
-      if (done()) loop.quit();
-    });
-    if (!done()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    owner.Unlisten(id);
-  };
+  // Until `done` holds: sequences end on this thread, in an event the wait
+  // serves.
+  const auto waitUntil = [](const std::function<bool()>& done) { platform::ServeUntil(done); };
   // A press's sequence lasts until its stop was sent: leaving would
   // abandon a stop not yet on the line.
   waitUntil([&owner] { return std::strcmp(owner.Running(), hold::kSequenceName) != 0; });
