@@ -1053,9 +1053,19 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
                     ms(reply->begun).c_str(), ms(reply->ended).c_str(),
                     std::chrono::duration<double, std::milli>(reply->begun - read[k]).count(), lateBy);
       story += line;
-      if (takerRequest >= 0 && static_cast<std::size_t>(takerRequest) < read.size())
+      if (takerRequest >= 0 && static_cast<std::size_t>(takerRequest) < read.size()) {
         story += "; it read #" + std::to_string(takerRequest) + " at " +
                  ms(read[static_cast<std::size_t>(takerRequest)]);
+        // The taker's own reply, which the one taken stood in for.
+        for (const auto& x : writes)
+          if (x.request == takerRequest) {
+            std::snprintf(line, sizeof line, " and wrote its reply %s-%s ms (%+.3f ms against its wait's end)",
+                          ms(x.begun).c_str(), ms(x.ended).c_str(),
+                          std::chrono::duration<double, std::milli>(x.begun - taker.ended).count());
+            story += line;
+            break;
+          }
+      }
       const Clock::time_point nextClearAt =
           k + 1 < tryOf.size() ? tries[tryOf[k + 1]].clearAt : Clock::time_point::max();
       const Whose whose =
