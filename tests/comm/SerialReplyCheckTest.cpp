@@ -753,6 +753,8 @@ const char* WhoseName(Whose w) {
   return "";
 }
 
+void PrintTo(Whose w, std::ostream* os) { *os << WhoseName(w); }
+
 // Whether the reply to `a` passes the link's check as the reply to `b`: the
 // same station and function, as many registers read, the same write.
 bool SameForm(const RequestPayload& a, const RequestPayload& b) {
