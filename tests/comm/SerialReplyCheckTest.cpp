@@ -988,13 +988,27 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
       ++shortWaits;
   EXPECT_EQ(shortWaits, 0) << "tries whose late wait was cut short";
 
+  // How far the load held the peer up: the longest from a request going
+  // out to the peer reading it, and to the peer beginning its reply (a late
+  // one is meant to come a few milliseconds after the first-byte wait; the
+  // link awaits it for 2 s).
+  EXPECT_TRUE(peer.WaitIdle());
+  const auto writes = peer.WriteTimes();
+  const auto read = peer.RequestTimes();
+  double longestRead = 0, longestReply = 0;
+  for (std::size_t k = 0; k < read.size() && k < tryOf.size(); ++k)
+    longestRead =
+        std::max(longestRead, std::chrono::duration<double, std::milli>(read[k] - tries[tryOf[k]].sentAt).count());
+  for (const auto& w : writes)
+    if (w.request >= 0 && static_cast<std::size_t>(w.request) < tryOf.size())
+      longestReply = std::max(longestReply, std::chrono::duration<double, std::milli>(
+                                                 w.begun - tries[tryOf[static_cast<std::size_t>(w.request)]].sentAt)
+                                                 .count());
+
   // Each wrong value's story, on the time of the soak's first request.
   int linkWrong = 0, lateWrong = 0, secondWrong = 0;
   std::string stories;
   if (!wrongs.empty()) {
-    EXPECT_TRUE(peer.WaitIdle());
-    const auto writes = peer.WriteTimes();
-    const auto read = peer.RequestTimes();
     const auto requests = peer.RequestsRead();
     const auto t0 = tries.front().clearAt;
     const auto ms = [t0](Clock::time_point at) {
@@ -1081,9 +1095,10 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
   }
   std::printf("soak %s: %d requests, %d taken, %d failed, %d answered late, %d answered twice, %llu bytes dropped, "
               "%zu wrong values taken (%d the link's, %d written after its late wait, %d second answers past the "
-              "silence)\n",
+              "silence); the peer read a request up to %.1f ms after it went out, began a reply up to %.1f ms after\n",
               p == kProtocolAscii ? "ASCII" : "RTU", kRequests, taken, failed, late.load(), doubled.load(),
-              static_cast<unsigned long long>(link_.DroppedBytes()), wrongs.size(), linkWrong, lateWrong, secondWrong);
+              static_cast<unsigned long long>(link_.DroppedBytes()), wrongs.size(), linkWrong, lateWrong, secondWrong,
+              longestRead, longestReply);
   EXPECT_EQ(linkWrong, 0) << "the stories above tell whose each wrong value is";
   // The faults were there to be mishandled.
   EXPECT_GT(late.load(), 0);
