@@ -696,8 +696,10 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
       return out;
     }
     // The polls only listen while the reply is due; after that it is late,
-    // and another request still waits for it (and drops it) first.
-    streamDue_ = now + std::chrono::milliseconds(std::max(answer.totalMs, 0));
+    // and another request still waits for it (and drops it) first. Both
+    // count from the request, not from the call: settling the line may have
+    // awaited another reply for most of its late wait.
+    streamDue_ = Now() + std::chrono::milliseconds(std::max(answer.totalMs, 0));
     Owe(payload, request.protocol, streamDue_ + std::chrono::milliseconds(std::max(answer.lateMs, 0)));
     streamPending_ = true;
   }

@@ -734,6 +734,45 @@ TEST_P(SerialReplyCheck, WrongByteCountIsNeverData) {
   EXPECT_EQ(peer.Requests(), 7);
 }
 
+// A stream poll whose line takes long to settle (the reply to the read
+// before it is late): the poll's own late reply is awaited for the late
+// wait counted from when the poll went out, not from when the call began,
+// so the next read of as many registers gets its own values, never the
+// poll's.
+TEST_P(SerialReplyCheck, APollsLateWaitCountsFromItsRequest) {
+  const uint8_t p = protocol();
+  // The read's reply comes this long after it, well within its late wait;
+  // the poll's reply this long after the poll, later than the late wait
+  // counted from the call (which began as the read's try ended) but well
+  // within the one counted from the poll's request.
+  constexpr int kLate = 2000, kReadReply = 1000, kPollReply = 1400, kNextReply = 500;
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return std::vector<Send>{{Normal(q, p), k == 0 ? kReadReply : k == 1 ? kPollReply : kNextReply}};
+  });
+  OpenOn(peer);
+  // The read and the poll wait briefly for their replies; the next read long.
+  tries_ = 0;
+  link_.SetReplyWaitAdjust([this](comm::ReplyWait w) {
+    w.firstByteMs = tries_++ < 3 ? 30 : kLongMs;
+    w.totalMs = 2 * w.firstByteMs;
+    w.gapMs = kLongMs;
+    w.lateMs = kLate;
+    return w;
+  });
+  EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 4).code, 1);
+  comm::LinkRequest stream;
+  stream.function = kFnReadHolding;
+  stream.address = 0x2AF8;
+  stream.countOrValue = 4;
+  stream.protocol = p;
+  EXPECT_EQ(link_.StreamPoll(stream, 30).status, LinkStatus::NoReply);
+  const OpResult next = ops_.ReadRegistersQuiet(0x02, 0x00, 4);
+  ASSERT_EQ(next.code, 0);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(next.Value(i), ValueAt(0x0200u + static_cast<uint32_t>(i))) << "not the poll's " << ValueAt(0x2AF8u + i);
+  EXPECT_EQ(peer.Requests(), 3);
+}
+
 // Whose a value taken from the reply to another request is. The link's,
 // unless the peer wrote that reply after the link's late wait for it had
 // ended, or as a second answer to a request whose first (or a frame of its
@@ -980,11 +1019,13 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
     if (ok && !right) wrongs.push_back({n, asked, tries.size() - 1, answers});
   }
   link_.SetTryObserver(nullptr);
-  // The link keeps the late wait it was given, from the end of each try
-  // whose reply did not come (the judgement below counts on it).
+  // The link keeps the late wait it was given for each reply that did not
+  // come (the judgement below counts on it): from the end of the try, and
+  // for a poll at least from when it went out, however long the line took
+  // to settle before it.
   for (const auto& r : tries)
-    if (r.payload != streamPayload && r.owedUntil != Clock::time_point{} &&
-        r.owedUntil < r.ended + std::chrono::milliseconds(kLateWaitMs))
+    if (r.owedUntil != Clock::time_point{} &&
+        r.owedUntil < (r.payload == streamPayload ? r.sentAt : r.ended) + std::chrono::milliseconds(kLateWaitMs))
       ++shortWaits;
   EXPECT_EQ(shortWaits, 0) << "tries whose late wait was cut short";
 
