@@ -1067,13 +1067,15 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
       // The taker's request: its own, or the poll it listened for.
       int takerRequest = -1;
       for (std::size_t i = w.taker + 1; i-- > 0 && takerRequest < 0;) takerRequest = requestOf[i];
-      const comm::TryRecord& taker = tries[w.taker];
+      // A poll that only listened took it for the poll it listened for.
+      const comm::TryRecord& taker =
+          tries[tries[w.taker].sent || takerRequest < 0 ? w.taker : tryOf[static_cast<std::size_t>(takerRequest)]];
       char line[768];
       std::snprintf(line, sizeof line,
                     "wrong value %zu: operation %d, %s; request #%d (line clear %s ms, sent %s, its wait ended %s) "
                     "took ",
                     static_cast<std::size_t>(&w - wrongs.data()) + 1, w.op, Describe(w.asked).c_str(), takerRequest,
-                    ms(taker.clearAt).c_str(), ms(taker.sentAt).c_str(), ms(taker.ended).c_str());
+                    ms(taker.clearAt).c_str(), ms(taker.sentAt).c_str(), ms(tries[w.taker].ended).c_str());
       std::string story = line;
       const std::size_t k = static_cast<std::size_t>(w.answers);
       if (w.answers < 0 || k >= tryOf.size() || k >= requests.size()) {
@@ -1118,7 +1120,7 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
           if (x.request == takerRequest) {
             std::snprintf(line, sizeof line, " and wrote its reply %s-%s ms (%+.3f ms against its wait's end)",
                           ms(x.begun).c_str(), ms(x.ended).c_str(),
-                          std::chrono::duration<double, std::milli>(x.begun - taker.ended).count());
+                          std::chrono::duration<double, std::milli>(x.begun - tries[w.taker].ended).count());
             story += line;
             break;
           }
