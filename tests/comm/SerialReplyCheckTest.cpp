@@ -745,7 +745,7 @@ TEST_P(SerialReplyCheck, APollsLateWaitCountsFromItsRequest) {
   // the poll's reply this long after the poll, later than the late wait
   // counted from the call (which began as the read's try ended) but well
   // within the one counted from the poll's request.
-  constexpr int kLate = 2000, kReadReply = 1000, kPollReply = 1400, kNextReply = 500;
+  constexpr int kLate = 3000, kReadReply = 1500, kPollReply = 1800, kNextReply = 500;
   ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
     return std::vector<Send>{{Normal(q, p), k == 0 ? kReadReply : k == 1 ? kPollReply : kNextReply}};
   });
