@@ -429,6 +429,7 @@ void CDriveLink::Answered() {
 }
 
 CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs) {
+  clearAt_ = Clock::now();
   if (!port_.IsOpen()) return Settled::Quiet;
   ExpireOwed();
   scratch_.clear();
@@ -478,6 +479,7 @@ CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, bool sameAnsw
   std::optional<platform::FineTimerSlack> fine;
   for (;;) {
     const auto now = Clock::now();
+    clearAt_ = now;
     const auto quietAt = lastByte_ + silence;
     // Silent long enough: only what is waiting still goes.
     Clock::time_point until = now;
@@ -557,6 +559,12 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
       out.interrupted = true;
       return out;
   }
+  TryRecord record;
+  record.payload = payload;
+  record.protocol = protocol;
+  record.sent = true;
+  record.clearAt = clearAt_;
+  record.sentAt = Clock::now();
   if (!SendRequest(payload, protocol)) {
     out.status = LinkStatus::SendFailed;
     return out;
@@ -565,6 +573,7 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   const auto tryEnd = Now() + std::chrono::milliseconds(std::max(w.totalMs, 0));
   bool cut = false;
   SerialReply r = Receive(protocol, w, &payload, &cut);
+  record.ended = Clock::now();
   // Unanswered, the reply is owed for the late wait after this try: a time
   // of its own, which later requests do not move. A try that leaving cut
   // counts it from when the try would have ended: the drive may answer
@@ -576,7 +585,20 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   out.status = Conclude(r);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
+  Observe(record, out.status);
   return out;
+}
+
+void CDriveLink::Observe(TryRecord& record, LinkStatus status) {
+  if (!observe_) return;
+  record.owedUntil = owedUntil_.empty() ? Clock::time_point{} : owedUntil_.back();
+  record.status = status;
+  observe_(record);
+}
+
+void CDriveLink::SetTryObserver(std::function<void(const TryRecord&)> observe) {
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  observe_ = std::move(observe);
 }
 
 void CDriveLink::SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
@@ -645,6 +667,10 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   // a reply that never comes holds the polls up for its own wait, once.
   const bool due = streamPending_ && !owedUntil_.empty() && owed_ == payload && owedProtocol_ == request.protocol &&
                    now < streamDue_;
+  TryRecord record;
+  record.payload = payload;
+  record.protocol = request.protocol;
+  record.sent = !due;
   if (!due) {
     if (!port_.IsOpen()) {
       out.status = LinkStatus::SendFailed;
@@ -663,13 +689,17 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
         out.interrupted = true;
         return out;
     }
+    record.clearAt = clearAt_;
+    record.sentAt = Clock::now();
     if (!SendRequest(payload, request.protocol)) {
       out.status = LinkStatus::SendFailed;
       return out;
     }
     // The polls only listen while the reply is due; after that it is late,
-    // and another request still waits for it (and drops it) first.
-    streamDue_ = now + std::chrono::milliseconds(std::max(answer.totalMs, 0));
+    // and another request still waits for it (and drops it) first. Both
+    // count from the request, not from the call: settling the line may have
+    // awaited another reply for most of its late wait.
+    streamDue_ = Now() + std::chrono::milliseconds(std::max(answer.totalMs, 0));
     Owe(payload, request.protocol, streamDue_ + std::chrono::milliseconds(std::max(answer.lateMs, 0)));
     streamPending_ = true;
   }
@@ -679,6 +709,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   if (adjust_) wait = adjust_(wait);
   bool cut = false;
   SerialReply r = Receive(request.protocol, wait, &payload, &cut);
+  record.ended = Clock::now();
   // Nothing yet, a reply cut after its overrun, or one that answers
   // another request (or leaving cut the wait): the request stays due.
   out.interrupted = r.interrupted;
@@ -686,6 +717,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   if (out.status == LinkStatus::Ok) streamPending_ = false;
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
+  Observe(record, out.status);
   return out;
 }
 

@@ -104,6 +104,25 @@ struct SerialReply {
   bool interrupted = false;
 };
 
+// One try of an exchange as the link saw it (SetTryObserver). Times on the
+// steady clock, but `owedUntil`, which is on the link's clock (SetClock).
+struct TryRecord {
+  RequestPayload payload{};
+  uint8_t protocol = kProtocolRtu;
+  // The request went out (a stream poll whose reply is still due only
+  // listens).
+  bool sent = false;
+  // The line was last read before the request went out: whatever the drive
+  // had put on it before then was read (and dropped), not left for the reply.
+  std::chrono::steady_clock::time_point clearAt{};
+  std::chrono::steady_clock::time_point sentAt{};  // the request's write began
+  std::chrono::steady_clock::time_point ended{};   // the wait for its reply ended
+  // Its reply, unanswered, is awaited (and dropped) before another request
+  // until then; the epoch when no reply is owed.
+  std::chrono::steady_clock::time_point owedUntil{};
+  LinkStatus status = LinkStatus::NoReply;
+};
+
 // Time to carry `bytes` characters at `baud` (10 bits each), in ms, rounded up.
 int FrameTimeMs(std::size_t bytes, uint32_t baud);
 // The silence Modbus puts between frames at `baud` (0: 9600): 3.5 characters
@@ -169,6 +188,10 @@ class CDriveLink : public IRegisterLink {
   // replies (tests set one of their own); nullptr: the steady clock. The
   // waits for bytes are the line's own.
   void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
+  // Told of every try of Transact and StreamPoll as it ends (under the
+  // link's mutex, on the calling thread): tests follow the line with the
+  // link's own times. nullptr: nobody is told.
+  void SetTryObserver(std::function<void(const TryRecord&)> observe);
   // The line settled and send only (broadcasts).
   bool SendOnly(const RequestPayload& payload, uint8_t protocol);
 
@@ -225,6 +248,8 @@ class CDriveLink : public IRegisterLink {
   void Answered();
   // Owed replies past their time are no longer awaited.
   void ExpireOwed();
+  // Tells the try observer of `record`, concluded with `status`.
+  void Observe(TryRecord& record, LinkStatus status);
   // What a receive comes to: the owed replies counted down, the status.
   LinkStatus Conclude(const SerialReply& r);
   void ForgetOwed();
@@ -255,6 +280,9 @@ class CDriveLink : public IRegisterLink {
   std::vector<uint8_t> rx_;  // reused receive buffer
   std::function<ReplyWait(ReplyWait)> adjust_;
   std::function<std::chrono::steady_clock::time_point()> now_;
+  std::function<void(const TryRecord&)> observe_;
+  // When Settle last read the line before it found it clear.
+  std::chrono::steady_clock::time_point clearAt_{};
   // Replies owed to the last request sent (`owed_`, in `owedProtocol_`):
   // until when each may still come.
   RequestPayload owed_{};

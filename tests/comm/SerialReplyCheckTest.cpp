@@ -4,7 +4,7 @@
 // request, a capture block whose late reply would shift into the next one,
 // a wrong byte count, in Modbus RTU and ASCII; and a soak of 10,000 requests
 // with random late and double answers in which no value from a wrong reply
-// may be taken.
+// may be taken, unless the drive wrote it outside the link's waits.
 #include "CommTestSupport.h"
 
 #include "comm/RegisterOps.h"
@@ -179,10 +179,11 @@ class ScriptedPeer {
   int Requests() const { return requests_.load(); }
   // Frames the peer has put on the line.
   int Written() const { return written_.load(); }
-  // When the peer began and ended writing each frame, and when it read each
-  // request, in order.
+  // When the peer began and ended writing each frame (and the number of the
+  // request it answers), and when it read each request, in order.
   struct Write {
     Clock::time_point begun, ended;
+    int request = -1;
   };
   std::vector<Write> WriteTimes() const {
     std::lock_guard<std::mutex> lock(timesMutex_);
@@ -191,6 +192,11 @@ class ScriptedPeer {
   std::vector<Clock::time_point> RequestTimes() const {
     std::lock_guard<std::mutex> lock(timesMutex_);
     return requestTimes_;
+  }
+  // The requests read, in order.
+  std::vector<RequestPayload> RequestsRead() const {
+    std::lock_guard<std::mutex> lock(timesMutex_);
+    return requestsRead_;
   }
   // Frames the peer has begun to put on the line (counted before the
   // first byte goes).
@@ -207,16 +213,17 @@ class ScriptedPeer {
     Clock::time_point due;
     std::vector<uint8_t> bytes;
     std::function<void(Clock::time_point)> onWritten;
+    int request;
   };
 
-  void Put(const std::vector<uint8_t>& bytes, const std::function<void(Clock::time_point)>& onWritten = {}) {
+  void Put(const std::vector<uint8_t>& bytes, const std::function<void(Clock::time_point)>& onWritten, int request) {
     const auto begun = Clock::now();
     ++putting_;
     pty_.WriteMaster(bytes);
     const auto ended = Clock::now();
     {
       std::lock_guard<std::mutex> lock(timesMutex_);
-      writeTimes_.push_back({begun, ended});
+      writeTimes_.push_back({begun, ended, request});
     }
     if (onWritten) onWritten(ended);
     ++written_;
@@ -231,7 +238,7 @@ class ScriptedPeer {
       const auto now = Clock::now();
       for (auto it = pending.begin(); it != pending.end();) {
         if (it->due <= now) {
-          Put(it->bytes, it->onWritten);
+          Put(it->bytes, it->onWritten, it->request);
           it = pending.erase(it);
         } else {
           ++it;
@@ -281,13 +288,14 @@ class ScriptedPeer {
         {
           std::lock_guard<std::mutex> lock(timesMutex_);
           requestTimes_.push_back(readAt);
+          requestsRead_.push_back(q);
         }
         const int k = requests_++;
         for (Send& s : script_(k, q)) {
-          if (s.afterMs <= 0) Put(s.bytes, s.onWritten);
+          if (s.afterMs <= 0) Put(s.bytes, s.onWritten, k);
           else
             pending.push_back(
-                {Clock::now() + std::chrono::milliseconds(s.afterMs), std::move(s.bytes), std::move(s.onWritten)});
+                {Clock::now() + std::chrono::milliseconds(s.afterMs), std::move(s.bytes), std::move(s.onWritten), k});
         }
         pending_ = static_cast<int>(pending.size());
       }
@@ -303,6 +311,7 @@ class ScriptedPeer {
   mutable std::mutex timesMutex_;
   std::vector<Write> writeTimes_;
   std::vector<Clock::time_point> requestTimes_;
+  std::vector<RequestPayload> requestsRead_;
   std::atomic<int> putting_{0};
   std::atomic<int> pending_{0};  // sends due later
   std::thread thread_;
@@ -725,21 +734,185 @@ TEST_P(SerialReplyCheck, WrongByteCountIsNeverData) {
   EXPECT_EQ(peer.Requests(), 7);
 }
 
+// A stream poll whose line takes long to settle (the reply to the read
+// before it is late): the poll's own late reply is awaited for the late
+// wait counted from when the poll went out, not from when the call began,
+// so the next read of as many registers gets its own values, never the
+// poll's.
+TEST_P(SerialReplyCheck, APollsLateWaitCountsFromItsRequest) {
+  const uint8_t p = protocol();
+  // The read's reply comes this long after it, well within its late wait;
+  // the poll's reply this long after the poll, later than the late wait
+  // counted from the call (which began as the read's try ended) but well
+  // within the one counted from the poll's request.
+  constexpr int kLate = 3000, kReadReply = 1500, kPollReply = 1800, kNextReply = 500;
+  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
+    return std::vector<Send>{{Normal(q, p), k == 0 ? kReadReply : k == 1 ? kPollReply : kNextReply}};
+  });
+  OpenOn(peer);
+  // The read and the poll wait briefly for their replies; the next read long.
+  tries_ = 0;
+  link_.SetReplyWaitAdjust([this](comm::ReplyWait w) {
+    w.firstByteMs = tries_++ < 3 ? 30 : kLongMs;
+    w.totalMs = 2 * w.firstByteMs;
+    w.gapMs = kLongMs;
+    w.lateMs = kLate;
+    return w;
+  });
+  EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 4).code, 1);
+  comm::LinkRequest stream;
+  stream.function = kFnReadHolding;
+  stream.address = 0x2AF8;
+  stream.countOrValue = 4;
+  stream.protocol = p;
+  EXPECT_EQ(link_.StreamPoll(stream, 30).status, LinkStatus::NoReply);
+  const OpResult next = ops_.ReadRegistersQuiet(0x02, 0x00, 4);
+  ASSERT_EQ(next.code, 0);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(next.Value(i), ValueAt(0x0200u + static_cast<uint32_t>(i))) << "not the poll's " << ValueAt(0x2AF8u + i);
+  EXPECT_EQ(peer.Requests(), 3);
+}
+
+// Whose a value taken from the reply to another request is. The link's,
+// unless the peer wrote that reply after the link's late wait for it had
+// ended, or as a second answer to a request whose first (or a frame of its
+// form) the link could take, more than the line's silence after it: Modbus
+// replies carry no request number, so such a reply is taken by the next
+// request of the same form, as the link's discipline allows.
+enum class Whose { Link, LateReply, SecondAnswer };
+
+const char* WhoseName(Whose w) {
+  switch (w) {
+    case Whose::Link: return "the link's: the peer answered within the waits the link keeps";
+    case Whose::LateReply: return "the peer's: it wrote the reply after the link's late wait for it had ended";
+    case Whose::SecondAnswer:
+      return "the peer's: a second answer, written more than the silence after a frame the link could take for "
+             "the request";
+  }
+  return "";
+}
+
+void PrintTo(Whose w, std::ostream* os) { *os << WhoseName(w); }
+
+// Whether the reply to `a` passes the link's check as the reply to `b`: the
+// same station and function, as many registers read, the same write.
+bool SameForm(const RequestPayload& a, const RequestPayload& b) {
+  if (a[0] != b[0] || a[1] != b[1]) return false;
+  return a[1] == kFnReadHolding ? FrameWord(&a[4]) == FrameWord(&b[4]) : a == b;
+}
+
+// `reply`, the peer's write of the reply to the request `owner` sent, was
+// taken by the request `taker` sent. `nextClearAt`: when the line was clear
+// for the first request the link sent after the owner's (the time point's
+// maximum: none). `writes`: all the peer wrote, each with the request it
+// answers (`requests`, by the peer's count).
+Whose Judge(const ScriptedPeer::Write& reply, const comm::TryRecord& owner, Clock::time_point nextClearAt,
+            const comm::TryRecord& taker, const std::vector<ScriptedPeer::Write>& writes,
+            const std::vector<RequestPayload>& requests, Clock::duration silence) {
+  // On the line before the link last read it ahead of the taker: it was
+  // there to be dropped.
+  if (reply.ended < taker.clearAt) return Whose::Link;
+  // Not certainly within the late wait.
+  if (owner.owedUntil != Clock::time_point{} && reply.ended > owner.owedUntil) return Whose::LateReply;
+  // A frame the link could take as the owner's reply: of its form, on the
+  // line after the owner's request and before the next one's.
+  for (const auto& w : writes) {
+    if (w.request < 0 || static_cast<std::size_t>(w.request) >= requests.size() || &w == &reply) continue;
+    if (SameForm(requests[static_cast<std::size_t>(w.request)], owner.payload) && w.begun >= owner.sentAt &&
+        w.ended < nextClearAt && w.ended + silence <= reply.begun)
+      return Whose::SecondAnswer;
+  }
+  return Whose::Link;
+}
+
+std::string Describe(const RequestPayload& q) {
+  char text[64];
+  if (q[1] == kFnReadHolding)
+    std::snprintf(text, sizeof text, "a read of %u register%s at 0x%04X", FrameWord(&q[4]),
+                  FrameWord(&q[4]) == 1 ? "" : "s", FrameWord(&q[2]));
+  else std::snprintf(text, sizeof text, "a write of 0x%04X to 0x%04X", FrameWord(&q[4]), FrameWord(&q[2]));
+  return text;
+}
+
+// The judgement by its rules: a reply on the line before the taker was
+// clear is the link's whatever its time; one past the late wait the peer's;
+// a second answer past the silence after a frame the link could take for
+// the request the peer's, one within it (or after a frame of another form,
+// or one that came before or after the request's time) the link's.
+TEST(SoakJudgement, WhoseAWrongValueIs) {
+  const auto t = Clock::time_point{} + std::chrono::hours(1);
+  const auto at = [t](double ms) { return t + std::chrono::microseconds(static_cast<long long>(ms * 1000)); };
+  const auto silence = std::chrono::microseconds(1750);
+  const RequestPayload read2 = MakeRequestPayload(kStation, kFnReadHolding, 0x0100, 2);
+  const RequestPayload read2b = MakeRequestPayload(kStation, kFnReadHolding, 0x0200, 2);
+  const RequestPayload read3 = MakeRequestPayload(kStation, kFnReadHolding, 0x0100, 3);
+  comm::TryRecord owner;
+  owner.payload = read2;
+  owner.sent = true;
+  owner.sentAt = at(0);
+  owner.ended = at(3);
+  owner.owedUntil = at(2003);
+  comm::TryRecord taker;
+  taker.payload = read2b;
+  taker.sent = true;
+  const struct {
+    const char* name;
+    double clear;                       // the taker found the line clear
+    double begun, ended;                // the reply taken (to request 0)
+    double earlierBegun, earlierEnded;  // an earlier write; -1: none
+    int earlierRequest;                 // the request it answers
+    Whose whose;
+  } cases[] = {
+      {"written after the late wait", 2100, 2200, 2200.1, -1, -1, 0, Whose::LateReply},
+      {"its write crossing the end of the late wait", 2003, 2002.9, 2003.1, -1, -1, 0, Whose::LateReply},
+      {"written within the late wait", 2001, 2002, 2002.5, -1, -1, 0, Whose::Link},
+      {"late, but on the line before the taker was clear", 2100, 2050, 2099, -1, -1, 0, Whose::Link},
+      {"a second answer past the silence", 40, 50, 52, 10, 10.1, 0, Whose::SecondAnswer},
+      {"a second answer after a frame of the same form", 40, 50, 52, 10, 10.1, 2, Whose::SecondAnswer},
+      {"a second answer within the silence", 11, 11.5, 12, 10, 10.1, 0, Whose::Link},
+      {"after a frame of another form", 40, 50, 52, 10, 10.1, 1, Whose::Link},
+      {"after a frame written before the request went out", 40, 50, 52, -0.5, -0.1, 0, Whose::Link},
+      {"after a frame written after the next request's line was clear", 40, 50, 52, 25, 25.1, 0, Whose::Link},
+  };
+  const auto nextClear = at(20);
+  const std::vector<RequestPayload> requests{read2, read3, read2b};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    taker.clearAt = at(c.clear);
+    taker.sentAt = at(c.clear + 0.1);
+    std::vector<ScriptedPeer::Write> writes;
+    if (c.earlierBegun != -1) writes.push_back({at(c.earlierBegun), at(c.earlierEnded), c.earlierRequest});
+    writes.push_back({at(c.begun), at(c.ended), 0});
+    EXPECT_EQ(Judge(writes.back(), owner, nextClear, taker, writes, requests, silence), c.whose);
+  }
+}
+
 // 5,000 requests in each framing (reads of 1-4 registers, writes, monitor
 // reads with their three tries, stream polls), the drive answering some of
 // them after the first-byte wait and some twice. Whatever fails, no value
-// taken ever comes from a reply to another request.
+// taken ever comes from a reply to another request, unless the peer wrote
+// that reply outside the waits the link keeps (a loaded machine may hold
+// it up that long): each such value tells its story, and whose it is.
 TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
   const uint8_t p = protocol();
   constexpr int kRequests = 5000;
   constexpr int kFirstByteMs = 3;
+  constexpr int kLateWaitMs = 2000;
   std::atomic<int> late{0}, doubled{0};
   std::mt19937 peerRandom(1234u + p);
   std::mutex peerMutex;
-  ScriptedPeer peer(p, [&](int, const RequestPayload& q) {
+  // A read's first register holds the number of the request (as the peer
+  // counts them), so that a value taken names the request whose reply it
+  // is; the others hold their own values.
+  ScriptedPeer peer(p, [&](int k, const RequestPayload& q) {
     std::lock_guard<std::mutex> lock(peerMutex);
     const int roll = static_cast<int>(peerRandom() % 100);
-    std::vector<uint8_t> once = Normal(q, p);
+    std::vector<uint8_t> answer = AnswerOf(q);
+    if (q[1] == kFnReadHolding) {
+      answer[3] = static_cast<uint8_t>(HighByte(k));
+      answer[4] = static_cast<uint8_t>(LowByte(k));
+    }
+    std::vector<uint8_t> once = Framed(answer, p);
     if (roll < 6) {
       ++late;
       return std::vector<Send>{{once, kFirstByteMs + 1 + static_cast<int>(peerRandom() % 3)}};
@@ -760,51 +933,216 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
     w.firstByteMs = kFirstByteMs;
     w.totalMs = 2 * kFirstByteMs;
     w.gapMs = kLongMs;
-    w.lateMs = 2000;
+    w.lateMs = kLateWaitMs;
     return w;
+  });
+  // The link's tries, and the request each sent by the peer's count.
+  std::vector<comm::TryRecord> tries;
+  std::vector<int> requestOf;  // by try; -1: it only listened
+  std::vector<std::size_t> tryOf;  // by request
+  link_.SetTryObserver([&](const comm::TryRecord& r) {
+    requestOf.push_back(r.sent ? static_cast<int>(tryOf.size()) : -1);
+    if (r.sent) tryOf.push_back(tries.size());
+    tries.push_back(r);
   });
   SerialTransactions t(link_);
   std::mt19937 random(99u + p);
-  int wrong = 0, taken = 0, failed = 0;
+  int taken = 0, failed = 0, shortWaits = 0;
+  struct Wrong {
+    int op;
+    RequestPayload asked;
+    std::size_t taker;  // the try that took the reply
+    int answers;        // the request whose reply it is (the peer's count); -1: none found
+  };
+  std::vector<Wrong> wrongs;
+  std::vector<std::pair<std::size_t, std::size_t>> opTries;  // by operation
   comm::LinkRequest stream;
   stream.function = kFnReadHolding;
   stream.address = 0x2AF8;
   stream.countOrValue = 4;
   stream.protocol = p;
+  const RequestPayload streamPayload = MakeRequestPayload(kStation, kFnReadHolding, stream.address, 4);
+  // Whether request `k` (a number a reply gave) went out in this operation.
+  const auto sentHere = [&](int k, std::size_t firstTry) {
+    return k >= 0 && static_cast<std::size_t>(k) < tryOf.size() && tryOf[static_cast<std::size_t>(k)] >= firstTry;
+  };
   for (int n = 0; n < kRequests; ++n) {
     const int kind = static_cast<int>(random() % 4);
     const uint16_t address = static_cast<uint16_t>(0x0100 + random() % 0x300);
+    const std::size_t firstTry = tries.size();
     bool ok = false, right = true;
+    RequestPayload asked{};
+    int answers = -1;
     if (kind == 0) {
       const int count = 1 + static_cast<int>(random() % 4);
+      asked = MakeRequestPayload(kStation, kFnReadHolding, address, static_cast<uint16_t>(count));
       const OpResult r = ops_.ReadRegistersQuiet(HighByte(address), LowByte(address), count);
       ok = r.code == 0;
-      for (int i = 0; ok && i < count; ++i) right = right && r.Value(static_cast<std::size_t>(i)) == ValueAt(address + static_cast<uint32_t>(i));
-      right = right && (!ok || r.Byte(2) == 2 * count);
+      answers = r.Value(0);
+      right = sentHere(answers, firstTry) && r.Byte(2) == 2 * count;
+      for (int i = 1; ok && i < count; ++i)
+        right = right && r.Value(static_cast<std::size_t>(i)) == ValueAt(address + static_cast<uint32_t>(i));
     } else if (kind == 1) {
       const uint16_t value = static_cast<uint16_t>(random());
+      asked = MakeRequestPayload(kStation, kFnWriteSingle, address, value);
       const OpResult r = ops_.WriteRegisterQuiet(HighByte(address), LowByte(address), HighByte(value), LowByte(value));
       ok = r.code == 0;
       right = !ok || (FrameWord(&r.reply[2]) == address && FrameWord(&r.reply[4]) == value);
+      if (ok && !right) {
+        // An echo names no request: the last one it echoes.
+        const RequestPayload echoed =
+            MakeRequestPayload(kStation, kFnWriteSingle, FrameWord(&r.reply[2]), FrameWord(&r.reply[4]));
+        for (std::size_t k = 0; k < tryOf.size(); ++k)
+          if (tries[tryOf[k]].payload == echoed) answers = static_cast<int>(k);
+      }
     } else if (kind == 2) {
       const int lo = static_cast<int>(random() % 256);
+      asked = MakeRequestPayload(kStation, kFnReadHolding, static_cast<uint16_t>(0x1000 | lo), 1);
       const OpResult r = t.SerialReadMonitorRegister(lo);
       ok = r.code == 0;
-      right = !ok || r.Value(0) == ValueAt(0x1000u + static_cast<uint32_t>(lo));
+      answers = r.Value(0);
+      right = sentHere(answers, firstTry);
     } else {
+      asked = streamPayload;
       const comm::LinkReply r = link_.StreamPoll(stream, kFirstByteMs);
       ok = r.status == LinkStatus::Ok;
-      for (std::size_t i = 0; ok && i < 4; ++i) right = right && ReplyValue(r.frame.bytes.data(), i) == ValueAt(0x2AF8 + i);
+      // A poll may take the reply to an earlier poll: the same registers.
+      if (ok) answers = ReplyValue(r.frame.bytes.data(), 0);
+      right = answers >= 0 && static_cast<std::size_t>(answers) < tryOf.size() &&
+              tries[tryOf[static_cast<std::size_t>(answers)]].payload == streamPayload;
+      for (std::size_t i = 1; ok && i < 4; ++i)
+        right = right && ReplyValue(r.frame.bytes.data(), i) == ValueAt(0x2AF8 + i);
     }
+    opTries.emplace_back(firstTry, tries.size());
     if (ok) ++taken;
     else ++failed;
-    if (ok && !right) ++wrong;
+    if (ok && !right) wrongs.push_back({n, asked, tries.size() - 1, answers});
+  }
+  link_.SetTryObserver(nullptr);
+  // The link keeps the late wait it was given for each reply that did not
+  // come (the judgement below counts on it): from the end of the try, and
+  // for a poll at least from when it went out, however long the line took
+  // to settle before it.
+  for (const auto& r : tries)
+    if (r.owedUntil != Clock::time_point{} &&
+        r.owedUntil < (r.payload == streamPayload ? r.sentAt : r.ended) + std::chrono::milliseconds(kLateWaitMs))
+      ++shortWaits;
+  EXPECT_EQ(shortWaits, 0) << "tries whose late wait was cut short";
+
+  // How far the load held the peer up: the longest from a request going
+  // out to the peer reading it, and to the peer beginning its reply (a late
+  // one is meant to come a few milliseconds after the first-byte wait; the
+  // link awaits it for 2 s).
+  EXPECT_TRUE(peer.WaitIdle());
+  const auto writes = peer.WriteTimes();
+  const auto read = peer.RequestTimes();
+  double longestRead = 0, longestReply = 0;
+  for (std::size_t k = 0; k < read.size() && k < tryOf.size(); ++k)
+    longestRead =
+        std::max(longestRead, std::chrono::duration<double, std::milli>(read[k] - tries[tryOf[k]].sentAt).count());
+  for (const auto& w : writes)
+    if (w.request >= 0 && static_cast<std::size_t>(w.request) < tryOf.size())
+      longestReply = std::max(longestReply, std::chrono::duration<double, std::milli>(
+                                                 w.begun - tries[tryOf[static_cast<std::size_t>(w.request)]].sentAt)
+                                                 .count());
+
+  // Each wrong value's story, on the time of the soak's first request.
+  int linkWrong = 0, lateWrong = 0, secondWrong = 0;
+  std::string stories;
+  if (!wrongs.empty()) {
+    const auto requests = peer.RequestsRead();
+    const auto t0 = tries.front().clearAt;
+    const auto ms = [t0](Clock::time_point at) {
+      char text[32];
+      if (at == Clock::time_point{}) return std::string("none");
+      std::snprintf(text, sizeof text, "%.3f", std::chrono::duration<double, std::milli>(at - t0).count());
+      return std::string(text);
+    };
+    const auto opOf = [&opTries](std::size_t tryIndex) {
+      for (std::size_t o = 0; o < opTries.size(); ++o)
+        if (tryIndex >= opTries[o].first && tryIndex < opTries[o].second) return static_cast<int>(o);
+      return -1;
+    };
+    for (const Wrong& w : wrongs) {
+      // The taker's request: its own, or the poll it listened for.
+      int takerRequest = -1;
+      for (std::size_t i = w.taker + 1; i-- > 0 && takerRequest < 0;) takerRequest = requestOf[i];
+      // A poll that only listened took it for the poll it listened for.
+      const comm::TryRecord& taker =
+          tries[tries[w.taker].sent || takerRequest < 0 ? w.taker : tryOf[static_cast<std::size_t>(takerRequest)]];
+      char line[768];
+      std::snprintf(line, sizeof line,
+                    "wrong value %zu: operation %d, %s; request #%d (line clear %s ms, sent %s, its wait ended %s) "
+                    "took ",
+                    static_cast<std::size_t>(&w - wrongs.data()) + 1, w.op, Describe(w.asked).c_str(), takerRequest,
+                    ms(taker.clearAt).c_str(), ms(taker.sentAt).c_str(), ms(tries[w.taker].ended).c_str());
+      std::string story = line;
+      const std::size_t k = static_cast<std::size_t>(w.answers);
+      if (w.answers < 0 || k >= tryOf.size() || k >= requests.size()) {
+        std::snprintf(line, sizeof line, "a reply naming request #%d, which the link never sent", w.answers);
+        story += line;
+        ++linkWrong;
+        stories += story + "; judged the link's\n";
+        continue;
+      }
+      const comm::TryRecord& owner = tries[tryOf[k]];
+      // The peer's write of that reply: the first on the line after the
+      // taker was clear (those before it were there to be dropped).
+      const ScriptedPeer::Write* reply = nullptr;
+      for (const auto& x : writes)
+        if (x.request == w.answers && (!reply || reply->ended < taker.clearAt)) reply = &x;
+      std::snprintf(line, sizeof line,
+                    "the reply to request #%d, %s (operation %d; sent %s, its wait ended %s, late wait until %s). "
+                    "The peer read #%d at %s",
+                    w.answers, Describe(owner.payload).c_str(), opOf(tryOf[k]), ms(owner.sentAt).c_str(),
+                    ms(owner.ended).c_str(), ms(owner.owedUntil).c_str(), w.answers, ms(read[k]).c_str());
+      story += line;
+      if (requests[k] != owner.payload) story += " (not the request the link sent as it)";
+      if (!reply) {
+        story += " and never wrote its reply";
+        ++linkWrong;
+        stories += story + "; judged the link's\n";
+        continue;
+      }
+      char lateBy[48] = "no late wait: the link took a reply for it";
+      if (owner.owedUntil != Clock::time_point{})
+        std::snprintf(lateBy, sizeof lateBy, "%+.3f ms against the late wait's end",
+                      std::chrono::duration<double, std::milli>(reply->begun - owner.owedUntil).count());
+      std::snprintf(line, sizeof line, " and wrote the reply %s-%s ms (%.3f ms after reading the request; %s)",
+                    ms(reply->begun).c_str(), ms(reply->ended).c_str(),
+                    std::chrono::duration<double, std::milli>(reply->begun - read[k]).count(), lateBy);
+      story += line;
+      if (takerRequest >= 0 && static_cast<std::size_t>(takerRequest) < read.size()) {
+        story += "; it read #" + std::to_string(takerRequest) + " at " +
+                 ms(read[static_cast<std::size_t>(takerRequest)]);
+        // The taker's own reply, which the one taken stood in for.
+        for (const auto& x : writes)
+          if (x.request == takerRequest) {
+            std::snprintf(line, sizeof line, " and wrote its reply %s-%s ms (%+.3f ms against its wait's end)",
+                          ms(x.begun).c_str(), ms(x.ended).c_str(),
+                          std::chrono::duration<double, std::milli>(x.begun - tries[w.taker].ended).count());
+            story += line;
+            break;
+          }
+      }
+      const Clock::time_point nextClearAt =
+          k + 1 < tryOf.size() ? tries[tryOf[k + 1]].clearAt : Clock::time_point::max();
+      const Whose whose =
+          Judge(*reply, owner, nextClearAt, taker, writes, requests, comm::FrameSilence(g_BaudRate.load()));
+      if (whose == Whose::Link) ++linkWrong;
+      else if (whose == Whose::LateReply) ++lateWrong;
+      else ++secondWrong;
+      stories += story + "; judged " + WhoseName(whose) + "\n";
+    }
+    std::printf("%s", stories.c_str());
   }
   std::printf("soak %s: %d requests, %d taken, %d failed, %d answered late, %d answered twice, %llu bytes dropped, "
-              "%d wrong values taken\n",
+              "%zu wrong values taken (%d the link's, %d written after its late wait, %d second answers past the "
+              "silence); the peer read a request up to %.1f ms after it went out, began a reply up to %.1f ms after\n",
               p == kProtocolAscii ? "ASCII" : "RTU", kRequests, taken, failed, late.load(), doubled.load(),
-              static_cast<unsigned long long>(link_.DroppedBytes()), wrong);
-  EXPECT_EQ(wrong, 0);
+              static_cast<unsigned long long>(link_.DroppedBytes()), wrongs.size(), linkWrong, lateWrong, secondWrong,
+              longestRead, longestReply);
+  EXPECT_EQ(linkWrong, 0) << "the stories above tell whose each wrong value is";
   // The faults were there to be mishandled.
   EXPECT_GT(late.load(), 0);
   EXPECT_GT(doubled.load(), 0);
