@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace controls {
@@ -29,6 +31,44 @@ void DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton
   });
   QObject::connect(owner, &QObject::destroyed, [id] { drive::DriveSequence::Instance().Unlisten(id); });
   apply();
+}
+
+void SequenceLock::Lock() {
+  locked_ = true;
+  if (!view_) return;
+  // The widgets on the way from the view down to a stop stay live
+  // themselves; their other children are greyed one by one.
+  std::unordered_set<const QWidget*> onWay;
+  for (const QWidget* w : view_->findChildren<QWidget*>()) {
+    if (!IsStop(w)) continue;
+    for (const QWidget* up = w->parentWidget(); up && up != view_ && onWay.insert(up).second; up = up->parentWidget()) {
+    }
+  }
+  std::vector<QWidget*> todo{view_};
+  while (!todo.empty()) {
+    QWidget* parent = todo.back();
+    todo.pop_back();
+    for (QObject* o : parent->children()) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w == nullptr || w->isWindow() || IsStop(w)) continue;
+      if (onWay.count(w) != 0) {
+        todo.push_back(w);
+        continue;
+      }
+      // Disabled for its own reasons: left as it is.
+      if (w->testAttribute(Qt::WA_ForceDisabled)) continue;
+      w->setEnabled(false);
+      if (std::find(disabled_.begin(), disabled_.end(), w) == disabled_.end()) disabled_.emplace_back(w);
+    }
+  }
+}
+
+void SequenceLock::Unlock() {
+  if (!locked_) return;
+  locked_ = false;
+  for (const QPointer<QWidget>& w : disabled_)
+    if (w) w->setEnabled(true);
+  disabled_.clear();
 }
 
 }  // namespace controls

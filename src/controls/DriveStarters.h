@@ -3,10 +3,14 @@
 // of exchanges with the drive (core/DriveSequence.h): greyed while a
 // sequence runs anywhere in the program, live again when it has ended.
 
+#include "platform/UiWait.h"
+
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include <initializer_list>
+#include <vector>
 
 namespace controls {
 
@@ -17,5 +21,38 @@ namespace controls {
 // buttons need not tell its own sequence from another's. Listens as long
 // as `owner` lives.
 void DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons);
+
+// A control that stops the drive (DEC STOP, FREE STOP, Servo OFF, a run's
+// Stop, the forced IO's Exit): it is never greyed, its own view's sequence
+// included, and a wait on the UI thread lets its input through.
+inline void MarkStop(QWidget* control) { platform::MarkAsStop(control); }
+inline bool IsStop(const QWidget* control) { return platform::MarkedAsStop(control); }
+
+// Disables a view while its own sequence runs, all but its stops: every
+// control under the view is greyed except those MarkStop marked (and the
+// frames holding them, whose other controls are greyed one by one), so a
+// stop can still be pressed and the view keeps painting. Unlock enables
+// again exactly what Lock disabled: a control that was disabled before
+// stays disabled. Dialogs and other windows parented to the view are left
+// alone.
+//
+//   controls::SequenceLock lock(view);
+//   lock.Lock();    // the view's transfer starts
+//   ...             // its owner changed some enabled states: lock.Lock() again
+//   lock.Unlock();  // the transfer ended; the owner then refreshes its states
+class SequenceLock {
+ public:
+  explicit SequenceLock(QWidget* view) : view_(view) {}
+  // Greys what is live under the view now, the stops left out; while
+  // locked, a second call greys what became live since.
+  void Lock();
+  void Unlock();
+  bool locked() const { return locked_; }
+
+ private:
+  QWidget* view_;
+  std::vector<QPointer<QWidget>> disabled_;
+  bool locked_ = false;
+};
 
 }  // namespace controls

@@ -45,7 +45,7 @@ constexpr const char* kStopMark = "velmoraStopsTheDrive";
 
 bool MeantForAStop(const QObject* receiver) {
   for (const QObject* o = receiver; o != nullptr; o = o->parent()) {
-    if (o->property(kStopMark).toBool()) return true;
+    if (MarkedAsStop(o)) return true;
   }
   return false;
 }
@@ -114,6 +114,8 @@ class BusyCursor {
 void MarkAsStop(QObject* control) {
   if (control) control->setProperty(kStopMark, true);
 }
+
+bool MarkedAsStop(const QObject* control) { return control && control->property(kStopMark).toBool(); }
 
 void ServeUntil(const std::function<bool()>& done) {
   QCoreApplication* app = QCoreApplication::instance();

@@ -36,5 +36,7 @@ void ServeUntil(const std::function<bool()>& done);
 // stops the drive. A stop is never held back: a wait lets the input meant
 // for a marked control, or for a widget inside one, through.
 void MarkAsStop(QObject* control);
+// Whether MarkAsStop marked `control` itself.
+bool MarkedAsStop(const QObject* control);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
+#include "support/GreyedButStops.h"
 #include "support/HookedLink.h"
 
 #include <QAbstractButton>
@@ -112,9 +113,10 @@ TEST_F(CommandFormTest, ACommandButtonRunsItsPlanOffTheUiThread) {
   EXPECT_EQ(kit::FindControl(&form, kFinish), nullptr);
   EXPECT_NE(kit::FindControl(&form, kStart), nullptr);
   Click(form, kAlone);
-  EXPECT_FALSE(form.isEnabled());
+  EXPECT_TRUE(wtest::GreyedButStops(form));
   WaitEnd(form);
   EXPECT_TRUE(form.isEnabled());
+  EXPECT_TRUE(kit::FindControl(&form, kAlone)->isEnabled());
   EXPECT_EQ(Describe(Requests()), Describe({pagetest::Read(0x0102), pagetest::Write(0x0103, 4)}));
   EXPECT_EQ(onUiThread_.load(), 0);
   EXPECT_EQ(Panel::endings, std::vector<Ending>{Ending::Written});
@@ -133,7 +135,7 @@ TEST_F(CommandFormTest, AModalStepBetweenTwoPlans) {
     SettingForm form(spec_, 100, nullptr, &noting_);
     form.show();
     dialogs.OnNextDialog([&](QDialog&) {
-      disabledDuringDialog = !form.isEnabled() && form.transferring();
+      disabledDuringDialog = wtest::GreyedButStops(form) && form.transferring();
       return accept ? QDialog::Accepted : QDialog::Rejected;
     });
     QSignalSpy ended(&form, &SettingForm::transferEnded);
@@ -141,6 +143,7 @@ TEST_F(CommandFormTest, AModalStepBetweenTwoPlans) {
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(kit::FindControl(&form, kStart)->isEnabled());
     EXPECT_TRUE(disabledDuringDialog);
     EXPECT_EQ(dialogs.ran(), QStringList{QStringLiteral("ChainDialog")});
     std::vector<pagetest::Request> expected{pagetest::Write(0x0100, 1)};

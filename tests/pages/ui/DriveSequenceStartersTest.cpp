@@ -7,6 +7,10 @@
 // Every stop-kind button is live whatever runs, and its stop goes to the
 // line next, ahead of the polls the page queued and cutting the running
 // sequence short.
+// While a page's own plan runs (its transfers, its commands, its opening
+// reads, and the wait for another sequence before those) the page is
+// greyed but for its stops, and a stop pressed goes to the line next,
+// cutting the plan short.
 // A jog press is a sequence from the press until its stop was sent: a Stop
 // pressed meanwhile cuts its requests short (quietly), the release still
 // stops the drive; while another sequence runs a jog press sends nothing.
@@ -24,6 +28,7 @@
 #include "pages/servo/model/MultiStepRun.h"
 #include "pages/servo/model/TuningRuns.h"
 #include "support/HeldLink.h"
+#include "support/GreyedButStops.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetTestUtil.h"
 
@@ -366,6 +371,123 @@ TEST_F(DriveSequenceStarters, TheDriveStopCommandsAreLiveAndCutTheRunningSequenc
       Settle(*form);
       EXPECT_TRUE(Live(*form, c.starter));
       form.reset();
+      Clear();
+    }
+  }
+}
+
+// The page's own plan holds the line (its first request waits there):
+// every control of the page but its stops is greyed; a stop pressed goes to
+// the line right after that request, and the plan, cut short, sends
+// nothing more and ends as on a failed request. A page opened while another
+// sequence runs waits for it to run its opening reads, its stops live
+// meanwhile.
+TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPressGoesNext) {
+  using namespace pages::inverter;
+  enum class Own { Plan, Opening, OpenedDuringAnother };
+  struct Case {
+    const char* form;
+    bool inverter;
+    std::vector<int> before;  // clicked first, each let end
+    Own own;
+    int plan;  // Own::Plan: the button of the page's plan
+    int stop;
+    std::vector<pagetest::Request> sent;  // the stop's first requests
+  };
+  const Case cases[] = {
+      {"CCPFormView", true, {}, Own::Plan, kCpRead, kCpDecelStop, {Read(0x0201), Write(0x2000, 3)}},
+      {"CCPFormView", true, {kCpRead}, Own::Plan, kCpSetAll, kCpCoastStop, {Read(0x0201), Write(0x2000, 4)}},
+      {"CCPFormView", true, {}, Own::Plan, kCpForwardRun, kCpDecelStop, {Read(0x0201), Write(0x2000, 3)}},
+      {"CCPFormView", true, {}, Own::Opening, 0, kCpCoastStop, {Read(0x0201), Write(0x2000, 4)}},
+      {"CCPFormView", true, {}, Own::OpenedDuringAnother, 0, kCpDecelStop, {Read(0x0201), Write(0x2000, 3)}},
+      {"CISCFormView", true, {}, Own::Plan, kRcForwardRun, kRcDecelStop, {Write(0x2000, 3)}},
+      {"CISCFormView", true, {}, Own::Plan, kRcRun, kRcCoastStop, {Write(0x2000, 4)}},
+      {"CSORFormView", false, {kHomeServoOn}, Own::Plan, kHomeUpload, kHomeServoOff,
+       {Write(0x0064, 0), Write(0x0004, 0)}},
+  };
+  DriveSequence& owner = DriveSequence::Instance();
+  for (const uint8_t language : {0, 1}) {
+    g_LanguageType = language;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.plan) + " stop " + std::to_string(c.stop) +
+                   " language " + std::to_string(language));
+      if (c.inverter) {
+        NewProject(100);
+        drive_.SetRegister(0x0201, 3);  // stops from the terminal commands
+        drive_.SetRegisters(0x010B, std::vector<uint16_t>(16, 100));  // the panel's values, each in range
+      } else {
+        NewServoProject(0);
+        drive_.SetRegister(0x0229, 1);
+        drive_.SetRegister(0x01F9, 1);
+      }
+      std::unique_ptr<SettingForm> form;
+      drive::Sequence foreign;
+      int arrived = 0;
+      if (c.own == Own::Plan) {
+        form = Form(c.form);
+        for (int id : c.before) {
+          QTest::mouseClick(Button(*form, id), Qt::LeftButton);
+          Settle(*form);
+        }
+        Clear();
+        held_.Arm();
+        arrived = held_.arrived();
+        QTest::mouseClick(Button(*form, c.plan), Qt::LeftButton);
+        ASSERT_TRUE(ServeUntil([&] { return held_.arrived() > arrived || !form->transferring(); }));
+        ASSERT_EQ(held_.arrived(), arrived + 1) << Texts().join(QStringLiteral(" | ")).toStdString();
+      } else {
+        if (c.own == Own::OpenedDuringAnother) foreign = owner.TryAcquire("foreign");
+        Clear();
+        held_.Arm();
+        arrived = held_.arrived();
+        form = std::make_unique<SettingForm>(*pages::FindPage(c.form), g_DeviceModelCode.load(), nullptr, &held_);
+        form->resize(1400, 900);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        if (c.own == Own::Opening) ASSERT_TRUE(held_.WaitArrived(arrived + 1));
+      }
+      QApplication::processEvents();
+      EXPECT_TRUE(form->transferring() || c.own == Own::OpenedDuringAnother);
+      EXPECT_TRUE(wtest::GreyedButStops(*form));
+      ASSERT_TRUE(Live(*form, c.stop));
+
+      QTest::mouseClick(Button(*form, c.stop), Qt::LeftButton);
+      if (c.own == Own::OpenedDuringAnother) {
+        // Nothing on the line: the stop goes at once, the other sequence cut.
+        held_.Open();
+        ASSERT_TRUE(ServeUntil([&] { return !owner.Stopping() && Requests().size() >= c.sent.size(); }));
+        EXPECT_TRUE(foreign.Cut());
+        std::vector<pagetest::Request> rs = Requests();
+        rs.resize(c.sent.size());
+        EXPECT_EQ(rs, c.sent) << pagetest::Describe(Requests());
+        foreign.Release();
+        Settle(*form);
+        form.reset();
+        runtime::ClearServoOwnership();
+        Clear();
+        continue;
+      }
+      // The stop reaches the line while the plan's request is still on it.
+      const bool went = held_.WaitArrived(arrived + 2);
+      held_.Open();
+      ASSERT_TRUE(went);
+      Settle(*form);
+      // Which of the two on the line first answers is the link's affair;
+      // besides the plan's one request only the stop's went.
+      const std::vector<pagetest::Request> rs = Requests();
+      bool planThenStop = false;
+      for (std::size_t k = 0; k < rs.size() && rs.size() == 1 + c.sent.size(); ++k) {
+        std::vector<pagetest::Request> rest = rs;
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
+        planThenStop = planThenStop || rest == c.sent;
+      }
+      EXPECT_TRUE(planThenStop) << "the plan's request on the line, the stop's, nothing more of the plan "
+                                << pagetest::Describe(rs);
+      EXPECT_FALSE(wtest::GreyedButStops(*form)) << "live again";
+      if (c.own == Own::Plan) EXPECT_TRUE(Live(*form, c.plan));
+      form.reset();
+      ASSERT_FALSE(owner.Busy());
+      runtime::ClearServoOwnership();
       Clear();
     }
   }

@@ -18,6 +18,7 @@
 #include "platform/ui/QtMessagePresenter.h"
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
+#include "support/GreyedButStops.h"
 #include "support/LanguageRows.h"
 
 #include <gmock/gmock.h>
@@ -188,9 +189,11 @@ TEST_F(SettingFormTest, UploadRunsOffTheUiThreadAndShowsTheValues) {
   form::Click(*form, 1512);
   // Running: the page is disabled until the end is reported on the UI thread.
   EXPECT_TRUE(form->transferring());
-  EXPECT_FALSE(form->isEnabled());
+  EXPECT_TRUE(wtest::GreyedButStops(*form));
   WaitEnd(*form);
   EXPECT_TRUE(form->isEnabled());
+  EXPECT_TRUE(form::Find<QWidget>(*form, 1512)->isEnabled());
+  EXPECT_TRUE(form::Find<QWidget>(*form, 1510)->isEnabled());
   EXPECT_EQ(form->lastOutcome(), pages::Outcome::Done);
   EXPECT_EQ(Texts(), QStringList{U("参数上载成功！")});
   EXPECT_EQ(Describe(Requests()), Describe({pagetest::Read(0x080D), pagetest::Read(0x080E), pagetest::Read(0x080F), pagetest::Read(0x0810), pagetest::Read(0x0811),
@@ -242,7 +245,7 @@ TEST_F(SettingFormTest, AWorkersMessageIsAnsweredOnTheUiThread) {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     shown = box->text();
-    disabledWhileShown = form->transferring() && !form->isEnabled();
+    disabledWhileShown = form->transferring() && wtest::GreyedButStops(*form);
     box->accept();
   });
   poll.start(10);
@@ -254,6 +257,7 @@ TEST_F(SettingFormTest, AWorkersMessageIsAnsweredOnTheUiThread) {
   EXPECT_TRUE(disabledWhileShown);
   EXPECT_EQ(form->lastOutcome(), pages::Outcome::NotConnected);
   EXPECT_TRUE(form->isEnabled());
+  EXPECT_TRUE(form::Find<QWidget>(*form, 1512)->isEnabled());
 }
 
 // A refusal in a real message box: the box takes the focus from the edit
@@ -428,9 +432,10 @@ TEST_F(SettingFormTest, OpeningReadsRunWhenTheFormIsMade) {
   auto form = Form("CIIOSetDIFormView", false);
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->transferring());
-  EXPECT_FALSE(form->isEnabled());
+  EXPECT_TRUE(wtest::GreyedButStops(*form));
   WaitEnd(*form);
   EXPECT_TRUE(form->isEnabled());
+  EXPECT_FALSE(wtest::GreyedButStops(*form));
   EXPECT_EQ(form->lastOutcome(), pages::Outcome::Done);
   EXPECT_EQ(drive_.Requests(), (std::vector<Request>{pagetest::Read(0x0103, 3)}));
   EXPECT_EQ(g_DriveRatedPowerText.get(), QStringLiteral("37.0"));

@@ -593,11 +593,18 @@ PlanRun SettingPage::BeginDownload(const LockFacts& facts, int button) {
   return p ? Begin(*p, p->done.empty() ? kDownloaded : p->done, facts) : Unplanned(button);
 }
 
-PlanRun SettingPage::BeginCommand(const LockFacts& facts, int button) {
+PlanRun SettingPage::BeginCommand(const LockFacts& facts, int button, bool beside) {
+  const Plan* plan = nullptr;
   for (const Plan& p : spec_.commands) {
-    if (p.button == button && p.models.Has(model_)) return Begin(p, p.done, facts);
+    if (plan == nullptr && p.button == button && p.models.Has(model_)) plan = &p;
   }
-  return Unplanned(button);
+  const bool wasBusy = busy_.load();
+  PlanRun run = plan != nullptr ? Begin(*plan, plan->done, facts) : Unplanned(button);
+  if (beside) {
+    busy_.store(wasBusy);
+    run.beside = true;
+  }
+  return run;
 }
 
 const HoldSpec* SettingPage::HoldOf(int button) const {
@@ -697,7 +704,7 @@ Outcome SettingPage::Finish(PlanRun& run) {
     ~Idle() {
       if (!hold) busy.store(false);
     }
-  } idle{busy_, run.hold};
+  } idle{busy_, run.hold || run.beside};
   Outcome outcome = Outcome::Done;
   if (run.ended) {
     outcome = *run.ended;

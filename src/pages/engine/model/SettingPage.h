@@ -49,6 +49,8 @@ struct PlanRun {
   // live while a button is held) and the extension cannot refuse a release.
   bool hold = false;
   bool release = false;  // a hold's release plan
+  // A stop run beside the page's plan under way: it leaves busy() as it is.
+  bool beside = false;
 };
 
 // Result of one validation pass.
@@ -145,7 +147,9 @@ class SettingPage {
   // The plan of command button `button` (PageDescriptor::commands), whole
   // and in parts.
   Outcome Command(const LockFacts& facts, int button);
-  PlanRun BeginCommand(const LockFacts& facts, int button);
+  // `beside`: a stop that runs while another plan of the page is under way
+  // (PlanRun::beside).
+  PlanRun BeginCommand(const LockFacts& facts, int button, bool beside = false);
   // The press (or release) plan of hold button `button`
   // (PageDescriptor::holds) in parts; the register part may run while
   // another plan's does (a release behind its press). A button without a

@@ -18,7 +18,6 @@
 #include "pages/engine/model/PageChart.h"
 #include "pages/engine/model/PageExtension.h"
 #include "pages/engine/model/PageLayout.h"
-#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
@@ -110,7 +109,10 @@ class BoxLabel : public QLabel {
 }  // namespace
 
 SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWidget* parent, comm::IRegisterLink* link)
-    : QWidget(parent), page_(spec, model, link), job_(std::make_unique<TransferJob>(this)) {
+    : QWidget(parent),
+      page_(spec, model, link),
+      job_(std::make_unique<TransferJob>(this)),
+      stopJob_(std::make_unique<TransferJob>(this)) {
   setObjectName(QString::fromUtf8(spec.formClass));
   setFont(kit::FormFont());
   binder_ = new FormBinder(this, page_, FormBinder::Scope::States);
@@ -132,8 +134,6 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   RefreshExtension();
   // The chart's set-up and first drawing, from the stored values.
   if (chart_) chart_->Open();
-  // Reads the page needs each time it opens run like a transfer, off the UI
-  // thread, with the page disabled meanwhile.
   // While a sequence of exchanges runs elsewhere in the program, the
   // controls that would start another are disabled.
   sequenceListener_ = drive::DriveSequence::Instance().Listen([form = QPointer<SettingForm>(this)](bool) {
@@ -141,15 +141,15 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   });
   RefreshStarters();
   // Reads the page needs each time it opens run like a transfer, off the UI
-  // thread, with the page disabled meanwhile; after the sequence that runs
-  // when it opens, if one does.
+  // thread, with the page disabled but for its stops meanwhile; after the
+  // sequence that runs when it opens, if one does.
   if (!spec.openSteps.empty()) {
-    setEnabled(false);
+    lock_.Lock();
     drive::DriveSequence::Instance().WhenIdle([form = QPointer<SettingForm>(this)] {
       if (!form) return;
-      form->setEnabled(true);
       const pages::LockFacts facts = pages::CurrentLockFacts();
-      form->RunPlan([form, facts] { return form->page_.BeginPrepare(facts); });
+      if (!form->RunPlan([form, facts] { return form->page_.BeginPrepare(facts); }) && !form->transferring_)
+        form->UnlockPage();
     });
   }
 }
@@ -170,13 +170,17 @@ void SettingForm::RefreshStarters() {
   }
   // The extension's buttons: as the extension says, and greyed as above
   // where they start a sequence.
-  if (!extension_) return;
-  for (const auto& [id, b] : extensionButtons_) {
-    const auto drive = extensionDrive_.find(id);
-    const bool starts = drive != extensionDrive_.end() && drive->second == pages::PageExtension::Drive::Starts;
-    const bool enabled = extension_->ButtonEnabled(id) && !(starts && other);
-    if (b->isEnabled() != enabled) b->setEnabled(enabled);
+  if (extension_) {
+    for (const auto& [id, b] : extensionButtons_) {
+      const auto drive = extensionDrive_.find(id);
+      const bool starts = drive != extensionDrive_.end() && drive->second == pages::PageExtension::Drive::Starts;
+      const bool enabled = extension_->ButtonEnabled(id) && !(starts && other);
+      if (b->testAttribute(Qt::WA_ForceDisabled) == enabled) b->setEnabled(enabled);
+    }
   }
+  // While the page's own plan runs, what was made live here is greyed
+  // again (its stops excepted).
+  if (lock_.locked()) lock_.Lock();
 }
 
 bool SettingForm::TakePressSequence(const char* what) {
@@ -209,6 +213,7 @@ SettingForm::~SettingForm() {
   guarded_ = nullptr;
   chainPending_ = false;
   job_->Wait();
+  stopJob_->Wait();
   // The extension's close work, before the page model goes.
   if (extension_) {
     extension_->SetHost({}, {});
@@ -547,6 +552,7 @@ void SettingForm::Refresh() {
   RefreshUnits();
   RefreshPictures();
   FitLists();
+  if (lock_.locked()) lock_.Lock();
 }
 
 void SettingForm::RefreshPictures() {
@@ -577,8 +583,42 @@ std::optional<pages::Pass> SettingForm::Commit() { return binder_->Commit(); }
 
 bool SettingForm::StartTransfer(int button) {
   // No transfer or command while a hold moves the drive.
-  if (transferring_ || job_->running() || holds_->busy()) return false;
+  if (holds_->busy()) return false;
+  if (transferring_ || job_->running()) {
+    // A stop is never refused: it goes out beside the plan under way.
+    return KindOf(page_.spec(), button) == PlanKind::Command && StopsTheDrive(page_.spec(), button) &&
+           RunStopBeside(button);
+  }
   return StartPlan(button);
+}
+
+bool SettingForm::RunStopBeside(int button) {
+  if (stopJob_->running()) return false;
+  const pages::LockFacts facts = pages::CurrentLockFacts();
+  auto run = std::make_shared<pages::PlanRun>(page_.BeginCommand(facts, button, true));
+  // The stop cuts the page's own plan short: its next request is abandoned
+  // and the stop goes to the line right after the one on it.
+  stopSequence_ = drive::DriveSequence::Instance().Stop("page stop");
+  const bool started = stopJob_->Start(stopSequence_.Bind([run] { pages::SettingPage::RunRegisters(*run); }),
+                                       [this, run] {
+                                         page_.Finish(*run);
+                                         stopSequence_.Release();
+                                         // The page's own plan ended first.
+                                         if (!transferring_) EndPlans();
+                                       });
+  if (!started) {
+    page_.Finish(*run);
+    stopSequence_.Release();
+  }
+  return started;
+}
+
+void SettingForm::UnlockPage() {
+  lock_.Unlock();
+  // The states the page's own rules give, greyed or not, again.
+  Refresh();
+  if (extension_) RefreshExtension();
+  else RefreshStarters();
 }
 
 bool SettingForm::StartPlan(int button) {
@@ -630,8 +670,10 @@ bool SettingForm::ContinueChain(int button) {
 void SettingForm::EndPlans() {
   transferring_ = false;
   sequence_.Release();
-  setEnabled(true);
-  Refresh();
+  // A stop still running beside it ends them.
+  if (stopJob_->running()) return;
+  // The release may have started the page's opening reads.
+  if (!transferring_) UnlockPage();
   emit transferEnded();
   if (closePending_ && guarded_) {
     closePending_ = false;
@@ -672,7 +714,7 @@ void SettingForm::BuildViewControls() {
     connect(b, &QAbstractButton::clicked, this, [this, id] { StartTransfer(id); });
     // A stop is never greyed, nor held back by a wait.
     if (plan.stop)
-      platform::MarkAsStop(b);
+      controls::MarkStop(b);
     else
       starters_.push_back(b);
     add(id, b);
@@ -702,9 +744,9 @@ void SettingForm::BuildViewControls() {
         extension_->Pressed(id);
         RefreshExtension();
       });
-      if (eb.drive == pages::PageExtension::Drive::Stops) platform::MarkAsStop(b);
       extensionButtons_[id] = b;
       extensionDrive_[id] = eb.drive;
+      if (eb.drive == pages::PageExtension::Drive::Stops) controls::MarkStop(b);
       add(id, b);
     }
     for (int id : extension_->StatusIds()) {
@@ -798,9 +840,9 @@ bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin, bool sto
   }
   if (!sequence_) return false;
   transferring_ = true;
-  setEnabled(false);
-  // The page part runs here, with the page disabled while its messages
-  // show; the register part on the worker; the commit back here.
+  lock_.Lock();
+  // The page part runs here, with the page disabled but for its stops while
+  // its messages show; the register part on the worker; the commit back here.
   auto run = std::make_shared<pages::PlanRun>(begin());
   const bool started = job_->Start(
       sequence_.Bind([run] { pages::SettingPage::RunRegisters(*run); }),
@@ -817,14 +859,17 @@ bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin, bool sto
     lastOutcome_ = page_.Finish(*run);
     transferring_ = false;
     sequence_.Release();
-    setEnabled(true);
+    UnlockPage();
   }
   return started;
 }
 
-bool SettingForm::transferring() const { return transferring_; }
+bool SettingForm::transferring() const { return transferring_ || stopJob_->running(); }
 
-void SettingForm::WaitForTransfer() { job_->Wait(); }
+void SettingForm::WaitForTransfer() {
+  job_->Wait();
+  stopJob_->Wait();
+}
 
 void SettingForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);

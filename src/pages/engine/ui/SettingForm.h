@@ -21,9 +21,11 @@
 //    the edit being typed in and, unless that entry is refused, shows the
 //    button's view; the button of the view shown has the selected look;
 //  - a transfer takes the interlock facts on the UI thread and runs with the
-//    page disabled: its checks and validation here, its register calls on a
-//    worker, what they read committed here when it ended; the form then
-//    re-reads the model; closing the page's frame meanwhile waits for the end.
+//    page disabled but for its stops (controls::SequenceLock): its checks
+//    and validation here, its register calls on a worker, what they read
+//    committed here when it ended; the form then re-reads the model; closing
+//    the page's frame meanwhile waits for the end. A stop pressed meanwhile
+//    runs beside it, on a worker of its own, and cuts it short;
 //  - one sequence of exchanges with the drive at a time in the program
 //    (core/DriveSequence.h): a plan takes one for its whole chain, a hold
 //    button's press one from its press until its release ran and the
@@ -44,6 +46,7 @@
 #include "pages/engine/model/HoldPlans.h"
 #include "pages/engine/model/PageExtension.h"
 #include "pages/engine/model/SettingPage.h"
+#include "controls/DriveStarters.h"
 #include "core/DriveSequence.h"
 
 #include <QAbstractButton>
@@ -143,6 +146,11 @@ class SettingForm : public QWidget {
   // outcome becomes lastOutcome(). False when a job already runs. `stop`:
   // the plan stops the drive (pages::Plan::stop).
   bool RunPlan(const std::function<pages::PlanRun()>& begin, bool stop = false);
+  // A stop command pressed while the page's own plan runs: its stop's
+  // sequence cuts that plan short, and it runs on a worker of its own.
+  bool RunStopBeside(int button);
+  // The page's controls as they are when no plan of its own runs.
+  void UnlockPage();
   // The buttons that start a transfer, a command or a hold are disabled
   // while a sequence of exchanges runs elsewhere in the program.
   void RefreshStarters();
@@ -171,6 +179,11 @@ class SettingForm : public QWidget {
   std::set<QWidget*> transferButtons_;  // transfer buttons a cell places
   bool chainPending_ = false;
   std::unique_ptr<TransferJob> job_;
+  std::unique_ptr<TransferJob> stopJob_;  // a stop beside the plan of job_
+  drive::Sequence stopSequence_;
+  // Greys the page but its stops while a plan of its own runs (and while
+  // its opening reads wait for another sequence).
+  controls::SequenceLock lock_{this};
   std::map<int, QWidget*> controls_;  // values, labels and lamps by control id
   std::map<int, QWidget*> groupFrames_;  // the frame of each group shown
   std::map<int, QLabel*> units_;         // unit and range texts by value id
