@@ -100,6 +100,16 @@ function(velmora_warnings target)
   endif()
 endfunction()
 
+# The shared headers are precompiled once with their hosts' options, and
+# targets with other definitions reuse them: clang takes that as long as no
+# macro of the header's is missing from the target, which holds in the Debug
+# build only (elsewhere Qt defines QT_NO_DEBUG for its users alone, and some
+# targets do not use Qt); g++ takes a header only when compiled with the same
+# definitions. So the option is for clang's Debug build, where it saves time.
+if(VELMORA_PCH AND (NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug"))
+  message(FATAL_ERROR "VELMORA_PCH=ON needs clang and CMAKE_BUILD_TYPE=Debug "
+    "(here: ${CMAKE_CXX_COMPILER_ID}, build type '${CMAKE_BUILD_TYPE}'); configure with -DVELMORA_PCH=OFF")
+endif()
 if(VELMORA_PCH)
   set(_pch ${CMAKE_SOURCE_DIR}/cmake/pch)
   add_library(velmora_pch_core OBJECT ${_pch}/PchHost.cpp)

@@ -534,8 +534,12 @@ TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
     EXPECT_EQ(peer.Requests(), c.requests);
     if (c.code == 0) {
       EXPECT_NE(r.Byte(1), 0) << "the right reply was taken";
-      if (r.Byte(1) == kFnReadHolding) EXPECT_EQ(r.Value(0), ValueAt(0x1005));
-      if (r.Byte(1) == kFnWriteSingle) EXPECT_EQ(r.Byte(3), 0x5D);
+      if (r.Byte(1) == kFnReadHolding) {
+        EXPECT_EQ(r.Value(0), ValueAt(0x1005));
+      }
+      if (r.Byte(1) == kFnWriteSingle) {
+        EXPECT_EQ(r.Byte(3), 0x5D);
+      }
       if (r.Byte(1) == kFnScope) {
         EXPECT_EQ(r.Byte(3), 3);
         EXPECT_EQ(FrameWord(&r.reply[5]), BlockWord(3, 0));
@@ -692,7 +696,9 @@ TEST_P(SerialReplyCheck, TheSilenceBeforeARequestIsKept) {
       EXPECT_GE(requests[k] - last, silence) << "request " << k;
       gaps.push_back(std::chrono::duration<double, std::milli>(requests[k] - last).count());
     }
-    if (c.strayAfterMs >= 0) EXPECT_GT(strays, 0) << "the stray byte was there to be counted from";
+    if (c.strayAfterMs >= 0) {
+      EXPECT_GT(strays, 0) << "the stray byte was there to be counted from";
+    }
     std::sort(gaps.begin(), gaps.end());
     std::printf("%s at %u baud: silence %.3f ms, gaps from the last byte to the next request %.3f ms (least), "
                 "%.3f ms (median)\n",
@@ -1230,7 +1236,9 @@ TEST_P(SerialReplyCheck, ADuplicateInsideTheSilenceIsDropped) {
   bool inside = true;
   for (std::size_t k = 0; k + 1 < writes.size(); k += 2)
     inside = inside && writes[k + 1].ended < writes[k].begun + comm::FrameSilence(1200);
-  if (inside) EXPECT_EQ(wrong, 0);
+  if (inside) {
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A line that never falls silent (a zero every millisecond, far more often
@@ -1265,7 +1273,9 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.payload().size(), 0u);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
-  if (peer.LongestNoiseGap() < silence) EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
+  if (peer.LongestNoiseGap() < silence) {
+    EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
+  }
   // The owed reply's late wait, 300 ms from the end of its try, then the
   // silence, at most the try's own 100 ms. Without the bounds the wait runs
   // until 4096 bytes of noise have come (over 4 s).
@@ -1475,8 +1485,16 @@ TEST_P(SerialReplyCheck, AReadBegunWhileLeavingSendsNothing) {
   OpenOn(peer);
   Waits(0);
   StayAtEnd stay;
-  const comm::LinkRequest read{.function = kFnReadHolding, .address = 0x0100, .countOrValue = 2, .protocol = p};
-  const comm::LinkRequest write{.function = kFnWriteSingle, .address = 0x0100, .countOrValue = 0x4321, .protocol = p};
+  const auto request = [p](uint8_t function, uint16_t countOrValue) {
+    comm::LinkRequest q;
+    q.function = function;
+    q.address = 0x0100;
+    q.countOrValue = countOrValue;
+    q.protocol = p;
+    return q;
+  };
+  const comm::LinkRequest read = request(kFnReadHolding, 2);
+  const comm::LinkRequest write = request(kFnWriteSingle, 0x4321);
   drive::DriveSequence::Instance().Leave();
   const std::pair<const char*, std::function<comm::LinkReply()>> reads[] = {
       {"registers", [&] { return link_.Exchange(read); }},

@@ -217,7 +217,9 @@ TEST(ChartHostWidgetTest, LongSeriesAreDrawnAsTheirOutlineAlike) {
       QApplication::processEvents();
       const QList<QPointF> outline = shown->points();
       EXPECT_LE(outline.size(), most(width));
-      if (to - from > kPoints / 2) EXPECT_GE(outline.size(), width);
+      if (to - from > kPoints / 2) {
+        EXPECT_GE(outline.size(), width);
+      }
       const QImage outlined = Picture(view);
       shown->replace(all);
       const QImage whole = Picture(view);
@@ -313,7 +315,9 @@ TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
     if (step.rings > 0) {
       EXPECT_GT(PixelsOf(expected, qRgb(0xFF, 0, 0xFF)), 20);
     }
-    if (step.rings > 1) EXPECT_GT(PixelsOf(expected, qRgb(0, 0xA0, 0)), 20);
+    if (step.rings > 1) {
+      EXPECT_GT(PixelsOf(expected, qRgb(0, 0xA0, 0)), 20);
+    }
     EXPECT_EQ(Differing(expected, drawn), 0);
 
     for (int r = 0; r < step.rings; r += 3) {

@@ -276,7 +276,9 @@ TEST(ChartModelTest, AnyRangeGetsAFewTicksWithinIt) {
     const chart::AxisTicks t = chart::TicksOf(c.min, c.max);
     SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max);
     EXPECT_DOUBLE_EQ(t.step, c.step);
-    if (!c.values.empty()) EXPECT_EQ(t.values, c.values);
+    if (!c.values.empty()) {
+      EXPECT_EQ(t.values, c.values);
+    }
     ASSERT_GE(t.values.size(), 2u);
     EXPECT_LE(t.values.size(), static_cast<std::size_t>(chart::kMostTicks));
     if (c.step == 0) {
@@ -290,8 +292,12 @@ TEST(ChartModelTest, AnyRangeGetsAFewTicksWithinIt) {
       EXPECT_LE(t.values[i], c.max + t.step * 1e-9);
       // Round ticks are distinct; spread ones over a span of a few last
       // places may meet.
-      if (i > 0 && c.step > 0) EXPECT_GT(t.values[i], t.values[i - 1]);
-      if (i > 0) EXPECT_GE(t.values[i], t.values[i - 1]);
+      if (i > 0 && c.step > 0) {
+        EXPECT_GT(t.values[i], t.values[i - 1]);
+      }
+      if (i > 0) {
+        EXPECT_GE(t.values[i], t.values[i - 1]);
+      }
     }
     if (c.step > 0 && c.min <= 0 && c.max >= 0) {
       EXPECT_NE(std::find(t.values.begin(), t.values.end(), 0.0), t.values.end());

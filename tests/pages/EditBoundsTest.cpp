@@ -62,7 +62,8 @@ class EditBoundsTest : public pagetest::PageTest {
     std::optional<uint16_t> word;
     for (const pagetest::Request& r : Requests()) {
       if (r.kind == pagetest::Request::Kind::Write && r.address == address) word = r.countOrValue;
-      if (r.kind == pagetest::Request::Kind::Block && address >= r.address && address - r.address < r.values.size())
+      if (r.kind == pagetest::Request::Kind::Block && address >= r.address &&
+          static_cast<std::size_t>(address - r.address) < r.values.size())
         word = r.values[address - r.address];
     }
     return word;

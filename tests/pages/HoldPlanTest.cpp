@@ -242,7 +242,9 @@ TEST_F(PagesHoldTest, EveryPressGetsItsReleaseWhateverThePressDid) {
     p.page->SetText(kSpeed, c.speed);
     EXPECT_EQ(p.holds->Press(c.button, current_), c.started);
     // Refused on the spot: told at once, and held until let go.
-    if (!c.started) EXPECT_EQ(p.told.size(), 1u);
+    if (!c.started) {
+      EXPECT_EQ(p.told.size(), 1u);
+    }
     EXPECT_TRUE(p.holds->held());
     EXPECT_EQ(p.holds->button(), c.button);
     ASSERT_TRUE(p.holds->Release(LetGo::ButtonUp));

@@ -101,7 +101,9 @@ TEST_P(HoldSequenceLetGo, RunsTheReleaseOnceOffTheUiThread) {
   EXPECT_EQ(f.log.Count("release after 0"), 0);
 
   row.letGo(f);
-  if (f.seq) ASSERT_TRUE(f.ServeUntilTold(2));
+  if (f.seq) {
+    ASSERT_TRUE(f.ServeUntilTold(2));
+  }
   EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release after 0"}));
   for (std::thread::id t : f.log.threads) EXPECT_NE(t, std::this_thread::get_id());
   if (row.told) {

@@ -205,7 +205,9 @@ TEST_F(JogReleaseTest, EveryReleaseWritesTheEndOfJogWhateverItsPressDid) {
           EXPECT_TRUE(texts.isEmpty()) << texts.join(QStringLiteral(" | ")).toStdString();
         } else {
           ASSERT_FALSE(texts.isEmpty());
-          if (says != kAny) EXPECT_EQ(texts.last(), says);
+          if (says != kAny) {
+            EXPECT_EQ(texts.last(), says);
+          }
         }
         if (controlPanel) {
           EXPECT_FALSE(panel_->jogActive());

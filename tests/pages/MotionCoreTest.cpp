@@ -71,7 +71,9 @@ TEST_F(MotionCoreTest, ServoOnLocksRefuseWithTheHoldingModulesTextInEachAskersOr
       auto r = runtime::ClaimServoOn(*c.holder);
       ASSERT_TRUE(r.Granted());
       held = std::move(r.claim);
-      if (c.homingRunning) ASSERT_TRUE(runtime::SetHomingRunning(held, true));
+      if (c.homingRunning) {
+        ASSERT_TRUE(runtime::SetHomingRunning(held, true));
+      }
     }
     for (const auto& [locks, says] : {std::pair{motion::kJogServoOnLocks, c.jogSays},
                                       std::pair{motion::kHomingServoOnLocks, c.homingSays}}) {

@@ -108,7 +108,9 @@ class MotionPagesTest : public pagetest::PageTest {
       clock_.Advance(10ms);
       return false;
     }));
-    if (home.panel->state() == HomeReturnPanel::State::On) EXPECT_GE(clock_.Now() - start, kHomeServoOnPause);
+    if (home.panel->state() == HomeReturnPanel::State::On) {
+      EXPECT_GE(clock_.Now() - start, kHomeServoOnPause);
+    }
   }
 
   testsupport::ManualClock clock_;
@@ -192,7 +194,9 @@ TEST_F(MotionPagesTest, ClosingTheJogPageStopsAndSwitchesOffInEveryState) {
     SCOPED_TRACE(c.name);
     auto jog = OpenJog();
     if (c.servoOn) jog->Click(kJogServoOn);
-    if (c.pressed) ASSERT_TRUE(jog->Press(kJogReverse));
+    if (c.pressed) {
+      ASSERT_TRUE(jog->Press(kJogReverse));
+    }
     Clear();
     jog->Close();
     EXPECT_EQ(Requests(), c.expected) << Describe(Requests());
@@ -574,7 +578,9 @@ TEST_F(MotionPagesTest, HomeUploadReadsElevenRegistersAndShowsSignedValues) {
     EXPECT_EQ(page->Upload(pages::CurrentLockFacts()), pages::Outcome::Done);
     EXPECT_EQ(Requests(), (Requests_{Read(0x0077, 11)})) << Describe(Requests());
     EXPECT_EQ(page->Text(2149), U(c.po123));
-    if (c.po124) EXPECT_EQ(page->Text(2492), U(c.po124));
+    if (c.po124) {
+      EXPECT_EQ(page->Text(2492), U(c.po124));
+    }
     EXPECT_EQ(page->Value(2143), c.digitB);
     EXPECT_EQ(page->Value(2152), 3);
     EXPECT_EQ(page->Value(2148), 30);

@@ -22,7 +22,6 @@ using pages::Pass;
 using pages::SettingPage;
 using project::FieldId;
 
-const char* kMotorUp = "参数上载成功！";
 const char* kMotorDown = "参数下载成功！";
 const char* kMotorDash = "输入值不能为-!";
 const char* kMotorComm = "通讯错误，请检查！";

@@ -77,8 +77,12 @@ TEST(ParameterTableRanges, ServoEditsCheckTheRangeOfTheirCodesRecord) {
         ++compared;
         const std::string where = std::string(page->formClass) + " " + v.code + " (" +
                                   getter->name.toStdString() + ")";
-        if (low) EXPECT_EQ(*low, *tableLow) << where << " low";
-        if (high) EXPECT_EQ(*high, *tableHigh) << where << " high";
+        if (low) {
+          EXPECT_EQ(*low, *tableLow) << where << " low";
+        }
+        if (high) {
+          EXPECT_EQ(*high, *tableHigh) << where << " high";
+        }
       }
     }
   }

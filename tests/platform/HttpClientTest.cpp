@@ -729,7 +729,9 @@ TEST(HttpClient, StalledServerRunsIntoTheTotalTimeOut) {
     EXPECT_EQ(r.error, HttpError::Timeout) << c.name << ": " << Describe(r);
     EXPECT_TRUE(r.body.empty()) << c.name;
     // The connection was made and the request went out, however short the time-out.
-    if (c.totalMs >= 300) EXPECT_TRUE(r.sent) << c.name;
+    if (c.totalMs >= 300) {
+      EXPECT_TRUE(r.sent) << c.name;
+    }
     // The stalls last until the test ends: an answer came from our time-out.
     EXPECT_LT(elapsed, std::chrono::milliseconds(kLongMs)) << c.name;
   }

@@ -462,7 +462,9 @@ TEST_F(PeriodicWorkerTest, TheEndsDeliveryMayRestartStopJoinOrDropTheWorker) {
           c.announced ? std::vector<std::string>{"end", "announce"} : std::vector<std::string>{"end"};
       EXPECT_EQ(log.lines(), expected);
     }
-    if (worker) EXPECT_FALSE(worker->Running());
+    if (worker) {
+      EXPECT_FALSE(worker->Running());
+    }
   }
 }
 

@@ -286,7 +286,9 @@ TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
   };
   for (const Case& c : cases) {
     const QImage changed = c.apply(c.reference);
-    if (std::string(c.change) != "none") EXPECT_NE(changed, c.reference) << c.change << " changed nothing";
+    if (std::string(c.change) != "none") {
+      EXPECT_NE(changed, c.reference) << c.change << " changed nothing";
+    }
     const std::string why = Difference(changed, c.reference);
     if (c.fails)
       EXPECT_NE(why, "") << c.change << " passed";

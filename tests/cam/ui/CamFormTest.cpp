@@ -263,7 +263,9 @@ TEST_F(CamFormTest, RingsAreDrawnAsTheChartsMarks) {
     ASSERT_NE(c.marks(), nullptr);
     EXPECT_EQ(c.marks()->markCount(), 5u) << i;
     // The top of the third ring, over cam point (200, 400) of the position.
-    if (i == 0) EXPECT_EQ(c.CaptionAt(c.PointPosition(3, 0)), QStringLiteral("X:200.00000 \nY:400.00000"));
+    if (i == 0) {
+      EXPECT_EQ(c.CaptionAt(c.PointPosition(3, 0)), QStringLiteral("X:200.00000 \nY:400.00000"));
+    }
   }
 }
 

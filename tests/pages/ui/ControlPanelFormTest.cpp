@@ -146,7 +146,9 @@ TEST_F(ControlPanelFormTest, EveryControlOfBothPagesOnEachModelInBothLanguages) 
         // Every button 84 x 32 dialog units.
         for (int id : {1357, 1975, 1359, 1980, 1361, 1362, 1982, 1364, 1986, 1366, 1990, 1368, 1994, 1370, 1997, 1372}) {
           const QWidget* b = kit::FindControl(form.get(), id);
-          if (b != nullptr) EXPECT_EQ(b->size(), QSize(126, 52)) << id;
+          if (b != nullptr) {
+            EXPECT_EQ(b->size(), QSize(126, 52)) << id;
+          }
         }
       }
     }
@@ -221,7 +223,9 @@ TEST_F(ControlPanelFormTest, NothingMovesWhenTheWidestValuesAppear) {
       QTest::mouseClick(scan, Qt::LeftButton);
       ASSERT_TRUE(ServeUntil([&] { return form::Text(*form, 1876) == QStringLiteral("655.35"); }));
       EXPECT_EQ(form::Text(*form, 1807), QStringLiteral("-21474836.48"));
-      if (model == 200) EXPECT_EQ(form::Text(*form, 1871), QStringLiteral("149"));
+      if (model == 200) {
+        EXPECT_EQ(form::Text(*form, 1871), QStringLiteral("149"));
+      }
       EXPECT_EQ(moved(), "");
       EXPECT_TRUE(form::CutCaptions(*form).empty()) << form::Describe(form::CutCaptions(*form));
       QTest::mouseClick(scan, Qt::LeftButton);

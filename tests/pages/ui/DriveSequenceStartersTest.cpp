@@ -158,7 +158,9 @@ TEST_F(DriveSequenceStarters, EachStarterGreysWhileAnotherSequenceRunsAndItsStar
     EXPECT_FALSE(owner.TryAcquire("another"));
     QApplication::processEvents();
     for (int id : Transfers(*form)) EXPECT_FALSE(Live(*form, id)) << id;
-    if (c.hold) EXPECT_TRUE(Live(*form, c.starter)) << "the held button stays live";
+    if (c.hold) {
+      EXPECT_TRUE(Live(*form, c.starter)) << "the held button stays live";
+    }
     held_.Open();
     if (c.hold) {
       ASSERT_TRUE(ServeUntil([&] { return !dynamic_cast<JogPanel&>(*form->extension()).pending(); }));

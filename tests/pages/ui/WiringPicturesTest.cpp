@@ -78,7 +78,9 @@ TEST(WiringPictures, WordsNameTheModeAsTheListDoesInThePagesLanguage) {
           ADD_FAILURE() << "English words in the Chinese picture: " << line.toStdString();
         }
       }
-      if (!english) EXPECT_TRUE(HasHan(words.join(QString())));
+      if (!english) {
+        EXPECT_TRUE(HasHan(words.join(QString())));
+      }
       EXPECT_FALSE(WiringPicture(mode, false) == WiringPicture(mode, true));
     }
   }
@@ -125,7 +127,9 @@ TEST_F(CommandSourceWiringTest, ThePageShowsTheWiringOfTheModeItHolds) {
       drive_.SetRegisters(0x0118, {1250, 150, 300});
       QSignalSpy ended(form.get(), &pagesui::SettingForm::transferEnded);
       form::Click(*form, 1681);
-      if (form->transferring()) ASSERT_TRUE(ended.wait(60000));
+      if (form->transferring()) {
+        ASSERT_TRUE(ended.wait(60000));
+      }
       EXPECT_EQ(form->page().Selection(kModeList), static_cast<int>(uploaded));
       EXPECT_TRUE(Shown(*form, kWiring) == Wiring(uploaded)) << "uploaded mode " << uploaded;
     }
