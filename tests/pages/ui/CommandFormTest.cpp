@@ -11,7 +11,7 @@
 #include "pages/engine/ui/SettingForm.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
-#include "support/GreyedButStops.h"
+#include "pages/ui/GreyedButStops.h"
 #include "support/HookedLink.h"
 
 #include <QAbstractButton>

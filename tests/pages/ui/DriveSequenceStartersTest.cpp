@@ -28,7 +28,7 @@
 #include "pages/servo/model/MultiStepRun.h"
 #include "pages/servo/model/TuningRuns.h"
 #include "support/HeldLink.h"
-#include "support/GreyedButStops.h"
+#include "pages/ui/GreyedButStops.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetTestUtil.h"
 

@@ -18,7 +18,7 @@
 #include "platform/ui/QtMessagePresenter.h"
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
-#include "support/GreyedButStops.h"
+#include "pages/ui/GreyedButStops.h"
 #include "support/LanguageRows.h"
 
 #include <gmock/gmock.h>
