@@ -87,14 +87,19 @@ function(velmora_unity target)
 endfunction()
 set(VELMORA_TEST_SHARDS 0 CACHE STRING "Processes per test program in ctest (0: one per test)")
 
-function(velmora_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  # g++ takes a file that a unity unit includes for a header, and then warns
-  # of every class deriving from a type of that file's anonymous namespace
-  # (a test fixture): each file of the unit is a source file of its own.
+# g++ takes a file that a unity unit includes for a header, and then warns
+# of every class deriving from a type of that file's anonymous namespace (a
+# test fixture): each file of the unit is a source file of its own. Test
+# code only: the product code's compile commands are also replayed by clang
+# (scripts/check-includes), which knows no such option.
+function(velmora_test_unity_warnings target)
   if(VELMORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+endfunction()
+
+function(velmora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   if(VELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -151,6 +156,9 @@ function(velmora_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   velmora_warnings(${name})
+  if(A_LAYER STREQUAL "test")
+    velmora_test_unity_warnings(${name})
+  endif()
   velmora_fuzz_instrument(${name})
   velmora_unity(${name})
   if(VELMORA_PCH)
@@ -218,6 +226,7 @@ function(velmora_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock ${_main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   velmora_warnings(${name})
+  velmora_test_unity_warnings(${name})
   target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} ${VELMORA_TEST_LINE_TABLES})
   if(VELMORA_PCH)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
