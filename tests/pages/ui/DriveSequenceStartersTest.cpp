@@ -446,7 +446,9 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
         form->resize(1400, 900);
         form->show();
         QApplication::setActiveWindow(form.get());
-        if (c.own == Own::Opening) ASSERT_TRUE(held_.WaitArrived(arrived + 1));
+        if (c.own == Own::Opening) {
+          ASSERT_TRUE(held_.WaitArrived(arrived + 1));
+        }
       }
       QApplication::processEvents();
       EXPECT_TRUE(form->transferring() || c.own == Own::OpenedDuringAnother);
@@ -486,7 +488,9 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
       EXPECT_TRUE(planThenStop) << "the plan's request on the line, the stop's, nothing more of the plan "
                                 << pagetest::Describe(rs);
       EXPECT_FALSE(wtest::GreyedButStops(*form)) << "live again";
-      if (c.own == Own::Plan) EXPECT_TRUE(Live(*form, c.plan));
+      if (c.own == Own::Plan) {
+        EXPECT_TRUE(Live(*form, c.plan));
+      }
       form.reset();
       ASSERT_FALSE(owner.Busy());
       runtime::ClearServoOwnership();
