@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -46,27 +47,36 @@ bool testsupport::MarkDirectExchanges() {
 }
 
 // Called first by the test mains: where the sources and the built programs
-// are, and the offscreen platform for widget tests, unless the caller set
-// them already; every exchange with the drive on the UI thread fails the
-// test that made it (DirectExchanges.h says when the main thread's own
-// calls are the test's).
+// are, unless the caller set them already; every exchange with the drive on
+// the UI thread fails the test that made it (DirectExchanges.h says when the
+// main thread's own calls are the test's).
 //
 // Pictures drawn for a test (and by the programs the tests start, which
 // inherit this environment) come out the same whatever the desktop says:
-// the font rendering is fixed by tests/support/fonts.conf (the system's
+// widgets are drawn on the offscreen platform at a pixel ratio of 1 (an X
+// server's Xft.dpi of 192 would draw every picture twice as large), the font
+// rendering is fixed by tests/support/fonts.conf (the system's
 // configuration and then antialiasing, hinting, hint style, autohinting and
 // subpixel order set as the system has them), and no scale factor, style
-// or desktop theme is taken from the environment.
-// VELMORA_TEST_DESKTOP_FONTS=1 leaves both as the desktop has them (to show
-// that a desktop's setting would change the pictures).
+// or desktop theme is taken from the environment. A platform the caller
+// chose is set aside, and the program says so. The whole-program tests give
+// the programs they start the X server's platform themselves.
+// VELMORA_TEST_DESKTOP_FONTS=1 leaves all of it as the desktop has it (to
+// show that a desktop's setting would change the pictures).
 void VelmoraTestEnvironment() {
   setenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_DIR_DEFAULT, 0);
   setenv("VELMORA_BIN_DIR", VELMORA_BIN_DIR_DEFAULT, 0);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   platform::SetUiExchangeReporter(&FailTheTest);
   platform::SetUiExchangeExempt(&TheTestsOwnCall);
   const char* desktop = std::getenv("VELMORA_TEST_DESKTOP_FONTS");
-  if (desktop && std::string(desktop) == "1") return;
+  if (desktop && std::string(desktop) == "1") {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return;
+  }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::string(platform) != "offscreen")
+    std::fprintf(stderr, "tests draw on the offscreen platform: QT_QPA_PLATFORM=%s set aside\n", platform);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", (std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/support/fonts.conf").c_str(), 1);
   for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                               "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
