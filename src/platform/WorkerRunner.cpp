@@ -11,6 +11,18 @@
 #include <condition_variable>
 #include <exception>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELMORA_THREAD_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(VELMORA_THREAD_CHECKER)
+#define VELMORA_THREAD_CHECKER 1
+#endif
+#ifdef VELMORA_THREAD_CHECKER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -21,6 +33,17 @@ QEvent::Type WakeType() {
   static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
 }
+
+#ifdef VELMORA_THREAD_CHECKER
+// Called by Qt as the delivery of every event begins, on the receiving
+// thread and before the application's event filters: the other end of the
+// release in PostEvent.
+bool AcquireDeliveredEvent(void** data) {
+  __tsan_acquire(data[1]);
+  return false;  // Qt goes on delivering the event
+}
+[[maybe_unused]] const bool g_deliveriesAcquire = QInternal::registerCallback(QInternal::EventNotifyCallback, &AcquireDeliveredEvent);
+#endif
 
 bool OnUiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
@@ -76,14 +99,11 @@ void WorkerRunner::Post(std::function<void()> call) {
     call();
     return;
   }
-  // The event is made before the call is queued, so that the queue's lock
-  // orders it too.
-  auto* wake = new QEvent(WakeType());
   {
     std::lock_guard lock(queueMutex_);
     queue_.push_back(std::move(call));
   }
-  QCoreApplication::postEvent(context_.get(), wake);
+  PostEvent(context_.get(), new QEvent(WakeType()));
 }
 
 void WorkerRunner::Drain() {
@@ -196,14 +216,20 @@ void RunOnUiThread(const std::function<void()>& call) {
   QObject& receiver = TheUiCallReceiver(app->thread());
   UiCall c;
   c.run = &call;
-  auto* wake = new QEvent(WakeType());  // made before the lock orders the hand-over
   {
     std::lock_guard lock(g_uiCallsMutex);
     g_uiCalls.push_back(&c);
   }
-  QCoreApplication::postEvent(&receiver, wake);
+  PostEvent(&receiver, new QEvent(WakeType()));
   std::unique_lock lock(c.mutex);
   c.doneCv.wait(lock, [&] { return c.done; });
+}
+
+void PostEvent(QObject* receiver, QEvent* event) {
+#ifdef VELMORA_THREAD_CHECKER
+  __tsan_release(event);
+#endif
+  QCoreApplication::postEvent(receiver, event);
 }
 
 }  // namespace platform

@@ -33,6 +33,9 @@
 #include <mutex>
 #include <thread>
 
+class QEvent;
+class QObject;
+
 namespace platform {
 
 class WorkerRunner {
@@ -91,5 +94,14 @@ class WorkerRunner {
 // and Run do). What the caller hands over and what `call` leaves for it are
 // ordered by a lock, not only by Qt's event queue.
 void RunOnUiThread(const std::function<void()>& call);
+
+// QCoreApplication::postEvent (`receiver` takes `event` over), for events
+// posted to another thread. Qt's queue orders what the posting thread did
+// before and what the receiving thread does with the event, but by a lock
+// inside Qt that the thread checker does not see when Qt is not built with
+// it; in a build with the checker this tells it of the hand-over (the event
+// is released here and acquired as its delivery begins, before any event
+// filter reads it), so that a real race on the event is still reported.
+void PostEvent(QObject* receiver, QEvent* event);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "controls/ListViewBase.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
+#include "platform/WorkerRunner.h"
 
 #include <QAbstractButton>
 #include <QBrush>
@@ -34,6 +35,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <semaphore>
 #include <thread>
 #include <fcntl.h>
 #include <unistd.h>
@@ -553,6 +555,62 @@ void RaceOnPurpose() {
   std::fprintf(stderr, "raced on purpose: %d\n", g_racedOn);
 }
 
+// An event a worker posts to the UI thread and then writes again: the
+// writes after the hand-over race with the reads of the application's event
+// filters and of the receiver. The worker stays until the event was read (a
+// race with a thread long ended can go unreported: the checker may no
+// longer know where its access was made).
+std::binary_semaphore g_racedEventWritten{0};
+std::binary_semaphore g_racedEventRead{0};
+
+class RacedEvent : public QEvent {
+ public:
+  RacedEvent() : QEvent(Type()) {}
+  // Qt deletes the event once delivered; the worker lets go of it first.
+  ~RacedEvent() override { g_racedEventWritten.acquire(); }
+  RacedEvent(const RacedEvent&) = delete;
+  RacedEvent& operator=(const RacedEvent&) = delete;
+
+  static QEvent::Type Type() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+
+  // Writes the type every event filter reads first.
+  void Retype(QEvent::Type type) { t = type; }
+
+  int value = 0;
+};
+
+class RacedEventReceiver : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  void customEvent(QEvent* e) override {
+    if (e->type() != RacedEvent::Type()) return;
+    std::fprintf(stderr, "raced on a posted event: %d\n", static_cast<RacedEvent*>(e)->value);
+    g_racedEventRead.release();
+  }
+};
+
+// A data race made on purpose on an event posted from a worker, for the
+// check that the thread checker watches such events (their hand-over is
+// told to it, nothing about them is left alone): the worker writes the
+// event after posting it.
+void RaceOnPurposeOnAPostedEvent(QObject* parent) {
+  auto* receiver = new RacedEventReceiver(parent);
+  const QEvent::Type type = RacedEvent::Type();  // registered here, not raced on
+  std::thread([receiver, type] {
+    auto* e = new RacedEvent;
+    platform::PostEvent(receiver, e);
+    e->Retype(type);
+    e->value = static_cast<int>(type);
+    g_racedEventWritten.release();
+    g_racedEventRead.acquire();
+  }).detach();
+}
+
 }  // namespace
 
 void TestProbe::StartIfAsked(QObject* parent) {
@@ -560,7 +618,9 @@ void TestProbe::StartIfAsked(QObject* parent) {
   if (!on || QByteArray(on) != "1") return;
   WatchInput();
   new TestProbe(STDIN_FILENO, parent);
-  if (const char* race = std::getenv("VELMORA_TEST_RACE"); race && QByteArray(race) == "1") RaceOnPurpose();
+  const char* race = std::getenv("VELMORA_TEST_RACE");
+  if (race && QByteArray(race) == "1") RaceOnPurpose();
+  if (race && QByteArray(race) == "event") RaceOnPurposeOnAPostedEvent(parent);
 }
 
 void TestProbe::OnReadable() {

@@ -97,9 +97,10 @@ class TestProbe : public QObject {
   // Reads queries from file descriptor `fd` and answers on standard output.
   explicit TestProbe(int fd, QObject* parent = nullptr);
 
-  // Starts a probe on standard input when VELMORA_TEST_PROBE is "1"; with
+  // Starts a probe on standard input when VELMORA_TEST_PROBE is "1". With
   // VELMORA_TEST_RACE "1" too, two threads then write one value without a
-  // lock (a data race the thread checker must report).
+  // lock; with "event", a worker writes an event after posting it to the UI
+  // thread (data races the thread checker must report).
   static void StartIfAsked(QObject* parent);
 
  private:
