@@ -1,8 +1,8 @@
 #include "controls/DriveStarters.h"
 
 #include "core/DriveSequence.h"
+#include "platform/WorkerRunner.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 
@@ -27,7 +27,9 @@ void DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton
     if (!guard) return;
     // The owner's widgets are touched on its own thread only.
     if (QThread::currentThread() == guard->thread()) apply();
-    else QMetaObject::invokeMethod(guard, apply, Qt::QueuedConnection);
+    else platform::PostToUiThread([guard, apply] {
+      if (guard) apply();
+    });
   });
   QObject::connect(owner, &QObject::destroyed, [id] { drive::DriveSequence::Instance().Unlisten(id); });
   apply();

@@ -2,9 +2,9 @@
 
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
+#include "platform/WorkerRunner.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <chrono>
@@ -29,7 +29,7 @@ void OnUiThread(std::function<void()> call) {
     call();
     return;
   }
-  QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+  platform::PostToUiThread(std::move(call));
 }
 
 }  // namespace

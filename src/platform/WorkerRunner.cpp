@@ -172,12 +172,28 @@ struct UiCall {
 std::mutex g_uiCallsMutex;
 std::deque<UiCall*> g_uiCalls;
 
-// Receives the wake-up events in the UI thread: each runs the oldest call.
+// A call queued to the UI thread by PostToUiThread.
+class QueuedCall : public QEvent {
+ public:
+  explicit QueuedCall(std::function<void()> c) : QEvent(Type()), call(std::move(c)) {}
+  static QEvent::Type Type() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  std::function<void()> call;
+};
+
+// Receives the wake-up events in the UI thread: each runs the oldest call
+// (and a queued call, its own).
 // It keeps no state of its own, so that nothing of it is handed between
 // threads but through the lock above.
 class UiCallReceiver : public QObject {
  protected:
-  void customEvent(QEvent*) override {
+  void customEvent(QEvent* e) override {
+    if (e->type() == QueuedCall::Type()) {
+      static_cast<QueuedCall*>(e)->call();
+      return;
+    }
     UiCall* call = nullptr;
     {
       std::lock_guard lock(g_uiCallsMutex);
@@ -223,6 +239,15 @@ void RunOnUiThread(const std::function<void()>& call) {
   PostEvent(&receiver, new QEvent(WakeType()));
   std::unique_lock lock(c.mutex);
   c.doneCv.wait(lock, [&] { return c.done; });
+}
+
+void PostToUiThread(std::function<void()> call) {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    call();
+    return;
+  }
+  PostEvent(&TheUiCallReceiver(app->thread()), new QueuedCall(std::move(call)));
 }
 
 void PostEvent(QObject* receiver, QEvent* event) {

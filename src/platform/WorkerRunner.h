@@ -95,6 +95,10 @@ class WorkerRunner {
 // ordered by a lock, not only by Qt's event queue.
 void RunOnUiThread(const std::function<void()>& call);
 
+// Runs `call` on the UI thread later, from any thread, without waiting for
+// it (at once without an application); calls run in the order posted.
+void PostToUiThread(std::function<void()> call);
+
 // QCoreApplication::postEvent (`receiver` takes `event` over), for events
 // posted to another thread. Qt's queue orders what the posting thread did
 // before and what the receiving thread does with the event, but by a lock

@@ -2,7 +2,7 @@
 // message box its worker waits for (shown by the real presenter and
 // answered from the UI thread), results posted back in order, a runner
 // destroyed while its job runs, calls of other threads run on the UI
-// thread, and the user's presses during a wait dropped, never kept for
+// thread (waited for or queued), and the user's presses during a wait dropped, never kept for
 // after it.
 #include "platform/MessageService.h"
 #include "platform/UiWait.h"
@@ -330,6 +330,40 @@ TEST_F(WorkerRunnerTest, CallsOfOtherThreadsRunOnTheUiThread) {
   int now = 0;
   platform::RunOnUiThread([&] { now = 1; });
   EXPECT_EQ(now, 1);
+}
+
+// Calls queued from other threads run later on the UI thread, each thread's
+// in the order it queued them, interleaved with the runner's own results.
+TEST_F(WorkerRunnerTest, CallsQueuedFromOtherThreadsRunLaterOnTheUiThreadInOrder) {
+  constexpr int kThreads = 3, kCalls = 40;
+  std::vector<std::vector<int>> seen(kThreads);
+  int elsewhere = 0;
+  WorkerRunner runner;
+  ASSERT_TRUE(runner.Start([&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kCalls; ++i)
+          platform::PostToUiThread([&, t, i] {
+            if (QThread::currentThread() != qApp->thread()) ++elsewhere;
+            seen[static_cast<std::size_t>(t)].push_back(i);
+          });
+      });
+    for (auto& th : threads) th.join();
+  }));
+  // The runner's end comes after every call queued before it.
+  runner.Join();
+  EXPECT_EQ(elsewhere, 0);
+  for (const std::vector<int>& calls : seen) {
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(kCalls));
+    for (int i = 0; i < kCalls; ++i) EXPECT_EQ(calls[static_cast<std::size_t>(i)], i);
+  }
+  // On the UI thread the call waits for the event loop too.
+  int later = 0;
+  platform::PostToUiThread([&] { later = 1; });
+  EXPECT_EQ(later, 0);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(later, 1);
 }
 
 }  // namespace
