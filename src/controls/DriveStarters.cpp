@@ -13,14 +13,15 @@
 
 namespace controls {
 
-void DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons) {
+std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons,
+                                            std::function<bool()> held) {
   auto starters = std::make_shared<std::vector<QPointer<QAbstractButton>>>();
   for (QAbstractButton* b : buttons)
     if (b) starters->emplace_back(b);
-  const auto apply = [starters] {
-    const bool busy = drive::DriveSequence::Instance().Busy();
+  const auto apply = [starters, held = std::move(held)] {
+    const bool off = drive::DriveSequence::Instance().Busy() || (held && held());
     for (const QPointer<QAbstractButton>& b : *starters)
-      if (b && b->isEnabled() == busy) b->setEnabled(!busy);
+      if (b && b->isEnabled() == off) b->setEnabled(!off);
   };
   QPointer<QWidget> guard(owner);
   const int id = drive::DriveSequence::Instance().Listen([guard, apply](bool) {
@@ -33,6 +34,7 @@ void DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton
   });
   QObject::connect(owner, &QObject::destroyed, [id] { drive::DriveSequence::Instance().Unlisten(id); });
   apply();
+  return apply;
 }
 
 void SequenceLock::Lock() {

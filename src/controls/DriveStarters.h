@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -20,7 +21,14 @@ namespace controls {
 // sequences disable it whole (a modal dialog, the view disabled), so the
 // buttons need not tell its own sequence from another's. Listens as long
 // as `owner` lives.
-void DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons);
+//
+// An owner that keeps them disabled itself for a while (its modeless
+// dialog open, whose sequence ends before the dialog does) says so with
+// `held`: the buttons stay disabled while it is true. The returned call
+// sets the buttons again as busy and `held` say now; the owner makes it
+// when `held` changed or after it set their states itself.
+std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons,
+                                            std::function<bool()> held = {});
 
 // A control that stops the drive (DEC STOP, FREE STOP, Servo OFF, a run's
 // Stop, the forced IO's Exit): it is never greyed, its own view's sequence

@@ -3,6 +3,7 @@
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
@@ -68,6 +69,7 @@ CFacFramDlg01::CFacFramDlg01(platform::Profile* profile, QWidget* parent)
   CButtonST* download = kit::MakeButton(this, 1094, t.value(8));
   connect(compile, &QPushButton::clicked, this, &CFacFramDlg01::OnCompile);
   connect(download, &QPushButton::clicked, this, &CFacFramDlg01::OnDownload);
+  refreshDownload_ = controls::DisableWhileDriveBusy(this, {download}, [this] { return transferOpen_; });
   // The hidden buttons of the form: OK, Cancel and the default 1093, which
   // does nothing.
   for (int id : {1, 2, 1093}) kit::MakeButton(this, id)->hide();
@@ -83,6 +85,29 @@ CFacFramDlg01::CFacFramDlg01(platform::Profile* profile, QWidget* parent)
   root->addLayout(rows);
   root->addLayout(buttons);
   Refresh();
+}
+
+CFacFramDlg01::~CFacFramDlg01() {
+  // A transfer still running is asked to stop and waited for, before the
+  // members its end touches go.
+  transferOpen_ = false;
+  if (transfer_) transfer_->disconnect(this);
+  delete transfer_.data();
+}
+
+void CFacFramDlg01::RaiseTransfer() {
+  if (!transfer_) return;
+  transfer_->raise();
+  transfer_->activateWindow();
+}
+
+void CFacFramDlg01::reject() {
+  // Not closed under its running transfer (the close box, Escape).
+  if (transferOpen_) {
+    RaiseTransfer();
+    return;
+  }
+  kit::FormDialog::reject();
 }
 
 void CFacFramDlg01::Refresh() {
@@ -101,11 +126,27 @@ void CFacFramDlg01::OnBrowse(FactoryFile f) {
 void CFacFramDlg01::OnCompile() { model_.Compile(); }
 
 void CFacFramDlg01::OnDownload() {
+  // One transfer at a time; a click that came before the greying does
+  // nothing.
+  if (transferOpen_) {
+    RaiseTransfer();
+    return;
+  }
+  if (drive::DriveSequence::Instance().Busy()) return;
   if (!model_.Download(runtime::TakeInterlocks())) return;
-  CDlgDownLoad transfer(5, this);
-  transfer.m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
-  // The transfer runs on the long-transfer dialog's worker, modal over
-  // this dialog, itself modal over the page: the window's Stop waits for
-  // both to close (the dialog's own Stop cuts the transfer).
-  transfer.DoModal();
+  delete transfer_.data();
+  auto* transfer = new CDlgDownLoad(5, this);
+  transfer->m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
+  // The transfer runs on the long-transfer dialog's worker, the dialog
+  // modeless so that the window's Stop stays reachable (its own Stop cuts
+  // the transfer too); this dialog's controls wait disabled behind it.
+  transfer_ = transfer;
+  transferOpen_ = true;
+  lock_.Lock();
+  connect(transfer, &QDialog::finished, this, [this] {
+    transferOpen_ = false;
+    lock_.Unlock();
+    refreshDownload_();
+  });
+  transfer->Open();
 }

@@ -64,6 +64,7 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
       {1095, plcui::Glyph::Factory, "出厂配置", "Factory configuration", kFactoryCommand, kit::ImagePlace::Above},
   };
   const uint8_t lang = g_LanguageType.load();
+  QAbstractButton* starters[2] = {};  // Download, Factory configuration
   for (const ButtonSpec& s : specs) {
     const QImage picture = plcui::ButtonPicture(s.glyph);
     CButtonST* b = kit::MakeButton(this, s.id, QString(), picture, picture, s.place);
@@ -81,9 +82,12 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
       }
     });
     buttons_.push_back(b);
-    // Download and Factory configuration start exchanges with the drive.
-    if (s.command == plc::kCmdDownload || s.command == kFactoryCommand) controls::DisableWhileDriveBusy(this, {b});
+    if (s.command == plc::kCmdDownload) starters[0] = b;
+    if (s.command == kFactoryCommand) starters[1] = b;
   }
+  // Download and Factory configuration start exchanges with the drive; the
+  // page's own dialogs keep them disabled after their sequence has ended.
+  refreshStarters_ = controls::DisableWhileDriveBusy(this, {starters[0], starters[1]}, [this] { return DialogOpen(); });
 
   editor_ = new CMenuEdit(this);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -106,9 +110,14 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
 CSPLCFormView::~CSPLCFormView() {
   delete closeGuard_;  // no close question while the page goes
   delete find_.data();
-  // A Download still running is asked to stop and waited for.
+  // A Download still running is asked to stop and waited for, and so is the
+  // factory dialog's. That dialog goes without its end's project save: what
+  // it changed stays marked unsaved for the project's own question.
   transferOpen_ = false;
+  factoryOpen_ = false;
   delete transfer_.data();
+  if (factory_) factory_->disconnect(this);
+  delete factory_.data();
   // A page that goes without its frame's close asks here, where it can no
   // longer stay.
   if (!settled_) {
@@ -133,9 +142,17 @@ void CSPLCFormView::Layout() {
 void CSPLCFormView::SetControlsEnabled(bool enabled) {
   for (CButtonST* b : buttons_) b->setEnabled(enabled);
   editor_->setEnabled(enabled);
+  refreshStarters_();
 }
 
 bool CSPLCFormView::controlsEnabled() const { return editor_->isEnabled(); }
+
+void CSPLCFormView::RaiseOpenDialog() {
+  QWidget* open = transferOpen_ ? static_cast<QWidget*>(transfer_.data()) : factory_.data();
+  if (open == nullptr) return;
+  open->raise();
+  open->activateWindow();
+}
 
 void CSPLCFormView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -182,8 +199,8 @@ void CSPLCFormView::OnCommand(int command) {
       // The transfer is a sequence of exchanges with the drive, which the
       // long-transfer dialog takes once it starts; a click that came before
       // the greying does nothing.
-      if (transferOpen_) {
-        if (transfer_) transfer_->raise();
+      if (DialogOpen()) {
+        RaiseOpenDialog();
         break;
       }
       if (drive::DriveSequence::Instance().Busy()) break;
@@ -195,9 +212,9 @@ void CSPLCFormView::OnCommand(int command) {
         // modeless so that the window's Stop stays reachable; the page's
         // controls wait disabled behind it (the dialog, a child of the page,
         // stays enabled) until it closed.
-        SetControlsEnabled(false);
         transfer_ = transfer;
         transferOpen_ = true;
+        SetControlsEnabled(false);
         connect(transfer, &QDialog::finished, this, [this] {
           transferOpen_ = false;
           SetControlsEnabled(true);
@@ -215,11 +232,26 @@ void CSPLCFormView::OnFactoryConfiguration() {
   // The dialog's download is a sequence of exchanges with the drive, which
   // its long-transfer dialog takes once it starts; a click that came before
   // the greying does nothing.
+  if (DialogOpen()) {
+    RaiseOpenDialog();
+    return;
+  }
   if (drive::DriveSequence::Instance().Busy()) return;
   TakeEditor();
-  CFacFramDlg01 dialog(profile_, this);
-  dlg::Exec(dialog);
-  page_.AfterFactoryConfiguration();
+  delete factory_.data();
+  auto* dialog = new CFacFramDlg01(profile_, this);
+  // Modeless, so that the window's Stop stays reachable while its download
+  // runs; the page's controls wait disabled until it closed, then the
+  // project is saved with what it chose.
+  factory_ = dialog;
+  factoryOpen_ = true;
+  SetControlsEnabled(false);
+  connect(dialog, &QDialog::finished, this, [this] {
+    factoryOpen_ = false;
+    SetControlsEnabled(true);
+    page_.AfterFactoryConfiguration();
+  });
+  dlg::Open(*dialog);
 }
 
 void CSPLCFormView::OpenFind(bool replace) {

@@ -9,7 +9,9 @@
 // the listing.
 //
 // Find and Replace open one modeless dialog at a time. Download runs the
-// long-transfer dialog (type 2) with the page disabled behind it. Closing
+// long-transfer dialog (type 2) and Factory configuration its dialog, both
+// modeless so that the window's Stop stays reachable, one at a time, with
+// the page's controls disabled until it has closed. Closing
 // the page's frame asks about unsaved work first; Cancel keeps the page.
 // The shell asks the same through queryClose() before it closes pages
 // together.
@@ -21,7 +23,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class CDlgDownLoad;
+class CFacFramDlg01;
 
 class CButtonST;
 class CMenuEdit;
@@ -50,7 +55,8 @@ class CSPLCFormView : public QWidget {
   void OnCommand(int command);
   void OnFactoryConfiguration();
 
-  // False while the long transfer runs: the buttons and the editor wait.
+  // False while the long transfer or the factory dialog is open: the
+  // buttons and the editor wait.
   bool controlsEnabled() const;
 
   // Whether the page may close; asks about unsaved work (Cancel: false).
@@ -63,7 +69,12 @@ class CSPLCFormView : public QWidget {
 
  private:
   void Layout();
+  // Enables or disables the buttons and the editor; Download and Factory
+  // configuration stay disabled while a drive sequence runs or one of the
+  // page's dialogs is open.
   void SetControlsEnabled(bool enabled);
+  bool DialogOpen() const { return transferOpen_ || factoryOpen_; }
+  void RaiseOpenDialog();
   void TakeEditor();   // the editor's text and mark into the model
   void ShowEditor();   // the model's editor state into the editor
   void OpenFind(bool replace);
@@ -79,6 +90,10 @@ class CSPLCFormView : public QWidget {
   // the next Download or the page's end (never deleted in its own signal).
   QPointer<CDlgDownLoad> transfer_;
   bool transferOpen_ = false;
+  // The factory configuration dialog, kept the same way.
+  QPointer<CFacFramDlg01> factory_;
+  bool factoryOpen_ = false;
+  std::function<void()> refreshStarters_;  // Download and Factory configuration
   pageview::FrameCloseGuard* closeGuard_;  // the frame asks queryClose() first
   int shownRevision_ = 0;
   bool settled_ = false;  // the close question was answered since the last edit

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -290,6 +291,48 @@ TEST_F(SplcFormTest, AStopCutsTheTransferOfTheOpenDownloadDialog) {
   EXPECT_EQ(Describe(drive_.Requests()), Describe({Read(0x0064)})) << "only the request on the line";
   EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
   EXPECT_FALSE(owner.Busy());
+}
+
+// The page goes while its factory dialog's download runs: the transfer is
+// asked to stop and waited for, both dialogs go with the page, the drive
+// sequence is free again and the project is not saved behind the user's
+// back (its change stays marked for the project's own question).
+TEST_F(SplcFormTest, ThePageGoesWhileItsFactoryDownloadRuns) {
+  ASSERT_TRUE(Write("plc.txt", "LD B1\r\nEND\r\n"));
+  g_SavedPageTexts[18] = Path("plc.txt");
+  g_pProject->m_strPath = Path("p.vpj");
+  dlg::ScriptedDialogs script;
+  testsupport::HeldLink held(drive_);
+  CDlgDownLoad::SetTransferTargets(&held, &tunnel_);
+  struct Ending {
+    std::function<void()> call;
+    ~Ending() { call(); }
+  } const ending{[&] {
+    held.Open();
+    form_.reset();
+    CDlgDownLoad::SetTransferTargets(&drive_, &tunnel_);
+  }};
+  script.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+  form::Click(Form(), 1095);
+  QPointer<CFacFramDlg01> factory = Form().findChild<CFacFramDlg01*>();
+  ASSERT_TRUE(factory) << "open after the command returned";
+  form::Click(*factory, 1099);
+  form::Click(*factory, 1100);
+  form::Click(*factory, 1092);
+  script.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+  form::Click(*factory, 1094);
+  QPointer<CDlgDownLoad> transfer = factory->findChild<CDlgDownLoad*>();
+  ASSERT_TRUE(transfer) << Texts().join(u'|').toStdString();
+  form::Click(*transfer, 1005);
+  ASSERT_TRUE(WaitUntil([&] { return held.arrived() == 1; }));
+  g_ProjectModified = 1;
+  held.Open();
+  form_.reset();
+  EXPECT_TRUE(factory.isNull());
+  EXPECT_TRUE(transfer.isNull());
+  EXPECT_TRUE(WaitUntil([] { return !drive::DriveSequence::Instance().Busy(); }));
+  EXPECT_EQ(g_ProjectModified.load(), 1);
+  EXPECT_FALSE(QFile::exists(Path("p.vpj")));
 }
 
 TEST_F(SplcFormTest, DownloadBeforeACompileOpensNoTransfer) {
