@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include "support/Utf8.h"
 
@@ -36,15 +37,27 @@ using comm::requests::Write;
 
 // The fake drive; the operation number `n` (reads, writes and block writes
 // counted together from 1) fails with a link status before it reaches it.
+// One operation at a time, as on a real line: a stop let through while
+// another thread's read is held before the line waits here for it.
 class FailingLink : public comm::IRegisterLink {
  public:
   explicit FailingLink(comm::FakeDriveLink& drive) : drive_(drive) {}
-  void FailAt(int n, comm::LinkStatus status) { failures_[n] = status; }
+  void FailAt(int n, comm::LinkStatus status) {
+    std::lock_guard lock(line_);
+    failures_[n] = status;
+  }
   // The n-th operation from now fails.
-  void FailNextAt(int n, comm::LinkStatus status) { failures_[count_ + n] = status; }
-  void Reset() { failures_.clear(); }
+  void FailNextAt(int n, comm::LinkStatus status) {
+    std::lock_guard lock(line_);
+    failures_[count_ + n] = status;
+  }
+  void Reset() {
+    std::lock_guard lock(line_);
+    failures_.clear();
+  }
 
   comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    std::lock_guard lock(line_);
     const auto it = failures_.find(++count_);
     if (it == failures_.end()) return drive_.Exchange(request);
     comm::LinkReply r;
@@ -52,6 +65,7 @@ class FailingLink : public comm::IRegisterLink {
     return r;
   }
   comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    std::lock_guard lock(line_);
     const auto it = failures_.find(++count_);
     if (it == failures_.end()) return drive_.WriteBlock(start, values);
     comm::BlockReply r;
@@ -61,6 +75,7 @@ class FailingLink : public comm::IRegisterLink {
 
  private:
   comm::FakeDriveLink& drive_;
+  std::mutex line_;
   std::map<int, comm::LinkStatus> failures_;
   int count_ = 0;
 };
