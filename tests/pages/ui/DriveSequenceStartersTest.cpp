@@ -397,7 +397,8 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
     Own own;
     int plan;  // Own::Plan and Own::Command: the button of the page's plan
     int stop;
-    std::vector<pagetest::Request> sent;  // the stop's first requests
+    // The stop's first requests (Own::Command: behind the command's own).
+    std::vector<pagetest::Request> sent;
     std::function<void(SettingForm&)> prepare = nullptr;  // before the clicks
   };
   // The tuning page's inertia run: the drive out of jog mode, the run chosen.
@@ -431,7 +432,7 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
       {"CSPSFormView", false, {kTuneServoOn}, Own::Plan, 1974, kTuneServoOff,
        {Write(0x0063, 2), Write(0x0008, 0), Write(0x0339, 0)}, inertiaRun},
       {"CSIOSetFormView", false, {kForceButton}, Own::Command, kDoForceIds[0], kExitButton,
-       {Write(0x2778, 0), Write(0x2779, 0), Write(0x277A, 0), Write(0x278A, 0)}},
+       {Write(0x2778, 1), Write(0x2778, 0), Write(0x2779, 0), Write(0x277A, 0), Write(0x278A, 0)}},
   };
   DriveSequence& owner = DriveSequence::Instance();
   for (const uint8_t language : {0, 1}) {
@@ -497,10 +498,9 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
         ASSERT_TRUE(ServeUntil([&] { return !Requests().empty() && Requests().back() == Read(0x03B1); }));
         Settle(*form);
         std::vector<pagetest::Request> expected = c.sent;
-        expected.insert(expected.begin(), Requests().front());  // the command's request
         expected.push_back(Read(0x03B1));
         EXPECT_EQ(Requests(), expected) << pagetest::Describe(Requests());
-        EXPECT_FALSE(wtest::GreyedButStops(*form)) << "live again";
+        for (int id : Transfers(*form)) EXPECT_TRUE(Live(*form, id)) << id << " live again";
         form.reset();
         ASSERT_FALSE(owner.Busy());
         runtime::ClearServoOwnership();
