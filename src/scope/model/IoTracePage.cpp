@@ -5,6 +5,7 @@
 #include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/Profile.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <memory>
 
 namespace scope {
 
@@ -145,11 +147,17 @@ bool IoTracePage::Start() {
     SayIfAny(IoTcpRefusedText());
     return false;
   }
+  // One sequence of exchanges with the drive at a time: while another
+  // runs, the read is not made.
+  auto sequence = std::make_shared<drive::Sequence>(
+      drive::DriveSequence::Instance().TryAcquireOrSay("io trace identification"));
+  if (!*sequence) return false;
   // The identification read waits for the drive on a worker; the run
   // begins once it came back, unless the page closed meanwhile.
   identified_ = false;
-  const bool started = idWorker_.Start([this, check = idCheck_] { identified_ = check(); },
-                                       [this] {
+  const bool started = idWorker_.Start(sequence->Bind([this, check = idCheck_] { identified_ = check(); }),
+                                       [this, sequence] {
+                                         sequence->Release();
                                          if (!starting_) return;
                                          starting_ = false;
                                          if (identified_) Begin();
@@ -162,6 +170,11 @@ bool IoTracePage::Start() {
 }
 
 void IoTracePage::WaitForStart() { idWorker_.Join(); }
+
+bool IoTracePage::startStopEnabled() const {
+  if (starting_) return false;
+  return running_ || !drive::DriveSequence::Instance().Busy();
+}
 
 void IoTracePage::Begin() {
   failures_.Reset();

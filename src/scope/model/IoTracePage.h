@@ -109,9 +109,14 @@ class IoTracePage {
   void StartStop();
   // Begins a run: the identification read goes out on a worker and the run
   // starts once it came back good (the page stays as it was after a failed
-  // one). False when refused at once: running, starting, or through TCP.
-  // Start/Stop is disabled while the read is out; the page's close
-  // abandons the start.
+  // one). The read is a sequence of exchanges with the drive
+  // (core/DriveSequence.h), given back when it ended, however it ended;
+  // while another sequence runs the start is refused with the message
+  // saying so. False when refused at once: running, starting, another
+  // sequence, or through TCP. Start/Stop is disabled while the read is
+  // out; the page's close abandons the start. The run's polls are a
+  // monitor: they hold no sequence, and go on between the requests of
+  // the sequences that run meanwhile.
   bool Start();
   // Waits until a start under way has begun the run or given up.
   void WaitForStart();
@@ -127,8 +132,9 @@ class IoTracePage {
   // The bits of the last good poll.
   IoBits lastBits() const { return last_; }
 
-  // Control states.
-  bool startStopEnabled() const { return !starting_; }
+  // Control states. Start waits while another sequence of exchanges with
+  // the drive runs; Stop (the trace's, which sends nothing) never does.
+  bool startStopEnabled() const;
   bool settingsEnabled() const { return !running_ && !starting_; }  // check boxes, period edit
   bool fileButtonsEnabled() const { return !running_ && !starting_; }  // import, print, auto-save on and off
   bool saveEnabled() const { return !running_ && stoppedOnce_; }

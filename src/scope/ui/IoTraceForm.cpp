@@ -8,6 +8,7 @@
 #include "controls/base/FormStyle.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
+#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/ui/DialogRunner.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -166,11 +168,16 @@ CIOSCIOFormView::CIOSCIOFormView(uint16_t model, QWidget* parent, IoTerminalRead
   Build();
   page_.traceChanged = [this] { Redraw(); };
   page_.stateChanged = [this] { Refresh(); };
+  // Start waits while a sequence of exchanges with the drive runs elsewhere.
+  sequenceListener_ = drive::DriveSequence::Instance().Listen([view = QPointer<CIOSCIOFormView>(this)](bool) {
+    if (view) view->startStop_->setEnabled(view->page_.startStopEnabled());
+  });
   Refresh();
   display_->Present();
 }
 
 CIOSCIOFormView::~CIOSCIOFormView() {
+  drive::DriveSequence::Instance().Unlisten(sequenceListener_);
   page_.traceChanged = nullptr;
   page_.stateChanged = nullptr;
   page_.Close();

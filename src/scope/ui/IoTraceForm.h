@@ -91,6 +91,7 @@ class CIOSCIOFormView : public QWidget {
   CDrawEdit* startTime_ = nullptr;
   QScrollBar* scroll_ = nullptr;
   bool refreshing_ = false;
+  int sequenceListener_ = 0;
 };
 
 // Registers CIOSCIOFormView with the shell's form registry.

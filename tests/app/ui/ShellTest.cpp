@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -932,6 +933,52 @@ TEST_F(Shell, ClosingTheWindowDuringAWriteLetsItFinishAndSaysNothing) {
   EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" | ").toStdString();
   EXPECT_FALSE(shell::DriveCommands().Busy());
   EXPECT_EQ(drive.Register(0x0063), 10);  // the write went out whole
+}
+
+// A click and a key made while the window waits for a drive write before
+// it closes are dropped: they act neither during the wait nor in the save
+// question that follows, nor after it. The question is the user's to
+// answer, and the user keeps the window.
+TEST_F(Shell, InputDuringTheCloseWaitIsNotReplayedIntoTheSaveQuestion) {
+  ASSERT_TRUE(Start());
+  NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  testsupport::HeldLink held(drive);
+  comm::ScopedRegisterLink use(held);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  // A control of the window the user turns to meanwhile.
+  auto* other = new QPushButton(QStringLiteral("other"), &frame());
+  other->setGeometry(10, 10, 80, 24);
+  other->show();
+  int clicks = 0;
+  QObject::connect(other, &QPushButton::clicked, [&] { ++clicks; });
+  frame().OnCommand(kRun);
+  ASSERT_TRUE(held.WaitArrived());
+  g_ProjectModified.store(1);
+  rec.Clear();
+  bool waited = false;
+  int clicksDuring = -1;
+  QTimer::singleShot(0, [&] {
+    waited = frame().statusBar()->currentMessage() == QStringLiteral("Waiting for the exchange with the drive to end...");
+    QTest::mouseClick(other, Qt::LeftButton);
+    other->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(other, Qt::Key_Space);
+    QTest::keyClick(other, Qt::Key_Return);
+    clicksDuring = clicks;
+    held.Open();  // the write ends, and with it the wait
+  });
+  rec.Answer(msg::kIdCancel);
+  frame().close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(clicksDuring, 0) << "acted during the wait";
+  EXPECT_EQ(clicks, 0) << "acted after the wait";
+  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Do you want to save the current project?")});
+  EXPECT_TRUE(frame().isVisible()) << "the answer kept the window";
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 1);
+  EXPECT_FALSE(drive::DriveSequence::Instance().Busy());
 }
 
 // Closing the window while Device Connect reads: the read is abandoned (the

@@ -37,6 +37,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -383,18 +384,34 @@ TEST_F(DriveSequenceStarters, TheDriveStopCommandsAreLiveAndCutTheRunningSequenc
 // the line right after that request, and the plan, cut short, sends
 // nothing more and ends as on a failed request. A page opened while another
 // sequence runs waits for it to run its opening reads, its stops live
-// meanwhile.
+// meanwhile. A command of the page's own worker (a force click) holds
+// that worker: the stop goes right after its request, ahead of a poll
+// queued behind it.
 TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPressGoesNext) {
   using namespace pages::inverter;
-  enum class Own { Plan, Opening, OpenedDuringAnother };
+  enum class Own { Plan, Command, Opening, OpenedDuringAnother };
   struct Case {
     const char* form;
     bool inverter;
     std::vector<int> before;  // clicked first, each let end
     Own own;
-    int plan;  // Own::Plan: the button of the page's plan
+    int plan;  // Own::Plan and Own::Command: the button of the page's plan
     int stop;
-    std::vector<pagetest::Request> sent;  // the stop's first requests
+    // The stop's first requests (Own::Command: behind the command's own).
+    std::vector<pagetest::Request> sent;
+    std::function<void(SettingForm&)> prepare = nullptr;  // before the clicks
+  };
+  // The tuning page's inertia run: the drive out of jog mode, the run chosen.
+  const auto inertiaRun = [this](SettingForm& f) {
+    drive_.SetRegister(0x0229, 0);
+    f.page().Select(kTuneInertiaType, 1);
+  };
+  // A poll queued on the IO page's worker.
+  const auto queuedPoll = [](SettingForm& f) {
+    return dynamic_cast<IoPanel&>(*f.extension()).Post([](comm::RegisterOps& ops) {
+      ops.ReadRegistersPlain(0x03, 0xB1, 1);
+      return platform::PeriodicResult{};
+    });
   };
   const Case cases[] = {
       {"CCPFormView", true, {}, Own::Plan, kCpRead, kCpDecelStop, {Read(0x0201), Write(0x2000, 3)}},
@@ -406,6 +423,16 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
       {"CISCFormView", true, {}, Own::Plan, kRcRun, kRcCoastStop, {Write(0x2000, 4)}},
       {"CSORFormView", false, {kHomeServoOn}, Own::Plan, kHomeUpload, kHomeServoOff,
        {Write(0x0064, 0), Write(0x0004, 0)}},
+      // The run's Stop forces STOP and takes it back a pulse later.
+      {"CSMPFormView", false, {kMultiStepDownload, kMultiStepServoOn, kMultiStepStart}, Own::Plan, kMultiStepUpload,
+       kMultiStepStop, {Write(kForcedInputRegister, kForcedStopWord), Write(kForcedInputRegister, 0)}},
+      {"CSMPFormView", false, {kMultiStepDownload, kMultiStepServoOn}, Own::Plan, kMultiStepUpload,
+       kMultiStepServoOff, {Write(0x0064, 0)}},
+      // Servo OFF ends the run, and the run's choices go back to off.
+      {"CSPSFormView", false, {kTuneServoOn}, Own::Plan, 1974, kTuneServoOff,
+       {Write(0x0063, 2), Write(0x0008, 0), Write(0x0339, 0)}, inertiaRun},
+      {"CSIOSetFormView", false, {kForceButton}, Own::Command, kDoForceIds[0], kExitButton,
+       {Write(0x2778, 1), Write(0x2778, 0), Write(0x2779, 0), Write(0x277A, 0), Write(0x278A, 0)}},
   };
   DriveSequence& owner = DriveSequence::Instance();
   for (const uint8_t language : {0, 1}) {
@@ -421,21 +448,26 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
         NewServoProject(0);
         drive_.SetRegister(0x0229, 1);
         drive_.SetRegister(0x01F9, 1);
+        drive_.SetRegister(0x0004, 0);  // Po004 as the home return's Servo ON finds it
       }
       std::unique_ptr<SettingForm> form;
       drive::Sequence foreign;
       int arrived = 0;
-      if (c.own == Own::Plan) {
+      if (c.own == Own::Plan || c.own == Own::Command) {
         form = Form(c.form);
+        if (c.prepare) c.prepare(*form);
         for (int id : c.before) {
           QTest::mouseClick(Button(*form, id), Qt::LeftButton);
           Settle(*form);
         }
+        // What the clicks queued on the page's worker went out.
+        if (auto* io = dynamic_cast<IoPanel*>(form->extension())) io->Flush();
         Clear();
         held_.Arm();
         arrived = held_.arrived();
         QTest::mouseClick(Button(*form, c.plan), Qt::LeftButton);
-        ASSERT_TRUE(ServeUntil([&] { return held_.arrived() > arrived || !form->transferring(); }));
+        ASSERT_TRUE(ServeUntil(
+            [&] { return held_.arrived() > arrived || (c.own == Own::Plan && !form->transferring()); }));
         ASSERT_EQ(held_.arrived(), arrived + 1) << Texts().join(QStringLiteral(" | ")).toStdString();
       } else {
         if (c.own == Own::OpenedDuringAnother) foreign = owner.TryAcquire("foreign");
@@ -451,10 +483,32 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
         }
       }
       QApplication::processEvents();
+      ASSERT_TRUE(Live(*form, c.stop));
+      if (c.own == Own::Command) {
+        // A command of the page greys what would start another sequence.
+        for (int id : Transfers(*form)) EXPECT_FALSE(Live(*form, id)) << id;
+        for (const pages::PageExtension::Button& b : form->extension()->Buttons()) {
+          if (b.drive == pages::PageExtension::Drive::Starts) EXPECT_FALSE(Live(*form, b.id)) << b.id;
+        }
+        // The stop waits for the command's request on the page's worker,
+        // then passes the poll queued behind that request.
+        ASSERT_TRUE(queuedPoll(*form));
+        QTest::mouseClick(Button(*form, c.stop), Qt::LeftButton);
+        held_.Open();
+        ASSERT_TRUE(ServeUntil([&] { return !Requests().empty() && Requests().back() == Read(0x03B1); }));
+        Settle(*form);
+        std::vector<pagetest::Request> expected = c.sent;
+        expected.push_back(Read(0x03B1));
+        EXPECT_EQ(Requests(), expected) << pagetest::Describe(Requests());
+        for (int id : Transfers(*form)) EXPECT_TRUE(Live(*form, id)) << id << " live again";
+        form.reset();
+        ASSERT_FALSE(owner.Busy());
+        runtime::ClearServoOwnership();
+        Clear();
+        continue;
+      }
       EXPECT_TRUE(form->transferring() || c.own == Own::OpenedDuringAnother);
       EXPECT_TRUE(wtest::GreyedButStops(*form));
-      ASSERT_TRUE(Live(*form, c.stop));
-
       QTest::mouseClick(Button(*form, c.stop), Qt::LeftButton);
       if (c.own == Own::OpenedDuringAnother) {
         // Nothing on the line: the stop goes at once, the other sequence cut.
@@ -476,6 +530,8 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
       held_.Open();
       ASSERT_TRUE(went);
       Settle(*form);
+      // A stop whose later request waits its time (the end of a pulse).
+      ASSERT_TRUE(ServeUntil([&] { return Requests().size() >= 1 + c.sent.size(); })) << pagetest::Describe(Requests());
       // Which of the two on the line first answers is the link's affair;
       // besides the plan's one request only the stop's went.
       const std::vector<pagetest::Request> rs = Requests();

@@ -126,11 +126,12 @@ TEST_P(HeldExchange, DisabledWhileItsReadIsOutAndASecondClickNeverActs) {
   QObject::connect(&other, &QPushButton::clicked, [&] { ++otherClicks; });
   other.show();
 
-  bool during = false, enabledDuring = true;
+  bool during = false, enabledDuring = true, sequenceDuring = false;
   int otherClicksDuring = 0;
   QTimer::singleShot(0, [&] {
     ASSERT_TRUE(held.WaitArrived());
     enabledDuring = command->isEnabled();
+    sequenceDuring = drive::DriveSequence::Instance().Busy();
     // The drive answers now; its answer is taken after this handler.
     held.Open();
     QTest::mouseClick(command, Qt::LeftButton);
@@ -144,6 +145,8 @@ TEST_P(HeldExchange, DisabledWhileItsReadIsOutAndASecondClickNeverActs) {
   QCoreApplication::processEvents();
 
   EXPECT_FALSE(enabledDuring);
+  EXPECT_TRUE(sequenceDuring) << "the read is a sequence of exchanges with the drive";
+  EXPECT_FALSE(drive::DriveSequence::Instance().Busy()) << "given back when the read ended";
   EXPECT_EQ(otherClicksDuring, 1);
   EXPECT_EQ(held.arrived(), 1) << "one read";
   EXPECT_FALSE(held.madeOnUiThread());
@@ -199,6 +202,49 @@ TEST_F(HeldExchange, LeavingDuringTheTriggerReadOpensNoDialog) {
   EXPECT_EQ(held.arrived(), 1);
   EXPECT_TRUE(dialogs.ran().isEmpty());
   EXPECT_FALSE(drive::DriveSequence::Instance().Busy());
+}
+
+// The IO trace's Start waits its turn: while another sequence of exchanges
+// with the drive runs it is greyed, and a start that comes all the same is
+// refused with the one-at-a-time message, nothing sent. The run's polls are
+// a monitor: they hold no sequence, so the other starters stay live while
+// the trace runs, and its Stop stays live whatever runs.
+TEST_F(HeldExchange, TheTraceStartWaitsWhileAnotherSequenceRuns) {
+  testsupport::HeldLink held(drive);
+  held.Open();
+  std::unique_ptr<QWidget> page = kCommands[0].make(held);
+  auto& form = static_cast<CIOSCIOFormView&>(*page);
+  page->show();
+  auto* start = qobject_cast<QAbstractButton*>(kit::FindControl(page.get(), 1177));
+  ASSERT_NE(start, nullptr);
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  {
+    drive::Sequence other = owner.TryAcquire("other");
+    ASSERT_TRUE(other);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(start->isEnabled()) << "greyed while another sequence runs";
+    EXPECT_FALSE(form.page().Start());
+    EXPECT_EQ(messages.count(), 1u) << "the one-at-a-time message";
+    EXPECT_FALSE(form.page().starting());
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(held.arrived(), 0) << "nothing sent";
+  EXPECT_TRUE(start->isEnabled()) << "live again";
+
+  QTest::mouseClick(start, Qt::LeftButton);
+  form.page().WaitForStart();
+  ASSERT_TRUE(form.page().running());
+  EXPECT_EQ(held.arrived(), 1);
+  EXPECT_FALSE(owner.Busy()) << "the run's polls hold no sequence";
+  {
+    drive::Sequence other = owner.TryAcquire("other");
+    ASSERT_TRUE(other);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(start->isEnabled()) << "the trace's Stop stays live";
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_FALSE(form.page().running());
+  }
+  EXPECT_EQ(messages.count(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, HeldExchange, ::testing::ValuesIn(kCommands),
