@@ -905,17 +905,27 @@ TEST_F(Shell, ReleasePortDoesNotWaitOnTheUiThreadForAnExchange) {
   EXPECT_FALSE(shell::DriveCommands().Busy());
 }
 
+// The project's drive connected, every request it is sent held before the
+// line until the test opens it; registers not set read as zero.
+struct HeldConnectedDrive {
+  HeldConnectedDrive() {
+    drive.SetUnknownReadsAsZero(true);
+    g_DriveConnected.store(1);
+    g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  }
+  comm::FakeDriveLink drive;
+  testsupport::HeldLink held{drive};
+  comm::ScopedRegisterLink use{held};
+};
+
 // Closing the window while a drive command writes to the drive: the write
 // finishes, nothing of its result is said, and the window goes.
 TEST_F(Shell, ClosingTheWindowDuringAWriteLetsItFinishAndSaysNothing) {
   ASSERT_TRUE(Start());
   NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
-  comm::FakeDriveLink drive;
-  drive.SetUnknownReadsAsZero(true);
-  testsupport::HeldLink held(drive);
-  comm::ScopedRegisterLink use(held);
-  g_DriveConnected.store(1);
-  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  HeldConnectedDrive connected;
+  comm::FakeDriveLink& drive = connected.drive;
+  testsupport::HeldLink& held = connected.held;
   rec.Clear();
   frame().OnCommand(kRun);
   ASSERT_FALSE(held.madeOnUiThread());
@@ -942,12 +952,8 @@ TEST_F(Shell, ClosingTheWindowDuringAWriteLetsItFinishAndSaysNothing) {
 TEST_F(Shell, InputDuringTheCloseWaitIsNotReplayedIntoTheSaveQuestion) {
   ASSERT_TRUE(Start());
   NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
-  comm::FakeDriveLink drive;
-  drive.SetUnknownReadsAsZero(true);
-  testsupport::HeldLink held(drive);
-  comm::ScopedRegisterLink use(held);
-  g_DriveConnected.store(1);
-  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  HeldConnectedDrive connected;
+  testsupport::HeldLink& held = connected.held;
   // A control of the window the user turns to meanwhile.
   auto* other = new QPushButton(QStringLiteral("other"), &frame());
   other->setGeometry(10, 10, 80, 24);
