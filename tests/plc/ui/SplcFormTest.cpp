@@ -123,6 +123,24 @@ class SplcFormTest : public PlcTest {
     });
   }
 
+  // The transfers' drive requests held before the line for the scope; at
+  // its end the line opens, the page goes and the transfers get the plain
+  // drive back.
+  struct HeldTransfers {
+    explicit HeldTransfers(SplcFormTest& t) : test(t), held(t.drive_) {
+      CDlgDownLoad::SetTransferTargets(&held, &t.tunnel_);
+    }
+    ~HeldTransfers() {
+      held.Open();
+      test.form_.reset();
+      CDlgDownLoad::SetTransferTargets(&test.drive_, &test.tunnel_);
+    }
+    HeldTransfers(const HeldTransfers&) = delete;
+    HeldTransfers& operator=(const HeldTransfers&) = delete;
+    SplcFormTest& test;
+    testsupport::HeldLink held;
+  };
+
   comm::CloudTunnel tunnel_{QStringLiteral("http://127.0.0.1:1")};
   std::unique_ptr<CSPLCFormView> form_;
   int transferType_ = 0;  // the type of the last long-transfer dialog answered
@@ -261,16 +279,8 @@ TEST_F(SplcFormTest, AStopCutsTheTransferOfTheOpenDownloadDialog) {
   script.AnswerFile(Path("prog.txt"));
   form::Click(f, 2141);
   ASSERT_TRUE(Editor()->isReadOnly()) << "compiled: " << Texts().join(u'|').toStdString();
-  testsupport::HeldLink held(drive_);
-  CDlgDownLoad::SetTransferTargets(&held, &tunnel_);
-  struct Ending {
-    std::function<void()> call;
-    ~Ending() { call(); }
-  } const ending{[&] {
-    held.Open();
-    form_.reset();
-    CDlgDownLoad::SetTransferTargets(&drive_, &tunnel_);
-  }};
+  HeldTransfers transfers(*this);
+  testsupport::HeldLink& held = transfers.held;
   drive_.ClearRequests();
   recorder_->Clear();
   drive::DriveSequence& owner = drive::DriveSequence::Instance();
@@ -302,16 +312,8 @@ TEST_F(SplcFormTest, ThePageGoesWhileItsFactoryDownloadRuns) {
   g_SavedPageTexts[18] = Path("plc.txt");
   g_pProject->m_strPath = Path("p.vpj");
   dlg::ScriptedDialogs script;
-  testsupport::HeldLink held(drive_);
-  CDlgDownLoad::SetTransferTargets(&held, &tunnel_);
-  struct Ending {
-    std::function<void()> call;
-    ~Ending() { call(); }
-  } const ending{[&] {
-    held.Open();
-    form_.reset();
-    CDlgDownLoad::SetTransferTargets(&drive_, &tunnel_);
-  }};
+  HeldTransfers transfers(*this);
+  testsupport::HeldLink& held = transfers.held;
   script.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
   form::Click(Form(), 1095);
   QPointer<CFacFramDlg01> factory = Form().findChild<CFacFramDlg01*>();
