@@ -117,6 +117,8 @@ void MarkAsStop(QObject* control) {
 
 bool MarkedAsStop(const QObject* control) { return control && control->property(kStopMark).toBool(); }
 
+bool Serving() { return !Dropper().levels.empty(); }
+
 void ServeUntil(const std::function<bool()>& done) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || done()) return;

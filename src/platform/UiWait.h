@@ -32,6 +32,10 @@ namespace platform {
 
 void ServeUntil(const std::function<bool()>& done);
 
+// Whether the UI thread is inside ServeUntil now (its busy cursor shows
+// after a short while): input meant for the windows is dropped meanwhile.
+bool Serving();
+
 // Marks `control` (a button, or an action with a shortcut) as one that
 // stops the drive. A stop is never held back: a wait lets the input meant
 // for a marked control, or for a widget inside one, through.

@@ -127,6 +127,9 @@ void MonitorPagesEndToEnd::ServoPages() {
   u.OpenTreePage({Folder(), Pick("伺服系统状态", "Servo system status")});
   EXPECT_TRUE(WaitLamp("2183", LightGrey));
   u.Click("2163");  // Stop
+  // The stop waits for the scan's read under way; clicks meanwhile are
+  // dropped.
+  u.WaitWhileTheProgramWaits();
   u.OpenTreePage({Folder(), AlarmPage()});
   ReadAlarms();
   // The three latest faults, newest first, with their codes; their texts in
@@ -190,6 +193,7 @@ void MonitorPagesEndToEnd::Model106Pages() {
   EXPECT_TRUE(WaitLamp("1829", DarkGrey)) << "stopped again";
   EXPECT_TRUE(LightGrey(LampColour("1828")));
   u.Click("1612");  // Stop the scan
+  u.WaitWhileTheProgramWaits();
 
   u.OpenTreePage({Folder(), AlarmPage()});
   ReadAlarms();

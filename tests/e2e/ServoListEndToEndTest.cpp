@@ -380,6 +380,7 @@ void ServoListEndToEnd::RefusesWhileTheStatusScanRuns() {
   EXPECT_EQ(RefusalOtherThan(fault), scanning);
   u.OpenTreePage(status);
   u.Click(QStringLiteral("2163"));  // Stop
+  u.WaitWhileTheProgramWaits();
   OpenList();
   EXPECT_FALSE(
       TransferRequests(QStringLiteral("1081"), Pick("参数上载成功！", "Parameters upload successfully!")).empty());

@@ -3,6 +3,7 @@
 #include "controls/ListViewBase.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
+#include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
 
 #include <QAbstractButton>
@@ -504,6 +505,8 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
   if (what == u"keys") return AnswerKeys();
+  // Whether the program waits in place for another thread, dropping clicks.
+  if (what == u"serving") return Ok({QString::number(platform::Serving() ? 1 : 0)});
   if (what == u"input")
     return Ok(QStringList{QString::number(InputCounter::keys), QString::number(InputCounter::releases),
                           QString::number(InputCounter::presses), QString::number(InputCounter::doubleClicks)} +

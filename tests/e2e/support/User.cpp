@@ -152,6 +152,12 @@ void User::WaitWindow(const QString& name) {
   WaitUntil(QStringLiteral("window ") + name, [&] { return Windows().mid(1).contains(name); });
 }
 
+void User::WaitWhileTheProgramWaits() {
+  Did(QStringLiteral("wait while the program waits"));
+  WaitUntil(QStringLiteral("the program's wait to end"),
+            [&] { return program_.Ask({QStringLiteral("serving")}).fields.value(0) == QStringLiteral("0"); });
+}
+
 void User::WaitWindowGone(const QString& name) {
   WaitUntil(QStringLiteral("end of window ") + name, [&] { return !Windows().mid(1).contains(name); });
 }

@@ -101,6 +101,10 @@ class User {
   // screen rectangle.
   QRect EntryRect(const QString& view, const QString& text);
   void WaitWindowGone(const QString& name);
+  // Waits while the program waits in place for another thread (a stop
+  // joining the worker whose read is under way) and drops clicks, as a user
+  // waits for its busy cursor to go.
+  void WaitWhileTheProgramWaits();
 
   // --- acting ---
   // Moves and sizes a shown window (there is no window manager to do it),
