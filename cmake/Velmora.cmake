@@ -87,15 +87,28 @@ function(velmora_unity target)
 endfunction()
 set(VELMORA_TEST_SHARDS 0 CACHE STRING "Processes per test program in ctest (0: one per test)")
 
-# g++ takes a file that a unity unit includes for a header, and then warns
-# of every class deriving from a type of that file's anonymous namespace (a
-# test fixture): each file of the unit is a source file of its own. Test
-# code only: the product code's compile commands are also replayed by clang
-# (scripts/check-includes), which knows no such option.
-function(velmora_test_unity_warnings target)
-  if(VELMORA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# Warnings g++ gives wrongly in test code. Test code only: the product
+# code's compile commands are also replayed by clang (scripts/check-includes),
+# which knows no -Wsubobject-linkage, and the product code gets none of these.
+# - g++ takes a file that a unity unit includes for a header, and then warns
+#   of every class deriving from a type of that file's anonymous namespace (a
+#   test fixture): each file of the unit is a source file of its own.
+# - g++ 12 at -O2 and -O3 inlines libstdc++'s copies and then reports
+#   accesses that cannot happen, with sizes near 2^63: an overlap in
+#   "text" + std::string (-Wrestrict, GCC bugs 105329 and 105651), a memmove
+#   past the end in vector::resize (-Warray-bounds) and a memcmp over the
+#   largest object in the ordering of byte vectors (-Wstringop-overread).
+#   The tests' string and byte building meets them in the Release build,
+#   which inlines more; the Debug build does not run these checks.
+function(velmora_test_gcc_warnings target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(VELMORA_UNITY)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  target_compile_options(${target} PRIVATE
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overread>")
 endfunction()
 
 function(velmora_warnings target)
@@ -157,7 +170,7 @@ function(velmora_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   velmora_warnings(${name})
   if(A_LAYER STREQUAL "test")
-    velmora_test_unity_warnings(${name})
+    velmora_test_gcc_warnings(${name})
   endif()
   velmora_fuzz_instrument(${name})
   velmora_unity(${name})
@@ -226,7 +239,7 @@ function(velmora_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock ${_main})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   velmora_warnings(${name})
-  velmora_test_unity_warnings(${name})
+  velmora_test_gcc_warnings(${name})
   target_compile_options(${name} PRIVATE ${VELMORA_TEST_COMPILE_OPTIONS} ${VELMORA_TEST_LINE_TABLES})
   if(VELMORA_PCH)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)

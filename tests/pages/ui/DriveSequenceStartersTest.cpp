@@ -300,12 +300,20 @@ TEST_F(DriveSequenceStarters, EachStopIsLiveWhileASequenceRunsAndPassesThePollsQ
     ASSERT_TRUE(ServeUntil([&] { return !owner.Stopping() && Requests().size() >= 3; }));
     ASSERT_TRUE(c.post(*form, read(0x03B2)));
     ASSERT_TRUE(ServeUntil([&] { return !Requests().empty() && Requests().back() == Read(0x03B2); }));
+    // The request held on the line is the test's read or, when its timer
+    // came first, a poll of the page's own; the test's reads not on the
+    // line were queued and go after the stop.
     const std::vector<pagetest::Request> rs = Requests();
-    const auto onLine = std::find(rs.begin(), rs.end(), Read(0x03B0));
-    ASSERT_TRUE(onLine != rs.end() && onLine + 1 != rs.end()) << pagetest::Describe(rs);
-    EXPECT_EQ(onLine[1], c.write) << "the stop right after the request on the line " << pagetest::Describe(rs);
-    const auto queued = std::find(rs.begin(), rs.end(), Read(0x03B1));
-    EXPECT_TRUE(queued != rs.end() && queued > onLine + 1) << "the queued poll after the stop " << pagetest::Describe(rs);
+    const auto stop = std::find(rs.begin(), rs.end(), c.write);
+    ASSERT_TRUE(stop != rs.begin() && stop != rs.end()) << pagetest::Describe(rs);
+    const pagetest::Request onLine = stop[-1];
+    EXPECT_NE(onLine, Read(0x03B1)) << "the stop right after the request on the line " << pagetest::Describe(rs);
+    for (uint16_t address : {0x03B0, 0x03B1}) {
+      if (Read(address) == onLine) continue;
+      const auto queued = std::find(rs.begin(), rs.end(), Read(address));
+      EXPECT_TRUE(queued > stop && queued != rs.end())
+          << "the queued poll " << pagetest::Describe({Read(address)}) << "after the stop " << pagetest::Describe(rs);
+    }
     EXPECT_TRUE(foreign.Cut()) << "the stop cut the running sequence short";
     foreign.Release();
     Settle(*form);
