@@ -773,6 +773,12 @@ void CMainFrame::QuitAsked() {
     QTimer::singleShot(10, this, [this] { QuitAsked(); });
     return;
   }
+  // So is code that waits in place (a join serving events, the close's own
+  // wait): the pages the close deletes may be running it.
+  if (platform::Serving()) {
+    QTimer::singleShot(10, this, [this] { QuitAsked(); });
+    return;
+  }
   quitting_ = true;
   if (!close()) quitting_ = false;
 }
@@ -780,6 +786,14 @@ void CMainFrame::QuitAsked() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
   if (closing_) {
     event->ignore();
+    return;
+  }
+  // The window system's close while code waits in place (a page's join that
+  // serves events): taken once the wait has returned, since closing deletes
+  // the pages that code may belong to.
+  if (platform::Serving()) {
+    event->ignore();
+    QTimer::singleShot(10, this, [this] { close(); });
     return;
   }
   closing_ = true;

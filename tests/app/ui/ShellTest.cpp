@@ -26,6 +26,7 @@
 #include "app/ui/SingleInstance.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
@@ -903,6 +904,29 @@ TEST_F(Shell, ReleasePortDoesNotWaitOnTheUiThreadForAnExchange) {
   EXPECT_FALSE(comm::g_DriveLink.IsOpen());
   EXPECT_EQ(g_DriveConnected.load(), 0);
   EXPECT_FALSE(shell::DriveCommands().Busy());
+}
+
+// The window closed, or the program asked to end, while code waits in place
+// (a join that serves events, which a page the close deletes may be
+// running): the close is taken once the wait has returned, never under it.
+TEST_F(Shell, AClosingThatComesDuringAWaitInPlaceIsTakenAfterIt) {
+  for (const bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "the program asked to end" : "the window closed");
+    ASSERT_TRUE(Start());
+    NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+    bool asked = false, visibleDuring = false;
+    QTimer::singleShot(0, [&] {
+      if (signal) frame().QuitAsked();
+      else frame().close();
+      QCoreApplication::processEvents();
+      visibleDuring = frame().isVisible();
+      asked = true;
+    });
+    platform::ServeUntil([&] { return asked; });
+    EXPECT_TRUE(visibleDuring) << "closed under the wait";
+    EXPECT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "closed after it";
+    app.reset();
+  }
 }
 
 // The project's drive connected, every request it is sent held before the
