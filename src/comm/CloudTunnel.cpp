@@ -108,7 +108,9 @@ CloudTunnel::CloudTunnel(const QString& baseUrl) : fixedUrl_(true), baseUrl_(bas
 CloudTunnel::~CloudTunnel() { drive::DriveSequence::Instance().RemoveLeaveHook(leaveHook_); }
 
 void CloudTunnel::ListenForLeave() {
-  // Leaving the program abandons a read waiting for its answer.
+  // Leaving the program (or a wait in place for the work it belongs to)
+  // abandons a read waiting for its answer, a stop's excepted (the
+  // request's abandon rule decides).
   leaveHook_ = drive::DriveSequence::Instance().OnLeave([this] {
     std::lock_guard lock(inflightMutex_);
     if (inflight_) inflight_->Interrupt();
@@ -158,7 +160,13 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
     fresh = std::make_unique<platform::HttpClient>(client.BaseUrl());
     c = fresh.get();
   }
-  if (abandonRead_) options.abandon = [] { return drive::DriveSequence::Instance().LeaveRequested(); };
+  // Asked on this thread and on the one that interrupts it: the work the
+  // request belongs to is named here, while its job runs.
+  if (abandonRead_) {
+    options.abandon = [work = drive::DriveSequence::CurrentWork()] {
+      return drive::DriveSequence::Instance().Abandoned(work);
+    };
+  }
   {
     std::lock_guard inflight(inflightMutex_);
     inflight_ = c;

@@ -3,6 +3,7 @@
 #include "comm/RegisterOps.h"
 
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/NumberText.h"
 #include "comm/CommMessages.h"
 #include "comm/CommSettings.h"
@@ -266,9 +267,18 @@ bool Exchange(CloudTunnel& tunnel, const PlcRequest& r, bool read, bool messageW
   reports.typeGuard = false;
   reports.pauseBeforeUnreachable = true;
   reports.unreachable = messageWhenUnreachable;
-  const CloudAnswer a =
-      tunnel.Get(PlcDataQuery(g_DtuId.get(), g_DtuPortId.get(), read, IsRtuText(q.protocol), r), true);
-  return ReportReply(LinkReplyOfAnswer(a, q), q, reports, {}, out);
+  LinkReply reply;
+  {
+    // The request takes its turn on the line as every request to the drive does.
+    const drive::Turn turn = drive::DriveSequence::Instance().Enter(read ? drive::Access::Read : drive::Access::Write);
+    if (!turn) {
+      reply.status = LinkStatus::Unreadable;  // abandoned unsent
+    } else {
+      reply = LinkReplyOfAnswer(
+          tunnel.Get(PlcDataQuery(g_DtuId.get(), g_DtuPortId.get(), read, IsRtuText(q.protocol), r), true), q);
+    }
+  }
+  return ReportReply(std::move(reply), q, reports, {}, out);
 }
 
 }  // namespace

@@ -135,10 +135,17 @@ bool RegisterOps::Exchange(const LinkRequest& request, const ExchangeReports& re
     out.code = rc::kFailed;
     return false;
   }
-  return ReportReply(PassGate() ? link_.Exchange(request) : Abandoned(), request, reports, options_, out);
+  LinkReply reply;
+  {
+    // The request holds the line until its reply came; its messages are
+    // said after that.
+    const drive::Turn turn = PassGate(request.function == kFnReadHolding || request.function == kFnScope ? drive::Access::Read : drive::Access::Write);
+    reply = turn ? link_.Exchange(request) : Abandoned();
+  }
+  return ReportReply(std::move(reply), request, reports, options_, out);
 }
 
-bool RegisterOps::PassGate() const { return drive::DriveSequence::Instance().EnterRequest(); }
+drive::Turn RegisterOps::PassGate(drive::Access access) const { return drive::DriveSequence::Instance().Enter(access); }
 
 LinkReply RegisterOps::Abandoned() const {
   // Unsent: the sequence was cut short. It fails as a request that got no
@@ -368,7 +375,7 @@ int RegisterOps::WriteRegisterBlock(std::span<const uint8_t> bytes, int startReg
   values.reserve(bytes.size() / 2);
   for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) values.push_back(static_cast<uint16_t>(bytes[k] << 8 | bytes[k + 1]));
   BlockReply r;
-  if (PassGate()) r = link_.WriteBlock(static_cast<uint16_t>(startRegister & 0xFFFF), values);
+  if (const drive::Turn turn = PassGate(drive::Access::Write)) r = link_.WriteBlock(static_cast<uint16_t>(startRegister & 0xFFFF), values);
   else r.status = Abandoned().status;
   const msg::Bilingual refused = mode == 9 ? commtext::BlockRefusedTransfer() : commtext::CommFailed();
   switch (r.status) {

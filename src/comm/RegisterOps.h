@@ -20,6 +20,7 @@
 
 #include "comm/CommMessages.h"
 #include "comm/RegisterLink.h"
+#include "core/DriveSequence.h"
 
 #include <QString>
 
@@ -171,9 +172,9 @@ class RegisterOps {
   void SetParamCode(const QString& code) { options_.paramCode = code; }
 
  private:
-  // The program's one-sequence gate before each request (core/DriveSequence.h):
-  // false when the request is abandoned unsent.
-  bool PassGate() const;
+  // The program's gate and line before each request (core/DriveSequence.h):
+  // empty when the request is abandoned unsent; held until its reply came.
+  drive::Turn PassGate(drive::Access access) const;
   // What an abandoned request comes to: the failure of a request that got
   // no answer on this link.
   LinkReply Abandoned() const;

@@ -88,11 +88,12 @@ bool CDriveLink::IsRead(uint8_t function) { return function == kFnReadHolding ||
 
 void CDriveLink::CutRead() {
   std::lock_guard lock(leaveMutex_);
-  if (readsUnderWay_ > 0) port_.Interrupt();
+  if (readsUnderWay_ > 0 && drive::DriveSequence::Instance().Abandoned(readWork_)) port_.Interrupt();
 }
 
 // For the life of a read's exchange (the link's mutex held), leaving cuts
-// its waits; one that begins while leaving is under way is cut at once. The
+// its waits (a stop's read excepted), and so does a wait in place for the
+// work it belongs to; one that begins abandoned is cut at once. The
 // interrupt goes with the exchange, so that one set as it ended cannot cut
 // the next. Anything else passes through untouched. (The link's mutex is
 // recursive: a read inside another ends its marking with the outer one.)
@@ -101,13 +102,16 @@ class CDriveLink::ReadUnderWay {
   ReadUnderWay(CDriveLink& link, bool read) : link_(read ? &link : nullptr) {
     if (!link_) return;
     std::lock_guard lock(link_->leaveMutex_);
-    ++link_->readsUnderWay_;
-    if (drive::DriveSequence::Instance().LeaveRequested()) link_->port_.Interrupt();
+    if (link_->readsUnderWay_++ == 0) link_->readWork_ = drive::DriveSequence::CurrentWork();
+    if (drive::DriveSequence::Instance().Abandoned(link_->readWork_)) link_->port_.Interrupt();
   }
   ~ReadUnderWay() {
     if (!link_) return;
     std::lock_guard lock(link_->leaveMutex_);
-    if (--link_->readsUnderWay_ == 0) link_->port_.ClearInterrupt();
+    if (--link_->readsUnderWay_ == 0) {
+      link_->readWork_ = nullptr;
+      link_->port_.ClearInterrupt();
+    }
   }
   ReadUnderWay(const ReadUnderWay&) = delete;
   ReadUnderWay& operator=(const ReadUnderWay&) = delete;

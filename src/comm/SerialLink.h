@@ -70,6 +70,10 @@
 #include <string>
 #include <vector>
 
+namespace drive {
+struct SequenceState;
+}
+
 namespace comm {
 
 // How long a receive may wait: for the first byte that may begin the reply
@@ -303,6 +307,7 @@ class CDriveLink : public IRegisterLink {
   // the waiting exchange holds.
   std::mutex leaveMutex_;
   int readsUnderWay_ = 0;
+  const drive::SequenceState* readWork_ = nullptr;  // whose read it is
   int leaveHook_ = 0;
 };
 

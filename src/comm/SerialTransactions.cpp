@@ -111,11 +111,16 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
   OpResult out;
   const uint8_t protocol = g_ProtocolMode.load();
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!drive::DriveSequence::Instance().EnterRequest()) {
-      out.code = rc::kNoReply;  // abandoned unsent, as a try that got no answer
-      return out;
+    LinkReply r;
+    {
+      const drive::Turn turn = drive::DriveSequence::Instance().Enter(
+          payload[1] == kFnReadHolding || payload[1] == kFnScope ? drive::Access::Read : drive::Access::Write);
+      if (!turn) {
+        out.code = rc::kNoReply;  // abandoned unsent, as a try that got no answer
+        return out;
+      }
+      r = link_.Transact(payload, protocol, wait);
     }
-    LinkReply r = link_.Transact(payload, protocol, wait);
     out.request = r.request;
     if (r.interrupted) {
       out.code = rc::kNoReply;  // leaving cut the read: no further try
@@ -198,7 +203,8 @@ int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, 
   const RequestPayload payload{0, kFnWriteSingle, static_cast<uint8_t>(regHi), static_cast<uint8_t>(regLo),
                                static_cast<uint8_t>(valueHi), static_cast<uint8_t>(valueLo)};
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!drive::DriveSequence::Instance().EnterRequest()) return rc::kNoReply;
+    const drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Write);
+    if (!turn) return rc::kNoReply;
     if (link_.SendOnly(payload, protocol)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(broadcastPauseMs_));
       return attempt == 0 ? rc::kOk : rc::kNoReply;

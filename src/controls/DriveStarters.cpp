@@ -7,11 +7,55 @@
 #include <QThread>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 namespace controls {
+
+namespace {
+
+struct Greying {
+  int transferDialogs = 0;
+  int nextId = 1;
+  std::map<int, std::function<void()>> listeners;
+  int sequenceListener = 0;
+};
+
+Greying& State() {
+  static Greying g;
+  return g;
+}
+
+void NotifyGreying() {
+  // A copy: a listener may remove itself.
+  const std::map<int, std::function<void()>> listeners = State().listeners;
+  for (const auto& [id, l] : listeners) l();
+}
+
+}  // namespace
+
+bool DriveBusy() { return drive::DriveSequence::Instance().Busy() || State().transferDialogs > 0; }
+
+void NoteTransferDialog(bool open) {
+  Greying& g = State();
+  g.transferDialogs = std::max(0, g.transferDialogs + (open ? 1 : -1));
+  NotifyGreying();
+}
+
+int ListenToDriveBusy(std::function<void()> listener) {
+  Greying& g = State();
+  if (g.sequenceListener == 0) {
+    // The drive sequence's listeners run on the UI thread.
+    g.sequenceListener = drive::DriveSequence::Instance().Listen([](bool) { NotifyGreying(); });
+  }
+  const int id = g.nextId++;
+  g.listeners[id] = std::move(listener);
+  return id;
+}
+
+void UnlistenToDriveBusy(int id) { State().listeners.erase(id); }
 
 std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons,
                                             std::function<bool()> held) {

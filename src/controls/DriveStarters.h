@@ -15,6 +15,20 @@
 
 namespace controls {
 
+// The one greying state every view reads, the starters of the pages and
+// dialogs, the main frame's drive commands and the commands that would
+// close a page (New, Open, Close Project...): a sequence of exchanges with
+// the drive or a stop runs anywhere in the program, or a page's transfer
+// dialog is open. The controls that stop the drive never read it: they are
+// never greyed.
+bool DriveBusy();
+// A transfer dialog opened (`open`) or closed: the greying state follows
+// (the transfer dialogs' host says so).
+void NoteTransferDialog(bool open);
+// `listener` runs on the UI thread whenever DriveBusy() may have changed.
+int ListenToDriveBusy(std::function<void()> listener);
+void UnlistenToDriveBusy(int id);
+
 // Keeps `buttons` disabled while a sequence of exchanges with the drive
 // runs (a setting page's transfer, a command of the main frame, a list's
 // transfer), and enabled again when it has ended. The owner's own

@@ -48,6 +48,8 @@ Sequence& Sequence::operator=(Sequence&& other) noexcept {
   return *this;
 }
 
+bool SequenceTag::Cut() const { return state_ && state_->cut.load(); }
+
 void SequenceTag::Run(const std::function<void()>& call) const {
   if (!state_) {
     call();
@@ -102,7 +104,7 @@ Sequence DriveSequence::TryAcquireOrSay(const char* what) {
   return s;
 }
 
-Sequence DriveSequence::Stop(const char* what) {
+Sequence DriveSequence::Stop(const char* what, bool cutRunning) {
   auto state = std::make_shared<SequenceState>();
   state->what = what ? what : "";
   state->stop = true;
@@ -110,11 +112,11 @@ Sequence DriveSequence::Stop(const char* what) {
   {
     std::lock_guard lock(mutex_);
     wasBusy = holder_ != nullptr || stops_ > 0;
-    if (holder_) holder_->cut = true;
+    if (holder_ && cutRunning) holder_->cut = true;
     ++stops_;
   }
   // A request of the sequence cut short waiting at the gate leaves it.
-  stopEnded_.notify_all();
+  lineFree_.notify_all();
   if (!wasBusy) Notify(false);
   return Sequence(this, std::move(state));
 }
@@ -130,7 +132,7 @@ void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
     }
     idle = !holder_ && stops_ == 0;
   }
-  stopEnded_.notify_all();
+  lineFree_.notify_all();
   if (idle) Notify(true);
 }
 
@@ -172,7 +174,18 @@ void DriveSequence::Cut(const SequenceTag& tag) {
     std::lock_guard lock(mutex_);
     tag.state_->cut = true;
   }
-  stopEnded_.notify_all();
+  lineFree_.notify_all();
+}
+
+void DriveSequence::Abandon(const SequenceTag& tag) {
+  if (!tag.state_ || tag.state_->stop) return;
+  {
+    std::lock_guard lock(mutex_);
+    tag.state_->cut = true;
+    tag.state_->abandon = true;
+  }
+  lineFree_.notify_all();
+  RunHooks();
 }
 
 bool DriveSequence::Busy() const {
@@ -213,24 +226,88 @@ void DriveSequence::WhenIdle(std::function<void()> call) {
   call();
 }
 
-bool DriveSequence::EnterRequest() {
+bool DriveSequence::Refused(const SequenceState* current, Access access) const {
+  if (current && current->stop) return false;  // a stop always goes out
+  if (leaving_.load()) return true;
+  if (current && current->cut.load()) return true;
+  return access == Access::Read && current && current->abandon.load();
+}
+
+Turn DriveSequence::Enter(Access access) {
   SequenceState* current = t_current;
   // A request refused because its sequence was cut: from here on the
   // sequence's failures are the cut's.
   auto refuse = [current] {
     if (current && current->cut.load()) current->refused = true;
-    return false;
+    return Turn();
   };
-  if (leaving_.load()) return refuse();
-  if (current && current->cut.load()) return refuse();
-  if (current && current->stop) return true;
+  const std::thread::id me = std::this_thread::get_id();
   std::unique_lock lock(mutex_);
-  // A stop goes first: the others wait until it ended.
-  stopEnded_.wait_for(lock, std::chrono::milliseconds(stopWaitMs_.load()),
-                      [this, current] { return stops_ == 0 || leaving_.load() || (current && current->cut.load()); });
-  lock.unlock();
-  if (leaving_.load() || (current && current->cut.load())) return refuse();
-  return true;
+  if (Refused(current, access)) return refuse();
+  if (lineHeld_ && lineThread_ == me) {
+    // A request inside the one this thread has on the line.
+    ++lineDepth_;
+    return Turn(this);
+  }
+  if (current && current->stop) {
+    // Stops take the line in the order they came, right after the request
+    // on it.
+    const uint64_t ticket = nextTicket_++;
+    stopQueue_.push_back(ticket);
+    ++waiting_;
+    lineFree_.wait(lock, [&] { return !lineHeld_ && stopQueue_.front() == ticket; });
+    --waiting_;
+    stopQueue_.pop_front();
+  } else {
+    // The others wait while the line is taken or a stop waits for it, and
+    // while a stop is out (at most stopWaitMs), unless refused meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopWaitMs_.load());
+    ++waiting_;
+    for (;;) {
+      if (Refused(current, access)) {
+        --waiting_;
+        lock.unlock();
+        lineFree_.notify_all();
+        return refuse();
+      }
+      const bool stopOut = stops_ > 0 && std::chrono::steady_clock::now() < until;
+      if (!lineHeld_ && stopQueue_.empty() && !stopOut) break;
+      if (stopOut) lineFree_.wait_until(lock, until);
+      else lineFree_.wait(lock);
+    }
+    --waiting_;
+  }
+  lineHeld_ = true;
+  lineThread_ = me;
+  lineDepth_ = 0;
+  return Turn(this);
+}
+
+void DriveSequence::GiveLineBack() {
+  {
+    std::lock_guard lock(mutex_);
+    if (lineDepth_ > 0) {
+      --lineDepth_;
+      return;
+    }
+    lineHeld_ = false;
+    lineThread_ = {};
+  }
+  lineFree_.notify_all();
+}
+
+Turn::Turn(Turn&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)) {}
+
+Turn& Turn::operator=(Turn&& other) noexcept {
+  if (this != &other) {
+    Release();
+    owner_ = std::exchange(other.owner_, nullptr);
+  }
+  return *this;
+}
+
+void Turn::Release() {
+  if (DriveSequence* owner = std::exchange(owner_, nullptr)) owner->GiveLineBack();
 }
 
 bool DriveSequence::CurrentCut() const {
@@ -243,13 +320,29 @@ bool DriveSequence::CurrentRefused() {
   return current && current->refused.load();
 }
 
+bool DriveSequence::CurrentStop() {
+  const SequenceState* current = t_current;
+  return current && current->stop;
+}
+
+const SequenceState* DriveSequence::CurrentWork() { return t_current; }
+
+bool DriveSequence::Abandoned(const SequenceState* work) const {
+  if (work && work->stop) return false;
+  return leaving_.load() || (work && work->abandon.load());
+}
+
 void DriveSequence::Leave() {
   {
     std::lock_guard lock(mutex_);
     leaving_ = true;
     if (holder_) holder_->cut = true;
   }
-  stopEnded_.notify_all();
+  lineFree_.notify_all();
+  RunHooks();
+}
+
+void DriveSequence::RunHooks() {
   // The hooks run under their own lock, so that a link that removes its
   // hook as it goes waits until a call of it has returned rather than
   // being called after it is gone.
@@ -269,10 +362,20 @@ void DriveSequence::RemoveLeaveHook(int id) {
   leaveHooks_.erase(id);
 }
 
+int DriveSequence::WaitingForLine() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
 void DriveSequence::ResetForTests() {
   std::lock_guard lock(mutex_);
   holder_.reset();
   stops_ = 0;
+  lineHeld_ = false;
+  lineThread_ = {};
+  lineDepth_ = 0;
+  waiting_ = 0;
+  stopQueue_.clear();
   leaving_ = false;
   stopWaitMs_ = 5000;
   whenIdle_.clear();

@@ -1,5 +1,6 @@
 #pragma once
-// One sequence of exchanges with the drive at a time, program-wide.
+// One sequence of exchanges with the drive at a time, program-wide, and
+// the one line every request to the drive takes its turn on.
 //
 // A sequence is what one press starts: a page's upload, download or
 // command, a main-frame command (Device Connect, Run, Reset...), a dialog's
@@ -10,43 +11,55 @@
 // each change). The periodic monitors and scans take none: their requests
 // go on between the sequence's.
 //
-// A stop is never held back: Stop() hands out its sequence whatever runs.
-// The sequence that runs is cut short: its next request is abandoned at
-// the gate, unsent, as a request that got no answer, so it ends as it ends
-// on a failed request, but quietly: once the gate refused one of its
-// requests, the messages its thread says are not shown (the failures that
-// follow are the cut's, not the drive's), so the stop's own result is what
-// the user hears. The stop's requests pass the gate first: once a
-// stop is out, other requests wait at the gate until it ended, so the stop
-// goes to the line right after the request on it.
+// The line: every request to the drive takes a turn here (Enter, any
+// thread) and holds it until its exchange ended, so one request is on the
+// line at a time whichever link carries it. A stop goes first: a stop's
+// requests take the line right after the request on it, in the order the
+// stops came, ahead of every other request waiting for it; and while a
+// stop is out (from Stop() until it was given back) other requests wait,
+// at most `stopWaitMs`, unless their own sequence is cut short meanwhile.
+// Stops are taken through the one stop path (core/StopPath.h), never
+// refused: Stop() hands one out whatever runs.
 //
-// A page's poll takes no sequence, but may run under a poll tag
-// (PollTag): a stop the page posts ahead of its queue cuts the poll under
-// way short (Cut), so that the poll's later requests are abandoned rather
-// than waiting at the gate for the stop that waits for the poll.
+// A stop that cuts (a stop button, the toolbar's Stop) cuts the running
+// sequence short: its next request is abandoned at the gate, unsent, as a
+// request that got no answer, so it ends as it ends on a failed request,
+// but quietly: once the gate refused one of its requests, the messages its
+// thread says are not shown (the failures that follow are the cut's, not
+// the drive's), so the stop's own result is what the user hears.
 //
-// Leaving (the window closes): Leave() cuts the running sequence short as
-// a stop does and abandons every later request; a link abandons the read
-// it is waiting on (LeaveRequested(), and the hooks of OnLeave), while a
-// write on the line finishes within its own bound.
+// Work that takes no sequence (a page's poll) may run under a tag of its
+// own (PollTag) that its owner cuts short (Cut), and a wait in place
+// abandons the read of the work it waits for (Abandon).
 //
-// The gate: every request to the drive calls EnterRequest first (any
-// thread); a false answer means the request is abandoned and nothing may be
-// sent. A job knows itself as its sequence's through Bind, which runs it
-// with the sequence named on its thread.
+// Leaving (the program or a project closes): Leave() cuts the running
+// sequence short, abandons every later request that is not a stop's, and
+// the links abandon a read under way that is not a stop's (the hooks of
+// OnLeave wake it; CurrentAbandoned() says so on its thread). A stop's
+// requests still go out, so the close-time writes of the pages that close
+// (a servo switched off, forcing released) reach the drive; a write on the
+// line finishes within its own bound.
 //
 //   drive::Sequence s = drive::DriveSequence::Instance().TryAcquire("upload");
 //   if (!s) return;                                 // another one runs
 //   worker.Start(s.Bind([..] { ...exchanges... }),
 //                [.., s = std::move(s)]() mutable { Commit(); s.Release(); });
+//
+//   // a link, for each request (any thread):
+//   drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Read);
+//   if (!turn) return Abandoned();                  // nothing may be sent
+//   ... the exchange, the turn held until it ended ...
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -64,6 +77,8 @@ class SequenceTag {
  public:
   SequenceTag() = default;
   explicit operator bool() const { return state_ != nullptr; }
+  // Whether a stop, a cut or leaving cut its work short (any thread).
+  bool Cut() const;
   // Runs `call` with the sequence named on the calling thread.
   void Run(const std::function<void()>& call) const;
   // `job` with the sequence named on its thread whenever it runs.
@@ -93,7 +108,31 @@ struct SequenceState {
   const char* what = "";
   bool stop = false;              // a stop: its requests go first
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
+  std::atomic<bool> abandon{false};  // its reads are abandoned, one under way included (Abandon)
   std::atomic<bool> refused{false};  // the gate refused one of its requests since
+};
+
+// What a request does on the line: a read's wait for its answer may be
+// abandoned (leaving, a wait in place); a write is never cut on the line.
+enum class Access { Read, Write };
+
+// A request's turn on the line (move-only), from Enter until it is given
+// back (its destructor). Empty: refused, nothing may be sent.
+class [[nodiscard]] Turn {
+ public:
+  Turn() = default;
+  ~Turn() { Release(); }
+  Turn(Turn&& other) noexcept;
+  Turn& operator=(Turn&& other) noexcept;
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  explicit operator bool() const { return owner_ != nullptr; }
+  void Release();
+
+ private:
+  friend class DriveSequence;
+  explicit Turn(DriveSequence* owner) : owner_(owner) {}
+  DriveSequence* owner_ = nullptr;
 };
 
 // A held sequence (move-only). Empty: refused.
@@ -142,8 +181,10 @@ class DriveSequence {
   // with the drive runs (a message box in the program's language). For
   // starts that no greyed control stands for (a dialog's exchange).
   Sequence TryAcquireOrSay(const char* what);
-  // A stop's sequence: never refused. The running sequence is cut short.
-  Sequence Stop(const char* what);
+  // A stop's sequence: never refused, leaving included. `cutRunning`: the
+  // running sequence is cut short (a stop button); a close-time write cuts
+  // nothing. The one stop path (core/StopPath.h) takes them.
+  Sequence Stop(const char* what, bool cutRunning = true);
 
   // The tag of work that takes no sequence (a page's poll) and that its
   // owner may cut short when a stop of its own must pass it (Cut).
@@ -152,6 +193,9 @@ class DriveSequence {
   // are abandoned at the gate, one waiting there included. A stop's tag is
   // left alone.
   void Cut(const SequenceTag& tag);
+  // Cuts `tag` short and abandons its read under way (a wait in place for
+  // it: the wait lasts at most a write then). A stop's tag is left alone.
+  void Abandon(const SequenceTag& tag);
 
   // A sequence or a stop is out.
   bool Busy() const;
@@ -169,41 +213,72 @@ class DriveSequence {
   // until that one ended.
   void WhenIdle(std::function<void()> call);
 
-  // The gate, before each request to the drive (any thread). False: the
-  // request is abandoned, nothing may be sent (its sequence was cut short,
-  // or leaving began). A request of no stop waits here while a stop is out
-  // (at most `stopWaitMs`), unless its sequence is cut short meanwhile.
-  bool EnterRequest();
+  // The gate and the line, before each request to the drive (any thread;
+  // see the top of the file). Empty: the request is abandoned and nothing
+  // may be sent (its sequence was cut short, or leaving began and it is no
+  // stop's, or it is a read of abandoned work). A thread that holds the
+  // line already is let through (a request inside another).
+  Turn Enter(Access access = Access::Write);
   // Whether the calling thread runs a sequence that was cut short.
   bool CurrentCut() const;
   // Whether the calling thread runs a cut sequence whose requests the gate
   // refused: what it says now is not shown.
   static bool CurrentRefused();
+  // Whether the calling thread runs a stop.
+  static bool CurrentStop();
+  // Whether a read the calling thread waits on is to be abandoned now
+  // (leaving and no stop's, or its work abandoned). Links ask it when a
+  // leave hook woke them.
+  bool CurrentAbandoned() const { return Abandoned(CurrentWork()); }
+  // The work the calling thread runs (a sequence, a stop, a poll's tag;
+  // null: none), to be asked about from another thread while its request
+  // runs (a link's leave hook): whether a read of it is to be abandoned.
+  static const SequenceState* CurrentWork();
+  bool Abandoned(const SequenceState* work) const;
 
-  // The window closes: the running sequence is cut short, later requests
-  // are abandoned, and the leave hooks run (links abandon a read under
-  // way). UI thread.
+  // The program or a project closes: the running sequence is cut short,
+  // later requests but a stop's are abandoned, and the leave hooks run
+  // (links abandon a read under way that is no stop's). UI thread.
   void Leave();
   bool LeaveRequested() const { return leaving_.load(); }
-  // Leaving was called off (the user kept the window): requests go out again.
+  // Leaving ended without the program's end (the user kept the window, a
+  // project closed): requests go out again.
   void Stay() { leaving_ = false; }
-  // A hook Leave runs (any thread may be waiting on a link meanwhile).
+  // A hook Leave and Abandon run (any thread may be waiting on a link
+  // meanwhile): the link wakes a read under way, which asks
+  // CurrentAbandoned() on its own thread.
   int OnLeave(std::function<void()> hook);
   void RemoveLeaveHook(int id);
 
+  // Requests waiting for the line now (tests).
+  int WaitingForLine() const;
   // Back to the state of a new program (tests).
   void ResetForTests();
   void SetStopWaitMs(int ms) { stopWaitMs_ = ms; }
 
  private:
   friend class Sequence;
+  friend class Turn;
   void Release(const std::shared_ptr<SequenceState>& state);
   void Notify(bool wasBusy);
+  void GiveLineBack();
+  void RunHooks();
+  // Whether a request of `current` (the calling thread's sequence, may be
+  // null) is refused now. Under mutex_ or not: reads atomics only.
+  bool Refused(const SequenceState* current, Access access) const;
 
   mutable std::mutex mutex_;
-  std::condition_variable stopEnded_;
+  std::condition_variable lineFree_;  // the line, a stop's end, a cut, leaving
   std::shared_ptr<SequenceState> holder_;
   int stops_ = 0;
+  // The line: held by one thread's request at a time; stops waiting for it
+  // are served in the order they came (their tickets).
+  bool lineHeld_ = false;
+  std::thread::id lineThread_;
+  int lineDepth_ = 0;  // requests inside the one that holds it
+  int waiting_ = 0;    // requests waiting for the line
+  std::deque<uint64_t> stopQueue_;  // tickets of the stops waiting for the line, first first
+  uint64_t nextTicket_ = 0;
   std::atomic<bool> leaving_{false};
   std::atomic<int> stopWaitMs_{5000};  // set by tests while workers may wait
   int nextId_ = 1;

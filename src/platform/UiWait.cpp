@@ -119,6 +119,14 @@ bool MarkedAsStop(const QObject* control) { return control && control->property(
 
 bool Serving() { return !Dropper().levels.empty(); }
 
+void WhenNotServing(QObject* context, std::function<void()> call) {
+  // Again a little later while a wait runs: it ends within its bound.
+  QTimer::singleShot(Serving() ? 10 : 0, context, [context, call = std::move(call)]() mutable {
+    if (Serving()) WhenNotServing(context, std::move(call));
+    else call();
+  });
+}
+
 void ServeUntil(const std::function<bool()>& done) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || done()) return;

@@ -36,6 +36,13 @@ void ServeUntil(const std::function<bool()>& done);
 // after a short while): input meant for the windows is dropped meanwhile.
 bool Serving();
 
+// Runs `call` on the UI thread as an event of its own once no wait in place
+// runs (ServeUntil): what a completion or a timer opens or closes (a modal
+// dialog, the window's close) never runs nested inside a wait, such as a
+// page's join in its destructor, whose owner it might delete or outlive.
+// Nothing runs when `context` went first.
+void WhenNotServing(QObject* context, std::function<void()> call);
+
 // Marks `control` (a button, or an action with a shortcut) as one that
 // stops the drive. A stop is never held back: a wait lets the input meant
 // for a marked control, or for a widget inside one, through.

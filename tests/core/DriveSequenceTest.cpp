@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,8 @@ using drive::Sequence;
 class DriveSequenceTest : public ::testing::Test {
  protected:
   DriveSequence owner;
+  // A request that takes its turn on the line and gives it back at once.
+  bool Passes(drive::Access access = drive::Access::Write) { return static_cast<bool>(owner.Enter(access)); }
 };
 
 TEST_F(DriveSequenceTest, OneSequenceAtATimeAndItsReleaseLetsTheNextIn) {
@@ -52,14 +55,14 @@ TEST_F(DriveSequenceTest, AStopIsNeverRefusedAndCutsTheRunningSequenceShort) {
   ASSERT_TRUE(download);
   std::vector<bool> verdicts;
   // The download's requests pass the gate until the stop comes.
-  download.Bind([&] { verdicts.push_back(owner.EnterRequest()); })();
+  download.Bind([&] { verdicts.push_back(Passes()); })();
   Sequence stop = owner.Stop("stop");
   ASSERT_TRUE(stop);
   EXPECT_TRUE(download.Cut());
   EXPECT_TRUE(owner.Stopping());
   // Its next request is abandoned, unsent; the stop's own go.
-  download.Bind([&] { verdicts.push_back(owner.EnterRequest()); })();
-  stop.Bind([&] { verdicts.push_back(owner.EnterRequest()); })();
+  download.Bind([&] { verdicts.push_back(Passes()); })();
+  stop.Bind([&] { verdicts.push_back(Passes()); })();
   EXPECT_EQ(verdicts, (std::vector<bool>{true, false, true}));
   // Nothing new starts while either is out.
   EXPECT_FALSE(owner.TryAcquire("run"));
@@ -72,7 +75,7 @@ TEST_F(DriveSequenceTest, AStopIsNeverRefusedAndCutsTheRunningSequenceShort) {
   ASSERT_TRUE(next);
   EXPECT_FALSE(next.Cut());  // a cut is the sequence's, not the owner's
   bool passed = false;
-  next.Bind([&] { passed = owner.EnterRequest(); })();
+  next.Bind([&] { passed = Passes(); })();
   EXPECT_TRUE(passed);
 }
 
@@ -87,14 +90,14 @@ TEST_F(DriveSequenceTest, RequestsWaitAtTheGateWhileAStopIsOut) {
   std::atomic<bool> monitorAtGate{false};
   std::thread monitor([&] {
     monitorAtGate = true;
-    const bool go = owner.EnterRequest();
+    const bool go = Passes();
     std::lock_guard lock(m);
     order.push_back(go ? "monitor" : "monitor abandoned");
     cv.notify_all();
   });
   while (!monitorAtGate) std::this_thread::yield();
   stop.Bind([&] {
-    ASSERT_TRUE(owner.EnterRequest());
+    ASSERT_TRUE(Passes());
     std::lock_guard lock(m);
     order.push_back("stop");
   })();
@@ -117,10 +120,145 @@ TEST_F(DriveSequenceTest, LeavingAbandonsEveryLaterRequestAndRunsTheLeaveHooks) 
   EXPECT_TRUE(s.Cut());
   EXPECT_EQ(hooks, 1);
   bool mine = true;
-  s.Bind([&] { mine = owner.EnterRequest(); })();
+  s.Bind([&] { mine = Passes(); })();
   EXPECT_FALSE(mine);
-  EXPECT_FALSE(owner.EnterRequest());  // a monitor's too
+  EXPECT_FALSE(Passes());  // a monitor's too
   EXPECT_FALSE(owner.TryAcquire("upload"));
+  owner.RemoveLeaveHook(id);
+}
+
+// The close-time writes of the pages that close while the program leaves
+// (a servo switched off, forcing released) are stops: they still go out,
+// and a link's read of a stop is not abandoned, while every other request
+// is refused and every other read abandoned.
+TEST_F(DriveSequenceTest, WhileLeavingOnlyAStopsRequestsGoOutAndItsReadsAreKept) {
+  Sequence stop = owner.Stop("servo off", false);
+  Sequence poll;
+  owner.Leave();
+  const drive::SequenceTag monitor = owner.PollTag("monitor");
+  struct Row {
+    const char* who;
+    drive::SequenceTag tag;
+    bool passes;
+    bool readAbandoned;
+  };
+  const Row rows[] = {
+      {"the stop", stop.Tag(), true, false},
+      {"a monitor's poll", monitor, false, true},
+      {"no work at all", {}, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.who);
+    bool passes = !r.passes;
+    bool abandoned = !r.readAbandoned;
+    const drive::SequenceTag tag = r.tag;
+    tag.Run([&] {
+      passes = Passes(drive::Access::Read);
+      abandoned = owner.CurrentAbandoned();
+    });
+    EXPECT_EQ(passes, r.passes);
+    EXPECT_EQ(abandoned, r.readAbandoned);
+  }
+  owner.Stay();
+  EXPECT_TRUE(owner.Stopping());
+  stop.Release();
+  EXPECT_TRUE(Passes());
+}
+
+// The line: one request on it at a time, and a stop takes it right after
+// the request on it, ahead of every request that was already waiting for
+// it (a poll of another page queued before the stop was pressed).
+TEST_F(DriveSequenceTest, AStopTakesTheLineRightAfterTheRequestOnItAheadOfThoseWaiting) {
+  owner.SetStopWaitMs(60000);
+  std::mutex m;
+  std::vector<std::string> order;
+  auto note = [&](const std::string& who) {
+    std::lock_guard lock(m);
+    order.push_back(who);
+  };
+  // A request of a sequence is on the line (Device Connect's read).
+  Sequence connect = owner.TryAcquire("device connect");
+  std::optional<drive::Turn> onLine;
+  connect.Bind([&] { onLine.emplace(owner.Enter(drive::Access::Read)); })();
+  ASSERT_TRUE(*onLine);
+  // Another page's poll waits for the line before the stop is pressed.
+  std::thread poll([&] {
+    const drive::Turn turn = owner.Enter(drive::Access::Read);
+    note(turn ? "poll" : "poll refused");
+  });
+  while (owner.WaitingForLine() < 1) std::this_thread::yield();
+  Sequence stop = owner.Stop("multi-step stop");
+  EXPECT_TRUE(connect.Cut()) << "a stop button cuts the running sequence short";
+  std::thread stopper([&] {
+    stop.Bind([&] {
+      const drive::Turn turn = owner.Enter();
+      note("stop");
+    })();
+  });
+  while (owner.WaitingForLine() < 2) std::this_thread::yield();
+  {
+    std::lock_guard lock(m);
+    EXPECT_TRUE(order.empty()) << "nothing passes the request on the line";
+  }
+  onLine.reset();  // the request on the line ended
+  stopper.join();
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(order, std::vector<std::string>{"stop"}) << "the poll waits while the stop is out";
+  }
+  stop.Release();
+  poll.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"stop", "poll"}));
+  // The sequence cut short gets no further turn.
+  bool again = true;
+  connect.Bind([&] { again = Passes(); })();
+  EXPECT_FALSE(again);
+}
+
+// A request inside the one its thread has on the line passes (a link's
+// request made while it holds the line); the line is free once the outer
+// one ended.
+TEST_F(DriveSequenceTest, ARequestInsideTheOneOnTheLinePasses) {
+  {
+    const drive::Turn outer = owner.Enter();
+    ASSERT_TRUE(outer);
+    const drive::Turn inner = owner.Enter();
+    EXPECT_TRUE(inner);
+  }
+  std::atomic<bool> passed{false};
+  std::thread other([&] { passed = Passes(); });
+  other.join();
+  EXPECT_TRUE(passed);
+}
+
+// A wait in place for some work abandons it: its read under way is woken
+// (the hooks run) and gives up, its next reads and writes are refused; a
+// stop's work is never abandoned, and other work goes on.
+TEST_F(DriveSequenceTest, AbandoningWorkCutsItsReadsAndLeavesTheRest) {
+  int hooks = 0;
+  const int id = owner.OnLeave([&] { ++hooks; });
+  const drive::SequenceTag waitedFor = owner.PollTag("scan");
+  const drive::SequenceTag other = owner.PollTag("trace");
+  Sequence stop = owner.Stop("stop", false);
+  owner.Abandon(waitedFor);
+  owner.Abandon(stop.Tag());  // left alone: no hook runs
+  EXPECT_EQ(hooks, 1);
+  bool read = true, write = true, abandoned = false;
+  waitedFor.Run([&] {
+    abandoned = owner.CurrentAbandoned();
+    read = Passes(drive::Access::Read);
+    write = Passes(drive::Access::Write);
+  });
+  EXPECT_TRUE(abandoned);
+  EXPECT_FALSE(read);
+  EXPECT_FALSE(write);
+  stop.Release();
+  other.Run([&] {
+    abandoned = owner.CurrentAbandoned();
+    read = Passes(drive::Access::Read);
+  });
+  EXPECT_FALSE(abandoned);
+  EXPECT_TRUE(read);
   owner.RemoveLeaveHook(id);
 }
 
@@ -193,7 +331,7 @@ TEST_F(DriveSequenceTest, CallsWaitingForIdleRunInOrderUntilOneTakesASequence) {
 TEST_F(DriveSequenceTest, ATagNamesItsSequenceToJobsWithArguments) {
   Sequence s = owner.TryAcquire("jog");
   ASSERT_TRUE(s);
-  std::function<int(int)> job = [this](int x) { return owner.EnterRequest() ? x : -1; };
+  std::function<int(int)> job = [this](int x) { return Passes() ? x : -1; };
   const std::function<int(int)> bound = s.Tag().Bind(job);
   const std::function<int(int)> plain = drive::SequenceTag().Bind(job);
   EXPECT_EQ(bound(7), 7);

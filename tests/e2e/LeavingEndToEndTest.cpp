@@ -10,15 +10,22 @@
 // window manager closes it, or when the program is asked to end (SIGTERM):
 // the jog's stop reaches the drive, nothing else is sent, and the program
 // ends (the time from the close to its end is printed).
+// Every close-time write of the servo pages reaches the drive whichever way
+// the program is asked to end (SIGTERM, SIGHUP, SIGINT): the jog's, the
+// tuning's and the home return's servo switched off, the IO page's forcing
+// released, the multi-step run's forced STOP taken back and its servo off.
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -96,6 +103,102 @@ TEST_P(LeavingEndToEnd, AHeldJogIsStoppedWhenTheWindowClosesOrTheProgramIsAskedT
                 static_cast<long long>(ms));
     EXPECT_EQ(cloud().LinesSince(mark), (std::vector<std::string>{jog, stop}));
     EXPECT_EQ(cloud().Register(kPort, 0x2000), 6);
+  }
+}
+
+TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheProgram) {
+  using testsupport::ScanRead;
+  using testsupport::ScanWrite;
+  constexpr int kPort = 2;  // the demo DTU's VT31
+  struct Row {
+    const char* name;
+    int signal;
+    std::pair<const char*, const char*> folder, page;  // Chinese, English
+    std::function<void(User&, CloudSim&, std::size_t mark)> prepare;  // the page brought to its state
+    std::vector<std::string> closing;  // written after the signal, in this order
+    // Written at some point after the row began: one line after the other.
+    std::vector<std::string> sinceStart = {};
+  };
+  // Waits for `line` among the requests since `mark`.
+  const auto waitLine = [](User& u, CloudSim& c, std::size_t mark, const std::string& line) {
+    u.Wait(QString::fromStdString(line), [&] {
+      const std::vector<std::string> got = c.LinesSince(mark);
+      return std::find(got.begin(), got.end(), line) != got.end();
+    });
+  };
+  const Row rows[] = {
+      {"jog's servo on, SIGTERM", SIGTERM, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Click(QStringLiteral("1942"));  // Servo ON
+         waitLine(u, c, mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
+      {"tuning's servo on, SIGHUP", SIGHUP, {"调试工具", "Commissioning tools"}, {"电机参数整定", "Motor parameter tuning"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
+         u.Click(QStringLiteral("1749"));  // Servo ON for an inertia run
+         waitLine(u, c, mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
+      {"IO page's forcing, SIGINT", SIGINT, {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Click(QStringLiteral("1250"));  // Forced Output
+         u.Click(QStringLiteral("1267"));  // DO1 forced
+         waitLine(u, c, mark, ScanWrite(kPort, "2778", "1"));
+       },
+       {ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "2779", "0"), ScanWrite(kPort, "277A", "0"),
+        ScanWrite(kPort, "278A", "0")}},
+      {"home return's servo on, SIGINT", SIGINT, {"运动控制", "Motion control"}, {"原点回归", "Home return"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         c.SetRegister(kPort, 0x0004, 0);  // Po004 off: the page sets it and puts it back
+         u.Click(QStringLiteral("1957"));  // Servo ON
+         waitLine(u, c, mark, ScanWrite(kPort, "64", "1"));
+       },
+       {ScanWrite(kPort, "64", "0"), ScanWrite(kPort, "4", "0")}},
+      {"multi-step run stopped, SIGTERM", SIGTERM, {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         c.SetRegister(kPort, 0x015D, 0);  // cycles without end: the run goes on until Stop
+         u.Click(QStringLiteral("1948"));  // Download
+         u.Answer();
+         u.Click(QStringLiteral("1294"));  // Servo ON
+         waitLine(u, c, mark, ScanWrite(kPort, "64", "1"));
+         u.Click(QStringLiteral("1296"));  // Start
+         waitLine(u, c, mark, ScanWrite(kPort, "156", "1"));
+         u.Click(QStringLiteral("1949"));  // Stop: STOP forced
+         waitLine(u, c, mark, ScanWrite(kPort, "2779", "200"));
+       },
+       // The servo off; the forced STOP taken back (by the close or its pulse).
+       {ScanWrite(kPort, "64", "0")},
+       {ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartProgram(GetParam(), 0, QStringLiteral("VT31"));
+    ConnectThroughCloud(QStringLiteral("伺服 VT31"));
+    User& u = user();
+    u.OpenTreePage({Pick(r.folder.first, r.folder.second), Pick(r.page.first, r.page.second)});
+    const std::size_t start = cloud().Mark();
+    r.prepare(u, cloud(), start);
+    const std::size_t mark = cloud().Mark();
+    ASSERT_TRUE(SignalProgram(r.signal));
+    ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+    // The close-time writes, in order, among what was sent after the signal.
+    std::vector<std::string> writes;
+    for (const std::string& line : cloud().LinesSince(mark)) {
+      if (line.find("isRead=false") != std::string::npos) writes.push_back(line);
+    }
+    auto at = writes.begin();
+    for (const std::string& w : r.closing) {
+      at = std::find(at, writes.end(), w);
+      ASSERT_NE(at, writes.end()) << w << " was not written after the signal";
+    }
+    const std::vector<std::string> all = cloud().LinesSince(start);
+    auto since = all.begin();
+    for (const std::string& w : r.sinceStart) {
+      since = std::find(since, all.end(), w);
+      ASSERT_NE(since, all.end()) << w << " was not written in its order";
+    }
+    EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
   }
 }
 

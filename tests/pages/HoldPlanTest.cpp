@@ -198,8 +198,14 @@ TEST_F(PagesHoldTest, ClosingWithAPressHeldSendsTheStopFirst) {
       EXPECT_EQ(p.told.back().why, LetGo::Closed);
       EXPECT_FALSE(p.holds->Press(kReverse, Facts()));
     }
-    // Returned only once the stop was written.
-    EXPECT_EQ(Describe(Requests()), Describe({Write(kCommand, 7), Write(kCommand, 0)}));
+    // Returned only once the stop was written, and no move after it: the
+    // press went first or, cut short by the stop, not at all.
+    const std::vector<pagetest::Request> requests = Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(Describe({requests.back()}), Describe({Write(kCommand, 0)}));
+    if (requests.size() > 1) {
+      EXPECT_EQ(Describe(requests), Describe({Write(kCommand, 7), Write(kCommand, 0)}));
+    }
   }
 }
 
@@ -247,6 +253,9 @@ TEST_F(PagesHoldTest, EveryPressGetsItsReleaseWhateverThePressDid) {
     }
     EXPECT_TRUE(p.holds->held());
     EXPECT_EQ(p.holds->button(), c.button);
+    // Let go once the press went its way (a release before it would cut it
+    // short).
+    ASSERT_TRUE(p.ServeUntilTold(1));
     ASSERT_TRUE(p.holds->Release(LetGo::ButtonUp));
     ASSERT_TRUE(p.ServeUntilTold(2));
     EXPECT_FALSE(p.told[0].release);

@@ -1,10 +1,14 @@
 // The press-and-hold sequence: every way of letting go runs the release job
 // exactly once per press, off the UI thread; a release asked for while the
-// press's job is still in flight waits behind it and is never dropped; a
-// press is refused until the earlier press's release finished, while an
-// owed press (one its owner refused) runs only its release, in order; closing
-// (Close or the destructor) runs the pending release before it returns.
+// press's request is on the line goes right after it, as a stop, cuts what
+// is left of the press short and is never dropped; a press is refused until
+// the earlier press's release finished, while an owed press (one its owner
+// refused) runs only its release; outcomes are told press before release;
+// closing (Close or the destructor) runs the pending release before it
+// returns.
 #include "pages/engine/model/HoldSequence.h"
+
+#include "core/DriveSequence.h"
 
 #include "support/ServeUntil.h"
 
@@ -60,24 +64,34 @@ struct HoldFixture {
   std::promise<void> gate;
   std::shared_future<void> gateOpen = gate.get_future().share();
 
-  // A press whose job returns `pressResult` and, when `gated`, waits for the
-  // gate; the release job logs the press result it was given.
+  // A press whose job returns `pressResult` and, when `gated`, keeps its
+  // request on the line until the gate opens, then makes a second request
+  // (refused once its release cut it short); the release job takes the
+  // line for its own request.
   bool Press(bool gated = false, int pressResult = 0) {
+    press = drive::DriveSequence::Instance().PollTag("hold");
     return seq->Press(
         [this, gated, pressResult] {
           log.Add("press begins");
-          if (gated) {
-            started.set_value();
-            gateOpen.wait();
+          {
+            const drive::Turn onLine = drive::DriveSequence::Instance().Enter();
+            if (gated) {
+              started.set_value();
+              gateOpen.wait();
+            }
           }
           log.Add("press ends");
+          if (!drive::DriveSequence::Instance().Enter()) log.Add("press cut");
           return pressResult;
         },
-        [this](int pressWas) {
-          log.Add("release after " + std::to_string(pressWas));
+        [this] {
+          const drive::Turn onLine = drive::DriveSequence::Instance().Enter();
+          log.Add("release");
           return 5;
-        });
+        },
+        press);
   }
+  drive::SequenceTag press;
   bool ServeUntilTold(std::size_t n) {
     return ServeUntil([&] { return told.size() >= n; });
   }
@@ -98,13 +112,13 @@ TEST_P(HoldSequenceLetGo, RunsTheReleaseOnceOffTheUiThread) {
   ASSERT_TRUE(f.Press());
   ASSERT_TRUE(f.ServeUntilTold(1));
   EXPECT_TRUE(f.seq->held());
-  EXPECT_EQ(f.log.Count("release after 0"), 0);
+  EXPECT_EQ(f.log.Count("release"), 0);
 
   row.letGo(f);
   if (f.seq) {
     ASSERT_TRUE(f.ServeUntilTold(2));
   }
-  EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release after 0"}));
+  EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release"}));
   for (std::thread::id t : f.log.threads) EXPECT_NE(t, std::this_thread::get_id());
   if (row.told) {
     ASSERT_EQ(f.told.size(), 2u);
@@ -122,7 +136,7 @@ TEST_P(HoldSequenceLetGo, RunsTheReleaseOnceOffTheUiThread) {
     f.seq->Close();
     EXPECT_FALSE(f.seq->busy());
   }
-  EXPECT_EQ(f.log.Count("release after 0"), 1);
+  EXPECT_EQ(f.log.Count("release"), 1);
   EXPECT_EQ(f.told.size(), row.told ? 2u : 1u);
 }
 
@@ -140,32 +154,40 @@ INSTANTIATE_TEST_SUITE_P(
         LetGoRow{"Close",
                  [](HoldFixture& f) {
                    f.seq->Close();
-                   EXPECT_EQ(f.log.Count("release after 0"), 1);
+                   EXPECT_EQ(f.log.Count("release"), 1);
                    EXPECT_EQ(f.told.size(), 2u);
                  },
                  LetGo::Closed, true},
         LetGoRow{"Destroyed",
                  [](HoldFixture& f) {
                    f.seq.reset();
-                   EXPECT_EQ(f.log.Count("release after 0"), 1);
+                   EXPECT_EQ(f.log.Count("release"), 1);
                  },
                  LetGo::Closed, false}),
     [](const ::testing::TestParamInfo<LetGoRow>& info) { return std::string(info.param.name); });
 
-TEST(HoldSequence, ReleaseDuringThePressWaitsBehindItAndIsNeverDropped) {
+TEST(HoldSequence, AReleaseDuringThePressGoesRightAfterItsRequestAndCutsTheRest) {
   HoldFixture f;
   ASSERT_TRUE(f.Press(/*gated=*/true, /*pressResult=*/32));
-  f.started.get_future().wait();  // the press's write is in flight
+  f.started.get_future().wait();  // the press's write is on the line
 
   EXPECT_TRUE(f.seq->Release(LetGo::ButtonUp));
   EXPECT_FALSE(f.seq->Release(LetGo::GrabLost));  // a second way of letting go of the same press
+  EXPECT_TRUE(f.press.Cut()) << "what is left of the press is cut short";
   // Refused while the first press's release has not run: nothing queued.
   EXPECT_FALSE(f.Press());
   EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins"}));
 
   f.gate.set_value();
   ASSERT_TRUE(f.ServeUntilTold(2));
-  EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release after 32"}));
+  // The release's request right after the press's; the press's next one
+  // never goes (it comes after the release or is refused).
+  std::vector<std::string> steps = f.log.Steps();
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0], "press begins");
+  EXPECT_EQ(steps[1], "press ends");
+  EXPECT_EQ(f.log.Count("release"), 1);
+  EXPECT_EQ(f.log.Count("press cut"), 1);
   ASSERT_EQ(f.told.size(), 2u);
   EXPECT_EQ(f.told[0].step, HoldStep::Press);
   EXPECT_EQ(f.told[0].result, 32);
@@ -176,7 +198,7 @@ TEST(HoldSequence, ReleaseDuringThePressWaitsBehindItAndIsNeverDropped) {
 
   // Once the release finished, the next press is taken and runs its own pair.
   HoldJobLog next;
-  ASSERT_TRUE(f.seq->Press([&] { next.Add("press"); return 0; }, [&](int) { next.Add("release"); return 0; }));
+  ASSERT_TRUE(f.seq->Press([&] { next.Add("press"); return 0; }, [&] { next.Add("release"); return 0; }));
   EXPECT_FALSE(f.seq->Press({}, {}));
   ASSERT_TRUE(f.ServeUntilTold(3));
   EXPECT_FALSE(f.told[2].releasing);
@@ -185,10 +207,11 @@ TEST(HoldSequence, ReleaseDuringThePressWaitsBehindItAndIsNeverDropped) {
   EXPECT_EQ(next.Steps(), (std::vector<std::string>{"press", "release"}));
 }
 
-TEST(HoldSequence, AnOwedPressRunsOnlyItsReleaseBehindEverythingQueued) {
+TEST(HoldSequence, AnOwedPressRunsOnlyItsReleaseAndIsToldInOrder) {
   HoldFixture f;
-  const auto owed = [&f](int pressWas) {
-    f.log.Add("owed release after " + std::to_string(pressWas));
+  const auto owed = [&f] {
+    const drive::Turn onLine = drive::DriveSequence::Instance().Enter();
+    f.log.Add("owed release");
     return 7;
   };
   ASSERT_TRUE(f.Press(/*gated=*/true));
@@ -207,8 +230,10 @@ TEST(HoldSequence, AnOwedPressRunsOnlyItsReleaseBehindEverythingQueued) {
 
   f.gate.set_value();
   ASSERT_TRUE(f.ServeUntilTold(3));
-  EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release after 0",
-                                                     "owed release after " + std::to_string(HoldSequence::kNoPress)}));
+  // Both stops after the press's request on the line, in the order sent.
+  std::vector<std::string> steps = f.log.Steps();
+  std::erase(steps, std::string("press cut"));
+  EXPECT_EQ(steps, (std::vector<std::string>{"press begins", "press ends", "release", "owed release"}));
   ASSERT_EQ(f.told.size(), 3u);
   EXPECT_EQ(f.told[0].step, HoldStep::Press);
   EXPECT_EQ(f.told[1].step, HoldStep::Release);
@@ -221,7 +246,7 @@ TEST(HoldSequence, AnOwedPressRunsOnlyItsReleaseBehindEverythingQueued) {
   // Owed on an idle sequence and closed: the release runs before Close returns.
   ASSERT_TRUE(f.seq->Owe(owed));
   f.seq->Close();
-  EXPECT_EQ(f.log.Count("owed release after " + std::to_string(HoldSequence::kNoPress)), 2);
+  EXPECT_EQ(f.log.Count("owed release"), 2);
   EXPECT_EQ(f.told.back().why, LetGo::Closed);
   EXPECT_FALSE(f.seq->Owe(owed));
 }
@@ -234,7 +259,9 @@ TEST(HoldSequence, CloseWithThePressInFlightRunsTheReleaseBeforeItReturns) {
   // UI thread's events meanwhile, or this timer would never fire.
   QTimer::singleShot(0, [&] { f.gate.set_value(); });
   f.seq->Close();
-  EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release after 0"}));
+  std::vector<std::string> steps = f.log.Steps();
+  std::erase(steps, std::string("press cut"));
+  EXPECT_EQ(steps, (std::vector<std::string>{"press begins", "press ends", "release"}));
   ASSERT_EQ(f.told.size(), 2u);
   EXPECT_EQ(f.told[1].why, LetGo::Closed);
   EXPECT_FALSE(f.Press());

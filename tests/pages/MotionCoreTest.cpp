@@ -402,10 +402,10 @@ TEST_F(MotionQueueTest, AStopPassesTheQueuedJobsAndCutsThePollUnderWayShort) {
     motion::WriteCommandWord(ops, 6);
     return note("press");
   }));
-  ASSERT_TRUE(queue.PostStop([&note](comm::RegisterOps& ops) {
+  queue.PostStop([&note](comm::RegisterOps& ops) {
     motion::WriteCommandWord(ops, 0);
     return note("stop");
-  }));
+  });
   EXPECT_TRUE(owner.Stopping());
   EXPECT_FALSE(queue.repeating());
   gate.Open();

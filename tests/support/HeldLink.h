@@ -3,7 +3,9 @@
 // exchange made off the UI thread waits at a gate while it is armed, as a
 // request to a drive that does not answer waits; one made on the UI thread
 // is noted and passes straight on (holding it would hang the test).
+#include "core/DriveSequence.h"
 #include "support/HookedLink.h"
+#include "support/ServeUntil.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -42,6 +44,12 @@ class HeldLink : public HookedLink {
   void Arm() {
     std::lock_guard lock(mutex_);
     armed_ = true;
+  }
+  // Serves the UI thread until `count` requests wait for the line behind
+  // the one held on it (a stop sent meanwhile waits there, next); false
+  // after a minute.
+  static bool WaitersForTheLine(int count = 1) {
+    return ServeUntil([count] { return drive::DriveSequence::Instance().WaitingForLine() >= count; });
   }
 
  private:

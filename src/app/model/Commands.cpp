@@ -118,6 +118,19 @@ const std::vector<ToolbarSpec>& Toolbars() {
   return bars;
 }
 
+bool ClosesPages(int command) {
+  switch (command) {
+    case cmd::kNewProject:
+    case cmd::kOpenProject:
+    case cmd::kCloseProject:
+    case cmd::kLanguageSetting:
+    case cmd::kCloseAllWindows:
+      return true;
+    default:
+      return command >= cmd::kRecentFirst && command <= cmd::kRecentLast;
+  }
+}
+
 bool CommandEnabled(int command, const CommandState& s) {
   const bool open = s.projectOpen;
   const bool plc = s.productLine == 2;
@@ -132,10 +145,9 @@ bool CommandEnabled(int command, const CommandState& s) {
     case cmd::kDriveInformation:
       if (s.driveBusy) return false;  // one sequence of exchanges at a time
       break;
-    case cmd::kRunStop:
-      if (s.stopping) return false;  // never held back, but one stop at a time
-      break;
     default:
+      // They would close the page whose sequence or dialog runs.
+      if (ClosesPages(command) && s.driveBusy) return false;
       break;
   }
   switch (command) {

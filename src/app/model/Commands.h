@@ -86,13 +86,20 @@ struct CommandState {
   int userRole = 3;         // 0 USER, 1 ENGINEER, 2 ADMIN, 3 none
   bool dtuChosen = false;   // DTU id and name both set
   // A sequence of exchanges with the drive runs (a page transfer, a drive
-  // command, a dialog's exchange): the commands that start one are disabled.
+  // command, a dialog's exchange, a stop) or a page's transfer dialog is
+  // open: the commands that start one, and those that would close its page
+  // (New, Open and Close Project, the recent files, Language Setting, Close
+  // All Windows), are disabled. Run/Stop, Exit and the window's close never
+  // are.
   bool driveBusy = false;
-  bool stopping = false;    // Run/Stop's exchange is under way
 };
 
 // Whether a command is enabled in the state. Commands without a rule are
 // always enabled.
 bool CommandEnabled(int command, const CommandState& s);
+// Whether a command closes the open pages (New, Open and Close Project, a
+// recent file, Language Setting, Close All Windows): disabled while a
+// sequence runs or a transfer dialog is open.
+bool ClosesPages(int command);
 
 }  // namespace shell

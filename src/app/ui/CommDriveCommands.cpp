@@ -21,7 +21,7 @@ CommDriveCommands::~CommDriveCommands() {
   stopPoll_.stop();
   ended_ = nullptr;  // whoever asked to hear of it may be gone already
   worker_.Join();
-  stopWorker_.Join();
+  pollWorker_.Join();
 }
 
 void CommDriveCommands::Init() {
@@ -52,22 +52,8 @@ bool CommDriveCommands::Launch(const char* what, std::function<void()> exchange,
   return started;
 }
 
-bool CommDriveCommands::LaunchStop(drive::Sequence stop, std::function<void()> exchange,
-                                   std::function<void()> commit) {
-  if (stopWorker_.Running()) return false;
-  auto job = stop.Bind(std::move(exchange));
-  stop_ = std::move(stop);
-  const bool started = stopWorker_.Start(std::move(job), [this, commit = std::move(commit)] {
-    if (!Owner().LeaveRequested()) commit();
-    stop_.Release();
-    Ended();
-  });
-  if (!started) stop_.Release();
-  return started;
-}
-
 void CommDriveCommands::Ended() {
-  if (tickDue_ && !stopWorker_.Running()) {
+  if (tickDue_ && !pollWorker_.Running()) {
     tickDue_ = false;
     if (stopPoll_.isActive()) StopPollTick();
   }
@@ -77,9 +63,10 @@ void CommDriveCommands::Ended() {
 void CommDriveCommands::WaitUntilIdle() {
   // A tick that was due runs in the commit of the exchange before it, so
   // one wait may not be the last.
-  while (worker_.Running() || stopWorker_.Running()) {
+  while (worker_.Running() || pollWorker_.Running() || stops_.Pending()) {
     worker_.Join();
-    stopWorker_.Join();
+    pollWorker_.Join();
+    stops_.Flush();
   }
 }
 
@@ -100,31 +87,35 @@ void CommDriveCommands::Run() {
 }
 
 void CommDriveCommands::RunStop() {
-  // Never held back by another sequence; one stop at a time.
-  if (stopWorker_.Running()) return;
+  // Never held back by another sequence, a stop or a poll tick under way.
   const std::optional<comm::CommandPath> path = commands_.CheckRunStop(runtime::TakeInterlocks());
   if (!path) return;
-  auto startPoll = std::make_shared<bool>(false);
-  LaunchStop(Owner().Stop("stop"), [this, path = *path, startPoll] { *startPoll = commands_.ExchangeRunStop(path); },
-             [this, startPoll] {
-               if (!*startPoll) return;
-               tickDue_ = false;  // the poll starts over
-               stopPoll_.start();
-             });
+  stops_.Send({"stop", [this, path = *path]() -> drive::StopDelivery {
+                 const bool startPoll = commands_.ExchangeRunStop(path);
+                 return [this, startPoll] {
+                   if (startPoll && !Owner().LeaveRequested()) {
+                     tickDue_ = false;  // the poll starts over
+                     stopPoll_.start();
+                   }
+                   Ended();
+                 };
+               }});
 }
 
 void CommDriveCommands::StopPollTick() {
-  if (stopWorker_.Running()) {
+  if (pollWorker_.Running()) {
     tickDue_ = true;
     return;
   }
   // A tick is no sequence of its own: like the monitors it goes on between
-  // the requests of whatever runs.
-  auto goesOn = std::make_shared<bool>(true);
-  LaunchStop(drive::Sequence(), [this, goesOn] { *goesOn = commands_.OnStopPollTimer(); },
-             [this, goesOn] {
-               if (!*goesOn) stopPoll_.stop();
-             });
+  // the requests of whatever runs, and a Stop cuts it short (its result
+  // then leaves the poll to the Stop).
+  auto goesOn = std::make_shared<std::optional<bool>>();
+  pollWorker_.Start([this, goesOn] { *goesOn = stops_.Poll([this] { return std::optional<bool>(commands_.OnStopPollTimer()); }); },
+                    [this, goesOn] {
+                      if (goesOn->has_value() && !**goesOn) stopPoll_.stop();
+                      Ended();
+                    });
 }
 
 void CommDriveCommands::Reset() {

@@ -9,10 +9,11 @@
 // what it found is taken over on the UI thread once it ended. Device
 // Connect, Run and Reset are sequences of the program's one-sequence owner
 // (core/DriveSequence.h): refused while another sequence runs anywhere.
-// Run/Stop is never held back: it goes on a worker of its own as the
-// owner's stop, which cuts the running sequence short, and its request goes
-// out next. The stop poll's ticks run on that worker too, between the
-// requests of whatever else runs; a tick that comes due while the last one
+// Run/Stop is never held back or dropped: it goes through the program's one
+// stop path (core/StopPath.h), which cuts the running sequence short, and
+// its request goes out next. The stop poll's ticks run on a worker of their
+// own, as a monitor's, between the requests of whatever else runs; a Stop
+// cuts a tick under way short. A tick that comes due while the last one
 // still runs runs next, and further ticks meanwhile do not pile up. Once
 // the window is closing a command's result is not taken over. The
 // destructor waits for running exchanges.
@@ -20,6 +21,7 @@
 #include "app/model/CommandHooks.h"
 #include "comm/DeviceCommands.h"
 #include "core/DriveSequence.h"
+#include "core/StopPath.h"
 #include "platform/WorkerRunner.h"
 
 #include <QTimer>
@@ -45,8 +47,8 @@ class CommDriveCommands : public shell::IDriveCommands {
   int UserRole() const override;
   bool DtuChosen() const override;
   void MarkDisconnected() override;
-  bool Busy() const override { return worker_.Running() || stopWorker_.Running(); }
-  bool Stopping() const override { return stopWorker_.Running(); }
+  bool Busy() const override { return worker_.Running() || pollWorker_.Running() || stops_.Pending(); }
+  bool Stopping() const override { return stops_.Pending(); }
   void SetOnEnded(std::function<void()> ended) override { ended_ = std::move(ended); }
   void WaitUntilIdle() override;
 
@@ -59,9 +61,6 @@ class CommDriveCommands : public shell::IDriveCommands {
   // Runs `exchange` on the worker as a sequence of the owner, then `commit`
   // on the UI thread; false (nothing runs) while another sequence runs.
   bool Launch(const char* what, std::function<void()> exchange, std::function<void()> commit);
-  // Runs `exchange` on the stop worker (with `stop`, the owner's stop),
-  // then `commit`.
-  bool LaunchStop(drive::Sequence stop, std::function<void()> exchange, std::function<void()> commit);
   void Ended();
 
   comm::DriveCommands commands_;
@@ -69,11 +68,11 @@ class CommDriveCommands : public shell::IDriveCommands {
   bool tickDue_ = false;  // a stop poll tick came due while an exchange ran
   std::function<void()> ended_;
   drive::Sequence sequence_;  // the running command's
-  drive::Sequence stop_;      // the running stop's
   // Last: the destructor's wait for the exchanges runs before the members
   // their commits use go.
   platform::WorkerRunner worker_;
-  platform::WorkerRunner stopWorker_;
+  platform::WorkerRunner pollWorker_;  // the stop poll's ticks
+  drive::StopPath stops_;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
+#include "core/StopPath.h"
 #include "core/Interlocks.h"
 #include "core/LockTable.h"
 #include "core/LanguageTexts.h"
@@ -23,6 +24,7 @@
 #include "app/ui/Icons.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "controls/DriveStarters.h"
 #include "controls/HoldButton.h"
 #include "core/HoldRelease.h"
 #include "nobra/DbInterface.h"
@@ -226,9 +228,10 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   shell::DriveCommands().SetOnEnded([frame = QPointer<CMainFrame>(this)] {
     if (frame) frame->UpdateCommandUi();
   });
-  // Any sequence of exchanges, anywhere in the program, disables the
-  // commands that would start another, and its end enables them again.
-  sequenceListener_ = drive::DriveSequence::Instance().Listen([frame = QPointer<CMainFrame>(this)](bool) {
+  // Any sequence of exchanges, anywhere in the program, or a transfer
+  // dialog open disables the commands that would start another or close
+  // its page, and its end enables them again.
+  sequenceListener_ = controls::ListenToDriveBusy([frame = QPointer<CMainFrame>(this)] {
     if (frame) frame->UpdateCommandUi();
   });
   UpdateCommandUi();
@@ -239,7 +242,7 @@ CMainFrame::~CMainFrame() {
   // meanwhile (a page waits for its worker): no command update may reach
   // the frame half torn down.
   if (uiTimer_) uiTimer_->stop();
-  drive::DriveSequence::Instance().Unlisten(sequenceListener_);
+  controls::UnlistenToDriveBusy(sequenceListener_);
   // The pages went with the close: what a next window does is not left.
   drive::DriveSequence::Instance().Stay();
   msg::SetLeaving(false);
@@ -310,16 +313,15 @@ bool CMainFrame::IsCommandEnabled(int command) const {
   s.modelCode = g_DeviceModelCode.load();
   s.userRole = shell::DriveCommands().UserRole();
   s.dtuChosen = shell::DriveCommands().DtuChosen();
-  s.driveBusy = drive::DriveSequence::Instance().Busy() ||
-                (shell::DriveCommands().Busy() && !shell::DriveCommands().Stopping());
-  s.stopping = shell::DriveCommands().Stopping();
+  s.driveBusy = controls::DriveBusy() || shell::DriveCommands().Busy();
   return shell::CommandEnabled(command, s);
 }
 
 void CMainFrame::UpdateCommandUi() {
   for (auto& [id, a] : actions_) {
-    if (id >= kRecentFirst && id <= kRecentLast) continue;
-    a->setEnabled(IsCommandEnabled(id));
+    // A recent file's entry is there only for a file.
+    const bool file = id < kRecentFirst || id > kRecentLast || id - kRecentFirst < recentShown_;
+    a->setEnabled(file && IsCommandEnabled(id));
   }
   Action(kProjectPane)->setChecked(treePaneShown_);
   Action(kStatusBar)->setChecked(status_ && !status_->isHidden());
@@ -343,6 +345,7 @@ void CMainFrame::ReloadMainMenu() {
             menu->addSeparator();
           } else if (e.command == kRecentFirst) {
             const int n = ctx_.recent ? ctx_.recent->size() : 0;
+            recentShown_ = n;
             if (n == 0) {
               QAction* a = Action(kRecentFirst);
               a->setText(e.text);
@@ -447,7 +450,15 @@ bool CMainFrame::MayClosePages() {
   return true;
 }
 
+// The pages end (every ending of the program or a project, Close All
+// Windows): the leaving sequence's page half. A held button is let go
+// first (its release is a stop, sent at once); then each page closes and
+// sends its close-time writes (servo off, forcing released, a forced STOP
+// taken back) through the stop path, waiting until they are out; then
+// every stop sent meanwhile is waited for, so that nothing that stops the
+// drive is left behind.
 void CMainFrame::CloseAllDocuments() {
+  HoldButton::LetGoAll(hold::LetGo::Closed);
   // Deleted here and now, so that no flag of a closed page is cleared
   // after a new page of its kind has opened.
   for (QMdiSubWindow* w : mdi_->subWindowList()) {
@@ -455,6 +466,7 @@ void CMainFrame::CloseAllDocuments() {
     mdi_->removeSubWindow(w);
     delete w;
   }
+  drive::WaitForStops();
 }
 
 void CMainFrame::CloseAllWindows() {
@@ -477,7 +489,8 @@ void CMainFrame::ShowTabMenu(const QPoint& pos) {
                  [this] { OnCommand(kSaveProject); })
       ->setEnabled(IsCommandEnabled(kSaveProject));
   menu.addAction(Pick(QStringLiteral("关闭所有窗口(&A)"), QStringLiteral("Close All Windows(&A)")), this,
-                 [this] { OnCommand(kCloseAllWindows); });
+                 [this] { OnCommand(kCloseAllWindows); })
+      ->setEnabled(IsCommandEnabled(kCloseAllWindows));
   menu.addAction(Pick(QStringLiteral("关闭当前窗口(&X)"), QStringLiteral("Close Current Window(&X)")), this,
                  [this] { OnCommand(kCloseActivePage); });
   menu.exec(bar->mapToGlobal(pos));
@@ -673,6 +686,10 @@ bool CMainFrame::OnFileMruFile(int k) {
 }
 
 void CMainFrame::OnCommand(int command) {
+  // Closing the page of a sequence or of an open transfer dialog is refused
+  // while it runs (its action is greyed; a shortcut or the tabs' menu may
+  // still come here).
+  if (shell::ClosesPages(command) && !IsCommandEnabled(command)) return;
   switch (command) {
     case kNewProject: OnNewProject(); break;
     case kOpenProject: OnOpenProject(); break;
@@ -727,36 +744,35 @@ void CMainFrame::OnCommand(int command) {
   UpdateCommandUi();
 }
 
-// Leaving while a sequence of exchanges runs: a held press is let go first
-// and its stop goes out, as its release would send it; then a read under
-// way is abandoned at once, a write finishes within its own bound; the
-// window says it waits meanwhile. Nothing the sequences did is taken over
-// and none of their messages shows.
+// The leaving sequence's first half, when the program ends (its window
+// closes, a quit signal, the session's end): a held press is let go (its
+// release is a stop, sent at once); then, while a sequence of exchanges
+// runs, it is cut short, reads under way are abandoned and no other
+// request goes out (DriveSequence::Leave) but a stop's, which still reach
+// the drive; a write on the line finishes within its own bound. The window
+// says it waits meanwhile. Nothing the sequences did is taken over and none
+// of their messages shows. Then the pages close (CloseAllDocuments, the
+// second half), their close-time writes going out as stops.
 //
 // Nothing the waits wait for needs user input (every press was let go
 // before): presses and keys made meanwhile are dropped, never replayed
 // after the wait (into the save question, say).
 void CMainFrame::EndExchangesForLeaving() {
   drive::DriveSequence& owner = drive::DriveSequence::Instance();
-  // A held button is let go here, never by the user during the wait: the
-  // wait would hold its release back and the drive would go on moving.
   HoldButton::LetGoAll(hold::LetGo::Closed);
-  if (!owner.Busy() && !shell::DriveCommands().Busy()) return;
+  if (!owner.Busy() && !shell::DriveCommands().Busy() && !drive::StopsUnderWay()) return;
   msg::SetLeaving(true);
   if (status_) {
     status_->showMessage(Pick(QStringLiteral("正在等待与驱动器的通讯结束..."),
                               QStringLiteral("Waiting for the exchange with the drive to end...")));
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  // Until `done` holds: sequences end on this thread, in an event the wait
-  // serves.
-  const auto waitUntil = [](const std::function<bool()>& done) { platform::ServeUntil(done); };
-  // A press's sequence lasts until its stop was sent: leaving would
-  // abandon a stop not yet on the line.
-  waitUntil([&owner] { return std::strcmp(owner.Running(), hold::kSequenceName) != 0; });
   owner.Leave();
-  waitUntil([&owner] { return !owner.Busy(); });
+  // Until the sequences and the stops ended: they end on this thread, in
+  // an event the wait serves.
+  platform::ServeUntil([&owner] { return !owner.Busy(); });
   shell::DriveCommands().WaitUntilIdle();
+  drive::WaitForStops();
   QApplication::restoreOverrideCursor();
   if (status_) status_->clearMessage();
   owner.Stay();
@@ -776,7 +792,7 @@ void CMainFrame::QuitAsked() {
   // So is code that waits in place (a join serving events, the close's own
   // wait): the pages the close deletes may be running it.
   if (platform::Serving()) {
-    QTimer::singleShot(10, this, [this] { QuitAsked(); });
+    platform::WhenNotServing(this, [this] { QuitAsked(); });
     return;
   }
   quitting_ = true;
@@ -793,7 +809,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // the pages that code may belong to.
   if (platform::Serving()) {
     event->ignore();
-    QTimer::singleShot(10, this, [this] { close(); });
+    platform::WhenNotServing(this, [this] { close(); });
     return;
   }
   closing_ = true;

@@ -95,10 +95,10 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   void ShowTreePane(bool show) override;
   void OpenTreeItem(int pageKind) override;
 
-  // The program is asked to end (a signal: the session ends, a kill): the
-  // window closes as its close does, held presses let go and their stops
-  // sent, without asking whether to save the project (no one may be there
-  // to answer).
+  // The program is asked to end (a signal, the session's end): the window
+  // closes as its close does, by the same leaving sequence (held presses
+  // let go, the pages' close-time writes sent as stops), without asking
+  // whether to save the project (no one may be there to answer).
   void QuitAsked();
 
   // shell::ILanguageShell
@@ -144,12 +144,13 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   CProjTreeView* tree_ = nullptr;
   QMdiArea* mdi_ = nullptr;
   QTimer* uiTimer_ = nullptr;
-  int sequenceListener_ = 0;  // the drive sequence owner's listener
+  int sequenceListener_ = 0;  // the greying state's listener
   QStatusBar* status_ = nullptr;
   bool treePaneShown_ = true;
   // The close waits for the drive: a second close meanwhile is ignored.
   bool closing_ = false;
   bool quitting_ = false;
+  int recentShown_ = 0;  // recent files the menu shows
   int menuResource_ = 0;
   int tabPosition_ = 2;  // 0 top, 2 bottom
 };

@@ -1,5 +1,7 @@
 #include "app/ui/QuitSignals.h"
 
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -40,12 +42,20 @@ QuitSignals::QuitSignals(std::function<void()> onQuit) : onQuit_(std::move(onQui
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, &oldTerm_);
   sigaction(SIGHUP, &action, &oldHup_);
+  sigaction(SIGINT, &action, &oldInt_);
+  // The desktop session ends: the program leaves as it does on a signal.
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QObject::connect(app, &QGuiApplication::commitDataRequest, notifier_.get(), [this](QSessionManager&) {
+      if (onQuit_) onQuit_();
+    });
+  }
 }
 
 QuitSignals::~QuitSignals() {
   if (!notifier_) return;
   sigaction(SIGTERM, &oldTerm_, nullptr);
   sigaction(SIGHUP, &oldHup_, nullptr);
+  sigaction(SIGINT, &oldInt_, nullptr);
   notifier_.reset();
   for (int& fd : g_quitPipe) {
     ::close(fd);

@@ -1,10 +1,12 @@
 #include "scope/model/StreamRun.h"
 
+
 #include "comm/core/ModbusFrame.h"
 #include "comm/CommMessages.h"
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
@@ -166,7 +168,13 @@ RunWorker<RunEnd>::Result StreamRun::PollOnce() {
   // The reply is awaited a whole period from the poll, however late a
   // busy machine woke the worker for its tick: the line, not the timer,
   // says whether it came.
-  const comm::LinkReply r = stream_->StreamPoll(run_.request, plan_.timing.tickMs);
+  comm::LinkReply r;
+  {
+    // Each poll takes its turn on the line: a stop goes before the next one.
+    const drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Read);
+    if (turn) r = stream_->StreamPoll(run_.request, plan_.timing.tickMs);
+    else r.status = comm::LinkStatus::NoReply;
+  }
   polls_.fetch_add(1, std::memory_order_relaxed);
   // A serial link whose port was closed (released by the user) says only
   // that it could not send.

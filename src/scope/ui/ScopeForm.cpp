@@ -13,14 +13,17 @@
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "platform/MessageService.h"
+#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 #include "scope/core/ScopeTexts.h"
 #include "scope/ui/CSOSCSetDlg.h"
 #include "scope/ui/ScopePlot.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QContextMenuEvent>
@@ -384,7 +387,7 @@ void CIOSCFormView::Refresh() {
     if (QWidget* w = kit::FindControl(this, id)) w->setVisible(!capture);
   const bool captureControls = capture && page_.hasModeChoice();
   triggerButton_->setVisible(captureControls);
-  triggerButton_->setEnabled(!running && !triggerRead_.Running());
+  triggerButton_->setEnabled(!running && !triggerRead_.Running() && !dialogPending_);
   // While a capture runs its button reads Stop and the other is greyed; a
   // stopped capture that still writes its end takes a new start (which
   // waits for it).
@@ -546,8 +549,14 @@ QString CIOSCFormView::ChosenPath(FileKind kind, bool save) {
   return path;
 }
 
+void CIOSCFormView::WaitForTriggerRead() {
+  triggerRead_.Join();
+  // Not a wait in place: the dialog opens only outside one.
+  while (dialogPending_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void CIOSCFormView::TriggerSettings() {
-  if (page_.running() || triggerRead_.Running()) return;
+  if (page_.running() || triggerRead_.Running() || dialogPending_) return;
   // An inverter reads its F153 in the dialog: it needs the drive.
   if (g_ProductLine.load() == 1 && g_DriveConnected.load() == 0) {
     msg::Say(g_LanguageType.load(), ScopeText(commtext::kConnectDrive));
@@ -556,13 +565,20 @@ void CIOSCFormView::TriggerSettings() {
   CSOSCSetDlg::ReadBeforeOpening(triggerRead_, ops_, [this](std::optional<uint16_t> f153) {
     if (closing_) return;
     Refresh();
-    // The program is ending: its read was abandoned, no dialog opens.
-    if (drive::DriveSequence::Instance().LeaveRequested()) return;
-    CSOSCSetDlg dialog(this, f153);
-    dlg::Exec(dialog);
-    // The capture commands act once the dialog has been through.
-    page_.TriggerDialogClosed();
-    Refresh();
+    // The dialog opens as an event of its own, never inside a wait in
+    // place (another page's closing join may be serving this completion).
+    dialogPending_ = true;
+    platform::WhenNotServing(this, [this, f153] {
+      dialogPending_ = false;
+      // The page or the program is ending: its read was abandoned, no
+      // dialog opens.
+      if (closing_ || drive::DriveSequence::Instance().LeaveRequested()) return;
+      CSOSCSetDlg dialog(this, f153);
+      dlg::Exec(dialog);
+      // The capture commands act once the dialog has been through.
+      page_.TriggerDialogClosed();
+      Refresh();
+    });
   });
   Refresh();
 }

@@ -61,7 +61,7 @@ class CIOSCFormView : public QWidget {
   void TriggerSettings();
   // Returns once a read for the trigger settings dialog ended and the
   // dialog it opens was through.
-  void WaitForTriggerRead() { triggerRead_.Join(); }
+  void WaitForTriggerRead();
   // Buttons 1022 (single) and 1021 (continuous): a capture started, or the
   // running one stopped.
   void CapturePressed(CaptureKind kind);
@@ -114,6 +114,7 @@ class CIOSCFormView : public QWidget {
   int heldButton_ = 0;
   bool refreshing_ = false;
   bool closing_ = false;  // the page closes: a read's dialog never opens
+  bool dialogPending_ = false;  // the read ended, its dialog waits to open
   // Reads what the trigger settings dialog needs before it opens.
   platform::WorkerRunner triggerRead_;
 };

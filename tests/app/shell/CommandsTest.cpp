@@ -99,14 +99,12 @@ TEST(Commands, EnablingRules) {
   CommandState servoUser{true, 0, 1, 0, false};
   CommandState servoEngineer{true, 0, 1, 1, true};
   CommandState vn26{true, 0, 2, 2, false};
-  // A sequence of exchanges under way disables the commands that would
-  // start another and nothing else; Run/Stop is never held back by it, only
-  // by a stop of its own under way.
+  // A sequence of exchanges under way (a stop's too) disables the commands
+  // that would start another or close its page, and nothing else; Run/Stop
+  // and Exit are never held back by it.
   CommandState busy{true, 1, 100, 3, false, true};
   CommandState busyPlc{true, 2, 300, 3, false, true};
   CommandState busyServo{true, 0, 1, 1, true, true};
-  CommandState stopping{true, 1, 100, 3, false, false, true};
-  CommandState stoppingServo{true, 0, 1, 1, true, false, true};
   struct Case {
     int command;
     const CommandState* state;
@@ -138,8 +136,11 @@ TEST(Commands, EnablingRules) {
       {cmd::kReleasePort, &busy, false},       {cmd::kBackupRestore, &busy, false},
       {cmd::kDriveInformation, &busy, false},  {cmd::kSaveProject, &busy, true},
       {cmd::kDtuSettings, &busyServo, true},   {cmd::kParameterManagement, &busy, true},
-      {cmd::kRunStop, &stopping, false},       {cmd::kRunStop, &stoppingServo, false},
-      {cmd::kDeviceConnect, &stopping, true},  {cmd::kReset, &stopping, true},
+      {cmd::kNewProject, &busy, false},        {cmd::kOpenProject, &busy, false},
+      {cmd::kCloseProject, &busy, false},      {cmd::kLanguageSetting, &busy, false},
+      {cmd::kCloseAllWindows, &busy, false},   {cmd::kRecentFirst, &busy, false},
+      {cmd::kRecentLast, &busy, false},        {cmd::kRecentFirst, &inverter, true},
+      {cmd::kCloseAllWindows, &inverter, true}, {cmd::kExit, &busy, true},
       {cmd::kReleasePort, &inverter, true},
   };
   for (const Case& c : cases) {

@@ -30,6 +30,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
+#include "support/Utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -808,6 +809,56 @@ TEST_F(Shell, ServoStopPollEndsWhenTheDriveStops) {
   commands.WaitUntilIdle();
   EXPECT_FALSE(commands.stopPollRunning());
   EXPECT_EQ(drive.Register(0x2779), 0);
+}
+
+// The window's Stop while a tick of its stop poll waits for the drive, in
+// both languages: it stays live, and its press goes to the line right
+// after that tick's read (never dropped for the tick); the tick, cut short,
+// sends nothing more and leaves the poll running.
+TEST_F(Shell, TheStopIsLiveAndGoesNextDuringAStopPollTick) {
+  const std::pair<const char*, QString> languages[] = {{"0", U("停机指令已发送！")},
+                                                       {"1", QStringLiteral("The Stop command has been sent!")}};
+  for (const auto& [language, stopSent] : languages) {
+    SCOPED_TRACE(language);
+    WriteConfig(std::string("[System]\nRunMode=0\nLanguageType=") + language + "\nLogOn=0\n");
+    ASSERT_TRUE(Start());
+    NewProject(QStringLiteral("s") + QString::fromLatin1(language), QStringLiteral("VT31-G"));
+    comm::FakeDriveLink drive;
+    drive.SetUnknownReadsAsZero(true);
+    drive.SetRegister(0x0064, 1);  // servo enabled, the drive keeps running
+    testsupport::HeldLink held(drive);
+    held.Open();
+    comm::ScopedRegisterLink use(held);
+    g_DriveConnected.store(1);
+    g_ConnectedModelCode.store(g_DeviceModelCode.load());
+    auto& commands = dynamic_cast<ui::CommDriveCommands&>(shell::DriveCommands());
+    frame().OnCommand(kRunStop);
+    commands.WaitUntilIdle();
+    ASSERT_TRUE(commands.stopPollRunning());
+    drive.ClearRequests();
+    rec.Clear();
+    held.Arm();
+    const int before = held.arrived();
+    commands.StopPollTick();
+    ASSERT_TRUE(held.WaitArrived(before + 1));  // the tick's read waits for the drive
+    frame().UpdateCommandUi();
+    EXPECT_TRUE(frame().Action(kRunStop)->isEnabled()) << "the Stop stays live during the tick";
+    frame().OnCommand(kRunStop);
+    const bool waits = held.WaitersForTheLine();
+    held.Open();
+    ASSERT_TRUE(waits) << "the Stop's read waits for the line, next";
+    commands.WaitUntilIdle();
+    using comm::requests::Read;
+    using comm::requests::Write;
+    EXPECT_EQ(comm::requests::Describe(drive.Requests()),
+              comm::requests::Describe({Read(0x0064), Read(0x0064), Write(0x2779, 0x1000)}));
+    EXPECT_EQ(rec.texts(), QStringList{stopSent});
+    EXPECT_TRUE(commands.stopPollRunning());
+    g_DriveConnected.store(0);
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
 }
 
 // The drive commands talk to the drive off the UI thread: while the drive

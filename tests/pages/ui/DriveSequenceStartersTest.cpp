@@ -367,17 +367,18 @@ TEST_F(DriveSequenceStarters, TheDriveStopCommandsAreLiveAndCutTheRunningSequenc
       }));
       ASSERT_TRUE(held_.WaitArrived(arrived + 1));
       QTest::mouseClick(Button(*form, c.stop), Qt::LeftButton);
-      const bool went = held_.WaitArrived(arrived + 2);  // while the read is still on the line
+      // The stop waits for the line while the read is still on it.
+      const bool waits = ServeUntil([&] { return owner.WaitingForLine() >= 1; });
       held_.Open();
       other.join();
-      ASSERT_TRUE(went);
+      ASSERT_TRUE(waits);
       ASSERT_TRUE(ServeUntil([&] { return !form->transferring() && !owner.Stopping(); }));
       EXPECT_TRUE(foreign.Cut());
-      std::vector<pagetest::Request> rs = Requests();
-      const auto first = std::find(rs.begin(), rs.end(), Read(0x03B0));
-      ASSERT_NE(first, rs.end()) << pagetest::Describe(rs);
-      rs.erase(first);
-      EXPECT_EQ(rs, c.sent) << "the cut sequence's next read never went " << pagetest::Describe(Requests());
+      std::vector<pagetest::Request> expected{Read(0x03B0)};
+      expected.insert(expected.end(), c.sent.begin(), c.sent.end());
+      EXPECT_EQ(Requests(), expected) << "the stop right after the read on the line, the cut sequence's next read "
+                                         "never sent "
+                                      << pagetest::Describe(Requests());
       foreign.Release();
       Settle(*form);
       EXPECT_TRUE(Live(*form, c.starter));
@@ -533,24 +534,19 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
         Clear();
         continue;
       }
-      // The stop reaches the line while the plan's request is still on it.
-      const bool went = held_.WaitArrived(arrived + 2);
+      // The stop waits for the line while the plan's request is on it.
+      const bool waits = ServeUntil([&] { return owner.WaitingForLine() >= 1; });
       held_.Open();
-      ASSERT_TRUE(went);
+      ASSERT_TRUE(waits);
       Settle(*form);
       // A stop whose later request waits its time (the end of a pulse).
       ASSERT_TRUE(ServeUntil([&] { return Requests().size() >= 1 + c.sent.size(); })) << pagetest::Describe(Requests());
-      // Which of the two on the line first answers is the link's affair;
-      // besides the plan's one request only the stop's went.
+      // The plan's one request on the line, then the stop's, nothing more
+      // of the plan.
       const std::vector<pagetest::Request> rs = Requests();
-      bool planThenStop = false;
-      for (std::size_t k = 0; k < rs.size() && rs.size() == 1 + c.sent.size(); ++k) {
-        std::vector<pagetest::Request> rest = rs;
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
-        planThenStop = planThenStop || rest == c.sent;
-      }
-      EXPECT_TRUE(planThenStop) << "the plan's request on the line, the stop's, nothing more of the plan "
-                                << pagetest::Describe(rs);
+      ASSERT_EQ(rs.size(), 1 + c.sent.size()) << pagetest::Describe(rs);
+      EXPECT_EQ(std::vector<pagetest::Request>(rs.begin() + 1, rs.end()), c.sent)
+          << "the plan's request on the line, the stop's, nothing more of the plan " << pagetest::Describe(rs);
       EXPECT_FALSE(wtest::GreyedButStops(*form)) << "live again";
       if (c.own == Own::Plan) {
         EXPECT_TRUE(Live(*form, c.plan));
@@ -561,6 +557,212 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
       Clear();
     }
   }
+}
+
+// Every stop-kind button of every page against what another page may be
+// running when it is pressed, in both languages: a sequence of its (a
+// transfer) with another page's poll waiting for the line, a hold press
+// with its keep-alive behind, or another page's poll alone. The stop's
+// requests go to the line right after the request on it, ahead of the
+// poll waiting; a sequence it cuts sends nothing more, a poll of another
+// page goes on after it.
+TEST_F(DriveSequenceStarters, EveryStopGoesNextWhateverAnotherPageRuns) {
+  using namespace pages::inverter;
+  struct Stop {
+    const char* form;
+    bool inverter;
+    std::vector<int> before;  // clicked first, each let end
+    int stop;
+    std::vector<pagetest::Request> sent;  // the stop's requests
+    std::function<void(SettingForm&)> prepare = nullptr;
+  };
+  const auto inertiaRun = [this](SettingForm& f) {
+    drive_.SetRegister(0x0229, 0);
+    f.page().Select(kTuneInertiaType, 1);
+  };
+  const Stop stops[] = {
+      {"CCPFormView", true, {}, kCpDecelStop, {Read(0x0201), Write(0x2000, 3)}},
+      {"CCPFormView", true, {}, kCpCoastStop, {Read(0x0201), Write(0x2000, 4)}},
+      {"CISCFormView", true, {}, kRcDecelStop, {Write(0x2000, 3)}},
+      {"CISCFormView", true, {}, kRcCoastStop, {Write(0x2000, 4)}},
+      {"CSJogFormView", false, {kJogServoOn}, kJogServoOff, {Write(0x0063, 2)}},
+      {"CSORFormView", false, {kHomeServoOn}, kHomeServoOff, {Write(0x0064, 0), Write(0x0004, 0)}},
+      {"CSMPFormView", false, {kMultiStepDownload, kMultiStepServoOn, kMultiStepStart}, kMultiStepStop,
+       {Write(kForcedInputRegister, kForcedStopWord)}},
+      {"CSMPFormView", false, {kMultiStepDownload, kMultiStepServoOn}, kMultiStepServoOff, {Write(0x0064, 0)}},
+      {"CSPSFormView", false, {kTuneServoOn}, kTuneServoOff, {Write(0x0063, 2)}, inertiaRun},
+      {"CSIOSetFormView", false, {kForceButton}, kExitButton,
+       {Write(0x2778, 0), Write(0x2779, 0), Write(0x277A, 0), Write(0x278A, 0)}},
+  };
+  // What another page runs: its first request is held on the line.
+  struct Other {
+    const char* name;
+    const char* sequence;  // nullptr: a poll, no sequence
+    std::vector<pagetest::Request> requests;  // its own, one after the other
+    bool waitingPoll;  // another page's poll waits for the line behind the first
+  };
+  const Other others[] = {
+      {"a transfer with another page's poll waiting", "page transfer", {Read(0x0300), Read(0x0301)}, true},
+      {"a hold press and its keep-alive", "hold", {Write(0x0320, 5), Write(0x0320, 5)}, false},
+      {"another page's poll", nullptr, {Read(0x0330), Read(0x0331)}, false},
+  };
+  using Kind = pagetest::Request::Kind;
+  const auto exchange = [this](const pagetest::Request& r) {
+    comm::RegisterOps ops(held_);
+    if (r.kind == Kind::Read) ops.ReadRegistersPlain(r.address >> 8, r.address & 0xFF, 1);
+    else ops.WriteRegister(r.address >> 8, r.address & 0xFF, r.countOrValue >> 8, r.countOrValue & 0xFF);
+  };
+  // The requests that tell the order: every write, and the reads of the
+  // stops and of the others (the stop's page's own polls left out).
+  const auto relevant = [this] {
+    std::vector<pagetest::Request> rs;
+    for (const pagetest::Request& r : Requests()) {
+      if (r.kind != Kind::Read || r.address == 0x0201 || (r.address >= 0x0300 && r.address < 0x0340)) rs.push_back(r);
+    }
+    return rs;
+  };
+  DriveSequence& owner = DriveSequence::Instance();
+  owner.SetStopWaitMs(60000);
+  for (const uint8_t language : {0, 1}) {
+    g_LanguageType = language;
+    for (const Stop& st : stops) {
+      for (const Other& o : others) {
+        SCOPED_TRACE(std::string(st.form) + " stop " + std::to_string(st.stop) + ", " + o.name + ", language " +
+                     std::to_string(language));
+        if (st.inverter) {
+          NewProject(100);
+          drive_.SetRegister(0x0201, 3);  // stops from the terminal commands
+        } else {
+          NewServoProject(0);
+          drive_.SetRegister(0x0229, 1);
+          drive_.SetRegister(0x01F9, 1);
+          drive_.SetRegister(0x0004, 0);
+        }
+        auto form = Form(st.form);
+        if (st.prepare) st.prepare(*form);
+        for (int id : st.before) {
+          QTest::mouseClick(Button(*form, id), Qt::LeftButton);
+          Settle(*form);
+        }
+        if (auto* io = dynamic_cast<IoPanel*>(form->extension())) io->Flush();
+        Clear();
+        held_.Arm();
+        const int arrived = held_.arrived();
+        drive::Sequence sequence;
+        if (o.sequence != nullptr) {
+          sequence = owner.TryAcquire(o.sequence);
+          ASSERT_TRUE(sequence);
+        }
+        std::thread other(sequence.Bind([&] {
+          for (const pagetest::Request& r : o.requests) exchange(r);
+        }));
+        ASSERT_TRUE(held_.WaitArrived(arrived + 1));
+        std::thread poll;
+        if (o.waitingPoll) {
+          poll = std::thread([&] { exchange(Read(0x0310)); });
+          ASSERT_TRUE(ServeUntil([&] { return owner.WaitingForLine() >= 1; }));
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(Live(*form, st.stop));
+        QTest::mouseClick(Button(*form, st.stop), Qt::LeftButton);
+        const bool waits = ServeUntil([&] { return owner.WaitingForLine() >= (o.waitingPoll ? 2 : 1); });
+        held_.Open();
+        // The stop ends on this thread (its hand-back); what waits behind
+        // it goes on then.
+        const bool stopped = ServeUntil([&] { return !form->transferring() && !owner.Stopping(); });
+        other.join();
+        if (poll.joinable()) poll.join();
+        ASSERT_TRUE(waits);
+        ASSERT_TRUE(stopped);
+        const bool cut = sequence.Cut();
+        sequence.Release();
+        Settle(*form);
+        const std::vector<pagetest::Request> rs = relevant();
+        // The other's request on the line, then the stop's.
+        std::vector<pagetest::Request> head{o.requests.front()};
+        head.insert(head.end(), st.sent.begin(), st.sent.end());
+        ASSERT_GE(rs.size(), head.size()) << pagetest::Describe(rs);
+        EXPECT_EQ(std::vector<pagetest::Request>(rs.begin(), rs.begin() + static_cast<std::ptrdiff_t>(head.size())),
+                  head)
+            << "the stop right after the request on the line " << pagetest::Describe(rs);
+        const auto count = [&rs](const pagetest::Request& r) { return std::count(rs.begin(), rs.end(), r); };
+        if (o.sequence != nullptr) {
+          EXPECT_TRUE(cut);
+          EXPECT_EQ(count(o.requests.back()), o.requests.back() == o.requests.front() ? 1 : 0)
+              << "the cut sequence sends nothing more " << pagetest::Describe(rs);
+        } else {
+          EXPECT_EQ(count(o.requests.back()), 1) << "another page's poll goes on after the stop " << pagetest::Describe(rs);
+        }
+        if (o.waitingPoll) EXPECT_EQ(count(Read(0x0310)), 1) << "the poll waiting goes after the stop";
+        form.reset();
+        ASSERT_FALSE(owner.Busy());
+        runtime::ClearServoOwnership();
+        Clear();
+      }
+    }
+  }
+  g_LanguageType = 0;
+}
+
+// DEC STOP and FREE STOP pressed while a jog's release is on its way (the
+// run-control page's and the control panel's FWD JOG let go, the release's
+// write held on the line), in both languages: the stop is taken, never
+// dropped for the hold under way, and goes out right after the release.
+TEST_F(DriveSequenceStarters, AStopPressedWhileAJogsReleaseIsOnItsWayGoesRightAfterIt) {
+  using namespace pages::inverter;
+  using Kind = pagetest::Request::Kind;
+  struct Case {
+    const char* form;
+    int jog;
+    int stop;
+    std::vector<pagetest::Request> sent;  // writes, and the stop's read of F201
+  };
+  const Case cases[] = {
+      {"CISCFormView", kRcForwardJog, kRcCoastStop, {Write(0x2000, 5), Write(0x2000, 6), Write(0x2000, 4)}},
+      {"CISCFormView", kRcForwardJog, kRcDecelStop, {Write(0x2000, 5), Write(0x2000, 6), Write(0x2000, 3)}},
+      {"CCPFormView", kCpForwardJog, kCpCoastStop,
+       {Write(0x2000, 5), Write(0x2000, 6), Read(0x0201), Write(0x2000, 4)}},
+      {"CCPFormView", kCpForwardJog, kCpDecelStop,
+       {Write(0x2000, 5), Write(0x2000, 6), Read(0x0201), Write(0x2000, 3)}},
+  };
+  DriveSequence& owner = DriveSequence::Instance();
+  for (const uint8_t language : {0, 1}) {
+    g_LanguageType = language;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.form) + " stop " + std::to_string(c.stop) + " language " + std::to_string(language));
+      NewProject(100);
+      drive_.SetRegister(0x0200, 3);  // F200: the run commands come from the link
+      drive_.SetRegister(0x0201, 3);  // F201: so do the stops
+      auto form = Form(c.form);
+      auto* jog = qobject_cast<HoldButton*>(Button(*form, c.jog));
+      ASSERT_NE(jog, nullptr);
+      Clear();
+      Press(jog);
+      ASSERT_TRUE(ServeUntil([&] {
+        const std::vector<pagetest::Request> rs = Requests();
+        return std::find(rs.begin(), rs.end(), Write(0x2000, 5)) != rs.end();
+      }));
+      held_.Arm();
+      const int arrived = held_.arrived();
+      LetGo(jog);
+      ASSERT_TRUE(held_.WaitArrived(arrived + 1));  // the release's write waits for the drive
+      ASSERT_TRUE(Live(*form, c.stop));
+      QTest::mouseClick(Button(*form, c.stop), Qt::LeftButton);
+      // Taken: it waits behind the release, the stop before it.
+      const bool taken = form->transferring();
+      held_.Open();
+      ASSERT_TRUE(taken) << "the stop was taken while the release was on its way";
+      ASSERT_TRUE(ServeUntil([&] { return !form->transferring() && !owner.Busy() && !form->holds().busy(); }));
+      std::vector<pagetest::Request> rs;
+      for (const pagetest::Request& r : Requests())
+        if (r.kind != Kind::Read || r.address == 0x0201) rs.push_back(r);
+      EXPECT_EQ(rs, c.sent) << pagetest::Describe(Requests());
+      EXPECT_TRUE(Texts().filter(QStringLiteral("rror")).isEmpty()) << Texts().join(QStringLiteral(" | ")).toStdString();
+      form.reset();
+      Clear();
+    }
+  }
+  g_LanguageType = 0;
 }
 
 }  // namespace

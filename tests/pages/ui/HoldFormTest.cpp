@@ -89,6 +89,9 @@ TEST_F(HoldFormTest, EveryWayOfLettingGoWritesTheStopOnce) {
     EXPECT_TRUE(form->isEnabled());
     EXPECT_TRUE(jog->isEnabled());
     EXPECT_FALSE(form->transferring());
+    // Let go once the press reached the drive (a release before it would
+    // cut it short).
+    ASSERT_TRUE(ServeUntil([&] { return !Requests().empty(); }));
     c.letGo(form, jog);
     if (form) {
       ASSERT_TRUE(ServeUntil([&] { return !form->holds().busy(); }));

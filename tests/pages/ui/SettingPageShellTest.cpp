@@ -49,6 +49,7 @@
 #include <QFile>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -307,10 +308,11 @@ TEST_F(SettingPageShell, PagesShowTheirCaptionsAfterAProjectOfTheOtherLine) {
 }
 
 // The commands that close every page at once (close project, close all
-// windows, a recent project opened, the main window closed) close a page
-// whose transfer runs (its end comes first) and the jog page, whose panel
-// stops its motion queue as it goes: what they wait for serves events,
-// and none reaches a page frame half torn down.
+// windows, a recent project opened) are refused while a page's transfer
+// runs (greyed, and a call made anyway does nothing) and close the page once
+// it ended; the main window's close closes it at once (its end comes
+// first). The jog page's panel stops its motion queue as it goes. What they
+// wait for serves events, and none reaches a page frame half torn down.
 TEST_F(SettingPageShell, CommandsThatCloseEveryPageCloseBusyPages) {
   struct Page {
     const char* name;
@@ -339,9 +341,12 @@ TEST_F(SettingPageShell, CommandsThatCloseEveryPageCloseBusyPages) {
        false},
       {"main window", [this](const QString&) { frame().close(); }, false},
   };
+  const int commandIds[] = {shell::cmd::kCloseProject, shell::cmd::kCloseAllWindows, shell::cmd::kRecentFirst + 1,
+                            0};
   dlg::ScriptedDialogs dialogs;
   for (const Page& p : pages) {
-    for (const Command& c : commands) {
+    for (std::size_t ci = 0; ci < std::size(commands); ++ci) {
+      const Command& c = commands[ci];
       SCOPED_TRACE(std::string(p.name) + ", " + c.name);
       ASSERT_TRUE(Start(1));
       rec.SetDefaultAnswer(msg::kIdNo);
@@ -362,6 +367,16 @@ TEST_F(SettingPageShell, CommandsThatCloseEveryPageCloseBusyPages) {
       QObject::connect(form, &pagesui::SettingForm::transferEnded, [&ended] { ended = true; });
       if (p.transfer != 0) {
         ASSERT_TRUE(form->StartTransfer(p.transfer));
+        if (commandIds[ci] != 0) {
+          // Greyed while the transfer runs, and refused when called anyway.
+          frame().UpdateCommandUi();
+          EXPECT_FALSE(frame().Action(commandIds[ci])->isEnabled());
+          c.run(other);
+          EXPECT_FALSE(form.isNull());
+          ASSERT_TRUE(ServeUntil([&] { return ended; }));
+          frame().UpdateCommandUi();
+          EXPECT_TRUE(frame().Action(commandIds[ci])->isEnabled());
+        }
       }
 
       c.run(other);
@@ -479,7 +494,7 @@ TEST_F(SettingPageShell, OneDriveSequenceAtATimeWithStopNeverHeldBack) {
   ASSERT_TRUE(speed->StartTransfer(1512));
   ASSERT_TRUE(held.WaitArrived(before + 1));
   frame().OnCommand(kRunStop);
-  ASSERT_TRUE(held.WaitArrived(before + 2));  // the stop's read of F201, not held back by the upload
+  ASSERT_TRUE(held.WaitersForTheLine());  // the stop's read of F201, next on the line
   held.Open();
   ASSERT_TRUE(ServeUntil([&] { return ended && !shell::DriveCommands().Busy(); }));
   const std::vector<comm::FakeDriveLink::Request> sent = drive.Requests();
@@ -500,7 +515,10 @@ TEST_F(SettingPageShell, OneDriveSequenceAtATimeWithStopNeverHeldBack) {
 // A hold button held down when its page or the whole window closes: the
 // hold's stop goes to the drive once, as its release would send it, and
 // nothing is written after it but the page's own closing work (a servo it
-// switched on is switched off). One row per kind of hold.
+// switched on is switched off). One row per kind of hold; the holds that
+// repeat their move (the servo jog's keep-alive, the tuning's move) also
+// with the window closed while a repeat is on the line: the stop goes
+// right after it, never refused by the leaving.
 TEST_F(SettingPageShell, AHeldButtonIsStoppedWhenItsPageOrTheWindowCloses) {
   using Request = comm::FakeDriveLink::Request;
   using comm::requests::Write;
@@ -515,25 +533,30 @@ TEST_F(SettingPageShell, AHeldButtonIsStoppedWhenItsPageOrTheWindowCloses) {
     Request moving;  // what the press writes
     Request stop;    // what its release writes
     std::vector<Request> closing;  // the page's own writes as it goes
+    bool repeats;    // the press repeats its move while held
   };
   const Hold holds[] = {
-      {"run control jog", "QX71/QX73", 119, 0, 0, 0, 1982, Write(0x2000, 5), Write(0x2000, 6), {}},
-      {"control panel jog", "QX71/QX73", 128, 0, 0, 0, 1818, Write(0x2000, 5), Write(0x2000, 6), {}},
-      {"servo jog", "VT31-G", 97, 1942, 1, 0, 1944, Write(0x0063, 6), Write(0x0063, 0), {Write(0x0063, 2)}},
-      {"tuning hold", "VT31-G", 98, 1749, 0, pages::servo::kTuneInertiaType, 1751, Write(0x0063, 6), Write(0x0063, 0), {Write(0x0063, 2)}},
+      {"run control jog", "QX71/QX73", 119, 0, 0, 0, 1982, Write(0x2000, 5), Write(0x2000, 6), {}, false},
+      {"control panel jog", "QX71/QX73", 128, 0, 0, 0, 1818, Write(0x2000, 5), Write(0x2000, 6), {}, false},
+      {"servo jog", "VT31-G", 97, 1942, 1, 0, 1944, Write(0x0063, 6), Write(0x0063, 0), {Write(0x0063, 2)}, true},
+      {"tuning hold", "VT31-G", 98, 1749, 0, pages::servo::kTuneInertiaType, 1751, Write(0x0063, 6), Write(0x0063, 0),
+       {Write(0x0063, 2)}, true},
   };
   struct Close {
     const char* name;
     std::function<void(QMdiSubWindow* page)> run;
+    bool repeatOnLine;  // the close comes while a repeat of the move is on the line
   };
   const Close closes[] = {
       // As its tab's close button closes it.
-      {"page closed", [](QMdiSubWindow* page) { page->close(); }},
-      {"window closed", [this](QMdiSubWindow*) { frame().close(); }},
+      {"page closed", [](QMdiSubWindow* page) { page->close(); }, false},
+      {"window closed", [this](QMdiSubWindow*) { frame().close(); }, false},
+      {"window closed with a repeat on the line", [this](QMdiSubWindow*) { frame().close(); }, true},
   };
   dlg::ScriptedDialogs dialogs;
   for (const Hold& h : holds) {
     for (const Close& c : closes) {
+      if (c.repeatOnLine && !h.repeats) continue;
       SCOPED_TRACE(std::string(h.name) + ", " + c.name);
       ASSERT_TRUE(Start(1));
       rec.SetDefaultAnswer(msg::kIdNo);
@@ -550,7 +573,9 @@ TEST_F(SettingPageShell, AHeldButtonIsStoppedWhenItsPageOrTheWindowCloses) {
       drive.SetRegister(0x0200, 3);  // F200: the run commands come from the link
       drive.SetRegister(0x0229, h.mode);
       drive.SetRegister(0x01F9, 1);
-      comm::ScopedRegisterLink use(drive);
+      testsupport::HeldLink held(drive);
+      held.Open();
+      comm::ScopedRegisterLink use(held);
       g_DriveConnected.store(1);
       g_ConnectedModelCode.store(g_DeviceModelCode.load());
       QTreeWidgetItem* item = ItemOfKind(h.kind);
@@ -589,6 +614,18 @@ TEST_F(SettingPageShell, AHeldButtonIsStoppedWhenItsPageOrTheWindowCloses) {
         return std::find(all.begin(), all.end(), r) != all.end();
       };
       ASSERT_TRUE(ServeUntil([&] { return sent(h.moving); })) << comm::requests::Describe(drive.Requests());
+      QTimer letGoOfTheLine;
+      if (c.repeatOnLine) {
+        // The next repeat waits for the drive when the close comes; the
+        // drive answers once the stop waits for the line.
+        held.Arm();
+        const int before = held.arrived();
+        ASSERT_TRUE(ServeUntil([&] { return held.arrived() > before; }));
+        QObject::connect(&letGoOfTheLine, &QTimer::timeout, [&held] {
+          if (drive::DriveSequence::Instance().WaitingForLine() >= 1) held.Open();
+        });
+        letGoOfTheLine.start(5);
+      }
 
       c.run(page);
       // A closed page's frame is deleted later, as the event loop deletes it.
@@ -596,6 +633,7 @@ TEST_F(SettingPageShell, AHeldButtonIsStoppedWhenItsPageOrTheWindowCloses) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return form.isNull();
       }));
+      held.Open();
       const std::vector<Request> writes = written();
       const auto stop = std::find(writes.begin(), writes.end(), h.stop);
       ASSERT_NE(stop, writes.end()) << comm::requests::Describe(writes);
@@ -671,7 +709,7 @@ TEST_F(SettingPageShell, AStopDuringADownloadShowsOnlyItsOwnMessage) {
     ASSERT_TRUE(page->StartTransfer(download));
     ASSERT_TRUE(held.WaitArrived(before + 1));
     frame().OnCommand(kRunStop);
-    ASSERT_TRUE(held.WaitArrived(before + 2));  // the stop's first request, next on the line
+    ASSERT_TRUE(held.WaitersForTheLine());  // the stop's first request, next on the line
     held.Open();
     ASSERT_TRUE(ServeUntil([&] { return ended && !shell::DriveCommands().Busy(); }));
     ASSERT_TRUE(ServeUntil([&] { return !drive::DriveSequence::Instance().Busy(); }));

@@ -148,7 +148,7 @@ void ParamListShell::StopCutsTheOpenDialogsDownload(const QString& stopSent) {
   frame().UpdateCommandUi();
   ASSERT_TRUE(frame().Action(shell::cmd::kRunStop)->isEnabled());
   frame().OnCommand(shell::cmd::kRunStop);
-  ASSERT_TRUE(held.WaitArrived(before + 2)) << "the stop's read, next on the line";
+  ASSERT_TRUE(held.WaitersForTheLine()) << "the stop's read, next on the line";
   held.Open();
   ASSERT_TRUE(ServeUntil([&] {
     return d && d->closed() && !shell::DriveCommands().Busy() && !drive::DriveSequence::Instance().Busy();
@@ -158,8 +158,7 @@ void ParamListShell::StopCutsTheOpenDialogsDownload(const QString& stopSent) {
   for (const auto& r : drive.Requests()) {
     if (r.kind == comm::FakeDriveLink::Request::Kind::Write) writes.emplace_back(r.address, r.countOrValue);
   }
-  // The held write and the stop's go on together once the drive answers.
-  std::sort(writes.begin(), writes.end());
+  // The held write, then the stop's; the run's next write never went.
   EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{0x010B, 5000}, {0x2000, 4}}));
   EXPECT_EQ(rec.texts(), QStringList{stopSent}) << rec.texts().join(QStringLiteral(" | ")).toStdString();
   params::list::ParamList& l = list->page().list();

@@ -224,7 +224,7 @@ void SplcPageShell::StopCutsTheFactoryDownload(const QString& stopSent) {
   frame().UpdateCommandUi();
   ASSERT_TRUE(frame().Action(shell::cmd::kRunStop)->isEnabled());
   frame().OnCommand(shell::cmd::kRunStop);
-  ASSERT_TRUE(ServeUntil([&] { return held.arrived() > before + 1; })) << "the stop's read, next on the line";
+  ASSERT_TRUE(held.WaitersForTheLine()) << "the stop's read, next on the line";
   held.Open();
   ASSERT_TRUE(ServeUntil([&] {
     return (!transfer || !transfer->isVisible()) && !shell::DriveCommands().Busy() &&

@@ -434,6 +434,7 @@ TEST_P(ScopeForm, TriggeredCapture) {
     return d.result();
   });
   form::Click(form, 1045);
+  form.WaitForTriggerRead();  // the dialog opens as an event of its own
   form::Click(form, 1022);
   EXPECT_TRUE(form.page().running());
   EXPECT_EQ(form::Text(form, 1022), T("停止", "Stop"));

@@ -37,7 +37,7 @@ int PageHolds::button() const {
 }
 
 HoldSequence::ReleaseJob PageHolds::ReleaseJob(const std::shared_ptr<Cycle>& cycle) {
-  return [cycle](int) {
+  return [cycle] {
     if (!cycle->release) return 0;
     SettingPage::RunRegisters(*cycle->release);
     return static_cast<int>(cycle->release->result.outcome);
@@ -61,11 +61,12 @@ bool PageHolds::Press(int button, const LockFacts& facts, const drive::SequenceT
   cycles_.push_back(cycle);
   // A refused press sends nothing, but its release is owed as every
   // release is: it stops the drive whatever moved it.
-  const bool queued = runs ? sequence_.Press(sequence.Bind(std::function<int()>([cycle] {
+  const bool queued = runs ? sequence_.Press(
+                                 [cycle] {
                                    SettingPage::RunRegisters(cycle->press);
                                    return static_cast<int>(cycle->press.result.outcome);
-                                 })),
-                                 ReleaseJob(cycle))
+                                 },
+                                 ReleaseJob(cycle), sequence)
                            : sequence_.Owe(ReleaseJob(cycle));
   pressing_.reset();
   if (!queued) {

@@ -1,7 +1,7 @@
 #pragma once
 // The hold buttons of a page (PageDescriptor::holds), free of widgets: a
-// press starts the button's press plan, a release its release plan, in
-// order on a HoldSequence worker. As with the other plans, the page part
+// press starts the button's press plan on a HoldSequence worker, a release
+// its release plan through the program's one stop path. As with the other plans, the page part
 // (checks of entries and locks) and the commit run here on the owner's (UI)
 // thread and only the register calls run on the worker.
 //
@@ -12,8 +12,8 @@
 //   once) or because an earlier press's release is still on its way; such
 //   a press sends nothing but is held (held()) until its release.
 // - Release(why) runs the release plan of the held press once, however the
-//   press ends; a release asked for while the press's request is in flight
-//   waits behind it and is never dropped. Every press that was not ignored
+//   press ends, as a stop: a press request on the line goes first, one not
+//   sent yet never goes, and the release is never dropped. Every press that was not ignored
 //   gets its release plan, whatever the press did (refused, failed, still
 //   on its way): a release must stop whatever moves the drive, its earlier
 //   commands' or another source's. The release plan's own steps decide what
@@ -63,7 +63,7 @@ class PageHolds {
   PageHolds& operator=(const PageHolds&) = delete;
 
   // `sequence`: the drive sequence the press's requests belong to (a
-  // release's requests belong to none: a stop is never held back).
+  // release is a stop: never held back, it cuts the press's rest short).
   bool Press(int button, const LockFacts& facts, const drive::SequenceTag& sequence = {});
   bool Release(hold::LetGo why);
   void Close();

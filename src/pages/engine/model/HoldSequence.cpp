@@ -12,20 +12,26 @@ HoldSequence::~HoldSequence() {
   Close();
 }
 
-bool HoldSequence::Press(PressJob press, ReleaseJob release) {
+bool HoldSequence::Press(PressJob press, ReleaseJob release, const drive::SequenceTag& sequence) {
   if (closed_ || busy()) return false;
   auto cycle = std::make_shared<Cycle>();
   cycle->release = std::move(release);
+  // The press's requests are work its release can cut short: its
+  // sequence's, else a tag of its own.
+  cycle->press = sequence ? sequence : drive::DriveSequence::Instance().PollTag("hold press");
+  cycle->pressTold = false;
   cycles_.push_back(cycle);
-  Enqueue([this, cycle, press = std::move(press)] {
+  Enqueue([this, cycle, press = cycle->press.Bind(std::move(press))] {
     const int result = press ? press() : 0;
-    cycle->pressResult = result;
     worker_.Post([this, cycle, result] {
+      cycle->pressTold = true;
       Outcome o;
       o.step = Outcome::Step::Press;
       o.result = result;
       o.releasing = cycle->releaseAsked;
       Tell(o);
+      // A release that ended first is told now, after its press.
+      if (cycle->releaseResult) TellRelease(cycle, *cycle->releaseResult);
     });
   });
   return true;
@@ -44,20 +50,27 @@ bool HoldSequence::Release(hold::LetGo why) {
   std::shared_ptr<Cycle> cycle = cycles_.back();
   cycle->releaseAsked = true;
   cycle->why = why;
-  // Queued behind the press job: the worker takes the jobs in order, so
-  // the stop leaves as soon as the press's request came back.
-  Enqueue([this, cycle, release = std::move(cycle->release)] {
-    const int result = release ? release(cycle->pressResult) : 0;
-    worker_.Post([this, cycle, result] {
-      std::erase(cycles_, cycle);
-      Outcome o;
-      o.step = Outcome::Step::Release;
-      o.result = result;
-      o.why = cycle->why;
-      Tell(o);
-    });
-  });
+  // A stop: its request goes to the line right after the one on it (the
+  // press's, if it is there), and what is left of the press is cut short.
+  stops_.Send({"hold release",
+               [this, cycle, release = std::move(cycle->release)]() -> drive::StopDelivery {
+                 const int result = release ? release() : 0;
+                 return [this, cycle, result] {
+                   if (cycle->pressTold) TellRelease(cycle, result);
+                   else cycle->releaseResult = result;
+                 };
+               },
+               false, cycle->press});
   return true;
+}
+
+void HoldSequence::TellRelease(const std::shared_ptr<Cycle>& cycle, int result) {
+  std::erase(cycles_, cycle);
+  Outcome o;
+  o.step = Outcome::Step::Release;
+  o.result = result;
+  o.why = cycle->why;
+  Tell(o);
 }
 
 void HoldSequence::Close() {
@@ -68,6 +81,7 @@ void HoldSequence::Close() {
   // (Join returns at once elsewhere).
   if (std::this_thread::get_id() != owner_) return;
   while (worker_.Running()) worker_.Join();
+  stops_.Flush();
 }
 
 void HoldSequence::Enqueue(std::function<void()> job) {

@@ -1,15 +1,16 @@
 #pragma once
 // Press-and-hold, free of widgets: a press job when a hold button goes down
-// (a jog's move command) and a release job when it is let go (the stop),
-// both run in order on a worker thread of the sequence's own, never on the
-// UI thread.
+// (a jog's move command) and a release job when it is let go (the stop).
+// The press runs on a worker thread of the sequence's own, the release
+// through the program's one stop path (core/StopPath.h); neither on the UI
+// thread.
 //
 // The rules, all on the UI thread (the owner):
-// - Press(pressJob, releaseJob) starts a press when none is under way: the
-//   press job is queued to the worker and the press is held until a
-//   Release. The release job to run for it is given with the press, so a
-//   page with two hold buttons (forward, reverse) sends the right stop
-//   whichever way the press ends.
+// - Press(pressJob, releaseJob, sequence) starts a press when none is under
+//   way: the press job is queued to the worker under the press's drive
+//   sequence and the press is held until a Release. The release job to run
+//   for it is given with the press, so a page with two hold buttons
+//   (forward, reverse) sends the right stop whichever way the press ends.
 // - While a press is held, or its release has not finished yet, another
 //   Press is refused (false) and starts nothing. Queuing it instead would
 //   send a move command at a moment the user did not choose (after the
@@ -18,28 +19,29 @@
 // - Owe(releaseJob) stands for a press the owner refused (its checks
 //   failed, or it came while an earlier release was still on its way):
 //   nothing is sent for the press, but it is held like any other and its
-//   release job runs when it is let go, in order behind every job queued
-//   before it. A stop is never a move the user did not choose, so it may
-//   queue where a press may not.
-// - Release(why) ends the held press: its release job is queued behind the
-//   press job, also while that is still in flight, and is never dropped.
-//   Every way of letting go (button up, mouse grab lost, the page's focus
-//   lost, hidden, closed) calls Release; only the first call per press
-//   counts, so the release job runs exactly once per press.
+//   release job runs when it is let go.
+// - Release(why) ends the held press: its release job is sent as a stop,
+//   which cuts what is left of the press short (a press request already on
+//   the line goes first, one not sent yet never goes) and is never
+//   dropped or held back. Every way of letting go (button up, mouse grab
+//   lost, the page's focus lost, hidden, closed) calls Release; only the
+//   first call per press counts, so the release job runs exactly once per
+//   press.
 // - The outcome of each job is told on the UI thread, the press's before
 //   its release's (an owed press has no job and tells nothing).
 // - Close (and the destructor) releases a held press and returns once
-//   every queued job ran, serving the UI thread's events meanwhile (a
-//   message box a job shows is answered; user input waits): the drive never
-//   keeps moving after the page went. After Close every Press is refused.
-//   The destructor tells no outcome (its owner is going away); owners that
-//   want the outcome of the closing release call Close first.
+//   every job ran and its outcome was told, serving the UI thread's events
+//   meanwhile (a message box a job shows is answered; user input waits):
+//   the drive never keeps moving after the page went. After Close every
+//   Press is refused. The destructor tells no outcome (its owner is going
+//   away); owners that want the outcome of the closing release call Close
+//   first.
 // - Nothing here disables a control: the held button stays live, so that
 //   its release always arrives.
 //
 //   pages::HoldSequence hold_([this](const pages::HoldSequence::Outcome& o) { ShowOutcome(o); });
 //   connect(button, &HoldButton::holdPressed, [this] {
-//     hold_.Press([] { return WriteJog(6); }, [](int) { return WriteJog(0); });
+//     hold_.Press([] { return WriteJog(6); }, [] { return WriteJog(0); }, pressSequence);
 //   });
 //   connect(button, &HoldButton::holdReleased, [this](hold::LetGo why) { hold_.Release(why); });
 //   ~Page() { hold_.Close(); }
@@ -47,13 +49,16 @@
 // Without a Qt application (or off the thread that made it) the jobs run in
 // place, in the same order, before Press and Release return.
 
+#include "core/DriveSequence.h"
 #include "core/HoldRelease.h"
+#include "core/StopPath.h"
 #include "platform/WorkerRunner.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace pages {
@@ -61,12 +66,9 @@ namespace pages {
 class HoldSequence {
  public:
   // The press job returns its result (0: done, else the register
-  // operation's code); the release job gets the press's result (kNoPress
-  // after an owed press) and returns its own. Both run on the worker and
-  // touch no page state.
+  // operation's code), the release job its own. They touch no page state.
   using PressJob = std::function<int()>;
-  using ReleaseJob = std::function<int(int pressResult)>;
-  static constexpr int kNoPress = -1;
+  using ReleaseJob = std::function<int()>;
 
   struct Outcome {
     enum class Step { Press, Release };
@@ -85,9 +87,10 @@ class HoldSequence {
   HoldSequence(const HoldSequence&) = delete;
   HoldSequence& operator=(const HoldSequence&) = delete;
 
-  // Starts a press; false (nothing queued) while one is under way or after
-  // Close. An empty job counts as done with result 0.
-  bool Press(PressJob press, ReleaseJob release);
+  // Starts a press whose requests are `sequence`'s; false (nothing queued)
+  // while one is under way or after Close. An empty job counts as done with
+  // result 0.
+  bool Press(PressJob press, ReleaseJob release, const drive::SequenceTag& sequence = {});
   // Holds a press that sends nothing, whose release runs `release`; false
   // (nothing held) while a press is held or after Close.
   bool Owe(ReleaseJob release);
@@ -106,13 +109,14 @@ class HoldSequence {
   bool closed() const { return closed_; }
 
  private:
-  // One press and its release. `pressResult` is written by the press job
-  // and read by the release job, both on the worker, one after the other.
+  // One press and its release.
   struct Cycle {
     ReleaseJob release;
+    drive::SequenceTag press;  // the press's work, which its release cuts short
     bool releaseAsked = false;
     hold::LetGo why = hold::LetGo::ButtonUp;
-    int pressResult = kNoPress;
+    bool pressTold = true;               // false while a press job's outcome is owed
+    std::optional<int> releaseResult;    // a release that ended before its press was told
   };
 
   void Enqueue(std::function<void()> job);
@@ -120,6 +124,7 @@ class HoldSequence {
   void DrainJobs();  // worker
   void WorkerEnded();
   void Tell(const Outcome& o);
+  void TellRelease(const std::shared_ptr<Cycle>& cycle, int result);
 
   OutcomeHandler onOutcome_;
   const std::thread::id owner_ = std::this_thread::get_id();
@@ -131,6 +136,8 @@ class HoldSequence {
   std::mutex jobsMutex_;
   std::deque<std::function<void()>> jobs_;
   platform::WorkerRunner worker_;
+  // Last: it goes first, once the releases sent are out.
+  drive::StopPath stops_;
 };
 
 }  // namespace pages

@@ -18,6 +18,7 @@
 #include "pages/engine/model/PageChart.h"
 #include "pages/engine/model/PageExtension.h"
 #include "pages/engine/model/PageLayout.h"
+#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
@@ -111,8 +112,7 @@ class BoxLabel : public QLabel {
 SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWidget* parent, comm::IRegisterLink* link)
     : QWidget(parent),
       page_(spec, model, link),
-      job_(std::make_unique<TransferJob>(this)),
-      stopJob_(std::make_unique<TransferJob>(this)) {
+      job_(std::make_unique<TransferJob>(this)) {
   setObjectName(QString::fromUtf8(spec.formClass));
   setFont(kit::FormFont());
   binder_ = new FormBinder(this, page_, FormBinder::Scope::States);
@@ -194,6 +194,9 @@ void SettingForm::EndPressSequence() {
 }
 
 SettingForm::~SettingForm() {
+  // From here on nothing a completion served by the waits below does opens
+  // a dialog or goes on with a chain on this page.
+  closing_ = true;
   drive::DriveSequence::Instance().Unlisten(sequenceListener_);
   // The chart control listens to the page's chart model: it goes first.
   delete chartView_;
@@ -213,7 +216,6 @@ SettingForm::~SettingForm() {
   guarded_ = nullptr;
   chainPending_ = false;
   job_->Wait();
-  stopJob_->Wait();
   // The extension's close work, before the page model goes.
   if (extension_) {
     extension_->SetHost({}, {});
@@ -582,35 +584,30 @@ void SettingForm::FitLists() {
 std::optional<pages::Pass> SettingForm::Commit() { return binder_->Commit(); }
 
 bool SettingForm::StartTransfer(int button) {
-  // No transfer or command while a hold moves the drive.
-  if (holds_->busy()) return false;
-  if (transferring_ || job_->running()) {
-    // A stop is never refused: it goes out beside the plan under way.
-    return KindOf(page_.spec(), button) == PlanKind::Command && StopsTheDrive(page_.spec(), button) &&
-           RunStopBeside(button);
+  // A stop is never refused nor held back: not by a plan of the page under
+  // way, a hold, or a stop already out.
+  if (KindOf(page_.spec(), button) == PlanKind::Command && StopsTheDrive(page_.spec(), button)) {
+    SendStop(button);
+    return true;
   }
+  // No transfer or command while a hold moves the drive.
+  if (holds_->busy() || transferring_ || job_->running()) return false;
   return StartPlan(button);
 }
 
-bool SettingForm::RunStopBeside(int button) {
-  if (stopJob_->running()) return false;
+void SettingForm::SendStop(int button) {
   const pages::LockFacts facts = pages::CurrentLockFacts();
+  // The page part here; the stop's requests on the stop line, going to the
+  // drive right after the request on it and cutting what runs short; the
+  // commit back here (its messages after those of a plan it cut short).
   auto run = std::make_shared<pages::PlanRun>(page_.BeginCommand(facts, button, true));
-  // The stop cuts the page's own plan short: its next request is abandoned
-  // and the stop goes to the line right after the one on it.
-  stopSequence_ = drive::DriveSequence::Instance().Stop("page stop");
-  const bool started = stopJob_->Start(stopSequence_.Bind([run] { pages::SettingPage::RunRegisters(*run); }),
-                                       [this, run] {
-                                         page_.Finish(*run);
-                                         stopSequence_.Release();
-                                         // The page's own plan ended first.
-                                         if (!transferring_) EndPlans();
-                                       });
-  if (!started) {
-    page_.Finish(*run);
-    stopSequence_.Release();
-  }
-  return started;
+  stops_.Send({"page stop", [this, run]() -> drive::StopDelivery {
+                 pages::SettingPage::RunRegisters(*run);
+                 return [this, run] {
+                   page_.Finish(*run);
+                   if (!transferring_) EndPlans();
+                 };
+               }});
 }
 
 void SettingForm::UnlockPage() {
@@ -627,22 +624,20 @@ bool SettingForm::StartPlan(int button) {
   binder_->ReadTexts();
   // The facts are taken here, on the UI thread; the worker gets a copy.
   const pages::LockFacts facts = pages::CurrentLockFacts();
-  return RunPlan(
-      [this, facts, kind, button] {
-        switch (kind) {
-          case PlanKind::Upload: return page_.BeginUpload(facts, button);
-          case PlanKind::Download: return page_.BeginDownload(facts, button);
-          default: return page_.BeginCommand(facts, button);
-        }
-      },
-      kind == PlanKind::Command && StopsTheDrive(page_.spec(), button));
+  return RunPlan([this, facts, kind, button] {
+    switch (kind) {
+      case PlanKind::Upload: return page_.BeginUpload(facts, button);
+      case PlanKind::Download: return page_.BeginDownload(facts, button);
+      default: return page_.BeginCommand(facts, button);
+    }
+  });
 }
 
 // The modal step after a written plan: its dialog, and on acceptance the
 // plan it names, with the page disabled until that one ended.
 bool SettingForm::ContinueChain(int button) {
   const pages::Plan* plan = CommandOf(page_.spec(), button);
-  if (plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
+  if (closing_ || plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
   PageDialog make;
   if (const auto it = PageDialogs().find(plan->dialog); it != PageDialogs().end()) {
     make = it->second;
@@ -656,8 +651,9 @@ bool SettingForm::ContinueChain(int button) {
   }
   const int then = plan->then;
   chainPending_ = true;
-  QTimer::singleShot(0, this, [this, make = std::move(make), then] {
-    if (!chainPending_) return;
+  // The dialog opens as an event of its own, never inside a wait in place.
+  platform::WhenNotServing(this, [this, make = std::move(make), then] {
+    if (!chainPending_ || closing_) return;
     chainPending_ = false;
     std::unique_ptr<QDialog> dialog(make(this, page_));
     const bool accepted = dialog && dlg::Exec(*dialog) == QDialog::Accepted;
@@ -670,8 +666,8 @@ bool SettingForm::ContinueChain(int button) {
 void SettingForm::EndPlans() {
   transferring_ = false;
   sequence_.Release();
-  // A stop still running beside it ends them.
-  if (stopJob_->running()) return;
+  // A stop still on its way ends them.
+  if (stops_.Pending()) return;
   // The release may have started the page's opening reads.
   if (!transferring_) UnlockPage();
   emit transferEnded();
@@ -829,15 +825,11 @@ void SettingForm::RefreshExtension() {
   }
 }
 
-bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin, bool stop) {
+bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
   if (job_->running()) return false;
   // One sequence of exchanges at a time in the program: a chained plan goes
-  // on with the sequence of the plan before it. A stop is never refused: it
-  // cuts the sequence that runs short and goes to the line next.
-  if (!sequence_) {
-    sequence_ = stop ? drive::DriveSequence::Instance().Stop("page stop")
-                     : drive::DriveSequence::Instance().TryAcquire("page transfer");
-  }
+  // on with the sequence of the plan before it.
+  if (!sequence_) sequence_ = drive::DriveSequence::Instance().TryAcquire("page transfer");
   if (!sequence_) return false;
   transferring_ = true;
   lock_.Lock();
@@ -864,11 +856,11 @@ bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin, bool sto
   return started;
 }
 
-bool SettingForm::transferring() const { return transferring_ || stopJob_->running(); }
+bool SettingForm::transferring() const { return transferring_ || stops_.Pending(); }
 
 void SettingForm::WaitForTransfer() {
   job_->Wait();
-  stopJob_->Wait();
+  stops_.Flush();
 }
 
 void SettingForm::showEvent(QShowEvent* e) {

@@ -24,8 +24,11 @@
 //    page disabled but for its stops (controls::SequenceLock): its checks
 //    and validation here, its register calls on a worker, what they read
 //    committed here when it ended; the form then re-reads the model; closing
-//    the page's frame meanwhile waits for the end. A stop pressed meanwhile
-//    runs beside it, on a worker of its own, and cuts it short;
+//    the page's frame meanwhile waits for the end;
+//  - a command that stops the drive (pages::Plan::stop) goes through the
+//    program's one stop path (core/StopPath.h) whatever runs, a plan of the
+//    page, a hold or another stop: never greyed, never refused, it cuts the
+//    sequence that runs short and its requests go to the line next;
 //  - one sequence of exchanges with the drive at a time in the program
 //    (core/DriveSequence.h): a plan takes one for its whole chain, a hold
 //    button's press one from its press until its release ran and the
@@ -48,6 +51,7 @@
 #include "pages/engine/model/SettingPage.h"
 #include "controls/DriveStarters.h"
 #include "core/DriveSequence.h"
+#include "core/StopPath.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -143,12 +147,10 @@ class SettingForm : public QWidget {
   void RefreshUnits();
   // Runs a plan with the page disabled: `begin` (the page part) here, the
   // register part on the job runner, the commit here once it ended; its
-  // outcome becomes lastOutcome(). False when a job already runs. `stop`:
-  // the plan stops the drive (pages::Plan::stop).
-  bool RunPlan(const std::function<pages::PlanRun()>& begin, bool stop = false);
-  // A stop command pressed while the page's own plan runs: its stop's
-  // sequence cuts that plan short, and it runs on a worker of its own.
-  bool RunStopBeside(int button);
+  // outcome becomes lastOutcome(). False when a job already runs.
+  bool RunPlan(const std::function<pages::PlanRun()>& begin);
+  // A command that stops the drive, through the stop path.
+  void SendStop(int button);
   // The page's controls as they are when no plan of its own runs.
   void UnlockPage();
   // The buttons that start a transfer, a command or a hold are disabled
@@ -179,8 +181,6 @@ class SettingForm : public QWidget {
   std::set<QWidget*> transferButtons_;  // transfer buttons a cell places
   bool chainPending_ = false;
   std::unique_ptr<TransferJob> job_;
-  std::unique_ptr<TransferJob> stopJob_;  // a stop beside the plan of job_
-  drive::Sequence stopSequence_;
   // Greys the page but its stops while a plan of its own runs (and while
   // its opening reads wait for another sequence).
   controls::SequenceLock lock_{this};
@@ -203,6 +203,7 @@ class SettingForm : public QWidget {
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
   bool transferring_ = false;
   bool closePending_ = false;
+  bool closing_ = false;  // the destructor runs
 
   // Hold buttons.
   void BuildHoldButtons();
@@ -221,6 +222,11 @@ class SettingForm : public QWidget {
   // The page's chart model and control (nullptr: the page has none).
   pages::PageChart* pageChart() const { return chart_.get(); }
   CTChart0* chartControl() const { return chartView_; }
+
+ private:
+  // Last: it goes first, once the stops sent are out (their hand-backs,
+  // which use the page, are dropped then).
+  drive::StopPath stops_;
 };
 
 }  // namespace pagesui

@@ -219,7 +219,11 @@ bool HomeReturnPanel::Enabled(int id) const {
   }
 }
 
-bool HomeReturnPanel::ButtonEnabled(int id) const { return !closed_ && pending_ == 0 && Enabled(id); }
+bool HomeReturnPanel::ButtonEnabled(int id) const {
+  // Servo OFF is a stop: live whatever is on its way.
+  if (id == kHomeServoOff) return !closed_ && Enabled(id);
+  return !closed_ && pending_ == 0 && Enabled(id);
+}
 
 void HomeReturnPanel::Pressed(int id) {
   if (!ButtonEnabled(id)) return;
@@ -364,16 +368,22 @@ void HomeReturnPanel::GoIdle() {
 void HomeReturnPanel::Close() {
   if (closed_) return;
   closed_ = true;
-  queue_->StopRepeating();
-  // The page switches the servo it holds off, behind whatever is still on
-  // its way (a Servo ON in its pause); a failed write says so itself.
-  queue_->Post([this](comm::RegisterOps& ops) {
-    if (!workerOn_) return platform::PeriodicResult{};
-    if (motion::SwitchOffByEnable(ops) == 0) workerOn_ = false;
-    if (workerPo004_ == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
-    return platform::PeriodicResult{};
-  });
+  // What is still queued goes first (a Servo ON in its pause); then the
+  // page switches the servo it holds off, as a stop; a failed write says so
+  // itself.
   queue_->Close();
+  if (workerOn_) {
+    const uint8_t po004 = workerPo004_;
+    queue_->PostStop(
+        [this, po004](comm::RegisterOps& ops) {
+          if (motion::SwitchOffByEnable(ops) == 0) workerOn_ = false;
+          if (po004 == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
+          return platform::PeriodicResult{};
+        },
+        false);
+  }
+  // Returns once the stops are out (a failure said so).
+  queue_->Flush();
   state_ = State::Idle;
   claim_->Release();
 }

@@ -134,9 +134,10 @@ QString IoPanel::StatusText(int id) const {
 }
 
 bool IoPanel::ButtonEnabled(int id) const {
-  if (releasing_ && (id == kMonitorButton || id == kForceButton || id == kExitButton)) return false;
+  if (releasing_ && (id == kMonitorButton || id == kForceButton)) return false;
   if (id == kMonitorButton) return monitorEnabled_;
   if (id == kForceButton) return forceEnabled_;
+  // A stop: live whenever a mode runs, a release on its way too.
   if (id == kExitButton) return exitEnabled_;
   return true;
 }
@@ -181,7 +182,7 @@ void IoPanel::EnsureWorker() {
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
   worker_.Start(std::chrono::hours(1),
-                [this](const platform::PeriodicTick& due) { return polls_.Run([&] { return Tick(due); }); }, options);
+                [this](const platform::PeriodicTick& due) { return stops_.Poll([&] { return Tick(due); }); }, options);
   worker_.Pause();
 }
 
@@ -218,7 +219,10 @@ bool IoPanel::Post(std::function<PeriodicResult(comm::RegisterOps&)> command, co
   })));
 }
 
-void IoPanel::Flush() { worker_.Flush(); }
+void IoPanel::Flush() {
+  worker_.Flush();
+  stops_.Flush();
+}
 
 // --- modes ---
 
@@ -236,7 +240,7 @@ void IoPanel::ForceMode() {
 }
 
 void IoPanel::ExitMode() {
-  if (!exitEnabled_ || releasing_) return;
+  if (!exitEnabled_) return;
   // The poll stops first.
   Poll(Mode::Idle, {});
   if (!Connected()) {
@@ -254,6 +258,7 @@ void IoPanel::ExitMode() {
 // that succeeded; after a failed one the panel stays in forcing.
 void IoPanel::ReleaseThen(void (IoPanel::*next)(), bool stop) {
   releasing_ = true;
+  ++releases_;
   Changed();
   const uint64_t epoch = epoch_;
   comm::IRegisterLink* link = link_;
@@ -261,18 +266,19 @@ void IoPanel::ReleaseThen(void (IoPanel::*next)(), bool stop) {
     comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
     const int code = ReleaseIoForcing(ops);
     return PeriodicResult{false, [this, epoch, code, next] {
-                            releasing_ = false;
+                            releasing_ = --releases_ > 0;
                             if (epoch == epoch_ && code == 0) (this->*next)();
                             Changed();
                           }, {}};
   };
-  EnsureWorker();
   if (!stop) {
+    EnsureWorker();
     worker_.Post(release);
     return;
   }
-  // Exit passes the polls and clicks queued; the poll under way is cut short.
-  worker_.PostFirst(polls_.StopAhead(release));
+  // Exit is a stop: it passes the polls and clicks queued, cuts the poll
+  // under way short and goes to the line next.
+  stops_.Send({"forcing exit", [release] { return release().deliver; }});
 }
 
 void IoPanel::EnterMonitoring() {
@@ -286,7 +292,7 @@ void IoPanel::EnterMonitoring() {
   shown_ = false;
   Poll(Mode::Monitoring, IoMonitorPeriod(g_ProtocolMode.load(), static_cast<int>(g_BaudRate.load())));
   // The first reading at once, the next ones a period apart.
-  Post([this](comm::RegisterOps&) { return polls_.Run([this] { return MonitorTick(); }); });
+  Post([this](comm::RegisterOps&) { return stops_.Poll([this] { return MonitorTick(); }); });
   Changed();
 }
 
@@ -486,20 +492,21 @@ void IoPanel::Close() {
   const bool forcing = mode_ == Mode::Forcing || g_IoForceMode.load() != 0;
   ++epoch_;
   tickMode_ = Mode::Idle;
-  if (forcing && worker_.Running()) {
-    worker_.Pause();
-    comm::IRegisterLink* link = link_;
-    // The release leaves before the worker ends; a failure is reported.
-    worker_.Post([link] {
-      comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
-      if (ReleaseIoForcing(ops) != 0) Say(kCommError);
-      return PeriodicResult{};
-    });
-  } else if (forcing) {
-    comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
-    if (ReleaseIoForcing(ops) != 0) Say(kCommError);
-  }
+  // What is queued goes first (a force click queued meets the new epoch and
+  // writes nothing); then the forcing is released, as a stop; a failure is
+  // reported.
   worker_.Stop();
+  if (forcing) {
+    comm::IRegisterLink* link = link_;
+    stops_.Send({"forcing release", [link]() -> drive::StopDelivery {
+                   comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
+                   if (ReleaseIoForcing(ops) != 0) Say(kCommError);
+                   return {};
+                 },
+                 false});
+  }
+  // Returns once it is out (a failure said so).
+  stops_.Flush();
   mode_ = Mode::Idle;
   // No other page can release: both flags go whatever the release did.
   g_IoMonitorRunning = 0;

@@ -132,7 +132,6 @@ class IoPanel : public PageExtension {
   const uint16_t model_;
   comm::IRegisterLink* link_;
   std::function<LockFacts()> facts_;
-  motion::PollCutter polls_;  // the monitor's and forcing's polls, cut short by Exit
   platform::PeriodicWorker worker_;
 
   Mode mode_ = Mode::Idle;
@@ -142,6 +141,7 @@ class IoPanel : public PageExtension {
   std::atomic<uint64_t> epoch_{0};  // a delivery of an earlier mode is not applied
   bool monitorEnabled_ = true, forceEnabled_ = true, exitEnabled_ = false;
   bool releasing_ = false;  // a release is on its way: the mode buttons wait
+  int releases_ = 0;        // releases on their way
   bool shown_ = false;      // the monitor has shown a reading since it started
   IoReading reading_{};
   uint8_t diState_ = 0, doState_ = 0, lastDoState_ = 0;
@@ -149,6 +149,9 @@ class IoPanel : public PageExtension {
   uint64_t diForceSet_ = 0;  // bit n: DI function n forced (0-47)
   std::array<int, 8> diForce_{};
   std::array<int, 5> doForce_{};
+  // Last: it goes first, once the stops sent are out; the monitor's and
+  // forcing's polls run as its polls, cut short by Exit.
+  drive::StopPath stops_;
 };
 
 // The release of the forcing: 0 into 0x2778, 0x2779, 0x277A and 0x278A, in

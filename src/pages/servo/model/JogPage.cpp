@@ -76,10 +76,11 @@ std::vector<PageExtension::Button> JogPanel::Buttons() const {
 }
 
 bool JogPanel::ButtonEnabled(int id) const {
-  if (closed_ || pending_ > 0) return false;
+  if (closed_) return false;
   switch (id) {
-    case kJogServoOn: return state_ == State::Idle;
-    case kJogServoOff: return state_ == State::On && held_ == 0;
+    case kJogServoOn: return state_ == State::Idle && pending_ == 0;
+    // A stop: live whenever the page holds the servo, whatever is on its way.
+    case kJogServoOff: return state_ == State::On;
     default: return true;
   }
 }
@@ -161,6 +162,7 @@ void JogPanel::Press(int button) {
   // The press's requests and its keep-alive are the hold's sequence's: a
   // Stop pressed meanwhile cuts them short as a failed write would.
   const drive::SequenceTag sequence = PressSequence();
+  press->sequence = sequence;
   ++pending_;
   queue_->Post([this, press, facts, speedInRange, speed, word, sequence](comm::RegisterOps& ops) {
     End end = End::Stopped;
@@ -213,24 +215,24 @@ void JogPanel::Release() {
   const std::shared_ptr<Press_> press = press_;
   held_ = 0;
   press->released = true;
-  queue_->StopRepeating();
   const LockFacts facts = CurrentLockFacts();
-  // The stop belongs to no sequence: it is never held back or cut short.
-  // The press's sequence lasts until it was sent.
+  // A stop: right after the request on the line, the press's rest cut
+  // short. The press's sequence lasts until it was sent.
   ++pending_;
-  queue_->Post([this, press, facts](comm::RegisterOps& ops) {
-    if (press->modeLeft.exchange(false)) pages::Say(jog_page::kJogModeLeft);
-    // A press that reached the drive is stopped whenever it is connected,
-    // a faulted drive too.
-    if (press->reached && !motion::Refuse(motion::kJogStopLocks, facts)) {
-      if (motion::WriteCommandWord(ops, motion::kJogStopWord) != 0) pages::Say(motion::kCommErrorCheck);
-    }
-    return platform::PeriodicResult{false, [this] {
-                                      --pending_;
-                                      Changed();
-                                    },
-                                    {}};
-  });
+  queue_->PostStop(
+      [this, press, facts](comm::RegisterOps& ops) {
+        if (press->modeLeft.exchange(false)) pages::Say(jog_page::kJogModeLeft);
+        // A press that reached the drive is stopped whenever it is
+        // connected, a faulted drive too.
+        if (press->reached && !motion::Refuse(motion::kJogStopLocks, facts)) {
+          if (motion::WriteCommandWord(ops, motion::kJogStopWord) != 0) pages::Say(motion::kCommErrorCheck);
+        }
+        return platform::Deliver([this] {
+          --pending_;
+          Changed();
+        });
+      },
+      false, press->sequence);
   Changed();
 }
 
@@ -243,14 +245,20 @@ void JogPanel::Close() {
   if (closed_) return;
   closed_ = true;
   if (held_ != 0) Release();
-  queue_->StopRepeating();
-  // The page switches the servo it holds off, behind whatever is still on
-  // its way (a Servo ON not handed over yet); a failed write says so itself.
-  queue_->Post([this](comm::RegisterOps& ops) {
-    if (workerOn_ && motion::SwitchOffByCommand(ops) == 0) workerOn_ = false;
-    return platform::PeriodicResult{};
-  });
+  // What is still queued goes first (a Servo ON not handed over yet); then
+  // the page switches the servo it holds off, as a stop; a failed write
+  // says so itself.
   queue_->Close();
+  if (workerOn_) {
+    queue_->PostStop(
+        [this](comm::RegisterOps& ops) {
+          if (motion::SwitchOffByCommand(ops) == 0) workerOn_ = false;
+          return platform::PeriodicResult{};
+        },
+        false);
+  }
+  // Returns once the stops are out (a failure said so).
+  queue_->Flush();
   state_ = State::Idle;
   claim_->Release();
 }

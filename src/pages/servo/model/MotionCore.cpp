@@ -131,28 +131,14 @@ bool MotionQueue::Post(Job job, const drive::SequenceTag& sequence) {
   });
 }
 
-// A stop's command: takes a stop's sequence (UI thread) and runs `command`
-// as the stop's; the stop ends once its result was handed over, or when the
-// command is dropped.
-static platform::PeriodicWorker::CommandFn StopCommand(platform::PeriodicWorker::CommandFn command) {
-  auto stop = std::make_shared<drive::Sequence>(drive::DriveSequence::Instance().Stop("page stop"));
-  return [stop, command = stop->Tag().Bind(std::move(command))] {
-    platform::PeriodicResult r = command();
-    r.deliver = [stop, deliver = std::move(r.deliver)] {
-      if (deliver) deliver();
-      stop->Release();
-    };
-    return r;
-  };
-}
-
-bool MotionQueue::PostStop(Job job) {
-  if (!job) return false;
+void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& cuts) {
   StopRepeating();
-  return worker_.PostFirst(polls_.StopAhead([this, job = std::move(job)] {
-    comm::RegisterOps ops = Ops();
-    return job(ops);
-  }));
+  stops_.Send({"page stop",
+               [this, job = std::move(job)]() -> drive::StopDelivery {
+                 comm::RegisterOps ops = Ops();
+                 return job ? job(ops).deliver : nullptr;
+               },
+               cutsRunning, cuts});
 }
 
 void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick, const drive::SequenceTag& sequence) {
@@ -192,45 +178,7 @@ platform::PeriodicResult MotionQueue::RunTick(const platform::PeriodicTick& due)
   comm::RegisterOps ops = Ops();
   if (sequence) return sequence.Bind(tick)(ops);
   // A repetition of no sequence is a poll, which a stop cuts short.
-  return polls_.Run([&] { return tick(ops); });
-}
-
-platform::PeriodicResult PollCutter::Run(const std::function<platform::PeriodicResult()>& poll) {
-  const drive::SequenceTag tag = drive::DriveSequence::Instance().PollTag("poll");
-  {
-    std::lock_guard lock(mutex_);
-    running_ = tag;
-    // Started while a stop waits at the front of the queue: it came due
-    // before the stop was posted.
-    if (stopsAhead_ > 0) drive::DriveSequence::Instance().Cut(tag);
-  }
-  platform::PeriodicResult r;
-  bool cut = false;
-  tag.Run([&] {
-    r = poll();
-    cut = drive::DriveSequence::Instance().CurrentCut();
-  });
-  {
-    std::lock_guard lock(mutex_);
-    running_ = {};
-  }
-  if (cut) return {};
-  return r;
-}
-
-platform::PeriodicWorker::CommandFn PollCutter::StopAhead(platform::PeriodicWorker::CommandFn stop) {
-  {
-    std::lock_guard lock(mutex_);
-    ++stopsAhead_;
-    drive::DriveSequence::Instance().Cut(running_);
-  }
-  return StopCommand([this, stop = std::move(stop)] {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopsAhead_ > 0) --stopsAhead_;
-    }
-    return stop();
-  });
+  return stops_.Poll([&] { return tick(ops); });
 }
 
 void MotionQueue::PauseWorker(std::chrono::milliseconds ms) {
@@ -244,7 +192,11 @@ int MotionQueue::ticks() const {
   return ticksRun_;
 }
 
-bool MotionQueue::Flush() { return worker_.Flush(); }
+bool MotionQueue::Flush() {
+  const bool flushed = worker_.Flush();
+  stops_.Flush();
+  return flushed;
+}
 
 void MotionQueue::Close() {
   StopRepeating();

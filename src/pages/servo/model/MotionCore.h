@@ -18,8 +18,9 @@
 //   the drive. A tick that comes due while a command runs is skipped, and
 //   once StopRepeating returned no tick starts before a command posted
 //   after it, so a stop is never overtaken by a keep-alive. A stop's job
-//   (PostStop) goes ahead of every job not yet started and cuts a tick
-//   under way short.
+//   (PostStop) goes through the program's one stop path (core/StopPath.h):
+//   it is never held behind the queue's jobs or ticks, and it cuts the
+//   page's poll under way short.
 //
 // The functions taking a comm::RegisterOps run on the queue's worker (or
 // any thread that may talk to the drive); they show the messages named at
@@ -34,6 +35,7 @@
 
 #include "comm/RegisterOps.h"
 #include "core/DriveSequence.h"
+#include "core/StopPath.h"
 #include "core/LockTable.h"
 #include "core/ServoOn.h"
 #include "pages/engine/model/Locks.h"
@@ -188,26 +190,6 @@ int SwitchOffByEnable(comm::RegisterOps& ops, bool quiet = false);
 // A command word to the servo command register (WriteMotionRegister).
 int WriteCommandWord(comm::RegisterOps& ops, uint16_t word);
 
-// The polls of a periodic worker, each run as work that a stop of the
-// page cuts short: a stop posted first (PostFirst) still waits for the poll
-// under way, so that poll's later requests are abandoned rather than held
-// at the gate behind the stop, and what it read is not shown. A poll that
-// says something on its own thread checks CurrentCut first.
-class PollCutter {
- public:
-  // Worker thread: runs `poll`; its result is dropped when it was cut short.
-  platform::PeriodicResult Run(const std::function<platform::PeriodicResult()>& poll);
-  // UI thread: `stop` as a stop's command (StopCommand) for the front of
-  // the worker's queue (PostFirst). The poll under way is cut short, and so
-  // is one that was about to start, until the stop's command runs.
-  platform::PeriodicWorker::CommandFn StopAhead(platform::PeriodicWorker::CommandFn stop);
-
- private:
-  std::mutex mutex_;
-  drive::SequenceTag running_;
-  int stopsAhead_ = 0;  // stops posted first that have not started yet
-};
-
 // --- the ordered queue ---
 
 class MotionQueue {
@@ -229,13 +211,13 @@ class MotionQueue {
   // the queue takes none (closed). `sequence`: the drive sequence whose
   // requests the job's are (core/DriveSequence.h); empty: none.
   bool Post(Job job, const drive::SequenceTag& sequence = {});
-  // A stop's job (Servo OFF, Stop): it takes a stop's sequence (never
-  // refused; the sequence that runs elsewhere is cut short, and the stop's
-  // requests pass the gate first), ends the repetition, cuts a tick under
-  // way short (its later requests are abandoned, its result dropped) and
-  // runs ahead of every job not yet started. The stop ends once the job's
-  // result was handed over. UI thread. False when the queue takes none.
-  bool PostStop(Job job);
+  // A stop's job (Servo OFF, Stop, a release, a close-time write) through
+  // the one stop path (core/StopPath.h): never refused, never held behind
+  // the queue's jobs or ticks; it ends the repetition and cuts a poll under
+  // way short. `cutsRunning`: a stop button cuts the sequence running in
+  // the program short; a release or a close-time write cuts only `cuts`
+  // (the press it ends). What the job hands back runs on the UI thread.
+  void PostStop(Job job, bool cutsRunning = true, const drive::SequenceTag& cuts = {});
   // Starts repeating `tick` every `period`, the first one a period from
   // now (a keep-alive, a poll); replaces a repetition under way. Its
   // requests are `sequence`'s, as with Post.
@@ -245,10 +227,11 @@ class MotionQueue {
   void StopRepeating();
   bool repeating() const;
 
-  // Waits (serving the UI's events) until every job posted before ran and
-  // was handed over. For closing work and tests.
+  // Waits (serving the UI's events) until every job and stop posted before
+  // ran and was handed over. For closing work and tests.
   bool Flush();
-  // Runs the queued jobs and ends; later Posts are refused.
+  // Runs the queued jobs and ends; later Posts are refused (stops are
+  // still taken: the queue's destructor waits until they ran).
   void Close();
 
   // The clock the queue waits on.
@@ -271,13 +254,15 @@ class MotionQueue {
   std::condition_variable pauseCv_;
   Job tick_;           // under mutex_
   drive::SequenceTag tickSequence_;  // the repetition's sequence, under mutex_
-  PollCutter polls_;                 // the ticks of no sequence
   // The worker's schedule tick_ runs on; a tick due before it does not
   // run tick_. Under mutex_.
   uint64_t tickSchedule_ = 0;
   int ticksRun_ = 0;   // under mutex_
   bool repeating_ = false;  // owner thread
   platform::PeriodicWorker worker_;
+  // Last: it goes first, waiting for the stops sent, whose jobs use the
+  // rest; the ticks of no sequence run as its polls.
+  drive::StopPath stops_;
 };
 
 // Pauses the calling thread `ms` on `clock` (a clock moved by hand in

@@ -67,6 +67,7 @@ class JogPanel : public PageExtension {
     std::atomic<bool> reached{false};   // the press passed the jog-mode check: a stop follows
     std::atomic<bool> modeLeft{false};  // the press found the drive out of jog mode
     std::atomic<bool> lapsed{false};    // a keep-alive failed: no more repeats
+    drive::SequenceTag sequence;        // the press's requests, which its stop cuts short
   };
 
   SettingPage& page_;
@@ -76,10 +77,10 @@ class JogPanel : public PageExtension {
   int pending_ = 0;
   int held_ = 0;
   bool closed_ = false;
-  // Worker side: whether this page's writes left the servo on. The close
-  // goes by it, so a Servo ON whose result is not handed over yet is
-  // switched off too.
-  bool workerOn_ = false;
+  // Whether this page's writes left the servo on (the queue's worker and
+  // the stop line set it). The close goes by it, so a Servo ON whose
+  // result is not handed over yet is switched off too.
+  std::atomic<bool> workerOn_{false};
   std::unique_ptr<motion::MotionQueue> queue_;
 };
 
@@ -133,11 +134,12 @@ class HomeReturnPanel : public PageExtension {
   uint8_t savedPo004_ = 0;
   int pending_ = 0;
   bool closed_ = false;
-  // Worker side: whether this page's writes left the servo on, and what
-  // Po004 read before them. The close goes by these, so a Servo ON still
-  // on its way (its result not yet handed over) is switched off too.
-  bool workerOn_ = false;
-  uint8_t workerPo004_ = 1;
+  // Whether this page's writes left the servo on, and what Po004 read
+  // before them (the queue's worker and the stop line set them). The close
+  // goes by these, so a Servo ON still on its way (its result not yet
+  // handed over) is switched off too.
+  std::atomic<bool> workerOn_{false};
+  std::atomic<uint8_t> workerPo004_{1};
   std::unique_ptr<motion::MotionQueue> queue_;
 };
 

@@ -43,11 +43,12 @@ std::vector<PageExtension::Button> MultiStepRun::Buttons() const {
 }
 
 bool MultiStepRun::ButtonEnabled(int id) const {
-  if (busy_ || closed_) return false;
+  if (closed_) return false;
   switch (id) {
-    case kMultiStepServoOn: return state_ == State::Idle;
+    case kMultiStepServoOn: return !busy_ && state_ == State::Idle;
+    case kMultiStepStart: return !busy_ && state_ == State::Ready;
+    // The stops: live whatever is on its way.
     case kMultiStepServoOff: return state_ == State::Ready;
-    case kMultiStepStart: return state_ == State::Ready;
     case kMultiStepStop: return state_ == State::Running;
     default: return false;
   }
@@ -225,22 +226,29 @@ void MultiStepRun::ToIdle() {
 void MultiStepRun::Close() {
   if (closed_) return;
   closed_ = true;
-  queue_.StopRepeating();
-  // A forced STOP still pending is taken back first, then a servo this page
-  // switched on is switched off; either failure is reported.
-  // Queued behind a Stop still on its way, so its STOP is taken back too.
-  queue_.Post([pulse = pulse_](comm::RegisterOps& ops) {
-    if (pulse->exchange(false) && QuietWrite(ops, kForcedInputRegister, 0) != 0) Say(motion::kCommErrorCheck);
-    return PeriodicResult{};
-  });
-  // A Servo ON still on its way counts: it reaches the drive before this.
-  if (state_ != State::Idle || claim_.Held() || busy_) {
-    queue_.Post([](comm::RegisterOps& ops) {
-      if (motion::SwitchOffByEnable(ops, true) != 0) Say(motion::kCommErrorCheck);
-      return PeriodicResult{};
-    });
-  }
+  // What is still queued goes first: a Servo ON still on its way reaches
+  // the drive before the close's writes.
   queue_.Close();
+  // Then, as stops: a forced STOP still pending is taken back (behind a
+  // Stop still on its way, so that its STOP is taken back too), then a
+  // servo this page switched on is switched off; either failure is
+  // reported.
+  queue_.PostStop(
+      [pulse = pulse_](comm::RegisterOps& ops) {
+        if (pulse->exchange(false) && QuietWrite(ops, kForcedInputRegister, 0) != 0) Say(motion::kCommErrorCheck);
+        return PeriodicResult{};
+      },
+      false);
+  if (state_ != State::Idle || claim_.Held() || busy_) {
+    queue_.PostStop(
+        [](comm::RegisterOps& ops) {
+          if (motion::SwitchOffByEnable(ops, true) != 0) Say(motion::kCommErrorCheck);
+          return PeriodicResult{};
+        },
+        false);
+  }
+  // Returns once they are out (a failure said so).
+  queue_.Flush();
   claim_.Release();
   state_ = State::Idle;
 }

@@ -189,9 +189,10 @@ platform::PeriodicResult TuningRuns::Tick(const platform::PeriodicTick& due) {
   // A tick that came due before the mode's period was set is not its first:
   // that comes a period after the press.
   if (due.schedule < modeSchedule_.load()) return {};
-  // The run-state poll: a Servo OFF cuts it short.
-  if (mode == kPoll) return polls_.Run([this] { return Poll(); });
-  if (mode == kForward || mode == kReverse) return Move(static_cast<Mode>(mode));
+  // The run-state poll and the move commands: a stop (Servo OFF, a move's
+  // release) cuts them short, so that none goes after it.
+  if (mode == kPoll) return stops_.Poll([this] { return Poll(); });
+  if (mode == kForward || mode == kReverse) return stops_.Poll([this, mode] { return Move(static_cast<Mode>(mode)); });
   return {};
 }
 
@@ -318,15 +319,19 @@ void TuningRuns::StopMove() {
   if (mode == kForward || mode == kReverse) mode_ = kNone;
   ratioOn_ = false;
   SetStatus(kStopped);
-  // Behind a move command still in flight; sent in fault too.
-  worker_.Post([this] {
-    if (g_DriveConnected.load() == 0) {
-      Say(Of(commtext::kPleaseConnectServo));
-    } else {
-      Ops().WriteMotionRegister(HighByte(kCommandRegister), LowByte(kCommandRegister), 0, 0);
-    }
-    return platform::PeriodicResult{};
-  });
+  // A stop, sent in fault too: right after a move command on the line, and
+  // the move tick under way cut short. It keeps its drive sequence until
+  // it was sent.
+  stops_.Send({"tuning move stop",
+               [this]() -> drive::StopDelivery {
+                 if (g_DriveConnected.load() == 0) {
+                   Say(Of(commtext::kPleaseConnectServo));
+                 } else {
+                   Ops().WriteMotionRegister(HighByte(kCommandRegister), LowByte(kCommandRegister), 0, 0);
+                 }
+                 return {};
+               },
+               false});
   Changed();
 }
 
@@ -336,25 +341,26 @@ bool TuningRuns::ValueEnabled(int id) const {
 }
 
 void TuningRuns::ServoOff() {
-  if (state_ == State::Idle || stopping_ || !alive_->load()) return;
+  // A stop: sent whenever a run holds the servo or a start is on its way,
+  // also while another Servo OFF is.
+  if ((state_ == State::Idle && !starting_) || !alive_->load()) return;
   stopping_ = true;
+  ++stopsOut_;
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   const uint64_t generation = generation_;
-  // Ahead of the polls queued; the poll under way is cut short.
-  const bool posted = worker_.PostFirst(polls_.StopAhead([this, alive, generation] {
-    const bool off = Ops().WriteServoOffCommand().ok();
-    return platform::Deliver([this, alive, generation, off] {
-                                      if (!alive->load()) return;
-                                      stopping_ = false;
-                                      if (off && generation == generation_) {
-                                        const bool angle = state_ == State::AngleRun;
-                                        if (angle) SetStatus(kStopped);
-                                        EndOfRun();
-                                      }
-                                      Changed();
-                                    });
-  }));
-  if (!posted) stopping_ = false;
+  stops_.Send({"tuning servo off", [this, alive, generation]() -> drive::StopDelivery {
+                 const bool off = Ops().WriteServoOffCommand().ok();
+                 return [this, alive, generation, off] {
+                   if (!alive->load()) return;
+                   stopping_ = --stopsOut_ > 0;
+                   if (off && generation == generation_) {
+                     const bool angle = state_ == State::AngleRun;
+                     if (angle) SetStatus(kStopped);
+                     EndOfRun();
+                   }
+                   Changed();
+                 };
+               }});
 }
 
 void TuningRuns::EndOfRun() {
@@ -391,20 +397,24 @@ void TuningRuns::Close() {
   mode_ = kNone;
   ratioOn_ = false;
   if (pressed_) StopMove();
-  // The run's servo goes off with the page, and so does that of a start
-  // still on its way (its result is read on the worker, behind it); a
-  // failure is reported by the write.
+  // What is still queued goes first (a start on its way, the choices'
+  // reset); then the run's servo goes off with the page, as a stop, and so
+  // does that of a start whose result was not taken over; a failure is
+  // reported by the write.
+  worker_.Stop();
   const std::shared_ptr<Start> start = lastStart_;
   const bool held = state_ != State::Idle;
-  if (held || start) {
-    worker_.Post([this, start, held] {
-      const bool startHeld = start && start->granted && !start->taken;
-      if (held || startHeld) Ops().WriteServoOffCommand();
-      if (start) start->claim.Release();
-      return platform::PeriodicResult{};
-    });
+  const bool startHeld = start && start->granted && !start->taken;
+  if (held || startHeld) {
+    stops_.Send({"tuning close", [this]() -> drive::StopDelivery {
+                   Ops().WriteServoOffCommand();
+                   return {};
+                 },
+                 false});
   }
-  worker_.Stop();
+  // Returns once they are out (a failure said so).
+  stops_.Flush();
+  if (start) start->claim.Release();
   claim_.Release();
   state_ = State::Idle;
 }

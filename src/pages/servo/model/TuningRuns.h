@@ -7,11 +7,12 @@
 // FWD or REV Tuning is held (the page's hold buttons) by a move command
 // sent again every 1300 ms, with the inertia ratio read beside it.
 //
-// Every register request of the runs goes to one periodic worker, in
-// order: the start, the poll and the move commands as its ticks, Servo
-// OFF, the stop of a move and the reset of both choices as commands. A
-// stop is therefore sent after a move command still in flight, never
-// before it, and the window never waits for the drive.
+// The start, the poll and the move commands (as its ticks) and the reset
+// of both choices go to one periodic worker, in order; Servo OFF and the
+// stop of a move go through the program's one stop path, which cuts the
+// poll or move tick under way short: a stop is sent right after a move
+// command on the line, and no move command goes after it. The window never
+// waits for the drive.
 //
 // Choices made so that the drive is never left moving or switched on:
 //  - a failed test-mode read ends the start with the communication message;
@@ -24,6 +25,7 @@
 //    servo-off is reported) and gives the claim back.
 
 #include "core/ServoOn.h"
+#include "core/StopPath.h"
 #include "pages/servo/model/MotionCore.h"
 #include "pages/engine/model/Locks.h"
 #include "pages/engine/model/PageExtension.h"
@@ -88,8 +90,13 @@ class TuningRuns : public PageExtension {
   bool moving() const { return mode_.load() == kForward || mode_.load() == kReverse; }
   bool polling() const { return mode_.load() == kPoll; }
   int ratio() const { return ratio_; }
-  // Waits until every request queued so far was made and its result shown.
-  bool Flush() { return worker_.Flush(); }
+  // Waits until every request queued or sent so far was made and its
+  // result shown.
+  bool Flush() {
+    const bool flushed = worker_.Flush();
+    stops_.Flush();
+    return flushed;
+  }
 
  private:
   enum Mode : int { kNone, kPoll, kForward, kReverse };
@@ -110,6 +117,7 @@ class TuningRuns : public PageExtension {
   State state_ = State::Idle;
   bool starting_ = false;
   bool stopping_ = false;      // a Servo OFF is on its way
+  int stopsOut_ = 0;           // Servo OFFs on their way
   bool pressed_ = false;       // a tuning press was let through and not yet released
   int ratio_ = 0;
   QString status_;
@@ -121,8 +129,9 @@ class TuningRuns : public PageExtension {
   std::shared_ptr<Start> lastStart_;
   runtime::ServoOnClaim claim_;
   std::shared_ptr<std::atomic<bool>> alive_;
-  motion::PollCutter polls_;
   platform::PeriodicWorker worker_;
+  // Last: it goes first, once the stops sent are out.
+  drive::StopPath stops_;
 };
 
 std::unique_ptr<PageExtension> MakeTuningRuns(SettingPage& page);

@@ -1,0 +1,203 @@
+#include "core/StopPath.h"
+
+#include "platform/UiWait.h"
+#include "platform/WorkerRunner.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace drive {
+
+// What one owner's stops and polls share with the stop line.
+struct StopPath::Shared {
+  std::atomic<bool> alive{true};
+  std::atomic<int> sent{0};
+  std::atomic<int> ran{0};      // exchanges that ended on the line
+  std::atomic<int> handed{0};   // hand-backs that ran (or were dropped)
+  std::mutex pollMutex;
+  SequenceTag poll;             // the poll under way
+  int stopsAhead = 0;           // stops sent whose exchanges have not begun
+};
+
+namespace {
+
+bool InPlace() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app == nullptr || QThread::currentThread() != app->thread();
+}
+
+// The program's one stop line: a thread that runs the stops one after
+// another in the order they were sent. It ends when no stop is left and
+// starts again at the next one.
+class StopLine {
+ public:
+  struct Item {
+    std::shared_ptr<StopPath::Shared> owner;
+    std::shared_ptr<Sequence> stop;
+    std::function<StopDelivery()> exchange;
+  };
+
+  ~StopLine() {
+    std::thread ended;
+    {
+      std::lock_guard lock(mutex_);
+      ended = std::move(thread_);
+    }
+    if (ended.joinable()) ended.join();
+  }
+
+  void Push(Item item) {
+    std::thread ended;
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(item));
+      ++pushed_;
+      if (!running_) {
+        // The last thread left its loop: it has nothing more to do.
+        ended = std::move(thread_);
+        running_ = true;
+        thread_ = std::thread([this] { Loop(); });
+      }
+    }
+    if (ended.joinable()) ended.join();
+  }
+
+  // A stop was sent whose sequence has not ended (its hand-back not run).
+  bool UnderWay() const {
+    std::lock_guard lock(mutex_);
+    return ended_ < pushed_;
+  }
+  void Ended() {
+    std::lock_guard lock(mutex_);
+    ++ended_;
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      Item item;
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+          running_ = false;
+          return;
+        }
+        item = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      Run(std::move(item));
+    }
+  }
+
+  void Run(Item item) {
+    StopDelivery delivery;
+    if (item.exchange) item.stop->Tag().Run([&] { delivery = item.exchange(); });
+    {
+      std::lock_guard lock(item.owner->pollMutex);
+      if (item.owner->stopsAhead > 0) --item.owner->stopsAhead;
+    }
+    item.owner->ran.fetch_add(1);
+    // Handed back in order on the owner's thread; the stop ends there (a
+    // gone owner's hand-back is dropped, its stop still ends). The post
+    // also wakes an owner that waits for its stops.
+    platform::PostToUiThread([this, owner = item.owner, stop = item.stop, delivery = std::move(delivery)] {
+      owner->handed.fetch_add(1);  // the last one's hand-back sees none pending
+      if (owner->alive.load() && delivery) delivery();
+      stop->Release();
+      Ended();
+    });
+  }
+
+  mutable std::mutex mutex_;
+  std::deque<Item> queue_;
+  std::thread thread_;
+  bool running_ = false;
+  uint64_t pushed_ = 0;
+  uint64_t ended_ = 0;
+};
+
+StopLine& Line() {
+  static StopLine line;
+  return line;
+}
+
+}  // namespace
+
+StopPath::StopPath() : shared_(std::make_shared<Shared>()) {}
+
+StopPath::~StopPath() {
+  shared_->alive = false;
+  // The owner's stops reach the drive before the owner goes: what their
+  // exchanges use lives until then. Waiting for them serves the events
+  // (their messages, the hand-backs that wake this wait).
+  const std::shared_ptr<Shared> shared = shared_;
+  platform::ServeUntil([shared] { return shared->ran.load() >= shared->sent.load(); });
+}
+
+void StopPath::Send(StopOrder order) {
+  DriveSequence& owner = DriveSequence::Instance();
+  auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.cutsRunning));
+  owner.Cut(order.cuts);
+  shared_->sent.fetch_add(1);
+  {
+    std::lock_guard lock(shared_->pollMutex);
+    ++shared_->stopsAhead;
+    owner.Cut(shared_->poll);
+  }
+  StopLine::Item item{shared_, std::move(stop), std::move(order.exchange)};
+  if (!InPlace()) {
+    Line().Push(std::move(item));
+    return;
+  }
+  // No event loop to hand back to: in place, in order.
+  StopDelivery delivery;
+  if (item.exchange) item.stop->Tag().Run([&] { delivery = item.exchange(); });
+  {
+    std::lock_guard lock(shared_->pollMutex);
+    if (shared_->stopsAhead > 0) --shared_->stopsAhead;
+  }
+  shared_->ran.fetch_add(1);
+  shared_->handed.fetch_add(1);
+  if (shared_->alive.load() && delivery) delivery();
+  item.stop->Release();
+}
+
+bool StopPath::Pending() const { return shared_->handed.load() < shared_->sent.load(); }
+
+void StopPath::Flush() {
+  const std::shared_ptr<Shared> shared = shared_;
+  platform::ServeUntil([shared] { return shared->handed.load() >= shared->sent.load(); });
+}
+
+SequenceTag StopPath::BeginPoll() {
+  DriveSequence& owner = DriveSequence::Instance();
+  const SequenceTag tag = owner.PollTag("poll");
+  std::lock_guard lock(shared_->pollMutex);
+  shared_->poll = tag;
+  // Started while a stop of the owner is on its way: what it would read is
+  // not shown, and its requests would wait behind the stop.
+  if (shared_->stopsAhead > 0) owner.Cut(tag);
+  return tag;
+}
+
+bool StopPath::EndPoll(const SequenceTag& tag) {
+  {
+    std::lock_guard lock(shared_->pollMutex);
+    shared_->poll = {};
+  }
+  return tag.Cut();
+}
+
+void WaitForStops() {
+  platform::ServeUntil([] { return !Line().UnderWay(); });
+}
+
+bool StopsUnderWay() { return Line().UnderWay(); }
+
+}  // namespace drive

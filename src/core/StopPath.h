@@ -1,0 +1,105 @@
+#pragma once
+// The one stop path: every action that stops the drive goes through Send.
+// A stop button (DEC STOP, FREE STOP, Servo OFF, a run's Stop, the forced
+// IO's Exit), the toolbar's Stop, a hold's release and a page's close-time
+// write (a servo switched off, forcing released, a forced STOP taken back)
+// are each one Send, never a job of the page's own worker.
+//
+// - Send takes a stop's sequence at once (core/DriveSequence.h), on the
+//   caller's thread: from then on the gate holds back every other request
+//   and the stop's requests take the line right after the request on it.
+//   A stop button's order cuts the running sequence short (its next
+//   request is abandoned); a release or a close-time write cuts only the
+//   work of the owner's own it names (a hold's press).
+// - The stop's exchanges run on the program's one stop line, a thread of
+//   its own that runs the stops one after another in the order they were
+//   sent: a stop never waits behind a page's poll, a held press, a tick, a
+//   message box a worker waits on, or a worker that takes no more work.
+//   Nothing refuses or drops a stop: not a hold under way, a stop already
+//   out, a wait in place, a modal dialog, the program leaving.
+// - What the exchanges hand back runs on the owner's (UI) thread, in the
+//   order the owner's stops were sent; the stop's sequence ends after it,
+//   so the stop keeps the drive sequence until its writes are out.
+// - The owner's polls run under its Poll: a stop of the owner cuts the poll
+//   under way short (its later requests are abandoned, its result
+//   dropped), and so is one that starts before the stop's exchanges ended.
+// - The destructor returns once every stop the owner sent has run (its
+//   writes are out or failed), serving the UI thread's events meanwhile;
+//   what they hand back afterwards is dropped. So an owner's close-time
+//   writes reach the drive before the owner goes, and nothing of a gone
+//   owner is touched.
+//
+// Without a Qt application (or off the thread that made the path) the
+// exchanges and what they hand back run in place, before Send returns.
+//
+//   drive::StopPath stops_;   // last member: it goes first
+//   stops_.Send({"servo off", [link] {
+//     const int code = SwitchOff(link);               // the stop line's thread
+//     return [this, code] { ShowServoOff(code); };    // the owner's thread
+//   }});
+
+#include "core/DriveSequence.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace drive {
+
+// What a stop's exchanges hand back, run on the owner's thread (may be empty).
+using StopDelivery = std::function<void()>;
+
+struct StopOrder {
+  const char* what = "stop";
+  // The stop's exchanges, on the stop line's thread.
+  std::function<StopDelivery()> exchange;
+  // A stop button or the toolbar's Stop cuts the sequence running in the
+  // program short; a hold's release and a close-time write do not.
+  bool cutsRunning = true;
+  // Work of the owner's own the stop cuts short besides (a hold's press).
+  SequenceTag cuts{};
+};
+
+class StopPath {
+ public:
+  StopPath();
+  ~StopPath();
+  StopPath(const StopPath&) = delete;
+  StopPath& operator=(const StopPath&) = delete;
+
+  // Sends a stop (see the top of the file). Never refused.
+  void Send(StopOrder order);
+  // Stops sent whose hand-back has not run yet. Owner's thread.
+  bool Pending() const;
+  // Returns once every stop sent was handed back, serving the owner's
+  // events meanwhile (tests, an owner that reads what its stops did).
+  void Flush();
+
+  // Worker thread: runs `poll` as work that a stop of this owner cuts
+  // short; its result is dropped (a default one returned) when it was cut.
+  template <class F>
+  auto Poll(F&& poll) -> decltype(poll()) {
+    const SequenceTag tag = BeginPoll();
+    decltype(poll()) result{};
+    tag.Run([&] { result = poll(); });
+    if (EndPoll(tag)) return {};
+    return result;
+  }
+
+  struct Shared;
+
+ private:
+  SequenceTag BeginPoll();
+  bool EndPoll(const SequenceTag& tag);  // true: it was cut short
+
+  std::shared_ptr<Shared> shared_;
+};
+
+// Returns once every stop sent so far has ended (its exchanges ran, its
+// hand-back too, its sequence given back), serving the UI thread's events
+// (the leaving sequence's last step; tests).
+void WaitForStops();
+// Whether a stop was sent that has not ended.
+bool StopsUnderWay();
+
+}  // namespace drive
