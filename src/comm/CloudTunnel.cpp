@@ -163,8 +163,8 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
   // Asked on this thread and on the one that interrupts it: the work the
   // request belongs to is named here, while its job runs.
   if (abandonRead_) {
-    options.abandon = [work = drive::DriveSequence::CurrentWork()] {
-      return drive::DriveSequence::Instance().Abandoned(work);
+    options.abandon = [reader = drive::DriveSequence::CurrentReader()] {
+      return drive::DriveSequence::Instance().Abandoned(reader);
     };
   }
   {

@@ -102,14 +102,14 @@ class CDriveLink::ReadUnderWay {
   ReadUnderWay(CDriveLink& link, bool read) : link_(read ? &link : nullptr) {
     if (!link_) return;
     std::lock_guard lock(link_->leaveMutex_);
-    if (link_->readsUnderWay_++ == 0) link_->readWork_ = drive::DriveSequence::CurrentWork();
+    if (link_->readsUnderWay_++ == 0) link_->readWork_ = drive::DriveSequence::CurrentReader();
     if (drive::DriveSequence::Instance().Abandoned(link_->readWork_)) link_->port_.Interrupt();
   }
   ~ReadUnderWay() {
     if (!link_) return;
     std::lock_guard lock(link_->leaveMutex_);
     if (--link_->readsUnderWay_ == 0) {
-      link_->readWork_ = nullptr;
+      link_->readWork_ = {};
       link_->port_.ClearInterrupt();
     }
   }

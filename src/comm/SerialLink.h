@@ -56,6 +56,7 @@
 // cut; the one after it runs in full.
 
 #include "comm/RegisterLink.h"
+#include "core/DriveSequence.h"
 #include "comm/core/ModbusFrame.h"
 #include "platform/SerialPort.h"
 #include "platform/TimedMutex.h"
@@ -69,10 +70,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-namespace drive {
-struct SequenceState;
-}
 
 namespace comm {
 
@@ -307,7 +304,7 @@ class CDriveLink : public IRegisterLink {
   // the waiting exchange holds.
   std::mutex leaveMutex_;
   int readsUnderWay_ = 0;
-  const drive::SequenceState* readWork_ = nullptr;  // whose read it is
+  drive::ReadOwner readWork_;  // whose read it is
   int leaveHook_ = 0;
 };
 

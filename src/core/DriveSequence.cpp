@@ -2,6 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
+#include "platform/WorkMark.h"
 #include "platform/WorkerRunner.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,11 @@ void Sequence::Release() {
 
 // ------------------------------------------------------------- DriveSequence
 
-DriveSequence::DriveSequence() { msg::SetQuietCheck(&DriveSequence::CurrentRefused); }
+DriveSequence::DriveSequence() {
+  msg::SetQuietCheck(&DriveSequence::CurrentRefused);
+  // A wait in place abandoned a worker's job: the links wake its read.
+  platform::SetWorkAbandonedHook([this] { RunHooks(); });
+}
 
 DriveSequence& DriveSequence::Instance() {
   static DriveSequence owner;
@@ -104,7 +109,7 @@ Sequence DriveSequence::TryAcquireOrSay(const char* what) {
   return s;
 }
 
-Sequence DriveSequence::Stop(const char* what, bool cutRunning) {
+Sequence DriveSequence::Stop(const char* what, bool cutRunning, const SequenceTag& after) {
   auto state = std::make_shared<SequenceState>();
   state->what = what ? what : "";
   state->stop = true;
@@ -114,6 +119,10 @@ Sequence DriveSequence::Stop(const char* what, bool cutRunning) {
     wasBusy = holder_ != nullptr || stops_ > 0;
     if (holder_ && cutRunning) holder_->cut = true;
     ++stops_;
+    if (after.state_ && !after.state_->stop) {
+      state->after = after.state_;
+      ++state->after->stopsBehind;
+    }
   }
   // A request of the sequence cut short waiting at the gate leaves it.
   lineFree_.notify_all();
@@ -127,6 +136,8 @@ void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
     std::lock_guard lock(mutex_);
     if (state->stop) {
       if (stops_ > 0) --stops_;
+      if (state->after) --state->after->stopsBehind;
+      state->after.reset();
     } else if (holder_ == state) {
       holder_.reset();
     }
@@ -230,7 +241,8 @@ bool DriveSequence::Refused(const SequenceState* current, Access access) const {
   if (current && current->stop) return false;  // a stop always goes out
   if (leaving_.load()) return true;
   if (current && current->cut.load()) return true;
-  return access == Access::Read && current && current->abandon.load();
+  // The reads of work a wait in place abandoned.
+  return access == Access::Read && ((current && current->abandon.load()) || platform::CurrentWorkAbandoned());
 }
 
 Turn DriveSequence::Enter(Access access) {
@@ -270,7 +282,9 @@ Turn DriveSequence::Enter(Access access) {
         lineFree_.notify_all();
         return refuse();
       }
-      const bool stopOut = stops_ > 0 && std::chrono::steady_clock::now() < until;
+      // A stop that comes after this work does not hold it back.
+      const int behind = current ? current->stopsBehind.load() : 0;
+      const bool stopOut = stops_ > behind && std::chrono::steady_clock::now() < until;
       if (!lineHeld_ && stopQueue_.empty() && !stopOut) break;
       if (stopOut) lineFree_.wait_until(lock, until);
       else lineFree_.wait(lock);
@@ -317,7 +331,9 @@ bool DriveSequence::CurrentCut() const {
 
 bool DriveSequence::CurrentRefused() {
   const SequenceState* current = t_current;
-  return current && current->refused.load();
+  // What a job abandoned by a wait in place says is not shown either: the
+  // failures that follow are the abandonment's.
+  return (current && current->refused.load()) || (!(current && current->stop) && platform::CurrentWorkAbandoned());
 }
 
 bool DriveSequence::CurrentStop() {
@@ -325,11 +341,12 @@ bool DriveSequence::CurrentStop() {
   return current && current->stop;
 }
 
-const SequenceState* DriveSequence::CurrentWork() { return t_current; }
+ReadOwner DriveSequence::CurrentReader() { return ReadOwner{t_current, platform::CurrentWorkMark()}; }
 
-bool DriveSequence::Abandoned(const SequenceState* work) const {
+bool DriveSequence::Abandoned(const ReadOwner& reader) const {
+  const SequenceState* work = reader.work;
   if (work && work->stop) return false;
-  return leaving_.load() || (work && work->abandon.load());
+  return leaving_.load() || (work && work->abandon.load()) || (reader.mark && reader.mark->abandoned.load());
 }
 
 void DriveSequence::Leave() {

@@ -29,8 +29,10 @@
 // the drive's), so the stop's own result is what the user hears.
 //
 // Work that takes no sequence (a page's poll) may run under a tag of its
-// own (PollTag) that its owner cuts short (Cut), and a wait in place
-// abandons the read of the work it waits for (Abandon).
+// own (PollTag) that its owner cuts short (Cut). A wait in place abandons
+// the read of the work it waits for: of a tag (Abandon), or of a worker's
+// job (platform/WorkMark.h, WorkerRunner::Abandon); that work's reads are
+// refused from then on, its writes still go.
 //
 // Leaving (the program or a project closes): Leave() cuts the running
 // sequence short, abandons every later request that is not a stop's, and
@@ -63,6 +65,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+namespace platform {
+struct WorkMark;
+}
 
 namespace drive {
 
@@ -103,6 +109,13 @@ class SequenceTag {
   std::shared_ptr<SequenceState> state_;
 };
 
+// Whose read waits on a link, to be asked about from another thread while
+// it runs (a link's leave hook): its work and its worker's mark.
+struct ReadOwner {
+  const SequenceState* work = nullptr;
+  std::shared_ptr<platform::WorkMark> mark;
+};
+
 // The state a sequence's jobs share with the owner.
 struct SequenceState {
   const char* what = "";
@@ -110,6 +123,10 @@ struct SequenceState {
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
   std::atomic<bool> abandon{false};  // its reads are abandoned, one under way included (Abandon)
   std::atomic<bool> refused{false};  // the gate refused one of its requests since
+  // Stops that come after this work (a hold's release after its press):
+  // they do not hold its requests back.
+  std::atomic<int> stopsBehind{0};
+  std::shared_ptr<SequenceState> after;  // a stop's: the work it comes after
 };
 
 // What a request does on the line: a read's wait for its answer may be
@@ -183,8 +200,10 @@ class DriveSequence {
   Sequence TryAcquireOrSay(const char* what);
   // A stop's sequence: never refused, leaving included. `cutRunning`: the
   // running sequence is cut short (a stop button); a close-time write cuts
-  // nothing. The one stop path (core/StopPath.h) takes them.
-  Sequence Stop(const char* what, bool cutRunning = true);
+  // nothing. `after`: work the stop comes after (a hold's press): its
+  // requests are not held back by this stop. The one stop path
+  // (core/StopPath.h) takes them.
+  Sequence Stop(const char* what, bool cutRunning = true, const SequenceTag& after = {});
 
   // The tag of work that takes no sequence (a page's poll) and that its
   // owner may cut short when a stop of its own must pass it (Cut).
@@ -229,12 +248,12 @@ class DriveSequence {
   // Whether a read the calling thread waits on is to be abandoned now
   // (leaving and no stop's, or its work abandoned). Links ask it when a
   // leave hook woke them.
-  bool CurrentAbandoned() const { return Abandoned(CurrentWork()); }
-  // The work the calling thread runs (a sequence, a stop, a poll's tag;
-  // null: none), to be asked about from another thread while its request
-  // runs (a link's leave hook): whether a read of it is to be abandoned.
-  static const SequenceState* CurrentWork();
-  bool Abandoned(const SequenceState* work) const;
+  bool CurrentAbandoned() const { return Abandoned(CurrentReader()); }
+  // Whose read the calling thread's request is (its sequence, stop or
+  // poll's tag, its worker's mark), to be asked about from another thread
+  // while it runs: whether that read is to be abandoned.
+  static ReadOwner CurrentReader();
+  bool Abandoned(const ReadOwner& reader) const;
 
   // The program or a project closes: the running sequence is cut short,
   // later requests but a stop's are abandoned, and the leave hooks run

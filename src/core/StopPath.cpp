@@ -142,7 +142,7 @@ StopPath::~StopPath() {
 
 void StopPath::Send(StopOrder order) {
   DriveSequence& owner = DriveSequence::Instance();
-  auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.cutsRunning));
+  auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.cutsRunning, order.after));
   owner.Cut(order.cuts);
   shared_->sent.fetch_add(1);
   {

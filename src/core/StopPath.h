@@ -10,7 +10,8 @@
 //   and the stop's requests take the line right after the request on it.
 //   A stop button's order cuts the running sequence short (its next
 //   request is abandoned); a release or a close-time write cuts only the
-//   work of the owner's own it names (a hold's press).
+//   work of the owner's own it names, and a hold's release lets its press
+//   end first (StopOrder::after).
 // - The stop's exchanges run on the program's one stop line, a thread of
 //   its own that runs the stops one after another in the order they were
 //   sent: a stop never waits behind a page's poll, a held press, a tick, a
@@ -56,8 +57,12 @@ struct StopOrder {
   // A stop button or the toolbar's Stop cuts the sequence running in the
   // program short; a hold's release and a close-time write do not.
   bool cutsRunning = true;
-  // Work of the owner's own the stop cuts short besides (a hold's press).
+  // Work of the owner's own the stop cuts short besides.
   SequenceTag cuts{};
+  // Work of the owner's own the stop comes after (a hold's press, which
+  // ends before its release): the stop does not hold its requests back.
+  // The exchange itself waits for that work's end.
+  SequenceTag after{};
 };
 
 class StopPath {

@@ -66,9 +66,11 @@ void PeriodicWorker::Stop(Pending pending) {
   dropped.clear();  // what the commands hold goes outside the lock
   // Called from the delivery of the result that ended the worker: the
   // worker thread waits for that delivery, so it is let go first, and the
-  // announcement is dropped with the rest of the stopped work.
+  // announcement is dropped with the rest of the stopped work. The tick
+  // or command under way is abandoned: its read on the line gives up, so
+  // the wait lasts at most a write.
   ReleaseEnd(false);
-  runner_.Join();
+  runner_.Abandon();
 }
 
 void PeriodicWorker::Join() {

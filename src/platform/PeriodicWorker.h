@@ -56,7 +56,9 @@
 // Stop:
 //  - Stop (and the destructor) returns once the thread ended, serving the
 //    owner's events meanwhile, so a tick or command waiting for a message
-//    box or the link finishes. No tick starts after it; what the stopped
+//    box finishes; what runs is abandoned (platform/WorkMark.h): a read
+//    waiting for the drive gives up and later reads are refused, writes
+//    still go, so the wait lasts at most a write on the line. No tick starts after it; what the stopped
 //    work still delivers is dropped, and so is the announcement of a result
 //    that ended it meanwhile. Closing a page while a read is in flight is
 //    therefore safe: the page stops the worker before anything its ticks

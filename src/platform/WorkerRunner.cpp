@@ -1,6 +1,7 @@
 #include "platform/WorkerRunner.h"
 
 #include "platform/UiWait.h"
+#include "platform/WorkMark.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -75,7 +76,8 @@ class WorkerRunner::Context : public QObject {
 WorkerRunner::WorkerRunner() : context_(std::make_unique<Context>(*this)) {}
 
 WorkerRunner::~WorkerRunner() {
-  Join();
+  // The owner goes: what still runs is abandoned and waited for.
+  Abandon();
   // Off the owner thread, or without an application, Join cannot serve the
   // owner: the job's thread is only waited for.
   if (thread_.joinable()) thread_.join();
@@ -87,8 +89,9 @@ bool WorkerRunner::Start(std::function<void()> job, std::function<void()> finish
   if (thread_.joinable()) thread_.join();
   running_ = true;
   finished_ = std::move(finished);
-  thread_ = std::thread([this, job = std::move(job)] {
-    job();
+  mark_ = std::make_shared<WorkMark>();
+  thread_ = std::thread([this, mark = mark_, job = std::move(job)] {
+    RunMarked(mark, job);
     Post([this] { Finish(); });
   });
   return true;
@@ -132,6 +135,11 @@ void WorkerRunner::Join() {
   WaitingScope waiting;
   // The job's end comes as a posted event.
   ServeUntil([this] { return !running_; });
+}
+
+void WorkerRunner::Abandon() {
+  if (running_) AbandonWork(mark_);
+  Join();
 }
 
 void WorkerRunner::Run(const std::function<void()>& job) {

@@ -12,8 +12,8 @@
 // (platform::ServeUntil: input that would start something is dropped, not
 // kept for later): posted calls, timers and the message boxes a job asks
 // the UI thread to show (msg::Show from a worker waits for the UI thread's
-// answer), so a join can never deadlock on them. The runner joins in its
-// destructor; calls still queued then are dropped.
+// answer), so a join can never deadlock on them. The runner abandons and
+// joins in its destructor (Abandon); calls still queued then are dropped.
 //
 //   platform::WorkerRunner worker_;     // member of a dialog
 //   worker_.Start([this] { ...; worker_.Post([this, v] { edit_->setText(v); }); },
@@ -38,6 +38,8 @@ class QObject;
 
 namespace platform {
 
+struct WorkMark;
+
 class WorkerRunner {
  public:
   // The owner is the calling thread, which needs a Qt event loop to serve
@@ -57,6 +59,11 @@ class WorkerRunner {
   // Returns when no job runs and the last one's `finished` ran, serving the
   // owner's events meanwhile. Owner thread only; returns at once elsewhere.
   void Join();
+  // Join for an ending (the owner closes, a monitor stops): the running
+  // job's read waiting for the drive gives up and its later reads are
+  // refused first (platform/WorkMark.h), so the wait lasts at most a
+  // write on the line. Owner thread only.
+  void Abandon();
 
   // Runs `call` on the owner: at once when called there, else queued behind
   // the calls posted before it. Any thread.
@@ -78,6 +85,7 @@ class WorkerRunner {
 
   std::unique_ptr<Context> context_;  // lives in the owner thread
   std::thread thread_;
+  std::shared_ptr<WorkMark> mark_;  // the running job's
   bool running_ = false;
   std::function<void()> finished_;
 

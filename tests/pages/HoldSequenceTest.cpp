@@ -1,7 +1,8 @@
 // The press-and-hold sequence: every way of letting go runs the release job
 // exactly once per press, off the UI thread; a release asked for while the
-// press's request is on the line goes right after it, as a stop, cuts what
-// is left of the press short and is never dropped; a press is refused until
+// press's request is on the line goes as a stop right after the press ends
+// (what the press does is never cut, its outcome is told) and is never
+// dropped; a press is refused until
 // the earlier press's release finished, while an owed press (one its owner
 // refused) runs only its release; outcomes are told press before release;
 // closing (Close or the destructor) runs the pending release before it
@@ -66,8 +67,8 @@ struct HoldFixture {
 
   // A press whose job returns `pressResult` and, when `gated`, keeps its
   // request on the line until the gate opens, then makes a second request
-  // (refused once its release cut it short); the release job takes the
-  // line for its own request.
+  // (which its release lets go first); the release job takes the line for
+  // its own request.
   bool Press(bool gated = false, int pressResult = 0) {
     press = drive::DriveSequence::Instance().PollTag("hold");
     return seq->Press(
@@ -166,28 +167,23 @@ INSTANTIATE_TEST_SUITE_P(
                  LetGo::Closed, false}),
     [](const ::testing::TestParamInfo<LetGoRow>& info) { return std::string(info.param.name); });
 
-TEST(HoldSequence, AReleaseDuringThePressGoesRightAfterItsRequestAndCutsTheRest) {
+TEST(HoldSequence, AReleaseDuringThePressGoesRightAfterThePressEnds) {
   HoldFixture f;
   ASSERT_TRUE(f.Press(/*gated=*/true, /*pressResult=*/32));
   f.started.get_future().wait();  // the press's write is on the line
 
   EXPECT_TRUE(f.seq->Release(LetGo::ButtonUp));
   EXPECT_FALSE(f.seq->Release(LetGo::GrabLost));  // a second way of letting go of the same press
-  EXPECT_TRUE(f.press.Cut()) << "what is left of the press is cut short";
+  EXPECT_FALSE(f.press.Cut()) << "the press runs to its end";
   // Refused while the first press's release has not run: nothing queued.
   EXPECT_FALSE(f.Press());
   EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins"}));
 
   f.gate.set_value();
   ASSERT_TRUE(f.ServeUntilTold(2));
-  // The release's request right after the press's; the press's next one
-  // never goes (it comes after the release or is refused).
-  std::vector<std::string> steps = f.log.Steps();
-  ASSERT_EQ(steps.size(), 4u);
-  EXPECT_EQ(steps[0], "press begins");
-  EXPECT_EQ(steps[1], "press ends");
-  EXPECT_EQ(f.log.Count("release"), 1);
-  EXPECT_EQ(f.log.Count("press cut"), 1);
+  // The press's second request goes (a quick click's press tells its own
+  // refusal), then the release's, never the other way round.
+  EXPECT_EQ(f.log.Steps(), (std::vector<std::string>{"press begins", "press ends", "release"}));
   ASSERT_EQ(f.told.size(), 2u);
   EXPECT_EQ(f.told[0].step, HoldStep::Press);
   EXPECT_EQ(f.told[0].result, 32);

@@ -20,8 +20,8 @@ CommDriveCommands::CommDriveCommands(comm::IRegisterLink& link) : commands_(link
 CommDriveCommands::~CommDriveCommands() {
   stopPoll_.stop();
   ended_ = nullptr;  // whoever asked to hear of it may be gone already
-  worker_.Join();
-  pollWorker_.Join();
+  worker_.Abandon();
+  pollWorker_.Abandon();
 }
 
 void CommDriveCommands::Init() {

@@ -168,7 +168,7 @@ CComSetDlg::~CComSetDlg() {
   // A detection still running (the program is ending) is asked to stop and
   // is waited for while the controls it reports to still exist.
   m_flags.stopDetect = 1;
-  worker_.Join();
+  worker_.Abandon();
 }
 
 void CComSetDlg::FillSettingLists() {

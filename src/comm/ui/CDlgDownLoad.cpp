@@ -81,7 +81,7 @@ CDlgDownLoad::~CDlgDownLoad() {
   // A transfer still running when the program ends is asked to stop and
   // waited for.
   if (worker_.Running()) stop_.Request();
-  worker_.Join();
+  worker_.Abandon();
 }
 
 int CDlgDownLoad::DoModal() {

@@ -57,7 +57,7 @@ void CDriveInfoDlg::Show() {
 
 void CDriveInfoDlg::OnRefresh() { Refresh(false); }
 
-CDriveInfoDlg::~CDriveInfoDlg() { worker_.Join(); }
+CDriveInfoDlg::~CDriveInfoDlg() { worker_.Abandon(); }
 
 void CDriveInfoDlg::Refresh(bool quiet) {
   // The reads wait for the drive on a worker while the dialog takes its

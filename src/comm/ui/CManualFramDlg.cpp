@@ -194,7 +194,7 @@ CManualFramDlg::CManualFramDlg(QWidget* parent) : kit::FormDialog(parent) {
 CManualFramDlg::~CManualFramDlg() {
   timer1_.stop();
   tickDue_ = false;
-  worker_.Join();
+  worker_.Abandon();
 }
 
 void CManualFramDlg::done(int r) {

@@ -21,7 +21,7 @@ AlarmRecordPage::AlarmRecordPage(uint8_t productLine, uint16_t model, QStringLis
 AlarmRecordPage::~AlarmRecordPage() {
   alive_ = false;
   changed_ = nullptr;
-  job_->Join();
+  job_->Abandon();
 }
 
 bool AlarmRecordPage::reading() const { return job_->Running(); }

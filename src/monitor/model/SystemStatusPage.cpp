@@ -43,7 +43,7 @@ SystemStatusPage::~SystemStatusPage() {
   alive_ = false;
   changed_ = nullptr;
   scan_.Stop();
-  if (updateJob_) updateJob_->Join();
+  if (updateJob_) updateJob_->Abandon();
 }
 
 void SystemStatusPage::Notify() {

@@ -408,10 +408,10 @@ bool IoTracePage::AutoSaveTick() {
 }
 
 void IoTracePage::Close() {
-  // A start under way ends here: its read is waited for (leaving the
-  // window abandons it) and what it found is dropped.
+  // A start under way ends here: its read is abandoned, and what it found
+  // is dropped.
   starting_ = false;
-  idWorker_.Join();
+  idWorker_.Abandon();
   SetPolling(false);
   ClearAutoSave();
   ++generation_;

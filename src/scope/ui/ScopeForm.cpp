@@ -143,7 +143,7 @@ CIOSCFormView::CIOSCFormView(uint16_t model, QWidget* parent, comm::IRegisterLin
 
 CIOSCFormView::~CIOSCFormView() {
   closing_ = true;
-  triggerRead_.Join();
+  triggerRead_.Abandon();
   live_.stop();
   held_.stop();
   page_.Close();

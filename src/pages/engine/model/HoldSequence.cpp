@@ -20,9 +20,23 @@ bool HoldSequence::Press(PressJob press, ReleaseJob release, const drive::Sequen
   // sequence's, else a tag of its own.
   cycle->press = sequence ? sequence : drive::DriveSequence::Instance().PollTag("hold press");
   cycle->pressTold = false;
+  cycle->pressDone = false;
   cycles_.push_back(cycle);
   Enqueue([this, cycle, press = cycle->press.Bind(std::move(press))] {
     const int result = press ? press() : 0;
+    // Its outcome is handed over before its release may start, so that it
+    // is told first.
+    const auto ended = [cycle] {
+      {
+        std::lock_guard lock(cycle->doneMutex);
+        cycle->pressDone = true;
+      }
+      cycle->doneChanged.notify_all();
+    };
+    struct End {
+      std::function<void()> ended;
+      ~End() { ended(); }
+    } end{ended};
     worker_.Post([this, cycle, result] {
       cycle->pressTold = true;
       Outcome o;
@@ -50,17 +64,24 @@ bool HoldSequence::Release(hold::LetGo why) {
   std::shared_ptr<Cycle> cycle = cycles_.back();
   cycle->releaseAsked = true;
   cycle->why = why;
-  // A stop: its request goes to the line right after the one on it (the
-  // press's, if it is there), and what is left of the press is cut short.
-  stops_.Send({"hold release",
-               [this, cycle, release = std::move(cycle->release)]() -> drive::StopDelivery {
-                 const int result = release ? release() : 0;
-                 return [this, cycle, result] {
-                   if (cycle->pressTold) TellRelease(cycle, result);
-                   else cycle->releaseResult = result;
-                 };
-               },
-               false, cycle->press});
+  // A stop: the press's job ends first (the stop does not hold it back),
+  // then the release's requests go to the line right after the request on
+  // it, ahead of every poll waiting.
+  drive::StopOrder order{"hold release",
+                         [this, cycle, release = std::move(cycle->release)]() -> drive::StopDelivery {
+                           {
+                             std::unique_lock lock(cycle->doneMutex);
+                             cycle->doneChanged.wait(lock, [&] { return cycle->pressDone; });
+                           }
+                           const int result = release ? release() : 0;
+                           return [this, cycle, result] {
+                             if (cycle->pressTold) TellRelease(cycle, result);
+                             else cycle->releaseResult = result;
+                           };
+                         },
+                         false};
+  order.after = cycle->press;
+  stops_.Send(std::move(order));
   return true;
 }
 

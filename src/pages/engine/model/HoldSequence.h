@@ -21,12 +21,12 @@
 //   nothing is sent for the press, but it is held like any other and its
 //   release job runs when it is let go.
 // - Release(why) ends the held press: its release job is sent as a stop,
-//   which cuts what is left of the press short (a press request already on
-//   the line goes first, one not sent yet never goes) and is never
-//   dropped or held back. Every way of letting go (button up, mouse grab
-//   lost, the page's focus lost, hidden, closed) calls Release; only the
-//   first call per press counts, so the release job runs exactly once per
-//   press.
+//   never dropped or held back: the press's job still on its way ends
+//   first (the stop does not hold its requests back), then the release's
+//   requests go to the line right after the request on it. Every way of
+//   letting go (button up, mouse grab lost, the page's focus lost, hidden,
+//   closed) calls Release; only the first call per press counts, so the
+//   release job runs exactly once per press.
 // - The outcome of each job is told on the UI thread, the press's before
 //   its release's (an owed press has no job and tells nothing).
 // - Close (and the destructor) releases a held press and returns once
@@ -54,6 +54,7 @@
 #include "core/StopPath.h"
 #include "platform/WorkerRunner.h"
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -112,11 +113,15 @@ class HoldSequence {
   // One press and its release.
   struct Cycle {
     ReleaseJob release;
-    drive::SequenceTag press;  // the press's work, which its release cuts short
+    drive::SequenceTag press;  // the press's work, which its release comes after
     bool releaseAsked = false;
     hold::LetGo why = hold::LetGo::ButtonUp;
     bool pressTold = true;               // false while a press job's outcome is owed
     std::optional<int> releaseResult;    // a release that ended before its press was told
+    // The press job's end (set on the worker): its release starts then.
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    bool pressDone = true;
   };
 
   void Enqueue(std::function<void()> job);

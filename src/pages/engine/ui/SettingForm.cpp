@@ -215,7 +215,7 @@ SettingForm::~SettingForm() {
   if (guarded_) guarded_->removeEventFilter(this);
   guarded_ = nullptr;
   chainPending_ = false;
-  job_->Wait();
+  job_->End();
   // The extension's close work, before the page model goes.
   if (extension_) {
     extension_->SetHost({}, {});

@@ -12,7 +12,7 @@ struct TransferJob::Impl {
 
 TransferJob::TransferJob(QObject* owner) : impl_(std::make_unique<Impl>(owner)) {}
 
-TransferJob::~TransferJob() { Wait(); }
+TransferJob::~TransferJob() { End(); }
 
 bool TransferJob::Start(std::function<void()> job, std::function<void()> finished) {
   return impl_->worker.Start(std::move(job), std::move(finished));
@@ -21,5 +21,7 @@ bool TransferJob::Start(std::function<void()> job, std::function<void()> finishe
 bool TransferJob::running() const { return impl_->worker.Running(); }
 
 void TransferJob::Wait() { impl_->worker.Join(); }
+
+void TransferJob::End() { impl_->worker.Abandon(); }
 
 }  // namespace pagesui

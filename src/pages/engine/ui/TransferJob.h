@@ -1,9 +1,11 @@
 #pragma once
 // The job runner the setting pages use for their transfers, behind one
 // small class so the pages name the runner in one place only: Start runs a
-// job on a worker thread and reports its end on the UI thread; Wait (and
-// the destructor) returns once a running job has ended, serving the UI
-// thread's events meanwhile so the job's message boxes still get answered.
+// job on a worker thread and reports its end on the UI thread; Wait returns
+// once a running job has ended, serving the UI thread's events meanwhile so
+// the job's message boxes still get answered; End (and the destructor) is
+// Wait for the page's end: the job's read waiting for the drive gives up
+// first, so it lasts at most a write.
 
 #include <QObject>
 
@@ -23,6 +25,7 @@ class TransferJob {
   bool Start(std::function<void()> job, std::function<void()> finished);
   bool running() const;
   void Wait();
+  void End();
 
  private:
   struct Impl;

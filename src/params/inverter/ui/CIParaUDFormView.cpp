@@ -66,7 +66,7 @@ CIParaUDFormView::CIParaUDFormView(QWidget* parent, comm::IRegisterLink* link) :
 }
 
 CIParaUDFormView::~CIParaUDFormView() {
-  runner_.Join();
+  runner_.Abandon();
   if (g_userListPage == this) g_userListPage = nullptr;
   g_PageOpenParaUD = 0;
 }

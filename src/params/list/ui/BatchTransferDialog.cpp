@@ -94,8 +94,8 @@ BatchTransferDialog::~BatchTransferDialog() {
   startPending_ = false;
   stop_ = true;
   watchdog_.stop();
-  worker_.Join();
-  probe_.Join();
+  worker_.Abandon();
+  probe_.Abandon();
 }
 
 void BatchTransferDialog::EndNow() {
@@ -103,8 +103,8 @@ void BatchTransferDialog::EndNow() {
   watchdog_.stop();
   stop_ = true;
   startPending_ = false;
-  worker_.Join();
-  probe_.Join();
+  worker_.Abandon();
+  probe_.Abandon();
   CloseNow();
 }
 
