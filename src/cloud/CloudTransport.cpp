@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/UiExchangeCheck.h"
+#include "platform/WorkMark.h"
 
 namespace cloud {
 
@@ -25,6 +26,14 @@ CloudReply CloudTransport::Send(const CloudRequest& request) {
   platform::HttpOptions options;
   options.connectTimeoutMs = connectMs_;
   options.totalTimeoutMs = totalMs_;
+  // A request a worker's job makes ends unanswered once that job is
+  // abandoned (the window closed or the program asked to quit while a
+  // dialog waits for it): the wake-up shuts its connection down at once.
+  std::unique_ptr<platform::WorkAbandonedHook> wake;
+  if (std::shared_ptr<platform::WorkMark> mark = platform::CurrentWorkMark()) {
+    options.abandon = [mark] { return mark->abandoned.load(); };
+    wake = std::make_unique<platform::WorkAbandonedHook>([client = client_.get()] { client->Interrupt(); });
+  }
   const platform::HttpResult res = request.post
                                        ? client_->PostForm(request.path, request.fields, options)
                                        : client_->Get(platform::BuildQuery(request.path, request.fields), options);

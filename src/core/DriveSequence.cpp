@@ -81,8 +81,10 @@ void Sequence::Release() {
 DriveSequence::DriveSequence() {
   msg::SetQuietCheck(&DriveSequence::CurrentRefused);
   // A wait in place abandoned a worker's job: the links wake its read.
-  platform::SetWorkAbandonedHook([this] { RunHooks(); });
+  wake_ = std::make_unique<platform::WorkAbandonedHook>([this] { RunHooks(); });
 }
+
+DriveSequence::~DriveSequence() = default;
 
 DriveSequence& DriveSequence::Instance() {
   static DriveSequence owner;

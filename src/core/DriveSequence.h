@@ -68,6 +68,7 @@
 
 namespace platform {
 struct WorkMark;
+class WorkAbandonedHook;
 }
 
 namespace drive {
@@ -185,6 +186,7 @@ class DriveSequence {
   // Installs the message service's quiet check (the messages of a cut
   // sequence's thread once its requests were refused).
   DriveSequence();
+  ~DriveSequence();
   DriveSequence(const DriveSequence&) = delete;
   DriveSequence& operator=(const DriveSequence&) = delete;
 
@@ -307,6 +309,9 @@ class DriveSequence {
   int nextHookId_ = 1;
   std::map<int, std::function<void()>> leaveHooks_;
   std::vector<std::function<void()>> whenIdle_;
+  // Made last, removed first: a wait in place abandoned a worker's job and
+  // the links' reads under way are woken to ask (RunHooks).
+  std::unique_ptr<platform::WorkAbandonedHook> wake_;
 };
 
 }  // namespace drive

@@ -1,7 +1,9 @@
 #include "platform/WorkMark.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -9,14 +11,31 @@ namespace {
 
 thread_local std::shared_ptr<WorkMark> t_mark;
 
-std::mutex& HookMutex() {
+// Held while the hooks run, so that a hook's owner that removes it waits
+// for its run (recursive: a hook may abandon work).
+std::recursive_mutex& HookMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+struct Hooks {
+  int nextId = 0;
+  std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> list;
+};
+
+Hooks& TheHooks() {
+  static Hooks hooks;
+  return hooks;
+}
+
+std::mutex& WaitedMutex() {
   static std::mutex m;
   return m;
 }
 
-std::function<void()>& Hook() {
-  static std::function<void()> hook;
-  return hook;
+std::vector<std::shared_ptr<WorkMark>>& Waited() {
+  static std::vector<std::shared_ptr<WorkMark>> waited;
+  return waited;
 }
 
 }  // namespace
@@ -37,17 +56,43 @@ void RunMarked(const std::shared_ptr<WorkMark>& mark, const std::function<void()
 
 void AbandonWork(const std::shared_ptr<WorkMark>& mark) {
   if (!mark || mark->abandoned.exchange(true)) return;
-  std::function<void()> hook;
-  {
-    std::lock_guard lock(HookMutex());
-    hook = Hook();
-  }
-  if (hook) hook();
+  std::lock_guard lock(HookMutex());
+  // A copy: a hook may add or remove hooks.
+  const auto hooks = TheHooks().list;
+  for (const auto& entry : hooks) (*entry.second)();
 }
 
-void SetWorkAbandonedHook(std::function<void()> hook) {
+WorkAbandonedHook::WorkAbandonedHook(std::function<void()> hook) {
   std::lock_guard lock(HookMutex());
-  Hook() = std::move(hook);
+  id_ = ++TheHooks().nextId;
+  TheHooks().list.emplace_back(id_, std::make_shared<std::function<void()>>(std::move(hook)));
+}
+
+WorkAbandonedHook::~WorkAbandonedHook() {
+  std::lock_guard lock(HookMutex());
+  std::erase_if(TheHooks().list, [this](const auto& entry) { return entry.first == id_; });
+}
+
+WaitedWork::WaitedWork(std::shared_ptr<WorkMark> mark) : mark_(std::move(mark)) {
+  if (!mark_) return;
+  std::lock_guard lock(WaitedMutex());
+  Waited().push_back(mark_);
+}
+
+WaitedWork::~WaitedWork() {
+  if (!mark_) return;
+  std::lock_guard lock(WaitedMutex());
+  auto& waited = Waited();
+  if (auto it = std::find(waited.begin(), waited.end(), mark_); it != waited.end()) waited.erase(it);
+}
+
+void AbandonWaitedWork() {
+  std::vector<std::shared_ptr<WorkMark>> marks;
+  {
+    std::lock_guard lock(WaitedMutex());
+    marks = Waited();
+  }
+  for (const auto& mark : marks) AbandonWork(mark);
 }
 
 }  // namespace platform

@@ -27,8 +27,35 @@ void RunMarked(const std::shared_ptr<WorkMark>& mark, const std::function<void()
 // Abandons the work of `mark` (any thread): it is marked, and the hooks
 // wake the reads waiting so that they ask.
 void AbandonWork(const std::shared_ptr<WorkMark>& mark);
-// The hook AbandonWork runs after marking (one, the drive's: it wakes the
-// links' reads under way). Empty: none.
-void SetWorkAbandonedHook(std::function<void()> hook);
+
+// A hook AbandonWork runs after marking: it wakes the requests under way
+// (the drive's links, a cloud request) so that they ask whether they are
+// abandoned. Kept while the object lives; any thread.
+class WorkAbandonedHook {
+ public:
+  explicit WorkAbandonedHook(std::function<void()> hook);
+  ~WorkAbandonedHook();
+  WorkAbandonedHook(const WorkAbandonedHook&) = delete;
+  WorkAbandonedHook& operator=(const WorkAbandonedHook&) = delete;
+
+ private:
+  int id_;
+};
+
+// The work the UI thread waits for in place while the object lives
+// (WorkerRunner's Join and Run): a close or quit asked meanwhile abandons
+// it (AbandonWaitedWork), so the wait ends without serving out a read.
+class WaitedWork {
+ public:
+  explicit WaitedWork(std::shared_ptr<WorkMark> mark);
+  ~WaitedWork();
+  WaitedWork(const WaitedWork&) = delete;
+  WaitedWork& operator=(const WaitedWork&) = delete;
+
+ private:
+  std::shared_ptr<WorkMark> mark_;
+};
+// Abandons all work waited for in place now (see WaitedWork).
+void AbandonWaitedWork();
 
 }  // namespace platform

@@ -133,6 +133,8 @@ void WorkerRunner::Finish() {
 void WorkerRunner::Join() {
   if (!running_ || !QCoreApplication::instance() || QThread::currentThread() != context_->thread()) return;
   WaitingScope waiting;
+  // A close or quit asked meanwhile abandons the job (AbandonWaitedWork).
+  const WaitedWork waited(mark_);
   // The job's end comes as a posted event.
   ServeUntil([this] { return !running_; });
 }

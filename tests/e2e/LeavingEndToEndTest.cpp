@@ -14,6 +14,10 @@
 // the program is asked to end (SIGTERM, SIGHUP, SIGINT): the jog's, the
 // tuning's and the home return's servo switched off, the IO page's forcing
 // released, the multi-step run's forced STOP taken back and its servo off.
+// A modal cloud dialog's request held by the server (the login, the DTU
+// port's choice): the window's close (which the dialog blocks) or SIGTERM
+// abandons the request, dismisses the dialogs and ends the program, long
+// before the request's own time-out; nothing of the request is said.
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
@@ -199,6 +203,83 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
       ASSERT_NE(since, all.end()) << w << " was not written in its order";
     }
     EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+  }
+}
+
+TEST_P(LeavingEndToEnd, ACloseOrQuitDuringAModalCloudDialogsRequestAbandonsIt) {
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+  };
+  const Way ways[] = {
+      {"the window closed", [this] { user().CloseWindow(QStringLiteral("CMainFrame")); }},
+      {"SIGTERM", [this] { ASSERT_TRUE(SignalProgram(SIGTERM)); }},
+  };
+  struct Dialog {
+    const char* name;
+    const char* heldPath;
+    std::function<void(User&)> upTo;  // opens the dialog and fills it in
+    std::function<void(User&)> send;  // what sends the held request
+  };
+  const Dialog dialogs[] = {
+      {"login", "users/login",
+       [](User& u) {
+         u.Click(QStringLiteral("33036"));
+         u.WaitWindow(QStringLiteral("CUserSetDlg"));
+         u.Type(QStringLiteral("1772"), QStringLiteral("13800138000"));
+         u.Type(QStringLiteral("1773"), QStringLiteral("velmora"));
+       },
+       [](User& u) { u.Click(QStringLiteral("2494")); }},
+      {"DTU port choice", "orvan/scanPort",
+       [this](User& u) {
+         u.Click(QStringLiteral("33036"));
+         u.WaitWindow(QStringLiteral("CUserSetDlg"));
+         u.Type(QStringLiteral("1772"), QStringLiteral("13800138000"));
+         u.Type(QStringLiteral("1773"), QStringLiteral("velmora"));
+         u.Click(QStringLiteral("2494"));
+         EXPECT_EQ(u.Answer(), Pick("登录成功！", "Login successful!"));
+         u.WaitWindow(QStringLiteral("CDtuInfoDlg"));
+         u.DoubleClickEntry(QStringLiteral("2497"), QStringLiteral("20240001"));
+         u.WaitWindow(QStringLiteral("CUserPwdDlg"));
+         u.Type(QStringLiteral("2550"), QStringLiteral("123456"));
+         u.Click(QStringLiteral("1"));
+         u.WaitWindow(QStringLiteral("CDevInfoDlg"));
+       },
+       [](User& u) { u.DoubleClickEntry(QStringLiteral("2501"), kDemoInverterPort); }},
+  };
+  for (const Dialog& d : dialogs) {
+    for (const Way& w : ways) {
+      SCOPED_TRACE(std::string(d.name) + ", " + w.name);
+      StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+      User& u = user();
+      d.upTo(u);
+      // Held far longer than the request's own time-out (15 s).
+      cloud().HoldNext(d.heldPath, 60000);
+      const std::size_t mark = cloud().Mark();
+      d.send(u);
+      // The dialog's own earlier requests may still come in first.
+      std::vector<std::string> lines;
+      const auto held = [&] {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(d.heldPath) != std::string::npos; });
+      };
+      for (std::size_t n = 1; !held(); n = lines.size() + 1) {
+        lines = cloud().WaitForLines(mark, n);
+        ASSERT_GE(lines.size(), n) << "the held request never came";
+      }
+      QElapsedTimer sinceRequest;
+      sinceRequest.start();
+      w.close();
+      ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+      const qint64 ms = sinceRequest.elapsed();
+      std::printf("%s during the %s's request (language %d): the program ended %lld ms after the request began\n",
+                  w.name, d.name, GetParam(), static_cast<long long>(ms));
+      // A program that waited for the request ended after its time-out.
+      EXPECT_LT(ms, 14000) << "the close waited for the request";
+      EXPECT_EQ(cloud().LinesSince(mark), lines);  // nothing more was asked
+      EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+      cloud().ReleaseHeld();
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "app/model/TreeShape.h"
 #include "app/pageview/ui/FormRegistry.h"
 #include "app/pageview/ui/PageOpener.h"
+#include "app/ui/BlockedClose.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Icons.h"
 #include "app/ui/PageFrames.h"
@@ -32,6 +33,7 @@
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/UiWait.h"
+#include "platform/WorkMark.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QAction>
@@ -103,6 +105,7 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   drive::DriveSequence::Instance().Stay();
   msg::SetLeaving(false);
   setWindowIcon(AppIcon());
+  blockedClose_ = std::make_unique<BlockedClose>(this, [this] { CloseAskedWhileBlocked(); });
   // Start values of the process-wide settings, then the project defaults.
   g_DeviceName.clear();
   g_DeviceTypeName.clear();
@@ -779,23 +782,41 @@ void CMainFrame::EndExchangesForLeaving() {
   msg::SetLeaving(false);
 }
 
-void CMainFrame::QuitAsked() {
+void CMainFrame::QuitAsked() { LeaveWhenFree(true); }
+
+void CMainFrame::CloseAskedWhileBlocked() {
+  if (platform::Serving()) LeaveWhenFree(false);
+}
+
+void CMainFrame::LeaveWhenFree(bool quit) {
+  // Code that waits in place (a modal dialog's cloud request, a page's
+  // join, the close's own wait) runs below this call: what it waits for is
+  // abandoned (a read gives up at once, a write finishes) and the leaving
+  // goes on once it has returned, since closing deletes the pages and
+  // dialogs that code may belong to. Nothing it says meanwhile shows.
+  if (platform::Serving()) {
+    if (!closing_) {
+      leaveAsked_ = true;
+      msg::SetLeaving(true);
+    }
+    platform::AbandonWaitedWork();
+    platform::WhenNotServing(this, [this, quit] { LeaveWhenFree(quit); });
+    return;
+  }
   // A modal window runs an event loop of its own inside the code that
   // opened it: it is dismissed first (as its Escape would), and the window
   // closes once that code has returned, never under it.
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     else modal->close();
-    QTimer::singleShot(10, this, [this] { QuitAsked(); });
+    QTimer::singleShot(10, this, [this, quit] { LeaveWhenFree(quit); });
     return;
   }
-  // So is code that waits in place (a join serving events, the close's own
-  // wait): the pages the close deletes may be running it.
-  if (platform::Serving()) {
-    platform::WhenNotServing(this, [this] { QuitAsked(); });
-    return;
+  if (leaveAsked_) {
+    leaveAsked_ = false;
+    msg::SetLeaving(false);
   }
-  quitting_ = true;
+  quitting_ = quit;
   if (!close()) quitting_ = false;
 }
 
@@ -809,7 +830,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // the pages that code may belong to.
   if (platform::Serving()) {
     event->ignore();
-    platform::WhenNotServing(this, [this] { close(); });
+    LeaveWhenFree(quitting_);
     return;
   }
   closing_ = true;

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 
 class CDbInterface;
 class QMdiArea;
@@ -29,6 +30,7 @@ class RecentFileList;
 
 namespace ui {
 
+class BlockedClose;
 class CChildFrame;
 class CProjTreeView;
 
@@ -100,6 +102,11 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   // let go, the pages' close-time writes sent as stops), without asking
   // whether to save the project (no one may be there to answer).
   void QuitAsked();
+  // The window system closes the window while a modal dialog blocks it
+  // (its close button during a cloud dialog's request): taken as the
+  // window's close once what waits was abandoned and the dialog dismissed;
+  // with no wait in place the dialog keeps the window as usual.
+  void CloseAskedWhileBlocked();
 
   // shell::ILanguageShell
   bool ProjectOpen() const override;
@@ -113,6 +120,10 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   void closeEvent(QCloseEvent* event) override;
   // Ends the sequences of exchanges under way before the window goes.
   void EndExchangesForLeaving();
+  // The one way a close or quit asked from outside the window's own close
+  // reaches it: after the waits in place (their work abandoned) and the
+  // modal windows (dismissed).
+  void LeaveWhenFree(bool quit);
 
  private:
   void CreateActions();
@@ -150,6 +161,10 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   // The close waits for the drive: a second close meanwhile is ignored.
   bool closing_ = false;
   bool quitting_ = false;
+  // A close or quit asked during a wait in place, not yet taken: what
+  // shows meanwhile is quiet (LeaveWhenFree).
+  bool leaveAsked_ = false;
+  std::unique_ptr<BlockedClose> blockedClose_;
   int recentShown_ = 0;  // recent files the menu shows
   int menuResource_ = 0;
   int tabPosition_ = 2;  // 0 top, 2 bottom

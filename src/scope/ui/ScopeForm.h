@@ -62,6 +62,8 @@ class CIOSCFormView : public QWidget {
   // Returns once a read for the trigger settings dialog ended and the
   // dialog it opens was through.
   void WaitForTriggerRead();
+  // Whether the trigger read ended and its dialog waits to open.
+  bool TriggerDialogPending() const { return dialogPending_; }
   // Buttons 1022 (single) and 1021 (continuous): a capture started, or the
   // running one stopped.
   void CapturePressed(CaptureKind kind);

@@ -1118,8 +1118,9 @@ TEST_F(Shell, ClosingTheWindowDuringASerialReadCutsItAndCommitsNothing) {
   EXPECT_EQ(g_DriveConnected.load(), 0);
 }
 
-// The commands' owner goes while a command waits for the drive: it waits
-// for the exchange, whose result still finds it.
+// The commands' owner goes while a command writes to the drive: the write
+// finishes and its result is taken, but nothing is said (the owner went:
+// the command was abandoned).
 TEST_F(Shell, DriveCommandsEndTheirExchangeBeforeTheyGo) {
   ASSERT_TRUE(Start());
   NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
@@ -1138,7 +1139,7 @@ TEST_F(Shell, DriveCommandsEndTheirExchangeBeforeTheyGo) {
   EXPECT_EQ(g_DriveFault.load(), 1);
   QTimer::singleShot(0, [&] { held.Open(); });
   commands.reset();
-  EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("The Reset command has been sent!")});
+  EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" | ").toStdString();
   EXPECT_EQ(g_DriveFault.load(), 0);
   EXPECT_EQ(drive.Register(0x0063), 1);
 }

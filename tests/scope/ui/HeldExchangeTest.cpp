@@ -16,6 +16,7 @@
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
+#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 #include "project/ProjectNames.h"
 #include "support/FakeDriveLink.h"
@@ -202,6 +203,42 @@ TEST_F(HeldExchange, LeavingDuringTheTriggerReadOpensNoDialog) {
   EXPECT_EQ(held.arrived(), 1);
   EXPECT_TRUE(dialogs.ran().isEmpty());
   EXPECT_FALSE(drive::DriveSequence::Instance().Busy());
+}
+
+// The trigger read's completion served inside another page's closing wait
+// (a wait in place): the dialog opens only once that wait has returned,
+// never nested in it, and not at all when the page went meanwhile.
+TEST_F(HeldExchange, TheTriggerDialogNeverOpensInsideAnotherPagesWait) {
+  for (const bool pageGoes : {false, true}) {
+    SCOPED_TRACE(pageGoes ? "the page went after the wait" : "the page stays");
+    const auto before = dialogs.ran().size();
+    testsupport::HeldLink held(drive);
+    scopetest::JumpClock clock;
+    auto form = std::make_unique<CIOSCFormView>(100, nullptr, &held, &held, &clock);
+    form->show();
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(kit::FindControl(form.get(), 1045)), Qt::LeftButton);
+    ASSERT_TRUE(held.WaitArrived());
+    // Another page's closing wait, inside which the read ends and its
+    // completion is served.
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { held.Open(); });
+    bool nested = false;
+    platform::ServeUntil([&] {
+      nested = nested || dialogs.ran().size() > before;
+      return form->TriggerDialogPending() || nested;
+    });
+    EXPECT_FALSE(nested) << "the dialog ran inside the wait";
+    EXPECT_EQ(dialogs.ran().size(), before);
+    if (pageGoes) {
+      form.reset();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(dialogs.ran().size(), before) << "a dialog of a page that went";
+    } else {
+      form->WaitForTriggerRead();
+      EXPECT_EQ(dialogs.ran().size(), before + 1) << "the dialog opens after the wait";
+    }
+    EXPECT_FALSE(drive::DriveSequence::Instance().Busy());
+  }
 }
 
 // The IO trace's Start waits its turn: while another sequence of exchanges
