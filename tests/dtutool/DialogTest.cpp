@@ -256,7 +256,30 @@ TEST_P(DtuDialogTest, PortThatCannotOpen) {
   EXPECT_EQ(g_DtuConnected.load(), 1);  // keeps its value
 }
 
+TEST_P(DtuDialogTest, TheStartedPortIsOfferedFirstAndConnectsAsItIs) {
+  // Started with --port on the simulated DTU's pseudo-terminal, which the
+  // machine's list lacks: it stands first and selected, Connect takes it.
+  scripted.OnNextDialog([this](QDialog& d) {
+    auto* ports = Find<QComboBox>(d, "1002");
+    EXPECT_EQ(ports->count(), 3);
+    EXPECT_EQ(ports->itemText(0), SimPath());
+    EXPECT_EQ(ports->currentIndex(), 0);
+    EXPECT_EQ(ports->currentText(), SimPath());
+    QSignalSpy ended(&d, &QDialog::finished);
+    Find<QPushButton>(d, "1001")->click();
+    if (!ended.wait(2 * kLongWaitMs)) d.reject();
+    return d.result();
+  });
+  main->findChild<QAction*>(QStringLiteral("32772"))->trigger();
+  EXPECT_EQ(g_DtuConnected.load(), 1);
+  ASSERT_EQ(messages.count(), 1u);
+  EXPECT_EQ(messages.last().text, T("连接成功！", " Connect successfully!"));
+  EXPECT_EQ(g_DtuComPortName, SimPath());
+  EXPECT_EQ(Text(*main, "1012"), QStringLiteral("DTU00017"));
+}
+
 TEST_P(DtuDialogTest, PortListAndOk) {
+  qunsetenv("TESSFIG_PORT");  // the machine's list alone
   CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("COM10"), QStringLiteral("COM1")}; });
   g_DtuComPortName = QStringLiteral("COM1");
   {
