@@ -58,11 +58,6 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
     qputenv("TESSFIG_PORT", sim.slavePath().c_str());
     g_ExeDirectory = QString::fromStdString(dir.path());
     CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; });
-    opened.clear();
-    CTessfigDlg::SetUrlOpener([this](const QUrl& url) {
-      opened << url;
-      return true;
-    });
     link.SetTimingAdjust(dtutest::Patient);
     main = std::make_unique<CTessfigDlg>(link);
   }
@@ -74,7 +69,6 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
   void TearDown() override {
     main.reset();
     CComSetDlg::SetPortSource(nullptr);
-    CTessfigDlg::SetUrlOpener(nullptr);
     g_ToolLanguage = 0;
   }
   bool zh() const { return GetParam() == 0; }
@@ -93,7 +87,6 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
   CDtuLink link;
   msg::MessageRecorder messages;
   dlg::ScriptedDialogs scripted;
-  QList<QUrl> opened;
   std::unique_ptr<CTessfigDlg> main;
 };
 
@@ -404,14 +397,14 @@ TEST_P(DtuDialogTest, HelpAndAbout) {
   EXPECT_TRUE(manual.endsWith(QStringLiteral("/DTU配置软件用户使用手册.pdf")));
   ASSERT_EQ(messages.count(), 1u);
   EXPECT_TRUE(messages.last().text.contains(manual));
-  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(scripted.documents().isEmpty());
 
   QFile f(manual);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("%PDF-1.4\n");
   f.close();
   main->findChild<QAction*>(QStringLiteral("32771"))->trigger();
-  EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+  EXPECT_EQ(scripted.documents(), QStringList{manual});
   EXPECT_EQ(messages.count(), 1u);
 
   main->findChild<QAction*>(QStringLiteral("57664"))->trigger();
