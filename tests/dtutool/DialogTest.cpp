@@ -58,11 +58,6 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
     qputenv("TESSFIG_PORT", sim.slavePath().c_str());
     g_ExeDirectory = QString::fromStdString(dir.path());
     CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; });
-    opened.clear();
-    CTessfigDlg::SetUrlOpener([this](const QUrl& url) {
-      opened << url;
-      return true;
-    });
     link.SetTimingAdjust(dtutest::Patient);
     main = std::make_unique<CTessfigDlg>(link);
   }
@@ -74,7 +69,6 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
   void TearDown() override {
     main.reset();
     CComSetDlg::SetPortSource(nullptr);
-    CTessfigDlg::SetUrlOpener(nullptr);
     g_ToolLanguage = 0;
   }
   bool zh() const { return GetParam() == 0; }
@@ -93,7 +87,6 @@ class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
   CDtuLink link;
   msg::MessageRecorder messages;
   dlg::ScriptedDialogs scripted;
-  QList<QUrl> opened;
   std::unique_ptr<CTessfigDlg> main;
 };
 
@@ -256,7 +249,30 @@ TEST_P(DtuDialogTest, PortThatCannotOpen) {
   EXPECT_EQ(g_DtuConnected.load(), 1);  // keeps its value
 }
 
+TEST_P(DtuDialogTest, TheStartedPortIsOfferedFirstAndConnectsAsItIs) {
+  // Started with --port on the simulated DTU's pseudo-terminal, which the
+  // machine's list lacks: it stands first and selected, Connect takes it.
+  scripted.OnNextDialog([this](QDialog& d) {
+    auto* ports = Find<QComboBox>(d, "1002");
+    EXPECT_EQ(ports->count(), 3);
+    EXPECT_EQ(ports->itemText(0), SimPath());
+    EXPECT_EQ(ports->currentIndex(), 0);
+    EXPECT_EQ(ports->currentText(), SimPath());
+    QSignalSpy ended(&d, &QDialog::finished);
+    Find<QPushButton>(d, "1001")->click();
+    if (!ended.wait(2 * kLongWaitMs)) d.reject();
+    return d.result();
+  });
+  main->findChild<QAction*>(QStringLiteral("32772"))->trigger();
+  EXPECT_EQ(g_DtuConnected.load(), 1);
+  ASSERT_EQ(messages.count(), 1u);
+  EXPECT_EQ(messages.last().text, T("连接成功！", " Connect successfully!"));
+  EXPECT_EQ(g_DtuComPortName, SimPath());
+  EXPECT_EQ(Text(*main, "1012"), QStringLiteral("DTU00017"));
+}
+
 TEST_P(DtuDialogTest, PortListAndOk) {
+  qunsetenv("TESSFIG_PORT");  // the machine's list alone
   CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("COM10"), QStringLiteral("COM1")}; });
   g_DtuComPortName = QStringLiteral("COM1");
   {
@@ -381,14 +397,14 @@ TEST_P(DtuDialogTest, HelpAndAbout) {
   EXPECT_TRUE(manual.endsWith(QStringLiteral("/DTU配置软件用户使用手册.pdf")));
   ASSERT_EQ(messages.count(), 1u);
   EXPECT_TRUE(messages.last().text.contains(manual));
-  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(scripted.documents().isEmpty());
 
   QFile f(manual);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("%PDF-1.4\n");
   f.close();
   main->findChild<QAction*>(QStringLiteral("32771"))->trigger();
-  EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+  EXPECT_EQ(scripted.documents(), QStringList{manual});
   EXPECT_EQ(messages.count(), 1u);
 
   main->findChild<QAction*>(QStringLiteral("57664"))->trigger();

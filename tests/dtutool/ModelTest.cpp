@@ -421,6 +421,22 @@ TEST(DtuPorts, InitialSelection) {
   EXPECT_EQ(dtu::InitialPortIndex({}, QStringLiteral("COM1")), -1);
 }
 
+TEST(DtuPorts, TheStartedPortStandsFirstOnce) {
+  const QString pts = QStringLiteral("/dev/pts/4"), usb = QStringLiteral("/dev/ttyUSB0"),
+                s0 = QStringLiteral("/dev/ttyS0");
+  struct Case {
+    QStringList machine;
+    QString started;
+    QStringList items;
+  } cases[] = {
+      {{s0, usb}, {}, {s0, usb}},        // none given: the machine's list as it is
+      {{s0, usb}, pts, {pts, s0, usb}},  // a pseudo-terminal the machine does not list
+      {{s0, usb}, usb, {usb, s0}},       // a listed port moves to the front
+      {{}, pts, {pts}},                  // no serial port on the machine
+  };
+  for (const Case& c : cases) EXPECT_EQ(dtu::PortItems(c.machine, c.started), c.items) << c.started.toStdString();
+}
+
 class DtuConnectorTest : public ::testing::Test {
  protected:
   void SetUp() override {

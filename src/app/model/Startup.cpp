@@ -8,6 +8,11 @@ const QString kSystem = QStringLiteral("System");
 
 QString ConfigPath(const QString& appDir) { return appDir + QStringLiteral("/config.ini"); }
 
+QString HelpDocumentPath(const QString& appDir, int language) {
+  return appDir + (language == 0 ? QStringLiteral("/OrvanCloudUserTerminalSoftwareUserGuide_CH.pdf")
+                                 : QStringLiteral("/OrvanCloudUserTerminalSoftwareUserGuide_EN.pdf"));
+}
+
 SystemSettings ReadSystemSettings(const platform::IniFile& config) {
   SystemSettings s;
   s.runMode = static_cast<uint8_t>(config.GetInt(kSystem, QStringLiteral("RunMode"), 0) & 0xFF);

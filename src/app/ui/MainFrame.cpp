@@ -39,7 +39,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -53,7 +52,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -657,14 +655,13 @@ void CMainFrame::OnLanguageSetting() {
 }
 
 void CMainFrame::OnHelp() {
-  const QString name = Pick(QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_CH.pdf"), QStringLiteral("OrvanCloudUserTerminalSoftwareUserGuide_EN.pdf"));
-  const QString path = ctx_.appDir + QStringLiteral("/") + name;
+  const QString path = shell::HelpDocumentPath(ctx_.appDir, g_LanguageType.load());
   if (!QFileInfo::exists(path)) {
     msg::Say(g_LanguageType.load(), QStringLiteral("找不到帮助文档：") + QDir::toNativeSeparators(path),
              QStringLiteral("The help document is missing: ") + QDir::toNativeSeparators(path));
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+  if (!dlg::OpenDocument(path)) {
     msg::Say(g_LanguageType.load(), QStringLiteral("无法打开帮助文档：") + QDir::toNativeSeparators(path),
              QStringLiteral("The help document cannot be opened: ") + QDir::toNativeSeparators(path));
   }

@@ -13,6 +13,14 @@ QStringList ListPortNames() {
   return names;
 }
 
+QStringList PortItems(const QStringList& machinePorts, const QString& started) {
+  if (started.isEmpty()) return machinePorts;
+  QStringList items{started};
+  for (const QString& p : machinePorts)
+    if (p != started) items << p;
+  return items;
+}
+
 int InitialPortIndex(const QStringList& ports, const QString& current) {
   if (ports.isEmpty()) return -1;
   for (qsizetype i = 0; i < ports.size(); ++i)

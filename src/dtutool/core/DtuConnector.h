@@ -19,6 +19,10 @@ namespace dtu {
 
 // Port names for the connection list: the machine's serial devices.
 QStringList ListPortNames();
+// The connection list: the port the tool was started with first (a
+// pseudo-terminal or a path the machine's list lacks; none when `started`
+// is empty), then the machine's ports in their order, without it.
+QStringList PortItems(const QStringList& machinePorts, const QString& started);
 // The entry to select first: the first whose text starts with `current`
 // (case-insensitive), else 0; -1 for an empty list.
 int InitialPortIndex(const QStringList& ports, const QString& current);

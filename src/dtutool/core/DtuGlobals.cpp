@@ -11,9 +11,11 @@ uint32_t g_DtuStopBits = 1;
 uint32_t g_DtuParity = 0;
 uint32_t g_DtuTransferMode = 1;
 
+QString StartedDtuPortName() { return qEnvironmentVariable("TESSFIG_PORT").trimmed(); }
+
 QString DefaultDtuPortName() {
-  const QString env = qEnvironmentVariable("TESSFIG_PORT");
-  return env.isEmpty() ? QStringLiteral("/dev/ttyS0") : env;
+  const QString started = StartedDtuPortName();
+  return started.isEmpty() ? QStringLiteral("/dev/ttyS0") : started;
 }
 
 void ResetDtuGlobals() {

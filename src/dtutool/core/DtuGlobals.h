@@ -34,6 +34,8 @@ extern uint32_t g_DtuTransferMode;  // 0 ASCII, 1 RTU, 2 TCP
 // The start values the main dialog sets when it is built.
 void ResetDtuGlobals();
 
-// The port name the tool starts with: the environment variable TESSFIG_PORT
-// when set, else "/dev/ttyS0".
+// The port the tool was started with: the environment variable TESSFIG_PORT
+// (which the --port option sets); empty when none was given.
+QString StartedDtuPortName();
+// The port name the tool starts with: the started port, else "/dev/ttyS0".
 QString DefaultDtuPortName();

@@ -62,8 +62,9 @@ CComSetDlg::CComSetDlg(CDtuLink& link, QWidget* parent) : kit::FormDialog(parent
   }
   root->addLayout(buttons, 1, 0, 1, 2);
 
-  // The port list, and the port the tool used last selected.
-  const QStringList ports = PortSource()();
+  // The port list, the port the tool was started with first, and the port
+  // the tool used last selected.
+  const QStringList ports = dtu::PortItems(PortSource()(), StartedDtuPortName());
   ports1002_->addItems(ports);
   if (ports.isEmpty()) {
     dtu::text::Say(dtu::text::NoSerialPort());

@@ -1,6 +1,6 @@
 #pragma once
-// The connection dialog: the serial ports of the machine (a path may also be
-// typed), Connect, which opens the chosen port and runs the handshake on a
+// The connection dialog: the port the tool was started with, then the serial
+// ports of the machine (a path may also be typed), Connect, which opens the chosen port and runs the handshake on a
 // worker, OK, which only keeps the chosen port name, and Cancel. After a
 // successful handshake the dialog says so and closes with m_bConnected set.
 // The dialog cannot end under its worker: ending it stops and joins the
@@ -20,8 +20,8 @@ class CComSetDlg : public kit::FormDialog {
   explicit CComSetDlg(CDtuLink& link = g_DtuLink, QWidget* parent = nullptr);
   ~CComSetDlg() override;
 
-  // Where the port list comes from; tests put their own list in place. The
-  // default is dtu::ListPortNames.
+  // Where the machine's port list comes from; tests put their own list in
+  // place. The default is dtu::ListPortNames.
   static void SetPortSource(std::function<QStringList()> source);
 
   void OnConnect();  // 1001

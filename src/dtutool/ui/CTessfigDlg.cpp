@@ -12,7 +12,6 @@
 #include "dtutool/ui/DtuPictures.h"
 #include "platform/ui/DialogRunner.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,11 +24,6 @@ using dtu::text::Tr;
 using dtu::ui::CIpAddressCtrl;
 
 namespace {
-
-std::function<bool(const QUrl&)>& UrlOpener() {
-  static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-  return opener;
-}
 
 CDrawEdit* TextEdit(QWidget* parent, int id, bool readOnly) {
   CDrawEdit* e = kit::MakeEdit(parent, id, dtu::CTessfigModel::kTextFilter);
@@ -83,10 +77,6 @@ CTessfigDlg::CTessfigDlg(CDtuLink& link, QWidget* parent) : kit::FormDialog(pare
 }
 
 CTessfigDlg::~CTessfigDlg() = default;
-
-void CTessfigDlg::SetUrlOpener(std::function<bool(const QUrl&)> opener) {
-  UrlOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
 
 QString CTessfigDlg::ManualPath() {
   return g_ExeDirectory + QStringLiteral("/") + QStringLiteral("DTU配置软件用户使用手册.pdf");
@@ -324,7 +314,7 @@ void CTessfigDlg::OnHelp() {
     dtu::text::Say(dtu::text::ManualMissing(path));
     return;
   }
-  if (!UrlOpener()(QUrl::fromLocalFile(path))) dtu::text::Say(dtu::text::ManualNotOpened(path));
+  if (!dlg::OpenDocument(path)) dtu::text::Say(dtu::text::ManualNotOpened(path));
 }
 
 void CTessfigDlg::OnAbout() {

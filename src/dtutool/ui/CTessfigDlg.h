@@ -8,10 +8,6 @@
 #include "controls/base/FormKit.h"
 #include "dtutool/core/TessfigModel.h"
 
-#include <QUrl>
-
-#include <functional>
-
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -32,9 +28,7 @@ class CTessfigDlg : public kit::FormDialog {
 
   dtu::CTessfigModel& model() { return model_; }
 
-  // Opens the user manual; tests put their own in place. The default is
-  // QDesktopServices::openUrl.
-  static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+  // The user manual the menu opens (through dlg::OpenDocument):
   // g_ExeDirectory + "/DTU配置软件用户使用手册.pdf".
   static QString ManualPath();
 

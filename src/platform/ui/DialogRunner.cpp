@@ -1,5 +1,6 @@
 #include "platform/ui/DialogRunner.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -7,6 +8,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTreeView>
+#include <QUrl>
 
 #include <memory>
 
@@ -168,6 +170,11 @@ QString GetExistingDirectory(QWidget* parent, const QString& caption, const QStr
   return d.selectedFiles().value(0);
 }
 
+bool OpenDocument(const QString& path) {
+  if (g_handler) return g_handler->OpenDocument(path);
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 ScriptedDialogs::ScriptedDialogs() : previous_(g_handler) { SetHandler(this); }
 
 ScriptedDialogs::~ScriptedDialogs() { SetHandler(previous_); }
@@ -226,6 +233,11 @@ QString ScriptedDialogs::SaveFileName(QWidget*, const QString& caption, const QS
 
 QString ScriptedDialogs::ExistingDirectory(QWidget*, const QString& caption, const QString&) {
   return NextFile(caption, {}).path;
+}
+
+bool ScriptedDialogs::OpenDocument(const QString& path) {
+  documents_ << path;
+  return documentsOpen_;
 }
 
 }  // namespace dlg

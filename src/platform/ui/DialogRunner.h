@@ -1,7 +1,7 @@
 #pragma once
-// Runs modal dialogs and file choosers. The program runs them for real;
-// tests install a scripted handler that answers each one without a window
-// ever blocking.
+// Runs modal dialogs and file choosers, and hands documents to the desktop's
+// viewer. The program runs them for real; tests install a scripted handler
+// that answers each one without a window ever blocking or a viewer starting.
 
 #include <QDialog>
 #include <QFileDialog>
@@ -26,6 +26,8 @@ class IDialogHandler {
   virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                                QString* selectedFilter) = 0;
   virtual QString ExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) = 0;
+  // Whether the document was opened.
+  virtual bool OpenDocument(const QString& path) = 0;
 };
 
 // Installs the handler (not owned); nullptr restores the real dialogs.
@@ -48,6 +50,9 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
 // overwriting the name with its extension.
 QString GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString GetExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+// Opens the file at `path` (a PDF) in the desktop's viewer; whether one took
+// it.
+bool OpenDocument(const QString& path);
 // What every file chooser of the program gets before it is shown: Qt's own
 // dialog, its detail view's sizes and dates in the default locale (the
 // program's language), its size, type and date columns as wide as what
@@ -87,6 +92,10 @@ class ScriptedDialogs : public IDialogHandler {
   // Captions and filters of the file choosers shown, in order.
   const QStringList& fileCaptions() const { return fileCaptions_; }
   const QStringList& fileFilters() const { return fileFilters_; }
+  // The documents handed to the viewer, in order; each counts as opened
+  // unless SetDocumentsOpen(false).
+  const QStringList& documents() const { return documents_; }
+  void SetDocumentsOpen(bool open) { documentsOpen_ = open; }
 
   int Run(QDialog& dialog) override;
   // The next answer works the dialog; with none queued it is rejected.
@@ -95,6 +104,7 @@ class ScriptedDialogs : public IDialogHandler {
   QString SaveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter,
                        QString* selectedFilter) override;
   QString ExistingDirectory(QWidget*, const QString& caption, const QString& dir) override;
+  bool OpenDocument(const QString& path) override;
 
  private:
   struct FileAnswer {
@@ -105,7 +115,8 @@ class ScriptedDialogs : public IDialogHandler {
 
   std::deque<std::function<int(QDialog&)>> answers_;
   std::deque<FileAnswer> files_;
-  QStringList ran_, fileCaptions_, fileFilters_;
+  QStringList ran_, fileCaptions_, fileFilters_, documents_;
+  bool documentsOpen_ = true;
   IDialogHandler* previous_ = nullptr;
 };
 

@@ -714,6 +714,46 @@ TEST_F(Shell, LanguageSwitchRestartsTheProject) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
 }
 
+// Help > Using Help in each language names a guide that the build puts
+// beside the program, and opens it once it lies beside this one.
+TEST_F(Shell, HelpOpensTheGuideTheBuildPutsBesideTheProgram) {
+  const struct {
+    const char* config;
+    const char* missing;
+  } languages[] = {{"[System]\nLanguageType=0\n", "找不到帮助文档："},
+                   {"[System]\nLanguageType=1\n", "The help document is missing: "}};
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.config);
+    WriteConfig(l.config);
+    ASSERT_TRUE(Start());
+    rec.Clear();
+    frame().OnCommand(kHelp);
+    ASSERT_EQ(rec.count(), 1u);
+    const QString missing = QString::fromUtf8(l.missing);
+    ASSERT_TRUE(rec.last().text.startsWith(missing)) << rec.last().text.toStdString();
+    const QString named = rec.last().text.mid(missing.size());
+    EXPECT_EQ(QFileInfo(named).absolutePath(), QFileInfo(appDir).absoluteFilePath());
+    const QString built = qEnvironmentVariable("VELMORA_BIN_DIR") + u'/' + QFileInfo(named).fileName();
+    ASSERT_TRUE(QFile::copy(built, named)) << built.toStdString();
+
+    frame().OnCommand(kHelp);
+    EXPECT_EQ(rec.count(), 1u);
+    ASSERT_FALSE(dialogs.documents().isEmpty());
+    EXPECT_EQ(dialogs.documents().last(), named);
+    dialogs.SetDocumentsOpen(false);  // no viewer took it
+    frame().OnCommand(kHelp);
+    ASSERT_EQ(rec.count(), 2u);
+    EXPECT_TRUE(rec.last().text.endsWith(QFileInfo(named).fileName()));
+    EXPECT_FALSE(rec.last().text.startsWith(missing));
+
+    QFile::remove(named);
+    dialogs.SetDocumentsOpen(true);
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().close();
+    app.reset();
+  }
+}
+
 TEST_F(Shell, HelpSaysWhenTheDocumentIsMissingAndAboutShowsItsRows) {
   ASSERT_TRUE(Start());
   frame().OnCommand(kHelp);
