@@ -13,6 +13,7 @@
 #include "comm/core/ModbusFrame.h"
 #include "core/DriveSequence.h"
 #include "support/PtyPair.h"
+#include "support/TestSeed.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <thread>
@@ -1016,7 +1018,9 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
   constexpr int kFirstByteMs = 3;
   constexpr int kLateWaitMs = 2000;
   std::atomic<int> late{0}, doubled{0};
-  std::mt19937 peerRandom(1234u + p);
+  const uint32_t seed = testsupport::TestSeed();
+  SCOPED_TRACE(testsupport::SeedTrace(seed));
+  std::mt19937 peerRandom(1234u + p + seed);
   std::mutex peerMutex;
   // A read's first register holds the number of the request (as the peer
   // counts them), so that a value taken names the request whose reply it
@@ -1063,7 +1067,7 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
     tries.push_back(r);
   });
   SerialTransactions t(link_);
-  std::mt19937 random(99u + p);
+  std::mt19937 random(99u + p + seed);
   int taken = 0, failed = 0, shortWaits = 0;
   struct Wrong {
     int op;
@@ -1669,7 +1673,14 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
   std::mutex peerMutex;
   std::vector<Sent> sent;
   std::array<int, kKinds> kinds{};
-  std::mt19937 peerRandom(4321u + p);
+  const uint32_t seed = testsupport::TestSeed();
+  SCOPED_TRACE(testsupport::SeedTrace(seed));
+  std::mt19937 peerRandom(4321u + p + seed);
+  // Every fault comes at least once, whatever the seed: the first requests
+  // take the kinds in an order of the seed's, the later ones draw theirs.
+  std::array<int, kKinds> firstKinds{};
+  std::iota(firstKinds.begin(), firstKinds.end(), 0);
+  std::shuffle(firstKinds.begin(), firstKinds.end(), peerRandom);
   const auto mix = [](int k, uint32_t address) {
     return static_cast<uint16_t>((static_cast<uint32_t>(k) * 40503u + address * 7u + 0x1234u) & 0xFFFF);
   };
@@ -1688,7 +1699,8 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
       a.insert(a.end(), q.begin() + 2, q.end());
     }
     const int roll = static_cast<int>(peerRandom() % 100);
-    const Kind kind = roll < 40 ? Good : roll < 52 ? Noise : roll < 64 ? Duplicate : roll < 76 ? Late
+    const Kind kind = k < kKinds ? static_cast<Kind>(firstKinds[static_cast<std::size_t>(k)])
+                    : roll < 40 ? Good : roll < 52 ? Noise : roll < 64 ? Duplicate : roll < 76 ? Late
                     : roll < 80 ? Lost : roll < 83 ? Station : roll < 86 ? Function : roll < 89 ? Count
                     : roll < 92 ? Check : roll < 96 ? StrayThenLate : Good;
     ++kinds[kind];
@@ -1765,7 +1777,7 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
   const int overrun = 2 * comm::FrameTimeMs(p == kProtocolAscii ? 513 : 256, kBaud);
   const double tryBoundMs = kLateWaitMs + kTotalMs + kTotalMs + overrun;
   SerialTransactions t(link_);
-  std::mt19937 random(77u + p);
+  std::mt19937 random(77u + p + seed);
   // The requests the link sent (a try that found the line busy sent none).
   int requestsSent = 0;
   link_.SetTryObserver([&requestsSent](const comm::TryRecord& r) { requestsSent += r.sent ? 1 : 0; });
