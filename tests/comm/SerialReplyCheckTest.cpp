@@ -120,33 +120,32 @@ class ScriptedPeer {
   // once the first byte is on the line, so that what the caller starts
   // next meets the noise flowing. On a loaded machine the writer may be
   // held up longer than its period: LongestNoiseGap says how long the line
-  // did fall silent, the time from this call to the first byte included.
+  // did fall silent, the times from this call to the first byte and from
+  // the last byte to StopNoise included.
   void StartNoise(uint8_t byte, int everyMs) {
     noiseOn_ = true;
     longestGapUs_ = 0;
     noiseBytes_ = 0;
-    const auto called = Clock::now();
-    noise_ = std::thread([this, byte, everyMs, called] {
+    lastNoiseBegun_ = Clock::now();
+    noise_ = std::thread([this, byte, everyMs] {
       // A byte is on the line somewhere between the beginning and the end
       // of its write: the silence between two bytes is at most from the
       // beginning of one write to the end of the next (and the first byte
       // is counted from the call).
-      auto lastBegun = called;
       while (noiseOn_) {
         const auto begun = Clock::now();
         pty_.WriteMaster(std::vector<uint8_t>{byte});
-        const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastBegun).count();
+        const long long gap =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastNoiseBegun_).count();
         if (gap > longestGapUs_.load()) longestGapUs_ = gap;
-        lastBegun = begun;
-        ++noiseBytes_;
-        Changed();
+        lastNoiseBegun_ = begun;
+        if (++noiseBytes_ == 1) Changed();
         std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
       }
     });
     Await([this] { return noiseBytes_.load() > 0; });
   }
-  // The longest time between two bytes of the noise since StartNoise, and
-  // from the call to the first byte.
+  // The longest time the line fell silent between StartNoise and StopNoise.
   std::chrono::microseconds LongestNoiseGap() const { return std::chrono::microseconds(longestGapUs_.load()); }
   // Waits until the peer has read `n` requests (it reads them on a thread
   // of its own, which a loaded machine may hold up past the link's wait).
@@ -193,8 +192,14 @@ class ScriptedPeer {
     return whole_ >= n && !Unread();
   }
   void StopNoise() {
+    const auto called = Clock::now();
     noiseOn_ = false;
-    if (noise_.joinable()) noise_.join();
+    if (!noise_.joinable()) return;
+    noise_.join();
+    // The silence since the last byte counts too: a writer the machine
+    // held up until now wrote nothing more, and measured nothing.
+    const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(called - lastNoiseBegun_).count();
+    if (gap > longestGapUs_.load()) longestGapUs_ = gap;
   }
   const std::string& path() const { return pty_.slavePath(); }
   int Requests() const { return requests_.load(); }
@@ -381,6 +386,7 @@ class ScriptedPeer {
   std::atomic<bool> noiseOn_{false};
   std::atomic<long long> longestGapUs_{0};
   std::atomic<int> noiseBytes_{0};
+  Clock::time_point lastNoiseBegun_;  // the noise writer's, read once it ended
   std::atomic<int> quietRounds_{0};
   std::thread noise_;
 };
@@ -1387,9 +1393,10 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   ASSERT_TRUE(peer.WaitSettled());  // a request that did go out is counted
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.payload().size(), 0u);
-  EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
+  EXPECT_EQ(Texts().size(), 1) << "the failure is reported";
   if (peer.LongestNoiseGap() < silence) {
     EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
   }
   // The owed reply's late wait, 300 ms from the end of its try, then the
   // silence, at most the try's own 100 ms. Without the bounds the wait runs
