@@ -1493,9 +1493,11 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   q.protocol = p;
   comm::LinkReply r = link_.StreamPoll(q, kLongMs);
   ASSERT_EQ(r.status, LinkStatus::Ok);
-  // The lost reply: the poll and the next one only listen.
+  // The lost reply: the poll and the next one only listen. (The peer may
+  // read the lost one's request after its poll ended.)
   EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
   EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
+  ASSERT_TRUE(peer.WaitSettled());
   EXPECT_EQ(peer.Requests(), 2);
   nowMs = 250;  // past the due time, inside the late time
   for (int k = 2; k < 12; ++k) {
