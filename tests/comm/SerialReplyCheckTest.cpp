@@ -13,6 +13,7 @@
 #include "comm/core/ModbusFrame.h"
 #include "core/DriveSequence.h"
 #include "support/PtyPair.h"
+#include "support/TestSeed.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <numeric>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -42,12 +45,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLongMs = 30000;
 constexpr uint8_t kStation = 1;
-// A late reply comes this long after its request: far past the 30 ms its
-// first byte is waited for, so that only a machine stalled for most of a
-// second could still take it in time.
+// A late reply comes this long after the try it answers ended (the peer
+// waits for that end, so that no load can bring it in time).
 constexpr int kLateMs = 500;
-// The wait of a try whose reply answers another request: it holds to its
-// end (the right reply may still come), and the wrong one comes within it.
+// How long a try whose reply answers another request waits on once that
+// reply is in (the right one may still come; HeldClock).
 constexpr int kWrongTryMs = 300;
 
 // The peer's registers: every address holds its own value, so a value
@@ -86,12 +88,16 @@ std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protoco
   return AppendRtuCrc(payload.data(), payload.size());
 }
 
-// What the peer puts on the line for one request: `bytes` after `afterMs`.
+// What the peer puts on the line for one request: `bytes` after `afterMs`,
+// counted from when it read the request, or with `when` from when the peer
+// first found `when()` true (a reply meant to come only after the link's try
+// ended, however long a loaded machine held the peer up).
 struct Send {
   std::vector<uint8_t> bytes;
   int afterMs = 0;
   // Told when the bytes are all on the line (on the peer's thread).
   std::function<void(std::chrono::steady_clock::time_point)> onWritten = {};
+  std::function<bool()> when = {};
 };
 
 // A drive on a pseudo-terminal: reads each request (8 RTU bytes or 17 ASCII
@@ -114,66 +120,86 @@ class ScriptedPeer {
   // once the first byte is on the line, so that what the caller starts
   // next meets the noise flowing. On a loaded machine the writer may be
   // held up longer than its period: LongestNoiseGap says how long the line
-  // did fall silent, the time from this call to the first byte included.
+  // did fall silent, the times from this call to the first byte and from
+  // the last byte to StopNoise included.
   void StartNoise(uint8_t byte, int everyMs) {
     noiseOn_ = true;
     longestGapUs_ = 0;
     noiseBytes_ = 0;
-    const auto called = Clock::now();
-    noise_ = std::thread([this, byte, everyMs, called] {
+    lastNoiseBegun_ = Clock::now();
+    noise_ = std::thread([this, byte, everyMs] {
       // A byte is on the line somewhere between the beginning and the end
       // of its write: the silence between two bytes is at most from the
       // beginning of one write to the end of the next (and the first byte
       // is counted from the call).
-      auto lastBegun = called;
       while (noiseOn_) {
         const auto begun = Clock::now();
         pty_.WriteMaster(std::vector<uint8_t>{byte});
-        const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastBegun).count();
+        const long long gap =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastNoiseBegun_).count();
         if (gap > longestGapUs_.load()) longestGapUs_ = gap;
-        lastBegun = begun;
-        ++noiseBytes_;
+        lastNoiseBegun_ = begun;
+        if (++noiseBytes_ == 1) Changed();
         std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
       }
     });
-    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
-    while (noiseBytes_.load() == 0 && Clock::now() < by) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    Await([this] { return noiseBytes_.load() > 0; });
   }
-  // The longest time between two bytes of the noise since StartNoise, and
-  // from the call to the first byte.
+  // The longest time the line fell silent between StartNoise and StopNoise.
   std::chrono::microseconds LongestNoiseGap() const { return std::chrono::microseconds(longestGapUs_.load()); }
   // Waits until the peer has read `n` requests (it reads them on a thread
   // of its own, which a loaded machine may hold up past the link's wait).
   bool WaitRequests(int n) {
-    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
-    while (requests_.load() < n && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return requests_.load() >= n;
+    return Await([this, n] { return requests_.load() >= n; });
   }
   // Waits until the peer has read and answered everything on the line
   // before the call: a round of its loop that began after the call found
-  // nothing more to read.
+  // nothing more to read. For a wait until nothing more comes; where the
+  // number of requests is known, WaitIdle waits for them.
   bool WaitSettled() {
     const int from = quietRounds_.load();
-    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
-    while (quietRounds_.load() < from + 2 && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return quietRounds_.load() >= from + 2;
+    return Await([this, from] { return quietRounds_.load() >= from + 2; });
   }
-  // Waits until the peer has put on the line all it was to put for the
-  // requests before the call (a send due later included), and has read
-  // whatever came before the call.
-  bool WaitIdle() {
-    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
-    while (pending_.load() > 0 && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return pending_.load() == 0 && WaitSettled() && pending_.load() == 0;
+  // Waits until the peer has read the first `requests` requests the link
+  // sent and put on the line all it was to put for them (a send due later,
+  // or one that waits for an event, included). Says what was left when it
+  // was not so within the long wait: a request the link sent that never
+  // reached the peer, or sends the peer never made.
+  ::testing::AssertionResult WaitIdle(int requests) {
+    if (Await([this, requests] {
+          std::lock_guard<std::mutex> lock(stateMutex_);
+          return handled_ >= requests && queued_ == 0;
+        }))
+      return ::testing::AssertionSuccess();
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return ::testing::AssertionFailure()
+           << "after " << kLongMs << " ms the peer had read " << requests_.load() << " of the " << requests
+           << " requests the link sent (a request that never reached it: the link's write, or the peer's reader), "
+           << "and " << queued_ << " of its sends were still to go (" << waiting_
+           << " of them waiting for their event)";
   }
   // Whether bytes the peer put on the line wait unread by the link.
   bool Unread() const {
     pollfd pfd{pty_.slaveFd(), POLLIN, 0};
     return poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0;
   }
+  // Whether the first `n` frames the peer puts are on the line whole and
+  // the link has read them to their last byte (nothing waits unread). Taken
+  // under the writes' lock: a frame half written, or written and not
+  // counted yet, is never taken for one read or one still to come.
+  bool ReadByLink(int n) const {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    return whole_ >= n && !Unread();
+  }
   void StopNoise() {
+    const auto called = Clock::now();
     noiseOn_ = false;
-    if (noise_.joinable()) noise_.join();
+    if (!noise_.joinable()) return;
+    noise_.join();
+    // The silence since the last byte counts too: a writer the machine
+    // held up until now wrote nothing more, and measured nothing.
+    const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(called - lastNoiseBegun_).count();
+    if (gap > longestGapUs_.load()) longestGapUs_ = gap;
   }
   const std::string& path() const { return pty_.slavePath(); }
   int Requests() const { return requests_.load(); }
@@ -198,35 +224,62 @@ class ScriptedPeer {
     std::lock_guard<std::mutex> lock(timesMutex_);
     return requestsRead_;
   }
-  // Frames the peer has begun to put on the line (counted before the
-  // first byte goes).
-  int Putting() const { return putting_.load(); }
   // Waits until `n` frames are on the line.
   bool WaitWritten(int n) {
-    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
-    while (written_.load() < n && Clock::now() < by) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return written_.load() >= n;
+    return Await([this, n] { return written_.load() >= n; });
   }
 
  private:
   struct Pending {
-    Clock::time_point due;
+    std::optional<Clock::time_point> due;  // none: waiting for `when`
+    int afterMs;
     std::vector<uint8_t> bytes;
     std::function<void(Clock::time_point)> onWritten;
+    std::function<bool()> when;
     int request;
   };
 
+  // Waits up to the long wait for `done`, told of every change the peer
+  // makes.
+  template <typename Done>
+  bool Await(Done done) {
+    std::unique_lock<std::mutex> lock(awaitMutex_);
+    return changed_.wait_until(lock, Clock::now() + std::chrono::milliseconds(kLongMs), done);
+  }
+  // Tells the waiters (under their lock, so that one between its check and
+  // its wait is not missed).
+  void Changed() {
+    std::lock_guard<std::mutex> lock(awaitMutex_);
+    changed_.notify_all();
+  }
+
   void Put(const std::vector<uint8_t>& bytes, const std::function<void(Clock::time_point)>& onWritten, int request) {
-    const auto begun = Clock::now();
-    ++putting_;
-    pty_.WriteMaster(bytes);
-    const auto ended = Clock::now();
+    Clock::time_point begun, ended;
+    {
+      std::lock_guard<std::mutex> lock(writeMutex_);
+      begun = Clock::now();
+      pty_.WriteMaster(bytes);
+      ended = Clock::now();
+      ++whole_;
+    }
     {
       std::lock_guard<std::mutex> lock(timesMutex_);
       writeTimes_.push_back({begun, ended, request});
     }
     if (onWritten) onWritten(ended);
     ++written_;
+    Changed();
+  }
+
+  // The sends still to go, counted for the waiters.
+  void Count(const std::vector<Pending>& pending, int handled) {
+    {
+      std::lock_guard<std::mutex> lock(stateMutex_);
+      handled_ = std::max(handled_, handled);
+      queued_ = static_cast<int>(pending.size());
+      waiting_ = static_cast<int>(std::count_if(pending.begin(), pending.end(), [](const Pending& p) { return !p.due; }));
+    }
+    Changed();
   }
 
   void Run() {
@@ -234,24 +287,28 @@ class ScriptedPeer {
     std::vector<uint8_t> in;
     std::vector<Pending> pending;
     while (!stop_) {
-      // Due sends first, in order.
+      // Due sends first, in order; a send whose event came is due from now.
       const auto now = Clock::now();
       for (auto it = pending.begin(); it != pending.end();) {
-        if (it->due <= now) {
+        if (!it->due && it->when()) it->due = now + std::chrono::milliseconds(it->afterMs);
+        if (it->due && *it->due <= now) {
           Put(it->bytes, it->onWritten, it->request);
           it = pending.erase(it);
         } else {
           ++it;
         }
       }
-      pending_ = static_cast<int>(pending.size());
+      Count(pending, 0);
+      // A send waiting for its event looks again within 5 ms.
       int timeout = 5;
       for (const Pending& p : pending)
-        timeout = std::min<int>(
-            timeout, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(p.due - Clock::now()).count()));
+        if (p.due)
+          timeout = std::min<int>(
+              timeout, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*p.due - Clock::now()).count()));
       pollfd pfd{pty_.masterFd(), POLLIN, 0};
       if (poll(&pfd, 1, std::max(timeout, 0)) <= 0) {
         ++quietRounds_;
+        Changed();
         continue;
       }
       uint8_t buf[512];
@@ -291,13 +348,15 @@ class ScriptedPeer {
           requestsRead_.push_back(q);
         }
         const int k = requests_++;
+        Changed();
         for (Send& s : script_(k, q)) {
-          if (s.afterMs <= 0) Put(s.bytes, s.onWritten, k);
+          if (s.afterMs <= 0 && !s.when) Put(s.bytes, s.onWritten, k);
           else
-            pending.push_back(
-                {Clock::now() + std::chrono::milliseconds(s.afterMs), std::move(s.bytes), std::move(s.onWritten), k});
+            pending.push_back({s.when ? std::nullopt : std::optional(Clock::now() + std::chrono::milliseconds(s.afterMs)),
+                               s.afterMs, std::move(s.bytes), std::move(s.onWritten), std::move(s.when), k});
         }
-        pending_ = static_cast<int>(pending.size());
+        // All it is to put for the request is on the line or queued.
+        Count(pending, k + 1);
       }
     }
   }
@@ -312,12 +371,22 @@ class ScriptedPeer {
   std::vector<Write> writeTimes_;
   std::vector<Clock::time_point> requestTimes_;
   std::vector<RequestPayload> requestsRead_;
-  std::atomic<int> putting_{0};
-  std::atomic<int> pending_{0};  // sends due later
+  // Held around each frame's write and its count.
+  mutable std::mutex writeMutex_;
+  int whole_ = 0;  // frames on the line whole
+  // The requests whose sends are all on the line or queued, and the sends
+  // queued (those waiting for their event among them).
+  mutable std::mutex stateMutex_;
+  int handled_ = 0;
+  int queued_ = 0;
+  int waiting_ = 0;
+  std::mutex awaitMutex_;
+  std::condition_variable changed_;
   std::thread thread_;
   std::atomic<bool> noiseOn_{false};
   std::atomic<long long> longestGapUs_{0};
   std::atomic<int> noiseBytes_{0};
+  Clock::time_point lastNoiseBegun_;  // the noise writer's, read once it ended
   std::atomic<int> quietRounds_{0};
   std::thread noise_;
 };
@@ -337,6 +406,9 @@ class SerialReplyCheck : public commtest::CommTest, public ::testing::WithParamI
     g_ConnectedModelCode = 0;
   }
   void TearDown() override {
+    // A test's clock and observer end with the test.
+    link_.SetClock(nullptr);
+    link_.SetTryObserver(nullptr);
     link_.Close();
     CommTest::TearDown();
   }
@@ -344,6 +416,28 @@ class SerialReplyCheck : public commtest::CommTest, public ::testing::WithParamI
   void OpenOn(const ScriptedPeer& peer) {
     g_ComPortName.set(QString::fromStdString(peer.path()));
     ASSERT_TRUE(link_.Open()) << link_.LastError().toStdString();
+    {
+      std::lock_guard<std::mutex> lock(triesMutex_);
+      tryStatuses_.clear();
+    }
+    triesEnded_ = 0;
+    link_.SetTryObserver([this](const comm::TryRecord& r) {
+      {
+        std::lock_guard<std::mutex> lock(triesMutex_);
+        tryStatuses_.push_back(r.status);
+      }
+      ++triesEnded_;
+    });
+  }
+  // How each try that sent its request ended, in order.
+  std::vector<LinkStatus> TryStatuses() {
+    std::lock_guard<std::mutex> lock(triesMutex_);
+    return tryStatuses_;
+  }
+  // A Send's event: the link has ended `n` tries that sent their request
+  // (their waits over, the replies they took read).
+  std::function<bool()> AfterTries(int n) {
+    return [this, n] { return triesEnded_.load() >= n; };
   }
   // The first `shortTries` tries wait 30 ms for their first byte (a reply
   // after that is late); every later one waits long, so that a busy
@@ -375,6 +469,9 @@ class SerialReplyCheck : public commtest::CommTest, public ::testing::WithParamI
   CDriveLink link_;
   RegisterOps ops_{link_};
   std::atomic<int> tries_{0};
+  std::atomic<int> triesEnded_{0};
+  std::mutex triesMutex_;
+  std::vector<LinkStatus> tryStatuses_;
 };
 
 // A reply whose first byte comes after the wait: the read fails with 1 and
@@ -382,8 +479,8 @@ class SerialReplyCheck : public commtest::CommTest, public ::testing::WithParamI
 // the next read (of as many registers, elsewhere) gets its own values.
 TEST_P(SerialReplyCheck, LateReplyIsDroppedBeforeTheNextRequest) {
   const uint8_t p = protocol();
-  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
-    return std::vector<Send>{{Normal(q, p), k == 0 ? kLateMs : 0}};
+  ScriptedPeer peer(p, [this, p](int k, const RequestPayload& q) {
+    return std::vector<Send>{k == 0 ? Send{Normal(q, p), kLateMs, {}, AfterTries(1)} : Send{Normal(q, p)}};
   });
   OpenOn(peer);
   Waits(1);
@@ -402,8 +499,8 @@ TEST_P(SerialReplyCheck, LateReplyIsDroppedBeforeTheNextRequest) {
 // only one on the line; the next request gets its own value.
 TEST_P(SerialReplyCheck, LateReplyIsDroppedBeforeTheRetry) {
   const uint8_t p = protocol();
-  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
-    return std::vector<Send>{{Normal(q, p), k == 0 ? kLateMs : 0}};
+  ScriptedPeer peer(p, [this, p](int k, const RequestPayload& q) {
+    return std::vector<Send>{k == 0 ? Send{Normal(q, p), kLateMs, {}, AfterTries(1)} : Send{Normal(q, p)}};
   });
   OpenOn(peer);
   Waits(1);
@@ -452,35 +549,38 @@ TEST_P(SerialReplyCheck, ASecondAnswerIsDropped) {
   }
 }
 
-// The link's clock for a first try whose reply answers another request:
-// it stands still until the peer has put that reply on the line and the
-// link has read it all, then skips `skipMs` at once and runs on as the
-// steady clock does. The try's wait, long on both clocks, so ends
-// `totalMs - skipMs` after the wrong reply was in, however long a loaded
-// machine held the peer up before it answered. (The link reads the clock
-// after each read of the line: the reply is counted before its first byte
-// goes, so that the read that takes it finds it counted.)
+// The link's clock for tries whose first bytes do not end their waits (a
+// reply that answers another request, a stray byte), which the test wants
+// short once those bytes are in, however long a loaded machine held the
+// peer up before it put them on the line. It stands still until the
+// peer's first frame is in (on the line whole and read by the link to its
+// last byte), then runs as the steady clock does; as each of the peer's
+// first `frames` frames is in, it skips `skipMs` ahead. A try whose total
+// wait is long on both clocks so ends `totalMs - skipMs` after the first
+// frame was in, and a later one at most that long after its own frame,
+// never before it. (The link reads the clock after each read of the line.)
 class HeldClock {
  public:
-  HeldClock(const ScriptedPeer& peer, int skipMs) : peer_(peer), skip_(std::chrono::milliseconds(skipMs)) {}
+  HeldClock(const ScriptedPeer& peer, int skipMs, int frames = 1)
+      : peer_(peer), skip_(std::chrono::milliseconds(skipMs)), frames_(frames) {}
   Clock::time_point operator()() {
     std::lock_guard lock(mutex_);
     const auto real = Clock::now();
-    if (!running_ && peer_.Putting() >= 1 && !peer_.Unread()) {
-      running_ = true;
-      value_ += skip_;
-    } else if (running_) {
-      value_ += real - lastReal_;
-    }
+    if (in_ > 0) value_ += real - lastReal_;
     lastReal_ = real;
+    while (in_ < frames_ && peer_.ReadByLink(in_ + 1)) {
+      ++in_;
+      value_ += skip_;
+    }
     return value_;
   }
 
  private:
   const ScriptedPeer& peer_;
   const Clock::duration skip_;
+  const int frames_;
   std::mutex mutex_;
-  bool running_ = false;
+  int in_ = 0;  // frames in
   Clock::time_point value_ = Clock::now();
   Clock::time_point lastReal_ = value_;
 };
@@ -558,8 +658,8 @@ TEST_P(SerialReplyCheck, ReplyMeantForAnotherRequestIsAFailedTry) {
 // shifting).
 TEST_P(SerialReplyCheck, CaptureBlocksDoNotShift) {
   const uint8_t p = protocol();
-  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
-    return std::vector<Send>{{Normal(q, p), k == 0 ? kLateMs : 0}};
+  ScriptedPeer peer(p, [this, p](int k, const RequestPayload& q) {
+    return std::vector<Send>{k == 0 ? Send{Normal(q, p), kLateMs, {}, AfterTries(1)} : Send{Normal(q, p)}};
   });
   OpenOn(peer);
   Waits(1);
@@ -586,10 +686,12 @@ TEST_P(SerialReplyCheck, CaptureBlocksDoNotShift) {
 // reply, which names no block, nor a one-register read says whose it is).
 TEST_P(SerialReplyCheck, AStrayByteLeavesTheReplyOwed) {
   const uint8_t p = protocol();
-  // The late reply comes this long after the first try; the second
-  // operation's reply after twice as long, so that a late reply left
-  // unawaited would come first.
-  constexpr int kLate = 200, kSlow = 3 * kLate;
+  // The first try waits this long once the stray byte is in (HeldClock),
+  // far more than the line's silence: the byte ends neither its wait nor
+  // the line. The late reply comes kLate after the first try ended; the
+  // second operation's reply kSlow after its request, so that a late reply
+  // left unawaited would come first.
+  constexpr int kStrayTryMs = 30, kLate = 200, kSlow = 3 * kLate;
   struct Case {
     const char* name;
     uint32_t baud;
@@ -610,24 +712,32 @@ TEST_P(SerialReplyCheck, AStrayByteLeavesTheReplyOwed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_BaudRate = c.baud;
-    ScriptedPeer peer(p, [&c, p](int k, const RequestPayload& q) {
+    ScriptedPeer peer(p, [this, &c, p](int k, const RequestPayload& q) {
       std::vector<uint8_t> r = AnswerOf(q);
       if (q[1] == kFnScope) {
         r[2] = 0x25;  // the request's constant bytes: the reply names no block
         r[3] = 0x10;
       }
-      if (k == 0) return std::vector<Send>{{{c.stray}, 0}, {Framed(r, p), kLate}};
+      if (k == 0) return std::vector<Send>{{{c.stray}, 0}, {Framed(r, p), kLate, {}, AfterTries(1)}};
       return std::vector<Send>{{Framed(r, p), k == 1 ? 0 : kSlow}};
     });
     OpenOn(peer);
-    Waits(1);
+    // Every wait is long; the first try's ends kStrayTryMs after the stray
+    // byte is in, however late the peer put it on the line.
+    Waits(0);
+    HeldClock clock(peer, 2 * kLongMs - kStrayTryMs);
+    link_.SetClock([&clock] { return clock(); });
     SerialTransactions t(link_);
     for (int n = 0; n < 2; ++n) {
       const OpResult r = c.op(t, n);
       ASSERT_EQ(r.code, 0) << n;
       EXPECT_TRUE(c.own(r, n)) << "run " << n << " took the data of another request";
     }
+    link_.SetClock(nullptr);
     EXPECT_EQ(peer.Requests(), 3);
+    const std::vector<LinkStatus> tries = TryStatuses();
+    ASSERT_EQ(tries.size(), 3u);
+    EXPECT_EQ(tries[0], LinkStatus::CheckFailed) << "the first try ended with the stray byte and no frame";
     link_.Close();
   }
 }
@@ -725,7 +835,15 @@ TEST_P(SerialReplyCheck, WrongByteCountIsNeverData) {
     return std::vector<Send>{{Framed(r, p), 0}};
   });
   OpenOn(peer);
-  Waits(7, false, kWrongTryMs);
+  // Every try waits long for its reply, and ends kWrongTryMs after the
+  // wrong one is in (at most that long for the tries after the first).
+  link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+    w.firstByteMs = w.totalMs = kLongMs;
+    w.gapMs = kLongMs;
+    return w;
+  });
+  HeldClock clock(peer, kLongMs - kWrongTryMs, 7);
+  link_.SetClock([&clock] { return clock(); });
   SerialTransactions t(link_);
   const OpResult block = t.SerialReadScopeBlock(HighByte(11000), LowByte(11000));
   EXPECT_EQ(block.code, 2);
@@ -738,6 +856,7 @@ TEST_P(SerialReplyCheck, WrongByteCountIsNeverData) {
   EXPECT_EQ(peer.Requests(), 6);
   EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 3).code, 2);
   EXPECT_EQ(peer.Requests(), 7);
+  link_.SetClock(nullptr);
 }
 
 // A stream poll whose line takes long to settle (the reply to the read
@@ -905,7 +1024,9 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
   constexpr int kFirstByteMs = 3;
   constexpr int kLateWaitMs = 2000;
   std::atomic<int> late{0}, doubled{0};
-  std::mt19937 peerRandom(1234u + p);
+  const uint32_t seed = testsupport::TestSeed();
+  SCOPED_TRACE(testsupport::SeedTrace(seed));
+  std::mt19937 peerRandom(1234u + p + seed);
   std::mutex peerMutex;
   // A read's first register holds the number of the request (as the peer
   // counts them), so that a value taken names the request whose reply it
@@ -952,7 +1073,7 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
     tries.push_back(r);
   });
   SerialTransactions t(link_);
-  std::mt19937 random(99u + p);
+  std::mt19937 random(99u + p + seed);
   int taken = 0, failed = 0, shortWaits = 0;
   struct Wrong {
     int op;
@@ -1039,7 +1160,7 @@ TEST_P(SerialReplyCheck, SoakOfLateAndDoubleAnswers) {
   // out to the peer reading it, and to the peer beginning its reply (a late
   // one is meant to come a few milliseconds after the first-byte wait; the
   // link awaits it for 2 s).
-  EXPECT_TRUE(peer.WaitIdle());
+  EXPECT_TRUE(peer.WaitIdle(static_cast<int>(tryOf.size())));
   const auto writes = peer.WriteTimes();
   const auto read = peer.RequestTimes();
   double longestRead = 0, longestReply = 0;
@@ -1272,9 +1393,10 @@ TEST_P(SerialReplyCheck, ALineThatNeverFallsSilentFailsWithinTheBound) {
   ASSERT_TRUE(peer.WaitSettled());  // a request that did go out is counted
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(r.payload().size(), 0u);
-  EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
+  EXPECT_EQ(Texts().size(), 1) << "the failure is reported";
   if (peer.LongestNoiseGap() < silence) {
     EXPECT_EQ(peer.Requests(), 1) << "nothing is sent onto a line that does not fall silent";
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("通讯异常，请重试！")});
   }
   // The owed reply's late wait, 300 ms from the end of its try, then the
   // silence, at most the try's own 100 ms. Without the bounds the wait runs
@@ -1371,9 +1493,11 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   q.protocol = p;
   comm::LinkReply r = link_.StreamPoll(q, kLongMs);
   ASSERT_EQ(r.status, LinkStatus::Ok);
-  // The lost reply: the poll and the next one only listen.
+  // The lost reply: the poll and the next one only listen. (The peer may
+  // read the lost one's request after its poll ended.)
   EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
   EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
+  ASSERT_TRUE(peer.WaitSettled());
   EXPECT_EQ(peer.Requests(), 2);
   nowMs = 250;  // past the due time, inside the late time
   for (int k = 2; k < 12; ++k) {
@@ -1558,7 +1682,14 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
   std::mutex peerMutex;
   std::vector<Sent> sent;
   std::array<int, kKinds> kinds{};
-  std::mt19937 peerRandom(4321u + p);
+  const uint32_t seed = testsupport::TestSeed();
+  SCOPED_TRACE(testsupport::SeedTrace(seed));
+  std::mt19937 peerRandom(4321u + p + seed);
+  // Every fault comes at least once, whatever the seed: the first requests
+  // take the kinds in an order of the seed's, the later ones draw theirs.
+  std::array<int, kKinds> firstKinds{};
+  std::iota(firstKinds.begin(), firstKinds.end(), 0);
+  std::shuffle(firstKinds.begin(), firstKinds.end(), peerRandom);
   const auto mix = [](int k, uint32_t address) {
     return static_cast<uint16_t>((static_cast<uint32_t>(k) * 40503u + address * 7u + 0x1234u) & 0xFFFF);
   };
@@ -1577,7 +1708,8 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
       a.insert(a.end(), q.begin() + 2, q.end());
     }
     const int roll = static_cast<int>(peerRandom() % 100);
-    const Kind kind = roll < 40 ? Good : roll < 52 ? Noise : roll < 64 ? Duplicate : roll < 76 ? Late
+    const Kind kind = k < kKinds ? static_cast<Kind>(firstKinds[static_cast<std::size_t>(k)])
+                    : roll < 40 ? Good : roll < 52 ? Noise : roll < 64 ? Duplicate : roll < 76 ? Late
                     : roll < 80 ? Lost : roll < 83 ? Station : roll < 86 ? Function : roll < 89 ? Count
                     : roll < 92 ? Check : roll < 96 ? StrayThenLate : Good;
     ++kinds[kind];
@@ -1654,7 +1786,10 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
   const int overrun = 2 * comm::FrameTimeMs(p == kProtocolAscii ? 513 : 256, kBaud);
   const double tryBoundMs = kLateWaitMs + kTotalMs + kTotalMs + overrun;
   SerialTransactions t(link_);
-  std::mt19937 random(77u + p);
+  std::mt19937 random(77u + p + seed);
+  // The requests the link sent (a try that found the line busy sent none).
+  int requestsSent = 0;
+  link_.SetTryObserver([&requestsSent](const comm::TryRecord& r) { requestsSent += r.sent ? 1 : 0; });
   int wrong = 0, refused = 0, taken = 0, failed = 0, unjudged = 0, answerableCalls = 0;
   double longest = 0;  // the longest call against its bound
   for (int n = 0; n < calls; ++n) {
@@ -1684,9 +1819,8 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     // call: one the machine held up past the call's end (the drive meant it
     // to come inside the wait) would otherwise meet the next request's wait,
     // where a read's reply of the same count cannot be told from its own.
-    ASSERT_TRUE(peer.WaitIdle());
-    // The peer has read every request of the call once a reply came; one
-    // without a reply it read long before the wait ended.
+    ASSERT_TRUE(peer.WaitIdle(requestsSent)) << "call " << n;
+    // So the peer has read every request the call sent, as `sent` holds.
     std::lock_guard<std::mutex> lock(peerMutex);
     bool matches = false, answerable = false;
     // The peer's requests of the call are the call's tries in order, unless
@@ -1718,6 +1852,7 @@ TEST_P(SerialReplyCheck, SoakOfAFaultyLine) {
     if (r.code != 0 && answerable) ++refused;
     if (answerable) ++answerableCalls;
   }
+  link_.SetTryObserver(nullptr);
   std::string faults;
   for (int k = 0; k < kKinds; ++k) faults += std::string(k ? ", " : "") + kNames[k] + " " + std::to_string(kinds[k]);
   std::printf("faulty-line soak %s: %d calls (%s), %d taken, %d failed, %d wrong values taken, %d correct replies "
