@@ -1,13 +1,19 @@
 #include "support/PictureCheck.h"
 
+#include "controls/base/ButtonImages.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -63,6 +69,8 @@ Comparison Compare(const QImage& drawnImage, const QImage& referenceImage) {
   const QImage reference = referenceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = drawn.width(), h = drawn.height();
   out.marks.assign(static_cast<size_t>(w) * h, Mark::Same);
+  // Most pictures are their references to the bit: compared row by row.
+  if (drawn == reference) return out;
   int failed = 0, worst = 0, firstX = -1, firstY = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -96,6 +104,10 @@ QString OutputFolder(const std::string& set) {
 }  // namespace
 
 void Add(Pictures& pictures, const std::string& name, const QImage& image) { pictures.push_back({name, image}); }
+
+void AddKeyed(Pictures& pictures, const std::string& name, const QImage& image) {
+  pictures.push_back({name, buttonst::ApplyTransparencyKey(image)});
+}
 
 void Add(Pictures& pictures, const std::string& name, const QIcon& icon) {
   QList<QSize> sizes = icon.availableSizes();
@@ -150,6 +162,39 @@ QImage DifferencePicture(const QImage& drawn, const QImage& reference) {
   return out;
 }
 
+bool Updating() {
+  const char* update = std::getenv("VELMORA_UPDATE_PICTURES");
+  return update && std::string(update) == "1";
+}
+
+bool SavePacked(const QImage& image, const QString& path) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  bool opaque = true;
+  QSet<QRgb> colours;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      opaque = opaque && qAlpha(line[x]) == 255;
+      if (colours.size() <= 256) colours.insert(line[x]);
+    }
+  }
+  QImage packed = opaque ? argb.convertToFormat(QImage::Format_RGB32) : argb;
+  if (colours.size() <= 256) {
+    QList<QRgb> table(colours.begin(), colours.end());
+    std::sort(table.begin(), table.end());
+    packed = argb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+  }
+  auto write = [&path](const QImage& i) {
+    QImageWriter writer(path, "png");
+    writer.setQuality(0);  // the strongest compression
+    return writer.write(i);
+  };
+  if (!write(packed)) return false;
+  // Every pixel as it was, or the picture as it is.
+  if (QImage(path).convertToFormat(QImage::Format_ARGB32) == argb) return true;
+  return write(argb);
+}
+
 std::string ReferenceFolder(const std::string& set) {
   const char* source = std::getenv("VELMORA_SOURCE_DIR");
   return std::string(source ? source : ".") + "/tests/pictures/" + set;
@@ -158,6 +203,7 @@ std::string ReferenceFolder(const std::string& set) {
 void ExpectPictures(const std::string& set, const Pictures& pictures) {
   const QString folder = QString::fromStdString(ReferenceFolder(set));
   const QString output = OutputFolder(set);
+  const bool updating = Updating();
   std::set<std::string> files;
   for (const Picture& p : pictures) {
     const std::string file = FileName(p.name);
@@ -175,6 +221,14 @@ void ExpectPictures(const std::string& set, const Pictures& pictures) {
     else
       why = Difference(p.image, reference);
     if (why.empty()) continue;
+    if (updating && !p.image.isNull()) {
+      QDir().mkpath(folder);
+      if (SavePacked(p.image, path))
+        std::cout << "picture written: " << path.toStdString() << " (" << why << ")" << std::endl;
+      else
+        ADD_FAILURE() << set << " " << p.name << ": " << path.toStdString() << " could not be written";
+      continue;
+    }
     QDir().mkpath(output);
     const QString drawnPath = output + QLatin1Char('/') + QString::fromStdString(file);
     std::string written;
@@ -187,9 +241,14 @@ void ExpectPictures(const std::string& set, const Pictures& pictures) {
     ADD_FAILURE() << set << " " << p.name << ": " << why << "\n  reference: " << path.toStdString() << written;
   }
   const QStringList held = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
-  for (const QString& f : held)
-    if (!files.count(f.toStdString()))
+  for (const QString& f : held) {
+    if (files.count(f.toStdString())) continue;
+    const QString path = folder + QLatin1Char('/') + f;
+    if (updating && QFile::remove(path))
+      std::cout << "picture removed: " << path.toStdString() << " (no picture drawn now)" << std::endl;
+    else
       ADD_FAILURE() << set << ": the reference " << f.toStdString() << " is no picture drawn now";
+  }
 }
 
 }  // namespace picturecheck
