@@ -1,7 +1,7 @@
 // Every button picture of the cloud dialogs (list tools; captioned buttons
 // normal and hot, each with its caption in both languages), as the buttons
-// show them (the key colour transparent), and the dialogs' background, each
-// held to its reference picture in
+// show them (the key colour transparent), and the dialogs' background at the
+// user dialog's size, each held to its reference picture in
 // tests/pictures/CloudPictures; a number without a picture gives none.
 #include "cloud/ui/CloudPictures.h"
 #include "support/PictureCheck.h"
@@ -19,7 +19,7 @@ TEST(CloudPictures, EveryPictureKeepsItsPixels) {
       const cloudui::ButtonPicture picture = cloudui::PictureOf(base + k);
       picturecheck::AddKeyed(drawn, std::to_string(base + k) + " " + picture.caption.toStdString(), picture.image);
     }
-  picturecheck::Add(drawn, "background", cloudui::BackgroundPicture(QSize(90, 60)).toImage());
+  picturecheck::Add(drawn, "background", cloudui::BackgroundPicture(QSize(510, 270)).toImage());
   picturecheck::ExpectPictures("CloudPictures", drawn);
   EXPECT_TRUE(cloudui::PictureOf(1).image.isNull());
 }

@@ -182,20 +182,20 @@ QImage Uncover(QImage image, std::initializer_list<QPoint> pixels, QRgb ground) 
   return image;
 }
 
-// The figures of the device picture's display (160x120, a drive's), as its
-// drawing puts them: monospaced, 8 pixels high, light green on the dark
+// The figures of the device picture's display (240x180, a drive's), as its
+// drawing puts them: monospaced, 12 pixels high, light green on the dark
 // display, centred in it.
 QImage DisplayFigures(const QString& figures) {
-  const double w = 160, h = 120;
+  const double w = 240, h = 180;
   const QRectF body(w * 0.3, h * 0.08, w * 0.4, h * 0.8);
   const QRectF display(body.left() + body.width() * 0.15, body.top() + body.height() * 0.1, body.width() * 0.7,
                        body.height() * 0.14);
-  QImage image(QSize(160, 120), QImage::Format_RGB32);
+  QImage image(QSize(240, 180), QImage::Format_RGB32);
   image.fill(QColor(0x1E, 0x2A, 0x1E));
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   QFont f = art::PictureFont(std::max(8, static_cast<int>(display.height() * 0.6)));
-  EXPECT_EQ(f.pixelSize(), 8);
+  EXPECT_EQ(f.pixelSize(), 12);
   f.setFamily(QStringLiteral("DejaVu Sans Mono"));
   p.setFont(f);
   p.setPen(QColor(0x7C, 0xF5, 0x9A));
@@ -222,15 +222,15 @@ TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
   // in its selected look; the transfer button (unsmoothed 1-pixel lines: the
   // PC's foot along y = 19 from x = 4 to 12 on the key colour, transparent
   // as the button shows it); a drive's device picture, its display showing
-  // "50.00" in 8-pixel figures.
+  // "50.00" in 12-pixel figures.
   const QImage button = Reference("MonitorArtPictures", "button_Update_normal_en.png");
   const QImage hotButton = Reference("MonitorArtPictures", "button_Update_hot_en.png");
   const QImage figure = Reference("PageArtPictures", "page_drawn.png");
-  const QImage glyph = Reference("ParamArtPictures", "Save_28.png");
+  const QImage glyph = Reference("ParamArtPictures", "Save_22.png");
   const QImage lamp = Reference("ParamArtPictures", "lamp_on.png");
   const QImage selected = Reference("PageArtPictures", "selector_short_Selected.png");
   const QImage transfer = Reference("PageArtPictures", "transfer_Up.png");
-  const QImage device = Reference("IconPictures", "device_VT20_160x120.png");
+  const QImage device = Reference("IconPictures", "device_QX71.png");
   const QRgb ground = transfer.pixel(0, 0);
   // The hot face is the normal face lighter(125).
   const QColor face = QColor::fromRgb(MainColour(button));
@@ -286,7 +286,7 @@ TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
        true},
       {"a 1-pixel gap in a 1.5-pixel line", figure,
        [&](const QImage& i) { return Erase(i, QRect(260, 47, 1, 7), white); }, true},
-      {"a decimal point drawn as a comma in 8-pixel figures", device,
+      {"a decimal point drawn as a comma in 12-pixel figures", device,
        [](const QImage& i) { return DisplayShows(i, QStringLiteral("50,00")); }, true},
   };
   for (const Case& c : cases) {
