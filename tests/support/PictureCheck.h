@@ -23,7 +23,9 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QString>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,23 @@ std::string ReferenceFolder(const std::string& set);
 // every reference there to be drawn: none missing, none more, no name twice.
 // A set may be a folder of folders ("Window/ServoZh").
 void ExpectPictures(const std::string& set, const Pictures& pictures);
+
+// The same, one picture at a time, for a test that draws many large
+// pictures and keeps none: Expect holds each picture to its reference as it
+// is drawn, ExpectEveryReferenceDrawn then checks that no reference of the
+// set was left undrawn.
+class SetCheck {
+ public:
+  explicit SetCheck(std::string set);
+  void Expect(const std::string& name, const QImage& image);
+  void ExpectEveryReferenceDrawn();
+
+ private:
+  std::string set_;
+  QString folder_, output_;
+  bool updating_;
+  std::set<std::string> files_;
+};
 
 // Whether VELMORA_UPDATE_PICTURES=1 asks ExpectPictures to take the drawn
 // pictures as the references.
