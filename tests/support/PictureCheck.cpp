@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QSet>
 
@@ -225,7 +226,10 @@ void SetCheck::Expect(const std::string& name, const QImage& image) {
     return;
   }
   const QString path = folder_ + QLatin1Char('/') + QString::fromStdString(file);
-  const QImage reference(path);
+  // Read into the last reference's pixels where it has their size and format.
+  QImageReader reader(path);
+  if (!reader.read(&reference_)) reference_ = QImage();
+  const QImage& reference = reference_;
   std::string why;
   if (image.isNull())
     why = "the drawn picture is null";

@@ -85,6 +85,7 @@ class SetCheck {
   QString folder_, output_;
   bool updating_;
   std::set<std::string> files_;
+  QImage reference_;
 };
 
 // Whether VELMORA_UPDATE_PICTURES=1 asks ExpectPictures to take the drawn

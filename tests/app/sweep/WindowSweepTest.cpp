@@ -157,6 +157,7 @@ class WindowSweep : public testsupport::MainWindowTest {
   std::string at;  // the model and page being checked
   std::unique_ptr<picturecheck::SetCheck> pictures;
   std::set<std::string> heldForms;
+  QImage canvas;  // the page pictures are drawn on
   int flashTime = 0;
 
   void SetUp() override {
@@ -187,7 +188,12 @@ class WindowSweep : public testsupport::MainWindowTest {
     // focus (a dialog's activation, handed on as the events come, may have
     // left another window active or none).
     QApplication::setActiveWindow(&frame());
-    pictures->Expect(name, f.grab().toImage());
+    // Drawn as grab() draws it, on the last page's pixels where it has
+    // their size.
+    if (canvas.size() != f.size()) canvas = QImage(f.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    f.render(&canvas);
+    pictures->Expect(name, canvas);
   }
 
   // The device dialog's model nodes of product line `line` a user of
