@@ -7,6 +7,7 @@
 // that look.
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
+#include "controls/base/FormStyle.h"
 #include "params/list/ui/ParamArt.h"
 #include "support/PictureCheck.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 TEST(ButtonPictures, EveryStateKeepsItsPixels) {
   QWidget window;
+  window.setFont(kit::FormFont());  // the pages' (named faces: the locale does not choose them)
   window.resize(300, 140);
   auto* sink = kit::MakeButton(&window, 1, QStringLiteral("x"));  // takes the focus from the others
   sink->setGeometry(200, 100, 40, 20);

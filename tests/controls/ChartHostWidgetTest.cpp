@@ -8,6 +8,7 @@
 // whole series is (within the width of the pen), and outlined again over a
 // zoomed range.
 #include "controls/CTChart0.h"
+#include "controls/base/FormStyle.h"
 #include "controls/core/ChartModel.h"
 #include "support/ChartTicks.h"
 #include "support/PictureCheck.h"
@@ -286,6 +287,12 @@ int PixelsOf(const QImage& image, QRgb colour) {
 // (tests/pictures/ChartPictures): a curve or its marks drawn thinner, an
 // axis number missing, fail there where they fail on both sides here.
 TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
+  // The program's font (named faces: the locale does not choose them).
+  struct KeptFont {
+    QFont was = QApplication::font();
+    ~KeptFont() { QApplication::setFont(was); }
+  } kept;
+  QApplication::setFont(kit::UiFont());
   chart::ChartModel lines, marked;
   CTChart0 asLines(lines), asMarks(marked);
   for (CTChart0* v : {&asLines, &asMarks}) {

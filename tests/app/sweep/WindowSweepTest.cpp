@@ -7,7 +7,9 @@
 // (tests/pictures/Window/<case>/, tests/pictures/README.md): the page frame
 // (each tab) and the dialog grabbed whole at rest (no drive sequence
 // running, the caret steady, the tree pane of one width, the window
-// active; a dialog as it opens, before it is active), at the pinned fonts. A form is held once a case, at the first model that shows it (the
+// active; a dialog as it opens, before it is active), in the program's own
+// font (named faces: the locale does not choose them) at the pinned
+// rendering. A form is held once a case, at the first model that shows it (the
 // other models' pages of the same form differ by their data: rows,
 // terminals, controls their model leaves out); a dialog once a case, at
 // its first opening, with the dialogs the user dialog opens without the
@@ -19,7 +21,10 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "controls/ControlSetup.h"
 #include "controls/base/CWEComboBox.h"
+#include "controls/base/FormStyle.h"
+#include "controls/base/ControlLanguage.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
@@ -159,6 +164,7 @@ class WindowSweep : public testsupport::MainWindowTest {
   std::set<std::string> heldForms;
   QImage canvas;  // the page pictures are drawn on
   int flashTime = 0;
+  QFont font;
 
   void SetUp() override {
     MainWindowTest::SetUp();
@@ -166,6 +172,11 @@ class WindowSweep : public testsupport::MainWindowTest {
     qputenv("VELMORA_CLOUD", "http://127.0.0.1:9");
     dialogs.where = [this] { return at; };
     rec.SetDefaultAnswer(msg::kIdNo);
+    // The program's font and the controls in its language, as its main sets
+    // them.
+    font = QApplication::font();
+    QApplication::setFont(kit::UiFont());
+    InstallVelmoraControlHooks();
     // A caret that does not blink: drawn in every picture of a focused edit.
     flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     QGuiApplication::styleHints()->setCursorFlashTime(0);
@@ -174,6 +185,8 @@ class WindowSweep : public testsupport::MainWindowTest {
   void TearDown() override {
     MainWindowTest::TearDown();
     QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
+    SetControlLanguageSource(nullptr);
+    QApplication::setFont(font);
   }
 
   // The page frame `f` as it shows its form now, at rest, held once a case.
