@@ -8,6 +8,7 @@
 #include "app/ui/TestProbe.h"
 #include "comm/SerialLink.h"
 #include "controls/ControlSetup.h"
+#include "controls/base/FormStyle.h"
 #include "controls/base/WheelGuard.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
@@ -60,7 +61,7 @@ double MillisecondsSinceProcessStart() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
-  QApplication::setFont(ui::DefaultUiFont());
+  QApplication::setFont(kit::UiFont());
   // The shared controls draw and measure in the program's language.
   InstallVelmoraControlHooks();
   // The wheel scrolls pages; it changes no value of a control not clicked into.

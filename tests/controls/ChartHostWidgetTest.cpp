@@ -8,8 +8,10 @@
 // whole series is (within the width of the pen), and outlined again over a
 // zoomed range.
 #include "controls/CTChart0.h"
+#include "controls/base/FormStyle.h"
 #include "controls/core/ChartModel.h"
 #include "support/ChartTicks.h"
+#include "support/PictureCheck.h"
 
 #include <QApplication>
 #include <QChart>
@@ -281,7 +283,16 @@ int PixelsOf(const QImage& image, QRgb colour) {
 // own: the same pixels over the curve and each other, clipped at the plot
 // area's edges alike, after a zoom and after a drawing with fewer of them;
 // their points stand where the series' points would and keep their tips.
+// The chart with its seven marks is held to its reference picture
+// (tests/pictures/ChartPictures): a curve or its marks drawn thinner, an
+// axis number missing, fail there where they fail on both sides here.
 TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
+  // The program's font (named faces: the locale does not choose them).
+  struct KeptFont {
+    QFont was = QApplication::font();
+    ~KeptFont() { QApplication::setFont(was); }
+  } kept;
+  QApplication::setFont(kit::UiFont());
   chart::ChartModel lines, marked;
   CTChart0 asLines(lines), asMarks(marked);
   for (CTChart0* v : {&asLines, &asMarks}) {
@@ -293,6 +304,7 @@ TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
     int rings;
     double zoomFrom, zoomTo;  // the horizontal range zoomed to after the drawing; equal: none
   };
+  picturecheck::Pictures held;
   for (const Step& step : {Step{40, 0, 0}, Step{40, 90, 170}, Step{7, 0, 0}, Step{1, -50, 450}, Step{0, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << step.rings << " rings, zoom " << step.zoomFrom << " .. " << step.zoomTo);
     DrawRinged(lines, step.rings, false);
@@ -319,6 +331,7 @@ TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
       EXPECT_GT(PixelsOf(expected, qRgb(0, 0xA0, 0)), 20);
     }
     EXPECT_EQ(Differing(expected, drawn), 0);
+    if (step.rings == 7 && step.zoomFrom == step.zoomTo) picturecheck::Add(held, "seven marks", drawn);
 
     for (int r = 0; r < step.rings; r += 3) {
       const QPoint top = asMarks.PointPosition(1 + r, 9);
@@ -328,6 +341,7 @@ TEST(ChartHostWidgetTest, MarksLookAsSeriesOfTheirOwnWould) {
       EXPECT_EQ(asLines.CaptionAt(top), QStringLiteral("ring %1").arg(r));
     }
   }
+  picturecheck::ExpectPictures("ChartPictures", held);
 }
 
 // The numbers under the plot area, as the chart shows them, from left to

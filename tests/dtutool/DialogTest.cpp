@@ -2,6 +2,7 @@
 // against the simulated DTU on a pseudo-terminal, and a screenshot of each
 // in both languages with no caption cut. Messages are answered by the
 // recorder and modal dialogs by the scripted runner.
+#include "controls/base/ButtonImages.h"
 #include "controls/base/CDrawEdit.h"
 #include "dtusim/DtuSim.h"
 #include "dtutool/LinkWaits.h"
@@ -439,6 +440,13 @@ TEST_P(DtuDialogTest, ScreenshotsWithEveryCaptionWhole) {
   password.reject();
   CAboutDlg about;
   ExpectCaptionsWhole(about, QStringLiteral("tessfig_about_%1.png").arg(lang), !zh());
+
+  // The About dialog's picture, a button picture, shows no key colour.
+  const QImage shown = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int key = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) key += shown.pixel(x, y) == buttonst::kTransparentKey;
+  EXPECT_EQ(key, 0) << "pixels of the key colour in the About dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DtuDialogTest, ::testing::Values(uint8_t{0}, uint8_t{1}),

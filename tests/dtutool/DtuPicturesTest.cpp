@@ -1,5 +1,6 @@
-// Every button picture of the DTU tool, normal and hot, each held to its
-// reference picture in tests/pictures/DtuPictures.
+// Every button picture of the DTU tool, normal and hot, as the buttons show
+// them (the key colour transparent), each held to its reference picture in
+// tests/pictures/DtuPictures.
 #include "dtutool/ui/DtuPictures.h"
 #include "support/PictureCheck.h"
 
@@ -15,7 +16,8 @@ TEST(DtuPictures, EveryPictureKeepsItsPixels) {
   picturecheck::Pictures drawn;
   for (const auto& [name, picture] : pictures)
     for (const bool hot : {false, true})
-      picturecheck::Add(drawn, std::string(name) + (hot ? " hot" : " normal"), dtu::ui::ButtonPicture(picture, hot));
+      picturecheck::AddKeyed(drawn, std::string(name) + (hot ? " hot" : " normal"),
+                             dtu::ui::ButtonPicture(picture, hot));
   picturecheck::ExpectPictures("DtuPictures", drawn);
 }
 

@@ -1,13 +1,21 @@
 #include "support/PictureCheck.h"
 
+#include "controls/base/ButtonImages.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -38,14 +46,24 @@ int Distance(const Pixel& a, const Pixel& b) {
   return d;
 }
 
+// Whether two pictures of one size and format hold the same pixels, row by
+// row (QImage's == tells pictures of other colour spaces apart first, and
+// a decoded file has one).
+bool SameBits(const QImage& a, const QImage& b) {
+  const auto bytes = static_cast<size_t>(a.width()) * static_cast<size_t>(a.depth() / 8);
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) != 0) return false;
+  return true;
+}
+
 enum class Mark { Same, Rounding, Failed };
 
 struct Comparison {
   std::string why;          // empty when alike
-  std::vector<Mark> marks;  // per pixel, row by row
+  std::vector<Mark> marks;  // per pixel, row by row, when asked for
 };
 
-Comparison Compare(const QImage& drawnImage, const QImage& referenceImage) {
+Comparison Compare(const QImage& drawnImage, const QImage& referenceImage, bool marks) {
   Comparison out;
   if (drawnImage.isNull() || referenceImage.isNull()) {
     if (drawnImage.isNull() != referenceImage.isNull())
@@ -59,21 +77,23 @@ Comparison Compare(const QImage& drawnImage, const QImage& referenceImage) {
     out.why = s.str();
     return out;
   }
+  // Most pictures are their references to the bit (compared row by row).
+  if (!marks && drawnImage.format() == referenceImage.format() && drawnImage.depth() == 32 &&
+      SameBits(drawnImage, referenceImage))
+    return out;
   const QImage drawn = drawnImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QImage reference = referenceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = drawn.width(), h = drawn.height();
-  out.marks.assign(static_cast<size_t>(w) * h, Mark::Same);
+  if (marks) out.marks.assign(static_cast<size_t>(w) * h, Mark::Same);
+  if (!marks && SameBits(drawn, reference)) return out;
   int failed = 0, worst = 0, firstX = -1, firstY = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int d = Distance(PixelAt(drawn, x, y), PixelAt(reference, x, y));
       if (d == 0) continue;
-      Mark& m = out.marks[static_cast<size_t>(y) * w + x];
-      if (d <= kNear) {
-        m = Mark::Rounding;
-        continue;
-      }
-      m = Mark::Failed;
+      const Mark m = d <= kNear ? Mark::Rounding : Mark::Failed;
+      if (marks) out.marks[static_cast<size_t>(y) * w + x] = m;
+      if (m == Mark::Rounding) continue;
       if (failed++ == 0) firstX = x, firstY = y;
       worst = std::max(worst, d);
     }
@@ -96,6 +116,10 @@ QString OutputFolder(const std::string& set) {
 }  // namespace
 
 void Add(Pictures& pictures, const std::string& name, const QImage& image) { pictures.push_back({name, image}); }
+
+void AddKeyed(Pictures& pictures, const std::string& name, const QImage& image) {
+  pictures.push_back({name, buttonst::ApplyTransparencyKey(image)});
+}
 
 void Add(Pictures& pictures, const std::string& name, const QIcon& icon) {
   QList<QSize> sizes = icon.availableSizes();
@@ -124,10 +148,10 @@ std::string FileName(const std::string& name) {
   return out + ".png";
 }
 
-std::string Difference(const QImage& drawn, const QImage& reference) { return Compare(drawn, reference).why; }
+std::string Difference(const QImage& drawn, const QImage& reference) { return Compare(drawn, reference, false).why; }
 
 QImage DifferencePicture(const QImage& drawn, const QImage& reference) {
-  const Comparison c = Compare(drawn, reference);
+  const Comparison c = Compare(drawn, reference, true);
   if (c.marks.empty()) return {};
   const QImage ref = reference.convertToFormat(QImage::Format_ARGB32);
   QImage out(ref.size(), QImage::Format_RGB32);
@@ -150,46 +174,106 @@ QImage DifferencePicture(const QImage& drawn, const QImage& reference) {
   return out;
 }
 
+bool Updating() {
+  const char* update = std::getenv("VELMORA_UPDATE_PICTURES");
+  return update && std::string(update) == "1";
+}
+
+bool SavePacked(const QImage& image, const QString& path) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  bool opaque = true;
+  QSet<QRgb> colours;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      opaque = opaque && qAlpha(line[x]) == 255;
+      if (colours.size() <= 256) colours.insert(line[x]);
+    }
+  }
+  QImage packed = opaque ? argb.convertToFormat(QImage::Format_RGB32) : argb;
+  if (colours.size() <= 256) {
+    QList<QRgb> table(colours.begin(), colours.end());
+    std::sort(table.begin(), table.end());
+    packed = argb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+  }
+  auto write = [&path](const QImage& i) {
+    QImageWriter writer(path, "png");
+    writer.setQuality(0);  // the strongest compression
+    return writer.write(i);
+  };
+  if (!write(packed)) return false;
+  // Every pixel as it was, or the picture as it is.
+  const QImage back = QImage(path).convertToFormat(QImage::Format_ARGB32);
+  if (back.size() == argb.size() && SameBits(back, argb)) return true;
+  return write(argb);
+}
+
 std::string ReferenceFolder(const std::string& set) {
   const char* source = std::getenv("VELMORA_SOURCE_DIR");
   return std::string(source ? source : ".") + "/tests/pictures/" + set;
 }
 
-void ExpectPictures(const std::string& set, const Pictures& pictures) {
-  const QString folder = QString::fromStdString(ReferenceFolder(set));
-  const QString output = OutputFolder(set);
-  std::set<std::string> files;
-  for (const Picture& p : pictures) {
-    const std::string file = FileName(p.name);
-    if (!files.insert(file).second) {
-      ADD_FAILURE() << "two pictures held under " << file << " (" << p.name << ")";
-      continue;
-    }
-    const QString path = folder + QLatin1Char('/') + QString::fromStdString(file);
-    const QImage reference(path);
-    std::string why;
-    if (p.image.isNull())
-      why = "the drawn picture is null";
-    else if (reference.isNull())
-      why = "no reference picture";
-    else
-      why = Difference(p.image, reference);
-    if (why.empty()) continue;
-    QDir().mkpath(output);
-    const QString drawnPath = output + QLatin1Char('/') + QString::fromStdString(file);
-    std::string written;
-    if (!p.image.isNull() && p.image.save(drawnPath)) written = "\n  drawn: " + drawnPath.toStdString();
-    const QImage diff = DifferencePicture(p.image, reference);
-    QString diffPath = drawnPath;
-    diffPath.replace(diffPath.size() - 4, 4, QStringLiteral(".diff.png"));
-    if (!diff.isNull() && diff.save(diffPath))
-      written += "\n  difference (red: fails, yellow: off by rounding): " + diffPath.toStdString();
-    ADD_FAILURE() << set << " " << p.name << ": " << why << "\n  reference: " << path.toStdString() << written;
+SetCheck::SetCheck(std::string set)
+    : set_(std::move(set)),
+      folder_(QString::fromStdString(ReferenceFolder(set_))),
+      output_(OutputFolder(set_)),
+      updating_(Updating()) {}
+
+void SetCheck::Expect(const std::string& name, const QImage& image) {
+  const std::string file = FileName(name);
+  if (!files_.insert(file).second) {
+    ADD_FAILURE() << "two pictures held under " << file << " (" << name << ")";
+    return;
   }
-  const QStringList held = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
-  for (const QString& f : held)
-    if (!files.count(f.toStdString()))
-      ADD_FAILURE() << set << ": the reference " << f.toStdString() << " is no picture drawn now";
+  const QString path = folder_ + QLatin1Char('/') + QString::fromStdString(file);
+  // Read into the last reference's pixels where it has their size and format.
+  QImageReader reader(path);
+  if (!reader.read(&reference_)) reference_ = QImage();
+  const QImage& reference = reference_;
+  std::string why;
+  if (image.isNull())
+    why = "the drawn picture is null";
+  else if (reference.isNull())
+    why = "no reference picture";
+  else
+    why = Difference(image, reference);
+  if (why.empty()) return;
+  if (updating_ && !image.isNull()) {
+    QDir().mkpath(folder_);
+    if (SavePacked(image, path))
+      std::cout << "picture written: " << path.toStdString() << " (" << why << ")" << std::endl;
+    else
+      ADD_FAILURE() << set_ << " " << name << ": " << path.toStdString() << " could not be written";
+    return;
+  }
+  QDir().mkpath(output_);
+  const QString drawnPath = output_ + QLatin1Char('/') + QString::fromStdString(file);
+  std::string written;
+  if (!image.isNull() && image.save(drawnPath)) written = "\n  drawn: " + drawnPath.toStdString();
+  const QImage diff = DifferencePicture(image, reference);
+  QString diffPath = drawnPath;
+  diffPath.replace(diffPath.size() - 4, 4, QStringLiteral(".diff.png"));
+  if (!diff.isNull() && diff.save(diffPath))
+    written += "\n  difference (red: fails, yellow: off by rounding): " + diffPath.toStdString();
+  ADD_FAILURE() << set_ << " " << name << ": " << why << "\n  reference: " << path.toStdString() << written;
+}
+
+void SetCheck::ExpectEveryReferenceDrawn() {
+  const QStringList held = QDir(folder_).entryList({QStringLiteral("*.png")}, QDir::Files);
+  for (const QString& f : held) {
+    if (files_.count(f.toStdString())) continue;
+    const QString path = folder_ + QLatin1Char('/') + f;
+    if (updating_ && QFile::remove(path))
+      std::cout << "picture removed: " << path.toStdString() << " (no picture drawn now)" << std::endl;
+    else
+      ADD_FAILURE() << set_ << ": the reference " << f.toStdString() << " is no picture drawn now";
+  }
+}
+
+void ExpectPictures(const std::string& set, const Pictures& pictures) {
+  SetCheck check(set);
+  for (const Picture& p : pictures) check.Expect(p.name, p.image);
+  check.ExpectEveryReferenceDrawn();
 }
 
 }  // namespace picturecheck

@@ -9,13 +9,23 @@
 // shortened line, a colour a few levels off, a wrong glyph, a missing or cut
 // word and another size all fail.
 //
+// A picture shown on a bitmap button is held as the button shows it, its
+// key-coloured pixels transparent (AddKeyed): a ground a level off the key
+// colour shows as an opaque square, and fails as one.
+//
 // On a failure the drawn picture and a difference picture are written to
-// <build>/test-output/pictures/<set>/ and named in the failure message; a
-// drawn picture found right replaces its reference by a copy of that file.
+// <build>/test-output/pictures/<set>/ and named in the failure message.
+// Drawn pictures found right are taken as the references on purpose with
+// scripts/update-pictures (tests/pictures/README.md): with
+// VELMORA_UPDATE_PICTURES=1 in the environment, ExpectPictures writes each
+// picture that fails over its reference and removes each reference no
+// picture is drawn for, instead of failing.
 
 #include <QIcon>
 #include <QImage>
+#include <QString>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +43,9 @@ using Pictures = std::vector<Picture>;
 // "<name>.0", "<name>.1", ...
 void Add(Pictures& pictures, const std::string& name, const QImage& image);
 void Add(Pictures& pictures, const std::string& name, const QIcon& icon);
+// Adds a picture of a bitmap button (drawn on the key colour) as the button
+// shows it: every pixel of exactly the key colour transparent.
+void AddKeyed(Pictures& pictures, const std::string& name, const QImage& image);
 
 // The file name a picture is held under: every run of characters other
 // than ASCII letters, digits and dots becomes one '_' ("589 确定" gives
@@ -54,6 +67,34 @@ std::string ReferenceFolder(const std::string& set);
 
 // Expects every picture to match its reference in tests/pictures/<set>/ and
 // every reference there to be drawn: none missing, none more, no name twice.
+// A set may be a folder of folders ("Window/ServoZh").
 void ExpectPictures(const std::string& set, const Pictures& pictures);
+
+// The same, one picture at a time, for a test that draws many large
+// pictures and keeps none: Expect holds each picture to its reference as it
+// is drawn, ExpectEveryReferenceDrawn then checks that no reference of the
+// set was left undrawn.
+class SetCheck {
+ public:
+  explicit SetCheck(std::string set);
+  void Expect(const std::string& name, const QImage& image);
+  void ExpectEveryReferenceDrawn();
+
+ private:
+  std::string set_;
+  QString folder_, output_;
+  bool updating_;
+  std::set<std::string> files_;
+  QImage reference_;
+};
+
+// Whether VELMORA_UPDATE_PICTURES=1 asks ExpectPictures to take the drawn
+// pictures as the references.
+bool Updating();
+
+// Writes `image` as a PNG file at `path` in the fewest bytes Qt's writer
+// gives without losing a level: a palette where it has 256 colours or fewer,
+// no alpha channel where every pixel is opaque, the strongest compression.
+bool SavePacked(const QImage& image, const QString& path);
 
 }  // namespace picturecheck

@@ -4,11 +4,14 @@
 // a real picture fails; a failure writes the drawn picture and a difference
 // picture and names them.
 #include "controls/base/ArtKit.h"
+#include "controls/base/ButtonImages.h"
 #include "support/PictureCheck.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -28,12 +31,13 @@ QImage Reference(const std::string& set, const std::string& file) {
 
 TEST(PictureCheck, PicturesDrawnOnAnotherMachinePass) {
   // The pictures a freshly set-up machine drew otherwise than this one's
-  // references (a level off in some edge pixels), as drawn there, by set.
+  // references (a level off in some edge pixels), as drawn there, by set:
+  // button pictures on the key colour, held as their buttons show them.
   const QDir elsewhere(QString::fromStdString(picturecheck::ReferenceFolder("elsewhere")));
   int compared = 0, pixelsOff = 0;
   for (const QString& set : elsewhere.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     for (const QString& file : QDir(elsewhere.filePath(set)).entryList({QStringLiteral("*.png")}, QDir::Files)) {
-      const QImage drawn = QImage(elsewhere.filePath(set + QLatin1Char('/') + file)).convertToFormat(QImage::Format_ARGB32);
+      const QImage drawn = buttonst::ApplyTransparencyKey(QImage(elsewhere.filePath(set + QLatin1Char('/') + file)));
       const QImage reference = Reference(set.toStdString(), file.toStdString());
       const std::string name = set.toStdString() + "/" + file.toStdString();
       ASSERT_EQ(drawn.size(), reference.size()) << name;
@@ -178,20 +182,20 @@ QImage Uncover(QImage image, std::initializer_list<QPoint> pixels, QRgb ground) 
   return image;
 }
 
-// The figures of the device picture's display (160x120, a drive's), as its
-// drawing puts them: monospaced, 8 pixels high, light green on the dark
+// The figures of the device picture's display (240x180, a drive's), as its
+// drawing puts them: monospaced, 12 pixels high, light green on the dark
 // display, centred in it.
 QImage DisplayFigures(const QString& figures) {
-  const double w = 160, h = 120;
+  const double w = 240, h = 180;
   const QRectF body(w * 0.3, h * 0.08, w * 0.4, h * 0.8);
   const QRectF display(body.left() + body.width() * 0.15, body.top() + body.height() * 0.1, body.width() * 0.7,
                        body.height() * 0.14);
-  QImage image(QSize(160, 120), QImage::Format_RGB32);
+  QImage image(QSize(240, 180), QImage::Format_RGB32);
   image.fill(QColor(0x1E, 0x2A, 0x1E));
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   QFont f = art::PictureFont(std::max(8, static_cast<int>(display.height() * 0.6)));
-  EXPECT_EQ(f.pixelSize(), 8);
+  EXPECT_EQ(f.pixelSize(), 12);
   f.setFamily(QStringLiteral("DejaVu Sans Mono"));
   p.setFont(f);
   p.setPen(QColor(0x7C, 0xF5, 0x9A));
@@ -216,17 +220,18 @@ TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
   // block to the third runs along y = 50 between x = 240 and 280); a glyph
   // button; the lit lamp of the lists (a filled circle); a selector button
   // in its selected look; the transfer button (unsmoothed 1-pixel lines: the
-  // PC's foot along y = 19 from x = 4 to 12 on the key colour); a drive's
-  // device picture, its display showing "50.00" in 8-pixel figures.
+  // PC's foot along y = 19 from x = 4 to 12 on the key colour, transparent
+  // as the button shows it); a drive's device picture, its display showing
+  // "50.00" in 12-pixel figures.
   const QImage button = Reference("MonitorArtPictures", "button_Update_normal_en.png");
   const QImage hotButton = Reference("MonitorArtPictures", "button_Update_hot_en.png");
   const QImage figure = Reference("PageArtPictures", "page_drawn.png");
-  const QImage glyph = Reference("ParamArtPictures", "Save_28.png");
+  const QImage glyph = Reference("ParamArtPictures", "Save_22.png");
   const QImage lamp = Reference("ParamArtPictures", "lamp_on.png");
   const QImage selected = Reference("PageArtPictures", "selector_short_Selected.png");
   const QImage transfer = Reference("PageArtPictures", "transfer_Up.png");
-  const QImage device = Reference("IconPictures", "device_VT20_160x120.png");
-  const QRgb key = transfer.pixel(0, 0);
+  const QImage device = Reference("IconPictures", "device_QX71.png");
+  const QRgb ground = transfer.pixel(0, 0);
   // The hot face is the normal face lighter(125).
   const QColor face = QColor::fromRgb(MainColour(button));
   ASSERT_EQ(MainColour(hotButton), face.lighter(125).rgb()) << std::hex << face.rgb();
@@ -275,13 +280,13 @@ TEST(PictureCheck, RealChangesFailAndRoundingPasses) {
       {"the hot face lighter(120) instead of lighter(125)", hotButton,
        [&](const QImage& i) { return Recolour(i, face.lighter(125).rgb(), face.lighter(120).rgb()); }, true},
       {"a glyph's ink 20 levels off", glyph, [](const QImage& i) { return MainColourOff(i, 20); }, true},
-      {"a 1-pixel gap in a 1-pixel line", transfer, [&](const QImage& i) { return Uncover(i, {{6, 19}}, key); },
+      {"a 1-pixel gap in a 1-pixel line", transfer, [&](const QImage& i) { return Uncover(i, {{6, 19}}, ground); },
        true},
-      {"a 1-pixel line a pixel shorter", transfer, [&](const QImage& i) { return Uncover(i, {{12, 19}}, key); },
+      {"a 1-pixel line a pixel shorter", transfer, [&](const QImage& i) { return Uncover(i, {{12, 19}}, ground); },
        true},
       {"a 1-pixel gap in a 1.5-pixel line", figure,
        [&](const QImage& i) { return Erase(i, QRect(260, 47, 1, 7), white); }, true},
-      {"a decimal point drawn as a comma in 8-pixel figures", device,
+      {"a decimal point drawn as a comma in 12-pixel figures", device,
        [](const QImage& i) { return DisplayShows(i, QStringLiteral("50,00")); }, true},
   };
   for (const Case& c : cases) {
@@ -332,6 +337,89 @@ TEST(PictureCheck, AFailureWritesTheDrawnAndTheDifferencePicture) {
     const QImage written(QString::fromStdString(path));
     EXPECT_EQ(written.size(), drawn.front().image.size()) << path;
   }
+}
+
+// A button picture is held as its button shows it, its pixels of exactly
+// the key colour transparent: drawn on a ground a level off the key colour,
+// the button shows an opaque green square, and the picture fails; compared
+// as drawn, key colour and all, that ground is within rounding and passes.
+TEST(PictureCheck, AGroundALevelOffTheKeyColourFails) {
+  const QImage reference = Reference("MonitorArtPictures", "command_Add_normal.png");
+  // The picture as its drawing gives it: the transparent pixels on `ground`.
+  auto drawnOn = [&reference](QRgb ground) {
+    QImage i = reference;
+    for (int y = 0; y < i.height(); ++y)
+      for (int x = 0; x < i.width(); ++x)
+        if (qAlpha(i.pixel(x, y)) == 0) i.setPixel(x, y, ground);
+    return i.convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage onKey = drawnOn(buttonst::kTransparentKey);
+  ASSERT_NE(onKey, reference.convertToFormat(QImage::Format_RGB32)) << "no transparent ground";
+  struct Case {
+    const char* ground;
+    QRgb colour;
+    bool fails;
+  };
+  for (const Case& c : {Case{"the key colour", buttonst::kTransparentKey, false},
+                        Case{"a level less green", qRgb(0, 254, 0), true},
+                        Case{"a level of red", qRgb(1, 255, 0), true}}) {
+    picturecheck::Pictures drawn;
+    picturecheck::AddKeyed(drawn, "command Add normal", drawnOn(c.colour));
+    EXPECT_EQ(Difference(drawn.front().image, reference) != "", c.fails) << c.ground;
+    EXPECT_EQ(Difference(drawnOn(c.colour), onKey), "") << c.ground << ", compared as drawn";
+  }
+}
+
+// VELMORA_UPDATE_PICTURES=1 takes the drawn pictures as the references: a
+// picture that fails or has no reference is written, every pixel as drawn;
+// a reference no picture is drawn for is removed; a reference that passes
+// (a level off) is left as it is. Then the same pictures pass.
+TEST(PictureCheck, UpdatingTakesTheDrawnPicturesAsTheReferences) {
+  const QImage lamp = Reference("ParamArtPictures", "lamp_on.png");  // a few colours, transparent ground
+  QImage page(300, 200, QImage::Format_RGB32);  // opaque, more colours than a palette holds
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) page.setPixel(x, y, qRgb(x % 256, y, (x * y) % 251));
+  const QByteArray source = qgetenv("VELMORA_SOURCE_DIR");
+  QTemporaryDir other;
+  ASSERT_TRUE(other.isValid());
+  qputenv("VELMORA_SOURCE_DIR", other.path().toLocal8Bit());
+  const std::string set = "Updated/Case";
+  const QString folder = QString::fromStdString(picturecheck::ReferenceFolder(set));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QImage inverted = lamp;
+  inverted.invertPixels();
+  ASSERT_TRUE(inverted.save(folder + QStringLiteral("/changed.png")));
+  ASSERT_TRUE(lamp.save(folder + QStringLiteral("/kept.png")));
+  ASSERT_TRUE(lamp.save(folder + QStringLiteral("/gone.png")));
+  QFile keptFile(folder + QStringLiteral("/kept.png"));
+  ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+  const QByteArray keptBytes = keptFile.readAll();
+  keptFile.close();
+
+  picturecheck::Pictures drawn;
+  picturecheck::Add(drawn, "kept", Jitter(lamp, 1));
+  picturecheck::Add(drawn, "changed", lamp);
+  picturecheck::Add(drawn, "new", page);
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    qputenv("VELMORA_UPDATE_PICTURES", "1");
+    picturecheck::ExpectPictures(set, drawn);
+    qunsetenv("VELMORA_UPDATE_PICTURES");
+    picturecheck::ExpectPictures(set, drawn);
+  }
+  qputenv("VELMORA_SOURCE_DIR", source);
+  for (int i = 0; i < failures.size(); ++i) ADD_FAILURE() << failures.GetTestPartResult(i).message();
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/gone.png")));
+  ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(keptFile.readAll(), keptBytes) << "a reference that passes is rewritten";
+  const QImage changed(folder + QStringLiteral("/changed.png"));
+  EXPECT_EQ(changed.format(), QImage::Format_Indexed8) << "a few colours, held in a palette";
+  EXPECT_EQ(changed.convertToFormat(QImage::Format_ARGB32), lamp.convertToFormat(QImage::Format_ARGB32));
+  const QImage written(folder + QStringLiteral("/new.png"));
+  EXPECT_EQ(written.format(), QImage::Format_RGB32) << "opaque, held without an alpha channel";
+  EXPECT_EQ(written, page);
 }
 
 }  // namespace

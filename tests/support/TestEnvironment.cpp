@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -58,8 +60,11 @@ bool testsupport::MarkDirectExchanges() {
 // rendering is fixed by tests/support/fonts.conf (the system's
 // configuration and then antialiasing, hinting, hint style, autohinting and
 // subpixel order set as the system has them), and no scale factor, style
-// or desktop theme is taken from the environment. A platform the caller
-// chose is set aside, and the program says so. The whole-program tests give
+// or desktop theme is taken from the environment, and the locale's language
+// neither picks the faces of the generic families (fontconfig's language is
+// English, as in the C locale: a Chinese one gives the system's fixed font,
+// the PLC editor's, as Noto Sans Mono CJK) nor shapes the words (below). A platform the caller chose is set aside, and the
+// program says so. The whole-program tests give
 // the programs they start the X server's platform themselves.
 // VELMORA_TEST_DESKTOP_FONTS=1 leaves all of it as the desktop has it (to
 // show that a desktop's setting would change the pictures).
@@ -78,9 +83,18 @@ void VelmoraTestEnvironment() {
     std::fprintf(stderr, "tests draw on the offscreen platform: QT_QPA_PLATFORM=%s set aside\n", platform);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", (std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/support/fonts.conf").c_str(), 1);
+  setenv("FC_LANG", "en", 1);
   for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                               "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
                               "QT_USE_PHYSICAL_DPI", "QT_DEVICE_PIXEL_RATIO", "QT_QPA_PLATFORMTHEME",
                               "QT_STYLE_OVERRIDE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
     unsetenv(scaling);
+  // HarfBuzz shapes words for the language of the process's character-type
+  // locale as it finds it when first asked, and keeps it: a Chinese locale
+  // moves the edges of words drawn in the CJK faces by up to 25 levels.
+  // Asked here, before the application takes the user's locale (the process
+  // still has the C locale), it keeps the C locale's for good. Only a
+  // program that loaded Qt's drawing (and with it HarfBuzz) asks.
+  using LanguageGetDefault = const void* (*)();
+  if (auto get = reinterpret_cast<LanguageGetDefault>(dlsym(RTLD_DEFAULT, "hb_language_get_default"))) get();
 }

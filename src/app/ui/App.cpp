@@ -45,13 +45,6 @@ class StartupLanguage : public shell::ILanguageShell {
 
 }  // namespace
 
-QFont DefaultUiFont() {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
-  f.setPointSizeF(9.5);
-  return f;
-}
-
 CZamrelApp::CZamrelApp(StartOptions options)
     : options_(std::move(options)),
       config_(shell::ConfigPath(options_.appDir)),

@@ -68,7 +68,4 @@ class CZamrelApp {
   QFont appFont_;
 };
 
-// The UI font with Chinese faces behind the Latin one.
-QFont DefaultUiFont();
-
 }  // namespace ui

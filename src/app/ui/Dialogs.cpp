@@ -146,7 +146,7 @@ CAddDevDlg::CAddDevDlg(CDbInterface* db, const QString& appDir, bool runMode, QW
 
   picture_ = new QLabel(this);
   picture_->setObjectName(QStringLiteral("1884"));
-  picture_->setFixedSize(240, 180);
+  picture_->setFixedSize(kPictureSize);
   picture_->setAlignment(Qt::AlignCenter);
   picture_->setFrameShape(QFrame::StyledPanel);
 

@@ -8,6 +8,7 @@
 #include "nobra/Records.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <functional>
 #include <vector>
@@ -28,6 +29,9 @@ namespace ui {
 // presets were written (project::ApplyDeviceChoice).
 class CAddDevDlg : public QDialog {
  public:
+  // The size of the picture of the chosen node.
+  static constexpr QSize kPictureSize{240, 180};
+
   CAddDevDlg(CDbInterface* db, const QString& appDir, bool runMode, QWidget* parent = nullptr);
 
   QTreeWidget* tree() const { return tree_; }

@@ -12,6 +12,13 @@ QColor ColourOf(uint32_t colorRef) { return syscolor::FromColorRef(colorRef); }
 QColor LabelColour() { return ColourOf(kLabelColorRef); }
 QColor NoteColour() { return ColourOf(kNoteColorRef); }
 
+QFont UiFont() {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+  f.setPointSizeF(9.5);
+  return f;
+}
+
 QFont FormFont() { return DialogFont(); }
 
 QFont TitleFont() {

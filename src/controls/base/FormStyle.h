@@ -44,6 +44,11 @@ QColor NoteColour();
 // A COLORREF (0x00BBGGRR) as a colour.
 QColor ColourOf(uint32_t colorRef);
 
+// The program's default font (menus, tabs, lists, charts and every control
+// its form does not set): Liberation Sans 9.5 points with Chinese faces
+// behind it, all named, so that the locale does not choose them.
+QFont UiFont();
+
 // The form font ("宋体" 9 points, mapped to an installed face) and its bold
 // form for section titles.
 QFont FormFont();

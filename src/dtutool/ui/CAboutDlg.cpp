@@ -1,5 +1,6 @@
 #include "dtutool/ui/CAboutDlg.h"
 
+#include "controls/base/ButtonImages.h"
 #include "controls/base/CButtonST.h"
 #include "dtutool/core/DtuMessages.h"
 #include "dtutool/ui/DtuPictures.h"
@@ -14,7 +15,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(Tr(QStringLiteral("关于"), QStringLiteral("About")));
   kit::PaintWhite(this);
   auto* icon = new QLabel(this);
-  icon->setPixmap(QPixmap::fromImage(dtu::ui::ButtonPicture(dtu::ui::Picture::Connect, true)));
+  // A button picture, on the key colour: shown without it, as a button shows it.
+  icon->setPixmap(
+      QPixmap::fromImage(buttonst::ApplyTransparencyKey(dtu::ui::ButtonPicture(dtu::ui::Picture::Connect, true))));
   auto* name = new QLabel(QStringLiteral("Tessfig V1.02"), this);
   auto* line1 = new QLabel(Tr(QStringLiteral("DTU配置软件，由 Tessfig 开发者编写。"),
                               QStringLiteral("DTU configuration tool, written by the Tessfig developers.")),

@@ -1,13 +1,19 @@
 // Every picture the shell draws (toolbar commands, tree images, tab icons,
-// the window icon, device pictures, the run-mode dialog's buttons), each held
-// to its reference picture in tests/pictures/IconPictures.
+// the window icon, the device dialog's picture of each node it offers, the
+// run-mode dialog's buttons), each at the size the program draws it and
+// held to its reference picture in tests/pictures/IconPictures.
 #include "app/model/Commands.h"
+#include "app/model/DeviceChoice.h"
 #include "app/ui/Dialogs.h"
 #include "app/ui/Icons.h"
+#include "core/DeviceModels.h"
 #include "controls/base/CButtonST.h"
 #include "support/PictureCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -27,15 +33,20 @@ TEST(IconPictures, EveryPictureKeepsItsPixels) {
     picturecheck::Add(drawn, "tree " + std::to_string(index), ui::TreeImage(index));
   for (int index = 0; index <= 7; ++index) picturecheck::Add(drawn, "tab " + std::to_string(index), ui::TabIcon(index));
   picturecheck::Add(drawn, "app", ui::AppIcon());
-  const char* devices[] = {"VT20", "HG300", "VN26", "PK3", "DVP", "VF100", "Inverter"};
-  for (const char* name : devices)
-    for (const QSize size : {QSize(160, 120), QSize(97, 203)})
-      picturecheck::Add(drawn,
-                        std::string("device ") + name + " " + std::to_string(size.width()) + "x" +
-                            std::to_string(size.height()),
-                        ui::DevicePicture(QString::fromLatin1(name), size).toImage());
-  // The run-mode dialog's buttons as the dialog shows them: the drive and the
-  // stick, without words.
+  // The device dialog's picture of every node of its trees (both languages,
+  // project and run mode): the groups' one picture and each model's.
+  std::set<QString> names;
+  std::function<void(const devmodel::TreeNode&)> walk = [&](const devmodel::TreeNode& n) {
+    names.insert(devmodel::NodePictureName(n.text));
+    for (const devmodel::TreeNode& c : n.children) walk(c);
+  };
+  for (const bool runMode : {false, true})
+    for (const uint8_t language : {uint8_t{0}, uint8_t{1}}) walk(shell::DeviceChoiceTree(runMode, language));
+  for (const QString& name : names)
+    picturecheck::Add(drawn, "device " + name.toStdString(),
+                      ui::DevicePicture(name, ui::CAddDevDlg::kPictureSize).toImage());
+  // The run-mode dialog's buttons as the dialog shows them: the drive (its
+  // device picture at 70 x 70) and the stick, without words.
   const ui::CRunModeDlg runMode;
   for (const auto& [name, id] : {std::pair{"drive", "819"}, std::pair{"stick", "841"}}) {
     const auto* button = runMode.findChild<const CButtonST*>(QString::fromLatin1(id));

@@ -1,6 +1,7 @@
 // Every picture of the monitor pages (lamps, worded buttons in both
 // languages, command icons normal and hot, page icons), each held to its
-// reference picture in tests/pictures/MonitorArtPictures.
+// reference picture in tests/pictures/MonitorArtPictures; the button
+// pictures as their buttons show them, the key colour transparent.
 #include "monitor/ui/MonitorArt.h"
 #include "support/PictureCheck.h"
 
@@ -20,8 +21,8 @@ TEST(MonitorArtPictures, EveryPictureKeepsItsPixels) {
   for (const auto& [name, art] : buttons)
     for (const uint8_t language : {uint8_t{0}, uint8_t{1}})
       for (const bool hot : {false, true})
-        picturecheck::Add(drawn,
-                          std::string("button ") + name + (hot ? " hot" : " normal") + (language ? " en" : " zh"),
+        picturecheck::AddKeyed(drawn,
+                               std::string("button ") + name + (hot ? " hot" : " normal") + (language ? " en" : " zh"),
                           ButtonPicture(art, hot, language));
   const std::pair<const char*, CommandIcon> icons[] = {
       {"CheckAll", CommandIcon::CheckAll}, {"Invert", CommandIcon::Invert}, {"Add", CommandIcon::Add},
@@ -31,8 +32,8 @@ TEST(MonitorArtPictures, EveryPictureKeepsItsPixels) {
       {"Stop", CommandIcon::Stop}};
   for (const auto& [name, icon] : icons)
     for (const bool hot : {false, true})
-      picturecheck::Add(drawn, std::string("command ") + name + (hot ? " hot" : " normal"),
-                        CommandIconPicture(icon, hot));
+      picturecheck::AddKeyed(drawn, std::string("command ") + name + (hot ? " hot" : " normal"),
+                             CommandIconPicture(icon, hot));
   picturecheck::Add(drawn, "page Status", PageIconPicture(PageIcon::Status));
   picturecheck::Add(drawn, "page Alarm", PageIconPicture(PageIcon::Alarm));
   picturecheck::ExpectPictures("MonitorArtPictures", drawn);

@@ -2,7 +2,8 @@
 // their three looks, the page picture drawn when no skin file is there, the
 // command-source page's wiring pictures and their key in each language that
 // words them), each held to its reference picture in
-// tests/pictures/PageArtPictures.
+// tests/pictures/PageArtPictures; the transfer buttons' pictures as the
+// buttons show them, the key colour transparent.
 #include "pages/engine/ui/PageArt.h"
 #include "pages/engine/ui/WiringArt.h"
 #include "support/PictureCheck.h"
@@ -14,8 +15,8 @@ namespace {
 TEST(PageArtPictures, EveryPictureKeepsItsPixels) {
   using namespace pagesui;
   picturecheck::Pictures drawn;
-  picturecheck::Add(drawn, "transfer Up", TransferBitmap(Arrow::Up));
-  picturecheck::Add(drawn, "transfer Down", TransferBitmap(Arrow::Down));
+  picturecheck::AddKeyed(drawn, "transfer Up", TransferBitmap(Arrow::Up));
+  picturecheck::AddKeyed(drawn, "transfer Down", TransferBitmap(Arrow::Down));
   const std::pair<const char*, QString> captions[] = {
       {"short", QStringLiteral("Basic")},
       {"chinese", QStringLiteral("速度环参数")},

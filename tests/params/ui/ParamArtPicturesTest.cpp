@@ -1,5 +1,5 @@
-// Every picture of the parameter-list pages (the command buttons at both
-// sizes, the I/O lamps), each held to its reference picture in
+// Every picture of the parameter-list pages (the command buttons at the
+// two sizes the lists draw, the I/O lamps), each held to its reference picture in
 // tests/pictures/ParamArtPictures.
 #include "params/list/ui/ParamArt.h"
 #include "support/PictureCheck.h"
@@ -17,7 +17,7 @@ TEST(ParamArtPictures, EveryPictureKeepsItsPixels) {
       {"Refresh", ListGlyph::Refresh},   {"Print", ListGlyph::Print},         {"Preview", ListGlyph::Preview}};
   picturecheck::Pictures drawn;
   for (const auto& [name, glyph] : glyphs)
-    for (const int size : {28, 66})
+    for (const int size : {22, 66})
       picturecheck::Add(drawn, std::string(name) + " " + std::to_string(size), paramsui::ListButtonBitmap(glyph, size));
   picturecheck::Add(drawn, "lamp on", paramsui::LampBitmap(true));
   picturecheck::Add(drawn, "lamp off", paramsui::LampBitmap(false));

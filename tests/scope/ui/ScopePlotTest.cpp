@@ -2,10 +2,13 @@
 // samples beyond the pixel columns) has exactly the pixels of drawing every
 // segment between consecutive samples, drawn here on a path of its own; a
 // live run drawn piece by piece ends with the picture of a redraw of its
-// last sweep; the frame holds the wave layer inside the grid band only.
+// last sweep; the frame holds the wave layer inside the grid band only. The
+// grid those segments are drawn on, and a whole frame, are held to
+// reference pictures (tests/pictures/ScopePictures).
 #include "scope/ui/ScopePlot.h"
 
 #include "scope/core/ScopeView.h"
+#include "support/PictureCheck.h"
 #include "support/ToolRun.h"
 
 #include <QFile>
@@ -265,22 +268,43 @@ TEST(ScopePlot, LiveDrawingEqualsARedrawOfTheLastSweep) {
   EXPECT_EQ(DifferentPixels(whole.WaveLayer(), EverySegment(whole.Grid(), live, last)), 0);
 }
 
+// A sweep of 1000 samples: CH1 far above the grid, CH2 far below it (at 0.1
+// a division), CH3 and CH4 on their zero rows; CH3 active.
+struct FlatSweep {
+  SampleStore store{1'001};
+  ScopePlot plot;
+  FlatSweep() {
+    store.Assign(1'000, [](int i, std::array<float, 4>& v, std::array<float, 4>& x) {
+      v = {1000.0f, -1000.0f, 0.0f, 0.0f};
+      x.fill(SweepLayout{1'000, kPlotLeft, kPlotRight}.XOf(i));
+    });
+    ScopeDisplay d = Display(1'000, 0);
+    d.channels[0].scaleIndex = 0;  // 0.1 a division: the trace leaves the band
+    d.channels[1].scaleIndex = 0;
+    d.active = 3;
+    plot.SetStore(&store);
+    plot.SetDisplay(d);
+    plot.Redraw();
+  }
+};
+
+// The grid every trace is drawn on (the tests above compare the traces with
+// a copy of it) and a whole frame of the sweep above, each held to its
+// reference picture: a grid of other dots, a missing line, another text or
+// another trace colour fails.
+TEST(ScopePictures, GridAndFrameKeepTheirPixels) {
+  FlatSweep sweep;
+  picturecheck::Pictures drawn;
+  picturecheck::Add(drawn, "grid", sweep.plot.Grid());
+  picturecheck::Add(drawn, "frame", sweep.plot.LastFrame());
+  picturecheck::ExpectPictures("ScopePictures", drawn);
+}
+
 // The frame: the wave layer's band (rows 32..432) inside the grid's frame,
 // the grid elsewhere; markers at their zero rows; the time base text.
 TEST(ScopePlot, FrameComposition) {
-  SampleStore store(1'001);
-  store.Assign(1'000, [](int i, std::array<float, 4>& v, std::array<float, 4>& x) {
-    v = {1000.0f, -1000.0f, 0.0f, 0.0f};  // CH1 far above, CH2 far below the grid
-    x.fill(SweepLayout{1'000, kPlotLeft, kPlotRight}.XOf(i));
-  });
-  ScopeDisplay d = Display(1'000, 0);
-  d.channels[0].scaleIndex = 0;  // 0.1 a division: the trace leaves the band
-  d.channels[1].scaleIndex = 0;
-  d.active = 3;
-  ScopePlot plot;
-  plot.SetStore(&store);
-  plot.SetDisplay(d);
-  plot.Redraw();
+  FlatSweep sweep;
+  ScopePlot& plot = sweep.plot;
   const QImage& f = plot.LastFrame();
   // Rows outside the band hold the grid, whatever the wave layer holds.
   for (int y : {0, 31, 433, 467})
