@@ -18,10 +18,6 @@ namespace platform {
 
 namespace {
 
-// The cursor shows the wait only when it lasts: most waits end before the
-// user could see it.
-constexpr int kBusyCursorDelayMs = 150;
-
 bool StartsSomething(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -50,26 +46,49 @@ bool MeantForAStop(const QObject* receiver) {
   return false;
 }
 
+// The wait cursor over the program's windows: shown from a wait's start
+// while its events are served, where input is dropped; not while a window
+// opened during the wait runs its own event loop (a message box a worker
+// asked for), which takes its input.
+class WaitCursor {
+ public:
+  void Show(bool show) {
+    if (show == shown_ || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (show)
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QGuiApplication::restoreOverrideCursor();
+    shown_ = show;
+  }
+
+ private:
+  bool shown_ = false;
+};
+
 // Installed on the application while a wait runs. Each wait remembers the
 // event loop level it began in; input is dropped only at that level, so a
 // modal box opened during the wait (one level deeper) takes its input.
 class InputDropper : public QObject {
  public:
   std::vector<int> levels;
+  bool said = false;
+
+  // The cursor as the level the UI thread serves now asks.
+  void ShowCursor() { cursor_.Show(AtTheWaitsLevel()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (levels.empty() || QThread::currentThread()->loopLevel() != levels.back() || !StartsSomething(e->type()))
-      return QObject::eventFilter(watched, e);
+    ShowCursor();
+    if (!AtTheWaitsLevel() || !StartsSomething(e->type())) return QObject::eventFilter(watched, e);
     // A window hands its input on to the control it is meant for, which is
     // asked here next: only there is it known whether that one stops.
     if (watched->isWindowType() || MeantForAStop(watched)) return QObject::eventFilter(watched, e);
     // An accepted override keeps the key from being taken as a shortcut.
     if (e->type() == QEvent::ShortcutOverride) e->accept();
-    if (!said_) {
+    if (!said) {
       // Once a wait: a click that did nothing is then explained on the
       // program's error output, with the wait that took it.
-      said_ = true;
+      said = true;
       std::fprintf(stderr, "input dropped during a wait on the UI thread (event %d to %s \"%s\"); the wait:\n%s\n",
                    static_cast<int>(e->type()), watched->metaObject()->className(),
                    qPrintable(watched->objectName()), CallingStack(1).c_str());
@@ -77,8 +96,10 @@ class InputDropper : public QObject {
     return true;
   }
 
- public:
-  bool said_ = false;
+ private:
+  bool AtTheWaitsLevel() const { return !levels.empty() && QThread::currentThread()->loopLevel() == levels.back(); }
+
+  WaitCursor cursor_;
 };
 
 // Made once, on the UI thread; on the application only while a wait runs.
@@ -86,28 +107,6 @@ InputDropper& Dropper() {
   static auto* dropper = new InputDropper;
   return *dropper;
 }
-
-class BusyCursor {
- public:
-  BusyCursor() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-      shown_ = true;
-    });
-    timer_.start(kBusyCursorDelayMs);
-  }
-  ~BusyCursor() {
-    if (shown_) QGuiApplication::restoreOverrideCursor();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  QTimer timer_;
-  bool shown_ = false;
-};
 
 }  // namespace
 
@@ -138,18 +137,19 @@ void ServeUntil(const std::function<bool()>& done) {
   InputDropper& dropper = Dropper();
   if (dropper.levels.empty()) {
     app->installEventFilter(&dropper);
-    dropper.said_ = false;
+    dropper.said = false;
   }
   dropper.levels.push_back(QThread::currentThread()->loopLevel());
+  dropper.ShowCursor();
   struct Pop {
     QCoreApplication* app;
     InputDropper& dropper;
     ~Pop() {
       dropper.levels.pop_back();
+      dropper.ShowCursor();
       if (dropper.levels.empty()) app->removeEventFilter(&dropper);
     }
   } pop{app, dropper};
-  BusyCursor cursor;
   while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

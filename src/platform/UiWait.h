@@ -11,8 +11,9 @@
 // that stops the drive (MarkAsStop). Releases and moves go through, so a
 // hold that ends during the wait ends as it would have. A window opened
 // during the wait (a message box a worker asked for, whose own event loop
-// runs inside the wait) takes its input as usual. After a short while the
-// busy cursor shows that the program waits.
+// runs inside the wait) takes its input as usual. The wait cursor shows
+// from the wait's start that the windows take no input but their stops,
+// and not over such a window while it runs.
 //
 // For short waits that must end before the caller goes on: a destructor
 // joining its worker, a flush of queued commands. A wait the user should
@@ -32,8 +33,8 @@ namespace platform {
 
 void ServeUntil(const std::function<bool()>& done);
 
-// Whether the UI thread is inside ServeUntil now (its busy cursor shows
-// after a short while): input meant for the windows is dropped meanwhile.
+// Whether the UI thread is inside ServeUntil now (the wait cursor shows):
+// input meant for the windows is dropped meanwhile.
 bool Serving();
 
 // Runs `call` on the UI thread as an event of its own once no wait in place

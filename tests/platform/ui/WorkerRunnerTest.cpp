@@ -2,8 +2,8 @@
 // message box its worker waits for (shown by the real presenter and
 // answered from the UI thread), results posted back in order, a runner
 // destroyed while its job runs, calls of other threads run on the UI
-// thread (waited for or queued), and the user's presses during a wait dropped, never kept for
-// after it.
+// thread (waited for or queued), the user's presses during a wait dropped,
+// never kept for after it, and the wait cursor shown meanwhile.
 #include "platform/MessageService.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -33,14 +34,22 @@ namespace {
 
 using platform::WorkerRunner;
 
-// Presses `button` in every message box as soon as it is shown, from the UI
-// thread's event loop, and remembers the boxes' texts and threads.
+// The shape of the cursor set over the whole application; -1: none.
+int OverrideShape() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor ? static_cast<int>(cursor->shape()) : -1;
+}
+
+// Presses `button` in every message box as soon as it is shown, from the
+// box's event loop, and remembers the boxes' texts and threads and the
+// cursor over the application as the button is pressed.
 class BoxAnswerer : public QObject {
  public:
   explicit BoxAnswerer(QMessageBox::StandardButton button) : button_(button) { qApp->installEventFilter(this); }
   ~BoxAnswerer() override { qApp->removeEventFilter(this); }
   QStringList texts;
   std::vector<QThread*> threads;
+  std::vector<int> cursors;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -49,7 +58,13 @@ class BoxAnswerer : public QObject {
       texts << box->text();
       threads.push_back(QThread::currentThread());
       const auto button = button_;
-      QMetaObject::invokeMethod(box, [box, button] { box->button(button)->click(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          box,
+          [this, box, button] {
+            cursors.push_back(OverrideShape());
+            box->button(button)->click();
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }
@@ -105,6 +120,32 @@ TEST_F(WorkerRunnerTest, RunServesTheMessageBoxToo) {
   EXPECT_TRUE(waiting);
   EXPECT_FALSE(WorkerRunner::Waiting());
   EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("继续?")});
+}
+
+// The wait cursor shows from the wait's start, where the windows take no
+// input (a call the wait serves at once sees it), not over a message box
+// the job asks for meanwhile, which takes its input, again once the box
+// closed, and is gone after the wait.
+TEST_F(WorkerRunnerTest, TheWaitCursorShowsFromTheStartButNotOverAMessageBox) {
+  ASSERT_EQ(OverrideShape(), -1);
+  BoxAnswerer answerer(QMessageBox::No);
+  std::vector<int> seen;  // at the start, after the box
+  std::promise<void> started;
+  std::future<void> startedFuture = started.get_future();
+  WorkerRunner runner;
+  ASSERT_TRUE(runner.Start([&] {
+    startedFuture.wait();
+    msg::Say(1, Question());
+    runner.Post([&] { seen.push_back(OverrideShape()); });
+  }));
+  QTimer::singleShot(0, [&] {
+    seen.push_back(OverrideShape());
+    started.set_value();
+  });
+  runner.Join();
+  EXPECT_EQ(seen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(answerer.cursors, std::vector<int>{-1}) << "over the box";
+  EXPECT_EQ(OverrideShape(), -1) << "after the wait";
 }
 
 TEST_F(WorkerRunnerTest, RunRethrowsTheJobsException) {
