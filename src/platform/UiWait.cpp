@@ -1,6 +1,6 @@
 #include "platform/UiWait.h"
 
-#include "platform/UiExchangeCheck.h"
+#include "platform/CallingStack.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -8,10 +8,13 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +41,23 @@ bool StartsSomething(QEvent::Type type) {
 }
 
 constexpr const char* kStopMark = "velmoraStopsTheDrive";
+
+std::atomic<DroppedInputReporter> g_droppedInputReporter{nullptr};
+
+void ToErrorOutput(const std::string& report) {
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// Names the wait's stack on a thread of the pool, which then hands the
+// report over: naming may take a good part of a second, which the UI
+// thread does not wait.
+void ReportDropped(std::string head, RawStack stack) {
+  DroppedInputReporter reporter = g_droppedInputReporter.load();
+  if (!reporter) reporter = &ToErrorOutput;
+  QThreadPool::globalInstance()->start(
+      [reporter, head = std::move(head), stack = std::move(stack)] { reporter(head + NameStack(stack) + "\n"); });
+}
 
 bool MeantForAStop(const QObject* receiver) {
   for (const QObject* o = receiver; o != nullptr; o = o->parent()) {
@@ -87,11 +107,14 @@ class InputDropper : public QObject {
     if (e->type() == QEvent::ShortcutOverride) e->accept();
     if (!said) {
       // Once a wait: a click that did nothing is then explained on the
-      // program's error output, with the wait that took it.
+      // program's error output, with the wait that took it. Only its stack
+      // is taken here.
       said = true;
-      std::fprintf(stderr, "input dropped during a wait on the UI thread (event %d to %s \"%s\"); the wait:\n%s\n",
-                   static_cast<int>(e->type()), watched->metaObject()->className(),
-                   qPrintable(watched->objectName()), CallingStack(1).c_str());
+      ReportDropped(QStringLiteral("input dropped during a wait on the UI thread (event %1 to %2 \"%3\"); the wait:\n")
+                        .arg(QString::number(static_cast<int>(e->type())),
+                             QString::fromUtf8(watched->metaObject()->className()), watched->objectName())
+                        .toStdString(),
+                    CaptureStack(1));
     }
     return true;
   }
@@ -117,6 +140,10 @@ void MarkAsStop(QObject* control) {
 bool MarkedAsStop(const QObject* control) { return control && control->property(kStopMark).toBool(); }
 
 bool Serving() { return !Dropper().levels.empty(); }
+
+DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter) {
+  return g_droppedInputReporter.exchange(reporter);
+}
 
 void WhenNotServing(QObject* context, std::function<void()> call) {
   // Again a little later while a wait runs: it ends within its bound.

@@ -24,8 +24,14 @@
 // wake the waiting thread (a posted event, as WorkerRunner::Post does).
 // Another thread than the UI thread only serves its own events (it has no
 // user input); without an application ServeUntil returns at once.
+//
+// Once a wait, its first dropped input is reported on the program's error
+// output, with the wait's calling stack: the stack is taken as the input is
+// dropped and named on another thread, which then writes the report (naming
+// takes a good while on a large program: platform/CallingStack.h).
 
 #include <functional>
+#include <string>
 
 class QObject;
 
@@ -36,6 +42,13 @@ void ServeUntil(const std::function<bool()>& done);
 // Whether the UI thread is inside ServeUntil now (the wait cursor shows):
 // input meant for the windows is dropped meanwhile.
 bool Serving();
+
+// Where the reports of dropped input go instead of the error output
+// (nullptr: there again); returns the one set before. Each report goes
+// where they went when its input was dropped, and is handed over on a
+// thread of Qt's global pool, never the UI thread, some time after.
+using DroppedInputReporter = void (*)(const std::string& report);
+DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter);
 
 // Runs `call` on the UI thread as an event of its own once no wait in place
 // runs (ServeUntil): what a completion or a timer opens or closes (a modal

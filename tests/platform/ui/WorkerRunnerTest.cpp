@@ -23,10 +23,12 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -339,6 +341,83 @@ TEST_F(WorkerRunnerTest, InputDuringAWaitIsDroppedButAMessageBoxTakesItsOwn) {
   ASSERT_TRUE(runner.Start([&] { answer = msg::Say(1, Question()); }));
   runner.Join();
   EXPECT_EQ(answer.load(), msg::kIdNo);
+}
+
+// What the dropped-input reporter of the test below was given, and where.
+struct DropReports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> texts;
+  std::vector<std::thread::id> threads;
+  bool waitEnded = false;    // the wait that dropped the input returned
+  bool heldTheWait = false;  // a report held out until its bound
+};
+
+DropReports& Drops() {
+  static DropReports reports;  // outlives the reports still under way
+  return reports;
+}
+
+// Takes a report, then holds it until the wait that dropped the input has
+// returned: a wait that waited for its report would return only at the
+// bound, which a report handed over apart from the wait never reaches.
+void HoldDropReport(const std::string& report) {
+  DropReports& d = Drops();
+  std::unique_lock lock(d.mutex);
+  d.texts.push_back(report);
+  d.threads.push_back(std::this_thread::get_id());
+  d.changed.notify_all();
+  if (!d.changed.wait_for(lock, std::chrono::seconds(30), [&] { return d.waitEnded; })) d.heldTheWait = true;
+}
+
+// A press dropped during a wait is reported with the event, its receiver
+// and the wait's stack named, which is done and handed over on another
+// thread: the wait does not wait for it.
+TEST_F(WorkerRunnerTest, ADroppedPressIsReportedOffTheUiThread) {
+  InputLog window;
+  window.setObjectName(QStringLiteral("log"));
+  window.resize(100, 100);
+  window.show();
+  DropReports& d = Drops();
+  {
+    std::lock_guard lock(d.mutex);
+    d.texts.clear();
+    d.threads.clear();
+    d.waitEnded = d.heldTheWait = false;
+  }
+  struct Restore {
+    platform::DroppedInputReporter before = platform::SetDroppedInputReporter(&HoldDropReport);
+    ~Restore() {
+      platform::SetDroppedInputReporter(before);
+      DropReports& d = Drops();
+      std::lock_guard lock(d.mutex);
+      d.waitEnded = true;  // lets any report still held go
+      d.changed.notify_all();
+    }
+  } restore;
+  std::promise<void> sent;
+  std::future<void> sentFuture = sent.get_future();
+  WorkerRunner runner;
+  ASSERT_TRUE(runner.Start([&] { sentFuture.wait(); }));
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+    sent.set_value();
+  });
+  runner.Join();
+  std::unique_lock lock(d.mutex);
+  d.waitEnded = true;
+  d.changed.notify_all();
+  ASSERT_TRUE(d.changed.wait_for(lock, std::chrono::seconds(60), [&] { return !d.texts.empty(); })) << "no report";
+  EXPECT_FALSE(d.heldTheWait) << "the wait waited for its report";
+  EXPECT_NE(d.threads[0], std::this_thread::get_id()) << "reported on the UI thread";
+  const std::string& text = d.texts[0];
+  const std::string head = "input dropped during a wait on the UI thread (event " +
+                           std::to_string(QEvent::MouseButtonPress) + " to QWidget \"log\"); the wait:\n    ";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+  // The stack named: the click this test sent, the join that served it.
+  EXPECT_NE(text.find("ADroppedPressIsReportedOffTheUiThread"), std::string::npos) << text;
+  EXPECT_NE(text.find("platform::WorkerRunner::Join"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n") << text;
 }
 
 // Calls of several threads run on the UI thread, one at a time, each
