@@ -48,12 +48,6 @@ void CheckExchangeThread(const char* what);
 // QCoreApplication).
 bool CallingThreadIsUiThread();
 
-// The calling thread's stack, innermost first (after `skip` frames of the
-// caller's own), one frame a line with its function and, where the build
-// has line tables, its file and line (platform/FrameNames.h; a sanitizer's
-// symbolizer where the build has one).
-std::string CallingStack(int skip = 0);
-
 // While one lives, the calling thread's exchanges are the caller's own (a
 // test's), not findings. Nests.
 class DirectExchangeScope {

@@ -1,6 +1,6 @@
 #include "platform/UiWait.h"
 
-#include "platform/UiExchangeCheck.h"
+#include "platform/CallingStack.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -8,19 +8,18 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-// The cursor shows the wait only when it lasts: most waits end before the
-// user could see it.
-constexpr int kBusyCursorDelayMs = 150;
 
 bool StartsSomething(QEvent::Type type) {
   switch (type) {
@@ -43,6 +42,23 @@ bool StartsSomething(QEvent::Type type) {
 
 constexpr const char* kStopMark = "velmoraStopsTheDrive";
 
+std::atomic<DroppedInputReporter> g_droppedInputReporter{nullptr};
+
+void ToErrorOutput(const std::string& report) {
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+// Names the wait's stack on a thread of the pool, which then hands the
+// report over: naming may take a good part of a second, which the UI
+// thread does not wait.
+void ReportDropped(std::string head, RawStack stack) {
+  DroppedInputReporter reporter = g_droppedInputReporter.load();
+  if (!reporter) reporter = &ToErrorOutput;
+  QThreadPool::globalInstance()->start(
+      [reporter, head = std::move(head), stack = std::move(stack)] { reporter(head + NameStack(stack) + "\n"); });
+}
+
 bool MeantForAStop(const QObject* receiver) {
   for (const QObject* o = receiver; o != nullptr; o = o->parent()) {
     if (MarkedAsStop(o)) return true;
@@ -50,35 +66,63 @@ bool MeantForAStop(const QObject* receiver) {
   return false;
 }
 
+// The wait cursor over the program's windows: shown from a wait's start
+// while its events are served, where input is dropped; not while a window
+// opened during the wait runs its own event loop (a message box a worker
+// asked for), which takes its input.
+class WaitCursor {
+ public:
+  void Show(bool show) {
+    if (show == shown_ || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (show)
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QGuiApplication::restoreOverrideCursor();
+    shown_ = show;
+  }
+
+ private:
+  bool shown_ = false;
+};
+
 // Installed on the application while a wait runs. Each wait remembers the
 // event loop level it began in; input is dropped only at that level, so a
 // modal box opened during the wait (one level deeper) takes its input.
 class InputDropper : public QObject {
  public:
   std::vector<int> levels;
+  bool said = false;
+
+  // The cursor as the level the UI thread serves now asks.
+  void ShowCursor() { cursor_.Show(AtTheWaitsLevel()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (levels.empty() || QThread::currentThread()->loopLevel() != levels.back() || !StartsSomething(e->type()))
-      return QObject::eventFilter(watched, e);
+    ShowCursor();
+    if (!AtTheWaitsLevel() || !StartsSomething(e->type())) return QObject::eventFilter(watched, e);
     // A window hands its input on to the control it is meant for, which is
     // asked here next: only there is it known whether that one stops.
     if (watched->isWindowType() || MeantForAStop(watched)) return QObject::eventFilter(watched, e);
     // An accepted override keeps the key from being taken as a shortcut.
     if (e->type() == QEvent::ShortcutOverride) e->accept();
-    if (!said_) {
+    if (!said) {
       // Once a wait: a click that did nothing is then explained on the
-      // program's error output, with the wait that took it.
-      said_ = true;
-      std::fprintf(stderr, "input dropped during a wait on the UI thread (event %d to %s \"%s\"); the wait:\n%s\n",
-                   static_cast<int>(e->type()), watched->metaObject()->className(),
-                   qPrintable(watched->objectName()), CallingStack(1).c_str());
+      // program's error output, with the wait that took it. Only its stack
+      // is taken here.
+      said = true;
+      ReportDropped(QStringLiteral("input dropped during a wait on the UI thread (event %1 to %2 \"%3\"); the wait:\n")
+                        .arg(QString::number(static_cast<int>(e->type())),
+                             QString::fromUtf8(watched->metaObject()->className()), watched->objectName())
+                        .toStdString(),
+                    CaptureStack(1));
     }
     return true;
   }
 
- public:
-  bool said_ = false;
+ private:
+  bool AtTheWaitsLevel() const { return !levels.empty() && QThread::currentThread()->loopLevel() == levels.back(); }
+
+  WaitCursor cursor_;
 };
 
 // Made once, on the UI thread; on the application only while a wait runs.
@@ -86,28 +130,6 @@ InputDropper& Dropper() {
   static auto* dropper = new InputDropper;
   return *dropper;
 }
-
-class BusyCursor {
- public:
-  BusyCursor() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-      shown_ = true;
-    });
-    timer_.start(kBusyCursorDelayMs);
-  }
-  ~BusyCursor() {
-    if (shown_) QGuiApplication::restoreOverrideCursor();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  QTimer timer_;
-  bool shown_ = false;
-};
 
 }  // namespace
 
@@ -118,6 +140,10 @@ void MarkAsStop(QObject* control) {
 bool MarkedAsStop(const QObject* control) { return control && control->property(kStopMark).toBool(); }
 
 bool Serving() { return !Dropper().levels.empty(); }
+
+DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter) {
+  return g_droppedInputReporter.exchange(reporter);
+}
 
 void WhenNotServing(QObject* context, std::function<void()> call) {
   // Again a little later while a wait runs: it ends within its bound.
@@ -138,18 +164,19 @@ void ServeUntil(const std::function<bool()>& done) {
   InputDropper& dropper = Dropper();
   if (dropper.levels.empty()) {
     app->installEventFilter(&dropper);
-    dropper.said_ = false;
+    dropper.said = false;
   }
   dropper.levels.push_back(QThread::currentThread()->loopLevel());
+  dropper.ShowCursor();
   struct Pop {
     QCoreApplication* app;
     InputDropper& dropper;
     ~Pop() {
       dropper.levels.pop_back();
+      dropper.ShowCursor();
       if (dropper.levels.empty()) app->removeEventFilter(&dropper);
     }
   } pop{app, dropper};
-  BusyCursor cursor;
   while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

@@ -11,8 +11,9 @@
 // that stops the drive (MarkAsStop). Releases and moves go through, so a
 // hold that ends during the wait ends as it would have. A window opened
 // during the wait (a message box a worker asked for, whose own event loop
-// runs inside the wait) takes its input as usual. After a short while the
-// busy cursor shows that the program waits.
+// runs inside the wait) takes its input as usual. The wait cursor shows
+// from the wait's start that the windows take no input but their stops,
+// and not over such a window while it runs.
 //
 // For short waits that must end before the caller goes on: a destructor
 // joining its worker, a flush of queued commands. A wait the user should
@@ -23,8 +24,14 @@
 // wake the waiting thread (a posted event, as WorkerRunner::Post does).
 // Another thread than the UI thread only serves its own events (it has no
 // user input); without an application ServeUntil returns at once.
+//
+// Once a wait, its first dropped input is reported on the program's error
+// output, with the wait's calling stack: the stack is taken as the input is
+// dropped and named on another thread, which then writes the report (naming
+// takes a good while on a large program: platform/CallingStack.h).
 
 #include <functional>
+#include <string>
 
 class QObject;
 
@@ -32,9 +39,16 @@ namespace platform {
 
 void ServeUntil(const std::function<bool()>& done);
 
-// Whether the UI thread is inside ServeUntil now (its busy cursor shows
-// after a short while): input meant for the windows is dropped meanwhile.
+// Whether the UI thread is inside ServeUntil now (the wait cursor shows):
+// input meant for the windows is dropped meanwhile.
 bool Serving();
+
+// Where the reports of dropped input go instead of the error output
+// (nullptr: there again); returns the one set before. Each report goes
+// where they went when its input was dropped, and is handed over on a
+// thread of Qt's global pool, never the UI thread, some time after.
+using DroppedInputReporter = void (*)(const std::string& report);
+DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter);
 
 // Runs `call` on the UI thread as an event of its own once no wait in place
 // runs (ServeUntil): what a completion or a timer opens or closes (a modal

@@ -750,7 +750,7 @@ void CMainFrame::OnCommand(int command) {
 // runs, it is cut short, reads under way are abandoned and no other
 // request goes out (DriveSequence::Leave) but a stop's, which still reach
 // the drive; a write on the line finishes within its own bound. The window
-// says it waits meanwhile. Nothing the sequences did is taken over and none
+// says it waits meanwhile (and the waits' cursor shows it). Nothing the sequences did is taken over and none
 // of their messages shows. Then the pages close (CloseAllDocuments, the
 // second half), their close-time writes going out as stops.
 //
@@ -766,14 +766,12 @@ void CMainFrame::EndExchangesForLeaving() {
     status_->showMessage(Pick(QStringLiteral("正在等待与驱动器的通讯结束..."),
                               QStringLiteral("Waiting for the exchange with the drive to end...")));
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   owner.Leave();
   // Until the sequences and the stops ended: they end on this thread, in
   // an event the wait serves.
   platform::ServeUntil([&owner] { return !owner.Busy(); });
   shell::DriveCommands().WaitUntilIdle();
   drive::WaitForStops();
-  QApplication::restoreOverrideCursor();
   if (status_) status_->clearMessage();
   owner.Stay();
   msg::SetLeaving(false);

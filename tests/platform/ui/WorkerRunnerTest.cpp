@@ -2,8 +2,8 @@
 // message box its worker waits for (shown by the real presenter and
 // answered from the UI thread), results posted back in order, a runner
 // destroyed while its job runs, calls of other threads run on the UI
-// thread (waited for or queued), and the user's presses during a wait dropped, never kept for
-// after it.
+// thread (waited for or queued), the user's presses during a wait dropped,
+// never kept for after it, and the wait cursor shown meanwhile.
 #include "platform/MessageService.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -22,10 +23,12 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,14 +36,22 @@ namespace {
 
 using platform::WorkerRunner;
 
-// Presses `button` in every message box as soon as it is shown, from the UI
-// thread's event loop, and remembers the boxes' texts and threads.
+// The shape of the cursor set over the whole application; -1: none.
+int OverrideShape() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor ? static_cast<int>(cursor->shape()) : -1;
+}
+
+// Presses `button` in every message box as soon as it is shown, from the
+// box's event loop, and remembers the boxes' texts and threads and the
+// cursor over the application as the button is pressed.
 class BoxAnswerer : public QObject {
  public:
   explicit BoxAnswerer(QMessageBox::StandardButton button) : button_(button) { qApp->installEventFilter(this); }
   ~BoxAnswerer() override { qApp->removeEventFilter(this); }
   QStringList texts;
   std::vector<QThread*> threads;
+  std::vector<int> cursors;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -49,7 +60,13 @@ class BoxAnswerer : public QObject {
       texts << box->text();
       threads.push_back(QThread::currentThread());
       const auto button = button_;
-      QMetaObject::invokeMethod(box, [box, button] { box->button(button)->click(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          box,
+          [this, box, button] {
+            cursors.push_back(OverrideShape());
+            box->button(button)->click();
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }
@@ -105,6 +122,32 @@ TEST_F(WorkerRunnerTest, RunServesTheMessageBoxToo) {
   EXPECT_TRUE(waiting);
   EXPECT_FALSE(WorkerRunner::Waiting());
   EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("继续?")});
+}
+
+// The wait cursor shows from the wait's start, where the windows take no
+// input (a call the wait serves at once sees it), not over a message box
+// the job asks for meanwhile, which takes its input, again once the box
+// closed, and is gone after the wait.
+TEST_F(WorkerRunnerTest, TheWaitCursorShowsFromTheStartButNotOverAMessageBox) {
+  ASSERT_EQ(OverrideShape(), -1);
+  BoxAnswerer answerer(QMessageBox::No);
+  std::vector<int> seen;  // at the start, after the box
+  std::promise<void> started;
+  std::future<void> startedFuture = started.get_future();
+  WorkerRunner runner;
+  ASSERT_TRUE(runner.Start([&] {
+    startedFuture.wait();
+    msg::Say(1, Question());
+    runner.Post([&] { seen.push_back(OverrideShape()); });
+  }));
+  QTimer::singleShot(0, [&] {
+    seen.push_back(OverrideShape());
+    started.set_value();
+  });
+  runner.Join();
+  EXPECT_EQ(seen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(answerer.cursors, std::vector<int>{-1}) << "over the box";
+  EXPECT_EQ(OverrideShape(), -1) << "after the wait";
 }
 
 TEST_F(WorkerRunnerTest, RunRethrowsTheJobsException) {
@@ -298,6 +341,83 @@ TEST_F(WorkerRunnerTest, InputDuringAWaitIsDroppedButAMessageBoxTakesItsOwn) {
   ASSERT_TRUE(runner.Start([&] { answer = msg::Say(1, Question()); }));
   runner.Join();
   EXPECT_EQ(answer.load(), msg::kIdNo);
+}
+
+// What the dropped-input reporter of the test below was given, and where.
+struct DropReports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> texts;
+  std::vector<std::thread::id> threads;
+  bool waitEnded = false;    // the wait that dropped the input returned
+  bool heldTheWait = false;  // a report held out until its bound
+};
+
+DropReports& Drops() {
+  static DropReports reports;  // outlives the reports still under way
+  return reports;
+}
+
+// Takes a report, then holds it until the wait that dropped the input has
+// returned: a wait that waited for its report would return only at the
+// bound, which a report handed over apart from the wait never reaches.
+void HoldDropReport(const std::string& report) {
+  DropReports& d = Drops();
+  std::unique_lock lock(d.mutex);
+  d.texts.push_back(report);
+  d.threads.push_back(std::this_thread::get_id());
+  d.changed.notify_all();
+  if (!d.changed.wait_for(lock, std::chrono::seconds(30), [&] { return d.waitEnded; })) d.heldTheWait = true;
+}
+
+// A press dropped during a wait is reported with the event, its receiver
+// and the wait's stack named, which is done and handed over on another
+// thread: the wait does not wait for it.
+TEST_F(WorkerRunnerTest, ADroppedPressIsReportedOffTheUiThread) {
+  InputLog window;
+  window.setObjectName(QStringLiteral("log"));
+  window.resize(100, 100);
+  window.show();
+  DropReports& d = Drops();
+  {
+    std::lock_guard lock(d.mutex);
+    d.texts.clear();
+    d.threads.clear();
+    d.waitEnded = d.heldTheWait = false;
+  }
+  struct Restore {
+    platform::DroppedInputReporter before = platform::SetDroppedInputReporter(&HoldDropReport);
+    ~Restore() {
+      platform::SetDroppedInputReporter(before);
+      DropReports& d = Drops();
+      std::lock_guard lock(d.mutex);
+      d.waitEnded = true;  // lets any report still held go
+      d.changed.notify_all();
+    }
+  } restore;
+  std::promise<void> sent;
+  std::future<void> sentFuture = sent.get_future();
+  WorkerRunner runner;
+  ASSERT_TRUE(runner.Start([&] { sentFuture.wait(); }));
+  QTimer::singleShot(0, [&] {
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+    sent.set_value();
+  });
+  runner.Join();
+  std::unique_lock lock(d.mutex);
+  d.waitEnded = true;
+  d.changed.notify_all();
+  ASSERT_TRUE(d.changed.wait_for(lock, std::chrono::seconds(60), [&] { return !d.texts.empty(); })) << "no report";
+  EXPECT_FALSE(d.heldTheWait) << "the wait waited for its report";
+  EXPECT_NE(d.threads[0], std::this_thread::get_id()) << "reported on the UI thread";
+  const std::string& text = d.texts[0];
+  const std::string head = "input dropped during a wait on the UI thread (event " +
+                           std::to_string(QEvent::MouseButtonPress) + " to QWidget \"log\"); the wait:\n    ";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+  // The stack named: the click this test sent, the join that served it.
+  EXPECT_NE(text.find("ADroppedPressIsReportedOffTheUiThread"), std::string::npos) << text;
+  EXPECT_NE(text.find("platform::WorkerRunner::Join"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n") << text;
 }
 
 // Calls of several threads run on the UI thread, one at a time, each
