@@ -22,8 +22,6 @@ using pages::Outcome;
 using pages::SettingPage;
 using project::FieldId;
 
-constexpr int kTuneUpload = 1974;
-constexpr int kTuneDownload = 1863;
 constexpr int kSavedEdits[] = {1853, 1854, 1855, 1856, 1857, 1858, 1859, 1860, 1861, 1862, 2493, 1902, 2210};
 constexpr uint16_t kEnable = comm::kDefaultParamWriteEnableWord;
 

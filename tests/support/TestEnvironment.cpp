@@ -1,3 +1,5 @@
+#include "support/TestEnvironment.h"
+
 #include "platform/UiExchangeCheck.h"
 #include "support/DirectExchanges.h"
 #include "support/TestApplication.h"
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -48,6 +51,36 @@ bool testsupport::MarkDirectExchanges() {
   return true;
 }
 
+std::vector<std::string> testsupport::TakeDesktopOptions(int& argc, char** argv) {
+  std::vector<std::string> taken;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const int first = i;
+    std::string_view arg = argv[i];
+    if (arg.starts_with("--")) arg.remove_prefix(1);
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (name != "-platform" && name != "-platformtheme" && name != "-style") {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    std::string value;
+    if (name.size() < arg.size()) {
+      value = arg.substr(name.size() + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    }
+    if (name == "-platform" && value == "offscreen") {
+      // The tests' own platform, chosen again: nothing to set aside.
+      for (int k = first; k <= i; ++k) argv[kept++] = argv[k];
+      continue;
+    }
+    taken.push_back(std::string(name) + (value.empty() ? "" : " " + value));
+  }
+  argv[kept] = nullptr;
+  argc = kept;
+  return taken;
+}
+
 // Called first by the test mains: where the sources and the built programs
 // are, unless the caller set them already; every exchange with the drive on
 // the UI thread fails the test that made it (DirectExchanges.h says when the
@@ -60,15 +93,17 @@ bool testsupport::MarkDirectExchanges() {
 // rendering is fixed by tests/support/fonts.conf (the system's
 // configuration and then antialiasing, hinting, hint style, autohinting and
 // subpixel order set as the system has them), and no scale factor, style
-// or desktop theme is taken from the environment, and the locale's language
-// neither picks the faces of the generic families (fontconfig's language is
+// or desktop theme is taken from the environment or the command line (Qt
+// takes -platform over QT_QPA_PLATFORM), and the locale's language neither
+// picks the faces of the generic families (fontconfig's language is
 // English, as in the C locale: a Chinese one gives the system's fixed font,
-// the PLC editor's, as Noto Sans Mono CJK) nor shapes the words (below). A platform the caller chose is set aside, and the
-// program says so. The whole-program tests give
-// the programs they start the X server's platform themselves.
+// the PLC editor's, as Noto Sans Mono CJK) nor shapes the words (below). A
+// platform, theme or style the caller chose is set aside, and the program
+// says so. The whole-program tests give the programs they start the X
+// server's platform themselves.
 // VELMORA_TEST_DESKTOP_FONTS=1 leaves all of it as the desktop has it (to
 // show that a desktop's setting would change the pictures).
-void VelmoraTestEnvironment() {
+void VelmoraTestEnvironment(int& argc, char** argv) {
   setenv("VELMORA_SOURCE_DIR", VELMORA_SOURCE_DIR_DEFAULT, 0);
   setenv("VELMORA_BIN_DIR", VELMORA_BIN_DIR_DEFAULT, 0);
   platform::SetUiExchangeReporter(&FailTheTest);
@@ -81,6 +116,8 @@ void VelmoraTestEnvironment() {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && std::string(platform) != "offscreen")
     std::fprintf(stderr, "tests draw on the offscreen platform: QT_QPA_PLATFORM=%s set aside\n", platform);
+  for (const std::string& option : testsupport::TakeDesktopOptions(argc, argv))
+    std::fprintf(stderr, "tests draw on the offscreen platform in Qt's own style: %s set aside\n", option.c_str());
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", (std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/support/fonts.conf").c_str(), 1);
   setenv("FC_LANG", "en", 1);

@@ -4,11 +4,10 @@
 #include "support/ProcessState.h"
 #include "support/SkipReport.h"
 #include "support/TestApplication.h"
-
-void VelmoraTestEnvironment();
+#include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
-  VelmoraTestEnvironment();
+  VelmoraTestEnvironment(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   testsupport::ReportSkippedTests();
   testsupport::KeepProcessState();

@@ -497,7 +497,9 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
         // A command of the page greys what would start another sequence.
         for (int id : Transfers(*form)) EXPECT_FALSE(Live(*form, id)) << id;
         for (const pages::PageExtension::Button& b : form->extension()->Buttons()) {
-          if (b.drive == pages::PageExtension::Drive::Starts) EXPECT_FALSE(Live(*form, b.id)) << b.id;
+          if (b.drive == pages::PageExtension::Drive::Starts) {
+            EXPECT_FALSE(Live(*form, b.id)) << b.id;
+          }
         }
         // The stop waits for the command's request on the page's worker,
         // then passes the poll queued behind that request.

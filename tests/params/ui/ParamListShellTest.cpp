@@ -12,6 +12,7 @@
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
 #include "params/inverter/ui/CIParaFormView.h"
 #include "params/list/ui/CIParaUpDlg.h"

@@ -1,0 +1,22 @@
+#pragma once
+// What the test mains set up before anything else (TestEnvironment.cpp
+// tells it all), and the part of it that reads the command line.
+
+#include <string>
+#include <vector>
+
+// Called first by the test mains, with main's arguments: may take some out.
+void VelmoraTestEnvironment(int& argc, char** argv);
+
+namespace testsupport {
+
+// Takes out of argv (argc and the closing null kept right) Qt's options that
+// would choose the platform, its theme or the widget style over what the
+// tests draw with: -platform (unless it names offscreen), -platformtheme and
+// -style, each with one or two dashes and its value after a space or '='
+// (Qt reads -platform only with a space; the other spelling goes too, so
+// that none a caller tries is left). Returns each option taken, with its
+// value ("-platform xcb").
+std::vector<std::string> TakeDesktopOptions(int& argc, char** argv);
+
+}  // namespace testsupport
