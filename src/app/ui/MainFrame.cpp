@@ -750,8 +750,8 @@ void CMainFrame::OnCommand(int command) {
 // runs, it is cut short, reads under way are abandoned and no other
 // request goes out (DriveSequence::Leave) but a stop's, which still reach
 // the drive; a write on the line finishes within its own bound. The window
-// says it waits meanwhile (and the waits' cursor shows it). Nothing the sequences did is taken over and none
-// of their messages shows. Then the pages close (CloseAllDocuments, the
+// says it waits meanwhile (and the wait's cursor shows it). Nothing the
+// sequences did is taken over and none of their messages shows. Then the pages close (CloseAllDocuments, the
 // second half), their close-time writes going out as stops.
 //
 // Nothing the waits wait for needs user input (every press was let go
