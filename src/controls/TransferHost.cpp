@@ -94,8 +94,32 @@ void TransferHost::End() {
     NoteTransferDialog(false);
   }
   delete spent_.data();
-  // Ready again, for an owner that stays after its End.
+  // Ready again, for an owner that stays after its End (the main window's
+  // host, whose close ends its dialogs).
   going_ = false;
+}
+
+namespace {
+
+// The window's host, a child of the window: it goes with the window's
+// children.
+class WindowHost : public QObject {
+ public:
+  explicit WindowHost(QWidget* window) : QObject(window), host(window, TransferHost::Place::Child) {
+    setObjectName(QString::fromLatin1(kName));
+  }
+  static constexpr const char* kName = "controls::WindowTransferHost";
+  TransferHost host;
+};
+
+}  // namespace
+
+TransferHost& WindowTransferHost(QWidget* window) {
+  for (QObject* child : window->children()) {
+    if (child->objectName() == QLatin1String(WindowHost::kName))
+      if (auto* holder = dynamic_cast<WindowHost*>(child)) return holder->host;
+  }
+  return (new WindowHost(window))->host;
 }
 
 }  // namespace controls

@@ -1,8 +1,9 @@
 #pragma once
 // The one host of an owner's transfer dialogs (a list's batch dialog, the
-// long-transfer dialog, the factory configuration). It runs them modeless,
-// so that the rest of the window, the toolbar's Stop above all, takes input
-// while a transfer goes on, one at a time per owner:
+// long-transfer dialog, the factory configuration, the copy stick's Backup
+// and Restore). It runs them modeless, so that the rest of the window, the
+// toolbar's Stop above all, takes input while a transfer goes on, one at a
+// time per owner:
 //
 // - Open shows the dialog modeless (dlg::Open); while one is open another
 //   Open, or RaiseOpen, brings that one to the front instead.
@@ -88,5 +89,10 @@ class TransferHost {
   QMetaObject::Connection finished_;
   QMetaObject::Connection destroyed_;
 };
+
+// The host of the transfer dialogs a window opens for itself (the main
+// frame's Backup and Restore): made at the first call, it goes with the
+// window, ending a dialog still open.
+TransferHost& WindowTransferHost(QWidget* window);
 
 }  // namespace controls

@@ -9,7 +9,6 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/LanguageTexts.h"
-#include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -86,11 +85,6 @@ CDlgDownLoad::~CDlgDownLoad() {
     drive::DriveSequence::Instance().Abandon(sequence_.Tag());
   }
   worker_.Join();
-}
-
-int CDlgDownLoad::DoModal() {
-  Prepare();
-  return dlg::Exec(*this);
 }
 
 void CDlgDownLoad::Prepare() {

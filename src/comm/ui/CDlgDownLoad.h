@@ -4,9 +4,9 @@
 // makes it with: a cam table (1), a built-in PLC program (2), a parameter
 // restore (3) or backup (4) through the cloud server, a factory
 // configuration (5). The caller fills the members its transfer needs, sets
-// m_strCaption and calls DoModal, or Prepare and opens it modeless through
-// its transfer host (controls::TransferHost), so that the rest of the window
-// (its Stop above all) stays reachable while the transfer runs. Start
+// m_strCaption, calls Prepare and opens it modeless through its transfer
+// host (controls::TransferHost), so that the rest of the window (its Stop
+// above all) stays reachable while the transfer runs. Start
 // arms a 50 ms timer that starts the worker; Stop asks the worker to stop
 // before its next data block. A transfer is one sequence of exchanges with
 // the drive: it does not start while another runs, and the window's Stop
@@ -35,9 +35,7 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   explicit CDlgDownLoad(int type, QWidget* parent = nullptr);
   ~CDlgDownLoad() override;
 
-  // Sets the dialog up for its type and runs it modally.
-  int DoModal();
-  // Sets it up for its type, to be shown modeless; its end is
+  // Sets the dialog up for its type, before it is shown; its end is
   // QDialog::finished.
   void Prepare();
   int type() const { return type_; }

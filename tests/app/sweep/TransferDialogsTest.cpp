@@ -15,6 +15,8 @@
 #include "core/RuntimeFlags.h"
 #include "params/inverter/ui/CIParaFormView.h"
 #include "params/list/ui/CIParaUpDlg.h"
+#include "params/stick/model/StickFiles.h"
+#include "params/stick/ui/CUDCopyDlg.h"
 #include "platform/ui/DialogRunner.h"
 #include "plc/ui/CFacFramDlg01.h"
 #include "plc/ui/CMenuEdit.h"
@@ -157,6 +159,28 @@ class TransferDialogs : public testsupport::MainWindowTest {
     return {Shown<CDlgDownLoad>(*form)};
   }
 
+  // The Backup and Restore dialog's backup, or its restore of a file's rows.
+  Dialogs Stick(bool restore) {
+    OpenForm(1, 100, 19);
+    LeaveNextOpen();
+    frame().OnCommand(shell::cmd::kBackupRestore);
+    const QPointer<QDialog> copy = Shown<stickui::CUDCopyDlg>(frame());
+    if (!copy) return {};
+    if (restore) {
+      const QString par = QString::fromStdString(dir.file("qx71.par"));
+      EXPECT_TRUE(stick::SaveStickParFile(par, {{QStringLiteral("F100"), QStringLiteral("1")}},
+                                          {3, 2500, 0, 0, 0, 0, 0, 0, 0, 0})
+                      .ok());
+      dialogs.AnswerFile(par);
+      form::Click(*copy, 1595);  // Import
+    }
+    LeaveNextOpen();
+    form::Click(*copy, restore ? 1594 : 1593);
+    const QPointer<QDialog> transfer = Shown<CDlgDownLoad>(frame());
+    if (transfer) EXPECT_EQ(static_cast<CDlgDownLoad*>(transfer.data())->type(), restore ? 3 : 4);
+    return {copy, transfer};
+  }
+
   dlg::ScriptedDialogs dialogs;
 };
 
@@ -188,6 +212,8 @@ TEST_F(TransferDialogs, TheProjectCommandsAreGreyedWhileOneIsOpen) {
       {"PLC download", [this] { return PlcDownload(); }},
       {"factory download", [this] { return FactoryDownload(); }},
       {"cam download", [this] { return CamDownload(); }},
+      {"copy stick backup", [this] { return Stick(false); }},
+      {"copy stick restore", [this] { return Stick(true); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

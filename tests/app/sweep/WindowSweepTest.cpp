@@ -47,12 +47,24 @@ std::string Faults(const QWidget& root) {
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
 }
 
-// Every dialog that runs is shown at its own size and checked before the
-// script answers it (rejected where nothing is queued).
+// Every dialog that runs, modal or modeless, is shown at its own size and
+// checked before the script answers it (rejected where nothing is queued).
 class CheckedDialogs : public dlg::ScriptedDialogs {
  public:
   std::function<std::string()> where;
   int Run(QDialog& dialog) override {
+    Check(dialog);
+    dialog.hide();
+    return ScriptedDialogs::Run(dialog);
+  }
+  void Show(QDialog& dialog) override {
+    Check(dialog);
+    ScriptedDialogs::Show(dialog);
+  }
+  int checked = 0;
+
+ private:
+  void Check(QDialog& dialog) {
     // Shown and laid out without serving other events (a timer's dialog
     // would take this one's answer).
     dialog.show();
@@ -60,10 +72,7 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     const std::string faults = Faults(dialog);
     EXPECT_EQ(faults, "") << where() << ", dialog " << dialog.objectName().toStdString();
     ++checked;
-    dialog.hide();
-    return ScriptedDialogs::Run(dialog);
   }
-  int checked = 0;
 };
 
 // The commands of the menus that open a dialog of their own.
@@ -182,6 +191,8 @@ class WindowSweep : public testsupport::MainWindowTest {
     // The menus' own dialogs were among those checked.
     for (const char* d : {"CAboutDlg", "CComSetDlg", "CManualFramDlg", "CDriveInfoDlg", "CUserSetDlg"})
       EXPECT_TRUE(dialogs.ran().contains(QLatin1String(d))) << d;
+    // Backup and Restore (modeless) outside PLC projects.
+    EXPECT_EQ(dialogs.ran().contains(QLatin1String("CUDCopyDlg")), line != devmodel::kLinePlc);
   }
 };
 
