@@ -23,7 +23,7 @@ namespace controls {
 // never greyed.
 bool DriveBusy();
 // A transfer dialog opened (`open`) or closed: the greying state follows
-// (the transfer dialogs' host says so).
+// (controls::TransferHost says so).
 void NoteTransferDialog(bool open);
 // `listener` runs on the UI thread whenever DriveBusy() may have changed.
 int ListenToDriveBusy(std::function<void()> listener);

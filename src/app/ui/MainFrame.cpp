@@ -26,6 +26,7 @@
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
 #include "controls/DriveStarters.h"
+#include "controls/TransferHost.h"
 #include "controls/HoldButton.h"
 #include "core/HoldRelease.h"
 #include "nobra/DbInterface.h"
@@ -847,6 +848,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
   }
   CloseAllDocuments();
+  // The window's own dialogs (Backup and Restore) go with it.
+  controls::WindowTransferHost(this).End();
   // The pages went, and with them what they ran.
   drive::DriveSequence::Instance().Stay();
   msg::SetLeaving(false);

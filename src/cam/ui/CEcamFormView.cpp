@@ -7,6 +7,7 @@
 #include "controls/CTChart0.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
@@ -95,8 +96,7 @@ CEcamFormView::CEcamFormView(platform::Profile* profile, QWidget* parent)
 CEcamFormView::~CEcamFormView() {
   delete closeGuard_;  // no close question while the page goes
   // A Download still running is asked to stop and waited for.
-  transferOpen_ = false;
-  delete transfer_.data();
+  transfer_.End();
   page_.table().pointDialog = nullptr;
   // The charts show models of the page: they go before it.
   for (CTChart0*& c : charts_) {
@@ -202,29 +202,22 @@ void CEcamFormView::CheckAll(bool checked) {
 }
 
 void CEcamFormView::Download() {
-  if (transferOpen_) {
-    if (transfer_) transfer_->raise();
-    return;
-  }
+  if (transfer_.RaiseOpen()) return;
   std::array<int32_t, 900> values{};
   int bytes = 0;
   if (!page_.Download(runtime::TakeInterlocks(), values, bytes)) return;
   // Modeless, so that the window's Stop stays reachable while it runs; the
   // table it sends was copied into it.
-  delete transfer_.data();
-  auto* transfer = new CDlgDownLoad(1, this);
+  auto transfer = std::make_unique<CDlgDownLoad>(1);
   transfer->m_nValues = values;
   transfer->m_nByteCount = bytes;
   transfer->m_strCaption = Language() == 0   ? QStringLiteral("参数下载")
                            : Language() == 1 ? QStringLiteral("Parameter Download")
                                              : QString();
-  transfer_ = transfer;
-  transferOpen_ = true;
-  connect(transfer, &QDialog::finished, this, [this] {
-    transferOpen_ = false;
+  transfer->Prepare();
+  transfer_.Open(std::move(transfer), [] {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   });
-  transfer->Open();
 }
 
 void CEcamFormView::AfterFileCommand() {
@@ -280,6 +273,10 @@ QMenu* CEcamFormView::BuildMenu(bool listMenu) {
     QAction* a = menu->addAction(ItemText(item));
     const int id = item.command;
     a->setData(id);
+    // Download starts a sequence of exchanges with the drive: greyed while
+    // one runs or the page's transfer dialog is open.
+    if (cam::CommandOf(id) == cam::kCmdDownload)
+      a->setEnabled(!transfer_.open() && !drive::DriveSequence::Instance().Busy());
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     if (item.separatorAfter) menu->addSeparator();
   }

@@ -6,7 +6,10 @@
 // (cam::CamPage); this view runs its commands from the list menu, the chart
 // menu and the keys (PgUp, PgDn and the arrows drive the charts while the
 // page is the active view), keeps the list showing the table, and runs the
-// two dialogs, the file choosers and the long transfer.
+// two dialogs, the file choosers and the long transfer. The long-transfer
+// dialog is modeless (the window's Stop stays reachable): while it is open,
+// or another sequence of exchanges with the drive runs, the list menu's
+// Download is greyed.
 //
 // Escape is swallowed and Enter does nothing. Closing the page's frame asks
 // about a changed table first; Cancel keeps the page. The shell asks the
@@ -14,11 +17,9 @@
 
 #include "app/pageview/ui/FrameCloseGuard.h"
 #include "cam/model/CamPage.h"
+#include "controls/TransferHost.h"
 
-#include <QPointer>
 #include <QWidget>
-
-class CDlgDownLoad;
 
 #include <array>
 
@@ -90,10 +91,8 @@ class CEcamFormView : public QWidget {
   ListCtrlEx::CListCtrlEx* list_ = nullptr;
   std::array<CTChart0*, 3> charts_{};
   bool columnsSet_ = false;
-  // The last Download's dialog: open while transferOpen_, else kept until
-  // the next Download or the page's end (never deleted in its own signal).
-  QPointer<CDlgDownLoad> transfer_;
-  bool transferOpen_ = false;
+  // The Download's long-transfer dialog while it is open.
+  controls::TransferHost transfer_{this, controls::TransferHost::Place::Child};
   pageview::FrameCloseGuard* closeGuard_;  // the frame asks queryClose() first
   bool settled_ = false;  // the close question was answered
 };

@@ -9,7 +9,6 @@
 #include "controls/base/CButtonST.h"
 #include "controls/base/FormKit.h"
 #include "core/LanguageTexts.h"
-#include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -78,23 +77,17 @@ CDlgDownLoad::CDlgDownLoad(int type, QWidget* parent) : QDialog(parent), type_(t
 }
 
 CDlgDownLoad::~CDlgDownLoad() {
-  // A transfer still running when the program ends is asked to stop and
-  // waited for.
-  if (worker_.Running()) stop_.Request();
+  // A transfer still running when its owner goes is asked to stop and cut
+  // short (a read it waits on is abandoned, its later requests refused),
+  // then waited for: at most for a write on the line.
+  if (worker_.Running()) {
+    stop_.Request();
+    drive::DriveSequence::Instance().Abandon(sequence_.Tag());
+  }
   worker_.Abandon();
 }
 
-int CDlgDownLoad::DoModal() {
-  InitDialog();
-  return dlg::Exec(*this);
-}
-
-void CDlgDownLoad::Open() {
-  InitDialog();
-  dlg::Open(*this);
-}
-
-void CDlgDownLoad::InitDialog() {
+void CDlgDownLoad::Prepare() {
   setWindowTitle(m_strCaption);
   if (BackupOrRestore()) {
     progress1004_->hide();

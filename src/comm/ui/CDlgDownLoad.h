@@ -4,8 +4,9 @@
 // makes it with: a cam table (1), a built-in PLC program (2), a parameter
 // restore (3) or backup (4) through the cloud server, a factory
 // configuration (5). The caller fills the members its transfer needs, sets
-// m_strCaption and calls DoModal, or Open where the rest of the window
-// (its Stop above all) must stay reachable while the transfer runs. Start
+// m_strCaption, calls Prepare and opens it modeless through its transfer
+// host (controls::TransferHost), so that the rest of the window (its Stop
+// above all) stays reachable while the transfer runs. Start
 // arms a 50 ms timer that starts the worker; Stop asks the worker to stop
 // before its next data block. A transfer is one sequence of exchanges with
 // the drive: it does not start while another runs, and the window's Stop
@@ -34,10 +35,9 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   explicit CDlgDownLoad(int type, QWidget* parent = nullptr);
   ~CDlgDownLoad() override;
 
-  // Sets the dialog up for its type and runs it modally.
-  int DoModal();
-  // Sets it up and shows it modeless; its end is QDialog::finished.
-  void Open();
+  // Sets the dialog up for its type, before it is shown; its end is
+  // QDialog::finished.
+  void Prepare();
   int type() const { return type_; }
 
   // The type guard alone: 0 when the connected drive matches the project,
@@ -84,7 +84,6 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void InitDialog();
   void StartWorker();
   void Finished(const comm::TransferOutput& out, const comm::TransferStop& stop);
   void ShowButtons(bool running);

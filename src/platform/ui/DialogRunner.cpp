@@ -205,7 +205,13 @@ void ScriptedDialogs::Show(QDialog& dialog) {
     result = answer(dialog);
   }
   // The dialog may have ended (or even gone) while the answer worked it.
-  if (!open || *ended || result == kLeaveOpen) return;
+  if (!open || *ended) return;
+  if (result == kLeaveOpen) {
+    // Shown as the program shows it, for the test to work on.
+    open->setWindowModality(Qt::NonModal);
+    open->show();
+    return;
+  }
   if (result == QDialog::Accepted) open->accept();
   else open->reject();
 }

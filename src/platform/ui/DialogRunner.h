@@ -40,7 +40,8 @@ int Exec(QDialog& dialog);
 // windows take input while it is open. Whoever opens it hears its end from
 // QDialog::finished. With the tests' handler its answer works it at once;
 // a dialog still open after its answer is accepted or rejected as the
-// answer says, or left open for the test to work on (kLeaveOpen).
+// answer says, or left open, shown modeless, for the test to work on
+// (kLeaveOpen).
 void Open(QDialog& dialog);
 inline constexpr int kLeaveOpen = -1;
 QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);

@@ -69,7 +69,7 @@ CFacFramDlg01::CFacFramDlg01(platform::Profile* profile, QWidget* parent)
   CButtonST* download = kit::MakeButton(this, 1094, t.value(8));
   connect(compile, &QPushButton::clicked, this, &CFacFramDlg01::OnCompile);
   connect(download, &QPushButton::clicked, this, &CFacFramDlg01::OnDownload);
-  refreshDownload_ = controls::DisableWhileDriveBusy(this, {download}, [this] { return transferOpen_; });
+  refreshDownload_ = controls::DisableWhileDriveBusy(this, {download}, [this] { return transfer_.open(); });
   // The hidden buttons of the form: OK, Cancel and the default 1093, which
   // does nothing.
   for (int id : {1, 2, 1093}) kit::MakeButton(this, id)->hide();
@@ -90,23 +90,22 @@ CFacFramDlg01::CFacFramDlg01(platform::Profile* profile, QWidget* parent)
 CFacFramDlg01::~CFacFramDlg01() {
   // A transfer still running is asked to stop and waited for, before the
   // members its end touches go.
-  transferOpen_ = false;
-  if (transfer_) transfer_->disconnect(this);
-  delete transfer_.data();
+  transfer_.End();
 }
 
-void CFacFramDlg01::RaiseTransfer() {
-  if (!transfer_) return;
-  transfer_->raise();
-  transfer_->activateWindow();
+void CFacFramDlg01::TransferShown(bool open) {
+  if (open) {
+    lock_.Lock();
+    return;
+  }
+  lock_.Unlock();
+  refreshDownload_();
 }
 
 void CFacFramDlg01::reject() {
-  // Not closed under its running transfer (the close box, Escape).
-  if (transferOpen_) {
-    RaiseTransfer();
-    return;
-  }
+  // Not closed under its running transfer (the close box, Escape): the
+  // transfer comes to the front instead.
+  if (transfer_.RaiseOpen()) return;
   kit::FormDialog::reject();
 }
 
@@ -128,25 +127,13 @@ void CFacFramDlg01::OnCompile() { model_.Compile(); }
 void CFacFramDlg01::OnDownload() {
   // One transfer at a time; a click that came before the greying does
   // nothing.
-  if (transferOpen_) {
-    RaiseTransfer();
-    return;
-  }
-  if (drive::DriveSequence::Instance().Busy()) return;
+  if (transfer_.RaiseOpen() || drive::DriveSequence::Instance().Busy()) return;
   if (!model_.Download(runtime::TakeInterlocks())) return;
-  delete transfer_.data();
-  auto* transfer = new CDlgDownLoad(5, this);
+  auto transfer = std::make_unique<CDlgDownLoad>(5);
   transfer->m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
+  transfer->Prepare();
   // The transfer runs on the long-transfer dialog's worker, the dialog
   // modeless so that the window's Stop stays reachable (its own Stop cuts
   // the transfer too); this dialog's controls wait disabled behind it.
-  transfer_ = transfer;
-  transferOpen_ = true;
-  lock_.Lock();
-  connect(transfer, &QDialog::finished, this, [this] {
-    transferOpen_ = false;
-    lock_.Unlock();
-    refreshDownload_();
-  });
-  transfer->Open();
+  transfer_.Open(std::move(transfer));
 }

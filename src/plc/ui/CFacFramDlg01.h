@@ -10,16 +10,14 @@
 // the transfer instead). Download is disabled while a drive sequence runs.
 
 #include "controls/DriveStarters.h"
+#include "controls/TransferHost.h"
 #include "controls/base/FormKit.h"
 #include "plc/model/FactoryConfigModel.h"
 #include "plc/ui/FileChooser.h"
 
-#include <QPointer>
-
 #include <functional>
 
 class CButtonST;
-class CDlgDownLoad;
 class CDrawEdit;
 class QCheckBox;
 class QLabel;
@@ -46,16 +44,16 @@ class CFacFramDlg01 : public kit::FormDialog {
  private:
   // Shows the paths and check boxes as the values hold them.
   void Refresh();
-  void RaiseTransfer();
+  // The controls wait disabled while the transfer dialog is open.
+  void TransferShown(bool open);
 
   plcui::DialogFileChooser chooser_;
   plc::FactoryConfig model_;
   CDrawEdit* paths_[3] = {};
   QCheckBox* checks_[3] = {};
-  // The last Download's dialog: open while transferOpen_, else kept until
-  // the next Download or this dialog's end (never deleted in its own signal).
-  QPointer<CDlgDownLoad> transfer_;
-  bool transferOpen_ = false;
-  controls::SequenceLock lock_{this};  // this dialog's controls while it is open
+  controls::SequenceLock lock_{this};  // this dialog's controls while the transfer is open
   std::function<void()> refreshDownload_;
+  // The Download's long-transfer dialog while it is open.
+  controls::TransferHost transfer_{this, controls::TransferHost::Place::Child,
+                                   [this](bool open) { TransferShown(open); }};
 };

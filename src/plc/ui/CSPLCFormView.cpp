@@ -9,7 +9,6 @@
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
-#include "platform/ui/DialogRunner.h"
 #include "plc/ui/CFacFramDlg01.h"
 #include "plc/ui/CMenuEdit.h"
 #include "plc/ui/FindReplaceDialog.h"
@@ -87,7 +86,8 @@ CSPLCFormView::CSPLCFormView(platform::Profile* profile, QWidget* parent)
   }
   // Download and Factory configuration start exchanges with the drive; the
   // page's own dialogs keep them disabled after their sequence has ended.
-  refreshStarters_ = controls::DisableWhileDriveBusy(this, {starters[0], starters[1]}, [this] { return DialogOpen(); });
+  refreshStarters_ =
+      controls::DisableWhileDriveBusy(this, {starters[0], starters[1]}, [this] { return transfers_.open(); });
 
   editor_ = new CMenuEdit(this);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -113,11 +113,7 @@ CSPLCFormView::~CSPLCFormView() {
   // A Download still running is asked to stop and waited for, and so is the
   // factory dialog's. That dialog goes without its end's project save: what
   // it changed stays marked unsaved for the project's own question.
-  transferOpen_ = false;
-  factoryOpen_ = false;
-  delete transfer_.data();
-  if (factory_) factory_->disconnect(this);
-  delete factory_.data();
+  transfers_.End();
   // A page that goes without its frame's close asks here, where it can no
   // longer stay.
   if (!settled_) {
@@ -146,13 +142,6 @@ void CSPLCFormView::SetControlsEnabled(bool enabled) {
 }
 
 bool CSPLCFormView::controlsEnabled() const { return editor_->isEnabled(); }
-
-void CSPLCFormView::RaiseOpenDialog() {
-  QWidget* open = transferOpen_ ? static_cast<QWidget*>(transfer_.data()) : factory_.data();
-  if (open == nullptr) return;
-  open->raise();
-  open->activateWindow();
-}
 
 void CSPLCFormView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -199,27 +188,16 @@ void CSPLCFormView::OnCommand(int command) {
       // The transfer is a sequence of exchanges with the drive, which the
       // long-transfer dialog takes once it starts; a click that came before
       // the greying does nothing.
-      if (DialogOpen()) {
-        RaiseOpenDialog();
-        break;
-      }
-      if (drive::DriveSequence::Instance().Busy()) break;
+      if (transfers_.RaiseOpen() || drive::DriveSequence::Instance().Busy()) break;
       if (page_.Download(runtime::TakeInterlocks())) {
-        delete transfer_.data();
-        auto* transfer = new CDlgDownLoad(2, this);
+        auto transfer = std::make_unique<CDlgDownLoad>(2);
         transfer->m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
+        transfer->Prepare();
         // The transfer runs on the long-transfer dialog's worker, the dialog
         // modeless so that the window's Stop stays reachable; the page's
-        // controls wait disabled behind it (the dialog, a child of the page,
-        // stays enabled) until it closed.
-        transfer_ = transfer;
-        transferOpen_ = true;
-        SetControlsEnabled(false);
-        connect(transfer, &QDialog::finished, this, [this] {
-          transferOpen_ = false;
-          SetControlsEnabled(true);
-        });
-        transfer->Open();
+        // controls wait disabled behind it (the dialog, a child window of
+        // the page, stays enabled) until it closed.
+        transfers_.Open(std::move(transfer));
       }
       break;
     }
@@ -232,26 +210,14 @@ void CSPLCFormView::OnFactoryConfiguration() {
   // The dialog's download is a sequence of exchanges with the drive, which
   // its long-transfer dialog takes once it starts; a click that came before
   // the greying does nothing.
-  if (DialogOpen()) {
-    RaiseOpenDialog();
-    return;
-  }
-  if (drive::DriveSequence::Instance().Busy()) return;
+  if (transfers_.RaiseOpen() || drive::DriveSequence::Instance().Busy()) return;
   TakeEditor();
-  delete factory_.data();
-  auto* dialog = new CFacFramDlg01(profile_, this);
   // Modeless, so that the window's Stop stays reachable while its download
   // runs; the page's controls wait disabled until it closed, then the
   // project is saved with what it chose.
-  factory_ = dialog;
-  factoryOpen_ = true;
-  SetControlsEnabled(false);
-  connect(dialog, &QDialog::finished, this, [this] {
-    factoryOpen_ = false;
-    SetControlsEnabled(true);
-    page_.AfterFactoryConfiguration();
+  transfers_.Open(std::make_unique<CFacFramDlg01>(profile_, this), [this] {
+    if (!transfers_.going()) page_.AfterFactoryConfiguration();
   });
-  dlg::Open(*dialog);
 }
 
 void CSPLCFormView::OpenFind(bool replace) {

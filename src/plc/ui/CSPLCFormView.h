@@ -17,6 +17,7 @@
 // together.
 
 #include "app/pageview/ui/FrameCloseGuard.h"
+#include "controls/TransferHost.h"
 #include "plc/model/SplcPageModel.h"
 #include "plc/ui/FileChooser.h"
 
@@ -24,9 +25,6 @@
 #include <QWidget>
 
 #include <functional>
-
-class CDlgDownLoad;
-class CFacFramDlg01;
 
 class CButtonST;
 class CMenuEdit;
@@ -73,8 +71,6 @@ class CSPLCFormView : public QWidget {
   // configuration stay disabled while a drive sequence runs or one of the
   // page's dialogs is open.
   void SetControlsEnabled(bool enabled);
-  bool DialogOpen() const { return transferOpen_ || factoryOpen_; }
-  void RaiseOpenDialog();
   void TakeEditor();   // the editor's text and mark into the model
   void ShowEditor();   // the model's editor state into the editor
   void OpenFind(bool replace);
@@ -86,14 +82,11 @@ class CSPLCFormView : public QWidget {
   CMenuEdit* editor_ = nullptr;
   std::vector<CButtonST*> buttons_;
   QPointer<plcui::FindReplaceDialog> find_;
-  // The last Download's dialog: open while transferOpen_, else kept until
-  // the next Download or the page's end (never deleted in its own signal).
-  QPointer<CDlgDownLoad> transfer_;
-  bool transferOpen_ = false;
-  // The factory configuration dialog, kept the same way.
-  QPointer<CFacFramDlg01> factory_;
-  bool factoryOpen_ = false;
   std::function<void()> refreshStarters_;  // Download and Factory configuration
+  // The Download's long-transfer dialog or the factory configuration
+  // dialog while it is open; the page's controls wait disabled meanwhile.
+  controls::TransferHost transfers_{this, controls::TransferHost::Place::Child,
+                                    [this](bool open) { SetControlsEnabled(!open); }};
   pageview::FrameCloseGuard* closeGuard_;  // the frame asks queryClose() first
   int shownRevision_ = 0;
   bool settled_ = false;  // the close question was answered since the last edit

@@ -111,14 +111,27 @@ std::string Faults(const QWidget& root) {
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
 }
 
-// Every dialog that runs is shown at its own size and checked before the
-// script answers it (rejected where nothing is queued); the first opening
-// of each is held whole, with the dialogs it opens by a button.
+// Every dialog that runs, modal or modeless, is shown at its own size and
+// checked before the script answers it (rejected where nothing is queued);
+// the first opening of each is held whole, with the dialogs it opens by a
+// button.
 class CheckedDialogs : public dlg::ScriptedDialogs {
  public:
   std::function<std::string()> where;
   picturecheck::SetCheck* pictures = nullptr;
   int Run(QDialog& dialog) override {
+    Check(dialog);
+    dialog.hide();
+    return ScriptedDialogs::Run(dialog);
+  }
+  void Show(QDialog& dialog) override {
+    Check(dialog);
+    ScriptedDialogs::Show(dialog);
+  }
+  int checked = 0;
+
+ private:
+  void Check(QDialog& dialog) {
     // Shown and laid out without serving other events (a timer's dialog
     // would take this one's answer).
     dialog.show();
@@ -137,12 +150,7 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
         opening_ = was;
       }
     }
-    dialog.hide();
-    return ScriptedDialogs::Run(dialog);
   }
-  int checked = 0;
-
- private:
   std::string opening_;         // the name of a dialog a button opens
   std::set<std::string> held_;  // the dialogs held
 };
@@ -314,6 +322,8 @@ class WindowSweep : public testsupport::MainWindowTest {
     // The menus' own dialogs were among those checked.
     for (const char* d : {"CAboutDlg", "CComSetDlg", "CManualFramDlg", "CDriveInfoDlg", "CUserSetDlg"})
       EXPECT_TRUE(dialogs.ran().contains(QLatin1String(d))) << d;
+    // Backup and Restore (modeless) outside PLC projects.
+    EXPECT_EQ(dialogs.ran().contains(QLatin1String("CUDCopyDlg")), line != devmodel::kLinePlc);
   }
 };
 

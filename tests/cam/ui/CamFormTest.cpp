@@ -1,14 +1,17 @@
 // The electronic cam page and its two dialogs offscreen: the layout by
 // fractions of the page, the headings and menus in each language, the keys
 // that drive the charts while Escape and Enter do nothing, the curves in the
-// chart controls, the table commands with their dialogs, and every value of
-// a dialog beside its own caption with nothing cut.
+// chart controls, the table commands with their dialogs, every value of a
+// dialog beside its own caption with nothing cut, and the Download's
+// modeless long-transfer dialog.
 #include "cam/ui/CEcamFormView.h"
 #include "cam/ui/CamDialogs.h"
+#include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CTChart0.h"
-#include "core/RuntimeFlags.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
+#include "core/RuntimeFlags.h"
 #include "platform/MessageService.h"
 #include "platform/ui/DialogRunner.h"
 #include "support/FormDriver.h"
@@ -22,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QScrollBar>
 #include <QFontMetrics>
@@ -231,6 +235,43 @@ TEST_F(CamFormTest, TheListMenuMarksTheCurrentRowOrEveryRow) {
     EXPECT_EQ(f->list()->Rows().SelectedRows(), c.selected) << c.rows << " rows, current " << c.current;
     for (QMenu* m : f->findChildren<QMenu*>()) m->close();
   }
+}
+
+// Download opens the long-transfer dialog modeless over the page: the
+// command returns with it open, the list menu's Download is greyed and a
+// second Download opens nothing; once it closed Download is live again. A
+// sequence of exchanges running elsewhere greys it too.
+TEST_F(CamFormTest, DownloadIsGreyedWhileItsDialogIsOpenOrASequenceRuns) {
+  auto f = Form();
+  FiveSquares(*f);
+  const auto downloadLive = [&f] {
+    const std::unique_ptr<QMenu> menu(f->BuildMenu(true));
+    for (QAction* a : menu->actions())
+      if (cam::CommandOf(a->data().toInt()) == cam::kCmdDownload) return a->isEnabled();
+    ADD_FAILURE() << "the list menu has no Download";
+    return false;
+  };
+  EXPECT_TRUE(downloadLive());
+  dialogs_.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+  f->OnCommand(cam::kCmdDownload);
+  const QList<CDlgDownLoad*> open = f->findChildren<CDlgDownLoad*>();
+  ASSERT_EQ(open.size(), 1);
+  const QPointer<CDlgDownLoad> transfer = open.front();
+  EXPECT_TRUE(transfer->isVisible()) << "open after the command returned";
+  EXPECT_EQ(transfer->type(), 1);
+  EXPECT_FALSE(downloadLive());
+  f->OnCommand(cam::kCmdDownload);
+  EXPECT_EQ(f->findChildren<CDlgDownLoad*>().size(), 1) << "a second Download opens nothing";
+  transfer->reject();
+  ASSERT_TRUE(transfer);
+  EXPECT_FALSE(transfer->isVisible());
+  EXPECT_TRUE(downloadLive());
+  {
+    const drive::Sequence other = drive::DriveSequence::Instance().TryAcquire("another page's");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(downloadLive());
+  }
+  EXPECT_TRUE(downloadLive());
 }
 
 TEST_F(CamFormTest, CurvesReachTheChartControls) {

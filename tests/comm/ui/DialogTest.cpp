@@ -574,7 +574,8 @@ TEST_F(TransferDialogTest, CamTableRunsAndCloses) {
     EXPECT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
     return dd.result();
   });
-  d.DoModal();
+  d.Prepare();
+  dlg::Exec(d);
   EXPECT_EQ(d.m_nResult, 0);
   EXPECT_EQ(d.m_nPercent, 100);
   EXPECT_EQ(Find<QProgressBar>(d, "1004")->value(), 100);
@@ -600,7 +601,8 @@ TEST_F(TransferDialogTest, StopRightAfterStartSendsNothing) {
     EXPECT_EQ(ended.count(), 1);
     return dd.result();
   });
-  d.DoModal();
+  d.Prepare();
+  dlg::Exec(d);
   EXPECT_EQ(d.m_nResult, 0);
   EXPECT_TRUE(drive_.Requests().empty());
   EXPECT_EQ(Shown(), 0u);
@@ -630,7 +632,8 @@ TEST_F(TransferDialogTest, StopBetweenBlocksAndNoClosingUnderTheWorker) {
     EXPECT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
     return dd.result();
   });
-  d.DoModal();
+  d.Prepare();
+  dlg::Exec(d);
   EXPECT_EQ(d.m_nResult, 1);
   EXPECT_EQ(drive_.Requests().size(), 3u);  // check, start, the held block; then the stop
   EXPECT_FALSE(drive_.HasRegister(0x03F7));
@@ -656,7 +659,8 @@ TEST_F(TransferDialogTest, StartAgainAfterAStopLeavesTheStoppedTransferStopped) 
     EXPECT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
     return dd.result();
   });
-  d.DoModal();
+  d.Prepare();
+  dlg::Exec(d);
   EXPECT_EQ(d.m_nResult, 0);
   int starts = 0, firstBlocks = 0, ends = 0;
   for (const auto& r : drive_.Requests()) {
@@ -684,7 +688,8 @@ TEST_F(TransferDialogTest, PlcProgramFromTheProjectPath) {
     EXPECT_TRUE(WaitUntil([&] { return ended.count() == 1; }));
     return dd.result();
   });
-  d.DoModal();
+  d.Prepare();
+  dlg::Exec(d);
   g_pProject->m_strPlcImagePath.clear();
   EXPECT_EQ(d.m_nResult, 0);
   EXPECT_EQ(drive_.Register(0x0BB8 + 5), 0x004B);
@@ -711,7 +716,8 @@ TEST_F(TransferDialogTest, BackupFillsTheImageMembers) {
     EXPECT_EQ(Text(dd, "2553"), QStringLiteral("数据备份中,请等待..."));
     return dd.result();
   });
-  d.DoModal();
+  d.Prepare();
+  dlg::Exec(d);
   EXPECT_EQ(d.m_nResult, 0);
   EXPECT_EQ(d.m_wDataModel, 100);
   EXPECT_EQ(d.m_arrHeader.size(), 10u);
@@ -1028,7 +1034,8 @@ TEST_P(CommCaptions, ScreenshotWithEveryCaptionWhole) {
         Check(opened, file);
         return static_cast<int>(QDialog::Rejected);
       });
-      d.DoModal();
+      d.Prepare();
+      dlg::Exec(d);
       EXPECT_EQ(script.ran(), QStringList{QStringLiteral("CDlgDownLoad")});
       break;
     }

@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <condition_variable>
+#include <optional>
 #include <thread>
 
 // The tests of this program run the copy stick's transfers on their main
@@ -130,7 +131,7 @@ TEST_F(StickModelTest, PageUploadEditDownloadChangesTheDrive) {
   auto m = Make(Kind::Page);
   ASSERT_TRUE(m->Open());
   ClearLines();
-  ASSERT_TRUE(m->Upload());
+  ASSERT_TRUE(sticktest::Upload(*m));
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("参数上载"));
   EXPECT_EQ(runner_->seen.back().type, 4);
   EXPECT_EQ(Lines(),
@@ -154,7 +155,7 @@ TEST_F(StickModelTest, PageUploadEditDownloadChangesTheDrive) {
   m->SetRowText(f112, 2, QStringLiteral("0.31"));
   ClearMessages();
   ClearLines();
-  ASSERT_TRUE(m->Download());
+  ASSERT_TRUE(sticktest::Download(*m));
   EXPECT_EQ(drive.Register(0x010C), 31);
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("参数下载"));
   EXPECT_EQ(runner_->seen.back().type, 3);
@@ -178,7 +179,7 @@ TEST_F(StickModelTest, ServoImageCarriesTheCamTableAndPlcProgram) {
   drive.SetRegister(3000, 0x1234);
   auto page = Make(Kind::Page);
   ASSERT_TRUE(page->Open());
-  ASSERT_TRUE(page->Upload());
+  ASSERT_TRUE(sticktest::Upload(*page));
   const auto value = [&](const char16_t* code) {
     const int row = RowOf(*page, QString::fromUtf16(code));
     return row < 0 ? QStringLiteral("(none)") : page->rows()[static_cast<std::size_t>(row)].value;
@@ -189,7 +190,7 @@ TEST_F(StickModelTest, ServoImageCarriesTheCamTableAndPlcProgram) {
   for (const auto& r : page->rows()) EXPECT_NE(r.code, QStringLiteral("未识别"));
   page->SetRowText(RowOf(*page, QStringLiteral("ECAM001")), 2, QStringLiteral("250"));
   ClearLines();
-  ASSERT_TRUE(page->Download());
+  ASSERT_TRUE(sticktest::Download(*page));
   EXPECT_EQ(drive.Register(1201), 250);
   EXPECT_EQ(drive.Register(1200), 100);
   EXPECT_EQ(drive.Register(3000), 0x1234);
@@ -202,7 +203,7 @@ TEST_F(StickModelTest, ServoUploadShowsCompositeValuesAndDownloadsThem) {
   drive.SetRegister(0x0071, 0xFFFF);  // Po113, signed
   auto page = Make(Kind::Page);
   ASSERT_TRUE(page->Open());
-  ASSERT_TRUE(page->Upload());
+  ASSERT_TRUE(sticktest::Upload(*page));
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("Parameter Upload"));
   EXPECT_EQ(page->rows()[static_cast<std::size_t>(RowOf(*page, QStringLiteral("Po001")))].value,
             QStringLiteral("d 1234"));
@@ -211,7 +212,7 @@ TEST_F(StickModelTest, ServoUploadShowsCompositeValuesAndDownloadsThem) {
   for (const auto& r : page->rows()) EXPECT_NE(r.code, QStringLiteral("Unidentified"));
   page->SetRowText(RowOf(*page, QStringLiteral("Po001")), 2, QStringLiteral("d 2 3"));
   ClearMessages();
-  ASSERT_TRUE(page->Download());
+  ASSERT_TRUE(sticktest::Download(*page));
   EXPECT_EQ(drive.Register(0x0001), 0x0203);
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("Parameter Download"));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("Parameters restore successfully!")});
@@ -223,12 +224,12 @@ TEST_F(StickModelTest, ServoUploadShowsCompositeValuesAndDownloadsThem) {
   // The dialog shows signed values signed and takes "-2" back.
   auto dlg = Make(Kind::Dialog);
   ASSERT_TRUE(dlg->Open());
-  ASSERT_TRUE(dlg->Upload());
+  ASSERT_TRUE(sticktest::Upload(*dlg));
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("Parameter Backup"));
   const int po113 = RowOf(*dlg, QStringLiteral("Po113"));
   EXPECT_EQ(dlg->rows()[static_cast<std::size_t>(po113)].value, QStringLiteral("-1"));
   dlg->SetRowText(po113, 2, QStringLiteral("-2"));
-  ASSERT_TRUE(dlg->Download());
+  ASSERT_TRUE(sticktest::Download(*dlg));
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("Parameter Restore"));
   EXPECT_EQ(drive.Register(0x0071), 0xFFFE);
   // The dialog never touches the stick's port.
@@ -240,7 +241,7 @@ TEST_F(StickModelTest, DialogWritesUpperCaseGroupsAndKeepsItsModel) {
   drive.SetRegister(0x0A22, 2);  // FA34
   auto m = Make(Kind::Dialog);
   ASSERT_TRUE(m->Open());
-  ASSERT_TRUE(m->Upload());
+  ASSERT_TRUE(sticktest::Upload(*m));
   EXPECT_EQ(runner_->seen.back().caption, QStringLiteral("参数备份"));
   EXPECT_GE(RowOf(*m, QStringLiteral("FA34")), 0);
   EXPECT_EQ(RowOf(*m, QStringLiteral("Fa34")), -1);
@@ -249,13 +250,13 @@ TEST_F(StickModelTest, DialogWritesUpperCaseGroupsAndKeepsItsModel) {
   ImportPar(*m, {{QStringLiteral("F100"), QStringLiteral("1")}}, Header(2500));
   commdlgtest::UseProject(101, 1);
   ClearLines();
-  EXPECT_FALSE(m->Download());
+  EXPECT_FALSE(sticktest::Download(*m));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据和工程类型不匹配！当前数据属于QX71,请选择相应工程进行匹配！")});
   EXPECT_EQ(g_DeviceModelCode.load(), 101);
   EXPECT_TRUE(Lines().empty());
   ClearMessages();
   ImportPar(*m, {{QStringLiteral("F100"), QStringLiteral("1")}}, Header(1500));
-  EXPECT_FALSE(m->Download());
+  EXPECT_FALSE(sticktest::Download(*m));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据和工程类型不匹配！当前数据属于QX71,请选择相应工程进行匹配！")});
 }
 
@@ -265,7 +266,7 @@ TEST_F(StickModelTest, ClosingTheTransferDialogWithoutATransferChangesNothing) {
   for (Kind kind : {Kind::Page, Kind::Dialog}) {
     auto m = Make(kind);
     ASSERT_TRUE(m->Open());
-    EXPECT_FALSE(m->Upload());
+    EXPECT_FALSE(sticktest::Upload(*m));
     EXPECT_TRUE(FreshRows(*m));
     EXPECT_TRUE(m->image().header.empty());
   }
@@ -289,7 +290,7 @@ TEST_F(StickModelTest, FirstCodeMustFitTheProject) {
     auto m = Make(Kind::Dialog);
     m->Open();
     ImportPar(*m, {{QString::fromLatin1(c.first), QStringLiteral("abc")}}, Header(c.driveType));
-    EXPECT_FALSE(m->Download());
+    EXPECT_FALSE(sticktest::Download(*m));
     const QString typeMessage = QStringLiteral("当前数据与工程类型不匹配，请检查！");
     ASSERT_EQ(Shown(), 1u) << c.model << c.first;
     EXPECT_EQ(Texts()[0] == typeMessage, c.typeRefused) << c.model << " " << c.first << " " << Texts()[0].toStdString();
@@ -302,12 +303,12 @@ TEST_F(StickModelTest, DownloadRefusalsSendNothing) {
   auto m = Make(Kind::Page);
   ASSERT_TRUE(m->Open());
   // A fresh page.
-  EXPECT_FALSE(m->Download());
+  EXPECT_FALSE(sticktest::Download(*m));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据为空,请上载或导入数据！")});
   // Fewer than ten header words.
   ClearMessages();
   ImportPar(*m, {{QStringLiteral("F112"), QStringLiteral("1")}}, {});
-  EXPECT_FALSE(m->Download());
+  EXPECT_FALSE(sticktest::Download(*m));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据不完整,请重新上载或导入数据！")});
   // A value that is no number, one out of range, a code of no register.
   struct Case {
@@ -332,7 +333,7 @@ TEST_F(StickModelTest, DownloadRefusalsSendNothing) {
           {{QStringLiteral("F100"), QStringLiteral("1")}, {QString::fromUtf16(c.code), QString::fromUtf16(c.value)}},
           Header(2500));
       const stick::StickImage before = m->image();
-      EXPECT_FALSE(m->Download());
+      EXPECT_FALSE(sticktest::Download(*m));
       EXPECT_EQ(Texts(), QStringList{QString::fromUtf16(lang ? c.en : c.zh)});
       EXPECT_EQ(m->image().addresses, before.addresses);
       EXPECT_EQ(m->image().byteCount, before.byteCount);
@@ -353,14 +354,14 @@ TEST_F(StickModelTest, PageFollowsTheDriveTypeWithinItsProductLine) {
   auto m = Make(Kind::Page);
   ASSERT_TRUE(m->Open());
   ImportPar(*m, {{QStringLiteral("Po001"), QStringLiteral("1")}}, Header(11000));
-  EXPECT_FALSE(m->Download());
+  EXPECT_FALSE(sticktest::Download(*m));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("数据和工程类型不匹配！当前数据属于VT31-G,请选择相应工程进行匹配！")});
   EXPECT_EQ(g_DeviceModelCode.load(), 100);
   EXPECT_EQ(g_ProductLine.load(), 1);
   ClearMessages();
   ImportPar(*m, {{QStringLiteral("F112"), QStringLiteral("1.5")}}, Header(3000));
   g_ConnectedModelCode = 103;  // the stick holds a model-103 set
-  m->Download();
+  sticktest::Download(*m);
   EXPECT_EQ(g_DeviceModelCode.load(), 103);
   EXPECT_EQ(g_PrevDeviceModelCode.load(), 103);
   EXPECT_EQ(g_DriveSoftwareVersion.load(), 120);
@@ -368,6 +369,72 @@ TEST_F(StickModelTest, PageFollowsTheDriveTypeWithinItsProductLine) {
   ASSERT_EQ(runner_->seen.size(), 1u);
   EXPECT_EQ(runner_->seen[0].image.values, std::vector<uint16_t>{150});
   EXPECT_EQ(runner_->seen[0].image.addresses, std::vector<uint16_t>{0x010C});
+}
+
+// The transfer dialog is modeless: an upload goes on once its dialog
+// closed, the page holding the stick's port until then and refusing a
+// second transfer meanwhile. A page or dialog that closes before its
+// transfer dialog's end lets the port go at once; that end, coming later,
+// touches nothing of it.
+TEST_F(StickModelTest, TheTransfersEndMayComeLaterAndItsOwnerMayGoMeanwhile) {
+  drivesim::Drive& drive = DriveAt(1, 100);
+  drive.SetRegister(0x010C, 29);
+  runner_->later = true;
+  const auto othersCanLock = [this] {
+    bool locked = false;
+    std::thread t([&] {
+      locked = link_->Mutex().try_lock();
+      if (locked) link_->Mutex().unlock();
+    });
+    t.join();
+    return locked;
+  };
+  auto m = Make(Kind::Page);
+  ASSERT_TRUE(m->Open());
+  std::optional<bool> uploaded, second;
+  m->Upload([&](bool rebuilt) { uploaded = rebuilt; });
+  ASSERT_TRUE(runner_->holding());
+  EXPECT_FALSE(uploaded.has_value());
+  EXPECT_TRUE(m->transferring());
+  EXPECT_TRUE(FreshRows(*m)) << "the rows wait for the dialog's end";
+  EXPECT_FALSE(othersCanLock()) << "the stick's port is held until then";
+  m->Upload([&](bool rebuilt) { second = rebuilt; });
+  EXPECT_EQ(second, std::optional<bool>(false));
+  EXPECT_EQ(runner_->seen.size(), 1u);
+  ASSERT_TRUE(runner_->Complete());
+  EXPECT_EQ(uploaded, std::optional<bool>(true));
+  EXPECT_FALSE(m->transferring());
+  EXPECT_EQ(m->rows()[static_cast<std::size_t>(RowOf(*m, QStringLiteral("F112")))].value, QStringLiteral("0.29"));
+  EXPECT_TRUE(othersCanLock());
+
+  for (Kind kind : {Kind::Page, Kind::Dialog}) {
+    SCOPED_TRACE(kind == Kind::Page ? "page" : "dialog");
+    auto owner = Make(kind);
+    ASSERT_TRUE(owner->Open());
+    std::optional<bool> ended;
+    owner->Upload([&](bool rebuilt) { ended = rebuilt; });
+    ASSERT_TRUE(runner_->holding());
+    EXPECT_EQ(othersCanLock(), kind == Kind::Dialog);
+    owner.reset();
+    EXPECT_TRUE(othersCanLock()) << "let go with the owner";
+    ASSERT_TRUE(runner_->Complete());
+    EXPECT_FALSE(ended.has_value());
+  }
+  // A model closed (its view going) while its transfer waits: the same.
+  auto closing = Make(Kind::Page);
+  ASSERT_TRUE(closing->Open());
+  std::optional<bool> ended;
+  closing->Download([&](bool ok) { ended = ok; });
+  EXPECT_FALSE(runner_->holding()) << "a fresh page has nothing to download";
+  ImportPar(*closing, {{QStringLiteral("F112"), QStringLiteral("0.30")}}, Header(2500));
+  closing->Download([&](bool ok) { ended = ok; });
+  ASSERT_TRUE(runner_->holding());
+  ended.reset();
+  closing->Close();
+  EXPECT_TRUE(othersCanLock());
+  EXPECT_FALSE(closing->transferring());
+  ASSERT_TRUE(runner_->Complete());
+  EXPECT_FALSE(ended.has_value());
 }
 
 // ---- the stick's port ----------------------------------------------------------
@@ -397,7 +464,7 @@ TEST_F(StickModelTest, BusyLinkRefusesWithoutWaitingOnTheUiThread) {
     cv.wait(lock, [&] { return locked; });
   }
   const QString busy = QStringLiteral("正在进行其它通讯任务， 不允许下载！");
-  EXPECT_FALSE(m.Upload());
+  EXPECT_FALSE(sticktest::Upload(m));
   m.Activate();
   EXPECT_EQ(Texts(), (QStringList{busy, busy}));
   EXPECT_EQ(port_->opens, 0);
@@ -456,7 +523,7 @@ TEST_F(StickModelTest, PortAndProbeFailuresAskToReinsertTheStick) {
   auto m = Make(Kind::Page);
   ASSERT_TRUE(m->Open());
   g_ComPortName.set(QStringLiteral("/dev/velmora-no-such-port"));
-  EXPECT_FALSE(m->Upload());
+  EXPECT_FALSE(sticktest::Upload(*m));
   ASSERT_EQ(Shown(), 2u);
   EXPECT_EQ(Texts().back(), kReinsert);
   EXPECT_FALSE(m->stickActive());
@@ -525,7 +592,7 @@ TEST_F(StickModelTest, AMissingTableIsReportedOnceAndValuesArePlain) {
   ImportPar(m, {{QStringLiteral("Fa34"), QStringLiteral("1234")}, {QStringLiteral("F112"), QStringLiteral("0.29")}},
             Header(7000));
   runner_->start = false;
-  EXPECT_FALSE(m.Download());
+  EXPECT_FALSE(sticktest::Download(m));
   ASSERT_EQ(runner_->seen.size(), 1u);
   EXPECT_EQ(runner_->seen[0].image.values, (std::vector<uint16_t>{1234, 0}));
   EXPECT_EQ(runner_->seen[0].image.addresses, (std::vector<uint16_t>{0x0A22, 0x010C}));
@@ -539,7 +606,7 @@ TEST_F(StickModelTest, ParAndSheetRoundTripThroughTheModel) {
   drive.SetRegister(0x010C, 29);
   auto m = Make(Kind::Page);
   ASSERT_TRUE(m->Open());
-  ASSERT_TRUE(m->Upload());
+  ASSERT_TRUE(sticktest::Upload(*m));
   const auto rows = m->rows();
   const auto header = m->image().header;
   ClearMessages();

@@ -13,12 +13,49 @@
 #include "project/ProjectNames.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace sticktest {
 
 QString DbPath() {
   const char* bin = std::getenv("VELMORA_BIN_DIR");
   return QString::fromUtf8(bin ? bin : ".") + QStringLiteral("/Data/Data.db");
+}
+
+void JobRunner::Start(const stick::TransferRequest& request, Done done) {
+  const stick::TransferResult result = Run(request);
+  if (!later) {
+    done(result);
+    return;
+  }
+  held_ = [done, result] { done(result); };
+}
+
+bool JobRunner::Complete() {
+  if (!held_) return false;
+  const std::function<void()> complete = std::move(held_);
+  held_ = nullptr;
+  complete();
+  return true;
+}
+
+namespace {
+
+bool RunToItsEnd(const std::function<void(stick::StickModel::Done)>& command) {
+  std::optional<bool> outcome;
+  command([&outcome](bool ok) { outcome = ok; });
+  EXPECT_TRUE(outcome.has_value()) << "the command's end came at once";
+  return outcome.value_or(false);
+}
+
+}  // namespace
+
+bool Upload(stick::StickModel& model) {
+  return RunToItsEnd([&model](stick::StickModel::Done done) { model.Upload(std::move(done)); });
+}
+
+bool Download(stick::StickModel& model) {
+  return RunToItsEnd([&model](stick::StickModel::Done done) { model.Download(std::move(done)); });
 }
 
 stick::TransferResult JobRunner::Run(const stick::TransferRequest& request) {

@@ -16,6 +16,7 @@
 #include "nobra/DbInterface.h"
 #include "platform/Profile.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -25,16 +26,23 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace sticktest {
 
-// Runs each transfer as comm::TransferJob on the calling thread.
+// Runs each transfer as comm::TransferJob on the calling thread, and
+// hands the result over at once, or when the test says (`later`).
 class JobRunner : public stick::ITransferRunner {
  public:
   JobRunner(comm::CloudTunnel& tunnel, comm::IRegisterLink& link) : tunnel_(tunnel), link_(link) {}
-  stick::TransferResult Run(const stick::TransferRequest& request) override;
+  void Start(const stick::TransferRequest& request, Done done) override;
 
-  bool start = true;  // false: the dialog is closed before a transfer
+  bool start = true;   // false: the dialog is closed before a transfer
+  bool later = false;  // true: the result waits for Complete()
   std::vector<stick::TransferRequest> seen;
+  // Hands the held result over; false when none is held.
+  bool Complete();
+  bool holding() const { return static_cast<bool>(held_); }
 
  private:
+  stick::TransferResult Run(const stick::TransferRequest& request);
+  std::function<void()> held_;
   comm::CloudTunnel& tunnel_;
   comm::IRegisterLink& link_;
 };
@@ -75,5 +83,10 @@ class StickTest : public commdlgtest::CloudDlgTest {
 };
 
 QString DbPath();
+
+// A model's upload or download, run to its end: what its `done` said (the
+// runner hands its result over at once).
+bool Upload(stick::StickModel& model);
+bool Download(stick::StickModel& model);
 
 }  // namespace sticktest

@@ -11,11 +11,13 @@
 #include "app/model/Commands.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudTransport.h"
+#include "cloudsim/CloudServer.h"
 #include "cloudsim/ParamImage.h"
 #include "cloudsim/Store.h"
 #include "comm/CommSettings.h"
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/DriveStarters.h"
 #include "controls/CReportCtrl.h"
 #include "controls/core/TypedListHooks.h"
 #include "controls/core/TypedListRules.h"
@@ -32,8 +34,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <thread>
 
 namespace {
 
@@ -185,6 +191,58 @@ TEST_F(StickUiTest, ClosingTheTransferDialogKeepsTheRows) {
   EXPECT_EQ(List(page)->GetItemCount(), 100);
   EXPECT_TRUE(List(page)->GetItemText(0, 1).isEmpty());
   EXPECT_TRUE(Lines().empty());
+}
+
+// The transfer dialog is modeless and stands over the window: the page's
+// command returns with it open and the page disabled, the stick's port
+// held. A page that closes meanwhile, before a transfer or while the server
+// holds its backup request, ends the transfer (its dialog waits for the
+// request), lets the port go and gives the project its settings back;
+// nothing of the gone page is touched.
+TEST_F(StickUiTest, ThePageClosesWhileItsTransferDialogIsOpen) {
+  DriveAt(1, 100);
+  g_BaudRate = 19200;
+  const auto othersCanLock = [this] {
+    bool locked = false;
+    std::thread t([&] {
+      locked = link_->Mutex().try_lock();
+      if (locked) link_->Mutex().unlock();
+    });
+    t.join();
+    return locked;
+  };
+  for (bool started : {false, true}) {
+    SCOPED_TRACE(started ? "while the backup request is held" : "before a transfer");
+    auto page = std::make_unique<CUDCFormView>(Services(), &frame_);
+    page->show();
+    script_.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+    Click(*page, 1600);
+    QPointer<CDlgDownLoad> transfer = frame_.findChild<CDlgDownLoad*>();
+    ASSERT_TRUE(transfer && transfer->isVisible());
+    EXPECT_FALSE(page->isEnabled());
+    EXPECT_TRUE(controls::DriveBusy()) << "the project commands are greyed while it is open";
+    EXPECT_TRUE(page->model().transferring());
+    EXPECT_FALSE(othersCanLock()) << "the stick's port is held for the transfer";
+    if (started) {
+      cloudsim::Fault hold;
+      hold.kind = cloudsim::FaultKind::Slow;
+      hold.ms = 120000;
+      hold.path = "orvan/backupConf";
+      hold.count = 1;
+      server_->AddFault(hold);
+      ClearLines();
+      Click(*transfer, 1005);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !Lines().empty(); }, kLongMs)) << "the backup request, held";
+      // The page's end waits for the request; the server lets it go then.
+      QTimer::singleShot(50, [this] { server_->ReleaseHeld(); });
+    }
+    page.reset();
+    EXPECT_TRUE(transfer.isNull()) << "the transfer dialog went with the page";
+    EXPECT_FALSE(controls::DriveBusy());
+    EXPECT_TRUE(othersCanLock());
+    EXPECT_EQ(g_BaudRate.load(), 19200u);
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(StickUiTest, PageFilesThroughTheChoosers) {

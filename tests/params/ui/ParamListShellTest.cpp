@@ -220,6 +220,61 @@ TEST_F(ParamListShell, ClosingThePageEndsTheRunOfItsOpenDialog) {
   EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
+// The page's frame closes alone (no project command) while its dialog's
+// upload waits for a read: the close cuts the run, abandoning the read
+// (the link lets it go, as on leaving) instead of waiting for its answer;
+// nothing after it is asked and nothing is said.
+TEST_F(ParamListShell, ClosingThePageAbandonsTheReadItsOpenDialogWaitsOn) {
+  ASSERT_TRUE(Start(1));
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  testsupport::HeldLink held(drive);
+  held.Open();
+  comm::ScopedRegisterLink use(held);
+  // The link's part of an abandon: its wait ends.
+  bool abandoned = false;
+  const int hook = drive::DriveSequence::Instance().OnLeave([&] {
+    abandoned = true;
+    held.Open();
+  });
+  // A close that waited for the answer instead gets it after a minute.
+  QTimer answer;
+  answer.setSingleShot(true);
+  QObject::connect(&answer, &QTimer::timeout, [&held] { held.Open(); });
+  const Ending ending{[&] {
+    held.Open();
+    drive::DriveSequence::Instance().RemoveLeaveHook(hook);
+    frame().CloseAllDocuments();
+  }};
+  dlg::ScriptedDialogs dialogs;
+  QPointer<paramsui::CIParaFormView> list = OpenCheckedList(dialogs);
+  ASSERT_TRUE(list);
+  rec.Clear();
+  drive.ClearRequests();
+  dialogs.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+  list->OnUpload();
+  QPointer<paramsui::CIParaUpDlg> d = OpenDialog();
+  ASSERT_TRUE(d);
+  held.Arm();
+  const int before = held.arrived();
+  form::Click(*d, 1227);
+  ASSERT_TRUE(held.WaitArrived(before + 1));  // F111's read waits for the drive
+  answer.start(60000);
+  QPointer<ui::CChildFrame> page = frame().ActivePage();
+  ASSERT_TRUE(page);
+  page->close();
+  ASSERT_TRUE(ServeUntil([&] {
+    // The window's event loop deletes the closed frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !list && !d;
+  }));
+  EXPECT_TRUE(abandoned) << "the close waited for the read's answer";
+  EXPECT_FALSE(drive::DriveSequence::Instance().Busy());
+  EXPECT_EQ(drive.Requests().size(), 1u) << "nothing asked after the read";
+  EXPECT_EQ(g_ParamTransferDlgOpen.load(), 0);
+  EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST_F(ParamListShell, TheListOpensFromTheTreeWholeAndByGroup) {
   for (int language : {0, 1}) {
     SCOPED_TRACE(language);

@@ -4,7 +4,8 @@
 // in-memory drive with the page disabled; the editor's menu; the find and
 // replace dialog; the close question of the page's frame; the factory
 // dialog from its button; both languages with pictures and no cut caption;
-// Download and Factory configuration greyed while another drive sequence runs.
+// Download and Factory configuration greyed while another drive sequence runs;
+// the page going while its transfers wait for the drive.
 #include "plc/model/PlcTestSupport.h"
 
 #include "comm/ui/CDlgDownLoad.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -301,6 +303,43 @@ TEST_F(SplcFormTest, AStopCutsTheTransferOfTheOpenDownloadDialog) {
   EXPECT_EQ(Describe(drive_.Requests()), Describe({Read(0x0064)})) << "only the request on the line";
   EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
   EXPECT_FALSE(owner.Busy());
+}
+
+// The page goes while its Download's transfer waits for a read: the going
+// cuts the transfer, abandoning the read (the link lets it go, as on
+// leaving) instead of waiting for its answer; nothing after it is asked.
+TEST_F(SplcFormTest, ThePageGoingAbandonsTheReadItsDownloadWaitsOn) {
+  dlg::ScriptedDialogs script;
+  CSPLCFormView& f = Form();
+  TypeLines({"LD B1", "END"});
+  script.AnswerFile(Path("prog.txt"));
+  form::Click(f, 2141);
+  ASSERT_TRUE(Editor()->isReadOnly()) << "compiled: " << Texts().join(u'|').toStdString();
+  HeldTransfers transfers(*this);
+  testsupport::HeldLink& held = transfers.held;
+  bool abandoned = false;
+  const int hook = drive::DriveSequence::Instance().OnLeave([&] {
+    abandoned = true;
+    held.Open();
+  });
+  // A going that waited for the answer instead gets it after a minute.
+  QTimer answer;
+  answer.setSingleShot(true);
+  QObject::connect(&answer, &QTimer::timeout, [&held] { held.Open(); });
+  drive_.ClearRequests();
+  script.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+  form::Click(f, 1852);
+  QPointer<CDlgDownLoad> d = f.findChild<CDlgDownLoad*>();
+  ASSERT_TRUE(d);
+  form::Click(*d, 1005);
+  ASSERT_TRUE(WaitUntil([&] { return held.arrived() == 1; }));
+  answer.start(60000);
+  form_.reset();
+  drive::DriveSequence::Instance().RemoveLeaveHook(hook);
+  EXPECT_TRUE(d.isNull());
+  EXPECT_TRUE(abandoned) << "the going waited for the read's answer";
+  EXPECT_EQ(Describe(drive_.Requests()), Describe({Read(0x0064)})) << "only the read on the line";
+  EXPECT_TRUE(WaitUntil([] { return !drive::DriveSequence::Instance().Busy(); }));
 }
 
 // The page goes while its factory dialog's download runs: the transfer is

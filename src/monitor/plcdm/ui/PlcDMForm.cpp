@@ -262,7 +262,7 @@ void CPlcDMFormView::EditValue(int row) {
 }
 
 void CPlcDMFormView::OnRead() {
-  if (batch_.open()) return;
+  if (batch_.RaiseOpen()) return;
   list_->setFocus();
   const std::optional<QStringList> entries = page_->PrepareRead(runtime::TakeInterlocks(), LoggedIn());
   if (!entries) return;
@@ -270,16 +270,18 @@ void CPlcDMFormView::OnRead() {
   batch.download = false;
   batch.modelCode = page_->model();
   batch.entries = *entries;
-  batch_.Open(std::make_unique<paramsui::CIParaUpDlg>(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
-                                                     langtext::Pick(QStringLiteral("数据读取"), QStringLiteral("Data Reading"))),
-              [this, entries = *entries](const params::list::RunResult& r) {
-                g_ParamTransferDlgOpen = 0;
-                page_->FinishRead(entries, r.end == params::list::RunEnd::Completed, r.failed);
-              });
+  paramsui::OpenBatchDialog(batch_,
+                            std::make_unique<paramsui::CIParaUpDlg>(
+                                std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
+                                langtext::Pick(QStringLiteral("数据读取"), QStringLiteral("Data Reading"))),
+                            [this, entries = *entries](const params::list::RunResult& r) {
+                              g_ParamTransferDlgOpen = 0;
+                              page_->FinishRead(entries, r.end == params::list::RunEnd::Completed, r.failed);
+                            });
 }
 
 void CPlcDMFormView::OnWrite() {
-  if (batch_.open()) return;
+  if (batch_.RaiseOpen()) return;
   list_->setFocus();
   int refused = -1;
   const std::optional<QStringList> entries = page_->PrepareWrite(runtime::TakeInterlocks(), LoggedIn(), &refused);
@@ -291,12 +293,14 @@ void CPlcDMFormView::OnWrite() {
   batch.download = true;
   batch.modelCode = page_->model();
   batch.entries = *entries;
-  batch_.Open(std::make_unique<paramsui::CIParaUpDlg>(std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
-                                                     langtext::Pick(QStringLiteral("数据设置"), QStringLiteral("Data Setting"))),
-              [this, entries = *entries](const params::list::RunResult& r) {
-                g_ParamTransferDlgOpen = 0;
-                page_->FinishWrite(entries, r.end == params::list::RunEnd::Completed, r.failed);
-              });
+  paramsui::OpenBatchDialog(batch_,
+                            std::make_unique<paramsui::CIParaUpDlg>(
+                                std::make_shared<monitor::PlcBatchJob>(std::move(batch)),
+                                langtext::Pick(QStringLiteral("数据设置"), QStringLiteral("Data Setting"))),
+                            [this, entries = *entries](const params::list::RunResult& r) {
+                              g_ParamTransferDlgOpen = 0;
+                              page_->FinishWrite(entries, r.end == params::list::RunEnd::Completed, r.failed);
+                            });
 }
 
 QString CPlcDMFormView::FileFolder() const {

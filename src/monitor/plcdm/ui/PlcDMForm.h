@@ -7,6 +7,7 @@
 // model monitor::PlcMonitorPage; the view runs the dialogs (datum dialog,
 // batch transfer dialog, value editor, file choosers) and shows the rows.
 
+#include "controls/TransferHost.h"
 #include "monitor/plcdm/model/PlcMonitorPage.h"
 #include "params/list/ui/BatchTransferDialog.h"
 
@@ -81,7 +82,10 @@ class CPlcDMFormView : public QWidget {
   bool showing_ = false;
   bool scanPictured_ = false;  // the scan button has its picture
   bool scanShowsStop_ = false;
-  paramsui::BatchDialogHost batch_{this};  // the read or write dialog while it is open
+  // The read or write dialog while it is open, over the window; the page
+  // is disabled meanwhile.
+  controls::TransferHost batch_{this, controls::TransferHost::Place::OverWindow,
+                                [this](bool open) { setEnabled(!open); }};
 };
 
 // Registers CPlcDMFormView with the shell's form registry.

@@ -296,21 +296,22 @@ void CIParaFormView::OnInvertChecks() {
 
 void CIParaFormView::RunTransfer(const params::inverter::TransferPlan& plan) {
   transferring_ = true;
-  batch_.Open(std::make_unique<CIParaUpDlg>(plan.job, plan.title), [this, plan](const params::list::RunResult& r) {
-    transferring_ = false;
-    if (plan.download) {
-      page_.FinishDownload(plan, r);
-    } else {
-      page_.FinishUpload(plan, r);
-    }
-    if (batch_.going()) return;
-    if (panelWorker_.Paused()) StartPanel();
-    list_->setFocus();
-  });
+  OpenBatchDialog(batch_, std::make_unique<CIParaUpDlg>(plan.job, plan.title),
+                  [this, plan](const params::list::RunResult& r) {
+                    transferring_ = false;
+                    if (plan.download) {
+                      page_.FinishDownload(plan, r);
+                    } else {
+                      page_.FinishUpload(plan, r);
+                    }
+                    if (batch_.going()) return;
+                    if (panelWorker_.Paused()) StartPanel();
+                    list_->setFocus();
+                  });
 }
 
 bool CIParaFormView::Transfer(bool download) {
-  if (batch_.open()) return false;
+  if (batch_.RaiseOpen()) return false;
   list_->setFocus();
   const params::list::ListFacts facts = params::list::CurrentListFacts(page_.comparing);
   auto plan = download ? page_.PrepareDownload(facts) : page_.PrepareUpload(facts);
@@ -326,13 +327,13 @@ void CIParaFormView::OnDownload() { Transfer(true); }
 void CIParaFormView::OnRunModeUpload() {
   // The panel pauses for the transfer, whatever its outcome; the dialog's
   // end lets it go on.
-  if (batch_.open()) return;
+  if (batch_.RaiseOpen()) return;
   panelWorker_.Pause();
   if (!Transfer(false)) StartPanel();
 }
 
 void CIParaFormView::OnRunModeDownload() {
-  if (batch_.open()) return;
+  if (batch_.RaiseOpen()) return;
   panelWorker_.Pause();
   if (!Transfer(true)) StartPanel();
 }

@@ -9,6 +9,7 @@
 // The behaviour lives in params::inverter::InverterListPage; this view
 // shows it and forwards clicks. Controls are named by their control ids.
 
+#include "controls/TransferHost.h"
 #include "params/inverter/model/InverterListPage.h"
 #include "params/list/ui/BatchTransferDialog.h"
 #include "platform/PeriodicWorker.h"
@@ -128,7 +129,10 @@ class CIParaFormView : public QWidget {
   bool transferring_ = false;
   std::chrono::milliseconds panelPeriod_{1000};
   bool panelAsked_ = false;  // a read asked for by PanelTick is not shown yet
-  BatchDialogHost batch_{this};  // the transfer dialog while it is open
+  // The transfer dialog while it is open, over the window; the page is
+  // disabled meanwhile.
+  controls::TransferHost batch_{this, controls::TransferHost::Place::OverWindow,
+                                [this](bool open) { setEnabled(!open); }};
   platform::PeriodicWorker panelWorker_;  // the last member: it ends before the rest goes
 };
 

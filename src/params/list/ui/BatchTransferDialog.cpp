@@ -8,7 +8,6 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
 #include "platform/HttpClient.h"
-#include "platform/ui/DialogRunner.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -87,13 +86,15 @@ BatchTransferDialog::BatchTransferDialog(std::shared_ptr<params::list::BatchJob>
 }
 
 BatchTransferDialog::~BatchTransferDialog() {
-  // A run still going when the dialog goes is stopped and waited for. While
-  // the join serves events, nothing starts again and nothing closes or asks
-  // the derived dialog (already destroyed) anything.
+  // A run still going when the dialog goes is stopped, cut short as in
+  // EndNow and waited for. While the join serves events, nothing starts
+  // again and nothing closes or asks the derived dialog (already destroyed)
+  // anything.
   closed_ = true;
   startPending_ = false;
   stop_ = true;
   watchdog_.stop();
+  drive::DriveSequence::Instance().Abandon(sequence_.Tag());
   worker_.Abandon();
   probe_.Abandon();
 }
@@ -103,6 +104,9 @@ void BatchTransferDialog::EndNow() {
   watchdog_.stop();
   stop_ = true;
   startPending_ = false;
+  // Cut short: a read the run waits on is abandoned and its later requests
+  // are refused, so the wait lasts at most a write on the line.
+  drive::DriveSequence::Instance().Abandon(sequence_.Tag());
   worker_.Abandon();
   probe_.Abandon();
   CloseNow();
@@ -273,50 +277,15 @@ void BatchTransferDialog::keyPressEvent(QKeyEvent* e) {
   kit::FormDialog::keyPressEvent(e);
 }
 
-// ------------------------------------------------------------ BatchDialogHost
-
-bool BatchDialogHost::Open(std::unique_ptr<BatchTransferDialog> dialog,
-                           std::function<void(const params::list::RunResult&)> finished) {
-  if (dialog_) {
-    dialog_->raise();
-    dialog_->activateWindow();
-    return false;
-  }
-  delete spent_.data();
-  BatchTransferDialog* d = dialog.release();
-  // A window of its own over the page's window: disabling the page leaves
-  // it live (a child of the page would be disabled with it).
-  QWidget* over = page_->window() != page_ ? page_->window() : nullptr;
-  d->setParent(over, d->windowFlags() | Qt::Dialog);
-  dialog_ = d;
-  finished_ = std::move(finished);
-  page_->setEnabled(false);
-  QObject::connect(d, &QDialog::finished, d, [this, d] { Closed(d); });
-  dlg::Open(*d);
-  return true;
-}
-
-void BatchDialogHost::Closed(BatchTransferDialog* d) {
-  if (dialog_ != d) return;
-  dialog_ = nullptr;
-  const params::list::RunResult result = d->result();
-  auto finished = std::move(finished_);
-  finished_ = nullptr;
-  if (!going_) page_->setEnabled(true);
-  // It closed only once its run had ended; it is deleted later, not in
-  // the signal it sends.
-  spent_ = d;
-  if (finished) finished(result);
-}
-
-void BatchDialogHost::End() {
-  going_ = true;
-  if (BatchTransferDialog* d = dialog_) {
-    // Its run is asked to stop and waited for; its end calls Closed.
-    d->EndNow();
-    if (dialog_ == d) Closed(d);
-  }
-  delete spent_.data();
+bool OpenBatchDialog(controls::TransferHost& host, std::unique_ptr<BatchTransferDialog> dialog,
+                     std::function<void(const params::list::RunResult&)> finished) {
+  BatchTransferDialog* d = dialog.get();
+  return host.Open(
+      std::move(dialog),
+      [d, finished = std::move(finished)] {
+        if (finished) finished(d->result());
+      },
+      [d] { d->EndNow(); });
 }
 
 }  // namespace paramsui

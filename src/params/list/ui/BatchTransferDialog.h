@@ -10,17 +10,17 @@
 // Cancel after a stop all wait for the run to end, while the window keeps
 // painting. Escape is Cancel; Enter does what the subclass says.
 //
-// A page runs it modeless through a BatchDialogHost, so that the rest of
-// the window, the toolbar's Stop above all, takes input while a run goes
-// on: a Stop cuts the run's sequence short, its remaining requests are
-// refused and the run ends as on failed requests.
+// A page runs it modeless through its transfer host (OpenBatchDialog), so
+// that the rest of the window, the toolbar's Stop above all, takes input
+// while a run goes on: a Stop cuts the run's sequence short, its remaining
+// requests are refused and the run ends as on failed requests.
 
+#include "controls/TransferHost.h"
 #include "controls/base/FormKit.h"
 #include "core/DriveSequence.h"
 #include "params/list/model/BatchRun.h"
 #include "platform/WorkerRunner.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -48,9 +48,9 @@ class BatchTransferDialog : public kit::FormDialog {
                       QWidget* parent = nullptr);
   ~BatchTransferDialog() override;
 
-  // Asks a run that goes on to stop and waits for its end, serving events
-  // (the run sees the request before its next entry), then closes the
-  // dialog as Cancel does. For an owner that goes.
+  // Asks a run that goes on to stop and cuts it short (a read it waits on
+  // is abandoned, its later requests refused), waits for its end, serving
+  // events, then closes the dialog as Cancel does. For an owner that goes.
   void EndNow();
   // The result of the last run (a dialog closed before any run: not
   // refreshed, nothing failed).
@@ -137,40 +137,12 @@ class BatchTransferDialog : public kit::FormDialog {
   bool closed_ = false;
 };
 
-// A page's batch dialog, run modeless: the page is disabled while its
-// dialog is open (none of its commands starts another run or changes the
-// rows the run reports on), the rest of the program's windows take input.
-// The dialog stands over the page's window; once it closed, `finished` runs
-// with the run's result and the dialog goes. A page that goes while its
-// dialog is open ends the run first (EndNow), and `finished` runs then
-// with going() true: it does only what the page's model needs.
-class BatchDialogHost {
- public:
-  explicit BatchDialogHost(QWidget* page) : page_(page) {}
-  ~BatchDialogHost() { End(); }
-  BatchDialogHost(const BatchDialogHost&) = delete;
-  BatchDialogHost& operator=(const BatchDialogHost&) = delete;
-
-  // Opens `dialog` (taken over); false when one is open already, which is
-  // raised instead.
-  bool Open(std::unique_ptr<BatchTransferDialog> dialog,
-            std::function<void(const params::list::RunResult&)> finished);
-  // The page goes: a dialog still open ends its run and closes.
-  void End();
-  bool open() const { return dialog_ != nullptr; }
-  bool going() const { return going_; }
-  BatchTransferDialog* dialog() const { return dialog_; }
-
- private:
-  void Closed(BatchTransferDialog* d);
-
-  QWidget* page_;
-  QPointer<BatchTransferDialog> dialog_;
-  // The last dialog that closed: it goes at the next Open or with the
-  // host, never in its own signal.
-  QPointer<BatchTransferDialog> spent_;
-  std::function<void(const params::list::RunResult&)> finished_;
-  bool going_ = false;
-};
+// Opens a page's batch dialog through the page's transfer host: once it
+// closed `finished` takes the run's result. A page that goes while its
+// dialog is open ends the run first (EndNow), and `finished` runs then with
+// the host going(): it does only what the page's model needs. False when
+// the host had one open already (raised instead).
+bool OpenBatchDialog(controls::TransferHost& host, std::unique_ptr<BatchTransferDialog> dialog,
+                     std::function<void(const params::list::RunResult&)> finished);
 
 }  // namespace paramsui

@@ -3,8 +3,8 @@
 // the batch transfer dialogs with the controls of its template (progress
 // bar 1956, Start/Stop 1227, Cancel 1006, the label 1114). While it is
 // open g_ParamTransferDlgOpen is 1. The caller builds the run (an
-// InverterBatchJob or a PlcBatchJob), opens the dialog through a
-// BatchDialogHost and takes its result once it closed.
+// InverterBatchJob or a PlcBatchJob), opens the dialog through its
+// transfer host (OpenBatchDialog) and takes its result once it closed.
 
 #include "params/list/ui/BatchTransferDialog.h"
 

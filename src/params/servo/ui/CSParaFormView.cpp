@@ -220,29 +220,29 @@ void CSParaFormView::OnUpload() { RunUpload(false); }
 void CSParaFormView::OnCompare() { RunUpload(true); }
 
 void CSParaFormView::RunUpload(bool compare) {
-  if (batch_.open()) return;
+  if (batch_.RaiseOpen()) return;
   list_->setFocus();
   const auto plan = page_.PrepareUpload(params::list::CurrentListFacts(), compare);
   if (!plan) return;
-  batch_.Open(std::make_unique<CSParaUpDlg>(plan->job, plan->title),
-              [this, plan = *plan](const params::list::RunResult& r) {
-                page_.FinishUpload(plan, r);
-                if (batch_.going() || !plan.compare) return;
-                const auto rows = page_.CompareRows(plan, r);
-                if (!rows.empty()) {
-                  CSParaCompare listing(rows, this);
-                  dlg::Exec(listing);
-                }
-              });
+  OpenBatchDialog(batch_, std::make_unique<CSParaUpDlg>(plan->job, plan->title),
+                  [this, plan = *plan](const params::list::RunResult& r) {
+                    page_.FinishUpload(plan, r);
+                    if (batch_.going() || !plan.compare) return;
+                    const auto rows = page_.CompareRows(plan, r);
+                    if (!rows.empty()) {
+                      CSParaCompare listing(rows, this);
+                      dlg::Exec(listing);
+                    }
+                  });
 }
 
 void CSParaFormView::OnDownload() {
-  if (batch_.open()) return;
+  if (batch_.RaiseOpen()) return;
   list_->setFocus();
   const auto plan = page_.PrepareDownload(params::list::CurrentListFacts());
   if (!plan) return;
-  batch_.Open(std::make_unique<CSParaUpDlg>(plan->job, plan->title),
-              [this, plan = *plan](const params::list::RunResult& r) { page_.FinishDownload(plan, r); });
+  OpenBatchDialog(batch_, std::make_unique<CSParaUpDlg>(plan->job, plan->title),
+                  [this, plan = *plan](const params::list::RunResult& r) { page_.FinishDownload(plan, r); });
 }
 
 void CSParaFormView::OnListDblClk(int row) {

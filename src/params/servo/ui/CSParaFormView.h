@@ -7,6 +7,7 @@
 // The behaviour lives in params::servo::ServoListPage; this view shows it
 // and forwards clicks. Controls are named by their control ids.
 
+#include "controls/TransferHost.h"
 #include "params/list/ui/BatchTransferDialog.h"
 #include "params/servo/model/ServoListPage.h"
 
@@ -79,7 +80,10 @@ class CSParaFormView : public QWidget {
   std::unique_ptr<QAbstractItemModel> model_;
   std::map<int, CButtonST*> buttons_;
   std::unique_ptr<CSParaPrePrintDlg> preview_;
-  BatchDialogHost batch_{this};  // the transfer dialog while it is open
+  // The transfer dialog while it is open, over the window; the page is
+  // disabled meanwhile.
+  controls::TransferHost batch_{this, controls::TransferHost::Place::OverWindow,
+                                [this](bool open) { setEnabled(!open); }};
 };
 
 // The comparison listing of a Compare: "%4d", code, the list's text, the

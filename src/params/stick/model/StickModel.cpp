@@ -105,6 +105,11 @@ bool StickModel::Open() {
 }
 
 void StickModel::Close() {
+  // A transfer under way is given up: its end touches nothing, and the
+  // stick's port is let go before the close-time disable uses it.
+  transfer_ = 0;
+  if (hold_) hold_->Release();
+  hold_.reset();
   if (!open_) return;
   open_ = false;
   if (kind_ != Kind::Page || !saved_) return;
@@ -266,11 +271,32 @@ void StickModel::DisableStick() {
 
 // ---- upload and download -------------------------------------------------------
 
-bool StickModel::Upload() {
-  if (!s_.transfers) return false;
+void StickModel::StartTransfer(const TransferRequest& request, std::unique_ptr<LinkHold> hold,
+                               std::function<bool(const TransferResult&)> take, Done done) {
+  const uint64_t id = ++lastTransfer_;
+  transfer_ = id;
+  hold_ = std::move(hold);
+  const std::weak_ptr<int> life = life_;
+  s_.transfers->Start(request,
+                      [this, life, id, take = std::move(take), done = std::move(done)](const TransferResult& result) {
+                        // The model went, closed or gave the transfer up meanwhile.
+                        if (life.expired() || transfer_ != id) return;
+                        transfer_ = 0;
+                        if (hold_) hold_->Release();
+                        hold_.reset();
+                        const bool ok = take(result);
+                        if (done) done(ok);
+                      });
+}
+
+void StickModel::Upload(Done done) {
+  const auto refused = [&done] {
+    if (done) done(false);
+  };
+  if (!s_.transfers || transferring()) return refused();
   const bool page = kind_ == Kind::Page;
-  LinkHold hold;
-  if (page && !TakeLink(hold)) return false;
+  auto hold = std::make_unique<LinkHold>();
+  if (page && !TakeLink(*hold)) return refused();
   const uint8_t lang = Language();
   if (lang <= 1) {
     transferCaption_ = page ? langtext::Pick(lang, QStringLiteral("参数上载"), QStringLiteral("Parameter Upload"))
@@ -279,15 +305,18 @@ bool StickModel::Upload() {
   TransferRequest req;
   req.type = 4;
   req.caption = transferCaption_;
-  const TransferResult result = s_.transfers->Run(req);
-  hold.Release();
+  StartTransfer(
+      req, std::move(hold), [this](const TransferResult& r) { return TakeUpload(r); }, std::move(done));
+}
+
+bool StickModel::TakeUpload(const TransferResult& result) {
   if (!result.ok() || result.image.header.size() != kHeaderWords ||
       result.image.addresses.size() != result.image.values.size())
     return false;
   // The page follows the image's model within the project's product line
   // (the backup transfer itself refuses data of another model).
   const uint16_t model = result.dataModel;
-  if (page && model != g_DeviceModelCode.load() &&
+  if (kind_ == Kind::Page && model != g_DeviceModelCode.load() &&
       devmodel::ProductLineOf(model) == devmodel::ProductLineOf(g_DeviceModelCode.load()))
     FollowModel(model);
   StickImage image = result.image;
@@ -299,20 +328,23 @@ bool StickModel::Upload() {
   return true;
 }
 
-bool StickModel::Download() {
-  if (!s_.transfers) return false;
+void StickModel::Download(Done done) {
+  const auto refused = [&done] {
+    if (done) done(false);
+  };
+  if (!s_.transfers || transferring()) return refused();
   const bool page = kind_ == Kind::Page;
   const uint8_t lang = Language();
   const QString first = rows_.empty() ? QString() : rows_.front().code;
   if (first.isEmpty()) {
     Say(QStringLiteral("数据为空,请上载或导入数据！"), QStringLiteral("Empty data, upload or import data!"));
-    return false;
+    return refused();
   }
   // The restore writes ten header words; word 1 names the drive type.
   if (image_.header.size() != kHeaderWords) {
     Say(QStringLiteral("数据不完整,请重新上载或导入数据！"),
         QStringLiteral("Incomplete data, upload or import data again!"));
-    return false;
+    return refused();
   }
   const uint16_t model = ModelOfDriveType(image_.header[1]);
   const uint16_t projectModel = g_DeviceModelCode.load();
@@ -321,7 +353,7 @@ bool StickModel::Download() {
     // other line (and in the dialog any other model) is refused.
     if (!page || devmodel::ProductLineOf(model) != devmodel::ProductLineOf(projectModel)) {
       msg::Say(lang, comm::transfertext::DataModelMismatch(ModelDisplayName(model)));
-      return false;
+      return refused();
     }
     FollowModel(model);
   }
@@ -331,13 +363,13 @@ bool StickModel::Download() {
   if (!fits) {
     Say(QStringLiteral("当前数据与工程类型不匹配，请检查！"),
         QStringLiteral("Current data does not match the project type, please check!"));
-    return false;
+    return refused();
   }
-  LinkHold hold;
-  if (page && !TakeLink(hold)) return false;
+  auto hold = std::make_unique<LinkHold>();
+  if (page && !TakeLink(*hold)) return refused();
   const RowsToPairs pairs = PairsOfRows(rows_, Rules());
   if (!pairs.ok()) {
-    hold.Release();
+    hold->Release();
     if (pairs.status == RowsToPairs::Status::BadValue) {
       Say(pairs.code + QStringLiteral("设定值超限,请检查！"),
           QStringLiteral("Set value overruns, check again!") + pairs.code);
@@ -345,7 +377,7 @@ bool StickModel::Download() {
       Say(QStringLiteral("第%1行功能码无法识别,请检查！").arg(pairs.row + 1),
           QStringLiteral("The parameter code in row %1 is not recognised, check again!").arg(pairs.row + 1));
     }
-    return false;
+    return refused();
   }
   image_.addresses = pairs.addresses;
   image_.values = pairs.values;
@@ -358,9 +390,8 @@ bool StickModel::Download() {
   req.type = 3;
   req.caption = transferCaption_;
   req.image = image_;
-  const TransferResult result = s_.transfers->Run(req);
-  hold.Release();
-  return result.ok();
+  StartTransfer(
+      req, std::move(hold), [](const TransferResult& r) { return r.ok(); }, std::move(done));
 }
 
 // ---- files ---------------------------------------------------------------------

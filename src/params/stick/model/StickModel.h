@@ -20,7 +20,9 @@
 //    signed and writes upper-case inverter groups.
 //
 // The transfer dialog itself (the user starts the transfer there) is behind
-// ITransferRunner; the view runs the program's transfer dialog.
+// ITransferRunner; the view runs the program's transfer dialog, modeless:
+// upload and download start it and go on when it closed (the page keeps
+// the stick's port meanwhile).
 
 #include "params/stick/model/StickFiles.h"
 #include "params/stick/model/StickLink.h"
@@ -33,6 +35,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -60,9 +64,12 @@ struct TransferResult {
 
 class ITransferRunner {
  public:
+  using Done = std::function<void(const TransferResult&)>;
   virtual ~ITransferRunner() = default;
-  // Shows the transfer dialog for the request and returns when it closed.
-  virtual TransferResult Run(const TransferRequest& request) = 0;
+  // Shows the transfer dialog for the request and returns; `done` runs on
+  // the calling thread with the result once the dialog closed: before
+  // Start returns or later. A runner whose owner went may never call it.
+  virtual void Start(const TransferRequest& request, Done done) = 0;
 };
 
 // A file chooser's set-up.
@@ -120,8 +127,17 @@ class StickModel {
 
   // Commands; each shows its messages.
   void Activate();      // the page's 1598
-  bool Upload();        // true when the rows were rebuilt
-  bool Download();      // true when the transfer succeeded
+  // Upload and Download start their transfer and return; `done` runs once
+  // the command ended: at once when it ended before a transfer (after its
+  // messages), else when the transfer dialog closed, the page holding the
+  // stick's port until then. It runs with true when the rows were rebuilt
+  // (upload) or the transfer succeeded (download). Nothing of the model is
+  // touched, and `done` does not run, once the model closed or went. While
+  // a transfer is under way another one is refused (false at once).
+  using Done = std::function<void(bool)>;
+  void Upload(Done done = {});
+  void Download(Done done = {});
+  bool transferring() const { return transfer_ != 0; }
   void DisableStick();  // the dialog's 1592/1599
   // The page's deactivation (1599, and at close when active): the port
   // opened, then up to three disable commands; no message of its own. 0
@@ -140,6 +156,11 @@ class StickModel {
   TextRules Rules() const;
   void FollowModel(uint16_t model);
   bool TakeLink(LinkHold& hold);
+  // Starts the transfer, `hold` kept until it ended; `take` reads the
+  // result into the model.
+  void StartTransfer(const TransferRequest& request, std::unique_ptr<LinkHold> hold,
+                     std::function<bool(const TransferResult&)> take, Done done);
+  bool TakeUpload(const TransferResult& result);
   QString RememberedFolder() const;
   void RememberFolder(const QString& path) const;
   uint8_t Language() const;
@@ -162,6 +183,12 @@ class StickModel {
     uint32_t baud = 9600;
   };
   std::optional<Settings> saved_;
+  // The transfer under way (0: none) and the port held for it.
+  uint64_t transfer_ = 0;
+  uint64_t lastTransfer_ = 0;
+  std::unique_ptr<LinkHold> hold_;
+  // Gone with the model: a completion that comes later touches nothing.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace stick

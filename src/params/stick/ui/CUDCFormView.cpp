@@ -70,7 +70,9 @@ CUDCFormView::CUDCFormView(StickServices services, QWidget* parent) : QWidget(pa
 }
 
 CUDCFormView::~CUDCFormView() {
-  // The binding gives the list hooks back before the model goes.
+  // A transfer under way ends first (its dialog waits for it); the binding
+  // gives the list hooks back before the model goes.
+  transfers_.host().End();
   delete binding_;
   binding_ = nullptr;
   model_->Close();
@@ -84,14 +86,23 @@ void CUDCFormView::resizeEvent(QResizeEvent* e) {
   if (list_) list_->setGeometry(14, 80, std::max(width() - 14 - 9, 0), std::max(height() - 80 - 2, 0));
 }
 
-void CUDCFormView::Command(const std::function<void()>& work) {
+void CUDCFormView::TransferCommand(const std::function<void(std::function<void()> ended)>& work) {
   if (running_) return;
   running_ = true;
   setFocus(Qt::OtherFocusReason);
   setEnabled(false);
-  work();
-  setEnabled(true);
-  running_ = false;
+  // The page lives as long as its model, whose transfers call this.
+  work([this] {
+    setEnabled(true);
+    running_ = false;
+  });
+}
+
+void CUDCFormView::Command(const std::function<void()>& work) {
+  TransferCommand([&work](const std::function<void()>& ended) {
+    work();
+    ended();
+  });
 }
 
 void CUDCFormView::OnActivateStick() {
@@ -103,13 +114,16 @@ void CUDCFormView::OnDisableStick() {
 }
 
 void CUDCFormView::OnUpload() {
-  Command([this] {
-    if (model_->Upload()) Refill();
+  TransferCommand([this](std::function<void()> ended) {
+    model_->Upload([this, ended](bool rebuilt) {
+      if (rebuilt) Refill();
+      ended();
+    });
   });
 }
 
 void CUDCFormView::OnDownload() {
-  Command([this] { model_->Download(); });
+  TransferCommand([this](std::function<void()> ended) { model_->Download([ended](bool) { ended(); }); });
 }
 
 void CUDCFormView::OnImport() {

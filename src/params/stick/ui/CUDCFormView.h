@@ -4,8 +4,10 @@
 // rows; Activate 1598 and Deactivate 1599 exist hidden (activation happens
 // inside upload and download, deactivation when the page closes). While the
 // page exists the stick's port settings are the project's; its close gives
-// the project's back. Each command runs with the page disabled: the link is
-// held on a worker, the transfer runs on the transfer dialog's worker.
+// the project's back. Each command runs with the page disabled until it
+// ended: the link is held on a worker, the transfer runs on the worker of
+// the transfer dialog, which stands modeless over the window until it
+// closed.
 
 #include "params/stick/model/StickModel.h"
 #include "params/stick/ui/StickViews.h"
@@ -41,7 +43,10 @@ class CUDCFormView : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  // Runs a command with the page disabled; commands do not nest.
+  // Runs a command with the page disabled until it ended; commands do not
+  // nest. A transfer command calls the function it is given once it ended
+  // (at once, or when its transfer dialog closed).
+  void TransferCommand(const std::function<void(std::function<void()> ended)>& work);
   void Command(const std::function<void()>& work);
 
   std::unique_ptr<stick::IStickPort> ownPort_;

@@ -3,12 +3,15 @@
 #include "cloud/ui/CloudPictures.h"
 #include "comm/SerialLink.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/TransferHost.h"
 #include "controls/base/CButtonST.h"
 #include "params/stick/ui/CUDCopy2Dlg.h"
 #include "params/stick/ui/StickArt.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QLabel>
+
+#include <memory>
 
 namespace stickui {
 
@@ -87,19 +90,36 @@ CUDCopyDlg::CUDCopyDlg(StickServices services, QWidget* parent) : kit::FormDialo
 }
 
 CUDCopyDlg::~CUDCopyDlg() {
+  // A transfer under way ends first (its dialog waits for it).
+  transfers_.host().End();
   delete binding_;
   binding_ = nullptr;
 }
 
 void CUDCopyDlg::Refill() { binding_->Fill(); }
 
-void CUDCopyDlg::Command(const std::function<void()>& work) {
+void CUDCopyDlg::TransferCommand(const std::function<void(std::function<void()> ended)>& work) {
   if (running_) return;
   running_ = true;
   setEnabled(false);
-  work();
-  setEnabled(true);
-  running_ = false;
+  // The dialog lives as long as its model, whose transfers call this.
+  work([this] {
+    setEnabled(true);
+    running_ = false;
+  });
+}
+
+void CUDCopyDlg::Command(const std::function<void()>& work) {
+  TransferCommand([&work](const std::function<void()>& ended) {
+    work();
+    ended();
+  });
+}
+
+void CUDCopyDlg::reject() {
+  // Not closed under its transfer (Escape, the close box).
+  if (transfers_.host().RaiseOpen()) return;
+  kit::FormDialog::reject();
 }
 
 void CUDCopyDlg::OnCloudBackups() {
@@ -114,13 +134,16 @@ void CUDCopyDlg::OnDisableStick() {
 }
 
 void CUDCopyDlg::OnBackup() {
-  Command([this] {
-    if (model_->Upload()) Refill();
+  TransferCommand([this](std::function<void()> ended) {
+    model_->Upload([this, ended](bool rebuilt) {
+      if (rebuilt) Refill();
+      ended();
+    });
   });
 }
 
 void CUDCopyDlg::OnRestore() {
-  Command([this] { model_->Download(); });
+  TransferCommand([this](std::function<void()> ended) { model_->Download([ended](bool) { ended(); }); });
 }
 
 void CUDCopyDlg::OnImport() {
@@ -133,9 +156,13 @@ void CUDCopyDlg::OnExport() {
   Command([this] { ExportWithChooser(this, *model_); });
 }
 
-void RunBackupRestoreDialog(StickServices services, QWidget* parent) {
-  CUDCopyDlg d(services, parent);
-  dlg::Exec(d);
+void RunBackupRestoreDialog(StickServices services, QWidget* window) {
+  controls::TransferHost& host = controls::WindowTransferHost(window);
+  if (host.RaiseOpen()) return;
+  auto dialog = std::make_unique<CUDCopyDlg>(services, window);
+  CUDCopyDlg* d = dialog.get();
+  // Closed, it goes (its list gives the list hooks back).
+  host.Open(std::move(dialog), [d] { d->deleteLater(); });
 }
 
 }  // namespace stickui

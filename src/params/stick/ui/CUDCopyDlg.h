@@ -6,6 +6,11 @@
 // the parameter table could not be read every button the template shows
 // stays: 1592-1596 and the large set 1598-1603, whose 1598 opens the cloud
 // backup list and 1599 sends the stick's disable command.
+//
+// It runs modeless, and so do its transfer dialogs, so that the window's
+// Stop stays reachable while a backup or restore runs: each command runs
+// with the dialog disabled until it ended, and the dialog does not close
+// while its transfer dialog is open (that one comes to the front).
 
 #include "params/stick/model/StickModel.h"
 #include "params/stick/ui/StickViews.h"
@@ -39,7 +44,12 @@ class CUDCopyDlg : public kit::FormDialog {
   void OnImport();
   void OnExport();
 
+ public slots:
+  void reject() override;
+
  private:
+  // As the copy-stick page's (CUDCFormView).
+  void TransferCommand(const std::function<void(std::function<void()> ended)>& work);
   void Command(const std::function<void()>& work);
 
   std::unique_ptr<stick::IStickPort> ownPort_;
@@ -51,7 +61,9 @@ class CUDCopyDlg : public kit::FormDialog {
   bool running_ = false;
 };
 
-// Command 32985: runs the dialog modally.
-void RunBackupRestoreDialog(StickServices services, QWidget* parent);
+// Command 32985: opens the dialog modeless over `window` (not null), one at
+// a time: while it is open the command brings it to the front. It goes with
+// its close, or with the window.
+void RunBackupRestoreDialog(StickServices services, QWidget* window);
 
 }  // namespace stickui

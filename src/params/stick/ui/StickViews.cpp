@@ -10,61 +10,96 @@
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace stickui {
 
-stick::TransferResult DialogTransfers::Run(const stick::TransferRequest& request) {
-  CDlgDownLoad d(request.type, parent_);
-  d.m_strCaption = request.caption;
+void DialogTransfers::Start(const stick::TransferRequest& request, Done done) {
+  auto dialog = std::make_unique<CDlgDownLoad>(request.type);
+  CDlgDownLoad* d = dialog.get();
+  d->m_strCaption = request.caption;
   if (request.type == 3) {
-    d.m_arrHeader = request.image.header;
-    d.m_arrAddress = request.image.addresses;
-    d.m_arrValue = request.image.values;
-    d.m_nByteCount = request.image.byteCount;
+    d->m_arrHeader = request.image.header;
+    d->m_arrAddress = request.image.addresses;
+    d->m_arrValue = request.image.values;
+    d->m_nByteCount = request.image.byteCount;
   }
+  d->Prepare();
   // No transfer has run while the result stays at -1.
-  d.m_nResult = -1;
-  // Modal: a backup or restore is one request the cloud server carries out
-  // whole; nothing (the dialog's Stop, the window's) can cut it short, and
-  // the model takes its result before it goes on.
-  d.DoModal();
-  stick::TransferResult out;
-  out.ran = d.m_nResult != -1;
-  out.result = d.m_nResult;
-  if (request.type == 4 && out.ok()) {
-    out.image.header = d.m_arrHeader;
-    out.image.addresses = d.m_arrAddress;
-    out.image.values = d.m_arrValue;
-    out.dataModel = d.m_wDataModel;
-  }
-  return out;
+  d->m_nResult = -1;
+  // A backup or restore is one request the cloud server carries out whole:
+  // the dialog cannot cut it short, but the window's Stop stays reachable
+  // and sends its own request meanwhile.
+  const bool opened = host_.Open(std::move(dialog), [this, d, type = request.type, done] {
+    if (host_.going()) return;  // the owner goes, and its model with it
+    stick::TransferResult out;
+    out.ran = d->m_nResult != -1;
+    out.result = d->m_nResult;
+    if (type == 4 && out.ok()) {
+      out.image.header = d->m_arrHeader;
+      out.image.addresses = d->m_arrAddress;
+      out.image.values = d->m_arrValue;
+      out.dataModel = d->m_wDataModel;
+    }
+    done(out);
+  });
+  if (!opened) done(stick::TransferResult{});
 }
+
+namespace {
+
+// The models of the bindings that live, the latest last, and the lookup
+// the list hooks had before the first of them.
+struct LiveBindings {
+  std::vector<stick::StickModel*> models;
+  std::function<ListCtrlEx::ServoLookupResult(const QString&)> before;
+};
+
+LiveBindings& Live() {
+  static LiveBindings live;
+  return live;
+}
+
+ListCtrlEx::ServoLookupResult LookUp(const QString& code) {
+  ListCtrlEx::ServoLookupResult r;
+  const stick::StickModel* m = Live().models.back();
+  if (!m->servoTableLoaded()) return r;  // no table: the list says it cannot be read
+  const std::optional<SPARA> rec = m->ServoRecord(code);
+  if (!rec) {
+    r.status = ListCtrlEx::ServoLookupStatus::NotFound;
+    return r;
+  }
+  r.status = ListCtrlEx::ServoLookupStatus::Found;
+  r.name = rec->name;
+  r.minimum = rec->minimum;
+  r.mode = rec->mode;
+  return r;
+}
+
+}  // namespace
 
 StickListBinding::StickListBinding(ListCtrlEx::CListCtrlEx* list, stick::StickModel& model, QObject* parent)
     : QObject(parent), list_(list), model_(model) {
-  // The list's copy-stick edits look servo codes up in the stick's table.
+  // The list's copy-stick edits look servo codes up in the stick's table,
+  // the latest open page's or dialog's (the page and the dialog may be
+  // open together, and go in any order).
   auto& hooks = ListCtrlEx::SharedHooks();
-  previousLookup_ = hooks.servoLookup;
-  stick::StickModel* m = &model_;
-  hooks.servoLookup = [m](const QString& code) {
-    ListCtrlEx::ServoLookupResult r;
-    if (!m->servoTableLoaded()) return r;  // no table: the list says it cannot be read
-    const std::optional<SPARA> rec = m->ServoRecord(code);
-    if (!rec) {
-      r.status = ListCtrlEx::ServoLookupStatus::NotFound;
-      return r;
-    }
-    r.status = ListCtrlEx::ServoLookupStatus::Found;
-    r.name = rec->name;
-    r.minimum = rec->minimum;
-    r.mode = rec->mode;
-    return r;
-  };
+  LiveBindings& live = Live();
+  if (live.models.empty()) live.before = hooks.servoLookup;
+  live.models.push_back(&model_);
+  hooks.servoLookup = LookUp;
   list_->SetRowRules(stick::BindRowRules(std::make_shared<stick::StickRowRules>()));
   connect(list_, &ListCtrlEx::CListCtrlEx::editEnded, this,
           [this](int, int row, int col, const QString& text) { model_.SetRowText(row, col, text); });
 }
 
-StickListBinding::~StickListBinding() { ListCtrlEx::SharedHooks().servoLookup = previousLookup_; }
+StickListBinding::~StickListBinding() {
+  LiveBindings& live = Live();
+  live.models.erase(std::remove(live.models.begin(), live.models.end(), &model_), live.models.end());
+  if (live.models.empty()) ListCtrlEx::SharedHooks().servoLookup = std::move(live.before);
+}
 
 void StickListBinding::SetUp(const QStringList& headings, const std::array<int, 3>& widths) {
   list_->SetExtendedStyle(0x21D);

@@ -4,6 +4,7 @@
 // model (rows shown, edits taken back, the servo table offered to the list's
 // copy-stick edits while the view exists), and the file choosers.
 
+#include "controls/TransferHost.h"
 #include "params/stick/model/StickModel.h"
 
 #include <QObject>
@@ -17,8 +18,7 @@ class QWidget;
 
 namespace ListCtrlEx {
 class CListCtrlEx;
-struct ServoLookupResult;
-}  // namespace ListCtrlEx
+}
 
 namespace platform {
 class Profile;
@@ -35,15 +35,19 @@ struct StickServices {
   platform::Profile* profile = nullptr;
 };
 
-// Runs each transfer in the program's transfer dialog (CDlgDownLoad): the
-// user starts it there; closing the dialog before gives no result.
+// Runs each transfer in the program's transfer dialog (CDlgDownLoad),
+// modeless through the owner's transfer host, over the owner's window (the
+// owner disables itself while its command runs): the user starts it there;
+// closing the dialog before gives no result. An owner that goes ends the
+// transfer under way (the dialog's end waits for it) and hears nothing more.
 class DialogTransfers : public stick::ITransferRunner {
  public:
-  explicit DialogTransfers(QWidget* parent) : parent_(parent) {}
-  stick::TransferResult Run(const stick::TransferRequest& request) override;
+  explicit DialogTransfers(QWidget* owner) : host_(owner, controls::TransferHost::Place::OverWindow) {}
+  void Start(const stick::TransferRequest& request, Done done) override;
+  controls::TransferHost& host() { return host_; }
 
  private:
-  QWidget* parent_;
+  controls::TransferHost host_;
 };
 
 // Binds list 1878 to the model.
@@ -60,7 +64,6 @@ class StickListBinding : public QObject {
  private:
   ListCtrlEx::CListCtrlEx* list_;
   stick::StickModel& model_;
-  std::function<ListCtrlEx::ServoLookupResult(const QString&)> previousLookup_;
 };
 
 // Import and export through the file choosers; true when the rows changed
