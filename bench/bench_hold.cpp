@@ -66,7 +66,7 @@ void BM_ReleaseBehindSlowPress(benchmark::State& state) {
           pressEnd = Clock::now();
           return r;
         },
-        [&](int) {
+        [&] {
           releaseStart = Clock::now();
           return WriteControlWord(6);
         });
