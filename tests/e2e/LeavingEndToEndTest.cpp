@@ -222,29 +222,8 @@ TEST_P(LeavingEndToEnd, ACloseOrQuitDuringAModalCloudDialogsRequestAbandonsIt) {
     std::function<void(User&)> send;  // what sends the held request
   };
   const Dialog dialogs[] = {
-      {"login", "users/login",
-       [](User& u) {
-         u.Click(QStringLiteral("33036"));
-         u.WaitWindow(QStringLiteral("CUserSetDlg"));
-         u.Type(QStringLiteral("1772"), QStringLiteral("13800138000"));
-         u.Type(QStringLiteral("1773"), QStringLiteral("velmora"));
-       },
-       [](User& u) { u.Click(QStringLiteral("2494")); }},
-      {"DTU port choice", "orvan/scanPort",
-       [this](User& u) {
-         u.Click(QStringLiteral("33036"));
-         u.WaitWindow(QStringLiteral("CUserSetDlg"));
-         u.Type(QStringLiteral("1772"), QStringLiteral("13800138000"));
-         u.Type(QStringLiteral("1773"), QStringLiteral("velmora"));
-         u.Click(QStringLiteral("2494"));
-         EXPECT_EQ(u.Answer(), Pick("登录成功！", "Login successful!"));
-         u.WaitWindow(QStringLiteral("CDtuInfoDlg"));
-         u.DoubleClickEntry(QStringLiteral("2497"), QStringLiteral("20240001"));
-         u.WaitWindow(QStringLiteral("CUserPwdDlg"));
-         u.Type(QStringLiteral("2550"), QStringLiteral("123456"));
-         u.Click(QStringLiteral("1"));
-         u.WaitWindow(QStringLiteral("CDevInfoDlg"));
-       },
+      {"login", "users/login", [this](User&) { OpenLogin(); }, [](User& u) { u.Click(QStringLiteral("2494")); }},
+      {"DTU port choice", "orvan/scanPort", [this](User&) { LogInUpToThePortList(); },
        [](User& u) { u.DoubleClickEntry(QStringLiteral("2501"), kDemoInverterPort); }},
   };
   for (const Dialog& d : dialogs) {

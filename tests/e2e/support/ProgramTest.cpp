@@ -132,12 +132,17 @@ void ProgramTest::Start(ProgramOptions o) {
   user_->PlaceWindow(QStringLiteral("CMainFrame"), QRect(QPoint(0, 0), display_.size()));
 }
 
-void ProgramTest::ConnectThroughCloud(const QString& portName) {
+void ProgramTest::OpenLogin() {
   User& u = user();
   u.Click(QStringLiteral("33036"));  // the login tool
   u.WaitWindow(QStringLiteral("CUserSetDlg"));
   u.Type(QStringLiteral("1772"), QStringLiteral("13800138000"));
   u.Type(QStringLiteral("1773"), QStringLiteral("velmora"));
+}
+
+void ProgramTest::LogInUpToThePortList() {
+  User& u = user();
+  OpenLogin();
   u.Click(QStringLiteral("2494"));
   EXPECT_EQ(u.Answer(), Pick("登录成功！", "Login successful!"));
   // The DTU list opens after a login; the demo DTU with its operation
@@ -148,6 +153,11 @@ void ProgramTest::ConnectThroughCloud(const QString& portName) {
   u.Type(QStringLiteral("2550"), QStringLiteral("123456"));
   u.Click(QStringLiteral("1"));
   u.WaitWindow(QStringLiteral("CDevInfoDlg"));
+}
+
+void ProgramTest::ConnectThroughCloud(const QString& portName) {
+  User& u = user();
+  LogInUpToThePortList();
   u.DoubleClickEntry(QStringLiteral("2501"), portName);
   EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
   u.WaitWindowGone(QStringLiteral("CUserSetDlg"));

@@ -86,6 +86,12 @@ class ProgramTest : public ::testing::Test {
   // double-click the port, then Device Connect; every message on the way is
   // answered and checked.
   void ConnectThroughCloud(const QString& portName);
+  // The login dialog opened by the login tool, its phone and password
+  // typed in (the demo account), nothing sent yet.
+  void OpenLogin();
+  // Logged in, the demo DTU chosen with its operation password, up to the
+  // port list (CDevInfoDlg) open.
+  void LogInUpToThePortList();
   // Before StartProgram: the program runs with this environment variable
   // (e.g. a test switch of the program).
   void SetProgramEnvironment(const QString& name, const QString& value) {
