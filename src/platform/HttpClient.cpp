@@ -239,35 +239,46 @@ struct Transfer {
   CURL* handle;
   const HttpOptions* options;
 
-  // Notes the request's socket for Interrupt; non-zero ends the request.
+  // Non-zero ends the request: asked while it waits (about once a second
+  // when nothing moves; Interrupt shuts its connection down at once).
   static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (Lib().easy_getinfo(t->handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD) {
-      std::lock_guard lock(t->client->inflightMutex_);
-      t->client->inflightSocket_ = static_cast<int>(socket);
-    }
     return t->options->abandon() ? 1 : 0;
+  }
+
+  // Every socket of the client's connections is noted as curl opens it, so
+  // that Interrupt can shut down the one a request waits on, whether the
+  // request made its connection or reuses a kept one.
+  static curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* client = static_cast<HttpClient*>(user);
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD) {
+      std::lock_guard lock(client->inflightMutex_);
+      client->sockets_.push_back(static_cast<int>(socket));
+    }
+    return socket;
   }
 
   // curl closes every socket of the client's connections here: the noted
   // socket is forgotten under Interrupt's lock before its number can be
   // closed and given to another descriptor of the process, so Interrupt
-  // never shuts a connection that is not the request's.
+  // never shuts a connection that is not the client's.
   static int OnCloseSocket(void* user, curl_socket_t socket) {
     auto* client = static_cast<HttpClient*>(user);
     std::lock_guard lock(client->inflightMutex_);
-    if (client->inflightSocket_ == static_cast<int>(socket)) client->inflightSocket_ = -1;
+    std::erase(client->sockets_, static_cast<int>(socket));
     return ::close(socket);
   }
 };
 
 void HttpClient::Interrupt() {
   std::lock_guard lock(inflightMutex_);
-  // The socket stays open while this lock is held: the request forgets it
-  // under the same lock before its connection can go.
-  if (inflightAbandon_ == nullptr || inflightSocket_ < 0 || !(*inflightAbandon_)()) return;
-  ::shutdown(inflightSocket_, SHUT_RDWR);
+  // The sockets stay open while this lock is held: curl forgets each under
+  // the same lock before it closes it. One request runs at a time on the
+  // client: its connection is among them (a kept one that is shut as well
+  // is made again by the next request).
+  if (inflightAbandon_ == nullptr || !(*inflightAbandon_)()) return;
+  for (const int socket : sockets_) ::shutdown(socket, SHUT_RDWR);
 }
 
 HttpResult HttpClient::Perform(const std::string& url, const std::string* formBody, const HttpOptions& options) {
@@ -328,6 +339,8 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* formBo
   Transfer transfer{this, h, &options};
   // A connection keeps the close callback it was made with, also when a
   // later request (or the handle's cleanup) closes it.
+  Lib().easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Transfer::OnOpenSocket);
+  Lib().easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
   Lib().easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::OnCloseSocket);
   Lib().easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
   if (options.abandon) {
@@ -335,13 +348,11 @@ HttpResult HttpClient::Perform(const std::string& url, const std::string* formBo
     Lib().easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     Lib().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     std::lock_guard inflight(inflightMutex_);
-    inflightSocket_ = -1;
     inflightAbandon_ = &options.abandon;
   }
   const CURLcode rc = Lib().easy_perform(h);
   if (options.abandon) {
     std::lock_guard inflight(inflightMutex_);
-    inflightSocket_ = -1;
     inflightAbandon_ = nullptr;
   }
   const bool abandoned = options.abandon && options.abandon();

@@ -118,11 +118,11 @@ class HttpClient {
   std::string baseUrl_;  // without a trailing "/"
   std::mutex mutex_;     // guards handle_ and the connection it keeps
   void* handle_ = nullptr;
-  // The request under way: its connection's socket (-1: none known yet)
-  // and its abandon rule, for Interrupt.
+  // For Interrupt: the sockets of the client's connections (as curl opens
+  // and closes them) and the abandon rule of the request under way.
   friend struct Transfer;
   std::mutex inflightMutex_;
-  int inflightSocket_ = -1;
+  std::vector<int> sockets_;
   const std::function<bool()>* inflightAbandon_ = nullptr;
 };
 
