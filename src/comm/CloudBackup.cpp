@@ -4,6 +4,7 @@
 #include "comm/CommSettings.h"
 #include "comm/RegisterOps.h"
 #include "comm/ResultCodes.h"
+#include "core/DriveSequence.h"
 
 #include <mutex>
 
@@ -45,7 +46,16 @@ CloudBackup::BackupResult CloudBackup::Run(bool backup, const QString& text) {
   };
   if (backup) fields.push_back({"filename", std::string()});
   else fields.push_back({"csv", text.toUtf8().toStdString()});
-  const CloudAnswer a = tunnel_.PostForm(backup ? "orvan/backupConf" : "orvan/restore1", fields, true);
+  CloudAnswer a;
+  {
+    // The server reads the drive (a backup) or writes it (a restore): the
+    // request takes its turn on the line as every request to the drive
+    // does, and a backup is cut on the wire as any read is.
+    const drive::Turn turn = drive::DriveSequence::Instance().Enter(backup ? drive::Access::Read : drive::Access::Write);
+    if (!turn) return {rc::kFailed, {}};  // abandoned unsent: the cut's failure, unsaid
+    a = tunnel_.PostForm(backup ? "orvan/backupConf" : "orvan/restore1", fields, true, backup);
+  }
+  if (a.abandoned) return {rc::kFailed, {}};
   if (a.status == CloudAnswer::Status::Unreachable) {
     commtext::Say(commtext::Unreachable());
     return {rc::kUnreachable, {}};

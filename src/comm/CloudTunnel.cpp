@@ -81,6 +81,7 @@ CloudAnswer ParseCloudAnswer(const std::string& body) {
 
 LinkReply LinkReplyOfAnswer(const CloudAnswer& a, const LinkRequest& request) {
   LinkReply out;
+  out.interrupted = a.abandoned;
   switch (a.status) {
     case CloudAnswer::Status::Unreachable: out.status = LinkStatus::Unreachable; return out;
     case CloudAnswer::Status::Unreadable: out.status = LinkStatus::Unreadable; return out;
@@ -108,9 +109,10 @@ CloudTunnel::CloudTunnel(const QString& baseUrl) : fixedUrl_(true), baseUrl_(bas
 CloudTunnel::~CloudTunnel() { drive::DriveSequence::Instance().RemoveLeaveHook(leaveHook_); }
 
 void CloudTunnel::ListenForLeave() {
-  // Leaving the program (or a wait in place for the work it belongs to)
-  // abandons a read waiting for its answer, a stop's excepted (the
-  // request's abandon rule decides).
+  // Leaving the program, a stop that needs the line or a wait in place for
+  // the work it belongs to abandons a read waiting for its answer, a
+  // stop's excepted (the request's abandon rule decides): its connection
+  // is shut down.
   leaveHook_ = drive::DriveSequence::Instance().OnLeave([this] {
     std::lock_guard lock(inflightMutex_);
     if (inflight_) inflight_->Interrupt();
@@ -147,7 +149,8 @@ Json::Value CloudTunnel::LastReply() const {
   return lastReply_;
 }
 
-CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFields* form, bool checkReachable) {
+CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFields* form, bool checkReachable,
+                                 bool readsDrive) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   CloudAnswer a;
   platform::HttpClient& client = Client();
@@ -162,7 +165,7 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
   }
   // Asked on this thread and on the one that interrupts it: the work the
   // request belongs to is named here, while its job runs.
-  if (abandonRead_) {
+  if (readsDrive) {
     options.abandon = [reader = drive::DriveSequence::CurrentReader()] {
       return drive::DriveSequence::Instance().Abandoned(reader);
     };
@@ -187,15 +190,20 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
   }
   if (r.error != platform::HttpError::None && r.error != platform::HttpError::Http) {
     a.detail = std::string(platform::HttpErrorName(r.error)) + ": " + r.errorText;
-    // The user sees one line ("服务器数据解析错误！"); the cause goes to the
-    // log. Only the path: the query may hold a password.
-    if (!(options.abandon && options.abandon())) {
+    if (options.abandon && options.abandon()) {
+      // Cut on the wire: the failure is the cut's, said by nobody.
+      a.abandoned = true;
+      drive::DriveSequence::ReadAbandoned();
+    } else {
+      // The user sees one line ("服务器数据解析错误！"); the cause goes to
+      // the log. Only the path: the query may hold a password.
       qWarning().noquote() << "cloud request" << QString::fromStdString(path.substr(0, path.find('?')))
                            << "failed:" << QString::fromStdString(a.detail) << (r.sent ? "(sent)" : "(not sent)");
     }
     // The reachability test: a request that found no connection (none kept
     // and none could be made) sent nothing, and the server is unreachable.
-    const bool unreachable = r.error == platform::HttpError::ConnectFailed || !r.sent;
+    // An abandoned request is no test of it.
+    const bool unreachable = !a.abandoned && (r.error == platform::HttpError::ConnectFailed || !r.sent);
     a.status = checkReachable && unreachable ? CloudAnswer::Status::Unreachable : CloudAnswer::Status::Unreadable;
     return a;
   }
@@ -204,14 +212,15 @@ CloudAnswer CloudTunnel::Request(const std::string& path, const platform::HttpFi
   return a;
 }
 
-CloudAnswer CloudTunnel::Get(const std::string& pathAndQuery, bool checkReachable) {
+CloudAnswer CloudTunnel::Get(const std::string& pathAndQuery, bool checkReachable, bool readsDrive) {
   platform::CheckExchangeThread("cloud tunnel request");
-  return Request(pathAndQuery, nullptr, checkReachable);
+  return Request(pathAndQuery, nullptr, checkReachable, readsDrive);
 }
 
-CloudAnswer CloudTunnel::PostForm(const std::string& path, const platform::HttpFields& fields, bool checkReachable) {
+CloudAnswer CloudTunnel::PostForm(const std::string& path, const platform::HttpFields& fields, bool checkReachable,
+                                  bool readsDrive) {
   platform::CheckExchangeThread("cloud tunnel request");
-  return Request(path, &fields, checkReachable);
+  return Request(path, &fields, checkReachable, readsDrive);
 }
 
 std::string CloudTunnel::ScanPortQuery(const QString& dtuId, const QString& portId, bool read, const QString& isRtu,
@@ -256,11 +265,10 @@ LinkReply CloudTunnel::Exchange(const LinkRequest& request) {
   }
   const QString portId = request.station ? QString::number(*request.station) : g_DtuPortId.get();
   const QString isRtu = request.isRtuText.isEmpty() ? IsRtuText(request.protocol) : request.isRtuText;
-  // A read may be abandoned when the program is left; a write finishes.
-  abandonRead_ = request.function == 3;
-  const CloudAnswer a = Request(
-      ScanPortQuery(dtuId, portId, request.function == 3, isRtu, request.address, request.countOrValue), nullptr, true);
-  abandonRead_ = false;
+  // A read may be abandoned on the wire; a write finishes.
+  const CloudAnswer a =
+      Request(ScanPortQuery(dtuId, portId, request.function == 3, isRtu, request.address, request.countOrValue),
+              nullptr, true, request.function == 3);
   return LinkReplyOfAnswer(a, request);
 }
 
@@ -273,7 +281,7 @@ BlockReply CloudTunnel::WriteBlock(uint16_t start, const std::vector<uint16_t>& 
     out.status = LinkStatus::NoTarget;
     return out;
   }
-  const CloudAnswer a = Request(WriteCodesQuery(dtuId, g_DtuPortId.get(), start, values), nullptr, true);
+  const CloudAnswer a = Request(WriteCodesQuery(dtuId, g_DtuPortId.get(), start, values), nullptr, true, false);
   switch (a.status) {
     case CloudAnswer::Status::Unreachable: out.status = LinkStatus::Unreachable; return out;
     case CloudAnswer::Status::Unreadable: out.status = LinkStatus::Unreadable; return out;

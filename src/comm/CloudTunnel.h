@@ -35,6 +35,9 @@ struct CloudAnswer {
   QString msg;          // "msg" converted from UTF-8 (missing: empty; invalid UTF-8: empty)
   Json::Value root;
   std::string detail;   // what went wrong, for logs
+  // A read of the drive abandoned on the wire (Unreadable): the drive's
+  // gate cut it; nothing of it is to be said.
+  bool abandoned = false;
 };
 
 // Parses an answer body: a JSON object whose "result" is a boolean, a
@@ -62,10 +65,14 @@ class CloudTunnel : public IRegisterLink {
 
   // A GET of `pathAndQuery` (built with platform::BuildQuery). With
   // `checkReachable` the reachability rule above applies; without it a
-  // failed connection is Unreadable.
-  CloudAnswer Get(const std::string& pathAndQuery, bool checkReachable = true);
+  // failed connection is Unreadable. `readsDrive`: the request only reads
+  // the drive, and is abandoned on the wire when the drive's gate says so
+  // (leaving, a stop that needs the line, a wait in place; see
+  // core/DriveSequence.h); the caller holds its turn on the line.
+  CloudAnswer Get(const std::string& pathAndQuery, bool checkReachable = true, bool readsDrive = false);
   // A form POST.
-  CloudAnswer PostForm(const std::string& path, const platform::HttpFields& fields, bool checkReachable = true);
+  CloudAnswer PostForm(const std::string& path, const platform::HttpFields& fields, bool checkReachable = true,
+                       bool readsDrive = false);
 
   // The root of the last answer that parsed (null before the first).
   Json::Value LastReply() const;
@@ -84,7 +91,8 @@ class CloudTunnel : public IRegisterLink {
                                      const std::vector<uint16_t>& values);
 
  private:
-  CloudAnswer Request(const std::string& path, const platform::HttpFields* form, bool checkReachable);
+  CloudAnswer Request(const std::string& path, const platform::HttpFields* form, bool checkReachable,
+                      bool readsDrive);
   platform::HttpClient& Client();
 
   const bool fixedUrl_;
@@ -94,10 +102,9 @@ class CloudTunnel : public IRegisterLink {
   bool keepAlive_ = true;
   platform::HttpOptions options_;
   Json::Value lastReply_;
-  // Leaving the program abandons a read under way (a write finishes).
+  // The gate's hooks abandon a read under way (a write finishes).
   void ListenForLeave();
   int leaveHook_ = 0;
-  bool abandonRead_ = false;         // the request under way is a read of the drive
   std::mutex inflightMutex_;
   platform::HttpClient* inflight_ = nullptr;  // the client of the request under way
 };

@@ -274,8 +274,9 @@ bool Exchange(CloudTunnel& tunnel, const PlcRequest& r, bool read, bool messageW
     if (!turn) {
       reply.status = LinkStatus::Unreadable;  // abandoned unsent
     } else {
+      // A read is cut on the wire as the gate says (a stop, leaving).
       reply = LinkReplyOfAnswer(
-          tunnel.Get(PlcDataQuery(g_DtuId.get(), g_DtuPortId.get(), read, IsRtuText(q.protocol), r), true), q);
+          tunnel.Get(PlcDataQuery(g_DtuId.get(), g_DtuPortId.get(), read, IsRtuText(q.protocol), r), true, read), q);
     }
   }
   return ReportReply(std::move(reply), q, reports, {}, out);

@@ -68,8 +68,10 @@ struct LinkReply {
   bool decoded = false;       // `frame` holds a checked reply
   QString serverMsg;          // cloud: the answer's "msg"
   std::vector<uint8_t> request;  // the framed request (RTU bytes or ASCII characters)
-  // Serial: leaving the program cut the read (NoReply); nothing more is to
-  // be tried.
+  // The read was abandoned on the line (leaving, a stop that needed the
+  // line, a wait in place; core/DriveSequence.h): nothing more is to be
+  // tried, and nothing of it said (a serial link: NoReply, the tunnel:
+  // Unreadable, as a request the gate refused).
   bool interrupted = false;
 };
 

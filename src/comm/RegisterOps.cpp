@@ -94,6 +94,9 @@ bool ReportReply(LinkReply r, const LinkRequest& request, const ExchangeReports&
     out.reply = std::move(r.frame.bytes);
   }
   out.code = ResultCodeOf(r.status);
+  // A read abandoned on the line ends as an unanswered one, unsaid: the
+  // stop (or the leaving) that cut it says what is to be said.
+  if (r.interrupted && r.status != LinkStatus::Ok) return false;
   switch (r.status) {
     case LinkStatus::Ok:
       return true;

@@ -439,7 +439,10 @@ CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, bool sameAnsw
   scratch_.clear();
   uint8_t chunk[512];
   std::size_t from = 0;
-  if (!owedUntil_.empty() && (next != owed_ || !sameAnswers)) {
+  // A stop does not wait out the replies owed (to a read it cut, or one
+  // that got no answer): the silence below, a reply under way read to its
+  // end, is all it waits for. The replies stay owed to later requests.
+  if (!owedUntil_.empty() && (next != owed_ || !sameAnswers) && !drive::DriveSequence::CurrentStop()) {
     // The owed replies, each until its own time: what comes meanwhile is
     // read and dropped, each answer among it one owed less. Only then does
     // the next request go out, so that no more than one request is ever
@@ -561,6 +564,7 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     case Settled::Cut:
       out.status = LinkStatus::NoReply;  // abandoned unsent
       out.interrupted = true;
+      drive::DriveSequence::ReadAbandoned();
       return out;
   }
   TryRecord record;
@@ -586,6 +590,7 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   for (auto& u : owedUntil_)
     if (u == Clock::time_point::max()) u = until;
   out.interrupted = r.interrupted;
+  if (r.interrupted) drive::DriveSequence::ReadAbandoned();
   out.status = Conclude(r);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
@@ -691,6 +696,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
       case Settled::Cut:
         out.status = LinkStatus::NoReply;
         out.interrupted = true;
+        drive::DriveSequence::ReadAbandoned();
         return out;
     }
     record.clearAt = clearAt_;
@@ -717,6 +723,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   // Nothing yet, a reply cut after its overrun, or one that answers
   // another request (or leaving cut the wait): the request stays due.
   out.interrupted = r.interrupted;
+  if (r.interrupted) drive::DriveSequence::ReadAbandoned();
   out.status = Conclude(r);
   if (out.status == LinkStatus::Ok) streamPending_ = false;
   out.decoded = out.status == LinkStatus::Ok;

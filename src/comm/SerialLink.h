@@ -44,16 +44,20 @@
 // it), its total wait for the silence, its total wait for the reply and
 // the overrun of a reply under way (ReplyWait).
 //
-// Leaving the program (drive::DriveSequence::Leave, a hook of the link's)
-// cuts the waits of a read under way (a read of registers or of a capture
-// block), before its request went out or while its reply is awaited: the
+// Leaving the program (drive::DriveSequence::Leave, a hook of the link's),
+// and a stop that waits for the line, cut the waits of a read under way (a
+// read of registers or of a capture block), before its request went out or
+// while its reply is awaited: the
 // read ends at once as one that got no answer, marked `interrupted`, and is
 // not tried again. Its reply is still owed, until the late wait after the
 // time its try would have ended, so that the next request (once the user
 // stayed) first awaits and drops it as any late reply. A read that begins
 // while leaving is under way is cut as it begins. A write is never cut: it
 // ends within its own bound. Only the read under way when Leave runs is
-// cut; the one after it runs in full.
+// cut; the one after it runs in full. A stop's request does not await the
+// replies owed: once the line has been silent for the silence between
+// frames (a reply under way read to its end) it goes out; the replies stay
+// owed to the requests after it.
 
 #include "comm/RegisterLink.h"
 #include "core/DriveSequence.h"

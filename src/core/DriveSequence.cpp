@@ -21,6 +21,9 @@ constexpr const char* kBusyEn = "Communicating with the drive. Please try again 
 
 // The sequence whose job the calling thread runs (Sequence::Bind).
 thread_local SequenceState* t_current = nullptr;
+// The calling thread's last read was abandoned on the line; until its next
+// request what it says is the abandonment's.
+thread_local bool t_readAbandoned = false;
 
 // Runs `call` on the UI thread: at once there (or without an application),
 // else queued to it.
@@ -249,6 +252,7 @@ bool DriveSequence::Refused(const SequenceState* current, Access access) const {
 
 Turn DriveSequence::Enter(Access access) {
   SequenceState* current = t_current;
+  t_readAbandoned = false;
   // A request refused because its sequence was cut: from here on the
   // sequence's failures are the cut's.
   auto refuse = [current] {
@@ -268,10 +272,18 @@ Turn DriveSequence::Enter(Access access) {
     // on it.
     const uint64_t ticket = nextTicket_++;
     stopQueue_.push_back(ticket);
+    ++stopsForLine_;
     ++waiting_;
+    if (lineHeld_) {
+      // A read on the line is cut for the stop: its link is woken to ask.
+      lock.unlock();
+      RunHooks();
+      lock.lock();
+    }
     lineFree_.wait(lock, [&] { return !lineHeld_ && stopQueue_.front() == ticket; });
     --waiting_;
     stopQueue_.pop_front();
+    --stopsForLine_;
   } else {
     // The others wait while the line is taken or a stop waits for it, and
     // while a stop is out (at most stopWaitMs), unless refused meanwhile.
@@ -335,7 +347,14 @@ bool DriveSequence::CurrentRefused() {
   const SequenceState* current = t_current;
   // What a job abandoned by a wait in place says is not shown either: the
   // failures that follow are the abandonment's.
-  return (current && current->refused.load()) || (!(current && current->stop) && platform::CurrentWorkAbandoned());
+  if (current && current->stop) return false;
+  return t_readAbandoned || (current && current->refused.load()) || platform::CurrentWorkAbandoned();
+}
+
+void DriveSequence::ReadAbandoned() {
+  const SequenceState* current = t_current;
+  if (current && current->stop) return;
+  t_readAbandoned = true;
 }
 
 bool DriveSequence::CurrentStop() {
@@ -348,7 +367,8 @@ ReadOwner DriveSequence::CurrentReader() { return ReadOwner{t_current, platform:
 bool DriveSequence::Abandoned(const ReadOwner& reader) const {
   const SequenceState* work = reader.work;
   if (work && work->stop) return false;
-  return leaving_.load() || (work && work->abandon.load()) || (reader.mark && reader.mark->abandoned.load());
+  return leaving_.load() || stopsForLine_.load() > 0 || (work && work->abandon.load()) ||
+         (reader.mark && reader.mark->abandoned.load());
 }
 
 void DriveSequence::Leave() {
@@ -395,6 +415,7 @@ void DriveSequence::ResetForTests() {
   lineDepth_ = 0;
   waiting_ = 0;
   stopQueue_.clear();
+  stopsForLine_ = 0;
   leaving_ = false;
   stopWaitMs_ = 5000;
   whenIdle_.clear();

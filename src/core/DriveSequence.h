@@ -34,6 +34,16 @@
 // job (platform/WorkMark.h, WorkerRunner::Abandon); that work's reads are
 // refused from then on, its writes still go.
 //
+// A stop that needs the line cuts the read on it: while a stop waits for
+// the line, a read under way that is no stop's is abandoned (the leave
+// hooks wake it, Abandoned() says so), so the stop goes out within the
+// read's own round trip rather than after its time-out. A write on the
+// line is never cut. The link tells the gate of a read it abandoned
+// (ReadAbandoned): that read comes to what a request the gate refused
+// comes to, and what its thread says about it is not shown, whatever the
+// caller; the work it belonged to goes on as the stop lets it (a sequence
+// the stop cut ends, another page's poll goes on after the stop).
+//
 // Leaving (the program or a project closes): Leave() cuts the running
 // sequence short, abandons every later request that is not a stop's, and
 // the links abandon a read under way that is not a stop's (the hooks of
@@ -243,13 +253,18 @@ class DriveSequence {
   // Whether the calling thread runs a sequence that was cut short.
   bool CurrentCut() const;
   // Whether the calling thread runs a cut sequence whose requests the gate
-  // refused: what it says now is not shown.
+  // refused, or its last read was abandoned on the line (until its next
+  // request): what it says now is not shown.
   static bool CurrentRefused();
+  // A link abandoned the calling thread's read under way (a stop needed
+  // the line, leaving, a wait in place): what the thread says until its
+  // next request is the abandonment's, not shown.
+  static void ReadAbandoned();
   // Whether the calling thread runs a stop.
   static bool CurrentStop();
   // Whether a read the calling thread waits on is to be abandoned now
-  // (leaving and no stop's, or its work abandoned). Links ask it when a
-  // leave hook woke them.
+  // (no stop's, and leaving, a stop waiting for the line, or its work
+  // abandoned). Links ask it when a leave hook woke them.
   bool CurrentAbandoned() const { return Abandoned(CurrentReader()); }
   // Whose read the calling thread's request is (its sequence, stop or
   // poll's tag, its worker's mark), to be asked about from another thread
@@ -265,9 +280,9 @@ class DriveSequence {
   // Leaving ended without the program's end (the user kept the window, a
   // project closed): requests go out again.
   void Stay() { leaving_ = false; }
-  // A hook Leave and Abandon run (any thread may be waiting on a link
-  // meanwhile): the link wakes a read under way, which asks
-  // CurrentAbandoned() on its own thread.
+  // A hook Leave, Abandon and a stop that waits for the line run (any
+  // thread may be waiting on a link meanwhile): the link wakes a read under
+  // way, which asks CurrentAbandoned() on its own thread.
   int OnLeave(std::function<void()> hook);
   void RemoveLeaveHook(int id);
 
@@ -299,6 +314,9 @@ class DriveSequence {
   int lineDepth_ = 0;  // requests inside the one that holds it
   int waiting_ = 0;    // requests waiting for the line
   std::deque<uint64_t> stopQueue_;  // tickets of the stops waiting for the line, first first
+  // Stops waiting for the line (stopQueue_'s size, read without mutex_ by
+  // Abandoned, which the links ask under locks of their own).
+  std::atomic<int> stopsForLine_{0};
   uint64_t nextTicket_ = 0;
   std::atomic<bool> leaving_{false};
   std::atomic<int> stopWaitMs_{5000};  // set by tests while workers may wait

@@ -9,11 +9,13 @@
 #include "cloudsim/LatencyProxy.h"
 #include "cloudsim/Service.h"
 #include "cloudsim/Store.h"
+#include "comm/CloudBackup.h"
 #include "comm/CloudTunnel.h"
 #include "comm/DeviceCommands.h"
 #include "comm/LegacyBuffers.h"
 #include "comm/RegisterOps.h"
 #include "comm/core/ModbusFrame.h"
+#include "core/DriveSequence.h"
 #include "drivesim/Drive.h"
 
 #include <httplib.h>
@@ -21,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -524,6 +527,103 @@ TEST_F(CloudLinkTest, OddAnswers) {
   odd.Answer("not json");
   ops.ReadRegistersQuiet(0x06, 0x27, 1);
   EXPECT_EQ(tunnel.LastReply()["msg"].asString(), "kept");
+}
+
+// A stop behind a read the server holds far longer than the test waits:
+// the read's connection is shut and the stop's write reaches the server
+// while the read is still held, whoever's the read and whatever the stop,
+// in both languages; the cut read says nothing, its sequence ends when the
+// stop cut it and goes on otherwise (as another page's poll does).
+TEST_F(CloudLinkTest, AStopCutsTheReadOnTheLineAndGoesAtOnce) {
+  constexpr int kHeldMs = 60000, kWaitMs = 20000;
+  const std::string read = kScan + "isRead=true&dataType=10&isRtu=true&address=627&length=1";
+  const std::string stop = kScan + "isRead=false&dataType=16&isRtu=true&address=2000&length=3";
+  const auto has = [this](const std::string& line) {
+    const auto l = Lines();
+    return std::find(l.begin(), l.end(), line) != l.end();
+  };
+  for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
+    SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + ", language " +
+                 std::to_string(c.language));
+    server_->ClearRequestLines();
+    ClearMessages();
+    cloudsim::Fault hold;
+    hold.kind = cloudsim::FaultKind::Hang;
+    hold.ms = kHeldMs;
+    hold.path = "orvan/scanPort";
+    hold.count = 1;
+    server_->AddFault(hold);
+    commtest::StopBehindRead s;
+    s.read = [this] { return ops_->ReadRegisters(0x06, 0x27, 1); };
+    s.readArrived = [&] { return has(read); };
+    s.stop = [this] { RegisterOps(*tunnel_).WriteRegister(0x20, 0x00, 0x00, 0x03); };
+    s.stopArrived = [&] { return has(stop); };
+    const commtest::StopBehindReadOutcome o =
+        commtest::RunStopBehindRead(c, s, kWaitMs, [this] { server_->ReleaseHeld(); });
+    ASSERT_TRUE(o.readArrived);
+    EXPECT_TRUE(o.stopArrived) << "the stop waited for the held read";
+    EXPECT_NE(o.readCode, 0);
+    const bool ended = c.owner == commtest::StopBehindReadCase::Owner::Sequence && c.cutsRunning;
+    EXPECT_EQ(o.cut, ended);
+    if (ended) EXPECT_NE(o.again, 0) << "the cut sequence reads no more";
+    else EXPECT_EQ(o.again, 0) << "the owner's next read goes after the stop";
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
+  }
+}
+
+// The copy stick's cloud backup only reads the drive: a close during it
+// (leaving) or a stop abandons its request on the wire at once, and nothing
+// is said of it. A restore writes: it takes its turn on the line like any
+// write, and the gate refuses it once leaving began.
+TEST_F(CloudLinkTest, ACloudBackupIsAbandonedOnTheWire) {
+  constexpr int kHeldMs = 60000, kWaitMs = 20000;
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  struct Way {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Way ways[] = {
+      {"the program left", [&] { owner.Leave(); }},
+      {"a stop", [&] {
+         drive::Sequence stop = owner.Stop("stop");
+         stop.Bind([this] { RegisterOps(*tunnel_).WriteRegister(0x20, 0x00, 0x00, 0x03); })();
+       }},
+  };
+  for (const uint8_t language : {0, 1}) {
+    for (const Way& w : ways) {
+      SCOPED_TRACE(std::string(w.name) + ", language " + std::to_string(language));
+      owner.ResetForTests();
+      g_LanguageType = language;
+      ClearMessages();
+      server_->ClearRequestLines();
+      cloudsim::Fault hold;
+      hold.kind = cloudsim::FaultKind::Hang;
+      hold.ms = kHeldMs;
+      hold.path = "orvan/backupConf";
+      hold.count = 1;
+      server_->AddFault(hold);
+      drive::Sequence backup = owner.TryAcquire("backup");
+      std::atomic<int> code{-1};
+      std::thread job(backup.Bind([&] { code = comm::CloudBackup(*tunnel_).Backup().code; }));
+      ASSERT_TRUE(commtest::WaitFor([&] { return Lines().size() == 1; }, kWaitMs));
+      w.end();
+      const bool ended = commtest::WaitFor([&] { return code.load() != -1; }, kWaitMs);
+      server_->ReleaseHeld();
+      job.join();
+      EXPECT_TRUE(ended) << "the backup waited for its request's time-out";
+      EXPECT_NE(code.load(), 0);
+      EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
+      backup.Release();
+    }
+  }
+  // Once leaving began a restore is not sent.
+  owner.ResetForTests();
+  server_->ClearRequestLines();
+  owner.Leave();
+  EXPECT_NE(comm::CloudBackup(*tunnel_).Restore(QStringLiteral("x")), 0);
+  EXPECT_TRUE(Lines().empty());
+  owner.ResetForTests();
+  g_LanguageType = 0;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -65,5 +66,43 @@ class CommTest : public ::testing::Test {
 
 // "1 2 3" style dump of bytes for failure output.
 std::string Hex(const std::vector<uint8_t>& bytes);
+
+// Waits until `done` holds (true) or `ms` passed (false), looking every
+// few milliseconds.
+bool WaitFor(const std::function<bool()>& done, int ms);
+
+// A stop behind a read that the stand-in (cloud server or drive) holds far
+// longer than the test waits: who the read is of, what kind of stop comes,
+// in which language.
+struct StopBehindReadCase {
+  enum class Owner { Sequence, Poll, Bare };
+  const char* name;
+  Owner owner;
+  bool cutsRunning;  // a stop button's; false: a close-time write
+  uint8_t language;
+};
+// Every owner with both kinds of stop, in both languages.
+std::vector<StopBehindReadCase> StopBehindReadCases();
+
+// How a case meets its stand-in.
+struct StopBehindRead {
+  std::function<comm::OpResult()> read;  // a loud read: it would tell of a failure
+  std::function<bool()> readArrived;     // the stand-in holds the read
+  std::function<void()> stop;            // the stop's exchange (a write)
+  std::function<bool()> stopArrived;     // the stand-in has the stop's write
+};
+struct StopBehindReadOutcome {
+  bool readArrived = false;
+  bool stopArrived = false;  // within the wait, while the read is still held
+  int readCode = -1;
+  bool cut = false;          // the sequence (or poll) was cut short
+  int again = -1;            // the owner's next read after the stop: its code
+};
+// Runs the case's read as its owner on a thread of its own; once the
+// stand-in holds it, a stop of the case's kind sends its exchange from
+// another thread; waits up to `waitMs` for the stop's write at the stand-in,
+// then `release` lets the stand-in go and the owner reads once more.
+StopBehindReadOutcome RunStopBehindRead(const StopBehindReadCase& c, const StopBehindRead& s, int waitMs,
+                                        const std::function<void()>& release);
 
 }  // namespace commtest

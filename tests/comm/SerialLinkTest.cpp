@@ -10,6 +10,7 @@
 #include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
 #include "comm/core/ModbusFrame.h"
+#include "core/DriveSequence.h"
 #include "drivesim/Drive.h"
 #include "drivesim/PtyServer.h"
 #include "support/ModbusRtuServer.h"
@@ -241,6 +242,45 @@ TEST_P(BothFramings, AReplyIsTakenAsSoonAsItIsComplete) {
 
 INSTANTIATE_TEST_SUITE_P(Framings, BothFramings, ::testing::Values(uint8_t{0}, uint8_t{1}),
                          [](const auto& info) { return info.param == 0 ? std::string("Ascii") : std::string("Rtu"); });
+
+// A stop behind a read that a silent drive leaves waiting far longer than
+// the test waits (its first byte awaited 30 s): the read is cut, and the
+// stop's write goes out once the line has been silent for the silence
+// between frames, not after the read's wait nor the late wait of its reply
+// owed; the cut read says nothing, whoever's the read and whatever the
+// stop, in both languages.
+TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASilentDrive) {
+  constexpr int kWaitMs = 15000;
+  static_assert(kWaitMs < kLongMs, "the read is held longer than the test waits");
+  for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
+    SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + ", language " +
+                 std::to_string(c.language));
+    auto line = Line(100, 1);
+    ClearMessages();
+    drivesim::Fault silent;
+    silent.mode = drivesim::FaultMode::NoAnswer;
+    silent.count = 1;
+    line->drive->SetFault(silent);
+    const uint16_t before = line->drive->Register(0x010D);
+    commtest::StopBehindRead s;
+    s.read = [this] { return ops_.ReadRegisters(0x06, 0x27, 1); };
+    // The drive took the read (and keeps silent).
+    s.readArrived = [&] { return line->drive->CurrentFault().mode == drivesim::FaultMode::None; };
+    s.stop = [this] { RegisterOps(link_).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); };
+    s.stopArrived = [&] { return line->drive->Register(0x010D) == 4000; };
+    ASSERT_NE(before, 4000);
+    const commtest::StopBehindReadOutcome o = commtest::RunStopBehindRead(c, s, kWaitMs, [] {});
+    ASSERT_TRUE(o.readArrived);
+    EXPECT_TRUE(o.stopArrived) << "the stop waited for the silent read";
+    EXPECT_NE(o.readCode, 0);
+    const bool ended = c.owner == commtest::StopBehindReadCase::Owner::Sequence && c.cutsRunning;
+    EXPECT_EQ(o.cut, ended);
+    if (ended) EXPECT_NE(o.again, 0) << "the cut sequence reads no more";
+    else EXPECT_EQ(o.again, 0) << "the owner's next read goes after the stop";
+    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
+    link_.Close();
+  }
+}
 
 TEST_F(SerialLinkTest, NothingArrivesWithinTheWait) {
   testsupport::PtyPair silent;

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -137,6 +140,63 @@ TEST_P(DeviceConnectEndToEnd, OneSequenceAtATimeAndStopGoesOutNext) {
   lines = cloud().LinesSince(mark);
   ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[2], testsupport::ScanWrite(1, "2000", "4"));
+}
+
+// A stop behind Device Connect's identification read, which the server
+// holds far beyond the program's own time-out: the read is cut, the stop's
+// requests reach the server long before that time-out, and Device Connect,
+// cut short, says nothing: the stop's own result is the one message (the
+// toolbar's Stop, the run-control page's DEC STOP and FREE STOP).
+TEST_P(DeviceConnectEndToEnd, AStopCutsTheHeldReadAndSaysOnlyItsOwnResult) {
+  struct Row {
+    const char* name;
+    std::pair<const char*, const char*> page;  // opened first (Chinese, English); none when empty
+    const char* stop;
+    std::vector<std::string> sent;  // the stop's requests
+    std::optional<Said> said;       // the stop's own message
+  };
+  const Said stopSent{"停机指令已发送！", "The Stop command has been sent!"};
+  const Row rows[] = {
+      {"the toolbar's Stop", {}, "32986", {testsupport::ScanRead(1, "201"), testsupport::ScanWrite(1, "2000", "4")},
+       stopSent},
+      {"DEC STOP", {"运行控制", "Run control"}, "1359", {testsupport::ScanWrite(1, "2000", "3")}, std::nullopt},
+      {"FREE STOP", {"运行控制", "Run control"}, "1980", {testsupport::ScanWrite(1, "2000", "4")}, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+    ConnectThroughCloud(kDemoInverterPort);
+    User& u = user();
+    cloud().SetRegister(1, 0x0200, 3);  // F200: the run commands come from the link
+    cloud().SetRegister(1, 0x0201, 3);  // F201: so do the stops
+    if (r.page.first != nullptr) u.OpenTreePage({Pick(kSettings.zh.c_str(), kSettings.en.c_str()), Pick(r.page.first, r.page.second)});
+    const QString connect = QStringLiteral("33004");
+    // The identification read waits at the server far longer than the
+    // program's own time-out (20 s from its start).
+    cloud().HoldNext("orvan/scanPort", 60000);
+    const std::size_t mark = cloud().Mark();
+    u.Click(connect);
+    ASSERT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    u.Click(QString::fromUtf8(r.stop));
+    const std::vector<std::string> lines = cloud().WaitForLines(mark, 1 + r.sent.size());
+    const qint64 ms = sinceRead.elapsed();
+    ASSERT_EQ(lines.size(), 1 + r.sent.size()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), r.sent);
+    std::printf("%s behind a held read (language %d): its requests at the server %lld ms after the read's\n", r.name,
+                GetParam(), static_cast<long long>(ms));
+    // The read reached the server before the timer started.
+    EXPECT_LT(ms, 19000) << "the stop waited for the read's time-out";
+    if (r.said) {
+      EXPECT_EQ(u.Answer(), Pick(r.said->zh.c_str(), r.said->en.c_str()));
+    }
+    u.Wait(QStringLiteral("Device Connect enabled again"),
+           [&] { return u.Property(connect, QStringLiteral("enabled")) == QStringLiteral("true"); });
+    EXPECT_FALSE(u.MessageShown().has_value()) << "Device Connect, cut short, says nothing";
+    EXPECT_EQ(cloud().LinesSince(mark).size(), 1 + r.sent.size()) << "Device Connect asked nothing more";
+    cloud().ReleaseHeld();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DeviceConnectEndToEnd, ::testing::Values(kChinese, kEnglish),
