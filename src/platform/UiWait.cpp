@@ -1,6 +1,7 @@
 #include "platform/UiWait.h"
 
 #include "platform/CallingStack.h"
+#include "platform/StopInput.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -21,25 +22,6 @@ namespace platform {
 
 namespace {
 
-bool StartsSomething(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-      return true;
-    default:
-      return false;
-  }
-}
-
 constexpr const char* kStopMark = "velmoraStopsTheDrive";
 
 std::atomic<DroppedInputReporter> g_droppedInputReporter{nullptr};
@@ -57,13 +39,6 @@ void ReportDropped(std::string head, RawStack stack) {
   if (!reporter) reporter = &ToErrorOutput;
   QThreadPool::globalInstance()->start(
       [reporter, head = std::move(head), stack = std::move(stack)] { reporter(head + NameStack(stack) + "\n"); });
-}
-
-bool MeantForAStop(const QObject* receiver) {
-  for (const QObject* o = receiver; o != nullptr; o = o->parent()) {
-    if (MarkedAsStop(o)) return true;
-  }
-  return false;
 }
 
 // The wait cursor over the program's windows: shown from a wait's start
@@ -99,12 +74,7 @@ class InputDropper : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     ShowCursor();
-    if (!AtTheWaitsLevel() || !StartsSomething(e->type())) return QObject::eventFilter(watched, e);
-    // A window hands its input on to the control it is meant for, which is
-    // asked here next: only there is it known whether that one stops.
-    if (watched->isWindowType() || MeantForAStop(watched)) return QObject::eventFilter(watched, e);
-    // An accepted override keeps the key from being taken as a shortcut.
-    if (e->type() == QEvent::ShortcutOverride) e->accept();
+    if (!AtTheWaitsLevel() || !HoldsBackInput(watched, e)) return QObject::eventFilter(watched, e);
     if (!said) {
       // Once a wait: a click that did nothing is then explained on the
       // program's error output, with the wait that took it. Only its stack

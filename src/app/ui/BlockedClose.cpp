@@ -1,5 +1,7 @@
 #include "app/ui/BlockedClose.h"
 
+#include "platform/ui/DialogRunner.h"
+
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -50,7 +52,8 @@ bool BlockedClose::nativeEventFilter(const QByteArray& eventType, void* message,
   QWindow* handle = window_->windowHandle();
   if (!handle || client->window != static_cast<xcb_window_t>(handle->winId())) return false;
   // Unblocked, Qt delivers the close to the window itself.
-  if (!QGuiApplication::modalWindow() || QGuiApplication::modalWindow() == handle) return false;
+  const QWidget* modal = dlg::ActiveDialog();
+  if (!modal || modal->windowHandle() == handle) return false;
   // Not from inside the event filter: the call may open or close windows.
   QTimer::singleShot(0, window_, [call = onClose_] { call(); });
   return true;

@@ -802,7 +802,7 @@ void CMainFrame::LeaveWhenFree(bool quit) {
   // A modal window runs an event loop of its own inside the code that
   // opened it: it is dismissed first (as its Escape would), and the window
   // closes once that code has returned, never under it.
-  if (QWidget* modal = QApplication::activeModalWidget()) {
+  if (QWidget* modal = dlg::ActiveDialog()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     else modal->close();
     QTimer::singleShot(10, this, [this, quit] { LeaveWhenFree(quit); });

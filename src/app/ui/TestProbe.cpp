@@ -3,8 +3,10 @@
 #include "controls/ListViewBase.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
+#include "platform/StopInput.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QAbstractButton>
 #include <QBrush>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -94,7 +97,7 @@ QStringList ScreenRect(const QWidget* w, const QRect& r) {
 }
 
 QWidget* ModalOrActive() {
-  if (QWidget* m = QApplication::activeModalWidget()) return m;
+  if (QWidget* m = dlg::ActiveDialog()) return m;
   return QApplication::activeWindow();
 }
 
@@ -118,7 +121,7 @@ bool Named(const QWidget* w, const QString& name) {
 
 // The message box shown now: the active modal one, else the last shown.
 QMessageBox* ShownMessageBox() {
-  QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  QMessageBox* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
   if (!box) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
@@ -156,7 +159,7 @@ QWidget* FindNamed(const QString& name) {
     QMessageBox* box = ShownMessageBox();
     return box ? MessageBoxButton(box, name.mid(kMessageButtonPrefix.size())) : nullptr;
   }
-  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* modal = dlg::ActiveDialog();
   QWidget* best = nullptr;
   int bestRank = 99;
   for (QWidget* w : QApplication::allWidgets()) {
@@ -434,21 +437,23 @@ class InputCounter : public QObject {
 };
 
 // Whether a click on `w` reaches it: no modal window is open, or `w` is in
-// the modal window (or in a window above it, or in a pop-up).
+// the modal window (or in a window above it, or in a pop-up), or it stops
+// the drive, which a modal window never keeps from its click.
 bool ReachedThrough(const QWidget* w) {
-  const QWidget* modal = QApplication::activeModalWidget();
+  const QWidget* modal = dlg::ActiveDialog();
   if (!modal || w->window()->windowType() == Qt::Popup) return true;
   for (const QWidget* p = w->window(); p; p = p->parentWidget()) {
     if (p == modal) return true;
   }
-  return false;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  return !platform::HoldsBackInput(const_cast<QWidget*>(w), &press);
 }
 
 // Whether a key pressed now reaches a window that takes it (a modal window
 // blocks the others): the window with the keyboard focus, or without one
 // (the focus left with a closed window) the one under the pointer.
 QString AnswerKeys() {
-  const QWidget* modal = QApplication::activeModalWidget();
+  const QWidget* modal = dlg::ActiveDialog();
   const QWindow* focus = QGuiApplication::focusWindow();
   const QWidget* target = nullptr;
   if (focus) {

@@ -1,16 +1,22 @@
 #include "platform/ui/DialogRunner.h"
 
+#include "platform/StopInput.h"
+
+#include <QApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace dlg {
 
@@ -20,7 +26,120 @@ IDialogHandler* g_handler = nullptr;  // UI thread only
 
 void SetHandler(IDialogHandler* handler) { g_handler = handler; }
 
-int Exec(QDialog& dialog) { return g_handler ? g_handler->Run(dialog) : dialog.exec(); }
+int Exec(QDialog& dialog) { return g_handler ? g_handler->Run(dialog) : RunInPlace(dialog); }
+
+namespace {
+
+// A dialog running in place and the event loop that runs it.
+struct InPlace {
+  QPointer<QDialog> dialog;
+  QEventLoop* loop = nullptr;
+};
+
+bool Inside(const QObject* o, const QObject* window) {
+  for (; o != nullptr; o = o->parent()) {
+    if (o == window) return true;
+  }
+  return false;
+}
+
+// On the application while a dialog runs in place: what Qt's modality does
+// for an application-modal dialog, but for the stop controls.
+class InPlaceGuard : public QObject {
+ public:
+  std::vector<InPlace> running;  // innermost last
+
+  QDialog* Innermost() const {
+    for (auto it = running.rbegin(); it != running.rend(); ++it) {
+      if (it->dialog && it->dialog->isVisible()) return it->dialog;
+    }
+    return nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Hide) {
+      // Hidden without ending (hide(), setVisible(false)): its run ends
+      // too, as QDialog::exec's does.
+      for (const InPlace& r : running) {
+        if (r.dialog == watched && r.loop) r.loop->quit();
+      }
+      return false;
+    }
+    QDialog* top = Innermost();
+    if (top == nullptr || Inside(watched, top)) return false;
+    // A modal window of Qt's own (a chooser's question) or a popup (a
+    // list's drop-down, a menu) opened from the dialog takes its input.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && Inside(watched, modal)) return false;
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && Inside(watched, popup)) return false;
+    switch (e->type()) {
+      case QEvent::Close:
+        // The window system's close of another window: as Qt drops it for
+        // a window a modal dialog blocks (see app/ui/BlockedClose).
+        if (e->spontaneous() && watched->isWidgetType()) {
+          e->ignore();
+          return true;
+        }
+        return false;
+      case QEvent::WindowActivate:
+        // A click on a stop of another window may have raised it: the
+        // dialog comes back on top, with the keyboard.
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+          QTimer::singleShot(0, top, [top] {
+            if (!top->isVisible() || QApplication::activePopupWidget()) return;
+            top->raise();
+            top->activateWindow();
+          });
+        }
+        return false;
+      default:
+        return platform::HoldsBackInput(watched, e);
+    }
+  }
+};
+
+// Made once, on the UI thread; on the application only while a dialog runs
+// in place.
+InPlaceGuard& Guard() {
+  static auto* guard = new InPlaceGuard;
+  return *guard;
+}
+
+}  // namespace
+
+int RunInPlace(QDialog& dialog) {
+  QPointer<QDialog> guarded(&dialog);
+  InPlaceGuard& guard = Guard();
+  QEventLoop loop;
+  if (guard.running.empty()) qApp->installEventFilter(&guard);
+  guard.running.push_back({guarded, &loop});
+  struct Pop {
+    InPlaceGuard& guard;
+    ~Pop() {
+      guard.running.pop_back();
+      if (guard.running.empty()) qApp->removeEventFilter(&guard);
+    }
+  } pop{guard};
+  QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+  dialog.setWindowModality(Qt::NonModal);
+  dialog.setResult(0);
+  dialog.show();
+  if (guarded && guarded->isVisible()) {
+    guarded->raise();
+    guarded->activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+  }
+  if (!guarded) return QDialog::Rejected;
+  const int result = guarded->result();
+  if (guarded->testAttribute(Qt::WA_DeleteOnClose)) delete guarded.data();
+  return result;
+}
+
+QWidget* ActiveDialog() {
+  if (QDialog* top = Guard().Innermost()) return top;
+  return QApplication::activeModalWidget();
+}
 
 void Open(QDialog& dialog) {
   if (g_handler) {
@@ -74,7 +193,7 @@ QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& 
   QFileDialog d(parent, caption, dir, filter);
   PrepareFileChooser(d);
   d.setFileMode(QFileDialog::ExistingFile);
-  if (d.exec() != QDialog::Accepted) return {};
+  if (RunInPlace(d) != QDialog::Accepted) return {};
   return d.selectedFiles().value(0);
 }
 
@@ -109,7 +228,7 @@ QString RunSaveChooser(QWidget* parent, const QString& caption, const QString& d
       d.selectFile(start.fileName());
     }
   }
-  if (d.exec() != QDialog::Accepted) return {};
+  if (RunInPlace(d) != QDialog::Accepted) return {};
   *selectedFilter = d.selectedNameFilter();
   return d.selectedFiles().value(0);
 }
@@ -166,7 +285,7 @@ QString GetExistingDirectory(QWidget* parent, const QString& caption, const QStr
   PrepareFileChooser(d);
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly);
-  if (d.exec() != QDialog::Accepted) return {};
+  if (RunInPlace(d) != QDialog::Accepted) return {};
   return d.selectedFiles().value(0);
 }
 

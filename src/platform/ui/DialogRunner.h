@@ -36,6 +36,21 @@ void SetHandler(IDialogHandler* handler);
 // Runs the dialog modally; returns QDialog::Accepted or Rejected (or the
 // value given to done()).
 int Exec(QDialog& dialog);
+// How every modal dialog and message box of the program runs (Exec without
+// the tests' handler, the file choosers, the message boxes): shown, with an
+// event loop of its own that ends when the dialog ends, its result (as
+// QDialog::exec gives it) returned. Meanwhile the dialog takes the input,
+// Escape and Enter included, and stays on top of the other windows, which
+// take none: no click, key, wheel, shortcut or menu of theirs does
+// anything, but a press or release meant for a control that stops the
+// drive (platform::MarkAsStop), which goes through as it would without the
+// dialog. A dialog run from within another one takes the input from it
+// until it ends. Qt's own modality is not used: it would swallow the stop
+// controls' clicks.
+int RunInPlace(QDialog& dialog);
+// The dialog or box that takes the input now: the innermost one running in
+// place, or else a modal window of Qt's own; nullptr when there is none.
+QWidget* ActiveDialog();
 // Shows the dialog modeless and returns at once: the rest of the program's
 // windows take input while it is open. Whoever opens it hears its end from
 // QDialog::finished. With the tests' handler its answer works it at once;

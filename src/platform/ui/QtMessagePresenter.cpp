@@ -2,6 +2,7 @@
 
 #include "platform/QtLanguage.h"
 #include "platform/WorkerRunner.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,8 +75,11 @@ int ShowBox(const Message& m) {
   const uint8_t language = m.languageId == 1033 ? 1 : 0;
   for (QAbstractButton* b : box.buttons())
     if (const QString text = ButtonText(box.standardButton(b), language); !text.isEmpty()) b->setText(text);
-  if (m.flags & kTaskModal) box.setWindowModality(Qt::ApplicationModal);
-  return AnswerOf(box.exec());
+  // Run in place as every dialog is: the window's stop controls still take
+  // their click under the box (a task-modal box is no different).
+  dlg::RunInPlace(box);
+  QAbstractButton* pressed = box.clickedButton();
+  return AnswerOf(pressed ? box.standardButton(pressed) : QMessageBox::NoButton);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/QtMessagePresenter.h"
 #include "support/FormDriver.h"
 #include "support/ManualScanClock.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -185,7 +186,7 @@ TEST_F(InverterStatusFormTest, TheStopMessageShowsInARealBoxAfterThePageStopped)
   EXPECT_EQ(watcher.texts, QStringList{U("通讯错误，请检查！")});
   EXPECT_EQ(watcher.probes, QStringList{U("扫描 0")});
   // Once answered, a new start runs.
-  ASSERT_TRUE(ServeUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+  ASSERT_TRUE(ServeUntil([&] { return dlg::ActiveDialog() == nullptr; }));
   form::Click(*form, 1612);
   EXPECT_TRUE(form->page().scanning());
   form::Click(*form, 1612);

@@ -20,6 +20,7 @@
 #include "support/FormDriver.h"
 #include "pages/ui/GreyedButStops.h"
 #include "support/LanguageRows.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <gmock/gmock.h>
 
@@ -242,7 +243,7 @@ TEST_F(SettingFormTest, AWorkersMessageIsAnsweredOnTheUiThread) {
   bool disabledWhileShown = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
     if (!box) return;
     shown = box->text();
     disabledWhileShown = form->transferring() && wtest::GreyedButStops(*form);
@@ -274,7 +275,7 @@ TEST_F(SettingFormTest, ARefusalInAMessageBoxIsShownOnceAndRestoresTheText) {
   QStringList shown;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
     if (!box || !box->isVisible()) return;
     // Answered only once it holds the focus, as a box on a real screen does.
     if (!QTest::qWaitForWindowActive(box, 30000)) return;
@@ -286,7 +287,7 @@ TEST_F(SettingFormTest, ARefusalInAMessageBoxIsShownOnceAndRestoresTheText) {
   form::Type(*form, 1510, QStringLiteral("500"));
   form::Find<QWidget>(*form, 2036)->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && !dlg::ActiveDialog(); }, 30000));
   // The focus comes back to the page: nothing more may be shown.
   QApplication::setActiveWindow(form.get());
   QApplication::processEvents();
@@ -317,7 +318,7 @@ TEST_F(SettingFormTest, AFrameClosesOnlyAfterItsTransfer) {
   bool openWhileShown = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
     if (!box) return;
     poll.stop();
     frame->close();

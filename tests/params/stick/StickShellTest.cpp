@@ -133,7 +133,7 @@ void StickShell::StopDuringHeldTransfers(int language) {
   QTimer guard;
   guard.setInterval(10);
   QObject::connect(&guard, &QTimer::timeout, [&modal] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    if (auto* d = qobject_cast<QDialog*>(dlg::ActiveDialog())) {
       modal << QString::fromLatin1(d->metaObject()->className());
       d->reject();
     }
@@ -184,7 +184,7 @@ void StickShell::StopDuringHeldTransfers(int language) {
     EXPECT_FALSE(copy->isEnabled()) << "the dialog waits for its transfer";
     form::Click(*transfer, 1005);
     ASSERT_TRUE(ServeUntil([&] { return Arrived(step.path); })) << "the request the server holds";
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dlg::ActiveDialog(), nullptr);
     EXPECT_TRUE(modal.isEmpty()) << modal.join(u' ').toStdString();
 
     frame().UpdateCommandUi();

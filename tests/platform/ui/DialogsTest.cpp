@@ -144,7 +144,7 @@ TEST(QtMessagePresenter, ButtonsSpeakTheBoxsLanguage) {
       SCOPED_TRACE(int(c.language) * 10 + qtLanguage);
       QStringList shown;
       QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
         if (!box) return;
         for (QAbstractButton* b : box->buttons()) shown << b->text();
         box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)->click() : box->buttons().front()->click();
@@ -351,7 +351,7 @@ TEST(DialogRunner, RealSaveChooserAppendsTheChosenFiltersExtension) {
     SCOPED_TRACE(c.typed);
     bool answered = false;
     QTimer::singleShot(0, [&] {
-      auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      auto* chooser = qobject_cast<QFileDialog*>(dlg::ActiveDialog());
       if (!chooser) return;
       auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
       auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

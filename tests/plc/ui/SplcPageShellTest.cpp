@@ -29,6 +29,7 @@
 #include "support/ServeUntil.h"
 #include "support/Utf8.h"
 #include "support/WidgetTestUtil.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -159,7 +160,7 @@ void SplcPageShell::StopCutsTheFactoryDownload(const QString& stopSent) {
   QTimer guard;
   guard.setInterval(10);
   QObject::connect(&guard, &QTimer::timeout, [&modal] {
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    if (auto* d = qobject_cast<QDialog*>(dlg::ActiveDialog())) {
       modal << QString::fromLatin1(d->metaObject()->className());
       d->reject();
     }
@@ -206,7 +207,7 @@ void SplcPageShell::StopCutsTheFactoryDownload(const QString& stopSent) {
   form::Click(*transfer, 1005);
   ASSERT_TRUE(ServeUntil([&] { return held.arrived() > before; })) << "the transfer's first request";
   EXPECT_STREQ(drive::DriveSequence::Instance().Running(), "long transfer");
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(dlg::ActiveDialog(), nullptr);
   EXPECT_TRUE(modal.isEmpty()) << modal.join(u' ').toStdString();
 
   // Nothing more opens, and the factory dialog stays over its transfer.

@@ -1,0 +1,124 @@
+// Dialogs and boxes run in place: the window under them takes no input but
+// a stop control's, with clicks and keys as the window system hands them.
+#include "platform/UiWait.h"
+#include "platform/ui/DialogRunner.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A window with a stop control, another control and a text field.
+struct Window {
+  QWidget top;
+  QPushButton* stop = new QPushButton(QStringLiteral("Stop"), &top);
+  QPushButton* other = new QPushButton(QStringLiteral("Run"), &top);
+  QLineEdit* field = new QLineEdit(&top);
+  int stops = 0, others = 0;
+
+  Window() {
+    auto* layout = new QVBoxLayout(&top);
+    layout->addWidget(stop);
+    layout->addWidget(other);
+    layout->addWidget(field);
+    platform::MarkAsStop(stop);
+    QObject::connect(stop, &QPushButton::clicked, [this] { ++stops; });
+    QObject::connect(other, &QPushButton::clicked, [this] { ++others; });
+    top.resize(300, 200);
+    top.show();
+    QApplication::setActiveWindow(&top);
+  }
+};
+
+// A click as the window system hands it to the window showing `w`.
+void Click(QWidget* w) {
+  QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), w->rect().center()));
+}
+
+// Runs `under` once the dialog run in place is up, then ends it with Escape
+// as the window system hands the key to the window with the focus.
+void UnderTheDialog(const std::function<void(QWidget* dialog)>& under) {
+  QTimer::singleShot(0, [under] {
+    QWidget* dialog = dlg::ActiveDialog();
+    ASSERT_NE(dialog, nullptr);
+    under(dialog);
+    QTest::keyClick(dlg::ActiveDialog()->windowHandle(), Qt::Key_Escape);
+  });
+}
+
+TEST(RunInPlace, TheWindowUnderTakesOnlyItsStopsClick) {
+  Window w;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Remind"), QStringLiteral("Check the value!"),
+                  QMessageBox::Ok | QMessageBox::Cancel, &w.top);
+  bool boxUp = false;
+  UnderTheDialog([&](QWidget* dialog) {
+    boxUp = dialog == &box && box.isVisible();
+    Click(w.other);
+    Click(w.stop);
+    QTest::keyClick(w.top.windowHandle(), Qt::Key_A);  // the field has no focus to take it
+    w.field->setFocus();
+    QTest::keyClick(w.top.windowHandle(), Qt::Key_B);
+  });
+  const int result = dlg::RunInPlace(box);
+  EXPECT_TRUE(boxUp);
+  EXPECT_EQ(w.stops, 1) << "the stop takes its click under the box";
+  EXPECT_EQ(w.others, 0);
+  EXPECT_EQ(w.field->text(), QString());
+  EXPECT_EQ(box.standardButton(box.clickedButton()), QMessageBox::Cancel) << "Escape went to the box";
+  EXPECT_EQ(result, QMessageBox::Cancel);
+  EXPECT_EQ(dlg::ActiveDialog(), nullptr);
+  Click(w.other);
+  EXPECT_EQ(w.others, 1) << "the window takes its input again";
+}
+
+// A dialog run from within another takes the input from it until it ends;
+// the stop of the window under both still takes its click.
+TEST(RunInPlace, TheInnermostDialogTakesTheInput) {
+  Window w;
+  QDialog outer(&w.top);
+  auto* outerButton = new QPushButton(QStringLiteral("Next"), &outer);
+  outer.resize(200, 100);
+  int outerClicks = 0;
+  QObject::connect(outerButton, &QPushButton::clicked, [&] { ++outerClicks; });
+  QDialog inner(&outer);
+  bool innerUp = false;
+  UnderTheDialog([&](QWidget* top) {
+    ASSERT_EQ(top, &outer);
+    UnderTheDialog([&](QWidget* innermost) {
+      innerUp = innermost == &inner;
+      Click(outerButton);
+      Click(w.stop);
+    });
+    EXPECT_EQ(dlg::RunInPlace(inner), QDialog::Rejected);
+    Click(outerButton);
+  });
+  EXPECT_EQ(dlg::RunInPlace(outer), QDialog::Rejected);
+  EXPECT_TRUE(innerUp);
+  EXPECT_EQ(w.stops, 1);
+  EXPECT_EQ(outerClicks, 1) << "the outer dialog took input again once the inner one ended";
+}
+
+// A dialog that hides without ending (hide()) ends its run, as exec's.
+TEST(RunInPlace, AHiddenDialogEndsItsRun) {
+  Window w;
+  QDialog dialog(&w.top);
+  QTimer::singleShot(0, [&] {
+    dialog.setResult(5);
+    dialog.hide();
+  });
+  EXPECT_EQ(dlg::RunInPlace(dialog), 5);
+  EXPECT_EQ(dlg::ActiveDialog(), nullptr);
+}
+
+}  // namespace
