@@ -1,6 +1,7 @@
 #include "core/StopPath.h"
 
 #include "platform/UiWait.h"
+#include "platform/WorkerFailure.h"
 #include "platform/WorkerRunner.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,9 @@ class StopLine {
 
   void Run(Item item) {
     StopDelivery delivery;
-    if (item.exchange) item.stop->Tag().Run([&] { delivery = item.exchange(); });
+    if (item.exchange) {
+      platform::RunCatching("a stop's exchange", [&] { item.stop->Tag().Run([&] { delivery = item.exchange(); }); });
+    }
     {
       std::lock_guard lock(item.owner->pollMutex);
       if (item.owner->stopsAhead > 0) --item.owner->stopsAhead;
@@ -127,11 +130,21 @@ StopLine& Line() {
   return line;
 }
 
+// Held from a stop's cut to its place on the line: a worker that sees the
+// cut and sends a stop of its own (a take-back) finds the cutting stop on
+// the line before it.
+std::mutex& SendOrder() {
+  static std::mutex order;
+  return order;
+}
+
 }  // namespace
 
 StopPath::StopPath() : shared_(std::make_shared<Shared>()) {}
 
-StopPath::~StopPath() {
+StopPath::~StopPath() { Close(); }
+
+void StopPath::Close() {
   shared_->alive = false;
   // The owner's stops reach the drive before the owner goes: what their
   // exchanges use lives until then. Waiting for them serves the events
@@ -140,8 +153,15 @@ StopPath::~StopPath() {
   platform::ServeUntil([shared] { return shared->ran.load() >= shared->sent.load(); });
 }
 
-void StopPath::Send(StopOrder order) {
+void StopPath::Send(StopOrder order) { Dispatch(std::move(order), false); }
+
+void StopPath::Queue(StopOrder order) { Dispatch(std::move(order), true); }
+
+void StopPath::Dispatch(StopOrder order, bool anyThread) {
   DriveSequence& owner = DriveSequence::Instance();
+  const bool inPlace = anyThread ? QCoreApplication::instance() == nullptr : InPlace();
+  std::unique_lock ordered(SendOrder(), std::defer_lock);
+  if (!inPlace) ordered.lock();
   auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.cutsRunning, order.after));
   owner.Cut(order.cuts);
   shared_->sent.fetch_add(1);
@@ -151,7 +171,7 @@ void StopPath::Send(StopOrder order) {
     owner.Cut(shared_->poll);
   }
   StopLine::Item item{shared_, std::move(stop), std::move(order.exchange)};
-  if (!InPlace()) {
+  if (!inPlace) {
     Line().Push(std::move(item));
     return;
   }
@@ -192,6 +212,12 @@ bool StopPath::EndPoll(const SequenceTag& tag) {
     shared_->poll = {};
   }
   return tag.Cut();
+}
+
+void TakeBack(StopOrder order) {
+  // The program's own path: it never goes, so nothing waits for it.
+  static StopPath* const program = new StopPath;
+  program->Queue(std::move(order));
 }
 
 void WaitForStops() {

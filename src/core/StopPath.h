@@ -24,16 +24,25 @@
 // - The owner's polls run under its Poll: a stop of the owner cuts the poll
 //   under way short (its later requests are abandoned, its result
 //   dropped), and so is one that starts before the stop's exchanges ended.
+// - An order's exchange owns what it uses (the link, shared state, taken
+//   by value): the stop line keeps the order until it ran, whatever became
+//   of the owner meanwhile, so where the path stands among the owner's
+//   members decides nothing. What it hands back reaches the owner only
+//   while the owner's path lives.
 // - The destructor returns once every stop the owner sent has run (its
 //   writes are out or failed), serving the UI thread's events meanwhile;
 //   what they hand back afterwards is dropped. So an owner's close-time
-//   writes reach the drive before the owner goes, and nothing of a gone
-//   owner is touched.
+//   writes reach the drive before the owner goes.
+// - Queue sends from any thread (a worker's own stop: a watch that aborts,
+//   a start that takes back what it set): the order runs on the stop line
+//   too, after every stop sent before it, never inside the worker's job.
+//   TakeBack is Queue for work that belongs to no owner.
 //
-// Without a Qt application (or off the thread that made the path) the
-// exchanges and what they hand back run in place, before Send returns.
+// Without a Qt application (or, for Send, off the thread that made the
+// path) the exchanges and what they hand back run in place, before Send
+// returns.
 //
-//   drive::StopPath stops_;   // last member: it goes first
+//   drive::StopPath stops_;
 //   stops_.Send({"servo off", [link] {
 //     const int code = SwitchOff(link);               // the stop line's thread
 //     return [this, code] { ShowServoOff(code); };    // the owner's thread
@@ -74,11 +83,19 @@ class StopPath {
 
   // Sends a stop (see the top of the file). Never refused.
   void Send(StopOrder order);
+  // Any thread: sends a stop whose exchange runs on the stop line, after
+  // every stop sent before this call (see the top of the file).
+  void Queue(StopOrder order);
   // Stops sent whose hand-back has not run yet. Owner's thread.
   bool Pending() const;
   // Returns once every stop sent was handed back, serving the owner's
   // events meanwhile (tests, an owner that reads what its stops did).
   void Flush();
+  // The owner goes: what its stops hand back is dropped from now on, and
+  // this returns once every stop it sent has run (serving the UI thread's
+  // events), as the destructor does. For an owner whose exchanges reach
+  // its members: its destructor calls it first, before any member goes.
+  void Close();
 
   // Worker thread: runs `poll` as work that a stop of this owner cuts
   // short; its result is dropped (a default one returned) when it was cut.
@@ -96,9 +113,16 @@ class StopPath {
  private:
   SequenceTag BeginPoll();
   bool EndPoll(const SequenceTag& tag);  // true: it was cut short
+  void Dispatch(StopOrder order, bool anyThread);
 
   std::shared_ptr<Shared> shared_;
 };
+
+// Any thread: a stop-kind write of work that has no path of its own (a
+// start cut short that takes back what it set), on the stop line after
+// every stop sent before this call. It cuts nothing unless the order says
+// so; what it hands back runs on the UI thread.
+void TakeBack(StopOrder order);
 
 // Returns once every stop sent so far has ended (its exchanges ran, its
 // hand-back too, its sequence given back), serving the UI thread's events

@@ -59,7 +59,6 @@ void PeriodicWorker::Stop(Pending pending) {
     accepting_ = false;
     if (pending == Pending::Drop) {
       dropped.swap(queue_);
-      firstQueued_ = 0;
     }
   }
   cv_.notify_all();
@@ -109,20 +108,6 @@ bool PeriodicWorker::Post(CommandFn command) {
     std::lock_guard lock(mutex_);
     if (!accepting_) return false;
     queue_.push_back(std::move(command));
-  }
-  cv_.notify_all();
-  return true;
-}
-
-bool PeriodicWorker::PostFirst(CommandFn command) {
-  if (!command) return false;
-  {
-    std::lock_guard lock(mutex_);
-    if (!accepting_) return false;
-    // Behind the commands posted first before it, ahead of the others.
-    const auto at = static_cast<std::ptrdiff_t>(std::min(firstQueued_, queue_.size()));
-    queue_.insert(queue_.begin() + at, std::move(command));
-    ++firstQueued_;
   }
   cv_.notify_all();
   return true;
@@ -264,7 +249,6 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
         if (!queue_.empty()) {
           command = std::move(queue_.front());
           queue_.pop_front();
-          if (firstQueued_ > 0) --firstQueued_;
           break;
         }
         if (stopRequested_ || ending) break;

@@ -32,10 +32,6 @@
 //    the order posted, between ticks: one posted while a tick runs runs
 //    after that tick, before the next. Commands still queued run before a
 //    due tick.
-//  - PostFirst queues a command ahead of every command not yet started (a
-//    stop passes the polls and one-off commands queued before it); those
-//    posted first keep their own order. The tick or command under way
-//    ends first.
 //
 // Hand-over:
 //  - A tick or command returns what the owner shows (`deliver`), which runs
@@ -181,9 +177,6 @@ class PeriodicWorker {
   // Any thread. Queues a one-off command; false when the worker takes none
   // (not started, stopped, or ended by a result).
   bool Post(CommandFn command);
-  // Any thread. As Post, but ahead of every command not yet started,
-  // behind those posted first before it.
-  bool PostFirst(CommandFn command);
   // Worker thread, inside a tick, a command or the opening: runs `deliver`
   // on the owner's thread now (progress of a long tick), in order with
   // what the results deliver; dropped once the worker was stopped.
@@ -235,7 +228,6 @@ class PeriodicWorker {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<CommandFn> queue_;
-  std::size_t firstQueued_ = 0;  // the commands at the queue's front that PostFirst put there
   std::chrono::milliseconds period_{1000};
   Options options_;
   bool accepting_ = false;  // Post queues

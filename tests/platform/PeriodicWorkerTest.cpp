@@ -275,35 +275,6 @@ TEST_F(PeriodicWorkerTest, QueuedCommandsRunInOrderBetweenTicks) {
   }
 }
 
-// Commands posted first pass every command queued before them (not the one
-// under way), in the order they were posted first.
-TEST_F(PeriodicWorkerTest, CommandsPostedFirstPassTheQueuedOnes) {
-  TestGate gate;
-  PeriodicWorker worker(clock_);
-  ASSERT_TRUE(worker.Start(1000ms, Ticks()));
-  ASSERT_TRUE(clock_.AwaitSleep(1));
-  ASSERT_TRUE(worker.Post([this, &gate] {
-    gate.Enter();
-    return Command("read")();
-  }));
-  ASSERT_TRUE(gate.AwaitEntered());
-  clock_.Advance(1000ms);  // tick 1 comes due behind the commands
-  ASSERT_TRUE(worker.Post(Command("poll")));
-  ASSERT_TRUE(worker.Post(Command("click")));
-  ASSERT_TRUE(worker.PostFirst(Command("stop")));
-  ASSERT_TRUE(worker.PostFirst(Command("servo off")));
-  ASSERT_TRUE(worker.Post(Command("after")));
-  gate.Open();
-  ASSERT_TRUE(worker.Flush());
-  const std::vector<std::string> commands{"read", "stop", "servo off", "poll", "click", "after"};
-  std::vector<std::string> ran = log_.lines();
-  ran.erase(std::remove_if(ran.begin(), ran.end(), [](const std::string& s) { return s[0] == 't'; }), ran.end());
-  EXPECT_EQ(ran, commands);
-  EXPECT_EQ(log_.lines().front(), "t0");
-  worker.Stop(PeriodicWorker::Pending::Drop);
-  EXPECT_FALSE(worker.PostFirst(Command("late")));
-}
-
 // Stop with commands still queued behind a tick in flight: by default they
 // run before the thread ends (a release is not lost), asked so they are
 // dropped. Either way no tick starts after Stop, what the stopped worker

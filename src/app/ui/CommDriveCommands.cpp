@@ -18,6 +18,8 @@ CommDriveCommands::CommDriveCommands() { Init(); }
 CommDriveCommands::CommDriveCommands(comm::IRegisterLink& link) : commands_(link) { Init(); }
 
 CommDriveCommands::~CommDriveCommands() {
+  // The Stop's exchange uses commands_: it runs out before any member goes.
+  stops_.Close();
   stopPoll_.stop();
   ended_ = nullptr;  // whoever asked to hear of it may be gone already
   worker_.Abandon();

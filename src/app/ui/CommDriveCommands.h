@@ -68,11 +68,11 @@ class CommDriveCommands : public shell::IDriveCommands {
   bool tickDue_ = false;  // a stop poll tick came due while an exchange ran
   std::function<void()> ended_;
   drive::Sequence sequence_;  // the running command's
-  // Last: the destructor's wait for the exchanges runs before the members
+  // Last: the workers' waits for their exchanges run before the members
   // their commits use go.
   platform::WorkerRunner worker_;
   platform::WorkerRunner pollWorker_;  // the stop poll's ticks
-  drive::StopPath stops_;
+  drive::StopPath stops_;  // closed by the destructor
 };
 
 }  // namespace ui

@@ -141,7 +141,6 @@ class HoldSequence {
   std::mutex jobsMutex_;
   std::deque<std::function<void()>> jobs_;
   platform::WorkerRunner worker_;
-  // Last: it goes first, once the releases sent are out.
   drive::StopPath stops_;
 };
 

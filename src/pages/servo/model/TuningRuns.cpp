@@ -93,9 +93,14 @@ void TuningRuns::SetStatus(int which) {
   if (lang == 1) status_ = QString::fromUtf8(kStatusTexts[which].en);
 }
 
-comm::RegisterOps TuningRuns::Ops() const {
-  return comm::RegisterOps(page_.link() != nullptr ? *page_.link() : comm::ActiveRegisterLink());
+namespace {
+// The stops' operations: on the link they took by value.
+comm::RegisterOps OpsOn(comm::IRegisterLink* link) {
+  return comm::RegisterOps(link != nullptr ? *link : comm::ActiveRegisterLink());
 }
+}  // namespace
+
+comm::RegisterOps TuningRuns::Ops() const { return OpsOn(page_.link()); }
 
 void TuningRuns::ServoOn(const LockFacts& facts) {
   if (state_ != State::Idle || starting_ || !alive_->load()) return;
@@ -323,11 +328,11 @@ void TuningRuns::StopMove() {
   // the move tick under way cut short. It keeps its drive sequence until
   // it was sent.
   stops_.Send({"tuning move stop",
-               [this]() -> drive::StopDelivery {
+               [link = page_.link()]() -> drive::StopDelivery {
                  if (g_DriveConnected.load() == 0) {
                    Say(Of(commtext::kPleaseConnectServo));
                  } else {
-                   Ops().WriteMotionRegister(HighByte(kCommandRegister), LowByte(kCommandRegister), 0, 0);
+                   OpsOn(link).WriteMotionRegister(HighByte(kCommandRegister), LowByte(kCommandRegister), 0, 0);
                  }
                  return {};
                },
@@ -348,8 +353,8 @@ void TuningRuns::ServoOff() {
   ++stopsOut_;
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   const uint64_t generation = generation_;
-  stops_.Send({"tuning servo off", [this, alive, generation]() -> drive::StopDelivery {
-                 const bool off = Ops().WriteServoOffCommand().ok();
+  stops_.Send({"tuning servo off", [this, link = page_.link(), alive, generation]() -> drive::StopDelivery {
+                 const bool off = OpsOn(link).WriteServoOffCommand().ok();
                  return [this, alive, generation, off] {
                    if (!alive->load()) return;
                    stopping_ = --stopsOut_ > 0;
@@ -406,8 +411,8 @@ void TuningRuns::Close() {
   const bool held = state_ != State::Idle;
   const bool startHeld = start && start->granted && !start->taken;
   if (held || startHeld) {
-    stops_.Send({"tuning close", [this]() -> drive::StopDelivery {
-                   Ops().WriteServoOffCommand();
+    stops_.Send({"tuning close", [link = page_.link()]() -> drive::StopDelivery {
+                   OpsOn(link).WriteServoOffCommand();
                    return {};
                  },
                  false});

@@ -130,7 +130,6 @@ class TuningRuns : public PageExtension {
   runtime::ServoOnClaim claim_;
   std::shared_ptr<std::atomic<bool>> alive_;
   platform::PeriodicWorker worker_;
-  // Last: it goes first, once the stops sent are out.
   drive::StopPath stops_;
 };
 
