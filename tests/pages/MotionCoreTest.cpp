@@ -6,12 +6,15 @@
 // never overtaken by a keep-alive, nor by a job queued before it).
 #include "PageTestSupport.h"
 
+#include "core/DriveSequence.h"
+#include "core/StopPath.h"
 #include "pages/servo/model/MotionCore.h"
 #include "support/HookedLink.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -263,6 +266,72 @@ TEST_F(MotionCoreTest, AFailureInsideTheBracketLeavesPo505AsItWasSwitched) {
   EXPECT_NE(motion::Po505Bracket(*ops_, motion::BracketForm::Download, [&ran] { ran = true; return 0; }), 0);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(Requests().empty()) << Describe(Requests());
+}
+
+// A link that cuts the running sequence short (a stop pressed) once a write
+// to `address` went out.
+class CutAfterWrite : public comm::IRegisterLink {
+ public:
+  CutAfterWrite(comm::IRegisterLink& inner, uint16_t address) : inner_(inner), address_(address) {}
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    comm::LinkReply reply = inner_.Exchange(request);
+    if (request.function == 6 && request.address == address_ && !stop) stop = drive::DriveSequence::Instance().Stop("stop");
+    return reply;
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    return inner_.WriteBlock(start, values);
+  }
+  drive::Sequence stop;
+
+ private:
+  comm::IRegisterLink& inner_;
+  uint16_t address_;
+};
+
+// A start that a stop cuts short after it set Po004 or switched Po505: its
+// own later requests are refused, and what it set goes back through the
+// stop path, after the stop.
+TEST_F(MotionCoreTest, AStartCutShortTakesBackWhatItSetThroughTheStopPath) {
+  struct Case {
+    const char* name;
+    uint16_t cutAfter;
+    std::function<void(comm::RegisterOps&)> start;
+    std::vector<Request> expected;
+  };
+  const Case cases[] = {
+      {"Po004 set, Po100 cut", 0x0004,
+       [](comm::RegisterOps& ops) {
+         EXPECT_FALSE(motion::SwitchOnByEnable(ops, ServoOnHolder::Homing, motion::Po004Write::Plain).Granted());
+       },
+       {Write(0x0004, 1), Write(0x0004, 0)}},
+      {"Po505 switched, the command cut", 0x01F9,
+       [](comm::RegisterOps& ops) {
+         EXPECT_NE(motion::Po505Bracket(ops, motion::BracketForm::Command,
+                                        [&ops] { return ops.WriteServoRegister(0, 0x7D, 0, 3).code; }),
+                   0);
+       },
+       {Read(0x01F9), Write(0x01F9, 1), Write(0x01F9, 0)}},
+  };
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.ResetForTests();
+    runtime::ClearServoOwnership();
+    drive_.SetRegister(0x01F9, 0);
+    Clear();
+    CutAfterWrite link(link_, c.cutAfter);
+    comm::RegisterOps ops(link);
+    drive::Sequence start = owner.TryAcquire("start");
+    ASSERT_TRUE(start);
+    start.Bind([&] { c.start(ops); })();
+    ASSERT_TRUE(link.stop) << "the stop came";
+    EXPECT_TRUE(start.Cut());
+    drive::WaitForStops();
+    EXPECT_EQ(Requests(), c.expected) << Describe(Requests());
+    link.stop.Release();
+    start.Release();
+  }
+  owner.ResetForTests();
 }
 
 // --- status, display, texts ---

@@ -4,6 +4,8 @@
 // and closing in every state; the ownership between the two pages; the
 // jog speed's and the homing parameters' validation and transfers.
 #include "PageTestSupport.h"
+#include "core/DriveSequence.h"
+#include "core/StopPath.h"
 
 #include "pages/engine/model/HoldPlans.h"
 #include "pages/servo/model/MotionPages.h"
@@ -240,7 +242,8 @@ TEST_F(MotionPagesTest, APressOutOfJogModeReturnsToIdleAndTheReleaseSaysSo) {
   ASSERT_TRUE(jog->Press(kJogForward));
   EXPECT_EQ(jog->panel->state(), JogPanel::State::Idle);
   EXPECT_EQ(g_JogServoOn.load(), 0);
-  EXPECT_FALSE(jog->panel->ButtonEnabled(kJogServoOff));
+  EXPECT_TRUE(jog->panel->ButtonEnabled(kJogServoOn));
+  EXPECT_TRUE(jog->panel->ButtonEnabled(kJogServoOff)) << "a stop never greys";
   EXPECT_TRUE(Texts().isEmpty());
   ASSERT_TRUE(jog->Release(LetGo::ButtonUp));
   EXPECT_EQ(Texts(), QStringList{U("驱动器已退出点动模式！")});
@@ -448,6 +451,28 @@ TEST_F(MotionPagesTest, AHomingPollThatEndsTheRunSaysWhyAndSwitchesTheServoOff) 
     EXPECT_EQ(g_HomingRunning.load(), 0);
     EXPECT_EQ(g_HomingServoOn.load(), 0);
   }
+}
+
+// The safety servo-off of a homing poll is a stop: a poll whose read the
+// gate refuses because the program leaves still switches the servo off
+// (only stops go out then), and the run ends.
+TEST_F(MotionPagesTest, TheHomingPollsSafetyServoOffGoesOutAsAStopWhileTheProgramLeaves) {
+  drive_.SetRegister(0x0004, 1);
+  auto home = OpenHome();
+  HomeServoOn(*home, 3);
+  ASSERT_EQ(home->panel->state(), HomeReturnPanel::State::On);
+  home->Click(kHomeStart);
+  ASSERT_EQ(home->panel->state(), HomeReturnPanel::State::Homing);
+  Clear();
+  drive::DriveSequence::Instance().Leave();
+  Tick(home->panel->queue(), kHomingPoll);
+  ASSERT_TRUE(home->Settled());
+  drive::WaitForStops();
+  EXPECT_EQ(Requests(), (Requests_{Write(0x0064, 0)})) << Describe(Requests());
+  EXPECT_EQ(drive_.Register(0x0064), 0);
+  EXPECT_EQ(home->panel->state(), HomeReturnPanel::State::Idle);
+  EXPECT_EQ(g_HomingRunning.load(), 0);
+  drive::DriveSequence::Instance().Stay();
 }
 
 TEST_F(MotionPagesTest, ClosingTheHomePageSwitchesTheServoOffInEveryState) {

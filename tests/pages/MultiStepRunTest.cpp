@@ -239,7 +239,8 @@ TEST_F(MultiStepRunTest, StartPollsEveryTwoSecondsUntilTheDriveLeavesTheMode) {
   EXPECT_EQ(run_->state(), State::Running);
   EXPECT_TRUE(run_->ButtonShown(kStop));
   EXPECT_FALSE(run_->ButtonShown(kStart));
-  for (int id : {kOn, kOff}) EXPECT_FALSE(run_->ButtonEnabled(id)) << id;
+  EXPECT_FALSE(run_->ButtonEnabled(kOn));
+  EXPECT_TRUE(run_->ButtonEnabled(kOff)) << "a stop never greys";
   Armed(2000ms);
   Clear();
   clock_.Advance(1999ms);

@@ -85,7 +85,8 @@ TEST_F(MultiStepRunFormTest, CaptionsInBothLanguages) {
 
 TEST_F(MultiStepRunFormTest, ButtonsFollowTheRunStateAndTheCloseSwitchesTheServoOff) {
   auto form = Form();
-  EXPECT_EQ(Faces(*form), (std::vector<int>{1, 0, 0, -1}));
+  // Servo OFF, a stop, is live in every state.
+  EXPECT_EQ(Faces(*form), (std::vector<int>{1, 1, 0, -1}));
   // Download, then Servo ON: Servo OFF and Start take over.
   QSignalSpy ended(form.get(), &SettingForm::transferEnded);
   Click(*form, kMultiStepDownload);
@@ -102,11 +103,11 @@ TEST_F(MultiStepRunFormTest, ButtonsFollowTheRunStateAndTheCloseSwitchesTheServo
   Click(*form, kMultiStepDownload);
   ASSERT_TRUE(!refused.isEmpty() || refused.wait(60000));
   EXPECT_TRUE(drive_.Requests().empty()) << pagetest::Describe(drive_.Requests());
-  // Start: Stop stands in Start's place, the rest wait.
+  // Start: Stop stands in Start's place, Servo ON waits.
   Click(*form, kMultiStepStart);
   ASSERT_TRUE(Run(*form).Flush());
   QApplication::processEvents();
-  EXPECT_EQ(Faces(*form), (std::vector<int>{0, 0, -1, 1}));
+  EXPECT_EQ(Faces(*form), (std::vector<int>{0, 1, -1, 1}));
   EXPECT_EQ(Button(*form, kMultiStepStop)->x(), Button(*form, kMultiStepStart)->x()) << "one place for both";
   // The form goes while the run goes: the drive is switched off.
   drive_.ClearRequests();

@@ -61,7 +61,10 @@ class PageExtension {
   // nothing beside it moves when the text changes. Empty: as wide as its
   // text.
   virtual std::vector<QString> WidestStatusTexts(int id) const { return {}; }
-  virtual bool ButtonEnabled(int id) const { return true; }
+  // Whether button `id` is enabled and its press is taken: a Stops button
+  // always (a stop never greys by the page's own state, a start on its way
+  // included), any other as the page's StateEnabled says.
+  bool ButtonEnabled(int id) const;
   // Whether the button is shown (two buttons may share one place, one of
   // them shown at a time: Start / Stop).
   virtual bool ButtonShown(int id) const { return true; }
@@ -104,6 +107,8 @@ class PageExtension {
   void SetSequenceHost(std::function<drive::SequenceTag()> sequence) { sequence_ = std::move(sequence); }
 
  protected:
+  // The page's own state of button `id` (a Stops button is not asked).
+  virtual bool StateEnabled(int id) const { return true; }
   void Changed() const {
     if (changed_) changed_();
   }
@@ -118,5 +123,12 @@ class PageExtension {
   std::function<bool(int)> start_;
   std::function<drive::SequenceTag()> sequence_;
 };
+
+inline bool PageExtension::ButtonEnabled(int id) const {
+  for (const Button& b : Buttons()) {
+    if (b.id == id && b.drive == Drive::Stops) return true;
+  }
+  return StateEnabled(id);
+}
 
 }  // namespace pages

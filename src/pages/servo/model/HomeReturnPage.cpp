@@ -212,18 +212,13 @@ QString HomeReturnPanel::StatusText(int id) const {
 bool HomeReturnPanel::Enabled(int id) const {
   switch (id) {
     case kHomeServoOn: return state_ == State::Idle;
-    case kHomeServoOff: return state_ != State::Idle;
     case kHomeStart: return state_ == State::On;
     case kHomeOrigin: return page_.model() != 2 && (state_ == State::Idle || state_ == State::On);
     default: return false;
   }
 }
 
-bool HomeReturnPanel::ButtonEnabled(int id) const {
-  // Servo OFF is a stop: live whatever is on its way.
-  if (id == kHomeServoOff) return !closed_ && Enabled(id);
-  return !closed_ && pending_ == 0 && Enabled(id);
-}
+bool HomeReturnPanel::StateEnabled(int id) const { return !closed_ && pending_ == 0 && Enabled(id); }
 
 void HomeReturnPanel::Pressed(int id) {
   if (!ButtonEnabled(id)) return;
@@ -296,30 +291,44 @@ void HomeReturnPanel::Start() {
 void HomeReturnPanel::StartPolling() {
   const uint8_t saved = savedPo004_;
   queue_->StartRepeating(kHomingPoll, [this, saved](comm::RegisterOps& ops) {
-    enum class End { Running, Idle, Complete };
-    End end = End::Running;
+    // A safety servo-off already went out: the run ends with it.
+    if (!workerOn_.load()) return platform::PeriodicResult{};
     const comm::OpResult r = ops.ReadRegistersPlain(motion::kStatusWord >> 8, motion::kStatusWord & 0xFF, 1);
+    // A read a stop cut short: the stop decides what follows.
+    if (!r.ok() && drive::DriveSequence::Instance().CurrentCut()) return platform::PeriodicResult{};
     if (!r.ok()) {
-      // The drive may still be homing: say so, and say when it may still be enabled.
-      const int off = motion::SwitchOffByEnable(ops, true);
-      if (off == 0) workerOn_ = false;
-      pages::Say(motion::kCommErrorCheck);
-      if (off != 0) pages::Say(home_return_page::kStillEnabled);
-      end = End::Idle;
+      // The drive may still be homing: the servo goes off, then the page
+      // says so, and says when it may still be enabled.
+      SafetyOff(false, [](int off) {
+        pages::Say(motion::kCommErrorCheck);
+        if (off != 0) pages::Say(home_return_page::kStillEnabled);
+      });
     } else if (r.Value(0) & motion::kFaultBit) {
-      if (motion::SwitchOffByEnable(ops, true) == 0) workerOn_ = false;
-      if (saved == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
-      pages::Say(motion::kDriveFaultText);
-      end = End::Idle;
+      SafetyOff(saved == 0, [](int) { pages::Say(motion::kDriveFaultText); });
     } else if (r.Value(0) & motion::kHomedBit) {
-      end = End::Complete;
+      return platform::PeriodicResult{false, [this] {
+                                        if (state_ != State::Homing) return;
+                                        queue_->StopRepeating();
+                                        state_ = State::Complete;
+                                        Changed();
+                                      },
+                                      {}};
     }
-    if (end == End::Running) return platform::PeriodicResult{};
-    return platform::PeriodicResult{false, [this, end] {
+    return platform::PeriodicResult{};
+  });
+}
+
+void HomeReturnPanel::SafetyOff(bool po004Back, std::function<void(int off)> then) {
+  // A stop-kind write of the page's own, from its poll: through the stop
+  // path, after the stops sent before it; the run ends once it is out.
+  queue_->QueueStop([this, po004Back, then = std::move(then)](comm::RegisterOps& ops) {
+    const int off = motion::SwitchOffByEnable(ops, true);
+    if (off == 0) workerOn_ = false;
+    if (po004Back) home_return_page::ServoWord(ops, motion::kPo004, 0);
+    then(off);
+    return platform::PeriodicResult{false, [this] {
                                       if (state_ != State::Homing) return;
-                                      queue_->StopRepeating();
-                                      if (end == End::Complete) state_ = State::Complete;
-                                      else GoIdle();
+                                      GoIdle();
                                       Changed();
                                     },
                                     {}};
@@ -330,12 +339,12 @@ void HomeReturnPanel::ServoOff() {
   const State was = state_;
   queue_->StopRepeating();
   ++pending_;
-  const uint8_t saved = savedPo004_;
-  queue_->PostStop([this, saved, was](comm::RegisterOps& ops) {
+  queue_->PostStop([this, was](comm::RegisterOps& ops) {
     const int code = motion::SwitchOffByEnable(ops);
     if (code == 0) workerOn_ = false;
-    // Po004 goes back when the page set it, whether or not Po100 went off.
-    if (saved == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
+    // Po004 goes back when the page set it, whether or not Po100 went off
+    // (read here: a Servo ON on its way ended before this).
+    if (workerPo004_.load() == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
     return platform::PeriodicResult{false, [this, code, was] {
                                       --pending_;
                                       if (code == 0) GoIdle();

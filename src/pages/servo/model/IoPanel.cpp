@@ -133,12 +133,10 @@ QString IoPanel::StatusText(int id) const {
   return {};
 }
 
-bool IoPanel::ButtonEnabled(int id) const {
+bool IoPanel::StateEnabled(int id) const {
   if (releasing_ && (id == kMonitorButton || id == kForceButton)) return false;
   if (id == kMonitorButton) return monitorEnabled_;
   if (id == kForceButton) return forceEnabled_;
-  // A stop: live whenever a mode runs, a release on its way too.
-  if (id == kExitButton) return exitEnabled_;
   return true;
 }
 

@@ -73,7 +73,7 @@ class IoPanel : public PageExtension {
   std::vector<Button> Buttons() const override;
   std::vector<int> StatusIds() const override;
   QString StatusText(int id) const override;
-  bool ButtonEnabled(int id) const override;
+  bool StateEnabled(int id) const override;
   bool ButtonShown(int id) const override;
   std::optional<uint32_t> StatusColour(int id) const override;
   void Pressed(int id) override;
@@ -149,8 +149,7 @@ class IoPanel : public PageExtension {
   uint64_t diForceSet_ = 0;  // bit n: DI function n forced (0-47)
   std::array<int, 8> diForce_{};
   std::array<int, 5> doForce_{};
-  // Last: it goes first, once the stops sent are out; the monitor's and
-  // forcing's polls run as its polls, cut short by Exit.
+  // The monitor's and forcing's polls run as its polls, cut short by Exit.
   drive::StopPath stops_;
 };
 

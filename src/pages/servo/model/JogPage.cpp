@@ -75,14 +75,10 @@ std::vector<PageExtension::Button> JogPanel::Buttons() const {
           {kJogServoOff, {"伺服OFF", "Servo OFF"}, {}, Drive::Stops}};
 }
 
-bool JogPanel::ButtonEnabled(int id) const {
+bool JogPanel::StateEnabled(int id) const {
   if (closed_) return false;
-  switch (id) {
-    case kJogServoOn: return state_ == State::Idle && pending_ == 0;
-    // A stop: live whenever the page holds the servo, whatever is on its way.
-    case kJogServoOff: return state_ == State::On;
-    default: return true;
-  }
+  if (id == kJogServoOn) return state_ == State::Idle && pending_ == 0;
+  return true;
 }
 
 bool JogPanel::MayRun(int button) {

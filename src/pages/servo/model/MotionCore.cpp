@@ -5,6 +5,7 @@
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,20 @@ int ServoWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet)
   const comm::OpResult r = quiet ? ops.WriteServoRegisterQuiet(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value))
                                  : ops.WriteServoRegister(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value));
   return r.code;
+}
+
+// What a start set before a stop or a close cut it short (its own requests
+// are refused from then on) goes back through the stop path, after that
+// stop. Nothing when the start was not cut.
+void TakeBackIfCut(comm::RegisterOps& ops, uint16_t reg, uint16_t value) {
+  if (!drive::DriveSequence::Instance().CurrentCut()) return;
+  drive::TakeBack({.what = "take-back",
+                   .exchange = [link = &ops.link(), reg, value]() -> drive::StopDelivery {
+                     comm::RegisterOps back(*link);
+                     ServoWrite(back, reg, value, true);
+                     return {};
+                   },
+                   .cutsRunning = false});
 }
 
 }  // namespace
@@ -67,9 +82,15 @@ int Po505Bracket(comm::RegisterOps& ops, BracketForm form, const std::function<i
   if (switched) {
     if (const int c = ServoWrite(ops, kPo505, during, true); c != 0) return c;
   }
-  if (const int c = writes ? writes() : 0; c != 0) return c;
+  if (const int c = writes ? writes() : 0; c != 0) {
+    if (switched) TakeBackIfCut(ops, kPo505, after);
+    return c;
+  }
   if (switched) {
-    if (const int c = ServoWrite(ops, kPo505, after, true); c != 0) return c;
+    if (const int c = ServoWrite(ops, kPo505, after, true); c != 0) {
+      TakeBackIfCut(ops, kPo505, after);
+      return c;
+    }
   }
   return 0;
 }
@@ -90,7 +111,9 @@ runtime::ServoOnRequest SwitchOnByEnable(comm::RegisterOps& ops, runtime::ServoO
       case Po004Write::Bracketed: c = Po505Bracket(ops, BracketForm::Command, po004On); break;
     }
     if (c != 0) return c;
-    return ServoWrite(ops, kPo100, 1, false);
+    c = ServoWrite(ops, kPo100, 1, false);
+    if (c != 0 && po004 == Po004Write::Plain) TakeBackIfCut(ops, kPo004, 0);
+    return c;
   });
 }
 
@@ -106,8 +129,31 @@ void PauseOn(platform::PeriodicClock& clock, std::chrono::milliseconds ms) {
 
 // --- MotionQueue ---
 
+struct MotionQueue::Presses {
+  std::mutex mutex;
+  std::condition_variable ended;
+  uint64_t posted = 0;       // under mutex
+  uint64_t done = 0;         // under mutex
+  drive::SequenceTag last;   // the sequence of the last press posted, under mutex
+
+  // A press that ran (its hand-back posted) or was dropped unrun.
+  struct Mark {
+    std::shared_ptr<Presses> presses;
+    std::atomic<bool> marked{false};
+    ~Mark() { Done(); }
+    void Done() {
+      if (marked.exchange(true)) return;
+      {
+        std::lock_guard lock(presses->mutex);
+        ++presses->done;
+      }
+      presses->ended.notify_all();
+    }
+  };
+};
+
 MotionQueue::MotionQueue(comm::IRegisterLink* link, platform::PeriodicClock& clock)
-    : link_(link), clock_(clock), worker_(clock) {
+    : link_(link), clock_(clock), presses_(std::make_shared<Presses>()), worker_(clock) {
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
   // The worker keeps ticking; a tick without a repetition under way does
@@ -125,20 +171,66 @@ comm::RegisterOps MotionQueue::Ops() const {
 
 bool MotionQueue::Post(Job job, const drive::SequenceTag& sequence) {
   if (!job) return false;
-  return worker_.Post([this, job = sequence.Bind(std::move(job))] {
+  if (!sequence) {
+    return worker_.Post([this, job = std::move(job)] {
+      comm::RegisterOps ops = Ops();
+      return job(ops);
+    });
+  }
+  // A press: a stop sent meanwhile waits for its end (Mark), which comes
+  // once its hand-back is on its way to the UI thread, ahead of the stop's.
+  auto mark = std::make_shared<Presses::Mark>();
+  mark->presses = presses_;
+  {
+    std::lock_guard lock(presses_->mutex);
+    ++presses_->posted;
+    presses_->last = sequence;
+  }
+  return worker_.Post([this, mark, job = sequence.Bind(std::move(job))] {
     comm::RegisterOps ops = Ops();
-    return job(ops);
+    platform::PeriodicResult result = job(ops);
+    if (!result.stop) {
+      worker_.PostToOwner(std::move(result.deliver));
+      result.deliver = nullptr;
+    }
+    mark->Done();
+    return result;
   });
 }
 
 void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& cuts) {
   StopRepeating();
-  stops_.Send({"page stop",
-               [this, job = std::move(job)]() -> drive::StopDelivery {
-                 comm::RegisterOps ops = Ops();
-                 return job ? job(ops).deliver : nullptr;
-               },
-               cutsRunning, cuts});
+  uint64_t ahead = 0;
+  drive::SequenceTag after;
+  {
+    std::lock_guard lock(presses_->mutex);
+    ahead = presses_->posted;
+    if (presses_->done < ahead) after = presses_->last;
+  }
+  // A press on its way is the page's own, holding the program's sequence:
+  // the stop comes after it instead of cutting it.
+  if (after) cutsRunning = false;
+  drive::StopOrder order{"page stop",
+                         [link = link_, presses = presses_, ahead, job = std::move(job)]() -> drive::StopDelivery {
+                           {
+                             std::unique_lock lock(presses->mutex);
+                             presses->ended.wait(lock, [&] { return presses->done >= ahead; });
+                           }
+                           comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
+                           return job ? job(ops).deliver : nullptr;
+                         },
+                         cutsRunning, cuts};
+  order.after = after;
+  stops_.Send(std::move(order));
+}
+
+void MotionQueue::QueueStop(Job job) {
+  stops_.Queue({"page stop",
+                [link = link_, job = std::move(job)]() -> drive::StopDelivery {
+                  comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
+                  return job ? job(ops).deliver : nullptr;
+                },
+                false});
 }
 
 void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick, const drive::SequenceTag& sequence) {

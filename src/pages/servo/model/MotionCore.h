@@ -19,8 +19,11 @@
 //   once StopRepeating returned no tick starts before a command posted
 //   after it, so a stop is never overtaken by a keep-alive. A stop's job
 //   (PostStop) goes through the program's one stop path (core/StopPath.h):
-//   it is never held behind the queue's jobs or ticks, and it cuts the
-//   page's poll under way short.
+//   it is never held behind the queue's polls, ticks or other jobs, and it
+//   cuts the page's poll under way short. A press of the page still on its
+//   way (a Servo ON) is the one thing it comes after: that press ends
+//   first, uncut, and the stop goes right after it, so a Servo OFF pressed
+//   while its Servo ON is on its way switches the servo off after it.
 //
 // The functions taking a comm::RegisterOps run on the queue's worker (or
 // any thread that may talk to the drive); they show the messages named at
@@ -162,15 +165,18 @@ StatusCheck CheckDriveStatus(comm::RegisterOps& ops, uint16_t* word = nullptr);
 // (download form: 0 before and 1 after when it read 1; command form: 1
 // before and 0 after when it read 0). The Po505 writes are quiet servo
 // writes. A failure between them ends the bracket without writing Po505
-// back. Returns 0, or the code of the first failure; the caller says what
-// the page says about it.
+// back, unless a stop or a close cut it short: Po505 then goes back through
+// the stop path, after that stop. Returns 0, or the code of the first
+// failure; the caller says what the page says about it.
 enum class BracketForm { Download, Command };
 int Po505Bracket(comm::RegisterOps& ops, BracketForm form, const std::function<int()>& writes);
 
 // The two ways of switching the servo on. Each takes `holder`'s claim
 // right before the first servo-on write; a refused claim writes nothing
 // (refusedBy says which holder had it), a failed write gives the claim
-// back (writeResult says why; the write showed its own message).
+// back (writeResult says why; the write showed its own message). A Po004
+// the start set goes back to 0 through the stop path when a stop or a
+// close cut the start short before Po100.
 //
 // The servo command register: WriteServoOnCommand (9).
 runtime::ServoOnRequest SwitchOnByCommand(comm::RegisterOps& ops, runtime::ServoOnHolder holder);
@@ -213,11 +219,20 @@ class MotionQueue {
   bool Post(Job job, const drive::SequenceTag& sequence = {});
   // A stop's job (Servo OFF, Stop, a release, a close-time write) through
   // the one stop path (core/StopPath.h): never refused, never held behind
-  // the queue's jobs or ticks; it ends the repetition and cuts a poll under
-  // way short. `cutsRunning`: a stop button cuts the sequence running in
-  // the program short; a release or a close-time write cuts only `cuts`
-  // (the press it ends). What the job hands back runs on the UI thread.
+  // the queue's polls or ticks; it ends the repetition and cuts a poll
+  // under way short. `cutsRunning`: a stop button cuts the sequence running
+  // in the program short; a release or a close-time write cuts only `cuts`
+  // (the press it ends). The jobs posted before it with a sequence (the
+  // page's presses) end first and are not cut by it, unless `cuts` names
+  // them: the stop's job runs right after the last of them, and what that
+  // press hands back comes before what the stop hands back (on the UI
+  // thread).
   void PostStop(Job job, bool cutsRunning = true, const drive::SequenceTag& cuts = {});
+  // Any thread (a tick of the queue's own): a stop-kind job of the page's
+  // own (a safety servo-off) through the one stop path, after the stops
+  // sent before it. It cuts nothing but the page's poll under way; what it
+  // hands back runs on the UI thread.
+  void QueueStop(Job job);
   // Starts repeating `tick` every `period`, the first one a period from
   // now (a keep-alive, a poll); replaces a repetition under way. Its
   // requests are `sequence`'s, as with Post.
@@ -259,9 +274,12 @@ class MotionQueue {
   uint64_t tickSchedule_ = 0;
   int ticksRun_ = 0;   // under mutex_
   bool repeating_ = false;  // owner thread
+  // The presses posted (jobs with a sequence) and those that ended, shared
+  // with the stops that come after them.
+  struct Presses;
+  std::shared_ptr<Presses> presses_;
   platform::PeriodicWorker worker_;
-  // Last: it goes first, waiting for the stops sent, whose jobs use the
-  // rest; the ticks of no sequence run as its polls.
+  // The ticks of no sequence run as its polls.
   drive::StopPath stops_;
 };
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,9 +27,9 @@ inline constexpr int kJogSpeedEdit = 1291;
 inline constexpr int kJogServoOn = 1942, kJogServoOff = 1943, kJogForward = 1944, kJogReverse = 1945;
 inline constexpr std::chrono::milliseconds kJogKeepAlive{1300};
 
-// Servo ON and OFF and the two jog buttons of the jog page. The buttons
-// are enabled by the page's state: idle (Servo ON only), on (Servo OFF and
-// both jog buttons). A jog press (told by the hold button's press plan)
+// Servo ON and OFF and the two jog buttons of the jog page. Servo ON is
+// enabled while idle; Servo OFF, a stop, always (pressed while Servo ON is
+// on its way, it switches the servo off right after it). A jog press (told by the hold button's press plan)
 // checks the jog mode, the locks and the speed, writes the speed and the
 // jog command and repeats the command every 1300 ms; however the press
 // ends (button up, grab or focus lost, the page closed) the stop is sent
@@ -42,7 +43,7 @@ class JogPanel : public PageExtension {
   ~JogPanel() override;
 
   std::vector<Button> Buttons() const override;
-  bool ButtonEnabled(int id) const override;
+  bool StateEnabled(int id) const override;
   void Pressed(int id) override;
   bool MayRun(int button) override;
   void HoldEnded(int button, bool release, Ending ending) override;
@@ -108,7 +109,7 @@ class HomeReturnPanel : public PageExtension {
   std::vector<Button> Buttons() const override;
   std::vector<int> StatusIds() const override;
   QString StatusText(int id) const override;
-  bool ButtonEnabled(int id) const override;
+  bool StateEnabled(int id) const override;
   void Pressed(int id) override;
   void Close() override;
   // A command on its way (the homing run's poll is a monitor's).
@@ -126,6 +127,10 @@ class HomeReturnPanel : public PageExtension {
   void Origin();
   void GoIdle();
   void StartPolling();
+  // Poll thread: the servo off (and Po004 back) as a stop; `then` runs after
+  // the writes on the stop line with Po100 := 0's result, and the homing
+  // run ends.
+  void SafetyOff(bool po004Back, std::function<void(int off)> then);
   bool Enabled(int id) const;
 
   SettingPage& page_;

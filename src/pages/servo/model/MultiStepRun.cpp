@@ -42,14 +42,11 @@ std::vector<PageExtension::Button> MultiStepRun::Buttons() const {
           {kMultiStepStop, {"停 止", "Stop"}, {}, Drive::Stops}};
 }
 
-bool MultiStepRun::ButtonEnabled(int id) const {
+bool MultiStepRun::StateEnabled(int id) const {
   if (closed_) return false;
   switch (id) {
     case kMultiStepServoOn: return !busy_ && state_ == State::Idle;
     case kMultiStepStart: return !busy_ && state_ == State::Ready;
-    // The stops: live whatever is on its way.
-    case kMultiStepServoOff: return state_ == State::Ready;
-    case kMultiStepStop: return state_ == State::Running;
     default: return false;
   }
 }

@@ -4,10 +4,11 @@
 // the sequence the page's Download wrote, and the run-state poll. It is the
 // page's extension (PageExtension.h): its four buttons, the states that
 // enable them, the Download it refuses outside Idle, and its close work.
+// Servo OFF and Stop are stops: never greyed (Stop shows while Running).
 //
 // States (Idle / Ready / Running):
 //   Idle     Servo ON (only after a Download of this page instance); Download
-//   Ready    Servo OFF, Start            (the module holds Servo ON)
+//   Ready    Start                       (the module holds Servo ON)
 //   Running  Stop                        (the 2000 ms poll of Po100 runs)
 // Every drive request goes through the page's motion queue in the order
 // asked; the UI thread never waits. A Stop forces STOP (0x2779 := 0x0200)
@@ -73,7 +74,7 @@ class MultiStepRun : public PageExtension {
   bool Flush() { return queue_.Flush(); }
 
   std::vector<Button> Buttons() const override;
-  bool ButtonEnabled(int id) const override;
+  bool StateEnabled(int id) const override;
   bool ButtonShown(int id) const override;
   void Pressed(int id) override;
   bool MayRun(int button) override;
