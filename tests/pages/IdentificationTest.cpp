@@ -5,9 +5,11 @@
 // polls from 32 s on, every way it ends.
 #include "PageTestSupport.h"
 
+#include "core/StopPath.h"
 #include "pages/inverter/model/IdentificationWatch.h"
 #include "project/ProjectStore.h"
 #include "support/ManualClock.h"
+#include "support/ServeUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -367,6 +369,39 @@ TEST_F(IdentWatchTest, CancelSendsTheStopCommandAndResetsF800) {
   watch_.Cancel();  // after the end: nothing
   QCoreApplication::processEvents();
   EXPECT_EQ(Writes().size(), 2u);
+}
+
+// Cancel and an abort are stops: their writes reach the drive, in order,
+// also when the watch goes right after (its page or the program closing).
+TEST_F(IdentWatchTest, ItsStopWritesReachTheDriveWhenTheWatchGoesRightAfter) {
+  struct Case {
+    const char* name;
+    std::function<void(IdentificationWatch&)> stop;
+  };
+  const Case cases[] = {
+      {"Cancel", [](IdentificationWatch& w) { w.Cancel(); }},
+      {"abort at the check",
+       [this](IdentificationWatch&) {
+         drive_.SetRegister(0x1005, 3);
+         clock_.Advance(IdentificationWatch::kCheckAt);
+         ASSERT_TRUE(ServeUntil([&] { return !Requests().empty(); }));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.SetRegister(0x0800, 1);
+    drive_.SetRegister(0x1005, 1);
+    auto watch = std::make_unique<IdentificationWatch>(&link_, clock_);
+    const std::size_t sleeps = clock_.sleeps();
+    watch->Start([](PageWatch::End) {});
+    ASSERT_TRUE(clock_.AwaitSleep(sleeps + 1).has_value());
+    c.stop(*watch);
+    watch.reset();
+    drive::WaitForStops();
+    EXPECT_EQ(Writes(), kStopAndReset) << pagetest::Describe(Requests());
+    EXPECT_EQ(drive_.Register(0x0800), 0);
+    Clear();
+  }
 }
 
 TEST_F(IdentWatchTest, TheFaultFlagShowsOneBoxAndPollingGoesOn) {

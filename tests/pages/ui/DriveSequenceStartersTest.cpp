@@ -20,6 +20,7 @@
 #include "controls/base/FormKit.h"
 #include "core/DriveSequence.h"
 #include "core/ServoOn.h"
+#include "core/StopPath.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/inverter/model/ControlPanel.h"
 #include "pages/servo/model/IoPanel.h"
@@ -27,6 +28,7 @@
 #include "pages/servo/model/MotionPages.h"
 #include "pages/servo/model/MultiStepRun.h"
 #include "pages/servo/model/TuningRuns.h"
+#include "platform/ui/DialogRunner.h"
 #include "support/HeldLink.h"
 #include "pages/ui/GreyedButStops.h"
 #include "support/ServeUntil.h"
@@ -37,7 +39,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,6 +56,51 @@ using namespace pages::servo::io;
 using drive::DriveSequence;
 using pagetest::Read;
 using pagetest::Write;
+
+// A link that holds the first write of one word to one register (as a
+// drive that is slow to answer it) until Open; every other request passes.
+class WriteHold : public comm::IRegisterLink {
+ public:
+  explicit WriteHold(comm::IRegisterLink& inner) : inner_(inner) {}
+  void Arm(const pagetest::Request& write) {
+    std::lock_guard lock(mutex_);
+    address_ = write.address;
+    word_ = write.countOrValue;
+    armed_ = true;
+    held_ = false;
+  }
+  bool held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    armed_ = false;
+    changed_.notify_all();
+  }
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    {
+      std::unique_lock lock(mutex_);
+      if (armed_ && request.function == 6 && request.address == address_ && request.countOrValue == word_) {
+        held_ = true;
+        changed_.wait(lock, [this] { return !armed_; });
+      }
+    }
+    return inner_.Exchange(request);
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    return inner_.WriteBlock(start, values);
+  }
+
+ private:
+  comm::IRegisterLink& inner_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool armed_ = false;
+  bool held_ = false;
+  uint16_t address_ = 0;
+  uint16_t word_ = 0;
+};
 
 class DriveSequenceStarters : public pagetest::PageTest {
  protected:
@@ -69,8 +118,9 @@ class DriveSequenceStarters : public pagetest::PageTest {
     runtime::ClearServoOwnership();
     PageTest::TearDown();
   }
-  std::unique_ptr<SettingForm> Form(const char* formClass) {
-    auto form = std::make_unique<SettingForm>(*pages::FindPage(formClass), g_DeviceModelCode.load(), nullptr, &held_);
+  std::unique_ptr<SettingForm> Form(const char* formClass) { return Form(formClass, held_); }
+  std::unique_ptr<SettingForm> Form(const char* formClass, comm::IRegisterLink& link) {
+    auto form = std::make_unique<SettingForm>(*pages::FindPage(formClass), g_DeviceModelCode.load(), nullptr, &link);
     form->resize(1400, 900);
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -239,6 +289,147 @@ TEST_F(DriveSequenceStarters, AJogPressIsASequenceThatAStopCutsShortAndItsReleas
   EXPECT_EQ(Requests(), (std::vector<pagetest::Request>{Read(0x0229), Write(0x0063, 0)}))
       << pagetest::Describe(Requests());
   EXPECT_TRUE(Live(*form, kJogReverse));
+}
+
+// Servo OFF while the page's Servo ON is on its way (its servo-on write
+// held at the drive): live throughout, and its press switches the servo off
+// right after the Servo ON, the page idle after both.
+TEST_F(DriveSequenceStarters, ServoOffIsLiveWhileServoOnIsOnItsWayAndGoesRightAfterIt) {
+  struct Case {
+    const char* form;
+    std::vector<int> before;  // clicked first, each let end
+    int servoOn;
+    int servoOff;
+    pagetest::Request on;   // the servo-on write held
+    pagetest::Request off;  // the servo-off write
+    std::function<bool(SettingForm&)> idle;
+  };
+  const Case cases[] = {
+      {"CSJogFormView", {}, kJogServoOn, kJogServoOff, Write(0x0063, 9), Write(0x0063, 2),
+       [](SettingForm& f) { return dynamic_cast<JogPanel&>(*f.extension()).state() == JogPanel::State::Idle; }},
+      {"CSORFormView", {}, kHomeServoOn, kHomeServoOff, Write(0x0064, 1), Write(0x0064, 0),
+       [](SettingForm& f) {
+         return dynamic_cast<HomeReturnPanel&>(*f.extension()).state() == HomeReturnPanel::State::Idle;
+       }},
+      {"CSMPFormView", {kMultiStepDownload}, kMultiStepServoOn, kMultiStepServoOff, Write(0x0064, 1),
+       Write(0x0064, 0),
+       [](SettingForm& f) { return dynamic_cast<MultiStepRun&>(*f.extension()).state() == MultiStepRun::State::Idle; }},
+  };
+  WriteHold hold(link_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    auto form = Form(c.form, hold);
+    for (int id : c.before) {
+      QTest::mouseClick(Button(*form, id), Qt::LeftButton);
+      Settle(*form);
+    }
+    EXPECT_TRUE(Live(*form, c.servoOff)) << "at rest";
+    Clear();
+    hold.Arm(c.on);
+    QTest::mouseClick(Button(*form, c.servoOn), Qt::LeftButton);
+    ASSERT_TRUE(ServeUntil([&] { return hold.held(); }));
+    EXPECT_TRUE(Live(*form, c.servoOff)) << "while Servo ON is on its way";
+    QTest::mouseClick(Button(*form, c.servoOff), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(Live(*form, c.servoOff)) << "pressed";
+    hold.Open();
+    Settle(*form);
+    drive::WaitForStops();
+    Settle(*form);
+    const std::vector<pagetest::Request> rs = Requests();
+    const auto on = std::find(rs.begin(), rs.end(), c.on);
+    const auto off = std::find(rs.begin(), rs.end(), c.off);
+    ASSERT_TRUE(on != rs.end()) << pagetest::Describe(rs);
+    EXPECT_TRUE(off != rs.end() && off > on) << "the servo off after the servo on " << pagetest::Describe(rs);
+    EXPECT_TRUE(c.idle(*form));
+    EXPECT_TRUE(Live(*form, c.servoOff)) << "after";
+    EXPECT_TRUE(Live(*form, c.servoOn)) << "Servo ON again";
+    form.reset();
+    ASSERT_FALSE(DriveSequence::Instance().Busy());
+    runtime::ClearServoOwnership();
+    Clear();
+  }
+}
+
+// A stop during a write of the identification start (F800 := 1, then the
+// start command, each held at the drive), in both languages: the stop goes
+// right after the write on the line, the start sends nothing more of its
+// own, and F800 is taken back after the stop, so that the drive's next run
+// command does not identify. The toolbar's Stop is its order on the stop
+// path (W 0x2000 := 4); DEC STOP and FREE STOP are the control panel's.
+TEST_F(DriveSequenceStarters, AStopDuringAWriteOfTheIdentificationStartTakesBackF800AfterIt) {
+  using namespace pages::inverter;
+  constexpr int kIdentStart = 1800;
+  NewProject(200);
+  drive_.SetUnknownReadsAsZero(true);
+  drive_.SetRegister(0x0201, 3);  // stops from the terminal commands
+  struct Stop {
+    const char* name;
+    int button;  // the control panel's; 0: the toolbar's
+    pagetest::Request write;
+  };
+  const Stop stops[] = {
+      {"toolbar Stop", 0, Write(0x2000, 4)},
+      {"DEC STOP", kCpDecelStop, Write(0x2000, 3)},
+      {"FREE STOP", kCpCoastStop, Write(0x2000, 4)},
+  };
+  const pagetest::Request heldWrites[] = {Write(0x0800, 1), Write(0x2000, 1)};
+  WriteHold hold(link_);
+  drive::StopPath toolbar;
+  for (const uint8_t language : {0, 1}) {
+    g_LanguageType = language;
+    for (const Stop& stop : stops) {
+      for (const pagetest::Request& heldWrite : heldWrites) {
+        SCOPED_TRACE(std::string(stop.name) + " during " + pagetest::Describe({heldWrite}) + " language " +
+                     std::to_string(language));
+        dlg::ScriptedDialogs dialogs;  // a watch that opened would be rejected at once
+        drive_.SetRegister(0x0800, 0);
+        drive_.SetRegister(0x1005, 0);
+        auto panel = Form("CCPFormView", hold);
+        auto form = Form("CSPIFormView", hold);
+        Clear();
+        hold.Arm(heldWrite);
+        QTest::mouseClick(Button(*form, kIdentStart), Qt::LeftButton);
+        ASSERT_TRUE(ServeUntil([&] { return hold.held(); }));
+        if (stop.button != 0) {
+          ASSERT_TRUE(Live(*panel, stop.button));
+          QTest::mouseClick(Button(*panel, stop.button), Qt::LeftButton);
+        } else {
+          toolbar.Send({"stop", [this]() -> drive::StopDelivery {
+                          comm::RegisterOps(link_).WriteRegister(0x20, 0x00, 0, 4);
+                          return {};
+                        }});
+        }
+        ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine(1)) << "the stop waits for the line";
+        hold.Open();
+        Settle(*form);
+        drive::WaitForStops();
+        Settle(*form);
+        std::vector<pagetest::Request> writes;
+        for (const pagetest::Request& r : Requests()) {
+          if (r.kind != pagetest::Request::Kind::Read) writes.push_back(r);
+        }
+        const auto onLine = std::find(writes.begin(), writes.end(), heldWrite);
+        ASSERT_TRUE(onLine != writes.end()) << pagetest::Describe(writes);
+        ASSERT_TRUE(onLine + 1 != writes.end() && onLine[1] == stop.write)
+            << "the stop right after the write on the line " << pagetest::Describe(writes);
+        if (heldWrite == Write(0x0800, 1)) {
+          EXPECT_TRUE(std::find(writes.begin(), writes.end(), Write(0x2000, 1)) == writes.end())
+              << "no start command after the stop " << pagetest::Describe(writes);
+        }
+        const auto takeBack = std::find(onLine + 1, writes.end(), Write(0x0800, 0));
+        EXPECT_TRUE(takeBack != writes.end()) << "F800 taken back after the stop " << pagetest::Describe(writes);
+        EXPECT_EQ(writes.back(), Write(0x0800, 0)) << pagetest::Describe(writes);
+        EXPECT_EQ(drive_.Register(0x0800), 0);
+        form.reset();
+        panel.reset();
+        drive::WaitForStops();
+        ASSERT_FALSE(DriveSequence::Instance().Busy());
+        Clear();
+      }
+    }
+  }
+  g_LanguageType = 0;
 }
 
 // The stop-kind buttons while another sequence holds the program: each is

@@ -690,6 +690,11 @@ struct Step {
   // Taken also after an earlier register step of the plan failed (a bracket
   // put back); its own failure leaves the plan's ending as it was.
   bool evenAfterFailure = false;
+  // WriteWord: what the step set is taken back (`takeBackWord` into its
+  // address) when a later step of the plan fails, so that a start that did
+  // not start leaves nothing set.
+  bool takenBack = false;
+  uint16_t takeBackWord = 0;
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
   constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
@@ -702,6 +707,12 @@ struct Step {
   }
   constexpr Step Texts(std::span<const LockText> texts) const { Step s = *this; s.lockTexts = texts; return s; }
   constexpr Step EvenAfterFailure() const { Step s = *this; s.evenAfterFailure = true; return s; }
+  constexpr Step TakenBackBy(uint16_t word) const {
+    Step s = *this;
+    s.takenBack = true;
+    s.takeBackWord = word;
+    return s;
+  }
   // ReadVariable: read with ReadRegistersPlain (Io::Plain) and keep the low
   // byte alone (a switch whose high byte means nothing here).
   constexpr Step PlainLowByte() const { Step s = *this; s.io = Io::Plain; s.lowByte = true; return s; }

@@ -5,7 +5,9 @@
 #include "comm/SerialTransactions.h"
 #include "comm/core/CommTexts.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "core/StopPath.h"
 #include "platform/MessageService.h"
 
 namespace pages {
@@ -38,12 +40,10 @@ class Runner {
   PlanResult Run() {
     for (std::size_t i = 0; i < in_.steps.size(); ++i) {
       if (!Take(in_.steps[i])) {
-        // Steps that put back what the plan changed still run; the plan
-        // keeps the ending of its failure.
+        // What the plan changed is put back; the plan keeps the ending of
+        // its failure.
         const PlanResult failed = result_;
-        for (std::size_t k = i + 1; k < in_.steps.size(); ++k) {
-          if (in_.steps[k].evenAfterFailure) Take(in_.steps[k]);
-        }
+        PutBack(i);
         result_.ending = failed.ending;
         result_.outcome = failed.outcome;
         return std::move(result_);
@@ -54,7 +54,38 @@ class Runner {
     return std::move(result_);
   }
 
+  // Takes each of `steps`, whatever the one before did.
+  void TakeEach(const std::vector<Step>& steps) {
+    for (const Step& step : steps) Take(step);
+  }
+
  private:
+  // After step `failed` failed: the take-backs of the writes that went out,
+  // the last first, then the put-back steps that follow it; through the
+  // stop path when the plan was cut short.
+  void PutBack(std::size_t failed) {
+    std::vector<Step> steps;
+    for (auto it = wentOut_.rbegin(); it != wentOut_.rend(); ++it) {
+      steps.push_back(pages::WriteWord(it->io, it->address, it->takeBackWord, Fail::Silent));
+    }
+    for (std::size_t k = failed + 1; k < in_.steps.size(); ++k) {
+      if (in_.steps[k].evenAfterFailure) steps.push_back(in_.steps[k]);
+    }
+    if (steps.empty()) return;
+    if (!drive::DriveSequence::Instance().CurrentCut()) {
+      TakeEach(steps);
+      return;
+    }
+    auto input = std::make_shared<PlanInput>(in_);
+    input->env = result_.env;
+    input->steps = std::move(steps);
+    drive::TakeBack({.what = "take-back", .exchange = [input]() -> drive::StopDelivery {
+                       Runner(*input).TakeEach(input->steps);
+                       return {};
+                     },
+                     .cutsRunning = false});
+  }
+
   // False: the plan ends so.
   bool End(Ending e) {
     result_.ending = e;
@@ -165,6 +196,7 @@ class Runner {
     } else {
       code = ops_.WriteRegister(hi, lo, vh, vl).code;
     }
+    if (code == 0 && step.takenBack) wentOut_.push_back(step);
     return code == 0 || WriteFailed(step.fail, code);
   }
 
@@ -218,6 +250,7 @@ class Runner {
   comm::RegisterOps ops_;
   PlanResult result_;
   bool quiet_ = false;
+  std::vector<Step> wentOut_;  // the writes to take back should the plan fail
 };
 
 }  // namespace

@@ -14,6 +14,14 @@
 // the facts), and so may Op::MarkModified (in the register part it is
 // noted, and the commit marks the project). Messages go through the
 // message service, which shows a worker's message on the UI thread.
+//
+// A plan that fails after it changed something puts it back: the steps
+// marked EvenAfterFailure that follow the failure, and the take-back of
+// each write marked TakenBackBy that went out (the last first). When a
+// stop or a close cut the plan short, its own requests are refused at the
+// gate: what puts back then goes through the stop path (core/StopPath.h),
+// on the stop line after that stop, never refused, and whatever becomes of
+// the page meanwhile.
 
 #include "pages/engine/model/Locks.h"
 #include "pages/engine/model/PageDescriptor.h"

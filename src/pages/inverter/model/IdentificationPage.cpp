@@ -102,13 +102,10 @@ bool StoreRunState(StepContext& c) {
 }
 bool DriveNotIdle(const PageEnv& e) { return (e.variables[0] & 0xFF) != 0; }
 
-// The start command; a drive that did not take it gets F800 back at 0, so
-// its next run command does not identify.
-bool StartCommand(StepContext& c) {
-  if (c.ops.WriteRegister(0x20, 0x00, 0, 1).ok()) return true;
-  c.ops.WriteRegister(0x08, 0x00, 0, 0);
-  return false;
-}
+// The start command. A start that ends without it (a drive that did not
+// take it, a stop or a close that cut the start short) gets F800 back at 0,
+// so the drive's next run command does not identify.
+bool StartCommand(StepContext& c) { return c.ops.WriteRegister(0x20, 0x00, 0, 1).ok(); }
 
 constexpr Lock kStartLocks[] = {Lock::StatusScan, Lock::ScopeOrTrace, Lock::Connected, Lock::Fault};
 constexpr LockText kStartTexts[] = {{Lock::Connected, Of(commtext::kConnectServoPlease)}};
@@ -117,8 +114,8 @@ constexpr Step kStart[] = {
     ReadVariable(0x1005, 0),
     Hook(StoreRunState),
     RefuseIf(DriveNotIdle, Text2{"驱动器无法进行参数辨识,请检查！", "The driver was unable to identify parameters!"}),
-    WriteWord(Io::Reported, 0x0800, 1, Fail::CommError).When(IfValue(kMethod, 0)),
-    WriteWord(Io::Reported, 0x0800, 2, Fail::CommError).When(UnlessValue(kMethod, 0)),
+    WriteWord(Io::Reported, 0x0800, 1, Fail::CommError).When(IfValue(kMethod, 0)).TakenBackBy(0),
+    WriteWord(Io::Reported, 0x0800, 2, Fail::CommError).When(UnlessValue(kMethod, 0)).TakenBackBy(0),
     Hook(StartCommand),
 };
 

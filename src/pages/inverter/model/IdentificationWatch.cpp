@@ -39,6 +39,7 @@ void IdentificationWatch::Start(std::function<void(End)> ended) {
   checked_ = false;
   faultShown_ = false;
   ended_ = false;
+  stopping_ = false;
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
   // A tick each second; the check and the polls come due by the clock.
@@ -47,34 +48,48 @@ void IdentificationWatch::Start(std::function<void(End)> ended) {
 
 void IdentificationWatch::Cancel() {
   if (ended_) return;
-  worker_.Post([this] {
-    StopDrive();
-    return Ending(End::Cancelled);
-  });
+  StopThrough(End::Cancelled);
 }
 
-platform::PeriodicResult IdentificationWatch::Ending(End end) {
-  platform::PeriodicResult r;
-  r.stop = true;
-  r.deliver = [this, end] {
-    if (ended_) return;
-    ended_ = true;
-    if (ended_cb_) ended_cb_(end);
-  };
-  return r;
+void IdentificationWatch::StopThrough(End end) {
+  if (stopping_.exchange(true)) return;
+  // The order owns what it uses: it goes out whatever becomes of the watch.
+  stops_.Queue({.what = "identification stop",
+                .exchange = [link = link_, end, this]() -> drive::StopDelivery {
+                  StopIdentification(link);
+                  return [this, end] { Finish(end); };
+                },
+                .cutsRunning = false});
 }
 
-void IdentificationWatch::StopDrive() {
-  comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
+void StopIdentification(comm::IRegisterLink* link) {
+  comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
   ops.WriteRegister(0x20, 0x00, 0, 3);
   // F800 back to 0: the drive's next run command does not identify again.
   ops.WriteRegister(0x08, 0x00, 0, 0);
 }
 
-bool IdentificationWatch::Live(platform::PeriodicResult& out) {
+void IdentificationWatch::StopDrive() { StopIdentification(link_); }
+
+void IdentificationWatch::Finish(End end) {
+  if (ended_) return;
+  ended_ = true;
+  // No tick looks at the drive any more (the worker may still be running).
+  stopping_ = true;
+  if (ended_cb_) ended_cb_(end);
+}
+
+platform::PeriodicResult IdentificationWatch::Ending(End end) {
+  platform::PeriodicResult r;
+  r.stop = true;
+  r.deliver = [this, end] { Finish(end); };
+  return r;
+}
+
+bool IdentificationWatch::Live(std::optional<End>& end) {
   if (g_DriveConnected.load() == 0) {
     SayConnection();
-    out = Ending(End::ConnectionLost);
+    end = End::ConnectionLost;
     return false;
   }
   if (g_DriveFault.load() != 0) {
@@ -86,47 +101,56 @@ bool IdentificationWatch::Live(platform::PeriodicResult& out) {
   return true;
 }
 
-bool IdentificationWatch::RunStateFine(platform::PeriodicResult& out) {
+bool IdentificationWatch::RunStateFine(std::optional<End>& end) {
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
   const comm::OpResult r = ops.ReadRegisters(0x10, 0x05, 1);
   if (!r.ok()) {
     SayCommunication();
-    StopDrive();
-    out = Ending(End::Aborted);
+    end = End::Aborted;
     return false;
   }
   if (r.LowByte() > 2) {
-    StopDrive();
-    out = Ending(End::Aborted);
+    end = End::Aborted;
     return false;
   }
   return true;
 }
 
 platform::PeriodicResult IdentificationWatch::Tick() {
+  // Stopped: the stop's hand-back ends the watch; the worker ends here.
+  if (stopping_.load()) return platform::PeriodicResult{true, {}, {}};
+  const std::optional<End> end = stops_.Poll([this] { return Look(); });
+  if (!end) return {};
+  if (*end == End::Aborted) {
+    StopThrough(End::Aborted);
+    return platform::PeriodicResult{true, {}, {}};
+  }
+  return Ending(*end);
+}
+
+std::optional<IdentificationWatch::End> IdentificationWatch::Look() {
   const auto now = clock_.Now();
-  platform::PeriodicResult out;
+  std::optional<End> end;
   if (!checked_) {
-    if (now - start_ < kCheckAt) return out;
+    if (now - start_ < kCheckAt) return end;
     checked_ = true;
     nextPoll_ = start_ + kPollFrom;
-    if (!Live(out) || !RunStateFine(out)) return out;
-    return out;
+    if (Live(end)) RunStateFine(end);
+    return end;
   }
-  if (now < nextPoll_) return out;
+  if (now < nextPoll_) return end;
   nextPoll_ = now + kPollEvery;
-  if (!Live(out)) return out;
+  if (!Live(end)) return end;
   polls_.fetch_add(1);
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
   const comm::OpResult f800 = ops.ReadRegisters(0x08, 0x00, 1);
   if (!f800.ok()) {
     SayCommunication();
-    StopDrive();
-    return Ending(End::Aborted);
+    return End::Aborted;
   }
-  if (f800.LowByte() == 0) return Ending(End::Completed);
-  RunStateFine(out);
-  return out;
+  if (f800.LowByte() == 0) return End::Completed;
+  RunStateFine(end);
+  return end;
 }
 
 std::unique_ptr<PageWatch> MakeIdentificationWatch(SettingPage& page) {

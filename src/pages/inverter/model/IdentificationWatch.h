@@ -10,12 +10,17 @@
 //
 // Every end that tells the drive to stop (an abort, a Cancel) writes the
 // control word 3 and then F800 := 0, so the drive's next run command does
-// not identify again. A lost connection ends without the stop command.
-// While the fault flag stays set its box shows once and polling goes on
-// (a faulted drive reports a run state above 2, which stops it). Polls run
-// one at a time on the worker: a tick that comes due while one runs is
+// not identify again. Those writes are stops: they go through the one stop
+// path (core/StopPath.h), right after the request on the line, and are
+// never dropped, not when the watch goes right after; the watch ends once
+// they are out. A lost connection ends without the stop command. While
+// the fault flag stays set its box shows once and polling goes on (a
+// faulted drive reports a run state above 2, which stops it). Polls run
+// one at a time on the worker, as the stop path's polls (a Cancel cuts
+// the one under way short): a tick that comes due while one runs is
 // skipped.
 
+#include "core/StopPath.h"
 #include "pages/engine/model/PageWatch.h"
 #include "platform/PeriodicClock.h"
 #include "platform/PeriodicWorker.h"
@@ -24,6 +29,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace comm {
 class IRegisterLink;
@@ -55,11 +61,19 @@ class IdentificationWatch : public PageWatch {
 
  private:
   platform::PeriodicResult Tick();
+  // One look at the drive (the stop path's poll): how the watch ends, or
+  // nullopt while the identification goes on.
+  std::optional<End> Look();
   platform::PeriodicResult Ending(End end);
-  // Connection and fault as the watch sees them; false: it ended (`out`).
-  bool Live(platform::PeriodicResult& out);
-  // The run state read; false: it ended (`out`).
-  bool RunStateFine(platform::PeriodicResult& out);
+  void Finish(End end);
+  // Connection and fault as the watch sees them; false: it ended (`end`).
+  bool Live(std::optional<End>& end);
+  // The run state read; false: it aborts (`end`).
+  bool RunStateFine(std::optional<End>& end);
+  // The stop command and F800 := 0 through the stop path, once; the watch
+  // ends `end` after them. Any thread.
+  void StopThrough(End end);
+  // The writes of a stop, on the calling thread.
   void StopDrive();
 
   comm::IRegisterLink* link_;
@@ -72,7 +86,14 @@ class IdentificationWatch : public PageWatch {
   bool faultShown_ = false;   // worker thread
   std::atomic<int> polls_{0};
   bool ended_ = false;        // owner thread
+  std::atomic<bool> stopping_{false};  // the stop writes were sent
+  drive::StopPath stops_;
 };
+
+// The writes that stop an identification under way, as a Cancel sends them
+// (the control word 3, then F800 := 0), on the calling thread. `link`
+// nullptr: the active register link.
+void StopIdentification(comm::IRegisterLink* link);
 
 // The watch of the identification page's start plan.
 std::unique_ptr<PageWatch> MakeIdentificationWatch(SettingPage& page);
