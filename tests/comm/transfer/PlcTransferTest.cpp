@@ -6,9 +6,17 @@
 
 #include "core/PlcItems.h"
 #include "comm/PlcTransfer.h"
+#include "comm/RegisterOps.h"
 #include "comm/ResultCodes.h"
+#include "core/DriveSequence.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -221,6 +229,70 @@ TEST_F(PlcTransferTest, TwoRegisterWriteSendsBothWordsAndReadsBack) {
   EXPECT_EQ(r.Value(0), 4464);
   EXPECT_EQ(r.Value(1), 1);
   EXPECT_EQ(Shown(), 0u);
+}
+
+// A PLC read that the server holds far longer than the test waits is cut on
+// the wire when a stop needs the line or the program is left: the read ends
+// at once, says nothing, and the stop's write reaches the server while the
+// read is still held; in both languages.
+TEST_F(PlcTransferTest, AHeldReadIsCutOnTheWireByAStopOrLeaving) {
+  static constexpr int kHeldMs = 60000, kWaitMs = 20000;
+  DriveAt(3, 301);
+  SetItems({Item("V", "10", kU32)});
+  tunnel_->SetTimeouts(30000, 2 * kHeldMs);
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  const std::string stopLine = "GET /orvan/scanPort dtuId=20240001&portId=3&isRead=false&dataType=16&isRtu=true&address=6E&length=3";
+  const auto until = [](const std::function<bool()>& done) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= bound) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  };
+  for (const uint8_t language : {0, 1}) {
+    for (const bool leave : {false, true}) {
+      SCOPED_TRACE(std::string(leave ? "leaving" : "a stop") + ", language " + std::to_string(language));
+      owner.ResetForTests();
+      g_LanguageType = language;
+      ClearLines();
+      ClearMessages();
+      cloudsim::Fault hold;
+      hold.kind = cloudsim::FaultKind::Hang;
+      hold.ms = kHeldMs;
+      hold.path = "orvan/plcData";
+      hold.count = 1;
+      server_->AddFault(hold);
+      drive::Sequence scan = owner.TryAcquire("plc read");
+      std::atomic<int> code{-1};
+      std::thread reader(scan.Bind([&] { code = plc().Read(0).code; }));
+      ASSERT_TRUE(until([&] { return Lines().size() == 1; }));
+      std::thread stopper;
+      if (leave) {
+        owner.Leave();
+      } else {
+        stopper = std::thread([&] {
+          drive::Sequence stop = owner.Stop("stop");
+          stop.Bind([this] { comm::RegisterOps(*tunnel_).WriteRegister(0x00, 0x6E, 0x00, 0x03); })();
+        });
+      }
+      const bool ended = until([&] { return code.load() != -1; });
+      const bool stopSent = leave || until([&] {
+        const auto l = Lines();
+        return std::find(l.begin(), l.end(), stopLine) != l.end();
+      });
+      server_->ReleaseHeld();
+      if (stopper.joinable()) stopper.join();
+      reader.join();
+      scan.Release();
+      EXPECT_TRUE(ended) << "the read waited for the server";
+      EXPECT_TRUE(stopSent) << "the stop waited for the held read";
+      EXPECT_NE(code.load(), 0);
+      EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
+    }
+  }
+  owner.ResetForTests();
+  g_LanguageType = 0;
 }
 
 TEST_F(PlcTransferTest, CoilsOfBothFamiliesAndTheWordsOfCoilAreas) {
