@@ -478,7 +478,12 @@ QString AnswerUnder(const QWidget* target) {
   // The window takes the click as it is, without being made the active
   // window first (the focus moving in would move it to a control of its
   // own choosing, and with it a page to the front).
-  const bool active = hit && (hit->window() == QApplication::activeWindow() || hit->window()->windowType() == Qt::Popup);
+  // A stop under a modal window takes its click as it is too: the modal
+  // window keeps the keyboard and comes back to the front.
+  const QWidget* modal = dlg::ActiveDialog();
+  const bool stopUnderModal = hit && modal && hit->window() != modal && ReachedThrough(hit);
+  const bool active = hit && (hit->window() == QApplication::activeWindow() ||
+                              hit->window()->windowType() == Qt::Popup || stopUnderModal);
   // The X window of the window hit (0 for none): the window system's view
   // of what is under the pointer must be the same.
   const QString window = hit && hit->window()->isVisible() ? QString::number(hit->window()->winId()) : QStringLiteral("0");
