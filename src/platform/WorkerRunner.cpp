@@ -1,6 +1,7 @@
 #include "platform/WorkerRunner.h"
 
 #include "platform/UiWait.h"
+#include "platform/WorkerFailure.h"
 #include "platform/WorkMark.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ bool WorkerRunner::Start(std::function<void()> job, std::function<void()> finish
   finished_ = std::move(finished);
   mark_ = std::make_shared<WorkMark>();
   thread_ = std::thread([this, mark = mark_, job = std::move(job)] {
-    RunMarked(mark, job);
+    RunCatching("a worker's job", [&] { RunMarked(mark, job); });
     Post([this] { Finish(); });
   });
   return true;

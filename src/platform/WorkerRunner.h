@@ -52,7 +52,8 @@ class WorkerRunner {
   // Starts `job` on a new thread; `finished` (may be empty) runs on the
   // owner once the job returned and its thread was joined. False while a
   // job runs, off the owner thread and without a QCoreApplication. An
-  // exception the job lets out ends the program, as on any thread.
+  // exception the job lets out is reported and the program leaves
+  // (platform/WorkerFailure.h); `finished` still runs.
   bool Start(std::function<void()> job, std::function<void()> finished = {});
   // Whether a job was started whose `finished` has not run yet. Owner thread.
   bool Running() const { return running_; }

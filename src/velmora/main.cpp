@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/UiExchangeCheck.h"
+#include "platform/WorkerFailure.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "scope/model/IoTracePage.h"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -159,5 +161,6 @@ int main(int argc, char** argv) {
   const int rc = QApplication::exec();
   theApp.ExitInstance();
   msg::SetPresenter(nullptr);
-  return rc;
+  // A worker's exception ended the program (reported when it came).
+  return platform::WorkerFailed() ? EXIT_FAILURE : rc;
 }

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <semaphore>
+#include <stdexcept>
 #include <thread>
 #include <fcntl.h>
 #include <unistd.h>
@@ -515,6 +516,14 @@ QString AnswerProbeQuery(const QString& line) {
   if (what == u"message") return AnswerMessage(f.value(1));
   if (what == u"grab") return AnswerGrab(f.value(1));
   if (what == u"keys") return AnswerKeys();
+  // A worker of the program lets an exception out (the program's end on a
+  // worker's failure is tested so).
+  if (what == u"fail-worker") {
+    static auto* worker = new platform::WorkerRunner;
+    if (!worker->Start([] { throw std::runtime_error("thrown on purpose by the test probe"); }))
+      return Error(QStringLiteral("the worker is busy"));
+    return Ok({});
+  }
   // Whether the program waits in place for another thread, dropping clicks.
   if (what == u"serving") return Ok({QString::number(platform::Serving() ? 1 : 0)});
   if (what == u"input")

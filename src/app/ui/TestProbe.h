@@ -72,8 +72,10 @@
 //                           WatchInput); then the names of the widget the
 //                           last press went to and of the widgets around
 //                           it, innermost first
+//   fail-worker             a worker of the program lets an exception out
+//                           (the program then leaves and ends failing)
 //
-// Nothing the probe does changes the program's state.
+// Nothing the probe does changes the program's state, but fail-worker.
 
 #include <QByteArray>
 #include <QObject>

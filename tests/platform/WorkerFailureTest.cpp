@@ -1,0 +1,34 @@
+// A worker's exception does not end the program on the spot: the program's
+// handler hears of it on the UI thread (the main window leaves from there),
+// the job's `finished` still runs, and the failure is remembered for the
+// program's end.
+#include "platform/WorkerFailure.h"
+#include "platform/WorkerRunner.h"
+#include "support/ServeUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace {
+
+TEST(WorkerFailure, AJobsExceptionReachesTheHandlerOnTheUiThread) {
+  int handled = 0;
+  bool onUiThread = false;
+  const std::function<void()> before = platform::OnWorkerFailure([&] {
+    ++handled;
+    onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+  });
+  bool finished = false;
+  platform::WorkerRunner worker;
+  ASSERT_TRUE(worker.Start([] { throw std::runtime_error("thrown on purpose"); }, [&] { finished = true; }));
+  ASSERT_TRUE(ServeUntil([&] { return handled == 1 && finished; }));
+  EXPECT_TRUE(onUiThread);
+  EXPECT_TRUE(platform::WorkerFailed());
+  platform::OnWorkerFailure(before);
+}
+
+}  // namespace
