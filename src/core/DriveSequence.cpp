@@ -371,6 +371,15 @@ bool DriveSequence::Abandoned(const ReadOwner& reader) const {
          (reader.mark && reader.mark->abandoned.load());
 }
 
+void DriveSequence::AbandonRunning() {
+  std::shared_ptr<SequenceState> running;
+  {
+    std::lock_guard lock(mutex_);
+    running = holder_;
+  }
+  if (running) Abandon(SequenceTag(std::move(running)));
+}
+
 void DriveSequence::Leave() {
   {
     std::lock_guard lock(mutex_);

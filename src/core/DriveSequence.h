@@ -272,6 +272,10 @@ class DriveSequence {
   static ReadOwner CurrentReader();
   bool Abandoned(const ReadOwner& reader) const;
 
+  // The running sequence (none: nothing) is cut short and its read under
+  // way abandoned, as Abandon does for a tag: the first step of leaving,
+  // before the pages close; other work goes on until Leave. UI thread.
+  void AbandonRunning();
   // The program or a project closes: the running sequence is cut short,
   // later requests but a stop's are abandoned, and the leave hooks run
   // (links abandon a read under way that is no stop's). UI thread.

@@ -115,12 +115,15 @@ DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter) {
   return g_droppedInputReporter.exchange(reporter);
 }
 
-void WhenNotServing(QObject* context, std::function<void()> call) {
+void WhenNotServing(QObject* context, std::function<void()> call, std::function<bool()> regardless) {
   // Again a little later while a wait runs: it ends within its bound.
-  QTimer::singleShot(Serving() ? 10 : 0, context, [context, call = std::move(call)]() mutable {
-    if (Serving()) WhenNotServing(context, std::move(call));
-    else call();
-  });
+  QTimer::singleShot(Serving() ? 10 : 0, context,
+                     [context, call = std::move(call), regardless = std::move(regardless)]() mutable {
+                       if (Serving() && !(regardless && regardless()))
+                         WhenNotServing(context, std::move(call), std::move(regardless));
+                       else
+                         call();
+                     });
 }
 
 void ServeUntil(const std::function<bool()>& done) {

@@ -54,8 +54,11 @@ DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter);
 // runs (ServeUntil): what a completion or a timer opens or closes (a modal
 // dialog, the window's close) never runs nested inside a wait, such as a
 // page's join in its destructor, whose owner it might delete or outlive.
-// Nothing runs when `context` went first.
-void WhenNotServing(QObject* context, std::function<void()> call);
+// Nothing runs when `context` went first. With `regardless`, the call runs
+// as soon as that holds even inside a wait (within about 10 ms): for a call
+// that then opens nothing and only ends what the wait may be waiting for
+// (the program is leaving, the owner's work was cut short).
+void WhenNotServing(QObject* context, std::function<void()> call, std::function<bool()> regardless = {});
 
 // Marks `control` (a button, or an action with a shortcut) as one that
 // stops the drive. A stop is never held back: a wait lets the input meant

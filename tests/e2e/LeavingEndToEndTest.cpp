@@ -18,6 +18,10 @@
 // port's choice): the window's close (which the dialog blocks) or SIGTERM
 // abandons the request, dismisses the dialogs and ends the program, long
 // before the request's own time-out; nothing of the request is said.
+// Every ending during an identification start (its start's write held, or
+// its waiting dialog up) ends, cancelling the identification; a second
+// close or a signal while leaving keeps the window until the end. A
+// worker's exception ends the program through the leaving sequence.
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
@@ -276,6 +280,135 @@ TEST_P(LeavingEndToEnd, SigtermWithAMessageBoxOpenEndsTheProgramCleanly) {
   ASSERT_TRUE(SignalProgram(SIGTERM));
   ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
   EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+}
+
+// An identification started on a model 200 drive, ended every way while its
+// start's write W 0x2000 := 1 is held at the server, or while its waiting
+// dialog is up: the program ends (or, for the tab, the page goes) once the
+// write was answered, and the identification is cancelled as its Cancel
+// cancels it (0x2000 := 3, then F800 := 0); the read-back never comes. A
+// second close or a signal while the window leaves changes nothing and the
+// window stays until the program ends. The time from the close to the end
+// is printed.
+TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
+  using testsupport::ScanRead;
+  using testsupport::ScanWrite;
+  constexpr int kPort = 4;
+  // The page's name in the test's language (Pick follows the program
+  // started last: asked once one runs).
+  const auto page = [this] { return Pick("参数辨识", "Parameter identification"); };
+  // Until the window waits for the exchange with the drive to end.
+  const auto leaving = [this] {
+    user().Wait(QStringLiteral("the window leaving"),
+                [this] { return AskProgram({QStringLiteral("serving")}).fields.value(0) == QStringLiteral("1"); });
+  };
+  const auto closeWindow = [this] { user().CloseWindow(QStringLiteral("CMainFrame")); };
+  struct Way {
+    const char* name;
+    std::function<void()> end;
+    bool programEnds;  // else only the page goes
+    bool duringTheDialog;  // also while the waiting dialog is up
+  };
+  const Way ways[] = {
+      {"the window closed", closeWindow, true, true},
+      {"the window closed twice",
+       [&] {
+         closeWindow();
+         leaving();
+         closeWindow();
+         EXPECT_TRUE(user().Shown(QStringLiteral("CMainFrame"))) << "the second close hid the window";
+       },
+       true, false},
+      {"SIGTERM", [this] { ASSERT_TRUE(SignalProgram(SIGTERM)); }, true, true},
+      {"SIGTERM after the window's close",
+       [&] {
+         closeWindow();
+         leaving();
+         ASSERT_TRUE(SignalProgram(SIGTERM));
+         EXPECT_TRUE(user().Shown(QStringLiteral("CMainFrame"))) << "the signal hid the window";
+       },
+       true, false},
+      {"the page's tab closed", [&] { user().CloseTab(QStringLiteral("MdiTabs"), page()); }, false, false},
+  };
+  const std::string started = ScanWrite(kPort, "2000", "1");
+  const std::vector<std::string> cancel = {ScanWrite(kPort, "2000", "3"), ScanWrite(kPort, "800", "0")};
+  for (const bool dialogUp : {false, true}) {
+    for (const Way& w : ways) {
+      if (dialogUp && !w.duringTheDialog) continue;
+      SCOPED_TRACE(std::string(w.name) + (dialogUp ? ", the waiting dialog up" : ", the start's write held"));
+      cloud().AddPort(kPort, "VT17-Z", "QX71");
+      StartProgram(GetParam(), 200, QStringLiteral("VT17-Z"));
+      ConnectThroughCloud(QStringLiteral("VT17-Z"));
+      User& u = user();
+      u.OpenTreePage({Pick("系统监控", "System monitoring"), page()});
+      const std::size_t mark = cloud().Mark();
+      if (!dialogUp) cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=2000&length=1");
+      u.Click(QStringLiteral("1800"));  // Start
+      if (dialogUp) {
+        u.Wait(QStringLiteral("the waiting dialog"), [&] { return u.Shown(QStringLiteral("1802")); });
+      } else {
+        u.Wait(QString::fromStdString(started), [&] {
+          const std::vector<std::string> got = cloud().LinesSince(mark);
+          return std::find(got.begin(), got.end(), started) != got.end();
+        });
+      }
+      QElapsedTimer t;
+      t.start();
+      w.end();
+      if (w.programEnds) {
+        ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+        std::printf("%s during an identification start (%s, language %d): the program ended %lld ms after the "
+                    "end was asked\n",
+                    w.name, dialogUp ? "its dialog up" : "its write held 5 s", GetParam(),
+                    static_cast<long long>(t.elapsed()));
+      } else {
+        u.Wait(QStringLiteral("the cancel's writes"), [&] {
+          const std::vector<std::string> got = cloud().LinesSince(mark);
+          return std::find(got.begin(), got.end(), cancel.back()) != got.end();
+        });
+        u.Wait(QStringLiteral("the page gone"), [&] { return !u.HasEntry(QStringLiteral("MdiTabs"), page()); });
+      }
+      const std::vector<std::string> lines = cloud().LinesSince(mark);
+      auto at = std::find(lines.begin(), lines.end(), started);
+      ASSERT_NE(at, lines.end()) << "the start was not written";
+      for (const std::string& line : cancel) {
+        at = std::find(at, lines.end(), line);
+        ASSERT_NE(at, lines.end()) << line << " was not written after the start";
+      }
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), ScanRead(kPort, "80F", 3)), lines.end()) << "read back";
+      EXPECT_EQ(cloud().Register(kPort, 0x0800), 0);
+      EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+      cloud().ReleaseHeld();
+    }
+  }
+}
+
+// A worker of the program lets an exception out while a servo is on: the
+// program leaves as on a quit (the servo switched off), says so on its
+// error output and ends with a failure status.
+TEST_P(LeavingEndToEnd, AWorkersExceptionEndsThroughTheLeavingSequence) {
+  using testsupport::ScanWrite;
+  constexpr int kPort = 2;  // the demo DTU's VT31
+  StartProgram(GetParam(), 0, QStringLiteral("VT31"));
+  ConnectThroughCloud(QStringLiteral("伺服 VT31"));
+  User& u = user();
+  u.OpenTreePage({Pick("调试工具", "Commissioning tools"), Pick("点动", "Jog")});
+  const std::size_t start = cloud().Mark();
+  u.Click(QStringLiteral("1942"));  // Servo ON
+  const std::string on = ScanWrite(kPort, "63", "9");
+  u.Wait(QString::fromStdString(on), [&] {
+    const std::vector<std::string> got = cloud().LinesSince(start);
+    return std::find(got.begin(), got.end(), on) != got.end();
+  });
+  const std::size_t mark = cloud().Mark();
+  ASSERT_TRUE(AskProgram({QStringLiteral("fail-worker")}).ok);
+  ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+  const std::vector<std::string> lines = cloud().LinesSince(mark);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), ScanWrite(kPort, "63", "2")), lines.end())
+      << "the servo was not switched off";
+  EXPECT_NE(ProgramExitCode(), 0);
+  EXPECT_TRUE(ProgramErrors().contains(QStringLiteral("thrown on purpose by the test probe")))
+      << ProgramErrors().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LeavingEndToEnd, ::testing::Values(kChinese, kEnglish),

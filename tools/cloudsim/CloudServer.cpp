@@ -96,10 +96,11 @@ struct CloudServer::Impl {
     return !stopping;
   }
 
-  std::optional<Fault> TakeFault(const std::string& path) {
+  std::optional<Fault> TakeFault(const std::string& path, const std::string& query) {
     std::lock_guard lock(faultMutex);
     for (auto it = faults.begin(); it != faults.end(); ++it) {
       if (it->count == 0 || !FaultMatches(*it, path)) continue;
+      if (!it->query.empty() && query.find(it->query) == std::string::npos) continue;
       Fault hit = *it;
       if (it->count > 0 && --it->count == 0) faults.erase(it);
       return hit;
@@ -109,7 +110,7 @@ struct CloudServer::Impl {
 
   void Serve(const httplib::Request& req, httplib::Response& res, const std::string& text) {
     log.Add(req.method, req.path, text);
-    const std::optional<Fault> fault = TakeFault(req.path);
+    const std::optional<Fault> fault = TakeFault(req.path, text);
     if (fault) {
       switch (fault->kind) {
         case FaultKind::Slow:

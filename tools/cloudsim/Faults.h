@@ -21,6 +21,7 @@ struct Fault {
   int ms = 0;            // Slow: the delay; Hang: the bound (0: the server's default bound)
   std::string message;   // Refuse: the "msg"
   std::string path;      // only requests to this path ("/orvan/scanPort" or "orvan/scanPort"); empty: all
+  std::string query;     // only requests whose query holds this text ("address=2000&length=1"); empty: all
   int count = -1;        // how many requests it hits; -1: every one
 };
 

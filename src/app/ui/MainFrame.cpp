@@ -35,6 +35,7 @@
 #include "platform/Profile.h"
 #include "platform/UiWait.h"
 #include "platform/WorkMark.h"
+#include "platform/WorkerFailure.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +107,11 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   msg::SetLeaving(false);
   setWindowIcon(AppIcon());
   blockedClose_ = std::make_unique<BlockedClose>(this, [this] { CloseAskedWhileBlocked(); });
+  // A worker's exception ends the program through the leaving sequence, as
+  // a quit signal does (the program then ends with a failure status).
+  platform::OnWorkerFailure([frame = QPointer<CMainFrame>(this)] {
+    if (frame) frame->QuitAsked();
+  });
   // Start values of the process-wide settings, then the project defaults.
   g_DeviceName.clear();
   g_DeviceTypeName.clear();
@@ -245,9 +252,9 @@ CMainFrame::~CMainFrame() {
   // the frame half torn down.
   if (uiTimer_) uiTimer_->stop();
   controls::UnlistenToDriveBusy(sequenceListener_);
-  // The pages went with the close: what a next window does is not left.
-  drive::DriveSequence::Instance().Stay();
-  msg::SetLeaving(false);
+  platform::OnWorkerFailure({});
+  // A window that was left stays left (nothing but a stop goes out while
+  // the rest of the program goes); a next window opens the gate again.
   shell::DriveCommands().SetOnEnded({});
   pageview::SetPageOpener({});
   pageview::SetModelSwitcher({});
@@ -745,15 +752,17 @@ void CMainFrame::OnCommand(int command) {
   UpdateCommandUi();
 }
 
-// The leaving sequence's first half, when the program ends (its window
+// The leaving sequence's first step, when the program ends (its window
 // closes, a quit signal, the session's end): a held press is let go (its
-// release is a stop, sent at once); then, while a sequence of exchanges
-// runs, it is cut short, reads under way are abandoned and no other
-// request goes out (DriveSequence::Leave) but a stop's, which still reach
-// the drive; a write on the line finishes within its own bound. The window
-// says it waits meanwhile (and the wait's cursor shows it). Nothing the
-// sequences did is taken over and none of their messages shows. Then the pages close (CloseAllDocuments, the
-// second half), their close-time writes going out as stops.
+// release is a stop, sent at once); then the sequence of exchanges that
+// runs is cut short and its read under way abandoned (a write on the line
+// finishes within its own bound), and the window waits for it, and for
+// the toolbar commands and the stops, to end. The window says it waits
+// meanwhile (and the wait's cursor shows it). Nothing the sequence did is
+// taken over and none of its messages shows. A page's plan that started
+// something on the drive and was cut so stops it (a close-time write).
+// The pages close after (CloseAllDocuments), and only then are reads and
+// new requests refused (DriveSequence::Leave).
 //
 // Nothing the waits wait for needs user input (every press was let go
 // before): presses and keys made meanwhile are dropped, never replayed
@@ -767,24 +776,22 @@ void CMainFrame::EndExchangesForLeaving() {
     status_->showMessage(Pick(QStringLiteral("正在等待与驱动器的通讯结束..."),
                               QStringLiteral("Waiting for the exchange with the drive to end...")));
   }
-  owner.Leave();
+  owner.AbandonRunning();
   // Until the sequences and the stops ended: they end on this thread, in
   // an event the wait serves.
   platform::ServeUntil([&owner] { return !owner.Busy(); });
   shell::DriveCommands().WaitUntilIdle();
   drive::WaitForStops();
   if (status_) status_->clearMessage();
-  owner.Stay();
   msg::SetLeaving(false);
 }
 
 void CMainFrame::QuitAsked() { LeaveWhenFree(true); }
 
-void CMainFrame::CloseAskedWhileBlocked() {
-  if (platform::Serving()) LeaveWhenFree(false);
-}
+void CMainFrame::CloseAskedWhileBlocked() { LeaveWhenFree(false); }
 
 void CMainFrame::LeaveWhenFree(bool quit) {
+  if (left_) return;
   // Code that waits in place (a modal dialog's cloud request, a page's
   // join, the close's own wait) runs below this call: what it waits for is
   // abandoned (a read gives up at once, a write finishes) and the leaving
@@ -799,12 +806,19 @@ void CMainFrame::LeaveWhenFree(bool quit) {
     platform::WhenNotServing(this, [this, quit] { LeaveWhenFree(quit); });
     return;
   }
-  // A modal window runs an event loop of its own inside the code that
-  // opened it: it is dismissed first (as its Escape would), and the window
-  // closes once that code has returned, never under it.
+  // A close while the window's leaving runs is absorbed by it; a quit
+  // still ends a question that would keep the window.
+  if (closing_ && !quit) return;
+  // A modal dialog or box runs an event loop of its own inside the code
+  // that opened it: it is dismissed first (as its Escape would), and the
+  // window closes once that code has returned, never under it.
   if (QWidget* modal = dlg::ActiveDialog()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     else modal->close();
+    QTimer::singleShot(10, this, [this, quit] { LeaveWhenFree(quit); });
+    return;
+  }
+  if (closing_) {
     QTimer::singleShot(10, this, [this, quit] { LeaveWhenFree(quit); });
     return;
   }
@@ -816,15 +830,46 @@ void CMainFrame::LeaveWhenFree(bool quit) {
   if (!close()) quitting_ = false;
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The window system's close reaches the native window first: one that
+  // comes while the leaving runs is absorbed there (Qt would otherwise
+  // take it as done and hide the window while the program runs on).
+  if (!watchingWindow_ && windowHandle()) {
+    windowHandle()->installEventFilter(this);
+    watchingWindow_ = true;
+  }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && watched == windowHandle() && closing_) {
+    event->ignore();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// The leaving sequence: the sequence under way ends (EndExchangesForLeaving),
+// the project's save question (not on a quit), then the pages close, each
+// sending its close-time writes as stops, and the window's transfer
+// dialogs end; only then are reads abandoned and new requests but a stop's
+// refused (DriveSequence::Leave), once: nothing opens the gate again while
+// the program goes. A close the user cancels at the save question has left
+// nothing: the window stays as it was.
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (left_) {
+    event->accept();
+    return;
+  }
   if (closing_) {
     event->ignore();
     return;
   }
   // The window system's close while code waits in place (a page's join that
-  // serves events): taken once the wait has returned, since closing deletes
-  // the pages that code may belong to.
-  if (platform::Serving()) {
+  // serves events) or a modal dialog runs (a page's waiting dialog): taken
+  // once the wait has returned and the dialog was dismissed, since closing
+  // deletes the pages that code may belong to.
+  if (platform::Serving() || dlg::ActiveDialog()) {
     event->ignore();
     LeaveWhenFree(quitting_);
     return;
@@ -836,10 +881,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // From here on the window goes: the pages' monitors abandon their reads
-  // and nothing they might say shows.
+  // From here on the window goes: nothing the pages might say shows.
   msg::SetLeaving(true);
-  drive::DriveSequence::Instance().Leave();
   if (ctx_.profile) {
     ctx_.profile->WriteProfileInt(QStringLiteral("TabDocking"), QStringLiteral("Position"), tabPosition_);
     if (!RunMode()) {
@@ -850,10 +893,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   CloseAllDocuments();
   // The window's own dialogs (Backup and Restore) go with it.
   controls::WindowTransferHost(this).End();
-  // The pages went, and with them what they ran.
-  drive::DriveSequence::Instance().Stay();
+  drive::DriveSequence::Instance().Leave();
   msg::SetLeaving(false);
   closing_ = false;
+  left_ = true;
   event->accept();
 }
 

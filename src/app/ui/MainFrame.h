@@ -103,9 +103,9 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   // whether to save the project (no one may be there to answer).
   void QuitAsked();
   // The window system closes the window while a modal dialog blocks it
-  // (its close button during a cloud dialog's request): taken as the
-  // window's close once what waits was abandoned and the dialog dismissed;
-  // with no wait in place the dialog keeps the window as usual.
+  // (its close button during a cloud dialog's request, a page's waiting
+  // dialog): taken as the window's close once what waits was abandoned and
+  // the dialog dismissed.
   void CloseAskedWhileBlocked();
 
   // shell::ILanguageShell
@@ -118,7 +118,9 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // Ends the sequences of exchanges under way before the window goes.
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Ends the sequences of exchanges under way before the pages close.
   void EndExchangesForLeaving();
   // The one way a close or quit asked from outside the window's own close
   // reaches it: after the waits in place (their work abandoned) and the
@@ -158,8 +160,11 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   int sequenceListener_ = 0;  // the greying state's listener
   QStatusBar* status_ = nullptr;
   bool treePaneShown_ = true;
-  // The close waits for the drive: a second close meanwhile is ignored.
+  // The close waits for the drive: a second close meanwhile is absorbed
+  // (the window stays until the leaving ends).
   bool closing_ = false;
+  bool left_ = false;  // the leaving ran to its end: the window goes
+  bool watchingWindow_ = false;  // the native window's closes are seen first
   bool quitting_ = false;
   // A close or quit asked during a wait in place, not yet taken: what
   // shows meanwhile is quiet (LeaveWhenFree).

@@ -1,7 +1,7 @@
 #include "app/ui/QuitSignals.h"
 
-#include <QGuiApplication>
-#include <QSessionManager>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -43,15 +43,26 @@ QuitSignals::QuitSignals(std::function<void()> onQuit) : onQuit_(std::move(onQui
   sigaction(SIGTERM, &action, &oldTerm_);
   sigaction(SIGHUP, &action, &oldHup_);
   sigaction(SIGINT, &action, &oldInt_);
-  // The desktop session ends: the program leaves as it does on a signal.
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    QObject::connect(app, &QGuiApplication::commitDataRequest, notifier_.get(), [this](QSessionManager&) {
-      if (onQuit_) onQuit_();
-    });
+  // The desktop session's request to commit data comes at a checkpoint as
+  // well as before the session ends: it ends nothing. The session's end
+  // itself (the session manager's "die") reaches the application as its
+  // quit, which is taken as the signals are, before Qt closes the windows.
+  quitFilter_ = std::make_unique<QuitFilter>(*this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(quitFilter_.get());
+}
+
+bool QuitSignals::QuitFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && !running_) {
+    // `onQuit` may quit the application itself (no window to close).
+    running_ = true;
+    if (owner_.onQuit_) owner_.onQuit_();
+    running_ = false;
   }
+  return QObject::eventFilter(watched, event);
 }
 
 QuitSignals::~QuitSignals() {
+  quitFilter_.reset();
   if (!notifier_) return;
   sigaction(SIGTERM, &oldTerm_, nullptr);
   sigaction(SIGHUP, &oldHup_, nullptr);

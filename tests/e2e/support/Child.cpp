@@ -121,6 +121,12 @@ bool Child::WaitEnded(int ms) {
 
 bool Child::Running() const { return process_ && process_->state() == QProcess::Running; }
 
+int Child::ExitCode() const {
+  if (!process_ || process_->state() != QProcess::NotRunning || process_->exitStatus() != QProcess::NormalExit)
+    return -1;
+  return process_->exitCode();
+}
+
 bool Child::Signal(int signal) {
   const qint64 pid = Running() ? process_->processId() : 0;
   return pid > 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;

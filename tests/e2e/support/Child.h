@@ -78,6 +78,9 @@ class Child {
   // Waits at most `ms` for the process to end; whether it has.
   bool WaitEnded(int ms);
   bool Running() const;
+  // The exit status once the process ended by itself (-1 while it runs or
+  // when a signal ended it).
+  int ExitCode() const;
   // Sends `signal` to the process (as a session's end or a kill does);
   // whether it was running to get it.
   bool Signal(int signal);

@@ -216,12 +216,13 @@ void CloudSim::SetRegisters(int port, uint16_t first, const std::vector<uint16_t
                            {{"dtu", kDtu}, {"port", std::to_string(port)}, {"address", start}, {"value", list}}));
 }
 
-void CloudSim::HoldNext(const std::string& path, int ms) {
+void CloudSim::HoldNext(const std::string& path, int ms, const std::string& query) {
   if (!server_) throw Failure("the cloud stand-in does not run in the test's process");
   cloudsim::Fault hold;
   hold.kind = cloudsim::FaultKind::Slow;
   hold.ms = ms;
   hold.path = path;
+  hold.query = query;
   hold.count = 1;
   server_->AddFault(hold);
 }

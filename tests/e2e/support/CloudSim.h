@@ -84,8 +84,9 @@ class CloudSim {
   std::string DriveCommand(int port, const std::string& command);
   // In-process only: the next request to `path` ("orvan/scanPort") is held
   // `ms` before it is served, as a server waiting on a drive that does not
-  // answer; ReleaseHeld serves the held requests at once.
-  void HoldNext(const std::string& path, int ms);
+  // answer; ReleaseHeld serves the held requests at once. With `query`,
+  // only the next one whose query holds that text ("address=2000&length=1").
+  void HoldNext(const std::string& path, int ms, const std::string& query = {});
   void ReleaseHeld();
 
  private:

@@ -69,6 +69,7 @@ class Program {
   // program ended or hangs) is a Failure.
   ProbeAnswer Ask(const QStringList& query);
   QString ErrorTail() const { return process_.ErrorTail(); }
+  int ExitCode() const { return process_.ExitCode(); }
 
  private:
   Child process_{QStringLiteral("Velmora")};

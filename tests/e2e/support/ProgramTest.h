@@ -110,6 +110,11 @@ class ProgramTest : public ::testing::Test {
   bool SignalProgram(int signal) { return program_.Signal(signal); }
   // The end of the program's error output (a sanitizer's report).
   QString ProgramErrors() const { return program_.ErrorTail(); }
+  // The program's exit status once it ended (-1 while it runs or when it
+  // was killed by a signal).
+  int ProgramExitCode() const { return program_.ExitCode(); }
+  // Asks the program's probe (app/ui/TestProbe.h).
+  ProbeAnswer AskProgram(const QStringList& query) { return program_.Ask(query); }
   User& user();
   QString workDir() const { return QString::fromStdString(dir_.path()); }
 

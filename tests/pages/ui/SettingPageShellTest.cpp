@@ -54,6 +54,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -720,5 +721,85 @@ TEST_F(SettingPageShell, AStopDuringADownloadShowsOnlyItsOwnMessage) {
     EXPECT_EQ(downloadRequests, 1) << "only the request that was on the line";
     // Exactly the stop's: no "Communication Error!" or parsing error before it.
     EXPECT_EQ(rec.texts(), QStringList{c.stopSent}) << rec.texts().join(" | ").toStdString();
+  }
+}
+
+// Leaving (the window's close, the program asked to end): the pages close
+// first, each sending its close-time writes (the jog page's servo switched
+// off), and only then does the gate refuse reads and new requests; it keeps
+// refusing them while the rest of the program goes (a stop poll's
+// take-back, any poll's request), and a stop still passes. A close that the
+// save question's Cancel keeps leaves nothing.
+TEST_F(SettingPageShell, LeavingClosesThePagesFirstThenRefusesRequestsForGood) {
+  using Request = comm::FakeDriveLink::Request;
+  struct Way {
+    const char* name;
+    bool quit;  // else the window's close, first cancelled at the save question
+  };
+  for (const Way& way : {Way{"the window closed", false}, Way{"the program asked to end", true}}) {
+    SCOPED_TRACE(way.name);
+    dlg::ScriptedDialogs dialogs;
+    ASSERT_TRUE(Start(1));
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().resize(1400, 900);
+    frame().show();
+    QApplication::setActiveWindow(&frame());
+    testsupport::NewProjectThroughDialogs(frame(), dialogs, ProjectsPath() + QStringLiteral("/leave.vpj"),
+                                          QStringLiteral("VT31-G"));
+    SettlePages(frame());
+    frame().CloseAllDocuments();
+    runtime::ClearPageOpenFlags();
+    comm::FakeDriveLink drive;
+    drive.SetUnknownReadsAsZero(true);
+    drive.SetRegister(0x0229, 1);  // the drive's test mode: jog
+    comm::ScopedRegisterLink use(drive);
+    g_DriveConnected.store(1);
+    g_ConnectedModelCode.store(g_DeviceModelCode.load());
+    QTreeWidgetItem* item = ItemOfKind(97);  // the servo jog page
+    ASSERT_NE(item, nullptr);
+    frame().tree()->OpenItemPage(item);
+    ASSERT_NE(frame().ActivePage(), nullptr);
+    auto* form = qobject_cast<pagesui::SettingForm*>(frame().ActivePage()->activeForm());
+    ASSERT_NE(form, nullptr);
+    SettlePages(frame());
+    QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1942")), Qt::LeftButton);  // Servo ON
+    ASSERT_TRUE(ServeUntil([] { return g_JogServoOn.load() == 1; })) << rec.texts().join(" | ").toStdString();
+
+    drive::DriveSequence& gate = drive::DriveSequence::Instance();
+    // How many requests the drive had seen when the gate began refusing.
+    std::optional<std::size_t> seenAtLeave;
+    const int hook = gate.OnLeave([&] {
+      if (gate.LeaveRequested() && !seenAtLeave) seenAtLeave = drive.RequestCount();
+    });
+    if (way.quit) {
+      frame().QuitAsked();
+    } else {
+      g_ProjectModified.store(1);
+      rec.Answer(msg::kIdCancel);
+      frame().close();
+      EXPECT_TRUE(frame().isVisible());
+      EXPECT_FALSE(gate.LeaveRequested()) << "a close the user cancelled left the gate refusing";
+      EXPECT_FALSE(seenAtLeave.has_value());
+      frame().close();  // "No" to the save question
+    }
+    ASSERT_TRUE(ServeUntil([&] { return !frame().isVisible(); }));
+    gate.RemoveLeaveHook(hook);
+    const std::vector<Request> requests = drive.Requests();
+    std::optional<std::size_t> servoOff;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      const Request& r = requests[i];
+      if (r.kind == Request::Kind::Write && r.address == 0x0063 && r.countOrValue == 2) servoOff = i;
+    }
+    ASSERT_TRUE(servoOff.has_value()) << comm::requests::Describe(requests);
+    ASSERT_TRUE(seenAtLeave.has_value()) << "the gate never refused";
+    EXPECT_LT(*servoOff, *seenAtLeave) << "the servo was switched off after the gate began refusing";
+    EXPECT_TRUE(gate.LeaveRequested()) << "the gate opened again after the window left";
+    EXPECT_FALSE(gate.Enter(drive::Access::Write)) << "a poll's write could still go out";
+    drive::Sequence stop = gate.Stop("a stop after the close", false);
+    stop.Tag().Run([&] { EXPECT_TRUE(gate.Enter(drive::Access::Write)) << "a stop was refused"; });
+    stop.Release();
+    app.reset();
+    g_DriveConnected.store(0);
+    runtime::ClearServoOwnership();
   }
 }

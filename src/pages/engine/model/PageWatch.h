@@ -24,6 +24,11 @@ class PageWatch {
   // Owner thread: the user's Cancel (the stop command, then End::Cancelled);
   // nothing once the watch ended.
   virtual void Cancel() = 0;
+  // The writes a Cancel sends to stop the operation, run on the calling
+  // thread (the stop path's exchange): for an operation whose start was
+  // written but whose watch never started, because its page or the program
+  // closed, or a stop cut its plan, first. Nothing by default.
+  virtual void StopOperation() {}
 };
 
 }  // namespace pages

@@ -134,9 +134,10 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
   RefreshExtension();
   // The chart's set-up and first drawing, from the stored values.
   if (chart_) chart_->Open();
-  // While a sequence of exchanges runs elsewhere in the program, the
-  // controls that would start another are disabled.
-  sequenceListener_ = drive::DriveSequence::Instance().Listen([form = QPointer<SettingForm>(this)](bool) {
+  // While a sequence of exchanges runs elsewhere in the program or a
+  // transfer dialog is open, the controls that would start another are
+  // disabled.
+  sequenceListener_ = controls::ListenToDriveBusy([form = QPointer<SettingForm>(this)] {
     if (form) form->RefreshStarters();
   });
   RefreshStarters();
@@ -156,7 +157,7 @@ SettingForm::SettingForm(const pages::PageDescriptor& spec, uint16_t model, QWid
 
 bool SettingForm::OtherSequenceRuns() const {
   // The page's own transfer disables the whole page.
-  return drive::DriveSequence::Instance().Busy() && !sequence_;
+  return controls::DriveBusy(this) && !sequence_;
 }
 
 void SettingForm::RefreshStarters() {
@@ -197,7 +198,7 @@ SettingForm::~SettingForm() {
   // From here on nothing a completion served by the waits below does opens
   // a dialog or goes on with a chain on this page.
   closing_ = true;
-  drive::DriveSequence::Instance().Unlisten(sequenceListener_);
+  controls::UnlistenToDriveBusy(sequenceListener_);
   // The chart control listens to the page's chart model: it goes first.
   delete chartView_;
   chartView_ = nullptr;
@@ -214,6 +215,11 @@ SettingForm::~SettingForm() {
   binder_->SetBusy([] { return true; });
   if (guarded_) guarded_->removeEventFilter(this);
   guarded_ = nullptr;
+  // A start written whose watch never came: the operation is stopped (a
+  // close-time write, out before the page goes).
+  if (chainPending_) {
+    if (const pages::Plan* plan = CommandOf(page_.spec(), chainButton_)) StopStartedOperation(*plan);
+  }
   chainPending_ = false;
   job_->End();
   // The extension's close work, before the page model goes.
@@ -638,6 +644,10 @@ bool SettingForm::StartPlan(int button) {
 bool SettingForm::ContinueChain(int button) {
   const pages::Plan* plan = CommandOf(page_.spec(), button);
   if (closing_ || plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
+  if (ChainEnds()) {
+    StopStartedOperation(*plan);
+    return false;
+  }
   PageDialog make;
   if (const auto it = PageDialogs().find(plan->dialog); it != PageDialogs().end()) {
     make = it->second;
@@ -651,16 +661,48 @@ bool SettingForm::ContinueChain(int button) {
   }
   const int then = plan->then;
   chainPending_ = true;
-  // The dialog opens as an event of its own, never inside a wait in place.
-  platform::WhenNotServing(this, [this, make = std::move(make), then] {
-    if (!chainPending_ || closing_) return;
-    chainPending_ = false;
-    std::unique_ptr<QDialog> dialog(make(this, page_));
-    const bool accepted = dialog && dlg::Exec(*dialog) == QDialog::Accepted;
-    dialog.reset();
-    if (!accepted || !StartPlan(then)) EndPlans();
-  });
+  chainButton_ = button;
+  // The dialog opens as an event of its own, never inside a wait in place;
+  // a chain that ends instead (the page or the program closing, a stop)
+  // ends at once, also inside a wait, which may be waiting for it.
+  platform::WhenNotServing(
+      this,
+      [this, make = std::move(make), then, plan] {
+        if (!chainPending_ || closing_) return;
+        chainPending_ = false;
+        if (ChainEnds()) {
+          StopStartedOperation(*plan);
+          EndPlans();
+          return;
+        }
+        std::unique_ptr<QDialog> dialog(make(this, page_));
+        const bool accepted = dialog && dlg::Exec(*dialog) == QDialog::Accepted;
+        dialog.reset();
+        if (!accepted || !StartPlan(then)) EndPlans();
+      },
+      [this] { return chainPending_ && ChainEnds(); });
   return true;
+}
+
+bool SettingForm::ChainEnds() const { return closing_ || closePending_ || sequence_.Cut(); }
+
+void SettingForm::StopStartedOperation(const pages::Plan& plan) {
+  if (plan.watch == nullptr) return;
+  std::unique_ptr<pages::PageWatch> watch = plan.watch(page_);
+  if (!watch) return;
+  pages::PageWatch* stopping = watch.get();
+  stoppedOperations_.push_back(std::move(watch));
+  // A close-time write: it cuts nothing, and goes out also once the
+  // program leaves.
+  stops_.Send({.what = "operation stop",
+               .exchange = [this, stopping]() -> drive::StopDelivery {
+                 stopping->StopOperation();
+                 // The plans end once it is out (a close waiting for them goes on).
+                 return [this] {
+                   if (!transferring_) EndPlans();
+                 };
+               },
+               .cutsRunning = false});
 }
 
 void SettingForm::EndPlans() {
@@ -843,8 +885,9 @@ bool SettingForm::RunPlan(const std::function<pages::PlanRun()>& begin) {
         // quietly, its messages here included.
         sequence_.Tag().Run([&] { lastOutcome_ = page_.Finish(*run); });
         RefreshExtension();
-        // A plan with a modal step keeps the page disabled for it.
-        if (!closePending_ && ContinueChain(run->button)) return;
+        // A plan with a modal step keeps the page disabled for it (and
+        // one whose chain ends stops what it started).
+        if (ContinueChain(run->button)) return;
         EndPlans();
       });
   if (!started) {

@@ -134,6 +134,12 @@ class SettingForm : public QWidget {
   void RefreshExtension();
   bool StartPlan(int button);
   bool ContinueChain(int button);
+  // Whether a written plan's chain ends here instead of going on: the page
+  // or its frame closes, or a stop or the program's leaving cut the plan.
+  bool ChainEnds() const;
+  // The operation a written plan started on the drive (its watch's) is
+  // stopped as the watch's Cancel stops it, through the stop path.
+  void StopStartedOperation(const pages::Plan& plan);
   void EndPlans();
   std::optional<pages::Pass> Commit();
   void BuildViewButtons(QBoxLayout* into);
@@ -180,6 +186,7 @@ class SettingForm : public QWidget {
   std::vector<std::pair<int, QWidget*>> viewControlOrder_;
   std::set<QWidget*> transferButtons_;  // transfer buttons a cell places
   bool chainPending_ = false;
+  int chainButton_ = 0;  // the written plan whose chain is pending
   std::unique_ptr<TransferJob> job_;
   // Greys the page but its stops while a plan of its own runs (and while
   // its opening reads wait for another sequence).
@@ -224,6 +231,9 @@ class SettingForm : public QWidget {
   CTChart0* chartControl() const { return chartView_; }
 
  private:
+  // The watches whose stop writes were sent (StopStartedOperation): kept
+  // until the stops that use them are out.
+  std::vector<std::unique_ptr<pages::PageWatch>> stoppedOperations_;
   // Last: it goes first, once the stops sent are out (their hand-backs,
   // which use the page, are dropped then).
   drive::StopPath stops_;

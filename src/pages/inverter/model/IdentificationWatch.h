@@ -50,6 +50,7 @@ class IdentificationWatch : public PageWatch {
 
   void Start(std::function<void(End)> ended) override;
   void Cancel() override;
+  void StopOperation() override { StopDrive(); }
 
   // For tests: polls made (F800 reads), and whether the watch ended.
   int polls() const { return polls_.load(); }
