@@ -5,7 +5,9 @@
 // printed. One sequence of exchanges at a time: a page's Upload is disabled
 // and sends nothing while Device Connect waits; Run/Stop pressed during a
 // page's Download goes to the drive next and the Download ends as on a
-// failed write.
+// failed write. A stop behind a read the server holds beyond the program's
+// own time-out (Device Connect's, a servo page's poll) cuts that read and
+// goes at once; the cut read says nothing.
 #include "e2e/support/PageRows.h"
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -195,6 +198,88 @@ TEST_P(DeviceConnectEndToEnd, AStopCutsTheHeldReadAndSaysOnlyItsOwnResult) {
            [&] { return u.Property(connect, QStringLiteral("enabled")) == QStringLiteral("true"); });
     EXPECT_FALSE(u.MessageShown().has_value()) << "Device Connect, cut short, says nothing";
     EXPECT_EQ(cloud().LinesSince(mark).size(), 1 + r.sent.size()) << "Device Connect asked nothing more";
+    cloud().ReleaseHeld();
+  }
+}
+
+// A servo page's stop behind the page's own poll, which the server holds
+// far beyond the program's own time-out: the multi-step run's Stop behind
+// its poll of the run, the IO page's Exit behind its forcing poll. The
+// stop's first write reaches the server long before that time-out, and the
+// cut poll says nothing (no "Server data parsing error!").
+TEST_P(DeviceConnectEndToEnd, AServoStopCutsItsPagesHeldPoll) {
+  using testsupport::ScanRead;
+  using testsupport::ScanWrite;
+  constexpr int kPort = 2;  // the demo DTU's VT31
+  struct Row {
+    const char* name;
+    std::pair<const char*, const char*> folder, page;  // Chinese, English
+    std::function<void(User&, CloudSim&, std::size_t mark)> prepare;
+    const char* poll;   // the address the page's poll reads, held
+    const char* stop;
+    std::string sent;   // the stop's first write
+    std::string last;   // and its last
+  };
+  const auto waitLine = [](User& u, CloudSim& c, std::size_t mark, const std::string& line) {
+    u.Wait(QString::fromStdString(line), [&] {
+      const std::vector<std::string> got = c.LinesSince(mark);
+      return std::find(got.begin(), got.end(), line) != got.end();
+    });
+  };
+  const Row rows[] = {
+      {"the multi-step run's Stop", {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         c.SetRegister(kPort, 0x015D, 0);  // cycles without end: the run goes on until Stop
+         u.Click(QStringLiteral("1948"));  // Download
+         u.Answer();
+         u.Click(QStringLiteral("1294"));  // Servo ON
+         waitLine(u, c, mark, ScanWrite(kPort, "64", "1"));
+         u.Click(QStringLiteral("1296"));  // Start
+         waitLine(u, c, mark, ScanWrite(kPort, "156", "1"));
+         waitLine(u, c, mark, ScanWrite(kPort, "2779", "0"));  // the start's pulse ended
+       },
+       "64", "1949", ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")},
+      {"the IO page's Exit", {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Click(QStringLiteral("1250"));  // Forced Output
+         u.Click(QStringLiteral("1267"));  // DO1 forced
+         waitLine(u, c, mark, ScanWrite(kPort, "2778", "1"));
+       },
+       "39D", "1941", ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "278A", "0")},
+  };
+  const Said parseError{"服务器数据解析错误！", "Server data parsing error!"};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartProgram(GetParam(), 0, QStringLiteral("VT31"));
+    ConnectThroughCloud(QStringLiteral("伺服 VT31"));
+    User& u = user();
+    u.OpenTreePage({Pick(r.folder.first, r.folder.second), Pick(r.page.first, r.page.second)});
+    r.prepare(u, cloud(), cloud().Mark());
+    // The page's next poll waits at the server far longer than the
+    // program's own time-out (20 s from its start).
+    const std::size_t before = cloud().Mark();
+    cloud().HoldNext("orvan/scanPort", 60000);
+    u.Wait(QStringLiteral("the poll held"), [&] { return cloud().Mark() > before; });
+    const std::size_t mark = cloud().Mark();
+    const std::string held = cloud().LinesSince(before).front();
+    ASSERT_TRUE(held.find("isRead=true") != std::string::npos &&
+                held.find(std::string("&address=") + r.poll + "&") != std::string::npos)
+        << "the held request is the page's poll: " << held;
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    u.Click(QString::fromUtf8(r.stop));
+    waitLine(u, cloud(), mark, r.sent);
+    const qint64 ms = sinceRead.elapsed();
+    std::printf("%s behind its page's held poll (language %d): its write at the server %lld ms after the poll\n",
+                r.name, GetParam(), static_cast<long long>(ms));
+    EXPECT_LT(ms, 19000) << "the stop waited for the poll's time-out";
+    // Until the stop's last write: the cut poll has said what it says by
+    // then.
+    waitLine(u, cloud(), mark, r.last);
+    for (std::optional<Message> m = u.MessageShown(); m; m = u.MessageShown()) {
+      EXPECT_NE(m->text, Pick(parseError.zh.c_str(), parseError.en.c_str())) << "the cut poll said its failure";
+      u.Answer();
+    }
     cloud().ReleaseHeld();
   }
 }
