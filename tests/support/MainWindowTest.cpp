@@ -6,6 +6,7 @@
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "project/ProjectStore.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
@@ -55,6 +56,9 @@ void MainWindowTest::TearDown() {
     app->mainFrame()->close();
   }
   app.reset();
+  // A window that was left keeps the gate refusing requests until a next
+  // window opens; the tests that follow without one start as a new program.
+  drive::DriveSequence::Instance().Stay();
 }
 
 bool MainWindowTest::Start(int language, BeforeMainFrame beforeMainFrame) {

@@ -25,6 +25,7 @@
 #include "pages/servo/model/TuningRuns.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectStore.h"
@@ -51,9 +52,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -801,5 +805,121 @@ TEST_F(SettingPageShell, LeavingClosesThePagesFirstThenRefusesRequestsForGood) {
     app.reset();
     g_DriveConnected.store(0);
     runtime::ClearServoOwnership();
+  }
+}
+
+namespace {
+
+// A link over another that holds the identification's start command
+// (W 0x2000 := 1) until the test lets it go, as a drive slow to answer.
+class StartCommandHeld : public comm::IRegisterLink {
+ public:
+  explicit StartCommandHeld(comm::IRegisterLink& inner) : inner_(inner) {}
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    if (request.function == 6 && request.address == 0x2000 && request.countOrValue == 1) {
+      std::unique_lock lock(mutex_);
+      arrived_ = true;
+      changed_.wait(lock, [this] { return open_; });
+    }
+    return inner_.Exchange(request);
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    return inner_.WriteBlock(start, values);
+  }
+  bool arrived() const {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  comm::IRegisterLink& inner_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false;
+  bool open_ = false;
+};
+
+}  // namespace
+
+// The identification page's Start on a model 200 drive, its start command
+// held on the line, and then every ending: the window's close, a second
+// close while the window leaves, the program asked to end, the page's tab
+// closed. Each ends once the command was answered, and the identification
+// is cancelled as its Cancel does (0x2000 := 3, then F800 := 0); the
+// waiting dialog never opens, and a second close does not hide the window
+// while it leaves.
+TEST_F(SettingPageShell, EveryEndingDuringAnIdentificationStartEndsAndCancelsIt) {
+  using comm::requests::Write;
+  using Request = comm::FakeDriveLink::Request;
+  enum class End { WindowClosed, ClosedTwice, QuitAsked, TabClosed };
+  const std::pair<End, const char*> ends[] = {{End::WindowClosed, "the window closed"},
+                                              {End::ClosedTwice, "the window closed twice"},
+                                              {End::QuitAsked, "the program asked to end"},
+                                              {End::TabClosed, "the page's tab closed"}};
+  for (const auto& [way, name] : ends) {
+    const End end = way;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Start(1));
+    rec.SetDefaultAnswer(msg::kIdNo);
+    frame().show();
+    comm::FakeDriveLink drive;
+    drive.SetUnknownReadsAsZero(true);
+    StartCommandHeld held(drive);
+    comm::ScopedRegisterLink use(held);
+    QPointer<ui::CChildFrame> page = OpenPageOfKind(1, 200, 129);
+    ASSERT_NE(page, nullptr);
+    SettlePages(frame());
+    g_DriveConnected.store(1);
+    g_ConnectedModelCode.store(200);
+    auto* form = qobject_cast<pagesui::SettingForm*>(page->activeForm());
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
+    ASSERT_TRUE(ServeUntil([&] { return held.arrived(); })) << comm::requests::Describe(drive.Requests());
+    bool shownAfterTheSecondClose = false;
+    // The command is answered once the close waits for it (the second
+    // close comes before).
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (end != End::TabClosed && !platform::Serving()) return;
+      answer.stop();
+      if (end == End::ClosedTwice) {
+        frame().windowHandle()->close();
+        QCoreApplication::processEvents();
+        shownAfterTheSecondClose = frame().isVisible();
+      }
+      held.Open();
+    });
+    answer.start(5);
+    switch (end) {
+      case End::WindowClosed:
+      case End::ClosedTwice: frame().close(); break;
+      case End::QuitAsked: frame().QuitAsked(); break;
+      case End::TabClosed: page->close(); break;
+    }
+    if (end == End::TabClosed) {
+      ASSERT_TRUE(ServeUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+      })) << "the page stays";
+      EXPECT_TRUE(frame().isVisible());
+    } else {
+      ASSERT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "the window stays";
+    }
+    if (end == End::ClosedTwice) EXPECT_TRUE(shownAfterTheSecondClose) << "the second close hid the window";
+    std::vector<Request> writes;
+    for (const Request& r : drive.Requests()) {
+      if (r.kind == Request::Kind::Write) writes.push_back(Write(r.address, r.countOrValue));
+    }
+    const std::vector<Request> expected = {Write(0x0800, 1), Write(0x2000, 1), Write(0x2000, 3), Write(0x0800, 0)};
+    EXPECT_EQ(comm::requests::Describe(writes), comm::requests::Describe(expected));
+    EXPECT_EQ(drive.Register(0x0800), 0);
+    EXPECT_TRUE(rec.texts().isEmpty() || end == End::TabClosed) << rec.texts().join(" | ").toStdString();
+    app.reset();
+    g_DriveConnected.store(0);
   }
 }
