@@ -11,6 +11,7 @@
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CTessfigDlg.h"
 #include "platform/QtLanguage.h"
+#include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
 
 #include <QApplication>
@@ -42,8 +43,10 @@ int main(int argc, char** argv) {
   SetControlLanguageSource([] { return static_cast<int>(g_ToolLanguage.load()); });
   g_ExeDirectory = QApplication::applicationDirPath();
 
+  // Run in place as every dialog is: the program's message boxes come over
+  // it (a dialog modal in Qt's way would block a box of its own).
   CTessfigDlg dialog;
-  dialog.exec();
+  dlg::RunInPlace(dialog);
   msg::SetPresenter(nullptr);
   return 0;
 }

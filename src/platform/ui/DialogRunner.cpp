@@ -68,10 +68,12 @@ class InPlaceGuard : public QObject {
     }
     QDialog* top = Innermost();
     if (top == nullptr || Inside(watched, top)) return false;
-    // A modal window of Qt's own (a chooser's question) or a popup (a
-    // list's drop-down, a menu) opened from the dialog takes its input.
+    // A modal window of Qt's own (a chooser's question) takes its input,
+    // and so does a pop-up (a list's drop-down, a menu, a completer's list,
+    // which hands its keys on to its field as it closes): only the dialog
+    // opens one while the rest is held back.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && Inside(watched, modal)) return false;
-    if (QWidget* popup = QApplication::activePopupWidget(); popup && Inside(watched, popup)) return false;
+    if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->windowType() == Qt::Popup) return false;
     switch (e->type()) {
       case QEvent::Close:
         // The window system's close of another window: as Qt drops it for
