@@ -16,8 +16,13 @@ namespace controls {
 
 namespace {
 
+struct OpenDialog {
+  const QObject* dialog;
+  QPointer<QWidget> owner;
+};
+
 struct Greying {
-  int transferDialogs = 0;
+  std::vector<OpenDialog> transferDialogs;
   int nextId = 1;
   std::map<int, std::function<void()>> listeners;
   int sequenceListener = 0;
@@ -36,11 +41,33 @@ void NotifyGreying() {
 
 }  // namespace
 
-bool DriveBusy() { return drive::DriveSequence::Instance().Busy() || State().transferDialogs > 0; }
+bool DriveBusy(const QWidget* asker) {
+  if (drive::DriveSequence::Instance().Busy()) return true;
+  const std::vector<OpenDialog>& open = State().transferDialogs;
+  if (open.empty()) return false;
+  // The dialogs the asker stands in: up its parents, and from a transfer
+  // dialog on to the owner that opened it.
+  std::vector<const QObject*> own;
+  for (const QWidget* w = asker; w != nullptr;) {
+    const auto it = std::find_if(open.begin(), open.end(), [w](const OpenDialog& d) { return d.dialog == w; });
+    if (it == open.end()) {
+      w = w->parentWidget();
+      continue;
+    }
+    own.push_back(w);
+    w = it->owner ? it->owner.data() : w->parentWidget();
+  }
+  return std::any_of(open.begin(), open.end(), [&own](const OpenDialog& d) {
+    return std::find(own.begin(), own.end(), d.dialog) == own.end();
+  });
+}
 
-void NoteTransferDialog(bool open) {
-  Greying& g = State();
-  g.transferDialogs = std::max(0, g.transferDialogs + (open ? 1 : -1));
+void NoteTransferDialog(const QObject* dialog, const QWidget* owner, bool open) {
+  std::vector<OpenDialog>& dialogs = State().transferDialogs;
+  // Only the address is compared: a dialog may be gone already when its
+  // close is noted.
+  std::erase_if(dialogs, [dialog](const OpenDialog& d) { return d.dialog == dialog; });
+  if (open) dialogs.push_back({dialog, QPointer<QWidget>(const_cast<QWidget*>(owner))});
   NotifyGreying();
 }
 
@@ -62,13 +89,13 @@ std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_lis
   auto starters = std::make_shared<std::vector<QPointer<QAbstractButton>>>();
   for (QAbstractButton* b : buttons)
     if (b) starters->emplace_back(b);
-  const auto apply = [starters, held = std::move(held)] {
-    const bool off = drive::DriveSequence::Instance().Busy() || (held && held());
-    for (const QPointer<QAbstractButton>& b : *starters)
-      if (b && b->isEnabled() == off) b->setEnabled(!off);
-  };
   QPointer<QWidget> guard(owner);
-  const int id = drive::DriveSequence::Instance().Listen([guard, apply](bool) {
+  const auto apply = [starters, guard, held = std::move(held)] {
+    const bool off = DriveBusy(guard.data()) || (held && held());
+    for (const QPointer<QAbstractButton>& b : *starters)
+      if (b && !IsStop(b) && b->isEnabled() == off) b->setEnabled(!off);
+  };
+  const int id = ListenToDriveBusy([guard, apply] {
     if (!guard) return;
     // The owner's widgets are touched on its own thread only.
     if (QThread::currentThread() == guard->thread()) apply();
@@ -76,7 +103,7 @@ std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_lis
       if (guard) apply();
     });
   });
-  QObject::connect(owner, &QObject::destroyed, [id] { drive::DriveSequence::Instance().Unlisten(id); });
+  QObject::connect(owner, &QObject::destroyed, [id] { UnlistenToDriveBusy(id); });
   apply();
   return apply;
 }

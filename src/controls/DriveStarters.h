@@ -18,20 +18,26 @@ namespace controls {
 // The one greying state every view reads, the starters of the pages and
 // dialogs, the main frame's drive commands and the commands that would
 // close a page (New, Open, Close Project...): a sequence of exchanges with
-// the drive or a stop runs anywhere in the program, or a page's transfer
-// dialog is open. The controls that stop the drive never read it: they are
-// never greyed.
-bool DriveBusy();
-// A transfer dialog opened (`open`) or closed: the greying state follows
-// (controls::TransferHost says so).
-void NoteTransferDialog(bool open);
+// the drive or a stop runs anywhere in the program, or a transfer dialog is
+// open. A page's periodic work (a monitor's scan, the toolbar Stop's poll of
+// the drive's state) is no sequence and greys nothing.
+//
+// `asker`, the control or view that asks (none: the main frame's commands),
+// is not greyed by the transfer dialogs it stands in: the dialog it is
+// part of, and the dialogs that opened the dialog it is part of, one inside
+// the other. The controls that stop the drive never read it: they are never
+// greyed.
+bool DriveBusy(const QWidget* asker = nullptr);
+// `dialog`, a transfer dialog that `owner` opened, opened (`open`) or
+// closed: the greying state follows (controls::TransferHost says so).
+void NoteTransferDialog(const QObject* dialog, const QWidget* owner, bool open);
 // `listener` runs on the UI thread whenever DriveBusy() may have changed.
 int ListenToDriveBusy(std::function<void()> listener);
 void UnlistenToDriveBusy(int id);
 
-// Keeps `buttons` disabled while a sequence of exchanges with the drive
-// runs (a setting page's transfer, a command of the main frame, a list's
-// transfer), and enabled again when it has ended. The owner's own
+// Keeps `buttons` disabled while DriveBusy(owner) holds (a setting page's
+// transfer, a command of the main frame, a list's transfer, a transfer
+// dialog open), and enabled again when it has ended. The owner's own
 // sequences disable it whole (a modal dialog, the view disabled), so the
 // buttons need not tell its own sequence from another's. Listens as long
 // as `owner` lives.
@@ -40,7 +46,8 @@ void UnlistenToDriveBusy(int id);
 // dialog open, whose sequence ends before the dialog does) says so with
 // `held`: the buttons stay disabled while it is true. The returned call
 // sets the buttons again as busy and `held` say now; the owner makes it
-// when `held` changed or after it set their states itself.
+// when `held` changed or after it set their states itself. A stop among
+// `buttons` (MarkStop) is left alone.
 std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_list<QAbstractButton*> buttons,
                                             std::function<bool()> held = {});
 

@@ -32,7 +32,7 @@ bool TransferHost::Open(std::unique_ptr<QDialog> dialog, std::function<void()> e
   // Both are cut when the dialog closes or goes, and before the host goes.
   finished_ = QObject::connect(d, &QDialog::finished, [this, d] { Closed(d); });
   destroyed_ = QObject::connect(d, &QObject::destroyed, [this, d] { Gone(d); });
-  NoteTransferDialog(true);
+  NoteTransferDialog(d, owner_, true);
   if (shown_) shown_(true);
   // A test's scripted answer may close it (even delete it) right here.
   dlg::Open(*d);
@@ -63,7 +63,7 @@ void TransferHost::Closed(QDialog* d) {
   spent_ = d;
   std::function<void()> ended = std::move(ended_);
   ended_ = nullptr;
-  NoteTransferDialog(false);
+  NoteTransferDialog(d, owner_, false);
   if (shown_ && !going_) shown_(false);
   if (ended) ended();
 }
@@ -73,7 +73,7 @@ void TransferHost::Gone(QObject* d) {
   if (!open_ || current_ != d) return;
   Forget();
   ended_ = nullptr;
-  NoteTransferDialog(false);
+  NoteTransferDialog(d, owner_, false);
   if (shown_ && !going_) shown_(false);
 }
 
@@ -86,12 +86,13 @@ void TransferHost::End() {
   }
   if (open_) {
     QDialog* d = dialog_;
+    const QObject* noted = d;
     Forget();
     ended_ = nullptr;
     dialog_ = nullptr;
     // Its destructor stops its run and waits for it.
     delete d;
-    NoteTransferDialog(false);
+    NoteTransferDialog(noted, owner_, false);
   }
   delete spent_.data();
   // Ready again, for an owner that stays after its End (the main window's

@@ -537,7 +537,7 @@ TEST_F(IoTracePageTest, StartReadsTheIdentificationOffTheUiThread) {
     EXPECT_EQ(g_IoTraceRunning.load(), 0);
     EXPECT_EQ(page->store().Count(), 1u);
     EXPECT_EQ(steps, std::vector<std::string>{"state"});
-    EXPECT_FALSE(page->startStopEnabled());
+    EXPECT_FALSE(page->startStopEnabled(false)) << "no second start while the first one asks the drive";
     EXPECT_FALSE(page->settingsEnabled());
     held.Open();
   });
@@ -549,7 +549,7 @@ TEST_F(IoTracePageTest, StartReadsTheIdentificationOffTheUiThread) {
   EXPECT_TRUE(page->polling());
   EXPECT_EQ(g_IoTraceRunning.load(), 1);
   EXPECT_EQ(steps, (std::vector<std::string>{"state", "trace 0", "state polling"}));
-  EXPECT_TRUE(page->startStopEnabled());
+  EXPECT_TRUE(page->startStopEnabled(true)) << "the trace's Stop is never greyed";
   EXPECT_EQ(messages.count(), 0u);
 }
 

@@ -322,7 +322,7 @@ bool CMainFrame::IsCommandEnabled(int command) const {
   s.modelCode = g_DeviceModelCode.load();
   s.userRole = shell::DriveCommands().UserRole();
   s.dtuChosen = shell::DriveCommands().DtuChosen();
-  s.driveBusy = controls::DriveBusy() || shell::DriveCommands().Busy();
+  s.driveBusy = controls::DriveBusy();
   return shell::CommandEnabled(command, s);
 }
 

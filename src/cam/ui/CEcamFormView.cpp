@@ -5,9 +5,9 @@
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CTChart0.h"
+#include "controls/DriveStarters.h"
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
-#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
@@ -202,7 +202,8 @@ void CEcamFormView::CheckAll(bool checked) {
 }
 
 void CEcamFormView::Download() {
-  if (transfer_.RaiseOpen()) return;
+  // A command that came before the greying does nothing.
+  if (transfer_.RaiseOpen() || controls::DriveBusy(this)) return;
   std::array<int32_t, 900> values{};
   int bytes = 0;
   if (!page_.Download(runtime::TakeInterlocks(), values, bytes)) return;
@@ -274,9 +275,8 @@ QMenu* CEcamFormView::BuildMenu(bool listMenu) {
     const int id = item.command;
     a->setData(id);
     // Download starts a sequence of exchanges with the drive: greyed while
-    // one runs or the page's transfer dialog is open.
-    if (cam::CommandOf(id) == cam::kCmdDownload)
-      a->setEnabled(!transfer_.open() && !drive::DriveSequence::Instance().Busy());
+    // one runs or a transfer dialog (the page's own included) is open.
+    if (cam::CommandOf(id) == cam::kCmdDownload) a->setEnabled(!controls::DriveBusy(this));
     connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
     if (item.separatorAfter) menu->addSeparator();
   }

@@ -3,7 +3,7 @@
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
-#include "core/DriveSequence.h"
+#include "controls/DriveStarters.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
@@ -127,7 +127,7 @@ void CFacFramDlg01::OnCompile() { model_.Compile(); }
 void CFacFramDlg01::OnDownload() {
   // One transfer at a time; a click that came before the greying does
   // nothing.
-  if (transfer_.RaiseOpen() || drive::DriveSequence::Instance().Busy()) return;
+  if (transfer_.RaiseOpen() || controls::DriveBusy(this)) return;
   if (!model_.Download(runtime::TakeInterlocks())) return;
   auto transfer = std::make_unique<CDlgDownLoad>(5);
   transfer->m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));

@@ -5,7 +5,6 @@
 #include "controls/base/FormKit.h"
 #include "controls/DriveStarters.h"
 #include "core/AppGlobals.h"
-#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
@@ -188,7 +187,7 @@ void CSPLCFormView::OnCommand(int command) {
       // The transfer is a sequence of exchanges with the drive, which the
       // long-transfer dialog takes once it starts; a click that came before
       // the greying does nothing.
-      if (transfers_.RaiseOpen() || drive::DriveSequence::Instance().Busy()) break;
+      if (transfers_.RaiseOpen() || controls::DriveBusy(this)) break;
       if (page_.Download(runtime::TakeInterlocks())) {
         auto transfer = std::make_unique<CDlgDownLoad>(2);
         transfer->m_strCaption = Pick(QStringLiteral("参数下载"), QStringLiteral("Parameter Download"));
@@ -210,7 +209,7 @@ void CSPLCFormView::OnFactoryConfiguration() {
   // The dialog's download is a sequence of exchanges with the drive, which
   // its long-transfer dialog takes once it starts; a click that came before
   // the greying does nothing.
-  if (transfers_.RaiseOpen() || drive::DriveSequence::Instance().Busy()) return;
+  if (transfers_.RaiseOpen() || controls::DriveBusy(this)) return;
   TakeEditor();
   // Modeless, so that the window's Stop stays reachable while its download
   // runs; the page's controls wait disabled until it closed, then the

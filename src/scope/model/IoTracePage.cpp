@@ -171,9 +171,9 @@ bool IoTracePage::Start() {
 
 void IoTracePage::WaitForStart() { idWorker_.Join(); }
 
-bool IoTracePage::startStopEnabled() const {
+bool IoTracePage::startStopEnabled(bool driveBusy) const {
   if (starting_) return false;
-  return running_ || !drive::DriveSequence::Instance().Busy();
+  return running_ || !driveBusy;
 }
 
 void IoTracePage::Begin() {

@@ -132,9 +132,10 @@ class IoTracePage {
   // The bits of the last good poll.
   IoBits lastBits() const { return last_; }
 
-  // Control states. Start waits while another sequence of exchanges with
-  // the drive runs; Stop (the trace's, which sends nothing) never does.
-  bool startStopEnabled() const;
+  // Control states. Start waits while the program's greying state says the
+  // drive is busy (`driveBusy`: controls::DriveBusy()); Stop (the trace's,
+  // which sends nothing) never does.
+  bool startStopEnabled(bool driveBusy) const;
   bool settingsEnabled() const { return !running_ && !starting_; }  // check boxes, period edit
   bool fileButtonsEnabled() const { return !running_ && !starting_; }  // import, print, auto-save on and off
   bool saveEnabled() const { return !running_ && stoppedOnce_; }

@@ -2,13 +2,13 @@
 
 #include "app/pageview/ui/FormRegistry.h"
 #include "controls/CColourPicker.h"
+#include "controls/DriveStarters.h"
 #include "controls/base/ArtKit.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/FormStyle.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
-#include "core/DriveSequence.h"
 #include "core/LanguageTexts.h"
 #include "core/RuntimeFlags.h"
 #include "platform/ui/DialogRunner.h"
@@ -168,16 +168,17 @@ CIOSCIOFormView::CIOSCIOFormView(uint16_t model, QWidget* parent, IoTerminalRead
   Build();
   page_.traceChanged = [this] { Redraw(); };
   page_.stateChanged = [this] { Refresh(); };
-  // Start waits while a sequence of exchanges with the drive runs elsewhere.
-  sequenceListener_ = drive::DriveSequence::Instance().Listen([view = QPointer<CIOSCIOFormView>(this)](bool) {
-    if (view) view->startStop_->setEnabled(view->page_.startStopEnabled());
+  // Start waits while a sequence of exchanges with the drive runs elsewhere
+  // or a transfer dialog is open.
+  sequenceListener_ = controls::ListenToDriveBusy([view = QPointer<CIOSCIOFormView>(this)] {
+    if (view) view->startStop_->setEnabled(view->StartStopEnabled());
   });
   Refresh();
   display_->Present();
 }
 
 CIOSCIOFormView::~CIOSCIOFormView() {
-  drive::DriveSequence::Instance().Unlisten(sequenceListener_);
+  controls::UnlistenToDriveBusy(sequenceListener_);
   page_.traceChanged = nullptr;
   page_.stateChanged = nullptr;
   page_.Close();
@@ -295,7 +296,7 @@ void CIOSCIOFormView::Refresh() {
   kit::FitCaption(autoOn_);
   autoOff_->move(autoOn_->geometry().right() + 5, 4);
   startStop_->setText(running ? Pick("停止", "Stop") : Pick("开始", "Start"));
-  startStop_->setEnabled(page_.startStopEnabled());
+  startStop_->setEnabled(StartStopEnabled());
   const IoScrollRange r = page_.scrollRange();
   scroll_->setRange(0, r.maximum);
   scroll_->setPageStep(1);
@@ -304,6 +305,8 @@ void CIOSCIOFormView::Refresh() {
   refreshing_ = false;
 }
 
+bool CIOSCIOFormView::StartStopEnabled() const { return page_.startStopEnabled(controls::DriveBusy(this)); }
+
 void CIOSCIOFormView::Redraw() {
   display_->Present();
   // An import's scroll bar follows the new trace.
@@ -311,7 +314,7 @@ void CIOSCIOFormView::Redraw() {
 }
 
 void CIOSCIOFormView::StartStop() {
-  if (!page_.startStopEnabled()) return;
+  if (!StartStopEnabled()) return;
   if (page_.running()) {
     page_.Stop();
     return;

@@ -76,6 +76,8 @@ class CIOSCIOFormView : public QWidget {
  private:
   void Build();
   void Redraw();
+  // Start/Stop: Start greyed while the program's greying state says busy.
+  bool StartStopEnabled() const;
 
   IoTracePage page_;
   CIOSCOPE* display_ = nullptr;

@@ -2,8 +2,11 @@
 // installs: while one is open (modeless, the command that opened it
 // returned) the project commands that would close its page are greyed and
 // refused, and once it ended they are live again.
+#include "app/model/CommandHooks.h"
 #include "app/model/Commands.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "app/program/ui/ProgramPages.h"
+#include "app/ui/CommDriveCommands.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "cam/model/CamPage.h"
@@ -11,8 +14,12 @@
 #include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
 #include "comm/ui/CDlgDownLoad.h"
+#include "controls/TransferHost.h"
+#include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "pages/inverter/model/ControlPanel.h"
 #include "params/inverter/ui/CIParaFormView.h"
 #include "params/list/ui/CIParaUpDlg.h"
 #include "params/stick/model/StickFiles.h"
@@ -24,6 +31,7 @@
 #include "project/CORVANProject.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
+#include "support/HeldLink.h"
 #include "support/MainWindowTest.h"
 #include "support/ServeUntil.h"
 #include "support/TempDir.h"
@@ -31,12 +39,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,6 +255,173 @@ TEST_F(TransferDialogs, TheProjectCommandsAreGreyedWhileOneIsOpen) {
     }
     EXPECT_EQ(Live(), all) << "after it ended";
   }
+  frame().CloseAllDocuments();
+}
+
+// One row per page or dialog with controls that start a sequence of
+// exchanges with the drive: each starter is greyed while a sequence runs
+// anywhere or a transfer dialog of another owner is open, and live again
+// after; the stops stay live throughout. The window's Stop poll ticking
+// (its read held on the line) greys no starter and no command of the main
+// window: across the ticks the project and drive commands do not change.
+TEST_F(TransferDialogs, EveryStarterGreysWhileASequenceRunsOrATransferDialogIsOpenButNotAtAStopPollTick) {
+  ASSERT_TRUE(Start(1, [this](CDbInterface* db, const QString& config) {
+    programui::InstallPagesAndCommands(db, config, app->profile());
+  }));
+  frame().resize(1280, 800);
+  frame().show();
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  drive.SetRegister(0x0064, 1);  // the drive runs: the Stop's poll goes on
+  testsupport::HeldLink held(drive);
+  held.Open();
+  comm::ScopedRegisterLink use(held);
+  app->recent().Add(ProjectsPath() + QStringLiteral("/earlier.vpj"));
+  g_ProjectBlock.m_bProjectOpen = 1;
+  frame().ReloadMainMenu();
+  const std::string all = "New, Open, Close Project, a recent file, Language Setting, Close All Windows";
+  auto& commands = dynamic_cast<ui::CommDriveCommands&>(shell::DriveCommands());
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+
+  // Every change of a main window command's enabled state.
+  std::map<int, bool> enabled;
+  int changes = 0;
+  QObject watch;  // the test's connections go with it
+  for (int id : {shell::cmd::kNewProject, shell::cmd::kOpenProject, shell::cmd::kCloseProject,
+                 shell::cmd::kLanguageSetting, shell::cmd::kCloseAllWindows, shell::cmd::kDeviceConnect,
+                 shell::cmd::kRun, shell::cmd::kReset}) {
+    QAction* a = frame().Action(id);
+    QObject::connect(a, &QAction::changed, &watch, [a, id, &enabled, &changes] {
+      if (enabled.count(id) != 0 && enabled[id] != a->isEnabled()) ++changes;
+      enabled[id] = a->isEnabled();
+    });
+  }
+
+  struct Row {
+    const char* name;
+    std::function<QWidget*()> open;  // the page or dialog
+    std::vector<int> starters;       // empty: the cam's Download in its menu
+    std::vector<int> stops;
+  };
+  std::unique_ptr<QWidget> loose;  // a page made on its own
+  const auto page = [this](int line, uint16_t model, int kind) { return [=, this] { return OpenForm(line, model, kind); }; };
+  const Row rows[] = {
+      {"inverter list", page(1, 100, 19), {1930, 1929}, {}},
+      {"user-defined list", page(1, 100, 20), {1234, 1233}, {}},
+      {"IO trace", page(1, 100, 18), {1177}, {}},
+      {"run control", page(1, 100, 119), {pages::inverter::kRcForwardRun},
+       {pages::inverter::kRcDecelStop, pages::inverter::kRcCoastStop}},
+      {"copy stick page",
+       [this, &loose]() -> QWidget* {
+         OpenForm(1, 100, 19);
+         loose.reset(pageview::CreateForm(QStringLiteral("CUDCFormView"), nullptr));
+         loose->show();
+         return loose.get();
+       },
+       {1600, 1601},
+       {}},
+      {"copy stick dialog",
+       [this]() -> QWidget* {
+         OpenForm(1, 100, 19);
+         LeaveNextOpen();
+         frame().OnCommand(shell::cmd::kBackupRestore);
+         return Shown<stickui::CUDCopyDlg>(frame());
+       },
+       {1593, 1594},
+       {}},
+      {"PLC page", page(0, 0, 88), {1852, 1095}, {}},
+      {"factory configuration",
+       [this]() -> QWidget* {
+         auto* form = qobject_cast<CSPLCFormView*>(OpenForm(0, 0, 88));
+         if (form == nullptr) return nullptr;
+         LeaveNextOpen();
+         form::Click(*form, 1095);
+         return Shown<CFacFramDlg01>(*form);
+       },
+       {1094},
+       {}},
+      {"cam page", page(0, 0, 84), {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    frame().CloseAllDocuments();
+    runtime::ClearPageOpenFlags();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rec.Clear();
+    const QPointer<QWidget> root = row.open();
+    ASSERT_TRUE(root) << rec.texts().join(u'|').toStdString();
+    // Which starters are live, by id ("download" for the cam's menu entry).
+    const auto live = [&]() -> std::string {
+      std::string out;
+      if (row.starters.empty()) {
+        std::unique_ptr<QMenu> menu(qobject_cast<camui::CEcamFormView*>(root.data())->BuildMenu(true));
+        for (QAction* a : menu->actions())
+          if (a->data().toInt() != 0 && cam::CommandOf(a->data().toInt()) == cam::kCmdDownload && a->isEnabled())
+            out = "download";
+        return out;
+      }
+      for (int id : row.starters)
+        if (QWidget* w = kit::FindControl(root, id); w && w->isEnabled()) out += std::to_string(id) + " ";
+      return out;
+    };
+    const std::string starters = live();
+    ASSERT_FALSE(starters.empty()) << "live at first";
+    const auto stopsLive = [&] {
+      for (int id : row.stops) {
+        QWidget* w = kit::FindControl(root, id);
+        if (w == nullptr || !w->isEnabled()) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(stopsLive());
+    frame().UpdateCommandUi();
+    const std::string commandsLive = Live();
+
+    {
+      drive::Sequence foreign = owner.TryAcquire("foreign");
+      ASSERT_TRUE(foreign);
+      EXPECT_TRUE(ServeUntil([&] { return live().empty(); })) << "live while a sequence runs: " << live();
+      EXPECT_TRUE(stopsLive());
+      frame().UpdateCommandUi();
+      EXPECT_EQ(Live(), "") << "while a sequence runs";
+    }
+    EXPECT_TRUE(ServeUntil([&] { return live() == starters; })) << "after the sequence: " << live();
+
+    {
+      QWidget other;
+      controls::TransferHost host(&other, controls::TransferHost::Place::Child);
+      LeaveNextOpen();
+      ASSERT_TRUE(host.Open(std::make_unique<QDialog>()));
+      QApplication::processEvents();
+      EXPECT_EQ(live(), "") << "while another page's transfer dialog is open";
+      EXPECT_TRUE(stopsLive());
+      frame().UpdateCommandUi();
+      EXPECT_EQ(Live(), "") << "while a transfer dialog is open";
+      host.dialog()->reject();
+    }
+    EXPECT_TRUE(ServeUntil([&] { return live() == starters; })) << "after the dialog closed: " << live();
+
+    // Ticks of the window's Stop poll, each held on the line a while.
+    frame().UpdateCommandUi();
+    changes = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+      held.Arm();
+      const int before = held.arrived();
+      commands.StopPollTick();
+      ASSERT_TRUE(held.WaitArrived(before + 1));
+      QApplication::processEvents();
+      frame().UpdateCommandUi();
+      EXPECT_EQ(live(), starters) << "during a tick";
+      EXPECT_TRUE(stopsLive());
+      EXPECT_EQ(Live(), commandsLive) << "during a tick";
+      held.Open();
+      commands.WaitUntilIdle();
+      frame().UpdateCommandUi();
+    }
+    EXPECT_EQ(changes, 0) << "the main window's commands changed across the Stop poll's ticks";
+    if (QDialog* d = qobject_cast<QDialog*>(root.data())) d->reject();
+  }
+  loose.reset();
   frame().CloseAllDocuments();
 }
 

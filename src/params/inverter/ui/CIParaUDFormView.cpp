@@ -248,7 +248,8 @@ void CIParaUDFormView::RunTransfer(const params::inverter::UserTransfer& transfe
 }
 
 void CIParaUDFormView::OnDownload() {
-  if (runner_.Running()) return;
+  // A click that came before the greying does nothing.
+  if (runner_.Running() || controls::DriveBusy(this)) return;
   EndEdit();
   list_->setFocus();
   if (auto t = page_.PrepareDownload(params::list::CurrentListFacts())) {
@@ -259,7 +260,7 @@ void CIParaUDFormView::OnDownload() {
 }
 
 void CIParaUDFormView::OnUpload() {
-  if (runner_.Running()) return;
+  if (runner_.Running() || controls::DriveBusy(this)) return;
   EndEdit();
   list_->setFocus();
   if (auto t = page_.PrepareUpload(params::list::CurrentListFacts())) RunTransfer(*t);

@@ -58,6 +58,8 @@ CUDCFormView::CUDCFormView(StickServices services, QWidget* parent) : QWidget(pa
   connect(kit::FindAs<QAbstractButton>(this, 1601), &QAbstractButton::clicked, this, &CUDCFormView::OnDownload);
   connect(kit::FindAs<QAbstractButton>(this, 1602), &QAbstractButton::clicked, this, &CUDCFormView::OnImport);
   connect(kit::FindAs<QAbstractButton>(this, 1603), &QAbstractButton::clicked, this, &CUDCFormView::OnExport);
+  gate_.GreyWhileDriveBusy({kit::FindAs<QAbstractButton>(this, 1598), kit::FindAs<QAbstractButton>(this, 1599),
+                            kit::FindAs<QAbstractButton>(this, 1600), kit::FindAs<QAbstractButton>(this, 1601)});
 
   list_ = new ListCtrlEx::CListCtrlEx(this);
   list_->setObjectName(kit::IdName(1878));
@@ -86,35 +88,16 @@ void CUDCFormView::resizeEvent(QResizeEvent* e) {
   if (list_) list_->setGeometry(14, 80, std::max(width() - 14 - 9, 0), std::max(height() - 80 - 2, 0));
 }
 
-void CUDCFormView::TransferCommand(const std::function<void(std::function<void()> ended)>& work) {
-  if (running_) return;
-  running_ = true;
-  setFocus(Qt::OtherFocusReason);
-  setEnabled(false);
-  // The page lives as long as its model, whose transfers call this.
-  work([this] {
-    setEnabled(true);
-    running_ = false;
-  });
-}
-
-void CUDCFormView::Command(const std::function<void()>& work) {
-  TransferCommand([&work](const std::function<void()>& ended) {
-    work();
-    ended();
-  });
-}
-
 void CUDCFormView::OnActivateStick() {
-  Command([this] { model_->Activate(); });
+  gate_.RunNow(true, [this] { model_->Activate(); });
 }
 
 void CUDCFormView::OnDisableStick() {
-  Command([this] { model_->Deactivate(); });
+  gate_.RunNow(true, [this] { model_->Deactivate(); });
 }
 
 void CUDCFormView::OnUpload() {
-  TransferCommand([this](std::function<void()> ended) {
+  gate_.Run(true, [this](std::function<void()> ended) {
     model_->Upload([this, ended](bool rebuilt) {
       if (rebuilt) Refill();
       ended();
@@ -123,17 +106,17 @@ void CUDCFormView::OnUpload() {
 }
 
 void CUDCFormView::OnDownload() {
-  TransferCommand([this](std::function<void()> ended) { model_->Download([ended](bool) { ended(); }); });
+  gate_.Run(true, [this](std::function<void()> ended) { model_->Download([ended](bool) { ended(); }); });
 }
 
 void CUDCFormView::OnImport() {
-  Command([this] {
+  gate_.RunNow(false, [this] {
     if (ImportWithChooser(this, *model_)) Refill();
   });
 }
 
 void CUDCFormView::OnExport() {
-  Command([this] { ExportWithChooser(this, *model_); });
+  gate_.RunNow(false, [this] { ExportWithChooser(this, *model_); });
 }
 
 }  // namespace stickui

@@ -43,18 +43,14 @@ class CUDCFormView : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  // Runs a command with the page disabled until it ended; commands do not
-  // nest. A transfer command calls the function it is given once it ended
-  // (at once, or when its transfer dialog closed).
-  void TransferCommand(const std::function<void(std::function<void()> ended)>& work);
-  void Command(const std::function<void()>& work);
-
   std::unique_ptr<stick::IStickPort> ownPort_;
   DialogTransfers transfers_;
   std::unique_ptr<stick::StickModel> model_;
   ListCtrlEx::CListCtrlEx* list_ = nullptr;
   StickListBinding* binding_ = nullptr;
-  bool running_ = false;
+  // Runs a command with the page disabled until it ended (at once, or when
+  // its transfer dialog closed); commands do not nest.
+  StickCommandGate gate_{this, true};
 };
 
 }  // namespace stickui

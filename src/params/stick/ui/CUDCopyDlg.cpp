@@ -73,6 +73,8 @@ CUDCopyDlg::CUDCopyDlg(StickServices services, QWidget* parent) : kit::FormDialo
     button->AttachTipText(t.value(b.textRow));
     button->raise();
     connect(button, &QAbstractButton::clicked, this, [this, h = b.handler] { (this->*h)(); });
+    // Every command but the file ones (Import, Export) reaches the drive.
+    if (b.handler != &CUDCopyDlg::OnImport && b.handler != &CUDCopyDlg::OnExport) gate_.GreyWhileDriveBusy({button});
   }
   binding_ = new StickListBinding(list_, *model_, this);
   // Columns share the main window's width: 60, 250 and 250 parts of 1304.
@@ -98,24 +100,6 @@ CUDCopyDlg::~CUDCopyDlg() {
 
 void CUDCopyDlg::Refill() { binding_->Fill(); }
 
-void CUDCopyDlg::TransferCommand(const std::function<void(std::function<void()> ended)>& work) {
-  if (running_) return;
-  running_ = true;
-  setEnabled(false);
-  // The dialog lives as long as its model, whose transfers call this.
-  work([this] {
-    setEnabled(true);
-    running_ = false;
-  });
-}
-
-void CUDCopyDlg::Command(const std::function<void()>& work) {
-  TransferCommand([&work](const std::function<void()>& ended) {
-    work();
-    ended();
-  });
-}
-
 void CUDCopyDlg::reject() {
   // Not closed under its transfer (Escape, the close box).
   if (transfers_.host().RaiseOpen()) return;
@@ -123,18 +107,19 @@ void CUDCopyDlg::reject() {
 }
 
 void CUDCopyDlg::OnCloudBackups() {
-  Command([this] {
+  // Its Restore writes a cloud backup to the drive.
+  gate_.RunNow(true, [this] {
     CUDCopy2Dlg d(this);
     dlg::Exec(d);
   });
 }
 
 void CUDCopyDlg::OnDisableStick() {
-  Command([this] { model_->DisableStick(); });
+  gate_.RunNow(true, [this] { model_->DisableStick(); });
 }
 
 void CUDCopyDlg::OnBackup() {
-  TransferCommand([this](std::function<void()> ended) {
+  gate_.Run(true, [this](std::function<void()> ended) {
     model_->Upload([this, ended](bool rebuilt) {
       if (rebuilt) Refill();
       ended();
@@ -143,17 +128,17 @@ void CUDCopyDlg::OnBackup() {
 }
 
 void CUDCopyDlg::OnRestore() {
-  TransferCommand([this](std::function<void()> ended) { model_->Download([ended](bool) { ended(); }); });
+  gate_.Run(true, [this](std::function<void()> ended) { model_->Download([ended](bool) { ended(); }); });
 }
 
 void CUDCopyDlg::OnImport() {
-  Command([this] {
+  gate_.RunNow(false, [this] {
     if (ImportWithChooser(this, *model_)) Refill();
   });
 }
 
 void CUDCopyDlg::OnExport() {
-  Command([this] { ExportWithChooser(this, *model_); });
+  gate_.RunNow(false, [this] { ExportWithChooser(this, *model_); });
 }
 
 void RunBackupRestoreDialog(StickServices services, QWidget* window) {

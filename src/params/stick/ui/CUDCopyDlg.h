@@ -48,17 +48,14 @@ class CUDCopyDlg : public kit::FormDialog {
   void reject() override;
 
  private:
-  // As the copy-stick page's (CUDCFormView).
-  void TransferCommand(const std::function<void(std::function<void()> ended)>& work);
-  void Command(const std::function<void()>& work);
-
   std::unique_ptr<stick::IStickPort> ownPort_;
   DialogTransfers transfers_;
   std::unique_ptr<stick::StickModel> model_;
   ListCtrlEx::CListCtrlEx* list_ = nullptr;
   StickListBinding* binding_ = nullptr;
   bool setUp_ = false;
-  bool running_ = false;
+  // As the copy-stick page's (CUDCFormView).
+  StickCommandGate gate_{this, false};
 };
 
 // Command 32985: opens the dialog modeless over `window` (not null), one at

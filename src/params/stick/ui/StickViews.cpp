@@ -2,6 +2,7 @@
 
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/DriveStarters.h"
 #include "controls/core/TypedListHooks.h"
 #include "params/stick/model/StickRowRules.h"
 #include "core/RuntimeFlags.h"
@@ -15,6 +16,29 @@
 #include <vector>
 
 namespace stickui {
+
+void StickCommandGate::GreyWhileDriveBusy(std::initializer_list<QAbstractButton*> starters) {
+  controls::DisableWhileDriveBusy(owner_, starters);
+}
+
+void StickCommandGate::Run(bool drive, const Work& work) {
+  if (running_ || (drive && controls::DriveBusy(owner_))) return;
+  running_ = true;
+  if (focusOwner_) owner_->setFocus(Qt::OtherFocusReason);
+  owner_->setEnabled(false);
+  // The owner lives as long as its model, whose transfers call this.
+  work([this] {
+    owner_->setEnabled(true);
+    running_ = false;
+  });
+}
+
+void StickCommandGate::RunNow(bool drive, const std::function<void()>& work) {
+  Run(drive, [&work](const std::function<void()>& ended) {
+    work();
+    ended();
+  });
+}
 
 void DialogTransfers::Start(const stick::TransferRequest& request, Done done) {
   auto dialog = std::make_unique<CDlgDownLoad>(request.type);

@@ -12,8 +12,10 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 class CDbInterface;
+class QAbstractButton;
 class QWidget;
 
 namespace ListCtrlEx {
@@ -48,6 +50,31 @@ class DialogTransfers : public stick::ITransferRunner {
 
  private:
   controls::TransferHost host_;
+};
+
+// The command gate the copy stick's page and dialog share: one command at a
+// time, the owner disabled whole while it runs (its transfer dialog stands
+// over it); the commands that reach the drive are greyed while the
+// program's greying state says busy (controls::DriveBusy), and a click that
+// came before the greying does nothing.
+class StickCommandGate {
+ public:
+  using Work = std::function<void(std::function<void()> ended)>;
+  // `focusOwner`: the owner takes the focus as a command starts.
+  StickCommandGate(QWidget* owner, bool focusOwner) : owner_(owner), focusOwner_(focusOwner) {}
+  // The owner's buttons whose commands reach the drive.
+  void GreyWhileDriveBusy(std::initializer_list<QAbstractButton*> starters);
+  // Runs `work`, which calls `ended` once its command ended (maybe later);
+  // `drive`: the command reaches the drive. Nothing runs while another
+  // command of the owner runs, nor, for `drive`, while busy.
+  void Run(bool drive, const Work& work);
+  // A command that ends when `work` returns.
+  void RunNow(bool drive, const std::function<void()>& work);
+
+ private:
+  QWidget* owner_;
+  bool focusOwner_;
+  bool running_ = false;
 };
 
 // Binds list 1878 to the model.
