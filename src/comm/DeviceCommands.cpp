@@ -217,18 +217,19 @@ bool DriveCommands::ExchangeRunStop(CommandPath path) {
   }
   if (!ops.WriteServoRegister(0x27, 0x79, 0x10, 0x00).ok()) return false;
   Say(commtext::StopSent());
-  stopPollTicks_ = 0;
+  stopPollTicks_.store(0);
   return true;
 }
 
 bool DriveCommands::OnStopPollTimer() {
   RegisterOps ops(Link());
   const OpResult r = ops.ReadRegistersQuiet(0x00, 0x64, 1);
-  if (!r.ok() || r.LowByte() == 0 || stopPollTicks_ >= 20) {
+  // The count read and its increment are one step: a reset in between
+  // would be lost otherwise.
+  if (!r.ok() || r.LowByte() == 0 || stopPollTicks_.fetch_add(1) >= 20) {
     ops.WriteServoRegisterQuiet(0x27, 0x79, 0x00, 0x00);
     return false;
   }
-  ++stopPollTicks_;
   return true;
 }
 

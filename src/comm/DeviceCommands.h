@@ -23,6 +23,7 @@
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -110,14 +111,17 @@ class DriveCommands {
 
   // One tick of the servo stop poll, an exchange (any thread); false when
   // the poll ends (the drive stopped, could not be read, or 20 ticks passed:
-  // the stop command is released).
+  // the stop command is released). A stop sent meanwhile on another thread
+  // starts the count over, whatever the tick does at that moment.
   bool OnStopPollTimer();
-  int StopPollTicks() const { return stopPollTicks_; }
+  int StopPollTicks() const { return stopPollTicks_.load(); }
 
  private:
   IRegisterLink* link_ = nullptr;
   IRegisterLink& Link();
-  int stopPollTicks_ = 0;
+  // Reset by a stop (the stop line's thread), counted by the poll's ticks
+  // (the poll's worker): each is one atomic step, so no reset is lost.
+  std::atomic<int> stopPollTicks_{0};
 };
 
 }  // namespace comm

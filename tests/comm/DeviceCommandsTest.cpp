@@ -6,6 +6,9 @@
 #include "comm/DeviceCommands.h"
 #include "support/FakeDriveLink.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using comm::ConnectOutcome;
@@ -283,6 +286,42 @@ TEST_F(DeviceCommandsTest, RunStopOnServoStartsThePollThatReleasesTheStop) {
   drive_.RefuseWrites(0x2779, 3);
   EXPECT_FALSE(commands_.OnRunStop({}));
   EXPECT_EQ(Texts(), QStringList{QStringLiteral(" 需要去使能后下载！")});
+}
+
+// The toolbar's Stop runs on the stop line while the poll's ticks run on
+// the poll's worker: a stop sent during the ticks starts the count over, and
+// the two threads share the count without a race (the thread checker's
+// build reports one otherwise).
+TEST_F(DeviceCommandsTest, AStopSentDuringTheTicksOfAnotherThreadStartsTheCountOver) {
+  g_ProductLine = 0;
+  g_DeviceModelCode = 1;
+  g_ConnectedModelCode = 1;
+  g_DriveConnected = 1;
+  drive_.SetRegister(0x0064, 1);  // the drive keeps running
+  std::atomic<bool> ticking{true};
+  std::atomic<int> ticks{0};
+  std::thread poll([&] {
+    while (ticking.load()) {
+      commands_.OnStopPollTimer();
+      ticks.fetch_add(1);
+    }
+  });
+  // Each stop lands among the ticks: at least one tick between two stops.
+  for (int i = 0; i < 50; ++i) {
+    const int before = ticks.load();
+    while (ticks.load() == before) std::this_thread::yield();
+    ASSERT_TRUE(commands_.ExchangeRunStop(comm::CommandPath::Servo));
+  }
+  ticking = false;
+  poll.join();
+  EXPECT_GE(ticks.load(), 50);
+
+  // The last stop counts from nothing again: 20 ticks go on, the 21st ends.
+  ASSERT_TRUE(commands_.ExchangeRunStop(comm::CommandPath::Servo));
+  EXPECT_EQ(commands_.StopPollTicks(), 0);
+  int goOn = 0;
+  while (commands_.OnStopPollTimer()) ASSERT_LT(++goOn, 100);
+  EXPECT_EQ(goOn, 20);
 }
 
 TEST_F(DeviceCommandsTest, Reset) {
