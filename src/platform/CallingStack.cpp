@@ -2,9 +2,13 @@
 
 #include "platform/FrameNames.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <execinfo.h>
+#include <mutex>
 #include <utility>
 
 // Every sanitizer runtime (the address and the thread checker's alike)
@@ -40,7 +44,40 @@ std::string SanitizerFrameText(void* pc) {
 }
 #endif
 
+// The stacks waiting for a pool thread to name them, handed over under the
+// mutex only: the work given to the pool carries nothing.
+struct AsideJob {
+  RawStack stack;
+  std::function<void(const std::string&)> named;
+};
+std::mutex g_asideMutex;
+std::deque<AsideJob>& AsideJobs() {
+  static std::deque<AsideJob> jobs;
+  return jobs;
+}
+
+void NameOneAside() {
+  AsideJob job;
+  {
+    std::lock_guard lock(g_asideMutex);
+    if (AsideJobs().empty()) return;
+    job = std::move(AsideJobs().front());
+    AsideJobs().pop_front();
+  }
+  const std::string names = NameStack(job.stack);
+  if (job.named) job.named(names);
+}
+
 }  // namespace
+
+void NameStackAside(RawStack stack, std::function<void(const std::string& names)> named) {
+  {
+    std::lock_guard lock(g_asideMutex);
+    AsideJobs().push_back({std::move(stack), std::move(named)});
+  }
+  // One pool job for each job queued: each takes the oldest one left.
+  QThreadPool::globalInstance()->start([] { NameOneAside(); });
+}
 
 // Kept out of line, both: each is one frame of the stack it takes.
 __attribute__((noinline)) RawStack CaptureStack(int skip) {

@@ -5,11 +5,11 @@
 // the UI thread too. Naming its frames is slow: it reads the symbol tables
 // and may start a line-table reader, which on a large program with line
 // tables takes a good part of a second. Code on the UI thread takes the
-// stack there and names it on another thread:
+// stack there and has it named on another thread:
 //
-//   platform::RawStack stack = platform::CaptureStack();
-//   QThreadPool::globalInstance()->start([stack] { Log(platform::NameStack(stack)); });
+//   platform::NameStackAside(platform::CaptureStack(), [](const std::string& names) { Log(names); });
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +32,12 @@ std::string NameStack(const RawStack& stack);
 // Both in one: the calling thread's stack named, as CaptureStack(skip)
 // takes it. Only where the caller waits for the names anyway.
 std::string CallingStack(int skip = 0);
+
+// Names `stack` on a thread of Qt's pool and gives the names to `named`
+// there; returns at once. `stack` and `named` reach that thread through a
+// queue under a std::mutex, a hand-over the thread checker sees (Qt's pool
+// hands its work on by a lock of its own, which the checker does not see
+// when Qt is not built with it).
+void NameStackAside(RawStack stack, std::function<void(const std::string& names)> named);
 
 }  // namespace platform

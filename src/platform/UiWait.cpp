@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 
@@ -37,8 +36,8 @@ void ToErrorOutput(const std::string& report) {
 void ReportDropped(std::string head, RawStack stack) {
   DroppedInputReporter reporter = g_droppedInputReporter.load();
   if (!reporter) reporter = &ToErrorOutput;
-  QThreadPool::globalInstance()->start(
-      [reporter, head = std::move(head), stack = std::move(stack)] { reporter(head + NameStack(stack) + "\n"); });
+  NameStackAside(std::move(stack),
+                 [reporter, head = std::move(head)](const std::string& names) { reporter(head + names + "\n"); });
 }
 
 // The wait cursor over the program's windows: shown from a wait's start
