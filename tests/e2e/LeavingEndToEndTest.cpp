@@ -356,7 +356,8 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       t.start();
       w.end();
       if (w.programEnds) {
-        ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+        ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count())))
+            << "the program still runs: " << u.Describe().toStdString();
         std::printf("%s during an identification start (%s, language %d): the program ended %lld ms after the "
                     "end was asked\n",
                     w.name, dialogUp ? "its dialog up" : "its write held 5 s", GetParam(),
