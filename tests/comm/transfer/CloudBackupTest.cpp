@@ -149,11 +149,11 @@ TEST_F(CloudBackupTest, GuardsAndServerFailures) {
   EXPECT_TRUE(Lines().empty());
 
   ClearMessages();
-  server_->AddFault({cloudsim::FaultKind::Refuse, 0, "DTU离线", "orvan/backupConf", 1});
+  server_->AddFault({cloudsim::FaultKind::Refuse, 0, "DTU离线", "orvan/backupConf", "", 1});
   const comm::CloudBackup::BackupResult refused = comm::CloudBackup(*tunnel_).Backup();
   EXPECT_EQ(refused.code, rc::kFailed);
   EXPECT_TRUE(refused.text.isEmpty());
-  server_->AddFault({cloudsim::FaultKind::NonJson, 0, "", "orvan/backupConf", 1});
+  server_->AddFault({cloudsim::FaultKind::NonJson, 0, "", "orvan/backupConf", "", 1});
   EXPECT_EQ(Run(Backup()).result, rc::kFailed);
   EXPECT_EQ(Texts(), (QStringList{QStringLiteral("通讯失败！DTU离线"), QStringLiteral("服务器数据解析错误！")}));
 

@@ -393,7 +393,7 @@ TEST_F(PlcTransferTest, FailuresOfTheServerAndThePlc) {
   EXPECT_EQ(plc().Read(0).code, rc::kFailed);  // "result" false
   pk.SetFault({});
 
-  server_->AddFault({cloudsim::FaultKind::NonJson, 0, "", "", -1});
+  server_->AddFault({cloudsim::FaultKind::NonJson, 0, "", "", "", -1});
   EXPECT_EQ(plc().Read(0).code, rc::kFailed);
   server_->ClearFaults();
   EXPECT_EQ(Shown(), 0u);

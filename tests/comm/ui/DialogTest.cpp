@@ -208,7 +208,7 @@ TEST_F(DialogTest, ComSetProjectConnectionOnItsWorker) {
   Ports({port});
   DriveAt(1, 100);
   comm::ScopedRegisterLink use(*tunnel_);
-  server_->AddFault({cloudsim::FaultKind::Slow, 300, "", "orvan/scanPort", 1});
+  server_->AddFault({cloudsim::FaultKind::Slow, 300, "", "orvan/scanPort", "", 1});
   CComSetDlg d(0, 0);
   QSignalSpy ended(&d, &QDialog::finished);
   Click(d, "1011");

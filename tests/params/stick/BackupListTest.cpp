@@ -130,19 +130,19 @@ TEST_F(BackupListTest, ReplyForms) {
   AddBackup("one", 0x010C, 1);
   m.Refresh();
   ClearMessages();
-  server_->AddFault({cloudsim::FaultKind::Refuse, 0, "x", "users/listBackupFile", 1});
+  server_->AddFault({cloudsim::FaultKind::Refuse, 0, "x", "users/listBackupFile", "", 1});
   m.Refresh();
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("备份文件信息读取失败！x")});
   EXPECT_EQ(Names(m), QStringList{QStringLiteral("one")});
   ClearMessages();
-  server_->AddFault({cloudsim::FaultKind::NonJson, 0, "", "users/listBackupFile", 1});
+  server_->AddFault({cloudsim::FaultKind::NonJson, 0, "", "users/listBackupFile", "", 1});
   g_LanguageType = 1;
   m.Refresh();
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("Server data parsing error!")});
   EXPECT_EQ(Names(m), QStringList{QStringLiteral("one")});
   // The silent load swallows every failure.
   ClearMessages();
-  server_->AddFault({cloudsim::FaultKind::Refuse, 0, "x", "users/listBackupFile", 1});
+  server_->AddFault({cloudsim::FaultKind::Refuse, 0, "x", "users/listBackupFile", "", 1});
   m.LoadQuietly();
   EXPECT_EQ(Shown(), 0u);
 }
