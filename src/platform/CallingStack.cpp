@@ -45,24 +45,29 @@ std::string SanitizerFrameText(void* pc) {
 #endif
 
 // The stacks waiting for a pool thread to name them, handed over under the
-// mutex only: the work given to the pool carries nothing.
+// mutex only: the work given to the pool carries nothing. Never destroyed:
+// a pool thread may still take one while the program ends.
 struct AsideJob {
   RawStack stack;
   std::function<void(const std::string&)> named;
 };
-std::mutex g_asideMutex;
-std::deque<AsideJob>& AsideJobs() {
-  static std::deque<AsideJob> jobs;
-  return jobs;
+struct AsideQueue {
+  std::mutex mutex;
+  std::deque<AsideJob> jobs;
+};
+AsideQueue& Aside() {
+  static auto* queue = new AsideQueue;
+  return *queue;
 }
 
 void NameOneAside() {
+  AsideQueue& q = Aside();
   AsideJob job;
   {
-    std::lock_guard lock(g_asideMutex);
-    if (AsideJobs().empty()) return;
-    job = std::move(AsideJobs().front());
-    AsideJobs().pop_front();
+    std::lock_guard lock(q.mutex);
+    if (q.jobs.empty()) return;
+    job = std::move(q.jobs.front());
+    q.jobs.pop_front();
   }
   const std::string names = NameStack(job.stack);
   if (job.named) job.named(names);
@@ -71,9 +76,10 @@ void NameOneAside() {
 }  // namespace
 
 void NameStackAside(RawStack stack, std::function<void(const std::string& names)> named) {
+  AsideQueue& q = Aside();
   {
-    std::lock_guard lock(g_asideMutex);
-    AsideJobs().push_back({std::move(stack), std::move(named)});
+    std::lock_guard lock(q.mutex);
+    q.jobs.push_back({std::move(stack), std::move(named)});
   }
   // One pool job for each job queued: each takes the oldest one left.
   QThreadPool::globalInstance()->start([] { NameOneAside(); });
