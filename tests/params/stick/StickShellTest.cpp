@@ -117,8 +117,8 @@ class StickShell : public testsupport::MainWindowTest {
 
 // The dialog's backup, then its restore, each one request the server holds:
 // meanwhile nothing modal stands in front of the window, the window's Stop
-// is live and its press reaches the drive with its message at once; the
-// held request then ends as it would have.
+// is live and takes its press: it cuts the backup's read and reaches the
+// drive at once, and it goes right after the restore's held write.
 void StickShell::StopDuringHeldTransfers(int language) {
   const QString stopSent = language == 0 ? U("停机指令已发送！") : QStringLiteral("The Stop command has been sent!");
   UseProject(language);
@@ -158,19 +158,25 @@ void StickShell::StopDuringHeldTransfers(int language) {
   ASSERT_TRUE(copy && copy->isVisible()) << "open after the command returned; shown modal: "
                                          << modal.join(u' ').toStdString();
 
+  // A stop cuts the backup's read on the line: the backup ends quietly and
+  // the Stop's message is the one shown; a backup left alone completes; a
+  // stop during the restore's write lets the write finish.
   struct Step {
     int button;
     const char* path;
     QString done;
+    bool pressStop;
   };
+  const QString backedUp = language == 0 ? U("参数备份成功！") : QStringLiteral("Parameters backup successfully!");
   const Step steps[] = {
-      {1593, "/orvan/backupConf",
-       language == 0 ? U("参数备份成功！") : QStringLiteral("Parameters backup successfully!")},
+      {1593, "/orvan/backupConf", backedUp, true},
+      {1593, "/orvan/backupConf", backedUp, false},
       {1594, "/orvan/restore1",
-       language == 0 ? U("参数还原成功!") : QStringLiteral("Parameters restore successfully!")},
+       language == 0 ? U("参数还原成功!") : QStringLiteral("Parameters restore successfully!"), true},
   };
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.path);
+    SCOPED_TRACE(std::string(step.path) + (step.pressStop ? ", Stop pressed" : ", left alone"));
+    const bool cut = step.pressStop && step.button == 1593;
     server_->ClearRequestLines();
     drive.ClearRequests();
     rec.Clear();
@@ -187,20 +193,40 @@ void StickShell::StopDuringHeldTransfers(int language) {
     EXPECT_EQ(dlg::ActiveDialog(), nullptr);
     EXPECT_TRUE(modal.isEmpty()) << modal.join(u' ').toStdString();
 
-    frame().UpdateCommandUi();
-    ASSERT_TRUE(frame().Action(shell::cmd::kRunStop)->isEnabled());
-    ClickStop();
-    ASSERT_TRUE(ServeUntil([&] { return rec.texts().contains(stopSent); })) << rec.texts().join(u'|').toStdString();
-    bool stopWritten = false;
-    for (const auto& r : drive.Requests())
-      if (r.kind == comm::FakeDriveLink::Request::Kind::Write && r.address == 0x2000 && r.countOrValue == 4)
-        stopWritten = true;
-    EXPECT_TRUE(stopWritten) << "the Stop reached the drive while the server held the request";
-    EXPECT_TRUE(transfer && transfer->workerRunning()) << "the request is still held";
-
-    server_->ReleaseHeld();
-    ASSERT_TRUE(ServeUntil([&] { return (!transfer || !transfer->isVisible()) && copy->isEnabled(); }));
-    EXPECT_EQ(rec.texts(), (QStringList{stopSent, step.done})) << rec.texts().join(u'|').toStdString();
+    const auto stopWritten = [&] {
+      for (const auto& r : drive.Requests())
+        if (r.kind == comm::FakeDriveLink::Request::Kind::Write && r.address == 0x2000 && r.countOrValue == 4)
+          return true;
+      return false;
+    };
+    const auto ended = [&] { return (!transfer || !transfer->isVisible()) && copy->isEnabled(); };
+    if (step.pressStop) {
+      frame().UpdateCommandUi();
+      ASSERT_TRUE(frame().Action(shell::cmd::kRunStop)->isEnabled());
+      ClickStop();
+    }
+    if (cut) {
+      // The stop goes at once and ends the backup while the server still
+      // holds its request.
+      ASSERT_TRUE(ServeUntil([&] { return rec.texts().contains(stopSent) && ended(); }))
+          << rec.texts().join(u'|').toStdString();
+      EXPECT_TRUE(stopWritten()) << "the Stop reached the drive while the server held the request";
+      EXPECT_EQ(rec.texts(), QStringList{stopSent}) << "the cut backup says nothing";
+      server_->ReleaseHeld();
+    } else {
+      // A write on the line is not cut: the press was taken, and its stop
+      // goes right after the restore's write.
+      if (step.pressStop) EXPECT_TRUE(transfer && transfer->workerRunning()) << "the write is still held";
+      server_->ReleaseHeld();
+      ASSERT_TRUE(ServeUntil([&] { return ended() && (!step.pressStop || rec.texts().contains(stopSent)); }))
+          << rec.texts().join(u'|').toStdString();
+      EXPECT_EQ(stopWritten(), step.pressStop);
+      QStringList texts = rec.texts();
+      texts.sort();
+      QStringList expected = step.pressStop ? QStringList{stopSent, step.done} : QStringList{step.done};
+      expected.sort();
+      EXPECT_EQ(texts, expected) << rec.texts().join(u'|').toStdString();
+    }
     EXPECT_TRUE(modal.isEmpty()) << modal.join(u' ').toStdString();
   }
   // What the backup read is in the list, and the restore sent it back.

@@ -233,10 +233,11 @@ TEST_F(StickUiTest, ThePageClosesWhileItsTransferDialogIsOpen) {
       ClearLines();
       Click(*transfer, 1005);
       ASSERT_TRUE(QTest::qWaitFor([&] { return !Lines().empty(); }, kLongMs)) << "the backup request, held";
-      // The page's end waits for the request; the server lets it go then.
-      QTimer::singleShot(50, [this] { server_->ReleaseHeld(); });
     }
+    // The page's end abandons the backup's read at once: it does not wait
+    // for the request the server holds.
     page.reset();
+    if (started) server_->ReleaseHeld();
     EXPECT_TRUE(transfer.isNull()) << "the transfer dialog went with the page";
     EXPECT_FALSE(controls::DriveBusy());
     EXPECT_TRUE(othersCanLock());
