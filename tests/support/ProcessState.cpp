@@ -5,6 +5,7 @@
 #include "comm/SerialLink.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/RuntimeFlags.h"
 #include "core/ServoOn.h"
@@ -100,6 +101,7 @@ struct ProcessState::Values {
   QString dtuPortName, exeDirectory;
   uint32_t dtuDataBits = 0, dtuStopBits = 0, dtuParity = 0, dtuTransferMode = 0;
   bool dtuLinkOpen = false;
+  bool lineLeaving = false;
 };
 
 ProcessState::ProcessState() : v_(std::make_unique<Values>()) {}
@@ -139,6 +141,7 @@ ProcessState ProcessState::Capture() {
   v.dtuParity = g_DtuParity;
   v.dtuTransferMode = g_DtuTransferMode;
   v.dtuLinkOpen = g_DtuLink.IsOpen();
+  v.lineLeaving = drive::DriveSequence::Instance().LeaveRequested();
   return s;
 }
 
@@ -151,6 +154,9 @@ void ProcessState::Restore() const {
   // A claim taken since cannot be handed back to a holder that had none:
   // every claim goes, as at a project reset (then the flags below).
   if (!v.servoOnHeld && AnyServoOnHeld()) runtime::ClearServoOwnership();
+  // A main window that closed leaves the line refusing requests for good,
+  // as the program's end does.
+  if (!v.lineLeaving && drive::DriveSequence::Instance().LeaveRequested()) drive::DriveSequence::Instance().Stay();
   GiveBack(v.ints);
   GiveBack(v.bytes);
   GiveBack(v.words);

@@ -9,6 +9,7 @@
 #include "comm/CommSettings.h"
 #include "comm/SerialLink.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/ParamImage.h"
 #include "core/RuntimeFlags.h"
@@ -43,6 +44,8 @@ const Change kChanges[] = {
     {"logged in", [] { return N(g_LoggedIn.load()); }, [] { g_LoggedIn.store(g_LoggedIn.load() ? 0 : 1); }},
     {"drive connected", [] { return N(g_DriveConnected.load()); },
      [] { g_DriveConnected.store(g_DriveConnected.load() ? 0 : 1); }},
+    {"the line refusing requests after a window's close", [] { return N(drive::DriveSequence::Instance().LeaveRequested()); },
+     [] { drive::DriveSequence::Instance().Leave(); }},
     {"connected model", [] { return N(g_ConnectedModelCode.load()); }, [] { g_ConnectedModelCode.store(104); }},
     {"scope running", [] { return N(g_ScopeRunning.load()); }, [] { g_ScopeRunning.store(g_ScopeRunning.load() ? 0 : 1); }},
     {"page open", [] { return N(g_PageOpenCP.load()); }, [] { g_PageOpenCP.store(g_PageOpenCP.load() ? 0 : 1); }},
