@@ -101,10 +101,13 @@ struct OpenedByPageButton {
   int button;
   const char* dialog;
   int after = 0;
+  bool drive = false;  // opened with a drive connected (held with the drive's states)
 };
 const OpenedByPageButton kOpenedByPageButton[] = {
     // The oscilloscope's trigger settings, in capture mode.
     {devmodel::kLineServo, "CIOSCFormView", 1085, 1045, "CSOSCSetDlg", 1086},
+    // An inverter's reads the drive's F153 first.
+    {devmodel::kLineInverter, "CIOSCFormView", 1085, 1045, "CSOSCSetDlg", 1086, true},
     // The IO trace's automatic saving and a channel's colour.
     {devmodel::kLineInverter, "CIOSCIOFormView", 0, 1051, "COPSaveDlg"},
     {devmodel::kLineInverter, "CIOSCIOFormView", 0, 1181, ""},
@@ -433,6 +436,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       for (int i = 0; i < views; ++i) {
         if (!tabs.isEmpty()) tabs.front()->setCurrentIndex(i);
         QCoreApplication::processEvents();
+        OpenByPageButtons(*f, true);
         auto* form = qobject_cast<pagesui::SettingForm*>(f->activeForm());
         if (!form || form->spec().uploads.empty()) continue;
         const int upload = form->spec().uploads.front().button;
@@ -485,11 +489,11 @@ class WindowSweep : public testsupport::MainWindowTest {
 
   // The windows the buttons of the page's shown form open (rejected as
   // they open), each held.
-  void OpenByPageButtons(ui::CChildFrame& f) {
+  void OpenByPageButtons(ui::CChildFrame& f, bool drive = false) {
     QWidget* form = f.activeForm();
     if (!form || !pictures) return;
     for (const OpenedByPageButton& b : kOpenedByPageButton) {
-      if (b.line != line_ || form->objectName() != QLatin1String(b.form)) continue;
+      if (b.line != line_ || b.drive != drive || form->objectName() != QLatin1String(b.form)) continue;
       if (b.first != 0) {
         auto* first = form->findChild<QAbstractButton*>(QString::number(b.first));
         ASSERT_TRUE(first && first->isVisible() && first->isEnabled()) << at << ", button " << b.first;
@@ -585,7 +589,8 @@ class WindowSweep : public testsupport::MainWindowTest {
     EXPECT_GE(pages, static_cast<int>(models.size()));
     EXPECT_EQ(heldRunning, line != devmodel::kLinePlc && language == 0) << "a page whose upload waits";
     for (const OpenedByPageButton& b : kOpenedByPageButton)
-      if (b.line == line) EXPECT_TRUE(openedByPage.count(*b.dialog ? b.dialog : "popup colour")) << b.form << " " << b.button;
+      if (b.line == line && (!b.drive || language == 0))
+        EXPECT_TRUE(openedByPage.count(*b.dialog ? b.dialog : "popup colour")) << b.form << " " << b.button;
     pictures->ExpectEveryReferenceDrawn();
     // The menus' own dialogs were among those checked.
     for (const char* d : {"CAboutDlg", "CComSetDlg", "CManualFramDlg", "CDriveInfoDlg", "CUserSetDlg"})
