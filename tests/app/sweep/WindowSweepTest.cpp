@@ -248,7 +248,7 @@ class WindowSweep : public testsupport::MainWindowTest {
   std::unique_ptr<ModelPictures> pictures;
   std::set<std::string> openedByPage;  // the windows page buttons opened
   uint8_t line_ = 0;                   // the product line swept
-  QImage canvas;  // the page pictures are drawn on
+  QImage canvas;                       // the page pictures are drawn on
   int flashTime = 0;
   QFont font;
 
@@ -469,8 +469,8 @@ class WindowSweep : public testsupport::MainWindowTest {
         pages::SettingPage& page = form->page();
         for (const pages::LampSpec& lamp : form->spec().lamps) {
           if (!page.LampOn(lamp.id)) continue;
-          page.SetValue(lamp.valueId, static_cast<double>(static_cast<uint32_t>(page.Value(lamp.valueId)) |
-                                                          (1u << lamp.bit)));
+          page.SetValue(lamp.valueId,
+                        static_cast<double>(static_cast<uint32_t>(page.Value(lamp.valueId)) | (1u << lamp.bit)));
           EXPECT_EQ(page.LampOn(lamp.id), std::optional<bool>(true)) << at << ", lamp " << lamp.id;
         }
         form->Refresh();
