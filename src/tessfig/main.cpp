@@ -5,7 +5,8 @@
 //     --language  0 Chinese (the default), 1 English
 //     --port      the serial port opened at start and offered first by the
 //                 connection dialog (also the environment variable
-//                 TESSFIG_PORT); "/dev/ttyS0" when not given
+//                 TESSFIG_PORT); "/dev/ttyS0" when not given. A port that
+//                 is no device is named in a message at start.
 #include "controls/base/ControlLanguage.h"
 #include "controls/base/WheelGuard.h"
 #include "dtutool/core/DtuGlobals.h"

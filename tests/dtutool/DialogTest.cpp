@@ -118,13 +118,65 @@ TEST_P(DtuDialogTest, StartValues) {
   EXPECT_EQ(messages.count(), 0u);
 }
 
-TEST_P(DtuDialogTest, StartPortThatCannotOpenSaysNothing) {
+// The port the tool starts with: one the --port option names that is no
+// device is named in a message (and still offered first, then the machine's
+// ports); a started port that exists but cannot be opened (no serial device,
+// held by another program) and the default port when none was given fail
+// quietly.
+TEST_P(DtuDialogTest, AStartedPortThatIsNoDeviceIsNamedOtherStartFailuresSayNothing) {
   main.reset();
-  qputenv("TESSFIG_PORT", "/dev/no-such-dtu-port");
-  CTessfigDlg d(link);
-  EXPECT_FALSE(link.IsOpen());
-  EXPECT_EQ(g_DtuConnected.load(), 0);
-  EXPECT_EQ(messages.count(), 0u);
+  const QString dirPath = QString::fromStdString(dir.path());
+  const QString missing = dirPath + QStringLiteral("/gone/ttyUSB7");
+  const QString plainFile = dirPath + QStringLiteral("/plain-file");
+  {
+    QFile file(plainFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  link.Close();  // the start-up dialog's open
+  CDtuLink holder;
+  ASSERT_TRUE(holder.Open(SimPath()));
+
+  struct Case {
+    const char* what;
+    QString started;  // empty: no --port
+    bool named;
+  };
+  const Case cases[] = {
+      {"no such path", missing, true},
+      {"not a serial device", plainFile, false},
+      {"held by another program", SimPath(), false},
+      {"none given", QString(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.Clear();
+    if (c.started.isEmpty())
+      qunsetenv("TESSFIG_PORT");
+    else
+      qputenv("TESSFIG_PORT", c.started.toLocal8Bit());
+    CTessfigDlg d(link);
+    EXPECT_EQ(g_DtuConnected.load(), 0);
+    if (!c.started.isEmpty()) {
+      EXPECT_FALSE(link.IsOpen());
+    }
+    if (!c.named) {
+      EXPECT_EQ(messages.count(), 0u) << messages.texts().join(u'|').toStdString();
+      continue;
+    }
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_EQ(messages.last().text,
+              T("启动时指定的串口 %1 不存在！", "The serial port %1 given at start does not exist!").arg(c.started));
+    EXPECT_EQ(messages.last().caption, T("错误", "Remind"));
+
+    CComSetDlg connection(link);
+    auto* ports = Find<QComboBox>(connection, "1002");
+    ASSERT_EQ(ports->count(), 3);
+    EXPECT_EQ(ports->itemText(0), c.started);
+    EXPECT_EQ(ports->itemText(1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(ports->itemText(2), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(ports->currentIndex(), 0);
+    EXPECT_EQ(messages.count(), 1u);
+  }
 }
 
 TEST_P(DtuDialogTest, ConnectReadWritePasswordReboot) {

@@ -31,6 +31,13 @@ bool FakeDriveLink::HasRegister(uint16_t address) const {
 void FakeDriveLink::SetUnknownReadsAsZero(bool zero) {
   std::lock_guard<std::mutex> lock(mutex_);
   unknownAsZero_ = zero;
+  unknownValue_ = 0;
+}
+
+void FakeDriveLink::SetUnknownReadsAs(uint16_t value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unknownAsZero_ = true;
+  unknownValue_ = value;
 }
 
 void FakeDriveLink::RefuseWrites(uint16_t address, uint8_t code) {
@@ -106,7 +113,7 @@ std::vector<uint8_t> FakeDriveLink::Answer(const LinkRequest& q) {
       const uint16_t a = static_cast<uint16_t>(q.address + k);
       auto it = regs_.find(a);
       if (it == regs_.end() && !unknownAsZero_) return Exception(q.function, 2);
-      const uint16_t v = it == regs_.end() ? 0 : it->second;
+      const uint16_t v = it == regs_.end() ? unknownValue_ : it->second;
       p.push_back(static_cast<uint8_t>(v >> 8));
       p.push_back(static_cast<uint8_t>(v & 0xFF));
     }

@@ -46,6 +46,9 @@ class FakeDriveLink : public IRegisterLink {
   uint16_t Register(uint16_t address) const;
   bool HasRegister(uint16_t address) const;
   void SetUnknownReadsAsZero(bool zero);
+  // An address never set reads as `value` (a drive that shows values on
+  // every page).
+  void SetUnknownReadsAs(uint16_t value);
   // Writes to this address are refused with exception `code` (0: accepted again).
   void RefuseWrites(uint16_t address, uint8_t code);
   // Model 200 puts the exception code in byte 3 of a 4-byte exception reply.
@@ -82,6 +85,7 @@ class FakeDriveLink : public IRegisterLink {
   std::map<uint16_t, uint16_t> regs_;
   std::map<uint16_t, uint8_t> refused_;
   bool unknownAsZero_ = false;
+  uint16_t unknownValue_ = 0;
   bool longExceptions_ = false;
   std::deque<Failure> failures_;
   std::deque<uint8_t> exceptions_;

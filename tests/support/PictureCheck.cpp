@@ -258,15 +258,39 @@ void SetCheck::Expect(const std::string& name, const QImage& image) {
   ADD_FAILURE() << set_ << " " << name << ": " << why << "\n  reference: " << path.toStdString() << written;
 }
 
+namespace {
+
+// Removes a file or folder of references no test holds, when updating;
+// whether it is gone.
+bool RemoveStray(const QString& path) {
+  const QFileInfo info(path);
+  const bool gone = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+  if (gone) std::cout << "picture removed: " << path.toStdString() << " (no picture drawn now)" << std::endl;
+  return gone;
+}
+
+}  // namespace
+
 void SetCheck::ExpectEveryReferenceDrawn() {
-  const QStringList held = QDir(folder_).entryList({QStringLiteral("*.png")}, QDir::Files);
+  // Every entry of the folder: a picture no test draws, and a file or
+  // folder of another kind, which no test reads.
+  const QStringList held =
+      QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& f : held) {
     if (files_.count(f.toStdString())) continue;
-    const QString path = folder_ + QLatin1Char('/') + f;
-    if (updating_ && QFile::remove(path))
-      std::cout << "picture removed: " << path.toStdString() << " (no picture drawn now)" << std::endl;
-    else
-      ADD_FAILURE() << set_ << ": the reference " << f.toStdString() << " is no picture drawn now";
+    if (updating_ && RemoveStray(folder_ + QLatin1Char('/') + f)) continue;
+    ADD_FAILURE() << set_ << ": the reference " << f.toStdString() << " is no picture drawn now";
+  }
+}
+
+void ExpectOnlySets(const std::string& parent, const std::set<std::string>& sets) {
+  const QString folder = QString::fromStdString(ReferenceFolder(parent));
+  const QStringList held =
+      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& f : held) {
+    if (sets.count(f.toStdString()) && QFileInfo(folder + QLatin1Char('/') + f).isDir()) continue;
+    if (Updating() && RemoveStray(folder + QLatin1Char('/') + f)) continue;
+    ADD_FAILURE() << parent << ": " << f.toStdString() << " is no set of pictures a test draws";
   }
 }
 

@@ -73,7 +73,7 @@ void ExpectPictures(const std::string& set, const Pictures& pictures);
 // The same, one picture at a time, for a test that draws many large
 // pictures and keeps none: Expect holds each picture to its reference as it
 // is drawn, ExpectEveryReferenceDrawn then checks that no reference of the
-// set was left undrawn.
+// set was left undrawn (nor any file or folder beside them).
 class SetCheck {
  public:
   explicit SetCheck(std::string set);
@@ -87,6 +87,11 @@ class SetCheck {
   std::set<std::string> files_;
   QImage reference_;
 };
+
+// Expects tests/pictures/<parent>/ to hold the folders of `sets` (names
+// of its folders) and nothing else: a folder or file beside them is held by
+// no test. Removed instead when updating.
+void ExpectOnlySets(const std::string& parent, const std::set<std::string>& sets);
 
 // Whether VELMORA_UPDATE_PICTURES=1 asks ExpectPictures to take the drawn
 // pictures as the references.

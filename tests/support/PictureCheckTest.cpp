@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -420,6 +421,67 @@ TEST(PictureCheck, UpdatingTakesTheDrawnPicturesAsTheReferences) {
   const QImage written(folder + QStringLiteral("/new.png"));
   EXPECT_EQ(written.format(), QImage::Format_RGB32) << "opaque, held without an alpha channel";
   EXPECT_EQ(written, page);
+}
+
+// A folder of sets holds the sets a test draws and nothing else, and a
+// set's folder its pictures and nothing else: a stray set (a case no test
+// has), a stray file beside them, and a file or folder inside a set all
+// fail, each named; updating removes them, and then all pass.
+TEST(PictureCheck, AFolderOrFileNoTestDrawsFails) {
+  const QImage lamp = Reference("ParamArtPictures", "lamp_on.png");
+  const QByteArray source = qgetenv("VELMORA_SOURCE_DIR");
+  QTemporaryDir other;
+  ASSERT_TRUE(other.isValid());
+  qputenv("VELMORA_SOURCE_DIR", other.path().toLocal8Bit());
+  const QString root = QString::fromStdString(picturecheck::ReferenceFolder("Cases"));
+  for (const char* folder : {"/Case", "/Case/old", "/Stray"}) ASSERT_TRUE(QDir().mkpath(root + QLatin1String(folder)));
+  for (const char* file : {"/Case/lamp.png", "/Case/old/lamp.png", "/Stray/lamp.png"})
+    ASSERT_TRUE(lamp.save(root + QLatin1String(file)));
+  for (const char* file : {"/notes.txt", "/Case/notes.txt"}) {
+    QFile f(root + QLatin1String(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  }
+  picturecheck::Pictures drawn;
+  picturecheck::Add(drawn, "lamp", lamp);
+  auto run = [&drawn] {
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      picturecheck::ExpectOnlySets("Cases", {"Case"});
+      picturecheck::ExpectPictures("Cases/Case", drawn);
+    }
+    std::set<std::string> named;
+    // "Cases/Case: the reference <name> is ...", "Cases: <name> is ...".
+    for (int i = 0; i < failures.size(); ++i) {
+      const std::string m = failures.GetTestPartResult(i).message();
+      const std::string inSet = "Cases/Case: the reference ", beside = "Cases: ";
+      size_t from = m.find(inSet);
+      std::string prefix = "Case/";
+      if (from != std::string::npos) {
+        from += inSet.size();
+      } else if ((from = m.find(beside)) != std::string::npos) {
+        from += beside.size();
+        prefix.clear();
+      } else {
+        ADD_FAILURE() << "unexpected: " << m;
+        continue;
+      }
+      named.insert(prefix + m.substr(from, m.find(' ', from) - from));
+    }
+    return named;
+  };
+  EXPECT_EQ(run(), (std::set<std::string>{"Stray", "notes.txt", "Case/notes.txt", "Case/old"}));
+  qputenv("VELMORA_UPDATE_PICTURES", "1");
+  const std::set<std::string> whileUpdating = run();
+  qunsetenv("VELMORA_UPDATE_PICTURES");
+  const std::set<std::string> after = run();
+  qputenv("VELMORA_SOURCE_DIR", source);
+  EXPECT_EQ(whileUpdating, std::set<std::string>{});
+  EXPECT_EQ(after, std::set<std::string>{});
+  EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/Stray")));
+  EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Case/lamp.png")));
 }
 
 }  // namespace

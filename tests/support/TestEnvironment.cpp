@@ -8,9 +8,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,25 @@ bool testsupport::MarkDirectExchanges() {
   return true;
 }
 
+namespace {
+
+// Qt's options that change what is drawn: the platform (and the folder its
+// plugin is looked for in), its theme, the widget style, a style sheet, the
+// first window's geometry (-geometry only on X, where it is the same as
+// -qwindowgeometry), each with a value; right-to-left layouts, without one.
+// Qt's other options change nothing drawn: the first window's title and icon
+// (no picture holds a window's decoration), -session, -plugin (input
+// devices), -widgetcount, -nograb, -dograb, -testability, -qmljsdebugger.
+constexpr std::string_view kWithValue[] = {"-platform",   "-platformpluginpath", "-platformtheme", "-style",
+                                           "-stylesheet", "-qwindowgeometry",    "-geometry"};
+constexpr std::string_view kWithoutValue[] = {"-reverse"};
+
+bool Among(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
 std::vector<std::string> testsupport::TakeDesktopOptions(int& argc, char** argv) {
   std::vector<std::string> taken;
   int kept = 1;
@@ -59,14 +80,15 @@ std::vector<std::string> testsupport::TakeDesktopOptions(int& argc, char** argv)
     std::string_view arg = argv[i];
     if (arg.starts_with("--")) arg.remove_prefix(1);
     const std::string_view name = arg.substr(0, arg.find('='));
-    if (name != "-platform" && name != "-platformtheme" && name != "-style") {
+    const bool valued = Among(kWithValue, name);
+    if (!valued && !Among(kWithoutValue, name)) {
       argv[kept++] = argv[i];
       continue;
     }
     std::string value;
     if (name.size() < arg.size()) {
       value = arg.substr(name.size() + 1);
-    } else if (i + 1 < argc) {
+    } else if (valued && i + 1 < argc) {
       value = argv[++i];
     }
     if (name == "-platform" && value == "offscreen") {
@@ -87,18 +109,19 @@ std::vector<std::string> testsupport::TakeDesktopOptions(int& argc, char** argv)
 // main thread's own calls are the test's).
 //
 // Pictures drawn for a test (and by the programs the tests start, which
-// inherit this environment) come out the same whatever the desktop says:
-// widgets are drawn on the offscreen platform at a pixel ratio of 1 (an X
-// server's Xft.dpi of 192 would draw every picture twice as large), the font
-// rendering is fixed by tests/support/fonts.conf (the system's
-// configuration and then antialiasing, hinting, hint style, autohinting and
-// subpixel order set as the system has them), and no scale factor, style
-// or desktop theme is taken from the environment or the command line (Qt
-// takes -platform over QT_QPA_PLATFORM), and the locale's language neither
-// picks the faces of the generic families (fontconfig's language is
-// English, as in the C locale: a Chinese one gives the system's fixed font,
-// the PLC editor's, as Noto Sans Mono CJK) nor shapes the words (below). A
-// platform, theme or style the caller chose is set aside, and the program
+// inherit this environment) come out the same whatever the machine and the
+// desktop say: widgets are drawn on the offscreen platform at a pixel ratio
+// of 1 (an X server's Xft.dpi of 192 would draw every picture twice as
+// large); the fonts are tests/support/fonts.conf alone (the font files
+// scripts/setup installs and no other, each generic family a named face,
+// antialiasing, hinting, hint style, autohinting and subpixel order fixed;
+// neither the system's nor the user's configuration is read, PictureFaces.h
+// names the faces); no scale factor, style, style sheet, right-to-left
+// layout or desktop theme is taken from the environment or the command line
+// (Qt takes -platform over QT_QPA_PLATFORM); and the locale's language
+// neither picks the faces of the generic families (fontconfig's language is
+// English, as in the C locale) nor shapes the words (below). A platform,
+// theme, style or the like the caller chose is set aside, and the program
 // says so. The whole-program tests give the programs they start the X
 // server's platform themselves.
 // VELMORA_TEST_DESKTOP_FONTS=1 leaves all of it as the desktop has it (to
@@ -117,14 +140,16 @@ void VelmoraTestEnvironment(int& argc, char** argv) {
   if (platform && std::string(platform) != "offscreen")
     std::fprintf(stderr, "tests draw on the offscreen platform: QT_QPA_PLATFORM=%s set aside\n", platform);
   for (const std::string& option : testsupport::TakeDesktopOptions(argc, argv))
-    std::fprintf(stderr, "tests draw on the offscreen platform in Qt's own style: %s set aside\n", option.c_str());
+    std::fprintf(stderr, "tests draw on the offscreen platform in Qt's own style, left to right: %s set aside\n",
+                 option.c_str());
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("FONTCONFIG_FILE", (std::string(std::getenv("VELMORA_SOURCE_DIR")) + "/tests/support/fonts.conf").c_str(), 1);
   setenv("FC_LANG", "en", 1);
-  for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                              "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
-                              "QT_USE_PHYSICAL_DPI", "QT_DEVICE_PIXEL_RATIO", "QT_QPA_PLATFORMTHEME",
-                              "QT_STYLE_OVERRIDE", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION"})
+  for (const char* scaling :
+       {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
+        "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI", "QT_DEVICE_PIXEL_RATIO",
+        "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORM_PLUGIN_PATH", "XDG_CURRENT_DESKTOP",
+        "DESKTOP_SESSION", "KDE_FULL_SESSION", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
     unsetenv(scaling);
   // HarfBuzz shapes words for the language of the process's character-type
   // locale as it finds it when first asked, and keeps it: a Chinese locale

@@ -11,12 +11,13 @@ void VelmoraTestEnvironment(int& argc, char** argv);
 namespace testsupport {
 
 // Takes out of argv (argc and the closing null kept right) Qt's options that
-// would choose the platform, its theme or the widget style over what the
-// tests draw with: -platform (unless it names offscreen), -platformtheme and
-// -style, each with one or two dashes and its value after a space or '='
-// (Qt reads -platform only with a space; the other spelling goes too, so
-// that none a caller tries is left). Returns each option taken, with its
-// value ("-platform xcb").
+// would change what the tests draw: -platform (unless it names offscreen),
+// -platformpluginpath, -platformtheme, -style, -stylesheet, -qwindowgeometry
+// and -geometry, each with its value after a space or '=', and -reverse;
+// each with one or two dashes (Qt reads some only with a space; the other
+// spelling goes too, so that none a caller tries is left). Qt's options
+// that change nothing drawn stay (TestEnvironment.cpp names them). Returns
+// each option taken, with its value ("-platform xcb").
 std::vector<std::string> TakeDesktopOptions(int& argc, char** argv);
 
 }  // namespace testsupport

@@ -4,8 +4,12 @@
 //
 // The first line ("# Title") is the document's title. Latin text is set in
 // DejaVu Sans, Chinese in Noto Sans CJK SC; the PDF embeds the glyphs it
-// uses, so it reads the same wherever it is opened. OUT.pdf is replaced only
-// by a whole document.
+// uses, so it reads the same wherever it is opened, and its text layer gives
+// the characters the page shows (TextLayer.h). OUT.pdf is replaced only by a
+// whole document.
+#include "TextLayer.h"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,6 +18,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QTextDocument>
 
@@ -55,16 +60,35 @@ int main(int argc, char** argv) {
   doc.setDefaultFont(font);
   doc.setMarkdown(text);
 
-  QSaveFile out(args[2]);
-  if (!out.open(QIODevice::WriteOnly)) return Fail(QStringLiteral("cannot write ") + args[2]);
+  QBuffer pdfData;
+  pdfData.open(QIODevice::WriteOnly);
   {
-    QPdfWriter pdf(&out);
+    QPdfWriter pdf(&pdfData);
     pdf.setTitle(firstLine.mid(2).trimmed());
     pdf.setCreator(QStringLiteral("Velmora"));
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter);
     doc.print(&pdf);
   }
-  if (!out.commit()) return Fail(QStringLiteral("cannot write ") + args[2]);
+  // The faces the text is set in: each family upright and slanted, regular
+  // and bold (headings and strong text).
+  QList<QRawFont> faces;
+  for (const QString& family : families) {
+    for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
+      for (const bool italic : {false, true}) {
+        QFont face(family);
+        face.setWeight(weight);
+        face.setItalic(italic);
+        faces.append(QRawFont::fromFont(face));
+      }
+    }
+  }
+  QByteArray bytes = pdfData.data();
+  const QString mendFailure = guidepdf::MendRadicals(bytes, faces, text);
+  if (!mendFailure.isEmpty()) return Fail(args[2] + QStringLiteral(": ") + mendFailure);
+
+  QSaveFile out(args[2]);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    return Fail(QStringLiteral("cannot write ") + args[2]);
   return 0;
 }

@@ -61,14 +61,13 @@ bool CDtuLink::ApplyPortSettings() {
 
 int CDtuLink::OpenAndReport(const QString& portName) {
   if (Open(portName)) return dtu::kOk;
-  switch (LastOpenErrno()) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-    case ENOTDIR: dtu::text::Say(dtu::text::PortMissing()); break;
-    case EBUSY: dtu::text::Say(dtu::text::PortBusy()); break;
-    default: dtu::text::Say(dtu::text::PortInitFailed()); break;
-  }
+  const int err = LastOpenErrno();
+  if (IsMissingDevice(err))
+    dtu::text::Say(dtu::text::PortMissing());
+  else if (err == EBUSY)
+    dtu::text::Say(dtu::text::PortBusy());
+  else
+    dtu::text::Say(dtu::text::PortInitFailed());
   g_DtuConnected = 0;
   return dtu::kOpenFailed;
 }
@@ -86,6 +85,10 @@ bool CDtuLink::IsOpen() const {
 int CDtuLink::LastOpenErrno() const {
   std::lock_guard lock(io_);
   return lastOpenErrno_;
+}
+
+bool CDtuLink::IsMissingDevice(int openErrno) {
+  return openErrno == ENOENT || openErrno == ENODEV || openErrno == ENXIO || openErrno == ENOTDIR;
 }
 
 std::vector<int> CDtuLink::LastAttemptCodes() const {

@@ -62,6 +62,9 @@ class CDtuLink {
   bool IsOpen() const;
   // errno of the last failed open (ENOENT, EBUSY, ...), 0 after a success.
   int LastOpenErrno() const;
+  // Whether an open's errno says the device does not exist (no such path,
+  // or no device behind it).
+  static bool IsMissingDevice(int openErrno);
 
   // One request and how its reply is judged.
   struct Exchange {

@@ -75,6 +75,13 @@ msg::Bilingual ManualNotOpened(const QString& path) {
               QStringLiteral("The user manual could not be opened: %1").arg(path));
 }
 
+msg::Bilingual StartedPortMissing(const QString& port) {
+  msg::Bilingual b = Info(QStringLiteral("启动时指定的串口 %1 不存在！").arg(port),
+                          QStringLiteral("The serial port %1 given at start does not exist!").arg(port));
+  b.zhCaption = QStringLiteral("错误");
+  return b;
+}
+
 int Say(const msg::Bilingual& b) { return msg::Say(g_ToolLanguage.load(), b); }
 
 QString Tr(const QString& zh, const QString& en) { return g_ToolLanguage.load() == 0 ? zh : en; }

@@ -28,6 +28,8 @@ msg::Bilingual PortOperationFailed();
 msg::Bilingual Connected();
 msg::Bilingual ManualMissing(const QString& path);
 msg::Bilingual ManualNotOpened(const QString& path);
+// The port the tool was started with (--port) is no device of the machine.
+msg::Bilingual StartedPortMissing(const QString& port);
 
 // Shows `b` in the tool's language.
 int Say(const msg::Bilingual& b);

@@ -124,8 +124,16 @@ void CTessfigModel::InitDialog() {
   mask = QStringLiteral("255.255.255.0");
   gateway = QStringLiteral("192.168.1.1");
   // The port opens at start-up without a handshake; the user connects
-  // through the connection dialog.
-  if (!link_.OpenRaw(g_DtuComPortName) || !link_.ApplyPortSettings()) {
+  // through the connection dialog. A failure says nothing, unless the port
+  // the tool was started with is no device at all: then it is named, as the
+  // connection dialog still offers it first.
+  if (!link_.OpenRaw(g_DtuComPortName)) {
+    const bool missing = CDtuLink::IsMissingDevice(link_.LastOpenErrno());
+    link_.Close();
+    g_DtuConnected = 0;
+    const QString started = StartedDtuPortName();
+    if (missing && !started.isEmpty() && started == g_DtuComPortName) text::Say(text::StartedPortMissing(started));
+  } else if (!link_.ApplyPortSettings()) {
     link_.Close();
     g_DtuConnected = 0;
   }

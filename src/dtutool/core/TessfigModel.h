@@ -62,7 +62,8 @@ class CTessfigModel {
 
   // The dialog's start: the process-wide start values, the lists, the
   // default IP texts, and the port opened without a handshake (a failure
-  // leaves the tool unconnected and says nothing).
+  // leaves the tool unconnected and says nothing, but for a started port,
+  // StartedDtuPortName, that is no device: that one is named).
   void InitDialog();
 
   // Read button: refuses while not connected; otherwise re-opens the port,

@@ -1,11 +1,14 @@
 // The user guide Help > Using Help opens, as the build leaves it beside the
 // program: in each language a PDF with pages, its fonts embedded (so that
 // the Chinese reads the same on a machine without them), holding the guide's
-// parts: the demo, both ways to connect, the stop rules.
+// parts: the demo, both ways to connect, the stop rules; and its text layer,
+// which gives the characters the page shows, so that searching and copying
+// find the guide's words.
 #include "app/model/Startup.h"
 #include "support/ToolRun.h"
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,25 @@ using namespace std::chrono_literals;
 // made plain, and no blanks (a line of the page may end anywhere).
 QString Comparable(const QString& text) {
   return testsupport::ReadableText(text).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// How often each CJK ideograph, Kangxi radical and radical of the supplement
+// (U+2E80-U+2FDF, U+3400-U+9FFF, U+F900-U+FAFF) stands in `text`.
+QMap<char16_t, int> Ideographs(const QString& text) {
+  QMap<char16_t, int> count;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x2E80 && u <= 0x2FDF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF)) ++count[u];
+  }
+  return count;
+}
+
+QString Listed(const QMap<char16_t, int>& count) {
+  QString out;
+  for (auto it = count.begin(); it != count.end(); ++it)
+    out +=
+        QString(QChar(it.key())) + QStringLiteral("(U+%1)x%2 ").arg(int(it.key()), 4, 16, QChar(u'0')).arg(it.value());
+  return out;
 }
 
 struct GuideCase {
@@ -94,5 +116,62 @@ TEST(UserGuide, TheGuideTheHelpMenuNamesIsBuiltBesideTheProgramInEachLanguage) {
       found = found || cells[0].contains(QString::fromUtf8(c.font));
     }
     EXPECT_TRUE(found) << c.font << " missing:\n" << fonts.output.toStdString();
+  }
+}
+
+// The text a reader copies from the guide is the text it was set from: every
+// ideograph as often as the source has it (no look-alike radical in its
+// place, as a CJK face that maps a radical and an ideograph to one glyph
+// would give), and the guide's words found as they are typed, without the
+// radicals made plain first.
+TEST(UserGuide, ItsTextLayerGivesTheCharactersThePageShows) {
+  QString pdftotext;
+  ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
+  const QString bin = qEnvironmentVariable("VELMORA_BIN_DIR");
+  const QString sourceDir = qEnvironmentVariable("VELMORA_SOURCE_DIR");
+  ASSERT_FALSE(bin.isEmpty());
+  ASSERT_FALSE(sourceDir.isEmpty());
+
+  struct TextCase {
+    int language;
+    const char* source;
+    std::vector<const char*> words;
+  };
+  const TextCase cases[] = {
+      {0,
+       "guide.zh.md",
+       {"工程 > 新建工程", "本机串口", "设置页面", "用户指南", "停止类按钮从不变灰", "拷贝棒和云端备份", "鼠标",
+        "出厂配置", "广播写入", "手动组帧", "输入名称", "示波器", "自定义列表", "文件", "方式", "会立即放弃", "1 至 3",
+        "停止本身的结果", "比较"}},
+      {1,
+       "guide.en.md",
+       {"Project > New Project", "What Velmora is for", "the copy stick and the cloud backups", "broadcast writes",
+        "Stop buttons are never greyed"}},
+  };
+  for (const TextCase& c : cases) {
+    const QString path = shell::HelpDocumentPath(bin, c.language);
+    SCOPED_TRACE(path.toStdString());
+    QFile sourceFile(sourceDir + QStringLiteral("/docs/guide/") + QString::fromUtf8(c.source));
+    ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly)) << sourceFile.fileName().toStdString();
+    const QString source = QString::fromUtf8(sourceFile.readAll());
+
+    const testsupport::ToolRun text = testsupport::RunTool(pdftotext, {path, QStringLiteral("-")}, 1min);
+    ASSERT_TRUE(text.finished && text.exitCode == 0) << text.error.toStdString();
+    const QMap<char16_t, int> shown = Ideographs(text.output);
+    const QMap<char16_t, int> typed = Ideographs(source);
+    EXPECT_TRUE(shown == typed) << "the PDF gives " << Listed(shown).toStdString() << "\nthe source has "
+                                << Listed(typed).toStdString();
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+      const bool radical = it.key() >= 0x2E80 && it.key() <= 0x2FDF;
+      EXPECT_FALSE(radical && !typed.contains(it.key()))
+          << "a radical the source does not hold: " << QString(QChar(it.key())).toStdString() << " x" << it.value();
+    }
+
+    const QString plain = QString(text.output).remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char* word : c.words) {
+      const QString typedWord = QString::fromUtf8(word).remove(QRegularExpression(QStringLiteral("\\s")));
+      ASSERT_TRUE(source.contains(QString::fromUtf8(word))) << "not a word of the guide: " << word;
+      EXPECT_TRUE(plain.contains(typedWord)) << word;
+    }
   }
 }

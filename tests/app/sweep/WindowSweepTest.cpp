@@ -9,11 +9,10 @@
 // running, the caret steady, the tree pane of one width, the window
 // active; a dialog as it opens, before it is active), in the program's own
 // font (named faces: the locale does not choose them) at the pinned
-// rendering. A form is held once a case, at the first model that shows it (the
-// other models' pages of the same form differ by their data: rows,
-// terminals, controls their model leaves out); a dialog once a case, at
-// its first opening, with the dialogs the user dialog opens without the
-// cloud.
+// rendering. Each page tab and each dialog (at its first opening a model,
+// with the dialogs the user dialog opens without the cloud) is held at
+// every model of the case: a model that draws it as a model before it did
+// shares that model's picture, so each picture is stored once.
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
@@ -21,18 +20,27 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "controls/CColourPicker.h"
 #include "controls/ControlSetup.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormStyle.h"
 #include "controls/base/ControlLanguage.h"
+#include "comm/CommSettings.h"
+#include "comm/RegisterLink.h"
 #include "core/AppGlobals.h"
+#include "core/Interlocks.h"
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
+#include "pages/engine/ui/SettingForm.h"
+#include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
 #include "scope/ui/IoTraceForm.h"
 #include "scope/ui/ScopeForm.h"
+#include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
+#include "support/HeldLink.h"
 #include "support/MainWindowTest.h"
+#include "support/ImageDigest.h"
 #include "support/PictureCheck.h"
 
 #include <QAbstractButton>
@@ -41,7 +49,10 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyleHints>
+#include <QTest>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -49,12 +60,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +88,33 @@ struct OpenedByButton {
 const OpenedByButton kOpenedByButton[] = {
     {"CUserSetDlg", 2495, "register"},
     {"CUserSetDlg", 2496, "lost password"},
+};
+
+// The page buttons that open a window of their own, each held as a
+// picture where its page shows it: its dialog (by the dialog's name), or
+// the colour popup of a colour picker (`dialog` empty); `first`, a button
+// clicked before (0 none) that shows it, and `after` one that undoes it.
+struct OpenedByPageButton {
+  uint8_t line;  // the product line whose pages show it
+  const char* form;
+  int first;
+  int button;
+  const char* dialog;
+  int after = 0;
+  bool drive = false;  // opened with a drive connected (held with the drive's states)
+};
+const OpenedByPageButton kOpenedByPageButton[] = {
+    // The oscilloscope's trigger settings, in capture mode.
+    {devmodel::kLineServo, "CIOSCFormView", 1085, 1045, "CSOSCSetDlg", 1086},
+    // An inverter's reads the drive's F153 first.
+    {devmodel::kLineInverter, "CIOSCFormView", 1085, 1045, "CSOSCSetDlg", 1086, true},
+    // The IO trace's automatic saving and a channel's colour.
+    {devmodel::kLineInverter, "CIOSCIOFormView", 0, 1051, "COPSaveDlg"},
+    {devmodel::kLineInverter, "CIOSCIOFormView", 0, 1181, ""},
+    // The servo list's print preview.
+    {devmodel::kLineServo, "CSParaFormView", 0, 1077, "CSParaPrePrintDlg"},
+    // A monitored address added to the PLC monitor.
+    {devmodel::kLinePlc, "CPlcDMFormView", 0, 2587, "CMDateAddDlg"},
 };
 
 // Waits until no drive sequence runs (a page may start one as it opens,
@@ -111,6 +152,35 @@ std::string Faults(const QWidget& root) {
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
 }
 
+// A case's pictures, each view (a page's tab, a dialog) held at every model
+// that draws it: under its name at the first model that draws it, and
+// under "<name> model <code>" at a model that draws it otherwise than
+// every model before it. A model that draws it as one before it did is
+// held by that one's picture, so that the models' many like views are
+// stored once.
+class ModelPictures {
+ public:
+  explicit ModelPictures(const std::string& set) : check_(set) {}
+  void SetModel(uint16_t code) { model_ = code; }
+  // Whether the view `name` was held at this model already.
+  bool Held(const std::string& name) const { return heldHere_.count({name, model_}) != 0; }
+  void Hold(const std::string& name, const QImage& image) {
+    if (!heldHere_.insert({name, model_}).second) return;
+    std::vector<std::string>& drawn = drawn_[name];
+    const std::string digest = imagedigest::Digest(image);
+    if (std::find(drawn.begin(), drawn.end(), digest) != drawn.end()) return;
+    check_.Expect(drawn.empty() ? name : name + " model " + std::to_string(model_), image);
+    drawn.push_back(digest);
+  }
+  void ExpectEveryReferenceDrawn() { check_.ExpectEveryReferenceDrawn(); }
+
+ private:
+  picturecheck::SetCheck check_;
+  uint16_t model_ = 0;
+  std::set<std::pair<std::string, uint16_t>> heldHere_;
+  std::map<std::string, std::vector<std::string>> drawn_;  // the digests of each view's held pictures
+};
+
 // Every dialog that runs, modal or modeless, is shown at its own size and
 // checked before the script answers it (rejected where nothing is queued);
 // the first opening of each is held whole, with the dialogs it opens by a
@@ -118,7 +188,7 @@ std::string Faults(const QWidget& root) {
 class CheckedDialogs : public dlg::ScriptedDialogs {
  public:
   std::function<std::string()> where;
-  picturecheck::SetCheck* pictures = nullptr;
+  ModelPictures* pictures = nullptr;
   int Run(QDialog& dialog) override {
     Check(dialog);
     dialog.hide();
@@ -140,8 +210,8 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     const std::string name = "dialog " + dialog.objectName().toStdString() + opening_;
     EXPECT_EQ(faults, "") << where() << ", " << name;
     ++checked;
-    if (pictures && held_.insert(name).second) {
-      pictures->Expect(name, dialog.grab().toImage());
+    if (pictures && !pictures->Held(name)) {
+      pictures->Hold(name, dialog.grab().toImage());
       for (const OpenedByButton& b : kOpenedByButton) {
         auto* button = dialog.findChild<QAbstractButton*>(QString::number(b.button));
         if (dialog.objectName() != QLatin1String(b.dialog) || !button || !button->isVisible()) continue;
@@ -151,8 +221,7 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
       }
     }
   }
-  std::string opening_;         // the name of a dialog a button opens
-  std::set<std::string> held_;  // the dialogs held
+  std::string opening_;  // the name of a dialog a button opens
 };
 
 // The commands of the menus that open a dialog of their own.
@@ -164,13 +233,22 @@ const int kDialogCommands[] = {
     shell::cmd::kAbout,
 };
 
+// The sweep's cases: a product line in a language, its pictures in
+// tests/pictures/Window/<folder>/.
+struct Case {
+  int language;
+  uint8_t line;
+  const char* folder;
+};
+
 class WindowSweep : public testsupport::MainWindowTest {
  protected:
   CheckedDialogs dialogs;
   std::string at;  // the model and page being checked
-  std::unique_ptr<picturecheck::SetCheck> pictures;
-  std::set<std::string> heldForms;
-  QImage canvas;  // the page pictures are drawn on
+  std::unique_ptr<ModelPictures> pictures;
+  std::set<std::string> openedByPage;  // the windows page buttons opened
+  uint8_t line_ = 0;                   // the product line swept
+  QImage canvas;                       // the page pictures are drawn on
   int flashTime = 0;
   QFont font;
 
@@ -197,13 +275,14 @@ class WindowSweep : public testsupport::MainWindowTest {
     QApplication::setFont(font);
   }
 
-  // The page frame `f` as it shows its form now, at rest, held once a case.
-  void HoldPage(ui::CChildFrame& f) {
+  // The page frame `f` as it shows its form now, at rest, held at each
+  // model that draws it otherwise; `state` names a state a drive brought.
+  void HoldPage(ui::CChildFrame& f, const std::string& state = {}) {
     if (!pictures) return;
     const QWidget* form = f.activeForm();
-    const std::string name =
-        "page " + f.stem().toStdString() + " " + (form ? form->objectName().toStdString() : std::string("none"));
-    if (!heldForms.insert(name).second) return;
+    const std::string name = "page " + f.stem().toStdString() + " " +
+                             (form ? form->objectName().toStdString() : std::string("none")) + state;
+    if (pictures->Held(name)) return;
     AtRest(at);
     // The window active, as the user has it: its focused control shows its
     // focus (a dialog's activation, handed on as the events come, may have
@@ -214,7 +293,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     if (canvas.size() != f.size()) canvas = QImage(f.size(), QImage::Format_RGB32);
     canvas.fill(Qt::black);
     f.render(&canvas);
-    pictures->Expect(name, canvas);
+    pictures->Hold(name, canvas);
   }
 
   // The device dialog's model nodes of product line `line` a user of
@@ -258,12 +337,14 @@ class WindowSweep : public testsupport::MainWindowTest {
       // not shown).
       EXPECT_EQ(Faults(*f), "") << at;
       HoldPage(*f);
+      OpenByPageButtons(*f);
       for (QTabWidget* tabs : f->findChildren<QTabWidget*>()) {
         for (int i = 1; i < tabs->count(); ++i) {
           tabs->setCurrentIndex(i);
           QCoreApplication::processEvents();
           EXPECT_EQ(Faults(*f), "") << at << ", tab " << tabs->tabText(i).toStdString();
           HoldPage(*f);
+          OpenByPageButtons(*f);
         }
       }
       f->close();
@@ -272,6 +353,187 @@ class WindowSweep : public testsupport::MainWindowTest {
       at = model;
     }
     return pages;
+  }
+
+  // The whole window as the model's project shows it with its tree's first
+  // two pages open (their tab titles below them), at the case's first
+  // model (`whole`); its tree pane and each menu of its menu bar opened at
+  // every model. The recent files are named as the user's folder would
+  // give them, not by this run's temporary folder.
+  void HoldWindow(bool whole) {
+    if (!pictures) return;
+    QList<QTreeWidgetItem*> opened;
+    for (QTreeWidgetItemIterator it(frame().tree()); *it && opened.size() < 2; ++it) {
+      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(*it);
+      if (n && !shell::IsFolderKind(n->m_nKind)) opened << *it;
+    }
+    for (QTreeWidgetItem* item : opened) {
+      frame().tree()->OpenItemPage(item);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(frame().Pages().size(), opened.size()) << at;
+    AtRest(at);
+    QApplication::setActiveWindow(&frame());
+    if (whole) pictures->Hold("window", frame().grab().toImage());
+    pictures->Hold("tree", frame().treePane()->grab().toImage());
+
+    platform::RecentFileList& recent = app->recent();
+    const QStringList entries = recent.entries();
+    const QString projects = ProjectsPath();
+    recent.Clear();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+      recent.Add(QString(*e).replace(projects, QStringLiteral("/home/user/projects")));
+    frame().ReloadMainMenu();
+    QMenuBar* bar = frame().menuBar();
+    int index = 0;
+    for (QAction* a : bar->actions()) {
+      QMenu* menu = a->menu();
+      if (!menu) continue;
+      menu->popup(bar->mapToGlobal(bar->actionGeometry(a).bottomLeft()));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(menu->isVisible()) << at << ", menu " << a->text().toStdString();
+      pictures->Hold("menu " + std::to_string(++index), menu->grab().toImage());
+      menu->hide();
+      QCoreApplication::processEvents();
+    }
+    EXPECT_GT(index, 0) << at << ": no menu";
+    recent.Clear();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) recent.Add(*e);
+    frame().ReloadMainMenu();
+    frame().CloseAllDocuments();
+    QCoreApplication::processEvents();
+  }
+
+  // What a drive brings to the pages of the open project, each held: every
+  // setting page as its first upload from a drive whose every register
+  // reads kDriveWord shows it, with every lamp of the page on; the whole
+  // window while the first page's upload waits for the drive (the page's
+  // controls greyed, the window's Stop live), and each page that has a
+  // stop while its upload waits (its stops live).
+  static constexpr uint16_t kDriveWord = 3;
+  void HoldDriveStates() {
+    comm::FakeDriveLink drive;
+    drive.SetUnknownReadsAs(kDriveWord);
+    testsupport::HeldLink held(drive);
+    held.Open();
+    comm::ScopedRegisterLink use(held);
+    g_DriveConnected.store(1);
+    g_ConnectedModelCode.store(g_DeviceModelCode.load());
+    QList<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) items << *it;
+    for (QTreeWidgetItem* item : items) {
+      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(item);
+      if (!n || shell::IsFolderKind(n->m_nKind)) continue;
+      const std::string model = at;
+      at = model + ", page \"" + item->text(0).toStdString() + "\" with a drive";
+      frame().tree()->OpenItemPage(item);
+      QCoreApplication::processEvents();
+      AtRest(at);
+      ui::CChildFrame* f = frame().ActivePage();
+      ASSERT_NE(f, nullptr) << at;
+      QList<QTabWidget*> tabs = f->findChildren<QTabWidget*>();
+      const int views = tabs.isEmpty() ? 1 : tabs.front()->count();
+      for (int i = 0; i < views; ++i) {
+        if (!tabs.isEmpty()) tabs.front()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        OpenByPageButtons(*f, true);
+        auto* form = qobject_cast<pagesui::SettingForm*>(f->activeForm());
+        if (!form || form->spec().uploads.empty()) continue;
+        const int upload = form->spec().uploads.front().button;
+        const bool stops = std::any_of(form->spec().commands.begin(), form->spec().commands.end(),
+                                       [](const pages::Plan& p) { return p.stop; });
+        // The whole window at the first page with an upload; the page alone
+        // at each page that has a stop.
+        if (!heldRunning || stops) {
+          held.Arm();
+          const int before = held.arrived();
+          ASSERT_TRUE(form->StartTransfer(upload)) << at;
+          ASSERT_TRUE(held.WaitArrived(before + 1)) << at;
+          QCoreApplication::processEvents();
+          frame().UpdateCommandUi();
+          QApplication::setActiveWindow(&frame());
+          if (heldRunning) {
+            HoldPage(*f, " running");
+          } else {
+            pictures->Hold("window running", frame().grab().toImage());
+            heldRunning = true;
+          }
+          held.Open();
+          form->WaitForTransfer();
+        } else {
+          ASSERT_TRUE(form->StartTransfer(upload)) << at;
+          form->WaitForTransfer();
+        }
+        AtRest(at);
+        EXPECT_EQ(form->lastOutcome(), pages::Outcome::Done) << at;
+        pages::SettingPage& page = form->page();
+        for (const pages::LampSpec& lamp : form->spec().lamps) {
+          if (!page.LampOn(lamp.id)) continue;
+          page.SetValue(lamp.valueId,
+                        static_cast<double>(static_cast<uint32_t>(page.Value(lamp.valueId)) | (1u << lamp.bit)));
+          EXPECT_EQ(page.LampOn(lamp.id), std::optional<bool>(true)) << at << ", lamp " << lamp.id;
+        }
+        form->Refresh();
+        QCoreApplication::processEvents();
+        HoldPage(*f, " drive");
+      }
+      f->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+      at = model;
+    }
+    g_DriveConnected.store(0);
+    g_ConnectedModelCode.store(1000);
+  }
+  bool heldRunning = false;  // the window held while an upload waits
+
+  // The windows the buttons of the page's shown form open (rejected as
+  // they open), each held.
+  void OpenByPageButtons(ui::CChildFrame& f, bool drive = false) {
+    QWidget* form = f.activeForm();
+    if (!form || !pictures) return;
+    for (const OpenedByPageButton& b : kOpenedByPageButton) {
+      if (b.line != line_ || b.drive != drive || form->objectName() != QLatin1String(b.form)) continue;
+      if (b.first != 0) {
+        auto* first = form->findChild<QAbstractButton*>(QString::number(b.first));
+        ASSERT_TRUE(first && first->isVisible() && first->isEnabled()) << at << ", button " << b.first;
+        first->click();
+        QCoreApplication::processEvents();
+      }
+      auto* button = form->findChild<QAbstractButton*>(QString::number(b.button));
+      ASSERT_NE(button, nullptr) << at << ", button " << b.button;
+      ASSERT_TRUE(button->isVisible() && button->isEnabled()) << at << ", button " << b.button;
+      const std::string name = std::string(b.dialog);
+      if (name.empty()) {
+        auto* picker = qobject_cast<CColourPicker*>(button);
+        ASSERT_NE(picker, nullptr) << at << ", button " << b.button;
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(10, 10));
+        CColourPopup* popup = picker->popup();
+        ASSERT_TRUE(popup && popup->isVisible()) << at << ": no colour popup";
+        pictures->Hold("popup colour", popup->grab().toImage());
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(picker->m_bPopupOpen) << at;
+        openedByPage.insert("popup colour");
+        continue;
+      }
+      const int before = dialogs.ran().count(QString::fromLatin1(b.dialog));
+      button->click();
+      // Some open as an event of their own, after the page's read.
+      for (int i = 0; i < 3 && dialogs.ran().count(QString::fromLatin1(b.dialog)) == before; ++i) {
+        AtRest(at);
+        QCoreApplication::processEvents();
+      }
+      EXPECT_GT(dialogs.ran().count(QString::fromLatin1(b.dialog)), before) << at << ": button " << b.button;
+      openedByPage.insert(name);
+      AtRest(at);
+      if (b.after != 0) {
+        auto* after = form->findChild<QAbstractButton*>(QString::number(b.after));
+        ASSERT_NE(after, nullptr) << at << ", button " << b.after;
+        after->click();
+        QCoreApplication::processEvents();
+      }
+    }
   }
 
   void SweepMenuDialogs() {
@@ -288,9 +550,11 @@ class WindowSweep : public testsupport::MainWindowTest {
     EXPECT_GT(dialogs.checked, before) << at << ": no menu dialog opened";
   }
 
-  // `set`: the folder of the case's pictures under tests/pictures/.
-  void Sweep(int language, uint8_t line, const std::string& set) {
-    pictures = std::make_unique<picturecheck::SetCheck>(set);
+  void Sweep(const Case& c) {
+    const int language = c.language;
+    const uint8_t line = c.line;
+    line_ = line;
+    pictures = std::make_unique<ModelPictures>(std::string("Window/") + c.folder);
     dialogs.pictures = pictures.get();
     // The page forms and dialog commands of the program, as it installs them.
     ASSERT_TRUE(Start(language, [this](CDbInterface* db, const QString& config) {
@@ -308,6 +572,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     for (const QString& node : models) {
       const uint16_t code = *devmodel::ModelCodeForNodeText(node);
       at = "model " + node.toStdString();
+      pictures->SetModel(code);
       testsupport::NewProjectThroughDialogs(frame(), dialogs, ProjectsPath() + QStringLiteral("/m%1.vpj").arg(code),
                                             node);
       ASSERT_EQ(g_DeviceModelCode.load(), code) << at;
@@ -315,9 +580,17 @@ class WindowSweep : public testsupport::MainWindowTest {
       frame().resizeDocks({pane}, {kTreePaneWidth}, Qt::Horizontal);
       QCoreApplication::processEvents();
       pages += SweepPages();
+      HoldWindow(node == models.front());
       SweepMenuDialogs();
+      // What a drive brings is held in one language: the other's captions
+      // are held at rest.
+      if (node == models.front() && line != devmodel::kLinePlc && language == 0) HoldDriveStates();
     }
     EXPECT_GE(pages, static_cast<int>(models.size()));
+    EXPECT_EQ(heldRunning, line != devmodel::kLinePlc && language == 0) << "a page whose upload waits";
+    for (const OpenedByPageButton& b : kOpenedByPageButton)
+      if (b.line == line && (!b.drive || language == 0))
+        EXPECT_TRUE(openedByPage.count(*b.dialog ? b.dialog : "popup colour")) << b.form << " " << b.button;
     pictures->ExpectEveryReferenceDrawn();
     // The menus' own dialogs were among those checked.
     for (const char* d : {"CAboutDlg", "CComSetDlg", "CManualFramDlg", "CDriveInfoDlg", "CUserSetDlg"})
@@ -327,11 +600,26 @@ class WindowSweep : public testsupport::MainWindowTest {
   }
 };
 
-TEST_F(WindowSweep, ServoProjectsInChinese) { Sweep(0, devmodel::kLineServo, "Window/ServoZh"); }
-TEST_F(WindowSweep, ServoProjectsInEnglish) { Sweep(1, devmodel::kLineServo, "Window/ServoEn"); }
-TEST_F(WindowSweep, InverterProjectsInChinese) { Sweep(0, devmodel::kLineInverter, "Window/InverterZh"); }
-TEST_F(WindowSweep, InverterProjectsInEnglish) { Sweep(1, devmodel::kLineInverter, "Window/InverterEn"); }
-TEST_F(WindowSweep, PlcProjectsInChinese) { Sweep(0, devmodel::kLinePlc, "Window/PlcZh"); }
+const Case kServoZh{0, devmodel::kLineServo, "ServoZh"};
+const Case kServoEn{1, devmodel::kLineServo, "ServoEn"};
+const Case kInverterZh{0, devmodel::kLineInverter, "InverterZh"};
+const Case kInverterEn{1, devmodel::kLineInverter, "InverterEn"};
+const Case kPlcZh{0, devmodel::kLinePlc, "PlcZh"};
+const Case* const kCases[] = {&kServoZh, &kServoEn, &kInverterZh, &kInverterEn, &kPlcZh};
+
+TEST_F(WindowSweep, ServoProjectsInChinese) { Sweep(kServoZh); }
+TEST_F(WindowSweep, ServoProjectsInEnglish) { Sweep(kServoEn); }
+TEST_F(WindowSweep, InverterProjectsInChinese) { Sweep(kInverterZh); }
+TEST_F(WindowSweep, InverterProjectsInEnglish) { Sweep(kInverterEn); }
+TEST_F(WindowSweep, PlcProjectsInChinese) { Sweep(kPlcZh); }
+
+// tests/pictures/Window/ holds the cases' folders and nothing else: a
+// folder of a case no test sweeps is held by nothing.
+TEST_F(WindowSweep, ProjectsFoldersAreTheCasesOnly) {
+  std::set<std::string> folders;
+  for (const Case* c : kCases) folders.insert(c->folder);
+  picturecheck::ExpectOnlySets("Window", folders);
+}
 
 }  // namespace
 

@@ -310,7 +310,14 @@ void SettingForm::Build() {
       w = radios;
     } else if (v.kind == Kind::List) {
       CWEComboBox* box = kit::MakeCombo(this, v.id, page_.Items(v.id), page_.Selection(v.id));
-      box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      // As wide as its entries when it first shows (a later change of the
+      // entries widens it through FitLists and its own hints). Not
+      // AdjustToContents: that resizes the list to its size hint on a timer
+      // after each change of the entries, past the page's layout, so that on
+      // a page laid out at its minimum size (one that scrolls) the list came
+      // out a pixel wider or not, depending on whether the layout ran after
+      // the timer.
+      box->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
       w = box;
     } else {
       CDrawEdit* edit = kit::MakeEdit(this, v.id, FilterOf(v), 12);
