@@ -12,6 +12,7 @@
 #include "comm/RegisterLink.h"
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/DriveStarters.h"
 #include "core/AppGlobals.h"
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
@@ -181,6 +182,11 @@ void StickShell::StopDuringHeldTransfers(int language) {
     drive.ClearRequests();
     rec.Clear();
     HoldNext(step.path);
+    // The last step's stop and transfer have let the line go.
+    ASSERT_TRUE(ServeUntil([&] {
+      return !drive::DriveSequence::Instance().Busy() && !controls::DriveBusy(copy) &&
+             form::Find<QWidget>(*copy, step.button)->isEnabled();
+    }));
     form::Click(*copy, step.button);
     // The one shown (the last step's may not have gone yet).
     QPointer<CDlgDownLoad> transfer;
