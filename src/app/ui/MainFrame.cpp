@@ -818,7 +818,11 @@ void CMainFrame::LeaveWhenFree(bool quit) {
     QTimer::singleShot(10, this, [this, quit] { LeaveWhenFree(quit); });
     return;
   }
-  if (closing_) {
+  // One that ended or hid still has its event loop on the stack until it
+  // returns to its code, which may hold what the close waits for (a page's
+  // chain keeps its sequence until its dialog's run returned): this runs
+  // again once it has.
+  if (closing_ || dlg::RunningInPlace()) {
     QTimer::singleShot(10, this, [this, quit] { LeaveWhenFree(quit); });
     return;
   }
@@ -869,7 +873,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   // serves events) or a modal dialog runs (a page's waiting dialog): taken
   // once the wait has returned and the dialog was dismissed, since closing
   // deletes the pages that code may belong to.
-  if (platform::Serving() || dlg::ActiveDialog()) {
+  if (platform::Serving() || dlg::ActiveDialog() || dlg::RunningInPlace()) {
     event->ignore();
     LeaveWhenFree(quitting_);
     return;

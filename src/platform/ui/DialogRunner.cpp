@@ -138,6 +138,8 @@ int RunInPlace(QDialog& dialog) {
   return result;
 }
 
+bool RunningInPlace() { return !Guard().running.empty(); }
+
 QWidget* ActiveDialog() {
   if (QDialog* top = Guard().Innermost()) return top;
   return QApplication::activeModalWidget();

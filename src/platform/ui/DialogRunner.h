@@ -51,6 +51,12 @@ int RunInPlace(QDialog& dialog);
 // The dialog or box that takes the input now: the innermost one running in
 // place, or else a modal window of Qt's own; nullptr when there is none.
 QWidget* ActiveDialog();
+// Whether a run in place is still on the UI thread's stack: from the
+// dialog's show until RunInPlace returned, so also once the dialog ended
+// or hid and its event loop is about to return. What would end what the
+// code that opened the dialog holds (a window's close that waits for the
+// page's work) waits until this is false.
+bool RunningInPlace();
 // Shows the dialog modeless and returns at once: the rest of the program's
 // windows take input while it is open. Whoever opens it hears its end from
 // QDialog::finished. With the tests' handler its answer works it at once;

@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -1015,6 +1017,44 @@ TEST_F(Shell, AClosingThatComesDuringAWaitInPlaceIsTakenAfterIt) {
     });
     platform::ServeUntil([&] { return asked; });
     EXPECT_TRUE(visibleDuring) << "closed under the wait";
+    EXPECT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "closed after it";
+    app.reset();
+  }
+}
+
+// The window closed, or the program asked to end, as a dialog run in place
+// ends (its finished signal; the dialog already hidden, its event loop not
+// yet returned to the code that ran it, which may hold what the close
+// waits for, as a page's chain holds its sequence): the close is taken
+// once that run has returned, never inside it.
+TEST_F(Shell, AClosingThatComesAsADialogEndsIsTakenAfterItsRun) {
+  for (const bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "the program asked to end" : "the window closed");
+    ASSERT_TRUE(Start());
+    NewProject(QStringLiteral("s"), QStringLiteral("VT31-G"));
+    // The window's own, as a page's dialog is: it goes with the window.
+    QPointer<QDialog> dialog = new QDialog(&frame());
+    bool asked = false, visibleDuring = false;
+    QObject::connect(dialog, &QDialog::finished, &frame(), [&] {
+      if (signal) frame().QuitAsked();
+      else frame().close();
+      QCoreApplication::processEvents();
+      visibleDuring = frame().isVisible();
+      asked = true;
+    });
+    // Inside the application's own loop, as in the program (a local loop
+    // returns at once after an earlier test quit the application).
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+      QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+      result = dlg::RunInPlace(*dialog);
+      QCoreApplication::exit();
+    });
+    QApplication::exec();
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(visibleDuring) << "closed inside the dialog's run";
+    EXPECT_TRUE(frame().isVisible()) << "closed inside the dialog's run";
     EXPECT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "closed after it";
     app.reset();
   }

@@ -121,4 +121,33 @@ TEST(RunInPlace, AHiddenDialogEndsItsRun) {
   EXPECT_EQ(dlg::ActiveDialog(), nullptr);
 }
 
+// A dialog that ended no longer takes the input, but its run is still on
+// the stack until it returned to the code that ran it (what that code
+// holds is not free yet); an outer run stays on it until its own return.
+TEST(RunInPlace, ARunIsUnderWayUntilItReturns) {
+  Window w;
+  QDialog outer(&w.top);
+  QDialog inner(&outer);
+  EXPECT_FALSE(dlg::RunningInPlace());
+  bool innerEnded = false, outerEnded = false;
+  QObject::connect(&inner, &QDialog::finished, [&] {
+    innerEnded = dlg::RunningInPlace() && dlg::ActiveDialog() == &outer;
+  });
+  QObject::connect(&outer, &QDialog::finished, [&] {
+    outerEnded = dlg::RunningInPlace() && dlg::ActiveDialog() == nullptr;
+  });
+  bool afterInner = false;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &inner, [&] { inner.reject(); });
+    dlg::RunInPlace(inner);
+    afterInner = dlg::RunningInPlace();
+    outer.reject();
+  });
+  EXPECT_EQ(dlg::RunInPlace(outer), QDialog::Rejected);
+  EXPECT_TRUE(innerEnded);
+  EXPECT_TRUE(afterInner) << "the outer run is still under way";
+  EXPECT_TRUE(outerEnded);
+  EXPECT_FALSE(dlg::RunningInPlace());
+}
+
 }  // namespace
