@@ -64,6 +64,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -870,7 +871,8 @@ TEST_F(Shell, TheStopIsLiveAndGoesNextDuringAStopPollTick) {
     drive.SetRegister(0x0064, 1);  // servo enabled, the drive keeps running
     testsupport::HeldLink held(drive);
     held.Open();
-    comm::ScopedRegisterLink use(held);
+    // Ended before the program is, so the program's own link is put back last.
+    std::optional<comm::ScopedRegisterLink> use(std::in_place, held);
     g_DriveConnected.store(1);
     g_ConnectedModelCode.store(g_DeviceModelCode.load());
     auto& commands = dynamic_cast<ui::CommDriveCommands&>(shell::DriveCommands());
@@ -899,6 +901,7 @@ TEST_F(Shell, TheStopIsLiveAndGoesNextDuringAStopPollTick) {
     g_DriveConnected.store(0);
     rec.SetDefaultAnswer(msg::kIdNo);
     frame().close();
+    use.reset();
     app.reset();
   }
 }
