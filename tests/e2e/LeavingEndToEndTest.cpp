@@ -15,9 +15,11 @@
 // tuning's and the home return's servo switched off, the IO page's forcing
 // released, the multi-step run's forced STOP taken back and its servo off.
 // A modal cloud dialog's request held by the server (the login, the DTU
-// port's choice): the window's close (which the dialog blocks) or SIGTERM
-// abandons the request, dismisses the dialogs and ends the program, long
-// before the request's own time-out; nothing of the request is said.
+// port's choice, the copy stick's Backup, which the server answers by
+// reading the drive): the window's close (which the dialog blocks) or
+// SIGTERM abandons the request, dismisses the dialogs and ends the program,
+// long before the request's own time-out; nothing of the request is said.
+// (The copy stick's Restore writes the drive: it is not cut.)
 // Every ending during an identification start (its start's write held, or
 // its waiting dialog up) ends, cancelling the identification; a second
 // close or a signal while leaving keeps the window until the end. A
@@ -229,6 +231,17 @@ TEST_P(LeavingEndToEnd, ACloseOrQuitDuringAModalCloudDialogsRequestAbandonsIt) {
       {"login", "users/login", [this](User&) { OpenLogin(); }, [](User& u) { u.Click(QStringLiteral("2494")); }},
       {"DTU port choice", "orvan/scanPort", [this](User&) { LogInUpToThePortList(); },
        [](User& u) { u.DoubleClickEntry(QStringLiteral("2501"), kDemoInverterPort); }},
+      {"copy stick's backup", "orvan/backupConf",
+       [this](User& u) {
+         ConnectThroughCloud(kDemoInverterPort);
+         u.Click(QStringLiteral("32985"));
+         u.WaitWindow(QStringLiteral("CUDCopyDlg"));
+       },
+       [](User& u) {
+         u.Click(QStringLiteral("1593"));  // Backup: its transfer dialog
+         u.WaitWindow(QStringLiteral("CDlgDownLoad"));
+         u.Click(QStringLiteral("1005"));  // its start
+       }},
   };
   for (const Dialog& d : dialogs) {
     for (const Way& w : ways) {
@@ -236,7 +249,7 @@ TEST_P(LeavingEndToEnd, ACloseOrQuitDuringAModalCloudDialogsRequestAbandonsIt) {
       StartProgram(GetParam(), 100, QStringLiteral("QX71"));
       User& u = user();
       d.upTo(u);
-      // Held far longer than the request's own time-out (15 s).
+      // Held far longer than the request's own time-out (15 s; the backup's 20 s).
       cloud().HoldNext(d.heldPath, 60000);
       const std::size_t mark = cloud().Mark();
       d.send(u);
