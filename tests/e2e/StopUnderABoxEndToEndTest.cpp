@@ -2,9 +2,13 @@
 // screen: Device Connect's "connected" box is up, the Stop takes the click
 // and its requests reach the cloud server while the box stays; its own
 // message then comes over the box, and the box is still there after it.
+// The same under a modal dialog whose own read waits on a silent server.
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
+#include <QElapsedTimer>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,47 @@ TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopUnderDeviceConnectsBox) {
   EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
   EXPECT_EQ(u.Answer(), connected);
   EXPECT_FALSE(u.MessageShown().has_value());
+}
+
+// The Manual framing dialog is modal and its Send's read is held at the
+// server far beyond the read's own time-out: the toolbar's Stop, clicked
+// beside the dialog, cuts that read and goes next; the dialog stays.
+TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopWhileTheManualFramingDialogsReadWaits) {
+  StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+  ConnectThroughCloud(kDemoInverterPort);
+  User& u = user();
+  const QString runStop = QStringLiteral("32986");
+  const QString dialog = QStringLiteral("CManualFramDlg");
+  cloud().SetRegister(1, 0x0201, 3);  // F201: the drive takes a stop from the link
+  const QString tool = Pick("工具(T)", "Tool(T)");
+  u.ClickEntry(QStringLiteral("MenuBar"), tool);
+  u.ClickEntry(tool, Pick("手动组帧", "Manual framing"));
+  u.WaitWindow(dialog);
+
+  // The dialog's own read: register 0x1000, one word (its defaults).
+  const std::string manualRead = testsupport::ScanRead(1, "1000");
+  cloud().HoldNext("orvan/scanPort", 60000, "address=1000&length=1");
+  const std::size_t mark = cloud().Mark();
+  u.Click(QStringLiteral("2295"));  // Send
+  std::vector<std::string> lines = cloud().WaitForLines(mark, 1);
+  ASSERT_EQ(lines, std::vector<std::string>{manualRead});
+  QElapsedTimer sinceStop;
+  sinceStop.start();
+  u.Click(runStop);
+  lines = cloud().WaitForLines(mark, 3);
+  const qint64 ms = sinceStop.elapsed();
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[1], testsupport::ScanRead(1, "201"));
+  EXPECT_EQ(lines[2], testsupport::ScanWrite(1, "2000", "4"));
+  std::printf("the Stop under the Manual framing dialog (language %d): on the line %lld ms after its click\n",
+              GetParam(), static_cast<long long>(ms));
+  // A stop that waited for the held read went after the read's time-out.
+  EXPECT_LT(ms, 14000) << "the Stop waited for the dialog's read";
+  EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
+  EXPECT_TRUE(u.Shown(dialog));
+  EXPECT_FALSE(u.MessageShown().has_value()) << "the cut read was reported";
+  cloud().ReleaseHeld();
+  EXPECT_EQ(cloud().LinesSince(mark), lines) << "the cut read was asked again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StopUnderABoxEndToEnd, ::testing::Values(kChinese, kEnglish),
