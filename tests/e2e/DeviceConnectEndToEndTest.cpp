@@ -220,30 +220,18 @@ TEST_P(DeviceConnectEndToEnd, AServoStopCutsItsPagesHeldPoll) {
     std::string sent;   // the stop's first write
     std::string last;   // and its last
   };
-  const auto waitLine = [](User& u, CloudSim& c, std::size_t mark, const std::string& line) {
-    u.Wait(QString::fromStdString(line), [&] {
-      const std::vector<std::string> got = c.LinesSince(mark);
-      return std::find(got.begin(), got.end(), line) != got.end();
-    });
-  };
   const Row rows[] = {
       {"the multi-step run's Stop", {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
        [&](User& u, CloudSim& c, std::size_t mark) {
-         c.SetRegister(kPort, 0x015D, 0);  // cycles without end: the run goes on until Stop
-         u.Click(QStringLiteral("1948"));  // Download
-         u.Answer();
-         u.Click(QStringLiteral("1294"));  // Servo ON
-         waitLine(u, c, mark, ScanWrite(kPort, "64", "1"));
-         u.Click(QStringLiteral("1296"));  // Start
-         waitLine(u, c, mark, ScanWrite(kPort, "156", "1"));
-         waitLine(u, c, mark, ScanWrite(kPort, "2779", "0"));  // the start's pulse ended
+         StartEndlessMultiStepRun(kPort, mark);  // goes on until Stop
+         WaitRequest(mark, ScanWrite(kPort, "2779", "0"));  // the start's pulse ended
        },
        "64", "1949", ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")},
       {"the IO page's Exit", {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Click(QStringLiteral("1250"));  // Forced Output
          u.Click(QStringLiteral("1267"));  // DO1 forced
-         waitLine(u, c, mark, ScanWrite(kPort, "2778", "1"));
+         WaitRequest(mark, ScanWrite(kPort, "2778", "1"));
        },
        "39D", "1941", ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "278A", "0")},
   };
@@ -268,14 +256,14 @@ TEST_P(DeviceConnectEndToEnd, AServoStopCutsItsPagesHeldPoll) {
     QElapsedTimer sinceRead;
     sinceRead.start();
     u.Click(QString::fromUtf8(r.stop));
-    waitLine(u, cloud(), mark, r.sent);
+    WaitRequest(mark, r.sent);
     const qint64 ms = sinceRead.elapsed();
     std::printf("%s behind its page's held poll (language %d): its write at the server %lld ms after the poll\n",
                 r.name, GetParam(), static_cast<long long>(ms));
     EXPECT_LT(ms, 19000) << "the stop waited for the poll's time-out";
     // Until the stop's last write: the cut poll has said what it says by
     // then.
-    waitLine(u, cloud(), mark, r.last);
+    WaitRequest(mark, r.last);
     for (std::optional<Message> m = u.MessageShown(); m; m = u.MessageShown()) {
       EXPECT_NE(m->text, Pick(parseError.zh.c_str(), parseError.en.c_str())) << "the cut poll said its failure";
       u.Answer();

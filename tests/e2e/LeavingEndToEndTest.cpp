@@ -130,31 +130,25 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
     std::vector<std::string> sinceStart = {};
   };
   // Waits for `line` among the requests since `mark`.
-  const auto waitLine = [](User& u, CloudSim& c, std::size_t mark, const std::string& line) {
-    u.Wait(QString::fromStdString(line), [&] {
-      const std::vector<std::string> got = c.LinesSince(mark);
-      return std::find(got.begin(), got.end(), line) != got.end();
-    });
-  };
   const Row rows[] = {
       {"jog's servo on, SIGTERM", SIGTERM, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Click(QStringLiteral("1942"));  // Servo ON
-         waitLine(u, c, mark, ScanWrite(kPort, "63", "9"));
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
        },
        {ScanWrite(kPort, "63", "2")}},
       {"tuning's servo on, SIGHUP", SIGHUP, {"调试工具", "Commissioning tools"}, {"电机参数整定", "Motor parameter tuning"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
          u.Click(QStringLiteral("1749"));  // Servo ON for an inertia run
-         waitLine(u, c, mark, ScanWrite(kPort, "63", "9"));
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
        },
        {ScanWrite(kPort, "63", "2")}},
       {"IO page's forcing, SIGINT", SIGINT, {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Click(QStringLiteral("1250"));  // Forced Output
          u.Click(QStringLiteral("1267"));  // DO1 forced
-         waitLine(u, c, mark, ScanWrite(kPort, "2778", "1"));
+         WaitRequest(mark, ScanWrite(kPort, "2778", "1"));
        },
        {ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "2779", "0"), ScanWrite(kPort, "277A", "0"),
         ScanWrite(kPort, "278A", "0")}},
@@ -162,20 +156,14 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
        [&](User& u, CloudSim& c, std::size_t mark) {
          c.SetRegister(kPort, 0x0004, 0);  // Po004 off: the page sets it and puts it back
          u.Click(QStringLiteral("1957"));  // Servo ON
-         waitLine(u, c, mark, ScanWrite(kPort, "64", "1"));
+         WaitRequest(mark, ScanWrite(kPort, "64", "1"));
        },
        {ScanWrite(kPort, "64", "0"), ScanWrite(kPort, "4", "0")}},
       {"multi-step run stopped, SIGTERM", SIGTERM, {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
        [&](User& u, CloudSim& c, std::size_t mark) {
-         c.SetRegister(kPort, 0x015D, 0);  // cycles without end: the run goes on until Stop
-         u.Click(QStringLiteral("1948"));  // Download
-         u.Answer();
-         u.Click(QStringLiteral("1294"));  // Servo ON
-         waitLine(u, c, mark, ScanWrite(kPort, "64", "1"));
-         u.Click(QStringLiteral("1296"));  // Start
-         waitLine(u, c, mark, ScanWrite(kPort, "156", "1"));
+         StartEndlessMultiStepRun(kPort, mark);  // goes on until Stop
          u.Click(QStringLiteral("1949"));  // Stop: STOP forced
-         waitLine(u, c, mark, ScanWrite(kPort, "2779", "200"));
+         WaitRequest(mark, ScanWrite(kPort, "2779", "200"));
        },
        // The servo off; the forced STOP taken back (by the close or its pulse).
        {ScanWrite(kPort, "64", "0")},

@@ -18,16 +18,21 @@ namespace {
 class StopUnderABoxEndToEnd : public ProgramTest, public ::testing::WithParamInterface<int> {
  protected:
   bool CloudInProcess() const override { return true; }
+  // Connected through the cloud to the demo inverter, which takes a stop
+  // from the link (F201).
+  void StartConnected() {
+    StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+    ConnectThroughCloud(kDemoInverterPort);
+    cloud().SetRegister(1, 0x0201, 3);
+  }
+  const QString runStop = QStringLiteral("32986");
 };
 
 TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopUnderDeviceConnectsBox) {
-  StartProgram(GetParam(), 100, QStringLiteral("QX71"));
-  ConnectThroughCloud(kDemoInverterPort);
+  StartConnected();
   User& u = user();
   const QString connect = QStringLiteral("33004");
-  const QString runStop = QStringLiteral("32986");
   const QString connected = Pick("设备连接成功！", "Device connection successfully!");
-  cloud().SetRegister(1, 0x0201, 3);  // F201: the drive takes a stop from the link
 
   u.Click(connect);
   ASSERT_EQ(u.WaitMessage().text, connected);
@@ -47,12 +52,9 @@ TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopUnderDeviceConnectsBox) {
 // server far beyond the read's own time-out: the toolbar's Stop, clicked
 // beside the dialog, cuts that read and goes next; the dialog stays.
 TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopWhileTheManualFramingDialogsReadWaits) {
-  StartProgram(GetParam(), 100, QStringLiteral("QX71"));
-  ConnectThroughCloud(kDemoInverterPort);
+  StartConnected();
   User& u = user();
-  const QString runStop = QStringLiteral("32986");
   const QString dialog = QStringLiteral("CManualFramDlg");
-  cloud().SetRegister(1, 0x0201, 3);  // F201: the drive takes a stop from the link
   const QString tool = Pick("工具(T)", "Tool(T)");
   u.ClickEntry(QStringLiteral("MenuBar"), tool);
   u.ClickEntry(tool, Pick("手动组帧", "Manual framing"));

@@ -1,10 +1,12 @@
 #include "e2e/support/ProgramTest.h"
 
 #include "e2e/support/Projects.h"
+#include "support/CloudRequestLines.h"
 #include "support/ToolRun.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <iostream>
 
 namespace e2e {
@@ -163,6 +165,24 @@ void ProgramTest::ConnectThroughCloud(const QString& portName) {
   u.WaitWindowGone(QStringLiteral("CUserSetDlg"));
   u.Click(QStringLiteral("33004"));  // Device Connect
   EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
+}
+
+void ProgramTest::WaitRequest(std::size_t mark, const std::string& line) {
+  user().Wait(QString::fromStdString(line), [&] {
+    const std::vector<std::string> got = cloud_.LinesSince(mark);
+    return std::find(got.begin(), got.end(), line) != got.end();
+  });
+}
+
+void ProgramTest::StartEndlessMultiStepRun(int port, std::size_t mark) {
+  User& u = user();
+  cloud_.SetRegister(port, 0x015D, 0);  // cycles without end
+  u.Click(QStringLiteral("1948"));      // Download
+  u.Answer();
+  u.Click(QStringLiteral("1294"));  // Servo ON
+  WaitRequest(mark, testsupport::ScanWrite(port, "64", "1"));
+  u.Click(QStringLiteral("1296"));  // Start
+  WaitRequest(mark, testsupport::ScanWrite(port, "156", "1"));
 }
 
 }  // namespace e2e

@@ -31,6 +31,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Texts in test failures as text.
@@ -103,6 +104,13 @@ class ProgramTest : public ::testing::Test {
   void ChooseFile(const QString& path);
 
   CloudSim& cloud() { return cloud_; }
+  // Waits until the program has made the request `line` (a log line of
+  // the stand-in) since `mark`.
+  void WaitRequest(std::size_t mark, const std::string& line);
+  // On the open multi-step position page of the drive behind `port`: the
+  // steps downloaded, the servo on and a run started that cycles without
+  // end, so that it goes on until a stop.
+  void StartEndlessMultiStepRun(int port, std::size_t mark);
   // Waits at most `ms` for the program to end (on the user's Exit);
   // whether it has.
   bool WaitProgramEnded(int ms) { return program_.WaitEnded(ms); }
