@@ -560,13 +560,7 @@ TEST_F(CloudLinkTest, AStopCutsTheReadOnTheLineAndGoesAtOnce) {
     s.stopArrived = [&] { return has(stop); };
     const commtest::StopBehindReadOutcome o =
         commtest::RunStopBehindRead(c, s, kWaitMs, [this] { server_->ReleaseHeld(); });
-    ASSERT_TRUE(o.readArrived);
-    EXPECT_TRUE(o.stopArrived) << "the stop waited for the held read";
-    EXPECT_NE(o.readCode, 0);
-    const bool ended = c.owner == commtest::StopBehindReadCase::Owner::Sequence && c.cutsRunning;
-    EXPECT_EQ(o.cut, ended);
-    if (ended) EXPECT_NE(o.again, 0) << "the cut sequence reads no more";
-    else EXPECT_EQ(o.again, 0) << "the owner's next read goes after the stop";
+    commtest::ExpectTheStopWentFirst(c, o);
     EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
   }
 }

@@ -93,4 +93,14 @@ StopBehindReadOutcome RunStopBehindRead(const StopBehindReadCase& c, const StopB
   return out;
 }
 
+void ExpectTheStopWentFirst(const StopBehindReadCase& c, const StopBehindReadOutcome& o) {
+  ASSERT_TRUE(o.readArrived);
+  EXPECT_TRUE(o.stopArrived) << "the stop waited for the read on the line";
+  EXPECT_NE(o.readCode, 0);
+  const bool ended = c.owner == StopBehindReadCase::Owner::Sequence && c.cutsRunning;
+  EXPECT_EQ(o.cut, ended);
+  if (ended) EXPECT_NE(o.again, 0) << "the cut sequence reads no more";
+  else EXPECT_EQ(o.again, 0) << "the owner's next read goes after the stop";
+}
+
 }  // namespace commtest

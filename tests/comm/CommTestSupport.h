@@ -104,5 +104,9 @@ struct StopBehindReadOutcome {
 // then `release` lets the stand-in go and the owner reads once more.
 StopBehindReadOutcome RunStopBehindRead(const StopBehindReadCase& c, const StopBehindRead& s, int waitMs,
                                         const std::function<void()>& release);
+// What every case must show: the stop's write went while the read was
+// held, the read failed, and only a sequence's stop button cut the owner
+// short (its next read refused); any other owner reads on after the stop.
+void ExpectTheStopWentFirst(const StopBehindReadCase& c, const StopBehindReadOutcome& o);
 
 }  // namespace commtest

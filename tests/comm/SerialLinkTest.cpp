@@ -270,13 +270,7 @@ TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASilentDrive) {
     s.stopArrived = [&] { return line->drive->Register(0x010D) == 4000; };
     ASSERT_NE(before, 4000);
     const commtest::StopBehindReadOutcome o = commtest::RunStopBehindRead(c, s, kWaitMs, [] {});
-    ASSERT_TRUE(o.readArrived);
-    EXPECT_TRUE(o.stopArrived) << "the stop waited for the silent read";
-    EXPECT_NE(o.readCode, 0);
-    const bool ended = c.owner == commtest::StopBehindReadCase::Owner::Sequence && c.cutsRunning;
-    EXPECT_EQ(o.cut, ended);
-    if (ended) EXPECT_NE(o.again, 0) << "the cut sequence reads no more";
-    else EXPECT_EQ(o.again, 0) << "the owner's next read goes after the stop";
+    commtest::ExpectTheStopWentFirst(c, o);
     EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
     link_.Close();
   }
