@@ -87,12 +87,17 @@ struct CloudServer::Impl {
     service.UseBackupFixture(options.backupFixture);
   }
 
-  // Waits `ms`, until the server stops or until ReleaseHeld; false when it
-  // stops.
-  bool Pause(int ms) {
+  // The count of ReleaseHeld calls so far.
+  unsigned Releases() {
+    std::lock_guard lock(stopMutex);
+    return releases;
+  }
+
+  // Waits `ms`, until the server stops or until a ReleaseHeld after the one
+  // `since` counted; false when it stops.
+  bool Pause(int ms, unsigned since) {
     std::unique_lock lock(stopMutex);
-    const unsigned release = releases;
-    stopCv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping || releases != release; });
+    stopCv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping || releases != since; });
     return !stopping;
   }
 
@@ -109,15 +114,19 @@ struct CloudServer::Impl {
   }
 
   void Serve(const httplib::Request& req, httplib::Response& res, const std::string& text) {
+    // A request is held from its arrival, not from when its wait begins: a
+    // ReleaseHeld made once its line shows in the log lets it go, even
+    // when this thread has not come to its wait yet.
+    const unsigned arrival = Releases();
     log.Add(req.method, req.path, text);
     const std::optional<Fault> fault = TakeFault(req.path, text);
     if (fault) {
       switch (fault->kind) {
         case FaultKind::Slow:
-          Pause(fault->ms);
+          Pause(fault->ms, arrival);
           break;
         case FaultKind::Hang:
-          Pause(fault->ms > 0 ? fault->ms : options.hangBoundMs);
+          Pause(fault->ms > 0 ? fault->ms : options.hangBoundMs, arrival);
           CutAnswer(res, std::string(), 0, 64);
           return;
         case FaultKind::Http500:

@@ -66,7 +66,9 @@ class CloudServer {
   void AddFault(const Fault& fault);
   void ClearFaults();
   // Ends the waits of the slow and hanging requests held now: they go on as
-  // if their time had passed.
+  // if their time had passed. A request is held from the moment its line
+  // shows in RequestLines, so one seen there is let go even when its wait
+  // has not begun yet.
   void ReleaseHeld();
 
   // One line per request so far: "METHOD /path query-or-body".
