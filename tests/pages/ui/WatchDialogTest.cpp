@@ -144,7 +144,7 @@ HandWatch::Log* g_watchLog = nullptr;
 std::unique_ptr<PageWatch> MakeHandWatch(pages::SettingPage&) { return std::make_unique<HandWatch>(*g_watchLog); }
 const pages::Plan kWatchCommands[] = {
     {.button = kWatchStart, .steps = kWatchStartSteps, .tip = pages::Text2{"开始", "Start"}, .dialog = 99,
-     .then = kWatchThen, .watch = MakeHandWatch, .watchKey = "TIPX"},
+     .then = kWatchThen, .watch = MakeHandWatch, .watchKey = "TIPX", .watchName = "CTipXDlg"},
     {.button = kWatchThen, .steps = kWatchThenSteps, .done = pages::Text2{"完成", "Done"}, .chained = true},
 };
 
@@ -161,9 +161,11 @@ TEST_F(WatchDialogTest, TheFormRunsThePlansWatchBetweenItsTwoPlans) {
     log_ = {};
     dlg::ScriptedDialogs dialogs;
     bool watched = false;
+    QString name;
     dialogs.OnNextDialog([&](QDialog& d) {
       auto* w = qobject_cast<WatchDialog*>(&d);
       watched = w != nullptr;
+      name = d.objectName();
       return complete ? QDialog::Accepted : QDialog::Rejected;
     });
     pagesui::SettingForm form(spec, 200, nullptr, &link_);
@@ -174,6 +176,8 @@ TEST_F(WatchDialogTest, TheFormRunsThePlansWatchBetweenItsTwoPlans) {
     b->click();
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_TRUE(watched);
+    // Named as the plan names it, as runners and scripts find it.
+    EXPECT_EQ(name, QStringLiteral("CTipXDlg"));
     std::vector<pagetest::Request> expected{pagetest::Write(0x2000, 1)};
     if (complete) expected.push_back(pagetest::Read(0x080F, 3));
     EXPECT_EQ(pagetest::Describe(Requests()), pagetest::Describe(expected));

@@ -816,9 +816,11 @@ struct Plan {
   Models models = kAnyModel;
   // A watch instead of a registered dialog (PageWatch.h): the view shows it
   // as a waiting dialog whose texts are rows 0-3 of `watchKey` (its caption,
-  // then waiting texts shown in turn, one a second).
+  // then waiting texts shown in turn, one a second), named `watchName` (the
+  // name the dialog runner and its scripts know it by).
   std::unique_ptr<PageWatch> (*watch)(SettingPage& page) = nullptr;
   const char* watchKey = nullptr;
+  const char* watchName = nullptr;
   // A command button's caption where it has no pictures; empty: its tooltip.
   Text2 caption{};
   // A command that stops the drive (DEC STOP, FREE STOP): its button is

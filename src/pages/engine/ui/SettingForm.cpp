@@ -660,8 +660,11 @@ bool SettingForm::ContinueChain(int button) {
     make = it->second;
   } else if (plan->watch != nullptr) {
     // The plan's watch, shown as its waiting dialog.
-    make = [watch = plan->watch, key = plan->watchKey](QWidget* parent, pages::SettingPage& page) -> QDialog* {
-      return new WatchDialog(parent, key, watch(page));
+    make = [watch = plan->watch, key = plan->watchKey, name = plan->watchName](QWidget* parent,
+                                                                               pages::SettingPage& page) -> QDialog* {
+      auto* dialog = new WatchDialog(parent, key, watch(page));
+      dialog->setObjectName(QString::fromLatin1(name));
+      return dialog;
     };
   } else {
     return false;
