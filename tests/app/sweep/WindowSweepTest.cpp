@@ -12,7 +12,9 @@
 // rendering. Each page tab and each dialog (at its first opening a model,
 // with the dialogs the user dialog opens without the cloud) is held at
 // every model of the case: a model that draws it as a model before it did
-// shares that model's picture, so each picture is stored once.
+// shares that model's picture, so each picture is stored once. With a
+// drive connected: each page that scans the drive's status once its first
+// refresh showed, and the motor identification's waiting dialog.
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
@@ -42,6 +44,7 @@
 #include "support/MainWindowTest.h"
 #include "support/ImageDigest.h"
 #include "support/PictureCheck.h"
+#include "support/ServeUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -115,6 +118,59 @@ const OpenedByPageButton kOpenedByPageButton[] = {
     {devmodel::kLineServo, "CSParaFormView", 0, 1077, "CSParaPrePrintDlg"},
     // A monitored address added to the PLC monitor.
     {devmodel::kLinePlc, "CPlcDMFormView", 0, 2587, "CMDateAddDlg"},
+};
+
+// The pages that scan the drive's status, each held after the first
+// refresh of its scan has shown the drive's values and lamps: the page's
+// Scan button, a value that refresh fills, and the inverter's run-state
+// register, which reads 1 (running forward: its run lamps on).
+struct ScannedPage {
+  const char* stem;
+  int scan;
+  int value;
+  std::optional<uint16_t> runState;
+};
+const ScannedPage kScannedPages[] = {
+    {"SSS", 2163, 2155, std::nullopt},  // the servo system status: the current
+    {"ISS", 1612, 2462, 0x1005},        // the inverter system status: the output frequency
+    {"CP", 1844, 1876, 0x1005},         // the control panel's status monitor: the output frequency
+};
+
+// The pages whose start opens a watch dialog, each held as it opens: the
+// motor identification's. The drive's run state reads 0 (stopped), or the
+// start is refused.
+struct WatchedStart {
+  const char* stem;
+  int start;
+  uint16_t runState;  // the run state's register
+  const char* dialog;
+};
+const WatchedStart kWatchedStarts[] = {
+    {"SPI", 1800, 0x1005, "CTipDlg"},
+};
+
+// What a connected drive reads at every register it was not given: values
+// on every page, every lamp of a bit 0 or 1 on.
+constexpr uint16_t kDriveWord = 3;
+
+// A drive connected to the program while it lives, behind a gate the test
+// may arm (open at first).
+struct ConnectedDrive {
+  comm::FakeDriveLink drive;
+  testsupport::HeldLink held{drive};
+  comm::ScopedRegisterLink use{held};
+  ConnectedDrive() {
+    drive.SetUnknownReadsAs(kDriveWord);
+    held.Open();
+    g_DriveConnected.store(1);
+    g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  }
+  ~ConnectedDrive() {
+    g_DriveConnected.store(0);
+    g_ConnectedModelCode.store(1000);
+  }
+  ConnectedDrive(const ConnectedDrive&) = delete;
+  ConnectedDrive& operator=(const ConnectedDrive&) = delete;
 };
 
 // Waits until no drive sequence runs (a page may start one as it opens,
@@ -410,15 +466,9 @@ class WindowSweep : public testsupport::MainWindowTest {
   // window while the first page's upload waits for the drive (the page's
   // controls greyed, the window's Stop live), and each page that has a
   // stop while its upload waits (its stops live).
-  static constexpr uint16_t kDriveWord = 3;
   void HoldDriveStates() {
-    comm::FakeDriveLink drive;
-    drive.SetUnknownReadsAs(kDriveWord);
-    testsupport::HeldLink held(drive);
-    held.Open();
-    comm::ScopedRegisterLink use(held);
-    g_DriveConnected.store(1);
-    g_ConnectedModelCode.store(g_DeviceModelCode.load());
+    ConnectedDrive connected;
+    testsupport::HeldLink& held = connected.held;
     QList<QTreeWidgetItem*> items;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) items << *it;
     for (QTreeWidgetItem* item : items) {
@@ -482,10 +532,88 @@ class WindowSweep : public testsupport::MainWindowTest {
       QCoreApplication::processEvents();
       at = model;
     }
-    g_DriveConnected.store(0);
-    g_ConnectedModelCode.store(1000);
   }
   bool heldRunning = false;  // the window held while an upload waits
+
+  // The pages of the open project that scan the drive's status or watch
+  // it, each held at the first model of the case that has it, with a drive
+  // connected: a scan after its first refresh where the case holds what a
+  // drive brings (`driveStates`), a watch dialog as its start opens it in
+  // every case.
+  void HoldScansAndWatches(bool driveStates) {
+    QList<QTreeWidgetItem*> due;
+    for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) {
+      const CProjTreeNode* n = ui::CProjTreeView::NodeOf(*it);
+      if (!n || shell::IsFolderKind(n->m_nKind)) continue;
+      const std::string stem = shell::StemForKind(n->m_nKind, line_).toStdString();
+      const bool scanned = driveStates && std::any_of(std::begin(kScannedPages), std::end(kScannedPages),
+                                                      [&](const ScannedPage& p) { return stem == p.stem; });
+      const bool watched = std::any_of(std::begin(kWatchedStarts), std::end(kWatchedStarts),
+                                       [&](const WatchedStart& w) { return stem == w.stem; });
+      if ((scanned || watched) && heldWithDrive.insert(stem).second) due << *it;
+    }
+    if (due.isEmpty()) return;
+    ConnectedDrive connected;
+    for (QTreeWidgetItem* item : due) {
+      const std::string model = at;
+      at = model + ", page \"" + item->text(0).toStdString() + "\" with a drive";
+      frame().tree()->OpenItemPage(item);
+      QCoreApplication::processEvents();
+      AtRest(at);
+      ui::CChildFrame* f = frame().ActivePage();
+      ASSERT_NE(f, nullptr) << at;
+      ASSERT_NE(f->activeForm(), nullptr) << at;
+      const std::string stem = f->stem().toStdString();
+      for (const ScannedPage& p : kScannedPages)
+        if (stem == p.stem) HoldScanned(*f, connected.drive, p);
+      for (const WatchedStart& w : kWatchedStarts)
+        if (stem == w.stem) OpenWatch(*f->activeForm(), connected.drive, w);
+      f->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+      at = model;
+    }
+  }
+  std::set<std::string> heldWithDrive;  // the stems of the pages held with a drive
+
+  // The page `p` after its scan's first refresh: its worker reads the
+  // drive and hands what it read back to the page as an event, which shows
+  // it (AtRest does not wait for it: a scan is no drive sequence); then the
+  // scan stops, and the page keeps the values and lamps it showed.
+  void HoldScanned(ui::CChildFrame& f, comm::FakeDriveLink& drive, const ScannedPage& p) {
+    if (p.runState) drive.SetRegister(*p.runState, 1);
+    QWidget& form = *f.activeForm();
+    auto* scan = form.findChild<QAbstractButton*>(QString::number(p.scan));
+    ASSERT_TRUE(scan && scan->isVisible() && scan->isEnabled()) << at << ", Scan " << p.scan;
+    ASSERT_EQ(form::Text(form, p.value), QString()) << at << ": a value before the scan";
+    const std::size_t said = rec.count();
+    scan->click();
+    EXPECT_TRUE(ServeUntil([&] { return !form::Text(form, p.value).isEmpty() || rec.count() != said; }))
+        << at << ": the scan showed no value";
+    EXPECT_EQ(rec.count(), said) << at << ": " << rec.last().text.toStdString();
+    EXPECT_NE(form::Text(form, p.value).toDouble(), 0.0) << at << ": " << form::Text(form, p.value).toStdString();
+    scan->click();
+    EXPECT_FALSE(runtime::MonitorRunning(runtime::MonitorOwner::SystemStatus) ||
+                 runtime::MonitorRunning(runtime::MonitorOwner::ControlPanel))
+        << at << ": the scan did not stop";
+    HoldPage(f, " scanned");
+  }
+
+  // The watch dialog the start `w` opens once its plan wrote the start
+  // (held by the dialogs as it opens, then rejected).
+  void OpenWatch(QWidget& form, comm::FakeDriveLink& drive, const WatchedStart& w) {
+    drive.SetRegister(w.runState, 0);
+    auto* start = form.findChild<QAbstractButton*>(QString::number(w.start));
+    ASSERT_TRUE(start && start->isVisible() && start->isEnabled()) << at << ", start " << w.start;
+    const QString name = QString::fromLatin1(w.dialog);
+    const qsizetype before = dialogs.ran().count(name);
+    const std::size_t said = rec.count();
+    start->click();
+    EXPECT_TRUE(ServeUntil([&] { return dialogs.ran().count(name) > before || rec.count() != said; }))
+        << at << ": no " << w.dialog;
+    EXPECT_GT(dialogs.ran().count(name), before) << at << ": " << rec.last().text.toStdString();
+    AtRest(at);
+  }
 
   // The windows the buttons of the page's shown form open (rejected as
   // they open), each held.
@@ -585,6 +713,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       // What a drive brings is held in one language: the other's captions
       // are held at rest.
       if (node == models.front() && line != devmodel::kLinePlc && language == 0) HoldDriveStates();
+      HoldScansAndWatches(language == 0);
     }
     EXPECT_GE(pages, static_cast<int>(models.size()));
     EXPECT_EQ(heldRunning, line != devmodel::kLinePlc && language == 0) << "a page whose upload waits";
@@ -595,6 +724,8 @@ class WindowSweep : public testsupport::MainWindowTest {
     // The menus' own dialogs were among those checked.
     for (const char* d : {"CAboutDlg", "CComSetDlg", "CManualFramDlg", "CDriveInfoDlg", "CUserSetDlg"})
       EXPECT_TRUE(dialogs.ran().contains(QLatin1String(d))) << d;
+    // The motor identification's watch in inverter projects.
+    EXPECT_EQ(dialogs.ran().contains(QLatin1String("CTipDlg")), line == devmodel::kLineInverter);
     // Backup and Restore (modeless) outside PLC projects.
     EXPECT_EQ(dialogs.ran().contains(QLatin1String("CUDCopyDlg")), line != devmodel::kLinePlc);
   }
