@@ -460,6 +460,16 @@ class WindowSweep : public testsupport::MainWindowTest {
     QCoreApplication::processEvents();
   }
 
+  // Opens a tree node's page of `model` (named so in `at`) with the drive
+  // connected, once it is at rest; its frame.
+  ui::CChildFrame* OpenPageWithDrive(QTreeWidgetItem* item, const std::string& model) {
+    at = model + ", page \"" + item->text(0).toStdString() + "\" with a drive";
+    frame().tree()->OpenItemPage(item);
+    QCoreApplication::processEvents();
+    AtRest(at);
+    return frame().ActivePage();
+  }
+
   // What a drive brings to the pages of the open project, each held: every
   // setting page as its first upload from a drive whose every register
   // reads kDriveWord shows it, with every lamp of the page on; the whole
@@ -475,11 +485,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       const CProjTreeNode* n = ui::CProjTreeView::NodeOf(item);
       if (!n || shell::IsFolderKind(n->m_nKind)) continue;
       const std::string model = at;
-      at = model + ", page \"" + item->text(0).toStdString() + "\" with a drive";
-      frame().tree()->OpenItemPage(item);
-      QCoreApplication::processEvents();
-      AtRest(at);
-      ui::CChildFrame* f = frame().ActivePage();
+      ui::CChildFrame* f = OpenPageWithDrive(item, model);
       ASSERT_NE(f, nullptr) << at;
       QList<QTabWidget*> tabs = f->findChildren<QTabWidget*>();
       const int views = tabs.isEmpty() ? 1 : tabs.front()->count();
@@ -556,11 +562,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     ConnectedDrive connected;
     for (QTreeWidgetItem* item : due) {
       const std::string model = at;
-      at = model + ", page \"" + item->text(0).toStdString() + "\" with a drive";
-      frame().tree()->OpenItemPage(item);
-      QCoreApplication::processEvents();
-      AtRest(at);
-      ui::CChildFrame* f = frame().ActivePage();
+      ui::CChildFrame* f = OpenPageWithDrive(item, model);
       ASSERT_NE(f, nullptr) << at;
       ASSERT_NE(f->activeForm(), nullptr) << at;
       const std::string stem = f->stem().toStdString();
