@@ -276,10 +276,10 @@ function(velmora_test name)
   # (GoogleTest's sharding; the shards take every test once). SEPARATE
   # programs (the whole-program tests) keep a process per test.
   # A sanitized program's leak check can fail by a crash of the checker
-  # itself; tests/leak-check-once-more then runs the program again.
-  set(_run ${name})
+  # itself; tests/leak-check-once-more then runs the program again (ctest
+  # and the test discovery run a program through its emulator).
   if(VELMORA_SANITIZE)
-    set(_run ${CMAKE_SOURCE_DIR}/tests/leak-check-once-more $<TARGET_FILE:${name}>)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/leak-check-once-more)
   endif()
   if(VELMORA_TEST_SHARDS GREATER 0 AND NOT A_SEPARATE)
     # The time limit was a test's; a shard holds many.
@@ -287,7 +287,7 @@ function(velmora_test name)
     list(TRANSFORM _props REPLACE "^${A_TIMEOUT}$" "${_limit}")
     math(EXPR _last "${VELMORA_TEST_SHARDS} - 1")
     foreach(_i RANGE ${_last})
-      add_test(NAME ${name}.shard${_i} COMMAND ${_run})
+      add_test(NAME ${name}.shard${_i} COMMAND ${name})
       set_tests_properties(${name}.shard${_i} PROPERTIES ${_props}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${VELMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
     endforeach()
@@ -305,7 +305,7 @@ function(velmora_test name)
   if(NOT A_SEPARATE)
     # The limit was a test's; the program holds many.
     math(EXPR _limit "${A_TIMEOUT} * 40")
-    add_test(NAME ${name}.shuffled COMMAND ${_run} --gtest_shuffle --gtest_random_seed=0)
+    add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle --gtest_random_seed=0)
     set_tests_properties(${name}.shuffled PROPERTIES TIMEOUT ${_limit} PROCESSORS ${A_PROCESSORS}
       LABELS "${A_LABELS};shuffled")
   endif()
