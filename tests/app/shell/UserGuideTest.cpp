@@ -3,8 +3,11 @@
 // the Chinese reads the same on a machine without them), holding the guide's
 // parts: the demo, both ways to connect, the stop rules; and its text layer,
 // which gives the characters the page shows, so that searching and copying
-// find the guide's words.
+// find the guide's words. The guide's text is read page by page without the
+// page numbers, and the pages joined, so a phrase is found wherever the
+// pages break.
 #include "app/model/Startup.h"
+#include "support/PrintedPages.h"
 #include "support/ToolRun.h"
 
 #include <QFile>
@@ -55,9 +58,8 @@ struct GuideCase {
 }  // namespace
 
 TEST(UserGuide, TheGuideTheHelpMenuNamesIsBuiltBesideTheProgramInEachLanguage) {
-  QString pdfinfo, pdftotext, pdffonts;
+  QString pdfinfo, pdffonts;
   ASSERT_TRUE(testsupport::FindTool("pdfinfo", "poppler-utils", &pdfinfo));
-  ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
   ASSERT_TRUE(testsupport::FindTool("pdffonts", "poppler-utils", &pdffonts));
   const QString bin = qEnvironmentVariable("VELMORA_BIN_DIR");
   ASSERT_FALSE(bin.isEmpty());
@@ -96,9 +98,9 @@ TEST(UserGuide, TheGuideTheHelpMenuNamesIsBuiltBesideTheProgramInEachLanguage) {
         QRegularExpression(QStringLiteral("^Title:\\s+(.*)$"), QRegularExpression::MultilineOption).match(info.output);
     EXPECT_EQ(title.captured(1).toStdString(), c.title);
 
-    const testsupport::ToolRun text = testsupport::RunTool(pdftotext, {path, QStringLiteral("-")}, 1min);
-    ASSERT_TRUE(text.finished && text.exitCode == 0) << text.error.toStdString();
-    const QString shown = Comparable(text.output);
+    QString text;
+    ASSERT_TRUE(testsupport::ReadPrintedText(path, &text));
+    const QString shown = Comparable(text);
     for (const char* phrase : c.phrases) {
       EXPECT_TRUE(shown.contains(Comparable(QString::fromUtf8(phrase)))) << phrase;
     }
@@ -125,8 +127,6 @@ TEST(UserGuide, TheGuideTheHelpMenuNamesIsBuiltBesideTheProgramInEachLanguage) {
 // would give), and the guide's words found as they are typed, without the
 // radicals made plain first.
 TEST(UserGuide, ItsTextLayerGivesTheCharactersThePageShows) {
-  QString pdftotext;
-  ASSERT_TRUE(testsupport::FindTool("pdftotext", "poppler-utils", &pdftotext));
   const QString bin = qEnvironmentVariable("VELMORA_BIN_DIR");
   const QString sourceDir = qEnvironmentVariable("VELMORA_SOURCE_DIR");
   ASSERT_FALSE(bin.isEmpty());
@@ -155,9 +155,9 @@ TEST(UserGuide, ItsTextLayerGivesTheCharactersThePageShows) {
     ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly)) << sourceFile.fileName().toStdString();
     const QString source = QString::fromUtf8(sourceFile.readAll());
 
-    const testsupport::ToolRun text = testsupport::RunTool(pdftotext, {path, QStringLiteral("-")}, 1min);
-    ASSERT_TRUE(text.finished && text.exitCode == 0) << text.error.toStdString();
-    const QMap<char16_t, int> shown = Ideographs(text.output);
+    QString text;
+    ASSERT_TRUE(testsupport::ReadPrintedText(path, &text));
+    const QMap<char16_t, int> shown = Ideographs(text);
     const QMap<char16_t, int> typed = Ideographs(source);
     EXPECT_TRUE(shown == typed) << "the PDF gives " << Listed(shown).toStdString() << "\nthe source has "
                                 << Listed(typed).toStdString();
@@ -167,7 +167,7 @@ TEST(UserGuide, ItsTextLayerGivesTheCharactersThePageShows) {
           << "a radical the source does not hold: " << QString(QChar(it.key())).toStdString() << " x" << it.value();
     }
 
-    const QString plain = QString(text.output).remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString plain = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
     for (const char* word : c.words) {
       const QString typedWord = QString::fromUtf8(word).remove(QRegularExpression(QStringLiteral("\\s")));
       ASSERT_TRUE(source.contains(QString::fromUtf8(word))) << "not a word of the guide: " << word;
