@@ -3,10 +3,13 @@
 //   guidepdf IN.md OUT.pdf
 //
 // The first line ("# Title") is the document's title. Latin text is set in
-// DejaVu Sans, Chinese in Noto Sans CJK SC; the PDF embeds the glyphs it
-// uses, so it reads the same wherever it is opened, and its text layer gives
-// the characters the page shows (TextLayer.h). OUT.pdf is replaced only by a
-// whole document.
+// DejaVu Sans, code in DejaVu Sans Mono, Chinese in Noto Sans CJK SC, from
+// the font files that fonts.conf names alone, whatever fonts and font
+// settings the machine or the user has: so the guide comes out the same
+// (the same text on each page, the same faces) on every machine. The PDF
+// embeds the glyphs it uses, so it reads the same wherever it is opened, and
+// its text layer gives the characters the page shows (TextLayer.h). OUT.pdf
+// is replaced only by a whole document.
 #include "TextLayer.h"
 
 #include <QBuffer>
@@ -20,9 +23,13 @@
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -31,10 +38,61 @@ int Fail(const QString& what) {
   return 1;
 }
 
+struct Face {
+  const char* family;
+  const char* style;
+  const char* package;  // the Debian package that installs it
+};
+
+// Every face the guide is set in: each family upright, regular and bold
+// (headings and strong text). A slant is made from the upright outlines.
+const Face kFaces[] = {
+    {"DejaVu Sans", "Book", "fonts-dejavu-core"},      {"DejaVu Sans", "Bold", "fonts-dejavu-core"},
+    {"DejaVu Sans Mono", "Book", "fonts-dejavu-core"}, {"DejaVu Sans Mono", "Bold", "fonts-dejavu-core"},
+    {"Noto Sans CJK SC", "Regular", "fonts-noto-cjk"}, {"Noto Sans CJK SC", "Bold", "fonts-noto-cjk"},
+};
+
+// The families of the text and of code; Chinese characters in either come
+// from the Chinese face.
+const QStringList kTextFamilies = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
+const QStringList kCodeFamilies = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans CJK SC")};
+
+// Qt's Markdown reader sets code in the platform's fixed-width font, which
+// is a generic family: each run of it is set in the code families instead.
+void NameTheCodeFaces(QTextDocument& doc) {
+  const QStringList fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).families();
+  struct Run {
+    int from, to;
+    QTextCharFormat format;
+  };
+  std::vector<Run> runs;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      QTextCharFormat format = it.fragment().charFormat();
+      if (!format.fontFixedPitch() && format.fontFamilies().toStringList() != fixed) continue;
+      format.clearProperty(QTextFormat::FontFamily);
+      format.setFontFamilies(kCodeFamilies);
+      format.setFontFixedPitch(true);
+      runs.push_back({it.fragment().position(), it.fragment().position() + it.fragment().length(), format});
+    }
+  }
+  for (const Run& run : runs) {
+    QTextCursor cursor(&doc);
+    cursor.setPosition(run.from);
+    cursor.setPosition(run.to, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(run.format);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The font database: fonts.conf alone, before Qt reads any, whatever the
+  // environment names.
+  setenv("FONTCONFIG_FILE", GUIDEPDF_FONTS_CONF, 1);
+  unsetenv("FONTCONFIG_PATH");
+  unsetenv("FONTCONFIG_SYSROOT");
   QGuiApplication app(argc, argv);
   const QStringList args = QGuiApplication::arguments();
   if (args.size() != 3) return Fail(QStringLiteral("usage: guidepdf IN.md OUT.pdf"));
@@ -46,19 +104,22 @@ int main(int argc, char** argv) {
   if (!firstLine.startsWith(QLatin1String("# ")))
     return Fail(args[1] + QStringLiteral(" does not start with \"# Title\""));
 
-  // A face that is missing would leave its characters as empty boxes.
-  const QStringList families = {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")};
-  for (const QString& family : families) {
-    if (!QFontDatabase::hasFamily(family))
-      return Fail(QStringLiteral("the font \"") + family + QStringLiteral("\" is not installed"));
+  // A face that is missing would leave its characters as empty boxes, or
+  // set them in another.
+  for (const Face& face : kFaces) {
+    const QString family = QString::fromLatin1(face.family);
+    if (!QFontDatabase::styles(family).contains(QString::fromLatin1(face.style)))
+      return Fail(QStringLiteral("the font \"%1 %2\" is missing (the package %3 installs it)")
+                      .arg(family, QString::fromLatin1(face.style), QString::fromLatin1(face.package)));
   }
   QFont font;
-  font.setFamilies(families);
+  font.setFamilies(kTextFamilies);
   font.setPointSizeF(10.5);
 
   QTextDocument doc;
   doc.setDefaultFont(font);
   doc.setMarkdown(text);
+  NameTheCodeFaces(doc);
 
   QBuffer pdfData;
   pdfData.open(QIODevice::WriteOnly);
@@ -71,9 +132,9 @@ int main(int argc, char** argv) {
     doc.print(&pdf);
   }
   // The faces the text is set in: each family upright and slanted, regular
-  // and bold (headings and strong text).
+  // and bold.
   QList<QRawFont> faces;
-  for (const QString& family : families) {
+  for (const QString& family : {kTextFamilies[0], kCodeFamilies[0], kTextFamilies[1]}) {
     for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
       for (const bool italic : {false, true}) {
         QFont face(family);
