@@ -145,6 +145,8 @@ bool RegisterOps::Exchange(const LinkRequest& request, const ExchangeReports& re
     const drive::Turn turn = PassGate(request.function == kFnReadHolding || request.function == kFnScope ? drive::Access::Read : drive::Access::Write);
     reply = turn ? link_.Exchange(request) : Abandoned();
   }
+  // A poll a stop cut goes no further: not even its reply is kept.
+  drive::DriveSequence::EndPollIfCut();
   return ReportReply(std::move(reply), request, reports, options_, out);
 }
 

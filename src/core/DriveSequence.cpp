@@ -178,9 +178,16 @@ void DriveSequence::Notify(bool wasBusy) {
   });
 }
 
+SequenceTag DriveSequence::WorkTag(const char* what) {
+  auto state = std::make_shared<SequenceState>();
+  state->what = what ? what : "";
+  return SequenceTag(std::move(state));
+}
+
 SequenceTag DriveSequence::PollTag(const char* what) {
   auto state = std::make_shared<SequenceState>();
   state->what = what ? what : "";
+  state->poll = true;
   return SequenceTag(std::move(state));
 }
 
@@ -246,6 +253,8 @@ bool DriveSequence::Refused(const SequenceState* current, Access access) const {
   if (current && current->stop) return false;  // a stop always goes out
   if (leaving_.load()) return true;
   if (current && current->cut.load()) return true;
+  // Work whose read a stop cut, outside any sequence (a worker's job).
+  if (!current && platform::CurrentWorkCut()) return true;
   // The reads of work a wait in place abandoned.
   return access == Access::Read && ((current && current->abandon.load()) || platform::CurrentWorkAbandoned());
 }
@@ -348,13 +357,34 @@ bool DriveSequence::CurrentRefused() {
   // What a job abandoned by a wait in place says is not shown either: the
   // failures that follow are the abandonment's.
   if (current && current->stop) return false;
-  return t_readAbandoned || (current && current->refused.load()) || platform::CurrentWorkAbandoned();
+  return t_readAbandoned || (current && current->refused.load()) || platform::CurrentWorkAbandoned() ||
+         platform::CurrentWorkCut();
 }
 
 void DriveSequence::ReadAbandoned() {
-  const SequenceState* current = t_current;
+  SequenceState* current = t_current;
   if (current && current->stop) return;
   t_readAbandoned = true;
+  // Cut for a stop that waits for the line (not only for leaving or a wait
+  // in place): the work is cut whoever owned it, so that nothing it does
+  // afterwards goes to the drive or is shown.
+  if (Instance().stopsForLine_.load() == 0) return;
+  if (current) {
+    current->cut = true;
+    current->refused = true;
+  }
+  platform::NoteCurrentWorkCut();
+}
+
+bool DriveSequence::CurrentPollCut() {
+  const SequenceState* current = t_current;
+  // Work of a sequence, or a hold's press, ends as a sequence does.
+  if (current) return current->poll && current->cut.load();
+  return platform::InTick() && platform::CurrentWorkCut();
+}
+
+void DriveSequence::EndPollIfCut() {
+  if (CurrentPollCut()) throw platform::WorkCut{};
 }
 
 bool DriveSequence::CurrentStop() {

@@ -39,10 +39,16 @@
 // hooks wake it, Abandoned() says so), so the stop goes out within the
 // read's own round trip rather than after its time-out. A write on the
 // line is never cut. The link tells the gate of a read it abandoned
-// (ReadAbandoned): that read comes to what a request the gate refused
-// comes to, and what its thread says about it is not shown, whatever the
-// caller; the work it belonged to goes on as the stop lets it (a sequence
-// the stop cut ends, another page's poll goes on after the stop).
+// (ReadAbandoned), and the work the read belonged to is cut from then on,
+// whoever owned it: its later requests are refused at the gate, so nothing
+// it does afterwards writes over the stop, and what its thread says is not
+// shown. A sequence so cut ends as it ends on a failed request, quietly. A
+// poll so cut (a periodic worker's tick, a stop path's poll: platform/
+// WorkMark.h) is no failure at all: the drive's operations end it at once
+// (EndPollIfCut throws platform::WorkCut, which its runner catches), so it
+// skips that read, says and writes nothing for it, and polls again at its
+// next tick, as a timer's tick never overlapped a command on a single UI
+// thread.
 //
 // Leaving (the program or a project closes): Leave() cuts the running
 // sequence short, abandons every later request that is not a stop's, and
@@ -134,6 +140,9 @@ struct SequenceState {
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
   std::atomic<bool> abandon{false};  // its reads are abandoned, one under way included (Abandon)
   std::atomic<bool> refused{false};  // the gate refused one of its requests since
+  // A poll (core/StopPath.h): run only inside StopPath::Poll, which ends it
+  // when it was cut (EndPollIfCut).
+  bool poll = false;
   // Stops that come after this work (a hold's release after its press):
   // they do not hold its requests back.
   std::atomic<int> stopsBehind{0};
@@ -217,8 +226,11 @@ class DriveSequence {
   // (core/StopPath.h) takes them.
   Sequence Stop(const char* what, bool cutRunning = true, const SequenceTag& after = {});
 
-  // The tag of work that takes no sequence (a page's poll) and that its
+  // The tag of work that takes no sequence (a hold's press) and that its
   // owner may cut short when a stop of its own must pass it (Cut).
+  SequenceTag WorkTag(const char* what);
+  // The same for a poll, whose requests run only inside StopPath::Poll
+  // (the catcher of EndPollIfCut).
   SequenceTag PollTag(const char* what);
   // Cuts the work of `tag` short (any thread): from now on its requests
   // are abandoned at the gate, one waiting there included. A stop's tag is
@@ -258,8 +270,18 @@ class DriveSequence {
   static bool CurrentRefused();
   // A link abandoned the calling thread's read under way (a stop needed
   // the line, leaving, a wait in place): what the thread says until its
-  // next request is the abandonment's, not shown.
+  // next request is the abandonment's, not shown. When a stop needed the
+  // line, the work the read belongs to (its sequence, poll or worker's job)
+  // is cut: its later requests are refused and it says nothing more.
   static void ReadAbandoned();
+  // Whether the calling thread runs a poll (a stop path's poll, a periodic
+  // worker's tick outside any sequence) that a stop cut short: its read was
+  // cut for a stop, or its owner's stop cut it.
+  static bool CurrentPollCut();
+  // Throws platform::WorkCut where CurrentPollCut(): the drive's operations
+  // call it after each exchange, so that a cut poll goes no further than
+  // the request that met the cut.
+  static void EndPollIfCut();
   // Whether the calling thread runs a stop.
   static bool CurrentStop();
   // Whether a read the calling thread waits on is to be abandoned now

@@ -22,8 +22,11 @@
 //   order the owner's stops were sent; the stop's sequence ends after it,
 //   so the stop keeps the drive sequence until its writes are out.
 // - The owner's polls run under its Poll: a stop of the owner cuts the poll
-//   under way short (its later requests are abandoned, its result
-//   dropped), and so is one that starts before the stop's exchanges ended.
+//   under way short, and so is one that starts before the stop's exchanges
+//   ended; a stop of any owner that cuts the poll's read on the line does
+//   too. A cut poll ends at its next exchange (DriveSequence::
+//   EndPollIfCut), says and sends nothing more, and its result is dropped:
+//   the poll goes on at its next tick.
 // - An order's exchange owns what it uses (the link, shared state, taken
 //   by value): the stop line keeps the order until it ran, whatever became
 //   of the owner meanwhile, so where the path stands among the owner's
@@ -49,6 +52,7 @@
 //   }});
 
 #include "core/DriveSequence.h"
+#include "platform/WorkMark.h"
 
 #include <functional>
 #include <memory>
@@ -97,13 +101,19 @@ class StopPath {
   // its members: its destructor calls it first, before any member goes.
   void Close();
 
-  // Worker thread: runs `poll` as work that a stop of this owner cuts
-  // short; its result is dropped (a default one returned) when it was cut.
+  // Worker thread: runs `poll` as work that a stop cuts short (see the top
+  // of the file); its result is dropped (a default one returned) when it
+  // was cut.
   template <class F>
   auto Poll(F&& poll) -> decltype(poll()) {
     const SequenceTag tag = BeginPoll();
     decltype(poll()) result{};
-    tag.Run([&] { result = poll(); });
+    try {
+      tag.Run([&] { result = poll(); });
+    } catch (const platform::WorkCut&) {
+      EndPoll(tag);
+      return {};
+    }
     if (EndPoll(tag)) return {};
     return result;
   }

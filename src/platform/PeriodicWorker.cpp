@@ -1,5 +1,7 @@
 #include "platform/PeriodicWorker.h"
 
+#include "platform/WorkMark.h"
+
 #include "platform/ThreadPriority.h"
 #include "platform/UiWait.h"
 
@@ -217,6 +219,20 @@ bool PeriodicWorker::DeliverEnd(uint64_t generation, std::function<void()> deliv
   return handoff->delivered;
 }
 
+std::optional<PeriodicResult> PeriodicWorker::RunTick(const TickFn& tick, const PeriodicTick& due) {
+  // A tick whose read a stop cut is skipped: what it found is nobody's
+  // (WorkMark.h); the next tick comes as usual.
+  const TickScope scope;
+  PeriodicResult r;
+  try {
+    r = tick(due);
+  } catch (const WorkCut&) {
+    return std::nullopt;
+  }
+  if (CurrentWorkCut()) return std::nullopt;
+  return r;
+}
+
 void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
   using TimePoint = PeriodicClock::TimePoint;
   // Set by Start before the thread began; only read here.
@@ -279,6 +295,8 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
     }
     if (command) {
       const TimePoint began = clock_.Now();
+      // A command starts afresh, whatever a tick before it met.
+      if (const std::shared_ptr<WorkMark> mark = CurrentWorkMark()) mark->cut = false;
       PeriodicResult r = command();
       {
         std::lock_guard lock(mutex_);
@@ -318,7 +336,11 @@ void PeriodicWorker::Loop(uint64_t generation, TickFn tick) {
     }
     immediate = false;
     waited = false;
-    PeriodicResult r = tick(PeriodicTick{n++, schedule});
+    std::optional<PeriodicResult> ran = RunTick(tick, PeriodicTick{n, schedule});
+    // A tick a stop cut is skipped whole: the next one takes its number
+    // (a first tick that was cut comes again as the first).
+    if (ran) ++n;
+    PeriodicResult r = ran ? std::move(*ran) : PeriodicResult{};
     {
       std::lock_guard lock(mutex_);
       next = reader ? nextDue : started + period_;

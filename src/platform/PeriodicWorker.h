@@ -84,6 +84,16 @@
 //    stream there (configures the peer); a result that ends the worker
 //    ends it before any tick.
 //
+// Stops:
+//  - A tick whose read of the drive a stop cut on the line is skipped, as a
+//    timer's tick on a single UI thread never overlapped a command: what it
+//    found is nobody's, so its result is dropped (nothing delivered, the
+//    worker not ended), and the next tick comes as usual. A tick that
+//    throws WorkCut (the drive's operations do, in a poll cut short) ends
+//    there, skipped so too (platform/WorkMark.h). A skipped tick does not
+//    count: the next one takes its number (a cut first tick comes again as
+//    the first).
+//
 // The clock is injected: the program waits on the steady clock, tests on a
 // clock they advance by hand.
 //
@@ -211,6 +221,8 @@ class PeriodicWorker {
 
  private:
   void Loop(uint64_t generation, TickFn tick);
+  // Worker thread: one tick; nullopt when a stop cut its read (skipped).
+  static std::optional<PeriodicResult> RunTick(const TickFn& tick, const PeriodicTick& due);
   // Worker thread: posts the delivery of `r`, or keeps `r` as the result
   // that ends the worker.
   void Hand(uint64_t generation, PeriodicResult r, std::optional<PeriodicResult>& ending);

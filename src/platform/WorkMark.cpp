@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 thread_local std::shared_ptr<WorkMark> t_mark;
+thread_local bool t_inTick = false;
 
 // Held while the hooks run, so that a hook's owner that removes it waits
 // for its run (recursive: a hook may abandon work).
@@ -43,6 +44,20 @@ std::vector<std::shared_ptr<WorkMark>>& Waited() {
 std::shared_ptr<WorkMark> CurrentWorkMark() { return t_mark; }
 
 bool CurrentWorkAbandoned() { return t_mark && t_mark->abandoned.load(); }
+
+bool CurrentWorkCut() { return t_mark && t_mark->cut.load(); }
+
+void NoteCurrentWorkCut() {
+  if (t_mark) t_mark->cut = true;
+}
+
+bool InTick() { return t_inTick; }
+
+TickScope::TickScope() : before_(std::exchange(t_inTick, true)) {
+  if (t_mark) t_mark->cut = false;
+}
+
+TickScope::~TickScope() { t_inTick = before_; }
 
 void RunMarked(const std::shared_ptr<WorkMark>& mark, const std::function<void()>& job) {
   std::shared_ptr<WorkMark> before = std::exchange(t_mark, mark);

@@ -16,12 +16,43 @@ namespace platform {
 
 struct WorkMark {
   std::atomic<bool> abandoned{false};
+  // A read of the work was cut on the line for a stop (the drive's gate,
+  // core/DriveSequence.h): the work sends and says nothing more. A periodic
+  // worker clears it before each of its ticks and commands.
+  std::atomic<bool> cut{false};
 };
 
 // The mark of the job the calling thread runs (null: none).
 std::shared_ptr<WorkMark> CurrentWorkMark();
 // Whether the calling thread's job was abandoned.
 bool CurrentWorkAbandoned();
+// Whether a read of the calling thread's job was cut for a stop since its
+// job, tick or command began (no mark: false).
+bool CurrentWorkCut();
+// Marks the calling thread's job cut (no mark: nothing).
+void NoteCurrentWorkCut();
+
+// Thrown on a thread that polls (a periodic worker's tick, a stop path's
+// poll) once a read of the poll was cut for a stop: the poll skips that
+// read and what would have followed it, says and sends nothing for it, and
+// the poll goes on at its next tick. Its runner catches it; nothing else
+// does. See core/DriveSequence.h (CurrentPollCut).
+struct WorkCut {};
+
+// Whether the calling thread runs a periodic worker's tick (TickScope).
+bool InTick();
+// While it lives, the calling thread runs a tick of a periodic worker: its
+// mark's cut is cleared at the start.
+class TickScope {
+ public:
+  TickScope();
+  ~TickScope();
+  TickScope(const TickScope&) = delete;
+  TickScope& operator=(const TickScope&) = delete;
+
+ private:
+  bool before_;
+};
 // Runs `job` with `mark` as the calling thread's mark.
 void RunMarked(const std::shared_ptr<WorkMark>& mark, const std::function<void()>& job);
 // Abandons the work of `mark` (any thread): it is marked, and the hooks

@@ -3,10 +3,12 @@
 #include "support/DirectExchanges.h"
 
 #include "core/DriveSequence.h"
+#include "core/StopPath.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 // The tests of the links, the register operations and the drive commands
@@ -59,17 +61,22 @@ StopBehindReadOutcome RunStopBehindRead(const StopBehindReadCase& c, const StopB
   if (c.owner == Owner::Sequence) {
     sequence = owner.TryAcquire("upload");
     tag = sequence.Tag();
-  } else if (c.owner == Owner::Poll) {
-    tag = owner.PollTag("poll");
   }
+  // A poll reads as a page's poll does, one read a tick, each under the
+  // owner's stop path: a tick whose read was cut is skipped, no code.
+  drive::StopPath polls;
+  const auto read = [&]() -> int {
+    if (c.owner != Owner::Poll) return s.read().code;
+    return polls.Poll([&] { return std::optional<int>(s.read().code); }).value_or(StopBehindReadOutcome::kSkipped);
+  };
   std::atomic<bool> readEnded{false};
   std::atomic<bool> goOn{false};
   std::thread reader([&] {
     tag.Run([&] {
-      out.readCode = s.read().code;
+      out.readCode = read();
       readEnded = true;
       while (!goOn.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      out.again = s.read().code;
+      out.again = read();
     });
   });
   out.readArrived = WaitFor(s.readArrived, waitMs);
@@ -84,7 +91,7 @@ StopBehindReadOutcome RunStopBehindRead(const StopBehindReadCase& c, const StopB
   release();
   if (stopper.joinable()) stopper.join();
   WaitFor([&] { return readEnded.load(); }, 4 * waitMs);
-  out.cut = tag.Cut();
+  out.cut = c.owner == Owner::Poll ? out.readCode == StopBehindReadOutcome::kSkipped : tag.Cut();
   goOn = true;
   reader.join();
   sequence.Release();
@@ -94,12 +101,16 @@ StopBehindReadOutcome RunStopBehindRead(const StopBehindReadCase& c, const StopB
 }
 
 void ExpectTheStopWentFirst(const StopBehindReadCase& c, const StopBehindReadOutcome& o) {
+  using Owner = StopBehindReadCase::Owner;
   ASSERT_TRUE(o.readArrived);
   EXPECT_TRUE(o.stopArrived) << "the stop waited for the read on the line";
   EXPECT_NE(o.readCode, 0);
-  const bool ended = c.owner == StopBehindReadCase::Owner::Sequence && c.cutsRunning;
-  EXPECT_EQ(o.cut, ended);
-  if (ended) EXPECT_NE(o.again, 0) << "the cut sequence reads no more";
+  // Whatever the stop: a sequence whose read it cut ends; a poll skips the
+  // cut read (no failure to act on) and its next tick reads; a read of no
+  // work is a failed read, and the thread's next read goes.
+  EXPECT_EQ(o.cut, c.owner != Owner::Bare);
+  if (c.owner == Owner::Poll) EXPECT_EQ(o.readCode, StopBehindReadOutcome::kSkipped) << "the cut poll reports no failed read";
+  if (c.owner == Owner::Sequence) EXPECT_NE(o.again, 0) << "the cut sequence reads no more";
   else EXPECT_EQ(o.again, 0) << "the owner's next read goes after the stop";
 }
 

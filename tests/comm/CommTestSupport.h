@@ -92,6 +92,8 @@ struct StopBehindRead {
   std::function<bool()> stopArrived;     // the stand-in has the stop's write
 };
 struct StopBehindReadOutcome {
+  // A poll's read that was skipped (cut): no code reached the poll.
+  static constexpr int kSkipped = -100;
   bool readArrived = false;
   bool stopArrived = false;  // within the wait, while the read is still held
   int readCode = -1;

@@ -93,7 +93,7 @@ TEST_F(StopPathTest, AStopIsNeverRefusedAndCutsWhatItSays) {
     SCOPED_TRACE(r.what);
     owner.ResetForTests();
     drive::Sequence running = owner.TryAcquire("upload");
-    const drive::SequenceTag press = owner.PollTag("press");
+    const drive::SequenceTag press = owner.WorkTag("press");
     if (r.leaving) {
       owner.Leave();
       running = drive::Sequence();

@@ -70,7 +70,7 @@ struct HoldFixture {
   // (which its release lets go first); the release job takes the line for
   // its own request.
   bool Press(bool gated = false, int pressResult = 0) {
-    press = drive::DriveSequence::Instance().PollTag("hold");
+    press = drive::DriveSequence::Instance().WorkTag("hold");
     return seq->Press(
         [this, gated, pressResult] {
           log.Add("press begins");

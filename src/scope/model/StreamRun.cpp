@@ -175,6 +175,8 @@ RunWorker<RunEnd>::Result StreamRun::PollOnce() {
     if (turn) r = stream_->StreamPoll(run_.request, plan_.timing.tickMs);
     else r.status = comm::LinkStatus::NoReply;
   }
+  // A poll a stop cut is skipped, not counted as one that failed.
+  drive::DriveSequence::EndPollIfCut();
   polls_.fetch_add(1, std::memory_order_relaxed);
   // A serial link whose port was closed (released by the user) says only
   // that it could not send.

@@ -18,7 +18,7 @@ bool HoldSequence::Press(PressJob press, ReleaseJob release, const drive::Sequen
   cycle->release = std::move(release);
   // The press's requests are work its release can cut short: its
   // sequence's, else a tag of its own.
-  cycle->press = sequence ? sequence : drive::DriveSequence::Instance().PollTag("hold press");
+  cycle->press = sequence ? sequence : drive::DriveSequence::Instance().WorkTag("hold press");
   cycle->pressTold = false;
   cycle->pressDone = false;
   cycles_.push_back(cycle);

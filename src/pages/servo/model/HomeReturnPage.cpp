@@ -294,8 +294,6 @@ void HomeReturnPanel::StartPolling() {
     // A safety servo-off already went out: the run ends with it.
     if (!workerOn_.load()) return platform::PeriodicResult{};
     const comm::OpResult r = ops.ReadRegistersPlain(motion::kStatusWord >> 8, motion::kStatusWord & 0xFF, 1);
-    // A read a stop cut short: the stop decides what follows.
-    if (!r.ok() && drive::DriveSequence::Instance().CurrentCut()) return platform::PeriodicResult{};
     if (!r.ok()) {
       // The drive may still be homing: the servo goes off, then the page
       // says so, and says when it may still be enabled.

@@ -351,8 +351,6 @@ PeriodicResult IoPanel::MonitorTick() {
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
   const bool connected = facts_().driveConnected;
   const comm::OpResult r = connected ? ops.ReadRegistersQuiet(0x03, 0x8E, 16) : comm::OpResult{};
-  // Cut short by Exit: it ends the monitor.
-  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (!connected || !r.ok()) {
     // The monitor ends: no further poll, its message, then idle.
     if (epoch != epoch_) return {};
@@ -380,8 +378,6 @@ PeriodicResult IoPanel::ForcingTick() {
   comm::RegisterOps ops(link_ ? *link_ : comm::ActiveRegisterLink());
   const bool connected = facts_().driveConnected;
   const comm::OpResult r = connected ? ops.ReadRegistersQuiet(0x03, 0x9D, 1) : comm::OpResult{};
-  // Cut short by Exit, whose release follows.
-  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (connected && r.ok()) {
     const uint8_t levels = r.LowByte(0);
     return PeriodicResult{false, [this, epoch, levels] {

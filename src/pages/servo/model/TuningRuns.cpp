@@ -215,8 +215,6 @@ platform::PeriodicResult TuningRuns::Poll() {
       Changed();
     };
   };
-  // Cut short by a Servo OFF, which ends the run: nothing to say.
-  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (!mode.ok()) {
     // The poll stops; the servo stays on until Servo OFF.
     int expected = kPoll;
@@ -228,7 +226,6 @@ platform::PeriodicResult TuningRuns::Poll() {
   int expected = kPoll;
   if (!mode_.compare_exchange_strong(expected, kNone)) return {};
   const comm::OpResult angle = ops.ReadRegistersPlain(HighByte(kAngleRegister), LowByte(kAngleRegister), 1);
-  if (drive::DriveSequence::Instance().CurrentCut()) return {};
   if (!angle.ok()) {
     Say(Of(commtext::kCommErrorCheck));
     return platform::Deliver(stopped(false));
