@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <utility>
 
 namespace msg {
 
@@ -58,9 +59,49 @@ int WayOut(uint32_t flags) {
   }
 }
 
+namespace {
+// The calling thread's innermost holder of notices (HeldNotices).
+thread_local HeldNotices* t_held = nullptr;
+}  // namespace
+
+HeldNotices::HeldNotices() : outer_(std::exchange(t_held, this)) {}
+
+HeldNotices::~HeldNotices() {
+  Release();
+  t_held = outer_;
+}
+
+void HeldNotices::Release() {
+  std::vector<Message> held = std::move(held_);
+  held_.clear();
+  for (const Message& m : held) {
+    if (outer_ != nullptr) {
+      outer_->held_.push_back(m);
+    } else if (!g_leaving.load()) {
+      Presenter()->Present(m);
+    }
+  }
+}
+
 int Show(const Message& m) {
   if (g_leaving.load()) return WayOut(m.flags);
   if (bool (*quiet)() = g_quiet.load(); quiet != nullptr && quiet()) return WayOut(m.flags);
+  if (HeldNotices* held = t_held) {
+    if ((m.flags & kButtonMask) == kOk) {
+      held->held_.push_back(m);
+      return kIdOk;
+    }
+    // A question: what was said before it shows before it.
+    for (HeldNotices* h = held; h != nullptr; h = h->outer_) {
+      std::vector<Message> earlier = std::move(h->held_);
+      h->held_.clear();
+      if (h->outer_ != nullptr) {
+        h->outer_->held_.insert(h->outer_->held_.end(), earlier.begin(), earlier.end());
+      } else {
+        for (const Message& e : earlier) Presenter()->Present(e);
+      }
+    }
+  }
   return Presenter()->Present(m);
 }
 

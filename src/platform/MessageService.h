@@ -79,6 +79,28 @@ int WayOut(uint32_t flags);
 // the drive sequences installs it; nullptr: every message shows.
 void SetQuietCheck(bool (*check)());
 
+// While it lives, the notices the calling thread shows (boxes whose only
+// button is OK) are held in order instead of shown, each answered OK: the
+// work that says them goes on at once (a start that failed takes back what
+// it set before its failure's box is up). A box that asks (any other
+// buttons) shows what is held first, then itself. Release (and the
+// destructor) shows what is held, to the enclosing holder where there is
+// one. A notice that would not show now (leaving, the quiet check) is
+// dropped as Show drops it. Any thread; not copyable.
+class HeldNotices {
+ public:
+  HeldNotices();
+  ~HeldNotices();
+  HeldNotices(const HeldNotices&) = delete;
+  HeldNotices& operator=(const HeldNotices&) = delete;
+  void Release();
+
+ private:
+  friend int Show(const Message& m);
+  HeldNotices* outer_;
+  std::vector<Message> held_;
+};
+
 // Texts of one message in both languages, with the flags and captions of
 // each box. The defaults are the common information box: Chinese caption
 // "提示", English caption "Remind", flags 0x2040 in both.

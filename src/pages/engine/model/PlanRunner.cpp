@@ -10,6 +10,8 @@
 #include "core/StopPath.h"
 #include "platform/MessageService.h"
 
+#include <optional>
+
 namespace pages {
 
 void Say(const Text2& t) {
@@ -39,6 +41,11 @@ class Runner {
 
   PlanResult Run() {
     for (std::size_t i = 0; i < in_.steps.size(); ++i) {
+      // While something is to be taken back should the plan fail, what a
+      // step says waits until the take-back is on its way: no box holds
+      // it back.
+      std::optional<msg::HeldNotices> held;
+      if (!wentOut_.empty() || in_.steps[i].takenBack) held.emplace();
       if (!Take(in_.steps[i])) {
         // What the plan changed is put back; the plan keeps the ending of
         // its failure.
@@ -54,9 +61,12 @@ class Runner {
     return std::move(result_);
   }
 
-  // Takes each of `steps`, whatever the one before did.
-  void TakeEach(const std::vector<Step>& steps) {
-    for (const Step& step : steps) Take(step);
+  // Takes each of `steps`, whatever the one before did; false when one
+  // failed.
+  bool TakeEach(const std::vector<Step>& steps) {
+    bool all = true;
+    for (const Step& step : steps) all = Take(step) && all;
+    return all;
   }
 
  private:
@@ -72,18 +82,35 @@ class Runner {
       if (in_.steps[k].evenAfterFailure) steps.push_back(in_.steps[k]);
     }
     if (steps.empty()) return;
+    // Quietly, each whatever the one before did; one message when any
+    // failed (on the stop line no box may wait for an answer: there it is
+    // said on the UI thread once they ran).
+    for (Step& step : steps) {
+      step.io = QuietFormOf(step.io);
+      step.fail = Fail::Silent;
+    }
     if (!drive::DriveSequence::Instance().CurrentCut()) {
-      TakeEach(steps);
+      if (!TakeEach(steps)) Say(kCommError);
       return;
     }
     auto input = std::make_shared<PlanInput>(in_);
     input->env = result_.env;
     input->steps = std::move(steps);
     drive::TakeBack({.what = "take-back", .exchange = [input]() -> drive::StopDelivery {
-                       Runner(*input).TakeEach(input->steps);
-                       return {};
+                       Runner runner(*input);
+                       if (runner.TakeEach(input->steps)) return {};
+                       return [] { Say(kCommError); };
                      },
                      .cutsRunning = false});
+  }
+
+  static Io QuietFormOf(Io io) {
+    switch (io) {
+      case Io::Checked:
+      case Io::Reported: return Io::Quiet;
+      case Io::Servo: return Io::ServoQuiet;
+      default: return io;
+    }
   }
 
   // False: the plan ends so.
@@ -180,6 +207,10 @@ class Runner {
   bool WriteWord(const Step& step) {
     const int hi = step.address >> 8, lo = step.address & 0xFF, vh = step.word >> 8, vl = step.word & 0xFF;
     int code = 0;
+    // A write of a plan already cut short is refused at the gate: it never
+    // leaves.
+    const bool sent = !drive::DriveSequence::Instance().CurrentCut();
+    comm::OpResult r;
     if (step.io == Io::Broadcast && in_.broadcastMode) {
       code = in_.broadcast ? in_.broadcast(step.address, step.word) : SerialBroadcastWrite(hi, lo, vh, vl);
       // A sent broadcast says nothing; one that never left says why, so
@@ -188,15 +219,20 @@ class Runner {
       Say(code == rc::kFailed ? kNoSerialLink : kSerialFailed);
       return End(Ending::OtherFailure);
     } else if (step.io == Io::Quiet) {
-      code = ops_.WriteRegisterQuiet(hi, lo, vh, vl).code;
+      r = ops_.WriteRegisterQuiet(hi, lo, vh, vl);
     } else if (step.io == Io::Servo) {
-      code = ops_.WriteServoRegister(hi, lo, vh, vl).code;
+      r = ops_.WriteServoRegister(hi, lo, vh, vl);
     } else if (step.io == Io::ServoQuiet) {
-      code = ops_.WriteServoRegisterQuiet(hi, lo, vh, vl).code;
+      r = ops_.WriteServoRegisterQuiet(hi, lo, vh, vl);
     } else {
-      code = ops_.WriteRegister(hi, lo, vh, vl).code;
+      r = ops_.WriteRegister(hi, lo, vh, vl);
     }
-    if (code == 0 && step.takenBack) wentOut_.push_back(step);
+    code = r.code;
+    // A write the drive refused (its exception reply) set nothing; one that
+    // failed otherwise may have reached the drive (its reply was lost or
+    // never came), and is taken back as one that went out.
+    const bool refusedByDrive = r.payloadLen >= 2 && (r.Byte(1) & 0x80) != 0;
+    if (step.takenBack && (code == 0 || (sent && !refusedByDrive))) wentOut_.push_back(step);
     return code == 0 || WriteFailed(step.fail, code);
   }
 

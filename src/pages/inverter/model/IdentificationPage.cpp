@@ -102,10 +102,6 @@ bool StoreRunState(StepContext& c) {
 }
 bool DriveNotIdle(const PageEnv& e) { return (e.variables[0] & 0xFF) != 0; }
 
-// The start command. A start that ends without it (a drive that did not
-// take it, a stop or a close that cut the start short) gets F800 back at 0,
-// so the drive's next run command does not identify.
-bool StartCommand(StepContext& c) { return c.ops.WriteRegister(0x20, 0x00, 0, 1).ok(); }
 
 constexpr Lock kStartLocks[] = {Lock::StatusScan, Lock::ScopeOrTrace, Lock::Connected, Lock::Fault};
 constexpr LockText kStartTexts[] = {{Lock::Connected, Of(commtext::kConnectServoPlease)}};
@@ -114,9 +110,13 @@ constexpr Step kStart[] = {
     ReadVariable(0x1005, 0),
     Hook(StoreRunState),
     RefuseIf(DriveNotIdle, Text2{"驱动器无法进行参数辨识,请检查！", "The driver was unable to identify parameters!"}),
+    // A start that ends short of its command (the drive did not take it, a
+    // stop or a close cut it) gets F800 back at 0, so that the drive's next
+    // run command does not identify; a start command that got no answer may
+    // have started the drive: the identification's stop goes first.
     WriteWord(Io::Reported, 0x0800, 1, Fail::CommError).When(IfValue(kMethod, 0)).TakenBackBy(0),
     WriteWord(Io::Reported, 0x0800, 2, Fail::CommError).When(UnlessValue(kMethod, 0)).TakenBackBy(0),
-    Hook(StartCommand),
+    WriteWord(Io::Reported, 0x2000, 1, Fail::Silent).TakenBackBy(3),
 };
 
 constexpr Step kReadBack[] = {
@@ -134,7 +134,8 @@ const Plan kCommands[] = {
      .then = kReadBackPlan,
      .watch = MakeIdentificationWatch,
      .watchKey = "TIP",
-     .watchName = "CTipDlg"},
+     .watchName = "CTipDlg",
+     .stopOperation = StopIdentification},
     {.button = kReadBackPlan,
      .steps = kReadBack,
      .done = Text2{"参数辨识完成！", "Parameter identification is completed!"},
