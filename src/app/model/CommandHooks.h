@@ -30,13 +30,11 @@ class IDriveCommands {
   virtual void MarkDisconnected() = 0;
 
   // The four drive commands exchange with the drive off the UI thread:
-  // Busy while one of them (or a tick of the stop poll) is under way, when
-  // the frame disables them; Stopping while Run/Stop's (or a tick's) is,
-  // when the frame disables Run/Stop, which another sequence never holds
-  // back. `ended` runs on the UI thread each time such an exchange ended
-  // (empty: nothing).
+  // Busy while one of them, a tick of the stop poll or a Stop's exchange is
+  // under way (the frame greys the commands by the drive sequences' one
+  // state, controls::DriveBusy, and never greys Run/Stop). `ended` runs on
+  // the UI thread each time such an exchange ended (empty: nothing).
   virtual bool Busy() const { return false; }
-  virtual bool Stopping() const { return false; }
   virtual void SetOnEnded(std::function<void()> ended) { (void)ended; }
   // Returns once no exchange of the drive commands runs, serving the UI
   // thread's events (user input excepted) meanwhile.

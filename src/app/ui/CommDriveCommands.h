@@ -48,7 +48,6 @@ class CommDriveCommands : public shell::IDriveCommands {
   bool DtuChosen() const override;
   void MarkDisconnected() override;
   bool Busy() const override { return worker_.Running() || pollWorker_.Running() || stops_.Pending(); }
-  bool Stopping() const override { return stops_.Pending(); }
   void SetOnEnded(std::function<void()> ended) override { ended_ = std::move(ended); }
   void WaitUntilIdle() override;
 

@@ -70,6 +70,7 @@
 #include <span>
 
 namespace comm {
+class IRegisterLink;
 class RegisterOps;
 }
 namespace chart {
@@ -821,6 +822,11 @@ struct Plan {
   std::unique_ptr<PageWatch> (*watch)(SettingPage& page) = nullptr;
   const char* watchKey = nullptr;
   const char* watchName = nullptr;
+  // The writes that stop the operation the plan started (a watch's Cancel
+  // sends the same), for when its watch never came: the page, its tab or
+  // the program closed, or a stop cut the chain short, first. Run on the
+  // stop line; `link` nullptr: the active register link.
+  void (*stopOperation)(comm::IRegisterLink* link) = nullptr;
   // A command button's caption where it has no pictures; empty: its tooltip.
   Text2 caption{};
   // A command that stops the drive (DEC STOP, FREE STOP): its button is

@@ -22,13 +22,9 @@ class PageWatch {
   // Owner thread: starts watching; `ended` runs once, on the owner thread.
   virtual void Start(std::function<void(End)> ended) = 0;
   // Owner thread: the user's Cancel (the stop command, then End::Cancelled);
-  // nothing once the watch ended.
+  // nothing once the watch ended. (An operation whose watch never started
+  // is stopped by its plan's Plan::stopOperation.)
   virtual void Cancel() = 0;
-  // The writes a Cancel sends to stop the operation, run on the calling
-  // thread (the stop path's exchange): for an operation whose start was
-  // written but whose watch never started, because its page or the program
-  // closed, or a stop cut its plan, first. Nothing by default.
-  virtual void StopOperation() {}
 };
 
 }  // namespace pages

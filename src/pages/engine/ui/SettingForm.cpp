@@ -221,6 +221,9 @@ SettingForm::~SettingForm() {
     if (const pages::Plan* plan = CommandOf(page_.spec(), chainButton_)) StopStartedOperation(*plan);
   }
   chainPending_ = false;
+  // The page's stops are out before the rest goes; what they hand back is
+  // dropped from here on (it would reach the form).
+  stops_.Close();
   job_->End();
   // The extension's close work, before the page model goes.
   if (extension_) {
@@ -697,16 +700,13 @@ bool SettingForm::ContinueChain(int button) {
 bool SettingForm::ChainEnds() const { return closing_ || closePending_ || sequence_.Cut(); }
 
 void SettingForm::StopStartedOperation(const pages::Plan& plan) {
-  if (plan.watch == nullptr) return;
-  std::unique_ptr<pages::PageWatch> watch = plan.watch(page_);
-  if (!watch) return;
-  pages::PageWatch* stopping = watch.get();
-  stoppedOperations_.push_back(std::move(watch));
+  if (plan.stopOperation == nullptr) return;
   // A close-time write: it cuts nothing, and goes out also once the
-  // program leaves.
+  // program leaves. The exchange owns what it uses; only its hand-back
+  // reaches the form, while the form's path lives.
   stops_.Send({.what = "operation stop",
-               .exchange = [this, stopping]() -> drive::StopDelivery {
-                 stopping->StopOperation();
+               .exchange = [this, stop = plan.stopOperation, link = page_.link()]() -> drive::StopDelivery {
+                 stop(link);
                  // The plans end once it is out (a close waiting for them goes on).
                  return [this] {
                    if (!transferring_) EndPlans();

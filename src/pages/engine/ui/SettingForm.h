@@ -231,11 +231,9 @@ class SettingForm : public QWidget {
   CTChart0* chartControl() const { return chartView_; }
 
  private:
-  // The watches whose stop writes were sent (StopStartedOperation): kept
-  // until the stops that use them are out.
-  std::vector<std::unique_ptr<pages::PageWatch>> stoppedOperations_;
-  // Last: it goes first, once the stops sent are out (their hand-backs,
-  // which use the page, are dropped then).
+  // The page's stops. Their exchanges own what they use; their hand-backs
+  // use the form, and the destructor closes the path (drops them) before
+  // anything of the form goes.
   drive::StopPath stops_;
 };
 

@@ -69,8 +69,6 @@ void StopIdentification(comm::IRegisterLink* link) {
   ops.WriteRegister(0x08, 0x00, 0, 0);
 }
 
-void IdentificationWatch::StopDrive() { StopIdentification(link_); }
-
 void IdentificationWatch::Finish(End end) {
   if (ended_) return;
   ended_ = true;

@@ -50,7 +50,6 @@ class IdentificationWatch : public PageWatch {
 
   void Start(std::function<void(End)> ended) override;
   void Cancel() override;
-  void StopOperation() override { StopDrive(); }
 
   // For tests: polls made (F800 reads), and whether the watch ended.
   int polls() const { return polls_.load(); }
@@ -74,8 +73,6 @@ class IdentificationWatch : public PageWatch {
   // The stop command and F800 := 0 through the stop path, once; the watch
   // ends `end` after them. Any thread.
   void StopThrough(End end);
-  // The writes of a stop, on the calling thread.
-  void StopDrive();
 
   comm::IRegisterLink* link_;
   platform::PeriodicClock& clock_;
