@@ -2,6 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "platform/MessageService.h"
+#include "platform/WorkMark.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -365,3 +367,133 @@ TEST_F(DriveSequenceTest, ARefusedStartSaysThatAnotherExchangeRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whose read a stop cuts on the line, in the cut-read table below.
+enum class Reader { Sequence, Poll, HoldPress, WorkersJob, WorkersTick, Stop };
+
+struct CutRead {
+  bool quiet = false;          // what the thread says now is not shown
+  bool pollCut = false;        // CurrentPollCut: its runner skips the poll
+  bool threw = false;          // EndPollIfCut ended it
+  bool nextWritePasses = false;
+};
+
+// Runs a read of `who` on a thread of its own and has it cut on the line:
+// when `stopWaits`, a stop waits for the line meanwhile; the link then
+// tells the gate (ReadAbandoned), as the real links do, and the reader asks
+// what follows and makes one more request, a write.
+CutRead CutTheReadOf(Reader who, bool stopWaits) {
+  DriveSequence& owner = DriveSequence::Instance();
+  owner.ResetForTests();
+  owner.SetStopWaitMs(60000);
+  Sequence sequence;
+  drive::SequenceTag tag;
+  Sequence stopOfItsOwn;
+  switch (who) {
+    case Reader::Sequence: sequence = owner.TryAcquire("upload"); tag = sequence.Tag(); break;
+    case Reader::Poll: tag = owner.PollTag("poll"); break;
+    case Reader::HoldPress: tag = owner.WorkTag("hold press"); break;
+    case Reader::Stop: stopOfItsOwn = owner.Stop("servo off", false); tag = stopOfItsOwn.Tag(); break;
+    default: break;
+  }
+  std::mutex m;
+  std::condition_variable changed;
+  bool onLine = false, stopWaiting = false;
+  CutRead out;
+  std::thread reader([&] {
+    auto read = [&] {
+      std::optional<drive::Turn> turn(owner.Enter(drive::Access::Read));
+      {
+        std::unique_lock lock(m);
+        onLine = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return stopWaiting; });
+      }
+      DriveSequence::ReadAbandoned();
+      turn.reset();
+      out.quiet = DriveSequence::CurrentRefused();
+      out.pollCut = DriveSequence::CurrentPollCut();
+      try {
+        DriveSequence::EndPollIfCut();
+      } catch (const platform::WorkCut&) {
+        out.threw = true;
+      }
+      out.nextWritePasses = static_cast<bool>(owner.Enter(drive::Access::Write));
+    };
+    auto asOwner = [&] {
+      if (who != Reader::WorkersTick) return tag.Run(read);
+      const platform::TickScope tick;
+      read();
+    };
+    if (who == Reader::WorkersJob || who == Reader::WorkersTick) {
+      platform::RunMarked(std::make_shared<platform::WorkMark>(), asOwner);
+    } else {
+      asOwner();
+    }
+  });
+  {
+    std::unique_lock lock(m);
+    changed.wait(lock, [&] { return onLine; });
+  }
+  // A close-time write (it cuts no sequence): only its wait for the line
+  // cuts the read.
+  Sequence stop;
+  std::thread stopper;
+  if (stopWaits) {
+    stop = owner.Stop("close-time write", false);
+    stopper = std::thread([&] {
+      stop.Bind([&] { const drive::Turn turn = owner.Enter(); })();
+      stop.Release();
+    });
+    while (owner.WaitingForLine() < 1) std::this_thread::yield();
+  }
+  {
+    std::lock_guard lock(m);
+    stopWaiting = true;
+    changed.notify_all();
+  }
+  if (stopper.joinable()) stopper.join();
+  reader.join();
+  sequence.Release();
+  stopOfItsOwn.Release();
+  owner.ResetForTests();
+  return out;
+}
+
+}  // namespace
+
+// A read a stop cut on the line cuts the work it belongs to, whoever owns
+// it: its thread says nothing more, its later requests are refused (no
+// write goes over the stop), and a poll (a stop path's, a worker's tick)
+// ends there, to poll again at its next tick. A read given up for another
+// reason (leaving, a wait in place) cuts nothing more than it did; a stop's
+// own read is never cut.
+TEST(DriveSequenceCut, AReadCutForAStopCutsTheWorkItBelongsTo) {
+  struct Row {
+    const char* name;
+    Reader who;
+    bool stopWaits;
+    CutRead expected;
+  };
+  const Row rows[] = {
+      {"a sequence's read", Reader::Sequence, true, {true, false, false, false}},
+      {"a poll's read", Reader::Poll, true, {true, true, true, false}},
+      {"a hold's press", Reader::HoldPress, true, {true, false, false, false}},
+      {"a worker's job", Reader::WorkersJob, true, {true, false, false, false}},
+      {"a worker's tick", Reader::WorkersTick, true, {true, true, true, false}},
+      {"a stop's own read", Reader::Stop, true, {false, false, false, true}},
+      {"a sequence's read given up with no stop", Reader::Sequence, false, {true, false, false, true}},
+      {"a poll's read given up with no stop", Reader::Poll, false, {true, false, false, true}},
+      {"a worker's tick given up with no stop", Reader::WorkersTick, false, {true, false, false, true}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const CutRead got = CutTheReadOf(r.who, r.stopWaits);
+    EXPECT_EQ(got.quiet, r.expected.quiet);
+    EXPECT_EQ(got.pollCut, r.expected.pollCut);
+    EXPECT_EQ(got.threw, r.expected.threw);
+    EXPECT_EQ(got.nextWritePasses, r.expected.nextWritePasses);
+  }
+}

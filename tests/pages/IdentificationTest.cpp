@@ -136,6 +136,70 @@ TEST_F(IdentPageTest, AFailedStartCommandPutsF800BackToZero) {
   EXPECT_EQ(Texts().last(), U(kIdentComm));
 }
 
+// Each box as it came up, with the writes the drive had taken by then.
+class BoxesWithWrites : public msg::IMessagePresenter {
+ public:
+  explicit BoxesWithWrites(const comm::FakeDriveLink& drive) : drive_(drive), previous_(msg::Presenter()) {
+    msg::SetPresenter(this);
+  }
+  ~BoxesWithWrites() override { msg::SetPresenter(previous_); }
+  int Present(const msg::Message& m) override {
+    std::vector<Request> writes;
+    for (const Request& r : drive_.Requests()) {
+      if (r.kind == Request::Kind::Write) writes.push_back(r);
+    }
+    boxes.push_back({m.text, std::move(writes)});
+    return msg::FirstButton(m.flags);
+  }
+  struct Box {
+    QString text;
+    std::vector<Request> writesBefore;
+  };
+  std::vector<Box> boxes;
+
+ private:
+  const comm::FakeDriveLink& drive_;
+  msg::IMessagePresenter* previous_;
+};
+
+// A write of the start that got no answer may have reached the drive: it
+// is taken back as one that went out (the start command by the
+// identification's stop first), and before any box of the failure is up.
+// A write the drive refused with an exception set nothing.
+TEST_F(IdentPageTest, AStartWriteWithoutAnAnswerIsTakenBackBeforeAnyBox) {
+  struct Row {
+    const char* name;
+    int failingOperation;  // counted from the run-state read
+    comm::LinkStatus status;
+    std::vector<Request> writes;  // those the drive took, in order
+    std::size_t boxes;
+  };
+  const Row rows[] = {
+      {"F800 := 1 unanswered", 2, comm::LinkStatus::Unreadable, {Write(0x0800, 0)}, 2},
+      {"the start command unanswered", 3, comm::LinkStatus::Unreadable,
+       {Write(0x0800, 1), Write(0x2000, 3), Write(0x0800, 0)}, 1},
+      {"F800 := 1 refused by the server", 2, comm::LinkStatus::Refused, {Write(0x0800, 0)}, 2},
+  };
+  auto page = Open("CSPIFormView");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Clear();
+    link_.Reset();
+    link_.FailNextAt(r.failingOperation, r.status);
+    BoxesWithWrites seen(drive_);
+    EXPECT_NE(page->Command(Facts(), kIdentStart), Outcome::Done);
+    std::vector<Request> writes;
+    for (const Request& q : Requests()) {
+      if (q.kind == Request::Kind::Write) writes.push_back(q);
+    }
+    EXPECT_EQ(pagetest::Describe(writes), pagetest::Describe(r.writes));
+    EXPECT_EQ(drive_.Register(0x0800), 0);
+    ASSERT_EQ(seen.boxes.size(), r.boxes);
+    EXPECT_EQ(pagetest::Describe(seen.boxes.front().writesBefore), pagetest::Describe(r.writes))
+        << "the take-back waited for the box " << seen.boxes.front().text.toStdString();
+  }
+}
+
 TEST_F(IdentPageTest, ReadBackShowsTheFiveIdentifiedValuesAndMarksTheProject) {
   drive_.SetRegisters(0x080F, {115, 160, 30});
   drive_.SetRegisters(0x0907, {250, 7, 7, 98});

@@ -4,6 +4,7 @@
 // commands still queued, a result that ends the worker, ticks held by
 // Pause, and a stream reader's grid.
 #include "platform/PeriodicWorker.h"
+#include "platform/WorkMark.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 #include "support/TestGate.h"
@@ -461,6 +462,50 @@ TEST_F(PeriodicWorkerTest, PauseHoldsTicksAndResumeCountsFromThen) {
   EXPECT_EQ(log_.lines(), (std::vector<std::string>{"command", "t0"}));
   EXPECT_EQ(worker.skipped(), 0);
   worker.Stop();
+}
+
+// A tick whose read a stop cut is skipped whole, whether it ended at the
+// cut (WorkCut) or went on to a result: nothing of it is delivered or
+// announced, a result that would end the worker does not, the next tick
+// comes a period later with the cut tick's number, and a command after it
+// starts uncut.
+TEST_F(PeriodicWorkerTest, ATickAStopCutIsSkippedWholeAndTheNextComes) {
+  enum class Cut { EndsAtTheCut, GoesOnToAResult };
+  for (const Cut how : {Cut::EndsAtTheCut, Cut::GoesOnToAResult}) {
+    SCOPED_TRACE(how == Cut::EndsAtTheCut ? "ends at the cut" : "goes on to a result");
+    testsupport::ManualClock clock;
+    PeriodicWorker worker(clock);
+    std::vector<std::string> delivered;
+    bool announced = false;
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(worker.Start(1000ms, [&](const PeriodicTick& t) {
+      const std::string name = "t" + std::to_string(t.number);
+      if (calls.fetch_add(1) == 0) {
+        // The link cut the tick's read: its work is marked cut.
+        platform::NoteCurrentWorkCut();
+        if (how == Cut::EndsAtTheCut) throw platform::WorkCut{};
+        return PeriodicResult{true, [&delivered, name] { delivered.push_back("cut " + name); },
+                              [&announced] { announced = true; }};
+      }
+      return PeriodicResult{false, [&delivered, name] { delivered.push_back(name); }, {}};
+    }));
+    ASSERT_EQ(clock.AwaitSleep(1), clock.start() + 1000ms);
+    EXPECT_EQ(calls.load(), 1);
+    clock.Advance(1000ms);
+    ASSERT_EQ(clock.AwaitSleep(2), clock.start() + 2000ms);
+    ASSERT_TRUE(ServeUntil([&] { return !delivered.empty(); }));
+    EXPECT_EQ(delivered, std::vector<std::string>{"t0"});
+    std::atomic<bool> commandCut{true};
+    ASSERT_TRUE(worker.Post([&] {
+      commandCut = platform::CurrentWorkCut();
+      return PeriodicResult{};
+    }));
+    ASSERT_TRUE(worker.Flush());
+    EXPECT_FALSE(commandCut.load());
+    EXPECT_TRUE(worker.Running());
+    EXPECT_FALSE(announced);
+    worker.Stop();
+  }
 }
 
 // Without a tick the worker only runs commands: the clock is never waited

@@ -85,6 +85,38 @@ TEST(MessageService, RecordersNestAndRestore) {
   EXPECT_EQ(outer.last().text, QStringLiteral("b"));
 }
 
+// Notices held while work goes on show later, in the order said, and to an
+// enclosing holder first; a question shows what was held before it, then
+// itself, and gets its own answer; a notice said while leaving is dropped.
+TEST(MessageService, HeldNoticesShowAfterTheWorkInOrderAndBeforeAQuestion) {
+  msg::MessageRecorder rec;
+  // The boxes take the script's answers in the order they show.
+  for (const int answer : {msg::kIdOk, msg::kIdOk, msg::kIdNo}) rec.Answer(answer);
+  msg::Bilingual question;
+  question.en = QStringLiteral("Save?");
+  question.enFlags = msg::kYesNo | msg::kIconQuestion;
+  {
+    msg::HeldNotices outer;
+    EXPECT_EQ(msg::Say(1, "one", "one"), msg::kIdOk);
+    {
+      msg::HeldNotices inner;
+      msg::Say(1, "two", "two");
+      EXPECT_EQ(rec.count(), 0u) << "a notice waits while held";
+    }
+    EXPECT_EQ(rec.count(), 0u) << "the inner holder hands its notices to the outer one";
+    EXPECT_EQ(msg::Say(1, question), msg::kIdNo);
+    EXPECT_EQ(rec.texts(), (QStringList{"one", "two", "Save?"}));
+    msg::Say(1, "three", "three");
+    msg::SetLeaving(true);
+    msg::Say(1, "said while leaving", "said while leaving");
+    msg::SetLeaving(false);
+    EXPECT_EQ(rec.count(), 3u);
+  }
+  EXPECT_EQ(rec.texts(), (QStringList{"one", "two", "Save?", "three"}));
+  msg::Say(1, "four", "four");
+  EXPECT_EQ(rec.last().text, QStringLiteral("four")) << "nothing is held once the holder went";
+}
+
 TEST(QtMessagePresenter, StylesMapToButtonsAndIcons) {
   struct Case {
     uint32_t flags;
