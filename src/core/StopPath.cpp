@@ -1,5 +1,6 @@
 #include "core/StopPath.h"
 
+#include "platform/MessageService.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerFailure.h"
 #include "platform/WorkerRunner.h"
@@ -98,8 +99,15 @@ class StopLine {
 
   void Run(Item item) {
     StopDelivery delivery;
+    std::vector<msg::Message> said;
     if (item.exchange) {
-      platform::RunCatching("a stop's exchange", [&] { item.stop->Tag().Run([&] { delivery = item.exchange(); }); });
+      platform::RunCatching("a stop's exchange", [&] {
+        // What the exchange says shows on the UI thread once it ran: no
+        // box holds the stop line, and so the stops after it, back.
+        msg::HeldNotices notices;
+        item.stop->Tag().Run([&] { delivery = item.exchange(); });
+        said = notices.Take();
+      });
     }
     {
       std::lock_guard lock(item.owner->pollMutex);
@@ -109,8 +117,10 @@ class StopLine {
     // Handed back in order on the owner's thread; the stop ends there (a
     // gone owner's hand-back is dropped, its stop still ends). The post
     // also wakes an owner that waits for its stops.
-    platform::PostToUiThread([this, owner = item.owner, stop = item.stop, delivery = std::move(delivery)] {
+    platform::PostToUiThread([this, owner = item.owner, stop = item.stop, delivery = std::move(delivery),
+                              said = std::move(said)] {
       owner->handed.fetch_add(1);  // the last one's hand-back sees none pending
+      for (const msg::Message& m : said) msg::Show(m);
       if (owner->alive.load() && delivery) delivery();
       stop->Release();
       Ended();

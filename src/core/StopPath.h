@@ -20,7 +20,10 @@
 //   out, a wait in place, a modal dialog, the program leaving.
 // - What the exchanges hand back runs on the owner's (UI) thread, in the
 //   order the owner's stops were sent; the stop's sequence ends after it,
-//   so the stop keeps the drive sequence until its writes are out.
+//   so the stop keeps the drive sequence until its writes are out. The
+//   notices an exchange says (its result, its failure) show there too,
+//   before its hand-back: no box holds the stop line, and so the stops and
+//   take-backs after it, back.
 // - The owner's polls run under its Poll: a stop of the owner cuts the poll
 //   under way short, and so is one that starts before the stop's exchanges
 //   ended; a stop of any owner that cuts the poll's read on the line does

@@ -71,6 +71,8 @@ HeldNotices::~HeldNotices() {
   t_held = outer_;
 }
 
+std::vector<Message> HeldNotices::Take() { return std::exchange(held_, {}); }
+
 void HeldNotices::Release() {
   std::vector<Message> held = std::move(held_);
   held_.clear();

@@ -94,6 +94,9 @@ class HeldNotices {
   HeldNotices(const HeldNotices&) = delete;
   HeldNotices& operator=(const HeldNotices&) = delete;
   void Release();
+  // What is held, handed to the caller (to show elsewhere with Show); the
+  // holder holds nothing then.
+  std::vector<Message> Take();
 
  private:
   friend int Show(const Message& m);
