@@ -7,6 +7,8 @@
 // failures reported).
 #include "PageTestSupport.h"
 
+#include "core/DriveSequence.h"
+
 #include "core/ServoOn.h"
 #include "pages/servo/model/MultiStepRun.h"
 #include "support/ManualClock.h"
@@ -304,6 +306,32 @@ TEST_F(MultiStepRunTest, StopPulsesStopForOneSecondAndStartWorksAgain) {
   EXPECT_TRUE(Requests().empty()) << "no poll in Ready, one pulse end";
   Press(kStart);
   EXPECT_EQ(run_->state(), State::Running);
+}
+
+// The STOP's end that did not go out (the program left meanwhile, so the
+// gate refused it; or the drive did not answer it) leaves the pulse
+// pending, and the page's close takes it back.
+TEST_F(MultiStepRunTest, AStopsEndThatDidNotGoOutIsTakenBackByTheClose) {
+  enum class Why { Leaving, Unanswered };
+  for (const Why why : {Why::Leaving, Why::Unanswered}) {
+    SCOPED_TRACE(why == Why::Leaving ? "the program leaving" : "no answer");
+    ToRunning();
+    Press(kStop);
+    Armed(1000ms);
+    Clear();
+    if (why == Why::Leaving) drive::DriveSequence::Instance().Leave();
+    else link_.FailNextAt(1, comm::LinkStatus::Unreadable);
+    TickTo(run_->queue().ticks() + 1, 1000ms);
+    EXPECT_TRUE(run_->pulsePending());
+    EXPECT_EQ(drive_.Register(0x2779), 0x0200);
+    run_->Close();
+    EXPECT_EQ(drive_.Register(0x2779), 0) << Describe(Requests());
+    drive::DriveSequence::Instance().ResetForTests();
+    run_ = std::make_unique<MultiStepRun>(&link_, clock_, [this] { return facts_; });
+    page_->SetExtension(run_.get());
+    armedAt_ = clock_.sleeps();
+    runtime::ClearServoOwnership();
+  }
 }
 
 TEST_F(MultiStepRunTest, AFailedOrRefusedStopKeepsRunningWithoutThePoll) {

@@ -203,9 +203,12 @@ void MultiStepRun::StartPoll() {
 
 void MultiStepRun::StartPulseEnd() {
   queue_.StartRepeating(kPulse, [this, pulse = pulse_](comm::RegisterOps& ops) {
-    if (!pulse->exchange(false)) return PeriodicResult{};
+    if (!pulse->load()) return PeriodicResult{};
+    // The STOP stays pending until its take-back went out: one refused at
+    // the gate or failed is still the page close's to take back.
     const int code = QuietWrite(ops, kForcedInputRegister, 0);
-    if (code != 0) Say(motion::kCommErrorCheck);
+    if (code == 0) pulse->store(false);
+    else Say(motion::kCommErrorCheck);
     return platform::Deliver([this] {
                             // Only the pulse's own repetition ends here.
                             if (state_ != State::Running) queue_.StopRepeating();
