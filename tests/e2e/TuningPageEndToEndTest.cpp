@@ -108,7 +108,9 @@ std::vector<Row> Rows(uint16_t model) {
               return it != got.end();
             });
             d.user().ReleaseAt(d.user().Control(QStringLiteral("1114")).center());
-            EXPECT_EQ(d.cloud().Register(port, kStatus) & kRotating, 0) << "standing after the stop";
+            // The stand-in logs a request as it arrives, before the drive took it.
+            d.user().Wait(QStringLiteral("the motor standing after the stop"),
+                          [&] { return (d.cloud().Register(port, kStatus) & kRotating) == 0; });
             d.user().CloseTab(QStringLiteral("MdiTabs"), d.Pick(kTuningTitle));
             const std::string off = line(Write("63", "2"));
             d.user().Wait(QStringLiteral("the servo off"), [&] {
@@ -119,7 +121,8 @@ std::vector<Row> Rows(uint16_t model) {
             const std::vector<std::string> all = d.cloud().LinesSince(mark);
             EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(stopAt) + 1, all.end()),
                       std::vector<std::string>{off});
-            EXPECT_EQ(d.cloud().Register(port, 0x0229), 0) << "the drive left its tuning mode";
+            d.user().Wait(QStringLiteral("the drive out of its tuning mode"),
+                          [&] { return d.cloud().Register(port, 0x0229) == 0; });
           }));
   return rows;
 }
