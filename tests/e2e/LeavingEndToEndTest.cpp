@@ -284,13 +284,16 @@ TEST_P(LeavingEndToEnd, SigtermWithAMessageBoxOpenEndsTheProgramCleanly) {
 }
 
 // An identification started on a model 200 drive, ended every way while its
-// start's write W 0x2000 := 1 is held at the server, or while its waiting
-// dialog is up: the program ends (or, for the tab, the page goes) once the
-// write was answered, and the identification is cancelled as its Cancel
-// cancels it (0x2000 := 3, then F800 := 0); the read-back never comes. A
-// second close or a signal while the window leaves changes nothing and the
-// window stays until the program ends. The time from the close to the end
-// is printed.
+// start's write W 0x2000 := 1 is held at the server (its answer then cut:
+// the command may have reached the drive), or while its waiting dialog is
+// up: the program ends (or, for the tab, the page goes) once the write was
+// answered, and the identification is cancelled as its Cancel cancels it
+// (0x2000 := 3, then F800 := 0); the read-back never comes. With its first
+// write F800 := 1 held so instead, the ending, or the toolbar's Stop, takes
+// F800 back (F800 := 0) once that write's answer failed, before the program
+// ends. A second close or a signal while the window leaves changes nothing
+// and the window stays until the program ends. The time from the close to
+// the end is printed.
 TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
   using testsupport::ScanRead;
   using testsupport::ScanWrite;
@@ -309,9 +312,11 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
     std::function<void()> end;
     bool programEnds;  // else only the page goes
     bool duringTheDialog;  // also while the waiting dialog is up
+    bool whileF800IsHeld = false;  // also while the first write is held
+    bool pageStays = false;  // a stop: the page and the program go on
   };
   const Way ways[] = {
-      {"the window closed", closeWindow, true, true},
+      {"the window closed", closeWindow, true, true, true},
       {"the window closed twice",
        [&] {
          closeWindow();
@@ -320,7 +325,7 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
          EXPECT_TRUE(user().Shown(QStringLiteral("CMainFrame"))) << "the second close hid the window";
        },
        true, false},
-      {"SIGTERM", [this] { ASSERT_TRUE(SignalProgram(SIGTERM)); }, true, true},
+      {"SIGTERM", [this] { ASSERT_TRUE(SignalProgram(SIGTERM)); }, true, true, true},
       {"SIGTERM after the window's close",
        [&] {
          closeWindow();
@@ -329,21 +334,34 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
          EXPECT_TRUE(user().Shown(QStringLiteral("CMainFrame"))) << "the signal hid the window";
        },
        true, false},
-      {"the page's tab closed", [&] { user().CloseTab(QStringLiteral("MdiTabs"), page()); }, false, false},
+      {"the page's tab closed", [&] { user().CloseTab(QStringLiteral("MdiTabs"), page()); }, false, false, true},
+      {"the toolbar's Stop", [&] { user().Click(QStringLiteral("32986")); }, false, false, true, true},
   };
-  const std::string started = ScanWrite(kPort, "2000", "1");
-  const std::vector<std::string> cancel = {ScanWrite(kPort, "2000", "3"), ScanWrite(kPort, "800", "0")};
-  for (const bool dialogUp : {false, true}) {
+  enum class Held { StartCommand, F800, Dialog };
+  for (const Held held : {Held::StartCommand, Held::F800, Held::Dialog}) {
+    const bool dialogUp = held == Held::Dialog;
+    // The write held, and what must follow it.
+    const std::string started =
+        held == Held::F800 ? ScanWrite(kPort, "800", "1") : ScanWrite(kPort, "2000", "1");
+    std::vector<std::string> cancel = {ScanWrite(kPort, "2000", "3"), ScanWrite(kPort, "800", "0")};
+    if (held == Held::F800) cancel = {ScanWrite(kPort, "800", "0")};
     for (const Way& w : ways) {
       if (dialogUp && !w.duringTheDialog) continue;
-      SCOPED_TRACE(std::string(w.name) + (dialogUp ? ", the waiting dialog up" : ", the start's write held"));
+      if (held == Held::F800 ? !w.whileF800IsHeld : w.pageStays) continue;
+      SCOPED_TRACE(std::string(w.name) + (dialogUp               ? ", the waiting dialog up"
+                                          : held == Held::F800 ? ", its F800 write held"
+                                                               : ", the start's write held"));
       cloud().AddPort(kPort, "VT17-Z", "QX71");
       StartProgram(GetParam(), 200, QStringLiteral("VT17-Z"));
       ConnectThroughCloud(QStringLiteral("VT17-Z"));
+      cloud().SetRegister(kPort, 0x0201, 3);  // F201: the toolbar's Stop is valid
       User& u = user();
       u.OpenTreePage({Pick("系统监控", "System monitoring"), page()});
       const std::size_t mark = cloud().Mark();
-      if (!dialogUp) cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=2000&length=1");
+      if (held == Held::StartCommand)
+        cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=2000&length=1");
+      if (held == Held::F800)
+        cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=800&length=1");
       u.Click(QStringLiteral("1800"));  // Start
       if (dialogUp) {
         u.Wait(QStringLiteral("the waiting dialog"), [&] { return u.Shown(QStringLiteral("1802")); });
@@ -361,14 +379,16 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
             << "the program still runs: " << u.Describe().toStdString();
         std::printf("%s during an identification start (%s, language %d): the program ended %lld ms after the "
                     "end was asked\n",
-                    w.name, dialogUp ? "its dialog up" : "its write held 5 s", GetParam(),
+                    w.name, dialogUp ? "its dialog up" : held == Held::F800 ? "its F800 write held 5 s" : "its start command held 5 s", GetParam(),
                     static_cast<long long>(t.elapsed()));
       } else {
         u.Wait(QStringLiteral("the cancel's writes"), [&] {
           const std::vector<std::string> got = cloud().LinesSince(mark);
           return std::find(got.begin(), got.end(), cancel.back()) != got.end();
         });
-        u.Wait(QStringLiteral("the page gone"), [&] { return !u.HasEntry(QStringLiteral("MdiTabs"), page()); });
+        if (!w.pageStays) {
+          u.Wait(QStringLiteral("the page gone"), [&] { return !u.HasEntry(QStringLiteral("MdiTabs"), page()); });
+        }
       }
       const std::vector<std::string> lines = cloud().LinesSince(mark);
       auto at = std::find(lines.begin(), lines.end(), started);
