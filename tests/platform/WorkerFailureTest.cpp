@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -29,6 +30,26 @@ TEST(WorkerFailure, AJobsExceptionReachesTheHandlerOnTheUiThread) {
   EXPECT_TRUE(onUiThread);
   EXPECT_TRUE(platform::WorkerFailed());
   platform::OnWorkerFailure(before);
+}
+
+// A call a worker runs on the UI thread and waits for gives its exception
+// back to the worker: it neither goes through the UI thread's event loop
+// nor leaves the worker waiting for ever.
+TEST(WorkerFailure, AnExceptionOfACallOnTheUiThreadGoesBackToTheWorker) {
+  std::string caught;
+  bool finished = false;
+  platform::WorkerRunner worker;
+  ASSERT_TRUE(worker.Start(
+      [&caught] {
+        try {
+          platform::RunOnUiThread([] { throw std::runtime_error("thrown on the UI thread"); });
+        } catch (const std::runtime_error& e) {
+          caught = e.what();
+        }
+      },
+      [&] { finished = true; }));
+  ASSERT_TRUE(ServeUntil([&] { return finished; }));
+  EXPECT_EQ(caught, "thrown on the UI thread");
 }
 
 }  // namespace
