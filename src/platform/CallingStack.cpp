@@ -1,6 +1,7 @@
 #include "platform/CallingStack.h"
 
 #include "platform/FrameNames.h"
+#include "platform/WorkerFailure.h"
 
 #include <QThreadPool>
 
@@ -82,7 +83,7 @@ void NameStackAside(RawStack stack, std::function<void(const std::string& names)
     q.jobs.push_back({std::move(stack), std::move(named)});
   }
   // One pool job for each job queued: each takes the oldest one left.
-  QThreadPool::globalInstance()->start([] { NameOneAside(); });
+  QThreadPool::globalInstance()->start([] { RunCatching("a pool thread naming a stack", [] { NameOneAside(); }); });
 }
 
 // Kept out of line, both: each is one frame of the stack it takes.

@@ -37,7 +37,8 @@ std::string CallingStack(int skip = 0);
 // there; returns at once. `stack` and `named` reach that thread through a
 // queue under a std::mutex, a hand-over the thread checker sees (Qt's pool
 // hands its work on by a lock of its own, which the checker does not see
-// when Qt is not built with it).
+// when Qt is not built with it). An exception `named` lets out is caught
+// there (platform/WorkerFailure.h).
 void NameStackAside(RawStack stack, std::function<void(const std::string& names)> named);
 
 }  // namespace platform

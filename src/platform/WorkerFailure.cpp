@@ -2,7 +2,14 @@
 
 #include "platform/WorkerRunner.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaEnum>
+#include <QObject>
+#include <QTimer>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -15,10 +22,10 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_failed{false};
-std::mutex g_handlerMutex;
-std::function<void()>& Handler() {
-  static std::function<void()> handler;
-  return handler;
+std::mutex g_endingMutex;
+std::function<void()>& Ending() {
+  static std::function<void()> ending;
+  return ending;
 }
 
 std::string Describe(const std::exception_ptr& failure) {
@@ -31,33 +38,78 @@ std::string Describe(const std::exception_ptr& failure) {
   }
 }
 
+// The program's ending as it is set now.
+void RunEnding() {
+  std::function<void()> ending;
+  {
+    std::lock_guard lock(g_endingMutex);
+    ending = Ending();
+  }
+  if (ending) ending();
+}
+
+// What every catch does with the exception being handled: the report, then
+// the program's ending on the UI thread.
+void Failed(const std::string& where) {
+  const std::string what = Describe(std::current_exception());
+  std::fprintf(stderr, "%s: an exception came out of %s: %s\n", program_invocation_short_name, where.c_str(),
+               what.c_str());
+  std::fflush(stderr);
+  g_failed = true;
+  PostToUiThread([] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+      RunEnding();
+      return;
+    }
+    // From a timer, once every event posted until now was handled: Qt does
+    // not deliver the events posted before a posted call's delivery began
+    // inside it, and the ending may wait for one (the failing worker's end).
+    auto* timer = new QTimer(app);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+      timer->deleteLater();
+      RunEnding();
+    });
+    timer->start(0);
+  });
+}
+
 }  // namespace
 
 void RunCatching(const char* where, const std::function<void()>& work) {
   try {
     work();
-    return;
   } catch (...) {
-    const std::string what = Describe(std::current_exception());
-    std::fprintf(stderr, "velmora: %s ended with an exception (%s); the program leaves and ends\n",
-                 where ? where : "a worker", what.c_str());
-    std::fflush(stderr);
+    Failed(where ? where : "a thread of the program");
   }
-  g_failed = true;
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(g_handlerMutex);
-    handler = Handler();
-  }
-  if (!handler) std::_Exit(EXIT_FAILURE);
-  PostToUiThread(std::move(handler));
 }
 
-std::function<void()> OnWorkerFailure(std::function<void()> handler) {
-  std::lock_guard lock(g_handlerMutex);
-  return std::exchange(Handler(), std::move(handler));
+namespace detail {
+
+bool DeliverCatching(void* app, Deliver deliver, QObject* receiver, QEvent* event) {
+  // Taken before: the handler may delete either.
+  const char* receiverClass = receiver ? receiver->metaObject()->className() : "nothing";
+  const int type = event->type();
+  try {
+    return deliver(app, receiver, event);
+  } catch (...) {
+    const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    const std::string what = name ? std::string("a ") + name + " event" : "an event of type " + std::to_string(type);
+    Failed("the UI thread handling " + what + " for a " + receiverClass);
+    return false;
+  }
 }
 
-bool WorkerFailed() { return g_failed.load(); }
+}  // namespace detail
+
+std::function<void()> OnFailure(std::function<void()> ending) {
+  std::lock_guard lock(g_endingMutex);
+  return std::exchange(Ending(), std::move(ending));
+}
+
+bool FailureReported() { return g_failed.load(); }
+
+int ExitStatus(int status) { return FailureReported() ? EXIT_FAILURE : status; }
 
 }  // namespace platform

@@ -176,6 +176,7 @@ struct UiCall {
   std::mutex mutex;
   std::condition_variable doneCv;
   bool done = false;
+  std::exception_ptr failure;  // what `run` let out, for the caller
 };
 
 // The calls waiting, oldest first; made before main, so before any thread
@@ -212,10 +213,18 @@ class UiCallReceiver : public QObject {
       call = g_uiCalls.front();
       g_uiCalls.pop_front();
     }
-    (*call->run)();
+    // An exception belongs to the caller, which waits for the call: it
+    // goes back to it rather than through the event loop.
+    std::exception_ptr failure;
+    try {
+      (*call->run)();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     // Notified under the lock: once it is let go the caller may return and
     // take `call` with it.
     std::lock_guard lock(call->mutex);
+    call->failure = std::move(failure);
     call->done = true;
     call->doneCv.notify_all();
   }
@@ -250,6 +259,7 @@ void RunOnUiThread(const std::function<void()>& call) {
   PostEvent(&receiver, new QEvent(WakeType()));
   std::unique_lock lock(c.mutex);
   c.doneCv.wait(lock, [&] { return c.done; });
+  if (c.failure) std::rethrow_exception(c.failure);
 }
 
 void PostToUiThread(std::function<void()> call) {

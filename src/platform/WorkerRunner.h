@@ -101,7 +101,8 @@ class WorkerRunner {
 // UI thread (or without an application), else queued to it while the caller
 // waits. The UI thread must serve its events meanwhile (WorkerRunner::Join
 // and Run do). What the caller hands over and what `call` leaves for it are
-// ordered by a lock, not only by Qt's event queue.
+// ordered by a lock, not only by Qt's event queue. An exception `call` lets
+// out comes out here, on the caller's thread.
 void RunOnUiThread(const std::function<void()>& call);
 
 // Runs `call` on the UI thread later, from any thread, without waiting for

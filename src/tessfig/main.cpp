@@ -12,14 +12,18 @@
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CTessfigDlg.h"
 #include "platform/QtLanguage.h"
+#include "platform/WorkerFailure.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // Every event the UI thread handles goes through the catcher the tool's
+  // workers run under (platform/WorkerFailure.h).
+  platform::CatchingApplication<QApplication> app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessfig"));
   QApplication::setApplicationVersion(QStringLiteral("1.02"));
   // The wheel scrolls; it changes no value of a control not clicked into.
@@ -47,7 +51,15 @@ int main(int argc, char** argv) {
   // Run in place as every dialog is: the program's message boxes come over
   // it (a dialog modal in Qt's way would block a box of its own).
   CTessfigDlg dialog;
+  // An exception on one of the tool's threads closes it as its window's
+  // close does, a box or dialog over the window too; it then ends failing.
+  platform::OnFailure([] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    }
+  });
   dlg::RunInPlace(dialog);
+  platform::OnFailure({});
   msg::SetPresenter(nullptr);
-  return 0;
+  return platform::ExitStatus(0);
 }

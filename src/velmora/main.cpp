@@ -58,10 +58,8 @@ double MillisecondsSinceProcessStart() {
   return (now.tv_sec + now.tv_nsec / 1e9 - start / ticks) * 1000.0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+// The program from its start-up to its end; its status.
+int RunProgram(QApplication& app) {
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setFont(kit::UiFont());
   // The shared controls draw and measure in the program's language.
@@ -107,6 +105,10 @@ int main(int argc, char** argv) {
 
   msg::QtMessagePresenter presenter;
   msg::SetPresenter(&presenter);
+  // Taken back once everything made after it went, however this returns.
+  struct PresenterTakenBack {
+    ~PresenterTakenBack() { msg::SetPresenter(nullptr); }
+  } presenterTakenBack;
 
   ui::StartOptions options;
   options.appDir = QCoreApplication::applicationDirPath();
@@ -118,11 +120,12 @@ int main(int argc, char** argv) {
   options.beforeMainFrame = [&profile](CDbInterface* db, const QString& configPath) {
     programui::InstallPagesAndCommands(db, configPath, *profile);
   };
+  // While it lives, an exception on any thread ends the program as a quit
+  // does (CZamrelApp::EndAfterFailure).
   ui::CZamrelApp theApp(options);
   profile = &theApp.profile();
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
-    msg::SetPresenter(nullptr);
     return 0;
   }
   // Asked to end by a signal (the session ends, a kill): the window closes
@@ -160,7 +163,17 @@ int main(int argc, char** argv) {
   }
   const int rc = QApplication::exec();
   theApp.ExitInstance();
-  msg::SetPresenter(nullptr);
-  // A worker's exception ended the program (reported when it came).
-  return platform::WorkerFailed() ? EXIT_FAILURE : rc;
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every event the UI thread handles, and the start-up and end outside
+  // them, go through the catcher every thread of the program runs under.
+  platform::CatchingApplication<QApplication> app(argc, argv);
+  int rc = EXIT_FAILURE;
+  platform::RunCatching("the program's start-up or end", [&] { rc = RunProgram(app); });
+  // A failure reported on any thread ends the program failing.
+  return platform::ExitStatus(rc);
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/ParameterDatabase.h"
+#include "core/StopPath.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectCommands.h"
 #include "app/model/LanguageChoice.h"
@@ -16,10 +17,14 @@
 #include "app/ui/MainFrame.h"
 #include "nobra/DbInterface.h"
 #include "platform/QtLanguage.h"
+#include "platform/WorkerFailure.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QApplication>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace ui {
 
@@ -49,9 +54,28 @@ CZamrelApp::CZamrelApp(StartOptions options)
     : options_(std::move(options)),
       config_(shell::ConfigPath(options_.appDir)),
       profile_(options_.profilePath.isEmpty() ? platform::Profile(QStringLiteral("Velmora"))
-                                              : platform::Profile(QStringLiteral("Velmora"), options_.profilePath)) {}
+                                              : platform::Profile(QStringLiteral("Velmora"), options_.profilePath)) {
+  endingBefore_ = platform::OnFailure([this] { EndAfterFailure(); });
+}
 
-CZamrelApp::~CZamrelApp() { ExitInstance(); }
+CZamrelApp::~CZamrelApp() {
+  ExitInstance();
+  platform::OnFailure(std::move(endingBefore_));
+}
+
+void CZamrelApp::EndAfterFailure() {
+  // The program's end runs on; its status says the failure.
+  if (ending_) return;
+  // The window leaves as on a quit; the program then ends failing.
+  if (frame_) {
+    frame_->QuitAsked();
+    return;
+  }
+  // Start-up: nothing but the stops may be under way that must finish.
+  drive::WaitForStops();
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
+}
 
 bool CZamrelApp::InitInstance() {
   // Everything before the language is read shows in Chinese, Qt's own
@@ -132,7 +156,11 @@ void CZamrelApp::OpenCommandLineProject() {
 }
 
 int CZamrelApp::ExitInstance() {
+  ending_ = true;
   frame_.reset();
+  // A stop sent as the window went (a take-back of a page's cut start) goes
+  // out while the link is still there.
+  drive::WaitForStops();
   if (drive_) {
     shell::SetDriveCommands(nullptr);
     drive_.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: start-up in its fixed order (database, config.ini,
 // language and run-mode choices, font, main frame, command-line project)
-// and the release of what it made at exit.
+// and the release of what it made at exit. While it lives it is how the
+// program ends after a failure (platform/WorkerFailure.h).
 
 #include "platform/IniFile.h"
 #include "platform/Profile.h"
@@ -41,8 +42,20 @@ class CZamrelApp {
 
   // Start-up; false ends the process (every message has been shown).
   bool InitInstance();
-  // Releases the main frame, the database and the font.
+  // The program's end: releases the main frame (its pages send their
+  // close-time writes as they go), waits for every stop sent until then
+  // to end, then releases the drive commands, the link and the database.
   int ExitInstance();
+
+  // How the program ends after an exception on one of its threads, on the
+  // UI thread (the one place that decides it; installed while the object
+  // lives): with the main window up, the window leaves as on a quit (the
+  // leaving sequence; the pages' close-time writes go out first); once the
+  // program's end has begun, nothing more (the end runs on and its status
+  // says the failure); during start-up, before the window, the stops under
+  // way end and the process ends at once with a failure status (no page is
+  // open and nothing is being saved then).
+  void EndAfterFailure();
 
   CMainFrame* mainFrame() const { return frame_.get(); }
   CDbInterface* db() const { return db_.get(); }
@@ -66,6 +79,8 @@ class CZamrelApp {
   bool linkInstalled_ = false;  // the cloud tunnel is the active register link
   std::unique_ptr<CMainFrame> frame_;
   QFont appFont_;
+  bool ending_ = false;                 // ExitInstance has begun
+  std::function<void()> endingBefore_;  // the failure ending set before this object's
 };
 
 }  // namespace ui

@@ -35,7 +35,6 @@
 #include "platform/Profile.h"
 #include "platform/UiWait.h"
 #include "platform/WorkMark.h"
-#include "platform/WorkerFailure.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QAction>
@@ -107,11 +106,6 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   msg::SetLeaving(false);
   setWindowIcon(AppIcon());
   blockedClose_ = std::make_unique<BlockedClose>(this, [this] { CloseAskedWhileBlocked(); });
-  // A worker's exception ends the program through the leaving sequence, as
-  // a quit signal does (the program then ends with a failure status).
-  platform::OnWorkerFailure([frame = QPointer<CMainFrame>(this)] {
-    if (frame) frame->QuitAsked();
-  });
   // Start values of the process-wide settings, then the project defaults.
   g_DeviceName.clear();
   g_DeviceTypeName.clear();
@@ -252,7 +246,6 @@ CMainFrame::~CMainFrame() {
   // the frame half torn down.
   if (uiTimer_) uiTimer_->stop();
   controls::UnlistenToDriveBusy(sequenceListener_);
-  platform::OnWorkerFailure({});
   // A window that was left stays left (nothing but a stop goes out while
   // the rest of the program goes); a next window opens the gate again.
   shell::DriveCommands().SetOnEnded({});
