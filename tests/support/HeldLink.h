@@ -1,10 +1,31 @@
 #pragma once
-// A register link over another for tests of the UI thread's freedom: an
-// exchange made off the UI thread waits at a gate while it is armed, as a
-// request to a drive that does not answer waits; one made on the UI thread
-// is noted and passes straight on (holding it would hang the test).
+// A register link over another for tests of what waits for the drive. It
+// holds requests in one of two ways:
+//
+//  - Armed (as made, and after Arm): every exchange made off the UI thread
+//    waits at the gate until Open, as a request to a drive that does not
+//    answer waits, whatever else happens meanwhile.
+//  - Picked (Hold): only the next request that a pick chooses waits, as one
+//    the drive is slow to answer; every other request passes. Open lets it
+//    go (the inner link answers it), TimeOut answers it as a drive that
+//    never answered (no reply, nothing reaching the inner link). And as the
+//    real links do, a held read is cut when a stop needs the line (or the
+//    program leaves, or a wait in place abandons its work): the link's hook
+//    wakes it, and when the read is to be abandoned it tells the gate
+//    (DriveSequence::ReadAbandoned, on the requesting thread) and ends
+//    unanswered, marked interrupted. A write is never cut.
+//
+// An exchange made on the UI thread is never held: it is noted and passes
+// straight on (holding it would hang the test). A block write is never
+// picked.
+//
+//   testsupport::HeldLink held(drive);
+//   held.Open();                                   // nothing held from here
+//   held.Hold(testsupport::HeldLink::ReadOf(0x039D));
+//   ASSERT_TRUE(ServeUntil([&] { return held.holding(); }));
+//   ... a stop pressed: the held read is cut, held.cut() ...
+#include "comm/RegisterLink.h"
 #include "core/DriveSequence.h"
-#include "support/HookedLink.h"
 #include "support/ServeUntil.h"
 
 #include <QCoreApplication>
@@ -12,20 +33,108 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
-class HeldLink : public HookedLink {
+class HeldLink : public comm::IRegisterLink {
  public:
-  explicit HeldLink(comm::IRegisterLink& inner) : HookedLink(inner, [this] { Hold(); }) {}
+  // Chooses a request to hold; runs on the requesting thread.
+  using Pick = std::function<bool(const comm::LinkRequest&)>;
+
+  explicit HeldLink(comm::IRegisterLink& inner) : inner_(inner) {
+    hook_ = drive::DriveSequence::Instance().OnLeave([this] {
+      std::lock_guard lock(mutex_);
+      changed_.notify_all();
+    });
+  }
+  ~HeldLink() override { drive::DriveSequence::Instance().RemoveLeaveHook(hook_); }
+  HeldLink(const HeldLink&) = delete;
+  HeldLink& operator=(const HeldLink&) = delete;
+
+  // A read of `address` (the first register of the read).
+  static Pick ReadOf(uint16_t address) {
+    return [address](const comm::LinkRequest& r) { return IsRead(r) && r.address == address; };
+  }
+  // A write of `word` to `address`.
+  static Pick WriteOf(uint16_t address, uint16_t word) {
+    return [address, word](const comm::LinkRequest& r) {
+      return r.function == kFnWriteSingle && r.address == address && r.countOrValue == word;
+    };
+  }
+
+  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
+    // Whose read this is, asked on this thread before it waits.
+    const drive::ReadOwner reader = drive::DriveSequence::CurrentReader();
+    std::unique_lock lock(mutex_);
+    if (OnUiThread()) {
+      onUi_ = true;
+      lock.unlock();
+      return inner_.Exchange(request);
+    }
+    ++arrived_;
+    changed_.notify_all();
+    if (pick_ && pick_(request)) {
+      pick_ = nullptr;
+      held_ = true;
+      const auto mine = std::make_shared<Ending>(Ending::Wait);
+      holding_ = mine;
+      changed_.notify_all();
+      const bool read = IsRead(request);
+      drive::DriveSequence& gate = drive::DriveSequence::Instance();
+      changed_.wait(lock, [&] { return *mine != Ending::Wait || (read && gate.Abandoned(reader)); });
+      if (holding_ == mine) holding_ = nullptr;
+      changed_.notify_all();
+      if (*mine == Ending::Wait) {
+        // Cut on the line, as a real link cuts it.
+        cut_ = true;
+        lock.unlock();
+        drive::DriveSequence::ReadAbandoned();
+        comm::LinkReply reply;
+        reply.status = comm::LinkStatus::Unreadable;
+        reply.interrupted = true;
+        return reply;
+      }
+      if (*mine == Ending::TimeOut) {
+        comm::LinkReply reply;
+        reply.status = comm::LinkStatus::NoReply;
+        return reply;
+      }
+      lock.unlock();
+      return inner_.Exchange(request);
+    }
+    changed_.wait(lock, [this] { return !armed_; });
+    lock.unlock();
+    return inner_.Exchange(request);
+  }
+  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
+    {
+      std::unique_lock lock(mutex_);
+      if (OnUiThread()) {
+        onUi_ = true;
+      } else {
+        ++arrived_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !armed_; });
+      }
+    }
+    return inner_.WriteBlock(start, values);
+  }
+
+  // --- Armed: every exchange ---
 
   // Whether an exchange was made on the UI thread.
   bool madeOnUiThread() const {
     std::lock_guard lock(mutex_);
     return onUi_;
   }
-  // How many exchanges came to the gate so far.
+  // How many exchanges came to the gate so far (made off the UI thread,
+  // armed or not).
   int arrived() const {
     std::lock_guard lock(mutex_);
     return arrived_;
@@ -35,11 +144,13 @@ class HeldLink : public HookedLink {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return arrived_ >= count; });
   }
-  // Lets the waiting exchange and every later one through; Arm holds again.
+  // Lets every held exchange go (a picked one too, answered by the inner
+  // link) and holds nothing more until Arm or Hold.
   void Open() {
     std::lock_guard lock(mutex_);
     armed_ = false;
-    changed_.notify_all();
+    pick_ = nullptr;
+    EndHeld(Ending::Go);
   }
   void Arm() {
     std::lock_guard lock(mutex_);
@@ -52,24 +163,69 @@ class HeldLink : public HookedLink {
     return ServeUntil([count] { return drive::DriveSequence::Instance().WaitingForLine() >= count; });
   }
 
- private:
-  void Hold() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    std::unique_lock lock(mutex_);
-    if (app && QThread::currentThread() == app->thread()) {
-      onUi_ = true;
-      return;
-    }
-    ++arrived_;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return !armed_; });
+  // --- Picked: one request ---
+
+  // Holds the next request `pick` chooses (see the top of the file); the
+  // pick is asked of each request until one is chosen (one that chooses
+  // none may note what passes).
+  void Hold(Pick pick) {
+    std::lock_guard lock(mutex_);
+    pick_ = std::move(pick);
+    held_ = false;
+    cut_ = false;
+  }
+  // Whether the picked request came since Hold (it may have ended since).
+  bool held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  // Whether the picked request waits now.
+  bool holding() const {
+    std::lock_guard lock(mutex_);
+    return holding_ != nullptr;
+  }
+  // Whether the picked request was a read cut on the line.
+  bool cut() const {
+    std::lock_guard lock(mutex_);
+    return cut_;
+  }
+  // Answers the waiting picked request as one that got no reply in time;
+  // nothing of it reaches the inner link.
+  void TimeOut() {
+    std::lock_guard lock(mutex_);
+    EndHeld(Ending::TimeOut);
   }
 
+ private:
+  // How a picked request ends: still waiting (cut when it is a read that
+  // is to be abandoned), let go to the inner link, answered as a time-out.
+  enum class Ending { Wait, Go, TimeOut };
+  // Under mutex_: the waiting picked request ends so; it is no longer held
+  // from now on.
+  void EndHeld(Ending ending) {
+    if (holding_) *holding_ = ending;
+    holding_ = nullptr;
+    changed_.notify_all();
+  }
+
+  static bool IsRead(const comm::LinkRequest& r) { return r.function == kFnReadHolding || r.function == kFnScope; }
+  static bool OnUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+  }
+
+  comm::IRegisterLink& inner_;
+  int hook_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool armed_ = true;
   bool onUi_ = false;
   int arrived_ = 0;
+  Pick pick_;
+  bool held_ = false;
+  // How the picked request that waits now is to end (null: none waits).
+  std::shared_ptr<Ending> holding_;
+  bool cut_ = false;
 };
 
 }  // namespace testsupport

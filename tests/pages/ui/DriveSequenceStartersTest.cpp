@@ -39,9 +39,7 @@
 #include <QTest>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,51 +54,6 @@ using namespace pages::servo::io;
 using drive::DriveSequence;
 using pagetest::Read;
 using pagetest::Write;
-
-// A link that holds the first write of one word to one register (as a
-// drive that is slow to answer it) until Open; every other request passes.
-class WriteHold : public comm::IRegisterLink {
- public:
-  explicit WriteHold(comm::IRegisterLink& inner) : inner_(inner) {}
-  void Arm(const pagetest::Request& write) {
-    std::lock_guard lock(mutex_);
-    address_ = write.address;
-    word_ = write.countOrValue;
-    armed_ = true;
-    held_ = false;
-  }
-  bool held() const {
-    std::lock_guard lock(mutex_);
-    return held_;
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    armed_ = false;
-    changed_.notify_all();
-  }
-  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
-    {
-      std::unique_lock lock(mutex_);
-      if (armed_ && request.function == 6 && request.address == address_ && request.countOrValue == word_) {
-        held_ = true;
-        changed_.wait(lock, [this] { return !armed_; });
-      }
-    }
-    return inner_.Exchange(request);
-  }
-  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
-    return inner_.WriteBlock(start, values);
-  }
-
- private:
-  comm::IRegisterLink& inner_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  bool armed_ = false;
-  bool held_ = false;
-  uint16_t address_ = 0;
-  uint16_t word_ = 0;
-};
 
 class DriveSequenceStarters : public pagetest::PageTest {
  protected:
@@ -315,7 +268,8 @@ TEST_F(DriveSequenceStarters, ServoOffIsLiveWhileServoOnIsOnItsWayAndGoesRightAf
        Write(0x0064, 0),
        [](SettingForm& f) { return dynamic_cast<MultiStepRun&>(*f.extension()).state() == MultiStepRun::State::Idle; }},
   };
-  WriteHold hold(link_);
+  testsupport::HeldLink hold(link_);
+  hold.Open();  // requests pass until a case holds one
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
     auto form = Form(c.form, hold);
@@ -325,7 +279,7 @@ TEST_F(DriveSequenceStarters, ServoOffIsLiveWhileServoOnIsOnItsWayAndGoesRightAf
     }
     EXPECT_TRUE(Live(*form, c.servoOff)) << "at rest";
     Clear();
-    hold.Arm(c.on);
+    hold.Hold(testsupport::HeldLink::WriteOf(c.on.address, c.on.countOrValue));
     QTest::mouseClick(Button(*form, c.servoOn), Qt::LeftButton);
     ASSERT_TRUE(ServeUntil([&] { return hold.held(); }));
     EXPECT_TRUE(Live(*form, c.servoOff)) << "while Servo ON is on its way";
@@ -374,7 +328,8 @@ TEST_F(DriveSequenceStarters, AStopDuringAWriteOfTheIdentificationStartTakesBack
       {"FREE STOP", kCpCoastStop, Write(0x2000, 4)},
   };
   const pagetest::Request heldWrites[] = {Write(0x0800, 1), Write(0x2000, 1)};
-  WriteHold hold(link_);
+  testsupport::HeldLink hold(link_);
+  hold.Open();  // requests pass until a case holds one
   drive::StopPath toolbar;
   for (const uint8_t language : {0, 1}) {
     g_LanguageType = language;
@@ -388,7 +343,7 @@ TEST_F(DriveSequenceStarters, AStopDuringAWriteOfTheIdentificationStartTakesBack
         auto panel = Form("CCPFormView", hold);
         auto form = Form("CSPIFormView", hold);
         Clear();
-        hold.Arm(heldWrite);
+        hold.Hold(testsupport::HeldLink::WriteOf(heldWrite.address, heldWrite.countOrValue));
         QTest::mouseClick(Button(*form, kIdentStart), Qt::LeftButton);
         ASSERT_TRUE(ServeUntil([&] { return hold.held(); }));
         if (stop.button != 0) {

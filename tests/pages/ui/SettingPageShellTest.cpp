@@ -56,8 +56,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -808,44 +806,6 @@ TEST_F(SettingPageShell, LeavingClosesThePagesFirstThenRefusesRequestsForGood) {
   }
 }
 
-namespace {
-
-// A link over another that holds the identification's start command
-// (W 0x2000 := 1) until the test lets it go, as a drive slow to answer.
-class StartCommandHeld : public comm::IRegisterLink {
- public:
-  explicit StartCommandHeld(comm::IRegisterLink& inner) : inner_(inner) {}
-  comm::LinkReply Exchange(const comm::LinkRequest& request) override {
-    if (request.function == 6 && request.address == 0x2000 && request.countOrValue == 1) {
-      std::unique_lock lock(mutex_);
-      arrived_ = true;
-      changed_.wait(lock, [this] { return open_; });
-    }
-    return inner_.Exchange(request);
-  }
-  comm::BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override {
-    return inner_.WriteBlock(start, values);
-  }
-  bool arrived() const {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  comm::IRegisterLink& inner_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  bool arrived_ = false;
-  bool open_ = false;
-};
-
-}  // namespace
-
 // The identification page's Start on a model 200 drive, its start command
 // held on the line, and then every ending: the window's close, a second
 // close while the window leaves, the program asked to end, the page's tab
@@ -869,7 +829,11 @@ TEST_F(SettingPageShell, EveryEndingDuringAnIdentificationStartEndsAndCancelsIt)
     frame().show();
     comm::FakeDriveLink drive;
     drive.SetUnknownReadsAsZero(true);
-    StartCommandHeld held(drive);
+    // The identification's start command (W 0x2000 := 1) waits for the
+    // drive until the test lets it go, as a drive slow to answer.
+    testsupport::HeldLink held(drive);
+    held.Open();
+    held.Hold(testsupport::HeldLink::WriteOf(0x2000, 1));
     comm::ScopedRegisterLink use(held);
     QPointer<ui::CChildFrame> page = OpenPageOfKind(1, 200, 129);
     ASSERT_NE(page, nullptr);
@@ -879,7 +843,7 @@ TEST_F(SettingPageShell, EveryEndingDuringAnIdentificationStartEndsAndCancelsIt)
     auto* form = qobject_cast<pagesui::SettingForm*>(page->activeForm());
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
-    ASSERT_TRUE(ServeUntil([&] { return held.arrived(); })) << comm::requests::Describe(drive.Requests());
+    ASSERT_TRUE(ServeUntil([&] { return held.held(); })) << comm::requests::Describe(drive.Requests());
     bool shownAfterTheSecondClose = false;
     // The command is answered once the close waits for it (the second
     // close comes before).

@@ -20,7 +20,9 @@
 #include "support/MainWindowTest.h"
 #include "support/TestSeed.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QTest>
 
@@ -60,6 +62,19 @@ class SteadyLists : public testsupport::MainWindowTest {
     image.fill(Qt::black);
     page.render(&image);
     return image;
+  }
+  // Whether a list of the page has a size adjustment of its own still to
+  // come: the timer on which Qt resizes a list to its size hint after its
+  // entries changed (under a policy that adjusts to the contents), kept by
+  // the list's popup container.
+  static bool ListResizePending(QWidget& page) {
+    const QAbstractEventDispatcher* timers = QAbstractEventDispatcher::instance();
+    for (const QComboBox* box : page.findChildren<QComboBox*>()) {
+      for (QObject* child : box->children()) {
+        if (child->inherits("QComboBoxPrivateContainer") && !timers->registeredTimers(child).isEmpty()) return true;
+      }
+    }
+    return false;
   }
   // Each list's place and width, for the message.
   static std::string Lists(QWidget& page) {
@@ -121,8 +136,9 @@ TEST_F(SteadyLists, ScrollingPageDrawsOnePictureWhateverItsTimingAndOrder) {
       QApplication::processEvents();
       const QImage opened = Drawn(*page);
       const std::string openedLists = Lists(*page);
-      // Long enough for a list's own size adjustment (a 20 ms timer) to come.
-      QTest::qWait(200);
+      // Until every list's own size adjustment came, where one was to come.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !ListResizePending(*page); }, 60000));
+      QApplication::processEvents();
       EXPECT_EQ(Lists(*page), openedLists) << "after a while";
       EXPECT_TRUE(Drawn(*page) == opened) << "after a while";
       if (first.isNull()) {
