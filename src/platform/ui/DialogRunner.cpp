@@ -1,6 +1,6 @@
 #include "platform/ui/DialogRunner.h"
 
-#include "platform/StopInput.h"
+#include "platform/HeldBackInput.h"
 
 #include <QApplication>
 #include <QDesktopServices>
