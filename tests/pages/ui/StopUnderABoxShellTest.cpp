@@ -351,4 +351,44 @@ TEST_F(StopUnderABoxShell, AStopHeldRightAfterABoxUnderADialogTakesItsClick) {
   }
 }
 
+// A box that comes between a stop's press and its release (a page's or a
+// worker's message, shown as the user clicks) takes the keyboard, and with
+// it the focus from the pushed FREE STOP: its release over it still clicks
+// it, and its write goes out.
+TEST_F(StopUnderABoxShell, AStopHeldWhenABoxComesTakesItsClick) {
+  constexpr int kRunControlPage = 119, kFreeStop = 1980;
+  const Request stopWrite = Write(0x2000, 4);
+  FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  StartWith(0, "QX71/QX73", drive);
+  if (HasFatalFailure()) return;
+  pagesui::SettingForm* form = OpenPage(kRunControlPage);
+  ASSERT_NE(form, nullptr);
+  auto* freeStop = form->findChild<QAbstractButton*>(QString::number(kFreeStop));
+  ASSERT_NE(freeStop, nullptr);
+  int freeStopClicks = 0;
+  QObject::connect(freeStop, &QAbstractButton::clicked, [&] { ++freeStopClicks; });
+
+  msg::QtMessagePresenter boxes;
+  msg::SetPresenter(&boxes);
+  drive.ClearRequests();
+  bool focusLeft = false, sent = false;
+  Press(freeStop);
+  const bool boxCame = UnderTheBox(
+      [] {
+        msg::Say(0, msg::MakeBilingual(U("请检查参数！"), QStringLiteral("Check the value!"), "提示",
+                                       msg::kIconWarning | msg::kTaskModal));
+      },
+      [&](QWidget* box) {
+        focusLeft = ServeUntil([&] { return QApplication::activeWindow() == box && !freeStop->hasFocus(); });
+        Release(freeStop);
+        sent = freeStopClicks == 1 && ServeUntil([&] { return Sent(drive, stopWrite); });
+      });
+  msg::SetPresenter(&rec);
+  ASSERT_TRUE(boxCame);
+  EXPECT_TRUE(focusLeft);
+  EXPECT_TRUE(sent) << "the FREE STOP's click was lost: " << freeStopClicks << " clicks, "
+                    << comm::requests::Describe(drive.Requests());
+}
+
 }  // namespace
