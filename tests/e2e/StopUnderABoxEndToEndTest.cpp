@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -47,8 +48,16 @@ TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopUnderDeviceConnectsBox) {
   ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], testsupport::ScanRead(1, "201"));
   EXPECT_EQ(lines[1], testsupport::ScanWrite(1, "2000", "4"));
-  // The Stop's message over the box, then the box itself, still up.
-  EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
+  // The Stop's message over the box, then the box itself, still up. The
+  // Stop says so once its write's answer is back, which may be a while
+  // after the server took the write: until then the box shown is the
+  // first one.
+  const QString stopSent = Pick("停机指令已发送！", "The Stop command has been sent!");
+  u.Wait(QStringLiteral("the Stop's message over the box"), [&] {
+    const std::optional<Message> shown = u.MessageShown();
+    return shown && shown->text == stopSent;
+  });
+  EXPECT_EQ(u.Answer(), stopSent);
   EXPECT_EQ(u.Answer(), connected);
   EXPECT_FALSE(u.MessageShown().has_value());
 }
