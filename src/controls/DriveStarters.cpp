@@ -3,6 +3,10 @@
 #include "core/DriveSequence.h"
 #include "platform/WorkerRunner.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 
@@ -33,6 +37,22 @@ Greying& State() {
   return g;
 }
 
+// On the stop buttons. A Qt button that loses the focus while pushed comes
+// up without a click; a stop pushed with the mouse keeps its push instead
+// (the button hears of the focus leaving as it does for a pop-up of its
+// own, which keeps a push) and its release decides.
+class KeepsMousePush : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::FocusOut || static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason) return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button == nullptr || !button->isDown() || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) return false;
+    QFocusEvent kept(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(button, &kept);
+    return true;
+  }
+};
+
 void NotifyGreying() {
   // A copy: a listener may remove itself.
   const std::map<int, std::function<void()>> listeners = State().listeners;
@@ -40,6 +60,14 @@ void NotifyGreying() {
 }
 
 }  // namespace
+
+void MarkStop(QWidget* control) {
+  platform::MarkAsStop(control);
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    static auto* keeper = new KeepsMousePush;  // UI thread only
+    button->installEventFilter(keeper);
+  }
+}
 
 bool DriveBusy(const QWidget* asker) {
   if (drive::DriveSequence::Instance().Busy()) return true;

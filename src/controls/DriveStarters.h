@@ -53,8 +53,11 @@ std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_lis
 
 // A control that stops the drive (DEC STOP, FREE STOP, Servo OFF, a run's
 // Stop, the forced IO's Exit): it is never greyed, its own view's sequence
-// included, and a wait on the UI thread lets its input through.
-inline void MarkStop(QWidget* control) { platform::MarkAsStop(control); }
+// included, and a wait on the UI thread lets its input through. A button
+// pushed with the mouse stays pushed when the focus leaves it before the
+// release (a box or dialog that comes meanwhile takes the keyboard): the
+// release decides, and over the button it clicks it.
+void MarkStop(QWidget* control);
 inline bool IsStop(const QWidget* control) { return platform::MarkedAsStop(control); }
 
 // Disables a view while its own sequence runs, all but its stops: every

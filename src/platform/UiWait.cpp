@@ -1,7 +1,7 @@
 #include "platform/UiWait.h"
 
 #include "platform/CallingStack.h"
-#include "platform/StopInput.h"
+#include "platform/HeldBackInput.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -3,13 +3,19 @@
 // and its requests reach the cloud server while the box stays; its own
 // message then comes over the box, and the box is still there after it.
 // The same under a modal dialog whose own read waits on a silent server.
+// A page's stop under a modal dialog, also right after a box under that
+// dialog was answered.
+#include "e2e/support/PageRows.h"
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace e2e {
@@ -42,8 +48,16 @@ TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopUnderDeviceConnectsBox) {
   ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], testsupport::ScanRead(1, "201"));
   EXPECT_EQ(lines[1], testsupport::ScanWrite(1, "2000", "4"));
-  // The Stop's message over the box, then the box itself, still up.
-  EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
+  // The Stop's message over the box, then the box itself, still up. The
+  // Stop says so once its write's answer is back, which may be a while
+  // after the server took the write: until then the box shown is the
+  // first one.
+  const QString stopSent = Pick("停机指令已发送！", "The Stop command has been sent!");
+  u.Wait(QStringLiteral("the Stop's message over the box"), [&] {
+    const std::optional<Message> shown = u.MessageShown();
+    return shown && shown->text == stopSent;
+  });
+  EXPECT_EQ(u.Answer(), stopSent);
   EXPECT_EQ(u.Answer(), connected);
   EXPECT_FALSE(u.MessageShown().has_value());
 }
@@ -89,6 +103,83 @@ TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopWhileTheManualFramingDialogsReadWai
 INSTANTIATE_TEST_SUITE_P(Languages, StopUnderABoxEndToEnd, ::testing::Values(kChinese, kEnglish),
                          [](const ::testing::TestParamInfo<int>& i) {
                            return std::string(i.param == kChinese ? "Chinese" : "English");
+                         });
+
+// A stop of the run-control page clicked while the Language setting dialog
+// is up: with nothing before, or right after the toolbar's Stop was clicked
+// under the dialog and its box answered; clicked as xdotool clicks (press
+// and release at once) and as a hand clicks (held until the program has
+// taken the press, so that the window it hit has become the active one
+// meanwhile). Each click sends the stop's write; the dialog stays and has
+// the keyboard again.
+struct PageStopUnderADialog {
+  const char* name;
+  bool boxFirst;     // the toolbar's Stop and its box answered first
+  const char* stop;  // the page's stop control
+  const char* word;  // what it writes to 0x2000
+  bool held;         // clicked as a hand clicks
+};
+
+const PageStopUnderADialog kPageStopsUnderADialog[] = {
+    {"FreeStopRightAfterABoxUnderTheDialog", true, "1980", "4", false},
+    {"FreeStopHeldRightAfterABoxUnderTheDialog", true, "1980", "4", true},
+    {"DecStopRightAfterABoxUnderTheDialog", true, "1359", "3", false},
+    {"FreeStopUnderTheDialog", false, "1980", "4", false},
+    {"FreeStopHeldUnderTheDialog", false, "1980", "4", true},
+};
+
+void PrintTo(const PageStopUnderADialog& row, std::ostream* os) { *os << row.name; }
+
+class StopUnderADialogEndToEnd : public ProgramTest,
+                                 public ::testing::WithParamInterface<std::tuple<int, PageStopUnderADialog>> {
+ protected:
+  bool CloudInProcess() const override { return true; }
+};
+
+TEST_P(StopUnderADialogEndToEnd, TheStopTakesItsClick) {
+  const PageStopUnderADialog& row = std::get<1>(GetParam());
+  StartProgram(std::get<0>(GetParam()), 100, QStringLiteral("QX71"));
+  ConnectThroughCloud(kDemoInverterPort);
+  cloud().SetRegister(1, 0x0201, 3);  // F201: the drive takes its stops from the link
+  User& u = user();
+  u.OpenTreePage({Pick(kSettings.zh.c_str(), kSettings.en.c_str()), Pick("运行控制", "Run control")});
+  const QString settingMenu = Pick("设置(S)", "Setting(S)");
+  const QString dialog = QStringLiteral("CLangSetDlg");
+  u.ClickEntry(QStringLiteral("MenuBar"), settingMenu);
+  u.ClickEntry(settingMenu, Pick("语言设置", "Language Setting"));
+  u.WaitWindow(dialog);
+
+  std::size_t mark = cloud().Mark();
+  if (row.boxFirst) {
+    u.Click(QStringLiteral("32986"));  // the toolbar's Stop
+    const std::vector<std::string> lines = cloud().WaitForLines(mark, 2);
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], testsupport::ScanWrite(1, "2000", "4"));
+    EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
+    mark = cloud().Mark();
+  }
+  const QString stop = QString::fromUtf8(row.stop);
+  if (row.held)
+    u.ClickHeld(stop);
+  else
+    u.Click(stop);
+  // A lost click sends nothing: the wait fails. (The toolbar Stop's poll of
+  // the drive may read in between.)
+  WaitRequest(mark, testsupport::ScanWrite(1, "2000", row.word));
+  EXPECT_TRUE(u.Shown(dialog));
+  EXPECT_FALSE(u.MessageShown().has_value());
+  // The dialog has taken the keyboard back after the click: its Escape
+  // reaches it without a click on it first.
+  u.Press(QStringLiteral("Escape"));
+  u.WaitWindowGone(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageStops, StopUnderADialogEndToEnd,
+                         ::testing::Combine(::testing::Values(kChinese, kEnglish),
+                                            ::testing::ValuesIn(kPageStopsUnderADialog)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, PageStopUnderADialog>>& i) {
+                           return std::string(std::get<1>(i.param).name) +
+                                  (std::get<0>(i.param) == kChinese ? "InChinese" : "InEnglish");
                          });
 
 }  // namespace

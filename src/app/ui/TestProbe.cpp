@@ -3,7 +3,7 @@
 #include "controls/ListViewBase.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormKit.h"
-#include "platform/StopInput.h"
+#include "platform/HeldBackInput.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
 #include "platform/ui/DialogRunner.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/DialogRunner.h"
 
-#include "platform/StopInput.h"
+#include "platform/HeldBackInput.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -48,6 +48,9 @@ bool Inside(const QObject* o, const QObject* window) {
 class InPlaceGuard : public QObject {
  public:
   std::vector<InPlace> running;  // innermost last
+  // Another window became the active one: the innermost dialog takes the
+  // keyboard back once no mouse button is down.
+  bool takeBackDue = false;
 
   QDialog* Innermost() const {
     for (auto it = running.rbegin(); it != running.rend(); ++it) {
@@ -66,6 +69,9 @@ class InPlaceGuard : public QObject {
       }
       return false;
     }
+    // The click that made another window active is done once its release
+    // has been delivered.
+    if (e->type() == QEvent::MouseButtonRelease && takeBackDue && watched->isWindowType()) TakeBackLater();
     QDialog* top = Innermost();
     if (top == nullptr || Inside(watched, top)) return false;
     // A modal window of Qt's own (a chooser's question) takes its input,
@@ -84,19 +90,34 @@ class InPlaceGuard : public QObject {
         }
         return false;
       case QEvent::WindowActivate:
-        // A click on a stop of another window may have raised it: the
-        // dialog comes back on top, with the keyboard.
+        // A click on a stop of another window may have raised it (the
+        // window system makes the window a press hits the active one): the
+        // dialog comes back on top, with the keyboard, once the click is
+        // done. Not while the button is still down: the keyboard leaving
+        // the window would take the focus from the stop pressed there, and
+        // a button that loses the focus while pushed comes up unclicked.
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-          QTimer::singleShot(0, top, [top] {
-            if (!top->isVisible() || QApplication::activePopupWidget()) return;
-            top->raise();
-            top->activateWindow();
-          });
+          takeBackDue = true;
+          TakeBackLater();
         }
         return false;
       default:
         return platform::HoldsBackInput(watched, e);
     }
+  }
+
+ private:
+  // As an event of its own, after the one under way (a release: after its
+  // click) has been delivered.
+  void TakeBackLater() {
+    QTimer::singleShot(0, this, [this] {
+      if (!takeBackDue || QGuiApplication::mouseButtons() != Qt::NoButton) return;  // a release calls again
+      takeBackDue = false;
+      QDialog* top = Innermost();
+      if (top == nullptr || QApplication::activePopupWidget()) return;
+      top->raise();
+      top->activateWindow();
+    });
   }
 };
 
@@ -113,7 +134,10 @@ int RunInPlace(QDialog& dialog) {
   QPointer<QDialog> guarded(&dialog);
   InPlaceGuard& guard = Guard();
   QEventLoop loop;
-  if (guard.running.empty()) qApp->installEventFilter(&guard);
+  if (guard.running.empty()) {
+    qApp->installEventFilter(&guard);
+    guard.takeBackDue = false;
+  }
   guard.running.push_back({guarded, &loop});
   struct Pop {
     InPlaceGuard& guard;

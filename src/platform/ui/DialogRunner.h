@@ -44,9 +44,12 @@ int Exec(QDialog& dialog);
 // take none: no click, key, wheel, shortcut or menu of theirs does
 // anything, but a press or release meant for a control that stops the
 // drive (platform::MarkAsStop), which goes through as it would without the
-// dialog. A dialog run from within another one takes the input from it
-// until it ends. Qt's own modality is not used: it would swallow the stop
-// controls' clicks.
+// dialog. A click that made another window the active one leaves the
+// dialog the keyboard to take back once its release went through, never
+// between the press and the release (the focus would leave a stop held
+// there, which would then come up unclicked). A dialog run from within
+// another one takes the input from it until it ends. Qt's own modality is
+// not used: it would swallow the stop controls' clicks.
 int RunInPlace(QDialog& dialog);
 // The dialog or box that takes the input now: the innermost one running in
 // place, or else a modal window of Qt's own; nullptr when there is none.

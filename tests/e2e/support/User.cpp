@@ -347,6 +347,15 @@ void User::Click(const QString& name) {
   ClickHere(1);
 }
 
+void User::ClickHeld(const QString& name) {
+  Did(QStringLiteral("click and hold ") + name);
+  Aim(name, [](const QRect& r) { return r.center(); });
+  const int before = Input().Int(2);
+  Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+  WaitUntil(QStringLiteral("the program taking the press"), [&] { return Input().Int(2) > before; });
+  Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 void User::PressDown(const QString& name) {
   Did(QStringLiteral("press and hold ") + name);
   Aim(name, [](const QRect& r) { return r.center(); });

@@ -111,6 +111,10 @@ class User {
   // e.g. the main window to the whole screen; waits until it has that place.
   void PlaceWindow(const QString& name, const QRect& place);
   void Click(const QString& name);
+  // A click as a hand makes it: the button held down on the control until
+  // the program has taken the press (and served what the press brought on,
+  // such as the window it hit becoming the active one), then let go there.
+  void ClickHeld(const QString& name);
   // The left button pressed on the control and held; let go at `at`
   // (screen coordinates), wherever that is.
   void PressDown(const QString& name);

@@ -276,4 +276,119 @@ TEST_F(StopUnderABoxShell, StopControlsTakeTheirClickUnderEveryBox) {
   }
 }
 
+// A click's press makes the window it hits the active one (the window system
+// does so as it takes the press); the dialog running in place asks for the
+// keyboard back. The Language setting dialog is up over the run control
+// page; the toolbar's Stop, clicked under it, says so in a box over the
+// dialog, which is answered; right after it the page's FREE STOP is pressed,
+// its window made active and all that brings on served before the release
+// comes, as for a hand's click. The FREE STOP's write goes out, the dialog
+// still up.
+TEST_F(StopUnderABoxShell, AStopHeldRightAfterABoxUnderADialogTakesItsClick) {
+  constexpr int kRunControlPage = 119, kFreeStop = 1980;
+  const Request stopWrite = Write(0x2000, 4);
+  for (const int language : {0, 1}) {
+    SCOPED_TRACE(language == 0 ? "zh" : "en");
+    const QString stopSent = language == 0 ? U("停机指令已发送！") : QStringLiteral("The Stop command has been sent!");
+    FakeDriveLink drive;
+    drive.SetUnknownReadsAsZero(true);
+    drive.SetRegister(0x0201, 3);  // F201: the stops come from the link
+    StartWith(language, "QX71/QX73", drive);
+    if (HasFatalFailure()) return;
+    pagesui::SettingForm* form = OpenPage(kRunControlPage);
+    ASSERT_NE(form, nullptr);
+    auto* freeStop = form->findChild<QAbstractButton*>(QString::number(kFreeStop));
+    QToolButton* toolbarStop = ToolbarButton(shell::cmd::kRunStop);
+    ASSERT_TRUE(freeStop && toolbarStop);
+    int freeStopClicks = 0;
+    QObject::connect(freeStop, &QAbstractButton::clicked, [&] { ++freeStopClicks; });
+
+    msg::QtMessagePresenter boxes;
+    msg::SetPresenter(&boxes);
+    bool boxAnswered = false, pressActivated = false, sent = false, dialogStayed = false;
+    QString dialogName;
+    QStringList over;
+    const bool dialogCame = UnderTheBox(
+        [this] { frame().OnCommand(shell::cmd::kLanguageSetting); },
+        [&](QWidget* dialog) {
+          dialogName = dialog->objectName();
+          Click(toolbarStop);
+          // Its box over the dialog, answered (`over` keeps its text).
+          boxAnswered = ServeUntil([&] {
+            return Sent(drive, stopWrite) && over.contains(stopSent) && dlg::ActiveDialog() == dialog;
+          });
+          drive.ClearRequests();
+          struct ActivationSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject*, QEvent* e) override {
+              if (e->type() == QEvent::WindowActivate) seen = true;
+              return false;
+            }
+          } activated;
+          frame().installEventFilter(&activated);
+          Press(freeStop);
+          frame().windowHandle()->requestActivate();
+          pressActivated = ServeUntil([&] { return activated.seen; });
+          frame().removeEventFilter(&activated);
+          // What the activation brought on, then what that asked the
+          // window system for, before the release.
+          QCoreApplication::sendPostedEvents();
+          QCoreApplication::processEvents();
+          Release(freeStop);
+          sent = freeStopClicks == 1 && ServeUntil([&] { return Sent(drive, stopWrite); });
+          dialogStayed = dlg::ActiveDialog() == dialog && dialog->isVisible();
+        },
+        &over);
+    msg::SetPresenter(&rec);
+    ASSERT_TRUE(dialogCame);
+    EXPECT_EQ(dialogName, QStringLiteral("CLangSetDlg"));
+    EXPECT_TRUE(boxAnswered) << over.join(" | ").toStdString();
+    EXPECT_TRUE(pressActivated);
+    EXPECT_TRUE(sent) << "the FREE STOP's click was lost: " << freeStopClicks << " clicks, "
+                      << comm::requests::Describe(drive.Requests());
+    EXPECT_TRUE(dialogStayed);
+    TearDown();
+  }
+}
+
+// A box that comes between a stop's press and its release (a page's or a
+// worker's message, shown as the user clicks) takes the keyboard, and with
+// it the focus from the pushed FREE STOP: its release over it still clicks
+// it, and its write goes out.
+TEST_F(StopUnderABoxShell, AStopHeldWhenABoxComesTakesItsClick) {
+  constexpr int kRunControlPage = 119, kFreeStop = 1980;
+  const Request stopWrite = Write(0x2000, 4);
+  FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  StartWith(0, "QX71/QX73", drive);
+  if (HasFatalFailure()) return;
+  pagesui::SettingForm* form = OpenPage(kRunControlPage);
+  ASSERT_NE(form, nullptr);
+  auto* freeStop = form->findChild<QAbstractButton*>(QString::number(kFreeStop));
+  ASSERT_NE(freeStop, nullptr);
+  int freeStopClicks = 0;
+  QObject::connect(freeStop, &QAbstractButton::clicked, [&] { ++freeStopClicks; });
+
+  msg::QtMessagePresenter boxes;
+  msg::SetPresenter(&boxes);
+  drive.ClearRequests();
+  bool focusLeft = false, sent = false;
+  Press(freeStop);
+  const bool boxCame = UnderTheBox(
+      [] {
+        msg::Say(0, msg::MakeBilingual(U("请检查参数！"), QStringLiteral("Check the value!"), "提示",
+                                       msg::kIconWarning | msg::kTaskModal));
+      },
+      [&](QWidget* box) {
+        focusLeft = ServeUntil([&] { return QApplication::activeWindow() == box && !freeStop->hasFocus(); });
+        Release(freeStop);
+        sent = freeStopClicks == 1 && ServeUntil([&] { return Sent(drive, stopWrite); });
+      });
+  msg::SetPresenter(&rec);
+  ASSERT_TRUE(boxCame);
+  EXPECT_TRUE(focusLeft);
+  EXPECT_TRUE(sent) << "the FREE STOP's click was lost: " << freeStopClicks << " clicks, "
+                    << comm::requests::Describe(drive.Requests());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // a stop control's, with clicks and keys as the window system hands them.
 #include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
+#include "support/ServeUntil.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,6 +39,16 @@ struct Window {
     top.resize(300, 200);
     top.show();
     QApplication::setActiveWindow(&top);
+  }
+};
+
+// Notes when `window` is made the active window.
+struct ActivationSeen : QObject {
+  bool seen = false;
+  explicit ActivationSeen(QWidget* window) { window->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::WindowActivate) seen = true;
+    return false;
   }
 };
 
@@ -107,6 +118,49 @@ TEST(RunInPlace, TheInnermostDialogTakesTheInput) {
   EXPECT_TRUE(innerUp);
   EXPECT_EQ(w.stops, 1);
   EXPECT_EQ(outerClicks, 1) << "the outer dialog took input again once the inner one ended";
+}
+
+// A press makes the window it hits the active one (the window system does so
+// as it takes the press, as on X11), and the dialog running in place then
+// takes the keyboard back. A stop held down meanwhile takes its click when
+// it is let go, also right after a box under the dialog was answered: the
+// dialog has the keyboard again once the click is done, never between the
+// press and the release (the focus leaving a pushed button ends its push
+// without a click).
+TEST(RunInPlace, AStopHeldWhileItsWindowIsMadeActiveTakesItsClick) {
+  Window w;
+  QDialog dialog(&w.top);
+  dialog.resize(200, 100);
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Stop"), QStringLiteral("The Stop command has been sent!"),
+                  QMessageBox::Ok, &dialog);
+  bool boxAnswered = false, pressActivated = false, dialogTookTheKeyboard = false, dialogBack = false;
+  UnderTheDialog([&](QWidget*) {
+    dialogTookTheKeyboard = ServeUntil([&] { return QApplication::activeWindow() == &dialog; });
+    QTimer::singleShot(0, &box, [&] {
+      if (ServeUntil([&] { return QApplication::activeWindow() == &box; }))
+        QTest::keyClick(box.windowHandle(), Qt::Key_Return);
+    });
+    boxAnswered = dlg::RunInPlace(box) == QMessageBox::Ok;
+    // Right after it the stop is pressed, and its window made the active one.
+    const QPoint at = w.stop->mapTo(&w.top, w.stop->rect().center());
+    ActivationSeen activated(&w.top);
+    QTest::mousePress(w.top.windowHandle(), Qt::LeftButton, {}, at);
+    w.top.windowHandle()->requestActivate();
+    pressActivated = ServeUntil([&] { return activated.seen; });
+    // Everything that activation brought on is served before the release
+    // comes: what it posted, then what that asked the window system for.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(w.top.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(w.stops, 1) << "the stop's click was lost";
+    dialogBack = ServeUntil([&] { return QApplication::activeWindow() == &dialog; });
+  });
+  EXPECT_EQ(dlg::RunInPlace(dialog), QDialog::Rejected);
+  EXPECT_TRUE(dialogTookTheKeyboard);
+  EXPECT_TRUE(boxAnswered);
+  EXPECT_TRUE(pressActivated);
+  EXPECT_TRUE(dialogBack) << "the dialog takes the keyboard back after the click";
+  EXPECT_EQ(w.others, 0);
 }
 
 // A dialog that hides without ending (hide()) ends its run, as exec's.

@@ -1,4 +1,4 @@
-#include "platform/StopInput.h"
+#include "platform/HeldBackInput.h"
 
 #include "platform/UiWait.h"
 
