@@ -13,8 +13,10 @@
 // with the dialogs the user dialog opens without the cloud) is held at
 // every model of the case: a model that draws it as a model before it did
 // shares that model's picture, so each picture is stored once. With a
-// drive connected: each page that scans the drive's status once its first
-// refresh showed, and the motor identification's waiting dialog.
+// drive connected, in both languages: each setting page as its upload
+// showed the drive's values, the window while an upload waits, each page
+// that scans the drive's status once its first refresh showed, and the
+// motor identification's waiting dialog.
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
@@ -543,17 +545,16 @@ class WindowSweep : public testsupport::MainWindowTest {
 
   // The pages of the open project that scan the drive's status or watch
   // it, each held at the first model of the case that has it, with a drive
-  // connected: a scan after its first refresh where the case holds what a
-  // drive brings (`driveStates`), a watch dialog as its start opens it in
-  // every case.
-  void HoldScansAndWatches(bool driveStates) {
+  // connected: a scan after its first refresh, a watch dialog as its start
+  // opens it.
+  void HoldScansAndWatches() {
     QList<QTreeWidgetItem*> due;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) {
       const CProjTreeNode* n = ui::CProjTreeView::NodeOf(*it);
       if (!n || shell::IsFolderKind(n->m_nKind)) continue;
       const std::string stem = shell::StemForKind(n->m_nKind, line_).toStdString();
-      const bool scanned = driveStates && std::any_of(std::begin(kScannedPages), std::end(kScannedPages),
-                                                      [&](const ScannedPage& p) { return stem == p.stem; });
+      const bool scanned = std::any_of(std::begin(kScannedPages), std::end(kScannedPages),
+                                       [&](const ScannedPage& p) { return stem == p.stem; });
       const bool watched = std::any_of(std::begin(kWatchedStarts), std::end(kWatchedStarts),
                                        [&](const WatchedStart& w) { return stem == w.stem; });
       if ((scanned || watched) && heldWithDrive.insert(stem).second) due << *it;
@@ -712,15 +713,13 @@ class WindowSweep : public testsupport::MainWindowTest {
       pages += SweepPages();
       HoldWindow(node == models.front());
       SweepMenuDialogs();
-      // What a drive brings is held in one language: the other's captions
-      // are held at rest.
-      if (node == models.front() && line != devmodel::kLinePlc && language == 0) HoldDriveStates();
-      HoldScansAndWatches(language == 0);
+      if (node == models.front() && line != devmodel::kLinePlc) HoldDriveStates();
+      HoldScansAndWatches();
     }
     EXPECT_GE(pages, static_cast<int>(models.size()));
-    EXPECT_EQ(heldRunning, line != devmodel::kLinePlc && language == 0) << "a page whose upload waits";
+    EXPECT_EQ(heldRunning, line != devmodel::kLinePlc) << "a page whose upload waits";
     for (const OpenedByPageButton& b : kOpenedByPageButton)
-      if (b.line == line && (!b.drive || language == 0))
+      if (b.line == line)
         EXPECT_TRUE(openedByPage.count(*b.dialog ? b.dialog : "popup colour")) << b.form << " " << b.button;
     pictures->ExpectEveryReferenceDrawn();
     // The menus' own dialogs were among those checked.
