@@ -45,6 +45,13 @@ class HeldLink : public HookedLink {
     std::lock_guard lock(mutex_);
     armed_ = true;
   }
+  // Lets exchanges through until the `count`-th came to the gate (counting
+  // from the first made over the link): that one and every later one wait,
+  // as after Arm, until Open.
+  void ArmAt(int count) {
+    std::lock_guard lock(mutex_);
+    armAt_ = count;
+  }
   // Serves the UI thread until `count` requests wait for the line behind
   // the one held on it (a stop sent meanwhile waits there, next); false
   // after a minute.
@@ -61,6 +68,10 @@ class HeldLink : public HookedLink {
       return;
     }
     ++arrived_;
+    if (armAt_ > 0 && arrived_ >= armAt_) {
+      armed_ = true;
+      armAt_ = 0;
+    }
     changed_.notify_all();
     changed_.wait(lock, [this] { return !armed_; });
   }
@@ -70,6 +81,7 @@ class HeldLink : public HookedLink {
   bool armed_ = true;
   bool onUi_ = false;
   int arrived_ = 0;
+  int armAt_ = 0;  // the arrival that arms the gate (0: none)
 };
 
 }  // namespace testsupport
