@@ -77,8 +77,7 @@ class HeldLink : public comm::IRegisterLink {
       lock.unlock();
       return inner_.Exchange(request);
     }
-    ++arrived_;
-    changed_.notify_all();
+    Arrived();
     if (pick_ && pick_(request)) {
       pick_ = nullptr;
       held_ = true;
@@ -118,8 +117,7 @@ class HeldLink : public comm::IRegisterLink {
       if (OnUiThread()) {
         onUi_ = true;
       } else {
-        ++arrived_;
-        changed_.notify_all();
+        Arrived();
         changed_.wait(lock, [this] { return !armed_; });
       }
     }
@@ -155,6 +153,13 @@ class HeldLink : public comm::IRegisterLink {
   void Arm() {
     std::lock_guard lock(mutex_);
     armed_ = true;
+  }
+  // Lets exchanges through until the `count`-th came to the gate (counting
+  // from the first made over the link): that one and every later one wait,
+  // as after Arm, until Open.
+  void ArmAt(int count) {
+    std::lock_guard lock(mutex_);
+    armAt_ = count;
   }
   // Serves the UI thread until `count` requests wait for the line behind
   // the one held on it (a stop sent meanwhile waits there, next); false
@@ -208,6 +213,16 @@ class HeldLink : public comm::IRegisterLink {
     changed_.notify_all();
   }
 
+  // Under mutex_: an exchange came to the gate (ArmAt may arm it).
+  void Arrived() {
+    ++arrived_;
+    if (armAt_ > 0 && arrived_ >= armAt_) {
+      armed_ = true;
+      armAt_ = 0;
+    }
+    changed_.notify_all();
+  }
+
   static bool IsRead(const comm::LinkRequest& r) { return r.function == kFnReadHolding || r.function == kFnScope; }
   static bool OnUiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -226,6 +241,7 @@ class HeldLink : public comm::IRegisterLink {
   // How the picked request that waits now is to end (null: none waits).
   std::shared_ptr<Ending> holding_;
   bool cut_ = false;
+  int armAt_ = 0;  // the arrival that arms the gate (0: none)
 };
 
 }  // namespace testsupport

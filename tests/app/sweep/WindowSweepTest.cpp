@@ -13,16 +13,34 @@
 // with the dialogs the user dialog opens without the cloud) is held at
 // every model of the case: a model that draws it as a model before it did
 // shares that model's picture, so each picture is stored once. With a
-// drive connected: each page that scans the drive's status once its first
-// refresh showed, and the motor identification's waiting dialog.
+// drive connected, in both languages: each setting page as its upload
+// showed the drive's values, the window while an upload waits, each page
+// that scans the drive's status once its first refresh showed, the motor
+// identification's waiting dialog, and the states the user works in
+// (kWorkingStates: a monitor or trace running, a cam table's rows
+// checked, a transfer held midway, a program loaded, the run-mode choice,
+// the DTU's devices from the cloud stand-in).
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "app/program/ui/ProgramPages.h"
+#include "app/ui/Dialogs.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "cam/model/CamPage.h"
+#include "cam/ui/CEcamFormView.h"
+#include "cloud/CloudSession.h"
+#include "cloud/CloudTransport.h"
+#include "cloud/ui/CloudDialogs.h"
+#include "cloudsim/CloudServer.h"
+#include "cloudsim/Service.h"
+#include "comm/transfer/TransferMessages.h"
+#include "comm/ui/CDlgDownLoad.h"
 #include "controls/CColourPicker.h"
+#include "controls/CListCtrlEx.h"
+#include "controls/CReportCtrl.h"
 #include "controls/ControlSetup.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormStyle.h"
@@ -33,9 +51,13 @@
 #include "core/Interlocks.h"
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
+#include "core/RuntimeFlags.h"
 #include "pages/engine/ui/SettingForm.h"
+#include "pages/servo/model/IoTerminal.h"
 #include "platform/Profile.h"
 #include "platform/ui/DialogRunner.h"
+#include "plc/ui/CMenuEdit.h"
+#include "plc/ui/CSPLCFormView.h"
 #include "scope/ui/IoTraceForm.h"
 #include "scope/ui/ScopeForm.h"
 #include "support/FakeDriveLink.h"
@@ -45,15 +67,18 @@
 #include "support/ImageDigest.h"
 #include "support/PictureCheck.h"
 #include "support/ServeUntil.h"
+#include "support/WidgetTestUtil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyleHints>
 #include <QTest>
 #include <QTabWidget>
@@ -64,6 +89,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,6 +178,83 @@ const WatchedStart kWatchedStarts[] = {
 // What a connected drive reads at every register it was not given: values
 // on every page, every lamp of a bit 0 or 1 on.
 constexpr uint16_t kDriveWord = 3;
+
+// The states the user works in, each held once in each case of its
+// product line, at the first model, with the demo drive connected: on the
+// page of `stem` as "page <stem> <form class> <state>" after the page's
+// drive states, or (no stem) a dialog of its own. The dialogs a state
+// opens on the way are held as they open, as every dialog is.
+enum class Work { IoMonitor, IoTrace, CamChecks, CamTransfer, PlcProgram, RunModeDialog, DtuDevices };
+struct WorkingState {
+  uint8_t line;
+  const char* stem;  // the page the state is on; nullptr: none
+  Work work;
+};
+const WorkingState kWorkingStates[] = {
+    {devmodel::kLineServo, "SIOSet", Work::IoMonitor},     // the IO terminals' monitor, inputs and an output high
+    {devmodel::kLineInverter, "IOSCIO", Work::IoTrace},    // the IO trace running, samples and times on screen
+    {devmodel::kLineServo, "ECAM", Work::CamChecks},       // a cam table of eight points, three rows checked
+    {devmodel::kLineServo, "ECAM", Work::CamTransfer},     // its download held at a known block
+    {devmodel::kLineServo, "SPLC", Work::PlcProgram},      // the PLC editor with a program imported
+    {devmodel::kLineServo, nullptr, Work::RunModeDialog},  // the start-up's choice of the run mode
+    {devmodel::kLineServo, nullptr, Work::DtuDevices},     // the DTU's devices as the cloud gives them
+};
+
+// The words of the servo IO monitor's read (0x038E-0x039D) that hold the
+// input and output levels.
+constexpr uint16_t kIoMonitorInputs = 0x039B;
+constexpr uint16_t kIoMonitorOutputs = 0x039D;
+// The IO trace's terminal registers: the inputs, the outputs.
+constexpr uint16_t kTraceInputs = 0x100B;
+constexpr uint16_t kTraceOutputs = 0x100C;
+// The samples the IO trace shows, a time label under every tenth from the
+// newest (the newest's beyond the page's right edge at this window size).
+constexpr int kTraceSamples = 31;
+
+// The IO trace page as the program makes it, but on a clock of its own
+// and polled only when the test asks, while this lives: the clock reads
+// the next second from 09:30:00 of one day (local time: the same time of
+// day on every machine) at each call, so that the start time and the
+// samples' times are those of every run.
+class ClockedIoTrace {
+ public:
+  ClockedIoTrace() {
+    pageview::RegisterForm(QStringLiteral("CIOSCIOFormView"), [](QWidget* parent) -> QWidget* {
+      auto next = std::make_shared<int64_t>(QDateTime(QDate(2024, 5, 20), QTime(9, 30)).toSecsSinceEpoch());
+      return new scope::CIOSCIOFormView(
+          g_DeviceModelCode.load(), parent, {}, {}, [next] { return (*next)++; }, false);
+    });
+  }
+  ~ClockedIoTrace() { scope::RegisterIoTraceForms(); }
+  ClockedIoTrace(const ClockedIoTrace&) = delete;
+  ClockedIoTrace& operator=(const ClockedIoTrace&) = delete;
+};
+
+// Runs `undo` as it goes.
+class Finally {
+ public:
+  explicit Finally(std::function<void()> undo) : undo_(std::move(undo)) {}
+  ~Finally() { undo_(); }
+  Finally(const Finally&) = delete;
+  Finally& operator=(const Finally&) = delete;
+
+ private:
+  std::function<void()> undo_;
+};
+
+// Clicks the button `id` of `root` where the user can: shown and live.
+bool ClickLive(const QWidget& root, int id) {
+  auto* b = root.findChild<QAbstractButton*>(QString::number(id));
+  if (!b || !b->isVisible() || !b->isEnabled()) return false;
+  b->click();
+  return true;
+}
+
+bool WriteText(const std::string& path, const char* text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
 
 // A drive connected to the program while it lives, behind a gate the test
 // may arm (open at first).
@@ -475,10 +578,14 @@ class WindowSweep : public testsupport::MainWindowTest {
   // reads kDriveWord shows it, with every lamp of the page on; the whole
   // window while the first page's upload waits for the drive (the page's
   // controls greyed, the window's Stop live), and each page that has a
-  // stop while its upload waits (its stops live).
+  // stop while its upload waits (its stops live). Then, on the pages
+  // still open, the working states of the line (kWorkingStates), and
+  // those of no page.
   void HoldDriveStates() {
     ConnectedDrive connected;
     testsupport::HeldLink& held = connected.held;
+    std::optional<ClockedIoTrace> clocked;
+    if (line_ == devmodel::kLineInverter) clocked.emplace();
     QList<QTreeWidgetItem*> items;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) items << *it;
     for (QTreeWidgetItem* item : items) {
@@ -533,27 +640,225 @@ class WindowSweep : public testsupport::MainWindowTest {
         QCoreApplication::processEvents();
         HoldPage(*f, " drive");
       }
+      for (const WorkingState& w : kWorkingStates)
+        if (w.line == line_ && w.stem && f->stem() == QLatin1String(w.stem) && brought.insert(w.work).second)
+          Bring(w.work, f, connected);
       f->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QCoreApplication::processEvents();
       at = model;
     }
+    for (const WorkingState& w : kWorkingStates)
+      if (w.line == line_ && !w.stem && brought.insert(w.work).second) Bring(w.work, nullptr, connected);
   }
   bool heldRunning = false;  // the window held while an upload waits
+  std::set<Work> brought;    // the working states held
+
+  void Bring(Work work, ui::CChildFrame* f, ConnectedDrive& connected) {
+    switch (work) {
+      case Work::IoMonitor: return HoldIoMonitor(*f, connected.drive);
+      case Work::IoTrace: return HoldIoTrace(*f, connected.drive);
+      case Work::CamChecks: return HoldCamChecks(*f);
+      case Work::CamTransfer: return HoldCamTransfer(*f, connected.held);
+      case Work::PlcProgram: return HoldPlcProgram(*f);
+      case Work::RunModeDialog: return OpenRunModeDialog();
+      case Work::DtuDevices: return HoldDtuDevices();
+    }
+  }
+
+  // The IO terminal page's monitor once its first reading showed: DI1 and
+  // DI3 high, DO2 high (their fields orange, the others green), the
+  // command values read; then Exit.
+  void HoldIoMonitor(ui::CChildFrame& f, comm::FakeDriveLink& drive) {
+    namespace io = pages::servo::io;
+    drive.SetRegister(kIoMonitorInputs, 0x05);
+    drive.SetRegister(kIoMonitorOutputs, 0x02);
+    // The pages after this one read what every register reads.
+    Finally restore([&drive] {
+      drive.SetRegister(kIoMonitorInputs, kDriveWord);
+      drive.SetRegister(kIoMonitorOutputs, kDriveWord);
+    });
+    QWidget& form = *f.activeForm();
+    ASSERT_TRUE(ClickLive(form, io::kMonitorButton)) << at << ": Monitor";
+    EXPECT_TRUE(ServeUntil([&] { return !form::Text(form, io::kPositionCommandId).isEmpty(); }))
+        << at << ": the monitor showed no reading";
+    EXPECT_EQ(g_IoMonitorRunning.load(), 1) << at;
+    HoldPage(f, " monitoring");
+    ASSERT_TRUE(ClickLive(form, io::kExitButton)) << at << ": Exit";
+    EXPECT_TRUE(ServeUntil([] { return g_IoMonitorRunning.load() == 0; })) << at << ": the monitor still runs";
+  }
+
+  // The IO trace running (on ClockedIoTrace's clock) with kTraceSamples
+  // samples on screen, read from the drive poll by poll: its inputs and
+  // outputs step at rates of their own, a time label under every tenth
+  // sample, the start time shown; then Stop.
+  void HoldIoTrace(ui::CChildFrame& f, comm::FakeDriveLink& drive) {
+    auto* view = qobject_cast<scope::CIOSCIOFormView*>(f.activeForm());
+    ASSERT_NE(view, nullptr) << at;
+    scope::IoTracePage& trace = view->page();
+    // A project that names no serial port: the terminals are read through
+    // the register link.
+    const QString port = g_ComPortName.get();
+    g_ComPortName.set(QString());
+    Finally restore([port, &drive] {
+      g_ComPortName.set(port);
+      drive.SetRegister(kTraceInputs, kDriveWord);
+      drive.SetRegister(kTraceOutputs, kDriveWord);
+    });
+    const std::size_t said = rec.count();
+    ASSERT_TRUE(ClickLive(*view, 1177)) << at << ": Start";
+    EXPECT_TRUE(ServeUntil([&] { return !trace.starting(); })) << at;
+    ASSERT_TRUE(trace.running()) << at << ": " << (rec.count() != said ? rec.last().text.toStdString() : "");
+    for (int k = 0; k < kTraceSamples; ++k) {
+      drive.SetRegister(kTraceInputs, static_cast<uint16_t>(((k ^ (k >> 1)) & 0x1F) | (k % 7 < 3 ? 0x80 : 0)));
+      drive.SetRegister(kTraceOutputs, static_cast<uint16_t>(k / 4 & 7));
+      trace.PollTick();
+      trace.WaitForPoll();
+      ASSERT_TRUE(ServeUntil([&] { return trace.store().Count() == static_cast<std::size_t>(k + 1); }))
+          << at << ": sample " << k;
+    }
+    HoldPage(f, " tracing");
+    ASSERT_TRUE(ClickLive(*view, 1177)) << at << ": Stop";
+    EXPECT_FALSE(trace.running()) << at;
+  }
+
+  // A cam table of eight points imported from a file, rows 2, 4 and 5
+  // checked by their boxes.
+  void HoldCamChecks(ui::CChildFrame& f) {
+    auto* cam = qobject_cast<camui::CEcamFormView*>(f.activeForm());
+    ASSERT_NE(cam, nullptr) << at;
+    const std::string path = dir.file("cam.txt");
+    ASSERT_TRUE(WriteText(path,
+                          "0 0 0 \r\n100 20 0 \r\n200 80 0 \r\n300 180 0 \r\n400 320 0 \r\n"
+                          "500 420 0 \r\n600 480 0 \r\n700 500 0 \r\n"));
+    dialogs.AnswerFile(QString::fromStdString(path));
+    cam->OnCommand(cam::kCmdImport);
+    ListCtrlEx::CListCtrlEx* list = cam->list();
+    ASSERT_EQ(list->GetItemCount(), 8) << at;
+    for (int row : {1, 3, 4}) {
+      const QRect cell = list->CellRectOf(row, 0);
+      wtest::Press(list->viewport(), QPoint(cell.left() + 7 + cell.height() / 2, cell.center().y()));
+      EXPECT_TRUE(cam->page().table().IsChecked(row)) << at << ", row " << row;
+    }
+    HoldPage(f, " checked");
+  }
+
+  // The cam table's download held on the line at its third block of
+  // points (the drive's run state, the start command and two blocks went
+  // through): the transfer dialog shows how far it came, 64 %. Then it
+  // ends.
+  void HoldCamTransfer(ui::CChildFrame& f, testsupport::HeldLink& held) {
+    auto* cam = qobject_cast<camui::CEcamFormView*>(f.activeForm());
+    ASSERT_NE(cam, nullptr) << at;
+    ASSERT_EQ(cam->list()->GetItemCount(), 8) << at;
+    CDlgDownLoad::SetPauseFunction([](int) {});
+    Finally restore([] { CDlgDownLoad::SetPauseFunction(nullptr); });
+    dialogs.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+    cam->OnCommand(cam::kCmdDownload);
+    QPointer<CDlgDownLoad> transfer;
+    for (CDlgDownLoad* d : cam->findChildren<CDlgDownLoad*>())
+      if (d->isVisible()) transfer = d;
+    ASSERT_TRUE(transfer) << at << ": no transfer dialog";
+    const int hold = held.arrived() + 5;
+    held.ArmAt(hold);
+    ASSERT_TRUE(ClickLive(*transfer, 1005)) << at << ": Start";
+    EXPECT_TRUE(ServeUntil([&] { return held.arrived() >= hold && transfer->m_nPercent == 64; }))
+        << at << ": " << int(transfer->m_nPercent) << " % at exchange " << held.arrived();
+    pictures->Hold("dialog CDlgDownLoad transferring", transfer->grab().toImage());
+    held.Open();
+    EXPECT_TRUE(ServeUntil([&] { return !transfer || !transfer->isVisible(); })) << at << ": the transfer did not end";
+    const msg::Bilingual done = comm::transfertext::DownloadSucceeded();
+    EXPECT_EQ(rec.last().text, g_LanguageType.load() == 0 ? done.zh : done.en) << at;
+  }
+
+  // The PLC editor with a program imported from a file.
+  void HoldPlcProgram(ui::CChildFrame& f) {
+    auto* plc = qobject_cast<CSPLCFormView*>(f.activeForm());
+    ASSERT_NE(plc, nullptr) << at;
+    const std::string path = dir.file("program.txt");
+    ASSERT_TRUE(WriteText(path, "LD X0\r\nOR M0\r\nANI X1\r\nOUT M0\r\nLD M0\r\nOUT Y0\r\nEND\r\n"));
+    dialogs.AnswerFile(QString::fromStdString(path));
+    ASSERT_TRUE(ClickLive(*plc, 1850)) << at << ": Import";
+    EXPECT_TRUE(plc->editor()->toPlainText().contains(QStringLiteral("OUT Y0"))) << at;
+    HoldPage(f, " program");
+  }
+
+  // The start-up's choice of the run mode, as it opens (no choice made).
+  void OpenRunModeDialog() {
+    ui::CRunModeDlg choice;
+    dlg::Exec(choice);
+    EXPECT_TRUE(dialogs.ran().contains(QStringLiteral("CRunModeDlg")));
+  }
+
+  // The DTU's device list as the cloud gives it: logged in to the cloud
+  // stand-in as a login leaves it, the DTU list read from the cloud, the
+  // demo DTU opened with its operation password, the DTU settings held
+  // once they and the DTU's ports were read.
+  void HoldDtuDevices() {
+    cloudsim::ServerOptions options;
+    options.demo = true;
+    cloudsim::CloudServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(0, &error)) << error;
+    const QString url = g_CloudServerUrl.get();
+    g_CloudServerUrl.set(QString::fromStdString(server.url()));
+    g_LoggedIn = 1;
+    g_UserName.set(QString::fromLatin1(cloudsim::kDemoUser));
+    g_UserPassword.set(QString::fromLatin1(cloudsim::kDemoPassword));
+    // The program's kept connection closed before the server stops (which
+    // it would otherwise wait for).
+    Finally restore([url] {
+      g_LoggedIn = 0;
+      g_UserName.set(QString());
+      g_UserPassword.set(QString());
+      cloud::ResetSharedTransport();
+      g_CloudServerUrl.set(url);
+    });
+    const QString dtu = QString::fromLatin1(cloudsim::kDemoDtu);
+    bool held = false;
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      auto* list = form::Find<CReportCtrl>(d, 2497);
+      EXPECT_EQ(list ? list->GetItemText(0, 2) : QString(), dtu) << at << ": the DTU list";
+      if (list) wtest::DoubleClick(list->viewport(), list->RowRect(0).center());
+      // The row opens once the list has taken the click.
+      EXPECT_TRUE(ServeUntil([&] { return held; })) << at << ": " << dialogs.ran().join(u' ').toStdString();
+      return QDialog::Rejected;
+    });
+    dialogs.OnNextDialog([](QDialog& d) {
+      form::SetText(d, 2550, QString::fromLatin1(cloudsim::kDemoDtuPassword));
+      form::Click(d, 1);
+      return d.result();
+    });
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      auto& settings = static_cast<cloudui::CDevInfoDlg&>(d);
+      auto* ports = form::Find<CReportCtrl>(d, 2501);
+      const auto read = [&] {
+        return d.windowTitle().endsWith(settings.model().titleOkSuffix) && ports && !ports->GetItemText(0, 2).isEmpty();
+      };
+      EXPECT_TRUE(ServeUntil(read)) << at << ": " << d.windowTitle().toStdString();
+      pictures->Hold("dialog CDevInfoDlg devices", d.grab().toImage());
+      held = true;
+      return QDialog::Rejected;
+    });
+    frame().OnCommand(shell::cmd::kDtuList);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
 
   // The pages of the open project that scan the drive's status or watch
   // it, each held at the first model of the case that has it, with a drive
-  // connected: a scan after its first refresh where the case holds what a
-  // drive brings (`driveStates`), a watch dialog as its start opens it in
-  // every case.
-  void HoldScansAndWatches(bool driveStates) {
+  // connected: a scan after its first refresh, a watch dialog as its start
+  // opens it.
+  void HoldScansAndWatches() {
     QList<QTreeWidgetItem*> due;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) {
       const CProjTreeNode* n = ui::CProjTreeView::NodeOf(*it);
       if (!n || shell::IsFolderKind(n->m_nKind)) continue;
       const std::string stem = shell::StemForKind(n->m_nKind, line_).toStdString();
-      const bool scanned = driveStates && std::any_of(std::begin(kScannedPages), std::end(kScannedPages),
-                                                      [&](const ScannedPage& p) { return stem == p.stem; });
+      const bool scanned = std::any_of(std::begin(kScannedPages), std::end(kScannedPages),
+                                       [&](const ScannedPage& p) { return stem == p.stem; });
       const bool watched = std::any_of(std::begin(kWatchedStarts), std::end(kWatchedStarts),
                                        [&](const WatchedStart& w) { return stem == w.stem; });
       if ((scanned || watched) && heldWithDrive.insert(stem).second) due << *it;
@@ -712,16 +1017,16 @@ class WindowSweep : public testsupport::MainWindowTest {
       pages += SweepPages();
       HoldWindow(node == models.front());
       SweepMenuDialogs();
-      // What a drive brings is held in one language: the other's captions
-      // are held at rest.
-      if (node == models.front() && line != devmodel::kLinePlc && language == 0) HoldDriveStates();
-      HoldScansAndWatches(language == 0);
+      if (node == models.front() && line != devmodel::kLinePlc) HoldDriveStates();
+      HoldScansAndWatches();
     }
     EXPECT_GE(pages, static_cast<int>(models.size()));
-    EXPECT_EQ(heldRunning, line != devmodel::kLinePlc && language == 0) << "a page whose upload waits";
+    EXPECT_EQ(heldRunning, line != devmodel::kLinePlc) << "a page whose upload waits";
     for (const OpenedByPageButton& b : kOpenedByPageButton)
-      if (b.line == line && (!b.drive || language == 0))
+      if (b.line == line)
         EXPECT_TRUE(openedByPage.count(*b.dialog ? b.dialog : "popup colour")) << b.form << " " << b.button;
+    for (const WorkingState& w : kWorkingStates)
+      if (w.line == line) EXPECT_TRUE(brought.count(w.work)) << "working state " << static_cast<int>(w.work);
     pictures->ExpectEveryReferenceDrawn();
     // The menus' own dialogs were among those checked.
     for (const char* d : {"CAboutDlg", "CComSetDlg", "CManualFramDlg", "CDriveInfoDlg", "CUserSetDlg"})
