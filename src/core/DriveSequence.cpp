@@ -54,6 +54,8 @@ Sequence& Sequence::operator=(Sequence&& other) noexcept {
 
 bool SequenceTag::Cut() const { return state_ && state_->cut.load(); }
 
+bool SequenceTag::CutByStop() const { return state_ && state_->stopCut.load(); }
+
 void SequenceTag::Run(const std::function<void()>& call) const {
   if (!state_) {
     call();
@@ -122,7 +124,10 @@ Sequence DriveSequence::Stop(const char* what, bool cutRunning, const SequenceTa
   {
     std::lock_guard lock(mutex_);
     wasBusy = holder_ != nullptr || stops_ > 0;
-    if (holder_ && cutRunning) holder_->cut = true;
+    if (holder_ && cutRunning) {
+      holder_->cut = true;
+      holder_->stopCut = true;
+    }
     ++stops_;
     if (after.state_ && !after.state_->stop) {
       state->after = after.state_;
@@ -196,6 +201,7 @@ void DriveSequence::Cut(const SequenceTag& tag) {
   {
     std::lock_guard lock(mutex_);
     tag.state_->cut = true;
+    tag.state_->stopCut = true;
   }
   lineFree_.notify_all();
 }
@@ -352,6 +358,12 @@ bool DriveSequence::CurrentCut() const {
   return current && current->cut.load();
 }
 
+bool DriveSequence::CurrentCutByStop() {
+  const SequenceState* current = t_current;
+  if (current) return !current->stop && current->stopCut.load();
+  return platform::CurrentWorkCut();
+}
+
 bool DriveSequence::CurrentRefused() {
   const SequenceState* current = t_current;
   // What a job abandoned by a wait in place says is not shown either: the
@@ -371,6 +383,7 @@ void DriveSequence::ReadAbandoned() {
   if (Instance().stopsForLine_.load() == 0) return;
   if (current) {
     current->cut = true;
+    current->stopCut = true;
     current->refused = true;
   }
   platform::NoteCurrentWorkCut();

@@ -102,6 +102,8 @@ class SequenceTag {
   explicit operator bool() const { return state_ != nullptr; }
   // Whether a stop, a cut or leaving cut its work short (any thread).
   bool Cut() const;
+  // Whether a stop cut it short: a stop went out after it (any thread).
+  bool CutByStop() const;
   // Runs `call` with the sequence named on the calling thread.
   void Run(const std::function<void()>& call) const;
   // `job` with the sequence named on its thread whenever it runs.
@@ -138,6 +140,7 @@ struct SequenceState {
   const char* what = "";
   bool stop = false;              // a stop: its requests go first
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
+  std::atomic<bool> stopCut{false};  // cut short by a stop (the drive was stopped)
   std::atomic<bool> abandon{false};  // its reads are abandoned, one under way included (Abandon)
   std::atomic<bool> refused{false};  // the gate refused one of its requests since
   // A poll (core/StopPath.h): run only inside StopPath::Poll, which ends it
@@ -190,6 +193,8 @@ class Sequence {
   SequenceTag Tag() const { return SequenceTag(state_); }
   // Whether a stop or leaving cut it short (any thread).
   bool Cut() const { return state_ && state_->cut.load(); }
+  // Whether a stop cut it short: a stop went out after it (any thread).
+  bool CutByStop() const { return state_ && state_->stopCut.load(); }
   // Gives it back (UI thread; also the destructor).
   void Release();
 
@@ -264,6 +269,10 @@ class DriveSequence {
   Turn Enter(Access access = Access::Write);
   // Whether the calling thread runs a sequence that was cut short.
   bool CurrentCut() const;
+  // Whether the calling thread runs work that a stop cut short (not leaving
+  // or a wait in place): a stop went out after it, so nothing it takes back
+  // stops the drive again.
+  static bool CurrentCutByStop();
   // Whether the calling thread runs a cut sequence whose requests the gate
   // refused, or its last read was abandoned on the line (until its next
   // request): what it says now is not shown.

@@ -696,6 +696,10 @@ struct Step {
   // not start leaves nothing set.
   bool takenBack = false;
   uint16_t takeBackWord = 0;
+  // The take-back stops the drive (a start command taken back by the stop
+  // command): left out when a stop cut the plan, which stopped the drive
+  // already (it is not written over).
+  bool takeBackStops = false;
 
   constexpr Step For(Models m) const { Step s = *this; s.models = m; return s; }
   constexpr Step When(ShowWhen w) const { Step s = *this; s.when = w; return s; }
@@ -712,6 +716,11 @@ struct Step {
     Step s = *this;
     s.takenBack = true;
     s.takeBackWord = word;
+    return s;
+  }
+  constexpr Step StoppedBy(uint16_t word) const {
+    Step s = TakenBackBy(word);
+    s.takeBackStops = true;
     return s;
   }
   // ReadVariable: read with ReadRegistersPlain (Io::Plain) and keep the low
@@ -825,8 +834,10 @@ struct Plan {
   // The writes that stop the operation the plan started (a watch's Cancel
   // sends the same), for when its watch never came: the page, its tab or
   // the program closed, or a stop cut the chain short, first. Run on the
-  // stop line; `link` nullptr: the active register link.
-  void (*stopOperation)(comm::IRegisterLink* link) = nullptr;
+  // stop line; `link` nullptr: the active register link; `driveStopped`: a
+  // stop cut the chain and went out, so only what the start set is taken
+  // back, the drive is not stopped again.
+  void (*stopOperation)(comm::IRegisterLink* link, bool driveStopped) = nullptr;
   // A command button's caption where it has no pictures; empty: its tooltip.
   Text2 caption{};
   // A command that stops the drive (DEC STOP, FREE STOP): its button is

@@ -75,7 +75,10 @@ class Runner {
   // stop path when the plan was cut short.
   void PutBack(std::size_t failed) {
     std::vector<Step> steps;
+    // A stop cut the plan and went out: nothing taken back writes over it.
+    const bool stopped = drive::DriveSequence::CurrentCutByStop();
     for (auto it = wentOut_.rbegin(); it != wentOut_.rend(); ++it) {
+      if (stopped && it->takeBackStops) continue;
       steps.push_back(pages::WriteWord(it->io, it->address, it->takeBackWord, Fail::Silent));
     }
     for (std::size_t k = failed + 1; k < in_.steps.size(); ++k) {

@@ -705,8 +705,9 @@ void SettingForm::StopStartedOperation(const pages::Plan& plan) {
   // program leaves. The exchange owns what it uses; only its hand-back
   // reaches the form, while the form's path lives.
   stops_.Send({.what = "operation stop",
-               .exchange = [this, stop = plan.stopOperation, link = page_.link()]() -> drive::StopDelivery {
-                 stop(link);
+               .exchange = [this, stop = plan.stopOperation, link = page_.link(),
+                            stopped = sequence_.CutByStop()]() -> drive::StopDelivery {
+                 stop(link, stopped);
                  // The plans end once it is out (a close waiting for them goes on).
                  return [this] {
                    if (!transferring_) EndPlans();

@@ -113,10 +113,11 @@ constexpr Step kStart[] = {
     // A start that ends short of its command (the drive did not take it, a
     // stop or a close cut it) gets F800 back at 0, so that the drive's next
     // run command does not identify; a start command that got no answer may
-    // have started the drive: the identification's stop goes first.
+    // have started the drive: the identification's stop goes first, unless
+    // a stop that cut the start went out already.
     WriteWord(Io::Reported, 0x0800, 1, Fail::CommError).When(IfValue(kMethod, 0)).TakenBackBy(0),
     WriteWord(Io::Reported, 0x0800, 2, Fail::CommError).When(UnlessValue(kMethod, 0)).TakenBackBy(0),
-    WriteWord(Io::Reported, 0x2000, 1, Fail::Silent).TakenBackBy(3),
+    WriteWord(Io::Reported, 0x2000, 1, Fail::Silent).StoppedBy(3),
 };
 
 constexpr Step kReadBack[] = {

@@ -62,9 +62,9 @@ void IdentificationWatch::StopThrough(End end) {
                 .cutsRunning = false});
 }
 
-void StopIdentification(comm::IRegisterLink* link) {
+void StopIdentification(comm::IRegisterLink* link, bool driveStopped) {
   comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
-  ops.WriteRegister(0x20, 0x00, 0, 3);
+  if (!driveStopped) ops.WriteRegister(0x20, 0x00, 0, 3);
   // F800 back to 0: the drive's next run command does not identify again.
   ops.WriteRegister(0x08, 0x00, 0, 0);
 }

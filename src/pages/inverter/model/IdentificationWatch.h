@@ -89,9 +89,10 @@ class IdentificationWatch : public PageWatch {
 };
 
 // The writes that stop an identification under way, as a Cancel sends them
-// (the control word 3, then F800 := 0), on the calling thread. `link`
-// nullptr: the active register link.
-void StopIdentification(comm::IRegisterLink* link);
+// (the control word 3, then F800 := 0), on the calling thread; after a stop
+// that went out (`driveStopped`), F800 := 0 alone, so that the stop is not
+// written over. `link` nullptr: the active register link.
+void StopIdentification(comm::IRegisterLink* link, bool driveStopped = false);
 
 // The watch of the identification page's start plan.
 std::unique_ptr<PageWatch> MakeIdentificationWatch(SettingPage& page);
