@@ -18,6 +18,7 @@
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
 #include "core/ServoOn.h"
+#include "core/StopPath.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
 #include "pages/catalogue/model/Catalogue.h"
@@ -50,12 +51,16 @@
 #include <QFile>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -885,5 +890,186 @@ TEST_F(SettingPageShell, EveryEndingDuringAnIdentificationStartEndsAndCancelsIt)
     EXPECT_TRUE(rec.texts().isEmpty() || end == End::TabClosed) << rec.texts().join(" | ").toStdString();
     app.reset();
     g_DriveConnected.store(0);
+  }
+}
+
+// A box a worker shows stays up until the case lets it go, as one the user
+// has not answered yet; a box of the UI thread is answered at once.
+class WorkersBoxesLeftUp : public msg::IMessagePresenter {
+ public:
+  explicit WorkersBoxesLeftUp(msg::IMessagePresenter& answers) : answers_(answers), previous_(msg::Presenter()) {
+    msg::SetPresenter(this);
+  }
+  ~WorkersBoxesLeftUp() override {
+    LetGo();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return up_ == 0; });
+    msg::SetPresenter(previous_);
+  }
+  int Present(const msg::Message& m) override {
+    const int answer = answers_.Present(m);
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) return answer;
+    std::unique_lock lock(mutex_);
+    ++up_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return letGo_; });
+    --up_;
+    changed_.notify_all();
+    return answer;
+  }
+  int up() const {
+    std::lock_guard lock(mutex_);
+    return up_;
+  }
+  void LetGo() {
+    std::lock_guard lock(mutex_);
+    letGo_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  msg::IMessagePresenter& answers_;
+  msg::IMessagePresenter* previous_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  int up_ = 0;
+  bool letGo_ = false;
+};
+
+// The identification page's Start on a model 200 drive, one of its writes
+// held on the line (F800 := 1, or the start command W 0x2000 := 1), then
+// answered or never (a time-out), and meanwhile an ending or the toolbar's
+// Stop, or nothing: whatever the start may have set is taken back (F800 :=
+// 0, after the identification's stop 0x2000 := 3 when its start command
+// may have reached the drive and no stop went out), nothing writes over a
+// stop that went out, and the take-back is out while a box of the failure
+// is still up, in both languages.
+TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet) {
+  using comm::requests::Write;
+  using Request = comm::FakeDriveLink::Request;
+  enum class Held { F800, StartCommand };
+  enum class Way { Nothing, WindowClosed, QuitAsked, TabClosed, ToolbarStop };
+  struct Row {
+    const char* name;
+    Held held;
+    bool answered;  // else it times out, reaching no drive
+    Way way;
+    std::vector<Request> writes;  // those the drive took, in order
+    bool boxUp;  // a worker's box of the failure is up when they are out
+  };
+  const Row rows[] = {
+      {"F800 unanswered, nothing else", Held::F800, false, Way::Nothing, {Write(0x0800, 0)}, true},
+      {"F800 unanswered, the window closed", Held::F800, false, Way::WindowClosed, {Write(0x0800, 0)}, false},
+      {"F800 unanswered, the program asked to end", Held::F800, false, Way::QuitAsked, {Write(0x0800, 0)}, false},
+      {"F800 unanswered, the tab closed", Held::F800, false, Way::TabClosed, {Write(0x0800, 0)}, true},
+      {"F800 unanswered, the toolbar's Stop", Held::F800, false, Way::ToolbarStop,
+       {Write(0x2000, 4), Write(0x0800, 0)}, true},
+      {"F800 answered, the window closed", Held::F800, true, Way::WindowClosed,
+       {Write(0x0800, 1), Write(0x0800, 0)}, false},
+      {"F800 answered, the toolbar's Stop", Held::F800, true, Way::ToolbarStop,
+       {Write(0x0800, 1), Write(0x2000, 4), Write(0x0800, 0)}, false},
+      {"start command unanswered, nothing else", Held::StartCommand, false, Way::Nothing,
+       {Write(0x0800, 1), Write(0x2000, 3), Write(0x0800, 0)}, true},
+      {"start command unanswered, the window closed", Held::StartCommand, false, Way::WindowClosed,
+       {Write(0x0800, 1), Write(0x2000, 3), Write(0x0800, 0)}, false},
+      {"start command unanswered, the toolbar's Stop", Held::StartCommand, false, Way::ToolbarStop,
+       {Write(0x0800, 1), Write(0x2000, 4), Write(0x0800, 0)}, true},
+      {"start command answered, the toolbar's Stop", Held::StartCommand, true, Way::ToolbarStop,
+       {Write(0x0800, 1), Write(0x2000, 1), Write(0x2000, 4), Write(0x0800, 0)}, false},
+  };
+  for (const int language : {0, 1}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + ", language " + std::to_string(language));
+      ASSERT_TRUE(Start(language));
+      rec.SetDefaultAnswer(msg::kIdNo);
+      frame().show();
+      {
+        // A project open, as the toolbar's drive commands want it.
+        static int projects = 0;
+        dlg::ScriptedDialogs dialogs;
+        testsupport::NewProjectThroughDialogs(frame(), dialogs,
+                                              ProjectsPath() + QStringLiteral("/identification%1.vpj").arg(++projects),
+                                              QStringLiteral("VT17-Z"));
+        SettlePages(frame());
+        frame().CloseAllDocuments();
+        runtime::ClearPageOpenFlags();
+      }
+      comm::FakeDriveLink drive;
+      drive.SetUnknownReadsAsZero(true);
+      drive.SetRegister(0x0201, 3);  // F201: the toolbar's Stop is valid
+      testsupport::HeldLink held(drive);
+      held.Open();
+      held.Hold(r.held == Held::F800 ? testsupport::HeldLink::WriteOf(0x0800, 1)
+                                     : testsupport::HeldLink::WriteOf(0x2000, 1));
+      comm::ScopedRegisterLink use(held);
+      QPointer<ui::CChildFrame> page = OpenPageOfKind(1, 200, 129);
+      ASSERT_NE(page, nullptr);
+      SettlePages(frame());
+      g_DriveConnected.store(1);
+      g_ConnectedModelCode.store(200);
+      auto* form = qobject_cast<pagesui::SettingForm*>(page->activeForm());
+      ASSERT_NE(form, nullptr);
+      std::optional<WorkersBoxesLeftUp> boxes(std::in_place, rec);
+      QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
+      ASSERT_TRUE(ServeUntil([&] { return held.holding(); })) << comm::requests::Describe(drive.Requests());
+      const auto letTheWriteEnd = [&] {
+        if (r.answered) held.Open();
+        else held.TimeOut();
+      };
+      const auto writes = [&] {
+        std::vector<Request> w;
+        for (const Request& q : drive.Requests()) {
+          if (q.kind == Request::Kind::Write) w.push_back(Write(q.address, q.countOrValue));
+        }
+        return w;
+      };
+      // An ending waits for the held write: it ends once the ending waits.
+      QTimer end;
+      QObject::connect(&end, &QTimer::timeout, [&] {
+        if (r.way != Way::TabClosed && !platform::Serving()) return;
+        end.stop();
+        letTheWriteEnd();
+      });
+      switch (r.way) {
+        case Way::Nothing: letTheWriteEnd(); break;
+        case Way::WindowClosed: end.start(5); frame().close(); break;
+        case Way::QuitAsked: end.start(5); frame().QuitAsked(); break;
+        case Way::TabClosed: end.start(5); page->close(); break;
+        case Way::ToolbarStop:
+          frame().UpdateCommandUi();
+          for (QToolButton* b : frame().findChildren<QToolButton*>()) {
+            if (b->defaultAction() == frame().Action(shell::cmd::kRunStop) && b->isVisible()) {
+              ASSERT_TRUE(b->isEnabled());
+              QTest::mouseClick(b, Qt::LeftButton);
+              break;
+            }
+          }
+          // The Stop's read waits for the line behind the held write.
+          ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
+          letTheWriteEnd();
+          break;
+      }
+      const std::vector<Request>& expected = r.writes;
+      ASSERT_TRUE(ServeUntil([&] { return writes().size() >= expected.size(); }))
+          << comm::requests::Describe(writes());
+      // Out while a worker's box of the failure is still up, if one is.
+      if (r.boxUp) ASSERT_TRUE(ServeUntil([&] { return boxes->up() > 0; })) << "no box of the failure";
+      EXPECT_EQ(comm::requests::Describe(writes()), comm::requests::Describe(expected));
+      boxes.reset();
+      if (r.way == Way::WindowClosed || r.way == Way::QuitAsked) {
+        ASSERT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "the window stays";
+      } else if (r.way == Way::TabClosed) {
+        ASSERT_TRUE(ServeUntil([&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return page.isNull();
+        })) << "the page stays";
+      } else {
+        ASSERT_TRUE(ServeUntil([&] { return !form->transferring() && !drive::StopsUnderWay(); }));
+      }
+      EXPECT_EQ(comm::requests::Describe(writes()), comm::requests::Describe(expected)) << "written afterwards";
+      EXPECT_EQ(drive.Register(0x0800), 0);
+      app.reset();
+      g_DriveConnected.store(0);
+    }
   }
 }
