@@ -1055,7 +1055,7 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
       // Out while a worker's box of the failure is still up, if one is.
       if (r.boxUp) ASSERT_TRUE(ServeUntil([&] { return boxes->up() > 0; })) << "no box of the failure";
       EXPECT_EQ(comm::requests::Describe(writes()), comm::requests::Describe(expected));
-      boxes.reset();
+      boxes->LetGo();
       if (r.way == Way::WindowClosed || r.way == Way::QuitAsked) {
         ASSERT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "the window stays";
       } else if (r.way == Way::TabClosed) {
@@ -1069,6 +1069,8 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
       EXPECT_EQ(comm::requests::Describe(writes()), comm::requests::Describe(expected)) << "written afterwards";
       EXPECT_EQ(drive.Register(0x0800), 0);
       app.reset();
+      // Once no worker of the program is left to show a box.
+      boxes.reset();
       g_DriveConnected.store(0);
     }
   }
