@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QDir>
@@ -938,17 +939,18 @@ class WorkersBoxesLeftUp : public msg::IMessagePresenter {
 
 // The identification page's Start on a model 200 drive, one of its writes
 // held on the line (F800 := 1, or the start command W 0x2000 := 1), then
-// answered or never (a time-out), and meanwhile an ending or the toolbar's
-// Stop, or nothing: whatever the start may have set is taken back (F800 :=
-// 0, after the identification's stop 0x2000 := 3 when its start command
-// may have reached the drive and no stop went out), nothing writes over a
-// stop that went out, and the take-back is out while a box of the failure
-// is still up, in both languages.
+// answered or never (a time-out), and meanwhile an ending, a stop or
+// nothing: whatever the start may have set is taken back (F800 := 0, after
+// the identification's stop 0x2000 := 3 when its start command may have
+// reached the drive and no stop went out), nothing writes over a stop that
+// went out (the toolbar's Stop or the control panel's FREE STOP, both
+// 0x2000 := 4), and the take-back is out while a box of the failure is
+// still up, in both languages.
 TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet) {
   using comm::requests::Write;
   using Request = comm::FakeDriveLink::Request;
   enum class Held { F800, StartCommand };
-  enum class Way { Nothing, WindowClosed, QuitAsked, TabClosed, ToolbarStop };
+  enum class Way { Nothing, WindowClosed, QuitAsked, TabClosed, ToolbarStop, PageFreeStop };
   struct Row {
     const char* name;
     Held held;
@@ -976,7 +978,12 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
        {Write(0x0800, 1), Write(0x2000, 4), Write(0x0800, 0)}, true},
       {"start command answered, the toolbar's Stop", Held::StartCommand, true, Way::ToolbarStop,
        {Write(0x0800, 1), Write(0x2000, 1), Write(0x2000, 4), Write(0x0800, 0)}, false},
+      {"F800 unanswered, the control panel's FREE STOP", Held::F800, false, Way::PageFreeStop,
+       {Write(0x2000, 4), Write(0x0800, 0)}, true},
+      {"start command answered, the control panel's FREE STOP", Held::StartCommand, true, Way::PageFreeStop,
+       {Write(0x0800, 1), Write(0x2000, 1), Write(0x2000, 4), Write(0x0800, 0)}, false},
   };
+  constexpr int kControlPanelPage = 128, kFreeStop = 1815;
   for (const int language : {0, 1}) {
     for (const Row& r : rows) {
       SCOPED_TRACE(std::string(r.name) + ", language " + std::to_string(language));
@@ -1002,6 +1009,11 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
       held.Hold(r.held == Held::F800 ? testsupport::HeldLink::WriteOf(0x0800, 1)
                                      : testsupport::HeldLink::WriteOf(0x2000, 1));
       comm::ScopedRegisterLink use(held);
+      QPointer<ui::CChildFrame> controlPanel;
+      if (r.way == Way::PageFreeStop) {
+        controlPanel = OpenPageOfKind(1, 200, kControlPanelPage);
+        ASSERT_NE(controlPanel, nullptr);
+      }
       QPointer<ui::CChildFrame> page = OpenPageOfKind(1, 200, 129);
       ASSERT_NE(page, nullptr);
       SettlePages(frame());
@@ -1048,6 +1060,17 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
           ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
           letTheWriteEnd();
           break;
+        case Way::PageFreeStop: {
+          // The other page brought to the front while the start runs.
+          frame().findChild<QMdiArea*>()->setActiveSubWindow(controlPanel);
+          auto* freeStop = controlPanel->activeForm()->findChild<QAbstractButton*>(QString::number(kFreeStop));
+          ASSERT_NE(freeStop, nullptr);
+          ASSERT_TRUE(ServeUntil([&] { return freeStop->isVisible() && freeStop->isEnabled(); }));
+          QTest::mouseClick(freeStop, Qt::LeftButton);
+          ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
+          letTheWriteEnd();
+          break;
+        }
       }
       const std::vector<Request>& expected = r.writes;
       ASSERT_TRUE(ServeUntil([&] { return writes().size() >= expected.size(); }))
