@@ -75,6 +75,9 @@ class SettingPageShell : public testsupport::MainWindowTest {
     MainWindowTest::SetUp();
     pagesui::RegisterSettingPages(pages::AllPages());
   }
+  // The identification page of a model 200 drive opened from the tree, its
+  // reads settled, the drive connected: its form (nullptr: none opened).
+  pagesui::SettingForm* OpenIdentificationConnected(QPointer<ui::CChildFrame>& page);
 };
 
 // Checks one form of an open page: its controls, its captions, its picture.
@@ -106,6 +109,15 @@ void SettlePages(ui::CMainFrame& frame) {
       }
     }
   }
+}
+
+pagesui::SettingForm* SettingPageShell::OpenIdentificationConnected(QPointer<ui::CChildFrame>& page) {
+  page = OpenPageOfKind(1, 200, 129);
+  if (page.isNull()) return nullptr;
+  SettlePages(frame());
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(200);
+  return qobject_cast<pagesui::SettingForm*>(page->activeForm());
 }
 
 TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
@@ -841,12 +853,8 @@ TEST_F(SettingPageShell, EveryEndingDuringAnIdentificationStartEndsAndCancelsIt)
     held.Open();
     held.Hold(testsupport::HeldLink::WriteOf(0x2000, 1));
     comm::ScopedRegisterLink use(held);
-    QPointer<ui::CChildFrame> page = OpenPageOfKind(1, 200, 129);
-    ASSERT_NE(page, nullptr);
-    SettlePages(frame());
-    g_DriveConnected.store(1);
-    g_ConnectedModelCode.store(200);
-    auto* form = qobject_cast<pagesui::SettingForm*>(page->activeForm());
+    QPointer<ui::CChildFrame> page;
+    pagesui::SettingForm* form = OpenIdentificationConnected(page);
     ASSERT_NE(form, nullptr);
     QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
     ASSERT_TRUE(ServeUntil([&] { return held.held(); })) << comm::requests::Describe(drive.Requests());
@@ -1014,12 +1022,8 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
         controlPanel = OpenPageOfKind(1, 200, kControlPanelPage);
         ASSERT_NE(controlPanel, nullptr);
       }
-      QPointer<ui::CChildFrame> page = OpenPageOfKind(1, 200, 129);
-      ASSERT_NE(page, nullptr);
-      SettlePages(frame());
-      g_DriveConnected.store(1);
-      g_ConnectedModelCode.store(200);
-      auto* form = qobject_cast<pagesui::SettingForm*>(page->activeForm());
+      QPointer<ui::CChildFrame> page;
+      pagesui::SettingForm* form = OpenIdentificationConnected(page);
       ASSERT_NE(form, nullptr);
       std::optional<WorkersBoxesLeftUp> boxes(std::in_place, rec);
       QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
