@@ -88,12 +88,15 @@ void RunCatching(const char* where, const std::function<void()>& work) {
 namespace detail {
 
 bool DeliverCatching(void* app, Deliver deliver, QObject* receiver, QEvent* event) {
-  // Taken before: the handler may delete either.
+  // Taken before: the handler may delete the receiver. The event lives
+  // until its delivery returned (Qt deletes a posted one after it); it is
+  // read only for a report, so that the event's first reader is still its
+  // filters and handler, where the thread checker is to see a race on it.
   const char* receiverClass = receiver ? receiver->metaObject()->className() : "nothing";
-  const int type = event->type();
   try {
     return deliver(app, receiver, event);
   } catch (...) {
+    const int type = event->type();
     const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
     const std::string what = name ? std::string("a ") + name + " event" : "an event of type " + std::to_string(type);
     Failed("the UI thread handling " + what + " for a " + receiverClass);
