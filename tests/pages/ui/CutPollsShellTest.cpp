@@ -12,6 +12,7 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
 #include "core/AppGlobals.h"
 #include "core/DriveSequence.h"
