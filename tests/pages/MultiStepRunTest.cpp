@@ -7,15 +7,18 @@
 // failures reported).
 #include "PageTestSupport.h"
 
+#include "comm/RegisterOps.h"
 #include "core/DriveSequence.h"
 
 #include "core/ServoOn.h"
 #include "pages/servo/model/MultiStepRun.h"
+#include "support/HeldLink.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace multisteprunpage {
 namespace {
@@ -79,6 +82,13 @@ class MultiStepRunTest : public pagetest::PageTest {
   void TickTo(int n, std::chrono::milliseconds by) {
     clock_.Advance(by);
     ASSERT_TRUE(ServeUntil([&] { return run_->queue().ticks() >= n; }));
+    ASSERT_TRUE(run_->Flush());
+  }
+  // The forced STOP's end, due when the clock moved `by`, went out and
+  // was handed over.
+  void PulseEnded(std::chrono::milliseconds by) {
+    clock_.Advance(by);
+    ASSERT_TRUE(ServeUntil([&] { return drive_.Register(0x2779) == 0; })) << Describe(Requests());
     ASSERT_TRUE(run_->Flush());
   }
   void Downloaded() {
@@ -297,7 +307,7 @@ TEST_F(MultiStepRunTest, StopPulsesStopForOneSecondAndStartWorksAgain) {
   clock_.Advance(999ms);
   ASSERT_TRUE(run_->Flush());
   EXPECT_TRUE(Requests().empty());
-  TickTo(1, 1ms);
+  PulseEnded(1ms);
   EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x2779, 0)})) << Describe(Requests());
   EXPECT_FALSE(run_->pulsePending());
   Clear();
@@ -308,30 +318,94 @@ TEST_F(MultiStepRunTest, StopPulsesStopForOneSecondAndStartWorksAgain) {
   EXPECT_EQ(run_->state(), State::Running);
 }
 
-// The STOP's end that did not go out (the program left meanwhile, so the
-// gate refused it; or the drive did not answer it) leaves the pulse
-// pending, and the page's close takes it back.
-TEST_F(MultiStepRunTest, AStopsEndThatDidNotGoOutIsTakenBackByTheClose) {
-  enum class Why { Leaving, Unanswered };
-  for (const Why why : {Why::Leaving, Why::Unanswered}) {
-    SCOPED_TRACE(why == Why::Leaving ? "the program leaving" : "no answer");
+// The forced STOP lasts its second whatever comes meanwhile: its end is a
+// stop of its own, which a Servo OFF pressed during the pulse does not end
+// and the gate does not refuse (the program leaving included).
+TEST_F(MultiStepRunTest, TheStopPulseEndsAfterItsSecondWhateverComesMeanwhile) {
+  enum class Meanwhile { Nothing, ServoOff, Leaving };
+  for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::ServoOff, Meanwhile::Leaving}) {
+    SCOPED_TRACE(meanwhile == Meanwhile::Nothing    ? "nothing"
+                 : meanwhile == Meanwhile::ServoOff ? "Servo OFF"
+                                                    : "the program leaving");
     ToRunning();
     Press(kStop);
     Armed(1000ms);
     Clear();
-    if (why == Why::Leaving) drive::DriveSequence::Instance().Leave();
-    else link_.FailNextAt(1, comm::LinkStatus::Unreadable);
-    TickTo(run_->queue().ticks() + 1, 1000ms);
+    clock_.Advance(500ms);
+    std::vector<Request> expected;
+    if (meanwhile == Meanwhile::ServoOff) {
+      Press(kOff);
+      expected.push_back(Write(0x0064, 0));
+      EXPECT_EQ(run_->state(), State::Idle);
+    } else if (meanwhile == Meanwhile::Leaving) {
+      drive::DriveSequence::Instance().Leave();
+    }
+    clock_.Advance(499ms);
+    ASSERT_TRUE(run_->Flush());
+    EXPECT_EQ(Requests(), expected) << Describe(Requests());
     EXPECT_TRUE(run_->pulsePending());
-    EXPECT_EQ(drive_.Register(0x2779), 0x0200);
-    run_->Close();
-    EXPECT_EQ(drive_.Register(0x2779), 0) << Describe(Requests());
+    PulseEnded(1ms);
+    expected.push_back(Write(0x2779, 0));
+    EXPECT_EQ(Requests(), expected) << Describe(Requests());
+    EXPECT_FALSE(run_->pulsePending());
     drive::DriveSequence::Instance().ResetForTests();
     run_ = std::make_unique<MultiStepRun>(&link_, clock_, [this] { return facts_; });
     page_->SetExtension(run_.get());
     armedAt_ = clock_.sleeps();
     runtime::ClearServoOwnership();
+    drive_.SetRegister(0x0064, 0);
   }
+}
+
+// The STOP's end is a stop: it does not wait behind another owner's read
+// held on the line, it cuts that read and goes after its second.
+TEST_F(MultiStepRunTest, TheStopPulseEndCutsAReadHeldOnTheLine) {
+  testsupport::HeldLink held(link_);
+  held.Open();
+  page_->SetExtension(nullptr);
+  run_ = std::make_unique<MultiStepRun>(&held, clock_, [this] { return facts_; });
+  page_->SetExtension(run_.get());
+  armedAt_ = clock_.sleeps();
+  ToRunning();
+  Press(kStop);
+  Armed(1000ms);
+  Clear();
+  // A monitor's read, held by the drive.
+  held.Hold(testsupport::HeldLink::ReadOf(0x1001));
+  std::thread other([&held] { comm::RegisterOps(held).ReadRegistersQuiet(0x10, 0x01, 1); });
+  struct Join {
+    std::thread& t;
+    testsupport::HeldLink& held;
+    ~Join() {
+      held.Open();
+      t.join();
+    }
+  } join{other, held};
+  ASSERT_TRUE(ServeUntil([&] { return held.holding(); }));
+  PulseEnded(1000ms);
+  EXPECT_TRUE(held.cut()) << "the STOP's end did not cut the read on the line";
+  EXPECT_EQ(Requests(), (std::vector<Request>{Write(0x2779, 0)})) << Describe(Requests());
+  // The run's close work goes over `held`, before it goes.
+  page_->SetExtension(nullptr);
+  run_.reset();
+}
+
+// The STOP's end that did not go out (the drive did not answer it) leaves
+// the pulse pending, and the page's close takes it back.
+TEST_F(MultiStepRunTest, AStopsEndThatDidNotGoOutIsTakenBackByTheClose) {
+  ToRunning();
+  Press(kStop);
+  Armed(1000ms);
+  Clear();
+  link_.FailNextAt(1, comm::LinkStatus::Unreadable);
+  clock_.Advance(1000ms);
+  // The failed end says so once it ran.
+  ASSERT_TRUE(ServeUntil([&] { return Texts().contains(U(kCommCheck)); })) << Describe(Requests());
+  ASSERT_TRUE(run_->Flush());
+  EXPECT_TRUE(run_->pulsePending());
+  EXPECT_EQ(drive_.Register(0x2779), 0x0200);
+  run_->Close();
+  EXPECT_EQ(drive_.Register(0x2779), 0) << Describe(Requests());
 }
 
 TEST_F(MultiStepRunTest, AFailedOrRefusedStopKeepsRunningWithoutThePoll) {

@@ -12,10 +12,10 @@ ManualClock::TimePoint ManualClock::Now() {
 
 void ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline,
                                 const std::function<bool()>& wake) {
+  const Waiter me{lock.mutex(), &cv};
   {
     std::lock_guard mine(mutex_);
-    waiterMutex_ = lock.mutex();
-    waiterCv_ = &cv;
+    waiters_.push_back(me);
     deadlines_.push_back(deadline);
   }
   sleptCv_.notify_all();
@@ -23,22 +23,24 @@ void ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_v
   // this test to the wait: no wake-up is lost.
   cv.wait(lock, [&] { return wake() || Now() >= deadline; });
   std::lock_guard mine(mutex_);
-  waiterMutex_ = nullptr;
-  waiterCv_ = nullptr;
+  for (auto it = waiters_.begin(); it != waiters_.end(); ++it) {
+    if (it->mutex == me.mutex && it->cv == me.cv) {
+      waiters_.erase(it);
+      break;
+    }
+  }
 }
 
 void ManualClock::Advance(std::chrono::milliseconds by) {
-  std::mutex* m = nullptr;
-  std::condition_variable* cv = nullptr;
+  std::vector<Waiter> waiters;
   {
     std::lock_guard lock(mutex_);
     now_ += by;
-    m = waiterMutex_;
-    cv = waiterCv_;
+    waiters = waiters_;
   }
-  if (m && cv) {
-    std::lock_guard lock(*m);
-    cv->notify_all();
+  for (const Waiter& w : waiters) {
+    std::lock_guard lock(*w.mutex);
+    w.cv->notify_all();
   }
 }
 

@@ -31,7 +31,7 @@ class ManualClock : public platform::PeriodicClock {
 
   // The time the clock started at.
   TimePoint start() const { return start_; }
-  // Moves the time on and wakes a waiting worker.
+  // Moves the time on and wakes the waiting workers.
   void Advance(std::chrono::milliseconds by);
   // The deadline of the `n`-th wait (counted from 1) once a worker entered
   // it; nullopt when none did within `bound`.
@@ -45,9 +45,13 @@ class ManualClock : public platform::PeriodicClock {
   std::condition_variable sleptCv_;
   TimePoint now_;
   std::vector<TimePoint> deadlines_;
-  // The wait in progress: the worker's mutex and condition.
-  std::mutex* waiterMutex_ = nullptr;
-  std::condition_variable* waiterCv_ = nullptr;
+  // The waits in progress (one per worker on the clock): each worker's
+  // mutex and condition.
+  struct Waiter {
+    std::mutex* mutex;
+    std::condition_variable* cv;
+  };
+  std::vector<Waiter> waiters_;
 };
 
 }  // namespace testsupport

@@ -695,6 +695,8 @@ TEST_F(DriveSequenceStarters, DuringThePagesOwnPlanOnlyItsStopsAreLiveAndTheirPr
       ASSERT_EQ(rs.size(), 1 + c.sent.size()) << pagetest::Describe(rs);
       EXPECT_EQ(std::vector<pagetest::Request>(rs.begin() + 1, rs.end()), c.sent)
           << "the plan's request on the line, the stop's, nothing more of the plan " << pagetest::Describe(rs);
+      // A stop greys the starters until it ended (handed back).
+      ASSERT_TRUE(ServeUntil([&] { return !owner.Busy(); }));
       EXPECT_FALSE(wtest::GreyedButStops(*form)) << "live again";
       if (c.own == Own::Plan) {
         EXPECT_TRUE(Live(*form, c.plan));

@@ -153,7 +153,7 @@ struct MotionQueue::Presses {
 };
 
 MotionQueue::MotionQueue(comm::IRegisterLink* link, platform::PeriodicClock& clock)
-    : link_(link), clock_(clock), presses_(std::make_shared<Presses>()), worker_(clock) {
+    : link_(link), clock_(clock), presses_(std::make_shared<Presses>()), worker_(clock), delayed_(clock) {
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
   // The worker keeps ticking; a tick without a repetition under way does
@@ -233,6 +233,18 @@ void MotionQueue::QueueStop(Job job) {
                 false});
 }
 
+void MotionQueue::QueueStopAfter(std::chrono::milliseconds delay, Job job) {
+  platform::PeriodicWorker::Options options;
+  options.firstTickAtOnce = false;
+  delayed_.Start(
+      delay,
+      [this, job = std::move(job)](const platform::PeriodicTick&) {
+        QueueStop(job);
+        return platform::PeriodicResult{true, {}, {}};
+      },
+      options);
+}
+
 void MotionQueue::StartRepeating(std::chrono::milliseconds period, Job tick, const drive::SequenceTag& sequence) {
   {
     // The job and its schedule change together: a tick of the old
@@ -292,6 +304,7 @@ bool MotionQueue::Flush() {
 
 void MotionQueue::Close() {
   StopRepeating();
+  delayed_.Stop(platform::PeriodicWorker::Pending::Drop);
   worker_.Stop(platform::PeriodicWorker::Pending::Run);
 }
 

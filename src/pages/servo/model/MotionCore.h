@@ -233,6 +233,11 @@ class MotionQueue {
   // sent before it. It cuts nothing but the page's poll under way; what it
   // hands back runs on the UI thread.
   void QueueStop(Job job);
+  // Owner thread: QueueStop(job) once `delay` passed on the queue's clock
+  // (a forced pulse's end), whatever the queue does meanwhile: no stop, no
+  // end of a repetition and no job ends it. A later call replaces one still
+  // waiting; Close drops it (the owner's close takes back what it would).
+  void QueueStopAfter(std::chrono::milliseconds delay, Job job);
   // Starts repeating `tick` every `period`, the first one a period from
   // now (a keep-alive, a poll); replaces a repetition under way. Its
   // requests are `sequence`'s, as with Post.
@@ -281,6 +286,8 @@ class MotionQueue {
   platform::PeriodicWorker worker_;
   // The ticks of no sequence run as its polls.
   drive::StopPath stops_;
+  // QueueStopAfter's wait: one tick, then it ends.
+  platform::PeriodicWorker delayed_;
 };
 
 // Pauses the calling thread `ms` on `clock` (a clock moved by hand in

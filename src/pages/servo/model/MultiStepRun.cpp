@@ -202,17 +202,16 @@ void MultiStepRun::StartPoll() {
 }
 
 void MultiStepRun::StartPulseEnd() {
-  queue_.StartRepeating(kPulse, [this, pulse = pulse_](comm::RegisterOps& ops) {
+  // The forced STOP lasts its second: its take-back is a stop of its own,
+  // due a pulse after the STOP, which nothing the page does meanwhile (a
+  // Servo OFF, a poll's end) cancels and no held read holds back. It stays
+  // pending until it went out: one that failed is still the page close's
+  // to take back.
+  queue_.QueueStopAfter(kPulse, [pulse = pulse_](comm::RegisterOps& ops) {
     if (!pulse->load()) return PeriodicResult{};
-    // The STOP stays pending until its take-back went out: one refused at
-    // the gate or failed is still the page close's to take back.
-    const int code = QuietWrite(ops, kForcedInputRegister, 0);
-    if (code == 0) pulse->store(false);
+    if (QuietWrite(ops, kForcedInputRegister, 0) == 0) pulse->store(false);
     else Say(motion::kCommErrorCheck);
-    return platform::Deliver([this] {
-                            // Only the pulse's own repetition ends here.
-                            if (state_ != State::Running) queue_.StopRepeating();
-                          });
+    return PeriodicResult{};
   });
 }
 
