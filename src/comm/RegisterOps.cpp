@@ -252,7 +252,11 @@ OpResult Write(RegisterOps& ops, uint16_t address, uint16_t value, WriteRule rul
     case WriteRule::Function6: v = FunctionRule(info); break;
   }
   r.code = v.code;
-  if (v.code == rc::kOk) return r;
+  if (v.code == rc::kOk) {
+    // The drive took it: a stop's write that reached the drive.
+    drive::DriveSequence::NoteWriteTaken();
+    return r;
+  }
   if (v.malformed) {
     if (reports.refused) commtext::Say(reports.refusedText, r.serverMsg);
     return r;
@@ -384,7 +388,7 @@ int RegisterOps::WriteRegisterBlock(std::span<const uint8_t> bytes, int startReg
   else r.status = Abandoned().status;
   const msg::Bilingual refused = mode == 9 ? commtext::BlockRefusedTransfer() : commtext::CommFailed();
   switch (r.status) {
-    case LinkStatus::Ok: return rc::kOk;
+    case LinkStatus::Ok: drive::DriveSequence::NoteWriteTaken(); return rc::kOk;
     case LinkStatus::NoTarget: commtext::Say(commtext::NoDtu()); return rc::kFailed;
     case LinkStatus::Unreachable: commtext::Say(commtext::Unreachable()); return rc::kUnreachable;
     case LinkStatus::Unreadable: commtext::Say(commtext::Unreadable()); return rc::kFailed;

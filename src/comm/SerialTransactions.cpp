@@ -206,6 +206,8 @@ int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, 
     const drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Write);
     if (!turn) return rc::kNoReply;
     if (link_.SendOnly(payload, protocol)) {
+      // A broadcast has no answer: once sent, it is all the drive gets.
+      if (attempt == 0) drive::DriveSequence::NoteWriteTaken();
       std::this_thread::sleep_for(std::chrono::milliseconds(broadcastPauseMs_));
       return attempt == 0 ? rc::kOk : rc::kNoReply;
     }

@@ -54,7 +54,7 @@ Sequence& Sequence::operator=(Sequence&& other) noexcept {
 
 bool SequenceTag::Cut() const { return state_ && state_->cut.load(); }
 
-bool SequenceTag::CutByStop() const { return state_ && state_->stopCut.load(); }
+bool SequenceTag::DriveStopped() const { return state_ && state_->driveStopped.load(); }
 
 void SequenceTag::Run(const std::function<void()>& call) const {
   if (!state_) {
@@ -120,13 +120,14 @@ Sequence DriveSequence::Stop(const char* what, bool cutRunning, const SequenceTa
   auto state = std::make_shared<SequenceState>();
   state->what = what ? what : "";
   state->stop = true;
+  state->press = cutRunning;
   bool wasBusy = false;
   {
     std::lock_guard lock(mutex_);
     wasBusy = holder_ != nullptr || stops_ > 0;
     if (holder_ && cutRunning) {
       holder_->cut = true;
-      holder_->stopCut = true;
+      state->cutWork.push_back(holder_);
     }
     ++stops_;
     if (after.state_ && !after.state_->stop) {
@@ -196,12 +197,12 @@ SequenceTag DriveSequence::PollTag(const char* what) {
   return SequenceTag(std::move(state));
 }
 
-void DriveSequence::Cut(const SequenceTag& tag) {
+void DriveSequence::Cut(const SequenceTag& tag, const Sequence* by) {
   if (!tag.state_ || tag.state_->stop) return;
   {
     std::lock_guard lock(mutex_);
     tag.state_->cut = true;
-    tag.state_->stopCut = true;
+    if (by && by->state_ && by->state_->press) by->state_->cutWork.push_back(tag.state_);
   }
   lineFree_.notify_all();
 }
@@ -286,7 +287,7 @@ Turn DriveSequence::Enter(Access access) {
     // Stops take the line in the order they came, right after the request
     // on it.
     const uint64_t ticket = nextTicket_++;
-    stopQueue_.push_back(ticket);
+    stopQueue_.push_back({ticket, current});
     ++stopsForLine_;
     ++waiting_;
     if (lineHeld_) {
@@ -295,7 +296,7 @@ Turn DriveSequence::Enter(Access access) {
       RunHooks();
       lock.lock();
     }
-    lineFree_.wait(lock, [&] { return !lineHeld_ && stopQueue_.front() == ticket; });
+    lineFree_.wait(lock, [&] { return !lineHeld_ && stopQueue_.front().ticket == ticket; });
     --waiting_;
     stopQueue_.pop_front();
     --stopsForLine_;
@@ -358,10 +359,38 @@ bool DriveSequence::CurrentCut() const {
   return current && current->cut.load();
 }
 
-bool DriveSequence::CurrentCutByStop() {
-  const SequenceState* current = t_current;
-  if (current) return !current->stop && current->stopCut.load();
-  return platform::CurrentWorkCut();
+SequenceTag DriveSequence::CurrentTag() {
+  SequenceState* current = t_current;
+  if (!current) return {};
+  return SequenceTag(current->shared_from_this());
+}
+
+void DriveSequence::NoteWriteTaken() {
+  SequenceState* current = t_current;
+  if (!current || !current->stop || current->taken.exchange(true) || !current->press) return;
+  DriveSequence& owner = Instance();
+  {
+    std::lock_guard lock(owner.mutex_);
+    for (const std::weak_ptr<SequenceState>& w : current->cutWork) {
+      if (const std::shared_ptr<SequenceState> work = w.lock()) work->driveStopped = true;
+    }
+    current->cutWork.clear();
+  }
+  owner.driveStops_.fetch_add(1);
+  std::lock_guard hooks(owner.stoppedHooksMutex_);
+  for (const auto& [id, h] : owner.stoppedHooks_) h();
+}
+
+int DriveSequence::OnDriveStopped(std::function<void()> hook) {
+  std::lock_guard hooks(stoppedHooksMutex_);
+  const int id = nextHookId_++;
+  stoppedHooks_[id] = std::move(hook);
+  return id;
+}
+
+void DriveSequence::RemoveDriveStoppedHook(int id) {
+  std::lock_guard hooks(stoppedHooksMutex_);
+  stoppedHooks_.erase(id);
 }
 
 bool DriveSequence::CurrentRefused() {
@@ -369,8 +398,10 @@ bool DriveSequence::CurrentRefused() {
   // What a job abandoned by a wait in place says is not shown either: the
   // failures that follow are the abandonment's.
   if (current && current->stop) return false;
-  return t_readAbandoned || (current && current->refused.load()) || platform::CurrentWorkAbandoned() ||
-         platform::CurrentWorkCut();
+  // A sequence abandoned (its page closed, a wait in place for it) says
+  // nothing from then on either: nobody waits for what it would say.
+  return t_readAbandoned || (current && (current->refused.load() || current->abandon.load())) ||
+         platform::CurrentWorkAbandoned() || platform::CurrentWorkCut();
 }
 
 void DriveSequence::ReadAbandoned() {
@@ -380,11 +411,17 @@ void DriveSequence::ReadAbandoned() {
   // Cut for a stop that waits for the line (not only for leaving or a wait
   // in place): the work is cut whoever owned it, so that nothing it does
   // afterwards goes to the drive or is shown.
-  if (Instance().stopsForLine_.load() == 0) return;
+  DriveSequence& owner = Instance();
+  if (owner.stopsForLine_.load() == 0) return;
   if (current) {
     current->cut = true;
-    current->stopCut = true;
     current->refused = true;
+    // Cut for the stop presses waiting for the line: once one of them
+    // reached the drive, the sequence knows the drive was stopped.
+    std::lock_guard lock(owner.mutex_);
+    for (const WaitingStop& w : owner.stopQueue_) {
+      if (w.stop && w.stop->press) w.stop->cutWork.push_back(current->shared_from_this());
+    }
   }
   platform::NoteCurrentWorkCut();
 }
@@ -470,6 +507,7 @@ void DriveSequence::ResetForTests() {
   stopsForLine_ = 0;
   leaving_ = false;
   stopWaitMs_ = 5000;
+  driveStops_ = 0;
   whenIdle_.clear();
 }
 

@@ -28,6 +28,16 @@
 // thread says are not shown (the failures that follow are the cut's, not
 // the drive's), so the stop's own result is what the user hears.
 //
+// What a stop did is what reached the drive, decided in one place
+// (NoteWriteTaken): a stop press whose write the drive took stopped the
+// drive, and the work it cut learns so (DriveStopped), as do the listeners
+// of OnDriveStopped (a watch over an operation the stop ended). A stop
+// press whose own check refused it, or whose read or write failed, stopped
+// nothing: what it cut ends as it ends on any failed request, its own
+// stop command included. The cut is made when the stop is pressed; whether
+// the drive was stopped is known once the stop's exchange ran, so what
+// depends on it is asked on the stop line after that stop (a take-back).
+//
 // Work that takes no sequence (a page's poll) may run under a tag of its
 // own (PollTag) that its owner cuts short (Cut). A wait in place abandons
 // the read of the work it waits for: of a tag (Abandon), or of a worker's
@@ -102,8 +112,10 @@ class SequenceTag {
   explicit operator bool() const { return state_ != nullptr; }
   // Whether a stop, a cut or leaving cut its work short (any thread).
   bool Cut() const;
-  // Whether a stop cut it short: a stop went out after it (any thread).
-  bool CutByStop() const;
+  // Whether a stop press that cut it short reached the drive (its write was
+  // taken). Final once that stop's exchange ran: asked on the stop line
+  // after it (any thread).
+  bool DriveStopped() const;
   // Runs `call` with the sequence named on the calling thread.
   void Run(const std::function<void()>& call) const;
   // `job` with the sequence named on its thread whenever it runs.
@@ -136,11 +148,20 @@ struct ReadOwner {
 };
 
 // The state a sequence's jobs share with the owner.
-struct SequenceState {
+struct SequenceState : std::enable_shared_from_this<SequenceState> {
   const char* what = "";
   bool stop = false;              // a stop: its requests go first
+  // A stop press (a stop button, the toolbar's Stop): it cuts what runs,
+  // and once its write reached the drive, the drive counts as stopped.
+  bool press = false;
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
-  std::atomic<bool> stopCut{false};  // cut short by a stop (the drive was stopped)
+  // A stop press that cut it short reached the drive (NoteWriteTaken).
+  std::atomic<bool> driveStopped{false};
+  // A stop's: one of its writes was taken by the drive.
+  std::atomic<bool> taken{false};
+  // A stop press's: the work it cut short, told once its write was taken.
+  // Under DriveSequence's lock.
+  std::vector<std::weak_ptr<SequenceState>> cutWork;
   std::atomic<bool> abandon{false};  // its reads are abandoned, one under way included (Abandon)
   std::atomic<bool> refused{false};  // the gate refused one of its requests since
   // A poll (core/StopPath.h): run only inside StopPath::Poll, which ends it
@@ -193,8 +214,9 @@ class Sequence {
   SequenceTag Tag() const { return SequenceTag(state_); }
   // Whether a stop or leaving cut it short (any thread).
   bool Cut() const { return state_ && state_->cut.load(); }
-  // Whether a stop cut it short: a stop went out after it (any thread).
-  bool CutByStop() const { return state_ && state_->stopCut.load(); }
+  // Whether a stop press that cut it short reached the drive (any thread;
+  // see SequenceTag::DriveStopped).
+  bool DriveStopped() const { return state_ && state_->driveStopped.load(); }
   // Gives it back (UI thread; also the destructor).
   void Release();
 
@@ -239,8 +261,9 @@ class DriveSequence {
   SequenceTag PollTag(const char* what);
   // Cuts the work of `tag` short (any thread): from now on its requests
   // are abandoned at the gate, one waiting there included. A stop's tag is
-  // left alone.
-  void Cut(const SequenceTag& tag);
+  // left alone. `by`: the stop that cuts it (its write taken by the drive
+  // tells the work the drive was stopped).
+  void Cut(const SequenceTag& tag, const Sequence* by = nullptr);
   // Cuts `tag` short and abandons its read under way (a wait in place for
   // it: the wait lasts at most a write then). A stop's tag is left alone.
   void Abandon(const SequenceTag& tag);
@@ -269,10 +292,21 @@ class DriveSequence {
   Turn Enter(Access access = Access::Write);
   // Whether the calling thread runs a sequence that was cut short.
   bool CurrentCut() const;
-  // Whether the calling thread runs work that a stop cut short (not leaving
-  // or a wait in place): a stop went out after it, so nothing it takes back
-  // stops the drive again.
-  static bool CurrentCutByStop();
+  // The tag of the sequence the calling thread runs (empty: none), to ask
+  // later, elsewhere, what became of it (DriveStopped).
+  static SequenceTag CurrentTag();
+  // The one place that decides that a stop reached the drive: a link's
+  // write the drive took (its reply said so; a broadcast once sent), on the
+  // writing thread. When the thread runs a stop press, the work the stop
+  // cut is told the drive was stopped, and the listeners of OnDriveStopped
+  // run, on this thread, before the stop's next request.
+  static void NoteWriteTaken();
+  // `hook` runs each time a stop press's write was taken by the drive (any
+  // thread: the stop's). It may send stops (StopPath::Queue); it must not
+  // wait for the stop line. The id removes it; removing waits for a call
+  // under way.
+  int OnDriveStopped(std::function<void()> hook);
+  void RemoveDriveStoppedHook(int id);
   // Whether the calling thread runs a cut sequence whose requests the gate
   // refused, or its last read was abandoned on the line (until its next
   // request): what it says now is not shown.
@@ -321,6 +355,8 @@ class DriveSequence {
   int OnLeave(std::function<void()> hook);
   void RemoveLeaveHook(int id);
 
+  // Stop presses whose write the drive took so far (tests).
+  int DriveStops() const { return driveStops_.load(); }
   // Requests waiting for the line now (tests).
   int WaitingForLine() const;
   // Back to the state of a new program (tests).
@@ -348,7 +384,13 @@ class DriveSequence {
   std::thread::id lineThread_;
   int lineDepth_ = 0;  // requests inside the one that holds it
   int waiting_ = 0;    // requests waiting for the line
-  std::deque<uint64_t> stopQueue_;  // tickets of the stops waiting for the line, first first
+  // The stops waiting for the line, first first: their tickets, and their
+  // states (a read cut for one of them is work it cut).
+  struct WaitingStop {
+    uint64_t ticket;
+    SequenceState* stop;
+  };
+  std::deque<WaitingStop> stopQueue_;
   // Stops waiting for the line (stopQueue_'s size, read without mutex_ by
   // Abandoned, which the links ask under locks of their own).
   std::atomic<int> stopsForLine_{0};
@@ -359,8 +401,12 @@ class DriveSequence {
   std::map<int, std::function<void(bool)>> listeners_;
   // The leave hooks: their own lock, held while they run (never with mutex_).
   std::mutex hooksMutex_;
-  int nextHookId_ = 1;
+  std::atomic<int> nextHookId_{1};
   std::map<int, std::function<void()>> leaveHooks_;
+  // The hooks of OnDriveStopped: their own lock, held while they run.
+  std::mutex stoppedHooksMutex_;
+  std::map<int, std::function<void()>> stoppedHooks_;
+  std::atomic<int> driveStops_{0};
   std::vector<std::function<void()>> whenIdle_;
   // Made last, removed first: a wait in place abandoned a worker's job and
   // the links' reads under way are woken to ask (RunHooks).

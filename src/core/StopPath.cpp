@@ -173,12 +173,12 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
   std::unique_lock ordered(SendOrder(), std::defer_lock);
   if (!inPlace) ordered.lock();
   auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.cutsRunning, order.after));
-  owner.Cut(order.cuts);
+  owner.Cut(order.cuts, stop.get());
   shared_->sent.fetch_add(1);
   {
     std::lock_guard lock(shared_->pollMutex);
     ++shared_->stopsAhead;
-    owner.Cut(shared_->poll);
+    owner.Cut(shared_->poll, stop.get());
   }
   StopLine::Item item{shared_, std::move(stop), std::move(order.exchange)};
   if (!inPlace) {
@@ -228,6 +228,43 @@ void TakeBack(StopOrder order) {
   // The program's own path: it never goes, so nothing waits for it.
   static StopPath* const program = new StopPath;
   program->Queue(std::move(order));
+}
+
+void TakeBackNow(StopOrder order) {
+  if (!order.exchange) return;
+  if (DriveSequence::CurrentStop()) {
+    // Inside a stop's exchange: what the stop line would run next is this.
+    if (StopDelivery delivery = order.exchange()) platform::PostToUiThread(std::move(delivery));
+    return;
+  }
+  struct Ran {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ran = false;
+  };
+  auto ran = std::make_shared<Ran>();
+  order.exchange = [exchange = std::move(order.exchange), ran]() -> StopDelivery {
+    struct Signal {
+      Ran& r;
+      ~Signal() {
+        std::lock_guard lock(r.mutex);
+        r.ran = true;
+        r.cv.notify_all();
+      }
+    } signal{*ran};
+    return exchange();
+  };
+  TakeBack(std::move(order));
+  const auto done = [ran] {
+    std::lock_guard lock(ran->mutex);
+    return ran->ran;
+  };
+  if (!InPlace()) {
+    platform::ServeUntil(done);
+    return;
+  }
+  std::unique_lock lock(ran->mutex);
+  ran->cv.wait(lock, [&] { return ran->ran; });
 }
 
 void WaitForStops() {

@@ -137,6 +137,13 @@ class StopPath {
 // so; what it hands back runs on the UI thread.
 void TakeBack(StopOrder order);
 
+// TakeBack, and returns once its exchange ran (what it hands back runs on
+// the UI thread later): for work that takes back what it set before it
+// says anything. On the stop line (a stop's own exchange takes something
+// back) the exchange runs at once, in place, which is its place on the
+// line already; on the UI thread the wait serves its events.
+void TakeBackNow(StopOrder order);
+
 // Returns once every stop sent so far has ended (its exchanges ran, its
 // hand-back too, its sequence given back), serving the UI thread's events
 // (the leaving sequence's last step; tests).

@@ -136,31 +136,6 @@ TEST_F(IdentPageTest, AFailedStartCommandPutsF800BackToZero) {
   EXPECT_EQ(Texts().last(), U(kIdentComm));
 }
 
-// Each box as it came up, with the writes the drive had taken by then.
-class BoxesWithWrites : public msg::IMessagePresenter {
- public:
-  explicit BoxesWithWrites(const comm::FakeDriveLink& drive) : drive_(drive), previous_(msg::Presenter()) {
-    msg::SetPresenter(this);
-  }
-  ~BoxesWithWrites() override { msg::SetPresenter(previous_); }
-  int Present(const msg::Message& m) override {
-    std::vector<Request> writes;
-    for (const Request& r : drive_.Requests()) {
-      if (r.kind == Request::Kind::Write) writes.push_back(r);
-    }
-    boxes.push_back({m.text, std::move(writes)});
-    return msg::FirstButton(m.flags);
-  }
-  struct Box {
-    QString text;
-    std::vector<Request> writesBefore;
-  };
-  std::vector<Box> boxes;
-
- private:
-  const comm::FakeDriveLink& drive_;
-  msg::IMessagePresenter* previous_;
-};
 
 // A write of the start that got no answer may have reached the drive: it
 // is taken back as one that went out (the start command by the
@@ -186,7 +161,7 @@ TEST_F(IdentPageTest, AStartWriteWithoutAnAnswerIsTakenBackBeforeAnyBox) {
     Clear();
     link_.Reset();
     link_.FailNextAt(r.failingOperation, r.status);
-    BoxesWithWrites seen(drive_);
+    pagetest::BoxesWithWrites seen(drive_);
     EXPECT_NE(page->Command(Facts(), kIdentStart), Outcome::Done);
     std::vector<Request> writes;
     for (const Request& q : Requests()) {

@@ -35,6 +35,32 @@ using comm::requests::Describe;
 using comm::requests::Read;
 using comm::requests::Write;
 
+// Each box as it came up, with the writes the drive had taken by then.
+class BoxesWithWrites : public msg::IMessagePresenter {
+ public:
+  explicit BoxesWithWrites(const comm::FakeDriveLink& drive) : drive_(drive), previous_(msg::Presenter()) {
+    msg::SetPresenter(this);
+  }
+  ~BoxesWithWrites() override { msg::SetPresenter(previous_); }
+  int Present(const msg::Message& m) override {
+    std::vector<Request> writes;
+    for (const Request& r : drive_.Requests()) {
+      if (r.kind == Request::Kind::Write) writes.push_back(r);
+    }
+    boxes.push_back({m.text, std::move(writes)});
+    return msg::FirstButton(m.flags);
+  }
+  struct Box {
+    QString text;
+    std::vector<Request> writesBefore;
+  };
+  std::vector<Box> boxes;
+
+ private:
+  const comm::FakeDriveLink& drive_;
+  msg::IMessagePresenter* previous_;
+};
+
 // The fake drive; the operation number `n` (reads, writes and block writes
 // counted together from 1) fails with a link status before it reaches it.
 // One operation at a time, as on a real line: a stop let through while

@@ -163,6 +163,7 @@ TEST_F(ServoIoPageTest, DownloadBracketsTheBlocksOnlyWhenTheWordReadsOne) {
   }
 }
 
+// The bracket's word goes back before any box of the failure is up.
 TEST_F(ServoIoPageTest, AFailingBlockInsideTheBracketPutsTheWordBack) {
   auto page = Open("CSIOSetFormView");
   ASSERT_TRUE(page);
@@ -171,13 +172,20 @@ TEST_F(ServoIoPageTest, AFailingBlockInsideTheBracketPutsTheWordBack) {
     drive_.SetRegister(io::kBracketRegister, 1);
     Clear();
     link_.FailNextAt(failing, comm::LinkStatus::Unreachable);
+    pagetest::BoxesWithWrites seen(drive_);
     EXPECT_EQ(page->Download(pagetest::Facts()), Outcome::Failed);
     const std::vector<Request> sent = Requests();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), Write(io::kBracketRegister, 1));
     EXPECT_EQ(drive_.Register(io::kBracketRegister), 1);
-    EXPECT_EQ(Texts().back(), U("通讯错误，请检查！"));
-    EXPECT_FALSE(Texts().contains(U("参数下载成功！")));
+    ASSERT_FALSE(seen.boxes.empty());
+    EXPECT_EQ(seen.boxes.back().text, U("通讯错误，请检查！"));
+    for (const pagetest::BoxesWithWrites::Box& box : seen.boxes) {
+      EXPECT_FALSE(box.text == U("参数下载成功！"));
+      ASSERT_FALSE(box.writesBefore.empty());
+      EXPECT_EQ(box.writesBefore.back(), Write(io::kBracketRegister, 1))
+          << "the put-back waited for the box " << box.text.toStdString();
+    }
     link_.Reset();
   }
 }

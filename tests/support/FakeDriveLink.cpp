@@ -48,6 +48,19 @@ void FakeDriveLink::RefuseWrites(uint16_t address, uint8_t code) {
     refused_.erase(address);
 }
 
+void FakeDriveLink::RefuseNextWrite(uint16_t address, uint8_t code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refusedOnce_[address] = code;
+}
+
+void FakeDriveLink::RefuseReads(uint16_t address, uint8_t code) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (code)
+    refusedReads_[address] = code;
+  else
+    refusedReads_.erase(address);
+}
+
 void FakeDriveLink::SetLongExceptions(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
   longExceptions_ = on;
@@ -107,6 +120,7 @@ std::vector<uint8_t> FakeDriveLink::Answer(const LinkRequest& q) {
     return Exception(q.function, code);
   }
   if (q.function == kFnReadHolding) {
+    if (auto it = refusedReads_.find(q.address); it != refusedReads_.end()) return Exception(q.function, it->second);
     if (q.countOrValue == 0 || q.countOrValue > 125) return Exception(q.function, 3);
     std::vector<uint8_t> p{station, kFnReadHolding, static_cast<uint8_t>(2 * q.countOrValue)};
     for (uint16_t k = 0; k < q.countOrValue; ++k) {
@@ -121,6 +135,11 @@ std::vector<uint8_t> FakeDriveLink::Answer(const LinkRequest& q) {
   }
   if (q.function == kFnWriteSingle) {
     if (auto it = refused_.find(q.address); it != refused_.end()) return Exception(q.function, it->second);
+    if (auto it = refusedOnce_.find(q.address); it != refusedOnce_.end()) {
+      const uint8_t code = it->second;
+      refusedOnce_.erase(it);
+      return Exception(q.function, code);
+    }
     regs_[q.address] = q.countOrValue;
     const auto payload = MakeRequestPayload(station, kFnWriteSingle, q.address, q.countOrValue);
     return std::vector<uint8_t>(payload.begin(), payload.end());

@@ -51,6 +51,11 @@ class FakeDriveLink : public IRegisterLink {
   void SetUnknownReadsAs(uint16_t value);
   // Writes to this address are refused with exception `code` (0: accepted again).
   void RefuseWrites(uint16_t address, uint8_t code);
+  // The next write to this address is refused with exception `code`.
+  void RefuseNextWrite(uint16_t address, uint8_t code);
+  // Reads from this address on are refused with exception `code` (0:
+  // answered again).
+  void RefuseReads(uint16_t address, uint8_t code);
   // Model 200 puts the exception code in byte 3 of a 4-byte exception reply.
   void SetLongExceptions(bool on);
 
@@ -84,6 +89,8 @@ class FakeDriveLink : public IRegisterLink {
   uint8_t station_;
   std::map<uint16_t, uint16_t> regs_;
   std::map<uint16_t, uint8_t> refused_;
+  std::map<uint16_t, uint8_t> refusedReads_;
+  std::map<uint16_t, uint8_t> refusedOnce_;
   bool unknownAsZero_ = false;
   uint16_t unknownValue_ = 0;
   bool longExceptions_ = false;

@@ -8,7 +8,8 @@
 //  - Picked (Hold): only the next request that a pick chooses waits, as one
 //    the drive is slow to answer; every other request passes. Open lets it
 //    go (the inner link answers it), TimeOut answers it as a drive that
-//    never answered (no reply, nothing reaching the inner link). And as the
+//    never answered (no reply, nothing reaching the inner link), Late as one
+//    whose reply was lost (the inner link takes it). And as the
 //    real links do, a held read is cut when a stop needs the line (or the
 //    program leaves, or a wait in place abandons its work): the link's hook
 //    wakes it, and when the read is to be abandoned it tells the gate
@@ -99,7 +100,10 @@ class HeldLink : public comm::IRegisterLink {
         reply.interrupted = true;
         return reply;
       }
-      if (*mine == Ending::TimeOut) {
+      if (*mine == Ending::TimeOut || *mine == Ending::Late) {
+        const bool reaches = *mine == Ending::Late;
+        lock.unlock();
+        if (reaches) inner_.Exchange(request);
         comm::LinkReply reply;
         reply.status = comm::LinkStatus::NoReply;
         return reply;
@@ -200,11 +204,24 @@ class HeldLink : public comm::IRegisterLink {
     std::lock_guard lock(mutex_);
     EndHeld(Ending::TimeOut);
   }
+  // Lets the waiting picked request go (the inner link answers it); a pick
+  // made since (Hold) stays, and holds the next request it chooses.
+  void LetGo() {
+    std::lock_guard lock(mutex_);
+    EndHeld(Ending::Go);
+  }
+  // Lets the waiting picked request reach the inner link, whose reply is
+  // lost: the requester hears nothing in time (a reply that came late).
+  void Late() {
+    std::lock_guard lock(mutex_);
+    EndHeld(Ending::Late);
+  }
 
  private:
   // How a picked request ends: still waiting (cut when it is a read that
-  // is to be abandoned), let go to the inner link, answered as a time-out.
-  enum class Ending { Wait, Go, TimeOut };
+  // is to be abandoned), let go to the inner link, answered as a time-out,
+  // or let go with its reply lost.
+  enum class Ending { Wait, Go, TimeOut, Late };
   // Under mutex_: the waiting picked request ends so; it is no longer held
   // from now on.
   void EndHeld(Ending ending) {

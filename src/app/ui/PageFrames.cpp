@@ -99,7 +99,11 @@ void CChildFrame::Release() {
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
   QMdiSubWindow::closeEvent(event);
-  if (event->isAccepted()) Release();
+  if (!event->isAccepted()) return;
+  // The forms' close work goes now, as the page leaves the screen: their
+  // deletion comes later (deferred), and a box's event loop would hold it.
+  for (QWidget* form : forms()) pageview::PageClosed(form);
+  Release();
 }
 
 QList<QWidget*> CChildFrame::forms() const {

@@ -101,6 +101,14 @@ HeldLink::Pick ReadOfWorker(uint16_t address, const std::atomic<std::thread::id>
   };
 }
 
+// A stop's own message.
+struct Said {
+  const char* zh = nullptr;
+  const char* en = nullptr;
+};
+constexpr Said kStopSent{"停机指令已发送！", "The Stop command has been sent!"};
+constexpr Said kF201Refused{"操作无效，请修改F201设置！", "The operation is not valid. Please modify the F201 settings!"};
+
 class CutPollShell : public testsupport::MainWindowTest {
  protected:
   void SetUp() override {
@@ -129,10 +137,9 @@ class CutPollShell : public testsupport::MainWindowTest {
     std::function<void()> tick;
     // Presses the stop.
     std::function<void()> stop;
-    // The stop's own writes, in order, and whether it says "The Stop
-    // command has been sent!" (the toolbar's Stop).
+    // The stop's own writes, in order, and what it says (nothing: none).
     std::vector<Request> stopWrites;
-    bool stopSays = false;
+    Said stopSays{};
     // The poll ended: no next tick comes.
     std::function<bool()> ended;
     // What the stop writes later is out (empty: all went at once).
@@ -182,8 +189,7 @@ class CutPollShell : public testsupport::MainWindowTest {
     EXPECT_EQ(comm::requests::Describe(writes), comm::requests::Describe(r.stopWrites))
         << "all: " << comm::requests::Describe(drive.Requests());
     QStringList boxes;
-    if (r.stopSays)
-      boxes << (language == 0 ? U("停机指令已发送！") : QStringLiteral("The Stop command has been sent!"));
+    if (r.stopSays.zh) boxes << (language == 0 ? U(r.stopSays.zh) : QString::fromUtf8(r.stopSays.en));
     EXPECT_EQ(rec.texts().join(" | ").toStdString(), boxes.join(" | ").toStdString());
   }
 
@@ -306,7 +312,6 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
   std::size_t watchWaits = 0;
 
   const std::vector<Request> toolbarServoStop = {Write(kForcedInputRegister, 0x1000)};
-  const std::vector<Request> toolbarInverterStop = {Write(0x2000, 4)};
   const char* const servo = "VT31-G";
   const char* const model200 = "VT17-Z";
 
@@ -349,7 +354,7 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
        .read = [] { return HeldLink::ReadOf(0x038E); },
        .stop = [&] { ClickToolbarStop(); },
        .stopWrites = toolbarServoStop,
-       .stopSays = true,
+       .stopSays = kStopSent,
        .ended = [&] { return Panel<IoPanel>(kIoTerminalKind).mode() != IoPanel::Mode::Monitoring; }},
       {.name = "the IO forcing poll, the toolbar's Stop",
        .device = servo,
@@ -357,7 +362,7 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
        .read = [] { return HeldLink::ReadOf(0x039D); },
        .stop = [&] { ClickToolbarStop(); },
        .stopWrites = toolbarServoStop,
-       .stopSays = true,
+       .stopSays = kStopSent,
        .ended = [&] { return Panel<IoPanel>(kIoTerminalKind).mode() != IoPanel::Mode::Forcing; }},
       {.name = "the multi-step run's poll, the toolbar's Stop",
        .device = servo,
@@ -369,7 +374,7 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
        .read = [&] { return ReadOfWorker(0x0064, multiStep, true); },
        .stop = [&] { ClickToolbarStop(); },
        .stopWrites = toolbarServoStop,
-       .stopSays = true,
+       .stopSays = kStopSent,
        .ended = [&] { return Panel<MultiStepRun>(kMultiStepKind).state() != MultiStepRun::State::Running; }},
       {.name = "the toolbar's stop poll, the multi-step page's Stop",
        .device = servo,
@@ -389,7 +394,7 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
        .stop = [&] { Click(kMultiStepKind, kMultiStepStop); },
        // The forced STOP, and its end once it lasted its time.
        .stopWrites = {Write(kForcedInputRegister, kForcedStopWord), Write(kForcedInputRegister, 0)},
-       .stopSays = false,
+       .stopSays = {},
        .ended = [] { return !Commands().stopPollRunning(); },
        .settled =
            [&] {
@@ -427,12 +432,20 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
        .read = [] { return HeldLink::ReadOf(motion::kStatusWord); },
        .stop = [&] { Click(kMultiStepKind, kMultiStepServoOff); },
        .stopWrites = {Write(motion::kPo100, 0)},
-       .stopSays = false,
+       .stopSays = {},
        .ended = [&] { return Panel<HomeReturnPanel>(kHomeReturnKind).state() != HomeReturnPanel::State::Homing; }},
-      {.name = "the identification watch, the toolbar's Stop",
+      // A stop that reaches the drive ends the identification (F800 := 0
+      // after it); one that its own check refused cut the watch's read and
+      // stopped nothing.
+      {.name = "the identification watch, the toolbar's Stop refused by F201",
        .device = model200,
        .whilePolling =
            [&](const std::function<void()>& cut) {
+             drive.SetRegister(0x0201, 2);
+             struct Back {
+               FakeDriveLink& drive;
+               ~Back() { drive.SetRegister(0x0201, 3); }
+             } back{drive};
              auto* form = qobject_cast<pagesui::SettingForm*>(Page(kIdentificationKind));
              ASSERT_NE(form, nullptr);
              bool answered = false;
@@ -460,8 +473,8 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
              clock.Advance(pages::inverter::IdentificationWatch::kPollFrom);
            },
        .stop = [&] { ClickToolbarStop(); },
-       .stopWrites = toolbarInverterStop,
-       .stopSays = true,
+       .stopWrites = {},
+       .stopSays = kF201Refused,
        .ended = watchEnded},
   };
 

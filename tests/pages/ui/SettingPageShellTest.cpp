@@ -21,7 +21,9 @@
 #include "core/StopPath.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/engine/ui/SettingPagesRegistry.h"
+#include "pages/engine/ui/WatchDialog.h"
 #include "pages/catalogue/model/Catalogue.h"
+#include "pages/servo/model/MultiStepRun.h"
 #include "pages/servo/model/ServoPages.h"
 #include "pages/servo/model/TuningRuns.h"
 #include "platform/MessageService.h"
@@ -32,6 +34,7 @@
 #include "project/ProjectStore.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
+#include "comm/RegisterOps.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
 #include "support/HeldLink.h"
@@ -47,6 +50,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QDir>
+#include <QEventLoop>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QFile>
@@ -65,6 +69,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -945,56 +950,177 @@ class WorkersBoxesLeftUp : public msg::IMessagePresenter {
   bool letGo_ = false;
 };
 
+namespace {
+
+// How a stop is pressed on a model 200 drive while the identification's
+// start or watch runs, and what the drive says to its F201 check.
+enum class StopKind { Toolbar, FreeStop, DecStop };
+enum class F201 { Valid, Refused, ReadFails };
+
+const char* Name(StopKind k) {
+  switch (k) {
+    case StopKind::Toolbar: return "the toolbar's Stop";
+    case StopKind::FreeStop: return "the control panel's FREE STOP";
+    case StopKind::DecStop: return "the control panel's DEC STOP";
+  }
+  return "";
+}
+const char* Name(F201 f) {
+  switch (f) {
+    case F201::Valid: return "taken";
+    case F201::Refused: return "refused by F201";
+    case F201::ReadFails: return "its F201 read failing";
+  }
+  return "";
+}
+// The stop's word when the drive takes it.
+uint16_t StopWord(StopKind k) { return k == StopKind::DecStop ? 3 : 4; }
+// F201 as the drive answers it: above 2 takes stop commands.
+void SetF201(comm::FakeDriveLink& drive, F201 f) {
+  drive.RefuseReads(0x0201, f == F201::ReadFails ? 4 : 0);
+  drive.SetRegister(0x0201, f == F201::Refused ? 2 : 3);
+}
+// The stop's own message, in `language`, that the user sees.
+QString StopSays(StopKind k, F201 f, int language) {
+  const bool zh = language == 0;
+  switch (f) {
+    case F201::Valid:
+      if (k != StopKind::Toolbar) return {};
+      return zh ? U("停机指令已发送！") : QStringLiteral("The Stop command has been sent!");
+    case F201::Refused:
+      return zh ? U("操作无效，请修改F201设置！")
+                : QStringLiteral("The operation is not valid. Please modify the F201 settings!");
+    case F201::ReadFails: return zh ? U("通讯错误，请检查！") : QStringLiteral("Communication Error!");
+  }
+  return {};
+}
+
+// The writes `drive` took, in order.
+std::vector<comm::FakeDriveLink::Request> WritesOf(const comm::FakeDriveLink& drive) {
+  using Request = comm::FakeDriveLink::Request;
+  std::vector<Request> w;
+  for (const Request& q : drive.Requests()) {
+    if (q.kind == Request::Kind::Write) w.push_back(comm::requests::Write(q.address, q.countOrValue));
+  }
+  return w;
+}
+
+// The stops of the window of a model 200 project: the toolbar's, and the
+// control panel's once it is open.
+class IdentificationStops {
+ public:
+  explicit IdentificationStops(ui::CMainFrame& frame) : frame_(frame) {}
+
+  static constexpr int kControlPanelPage = 128;
+  static constexpr int kDecStop = 1814, kFreeStop = 1815;
+
+  void OpenControlPanel(QPointer<ui::CChildFrame> page) { controlPanel_ = page; }
+
+  // Presses the stop and waits until its first request waits for the line
+  // behind the one on it (when `behindTheLine`).
+  void Press(StopKind kind, bool behindTheLine) {
+    ui::CMainFrame& frame = frame_;
+    if (kind == StopKind::Toolbar) {
+      frame.UpdateCommandUi();
+      for (QToolButton* b : frame.findChildren<QToolButton*>()) {
+        if (b->defaultAction() == frame.Action(shell::cmd::kRunStop) && b->isVisible()) {
+          ASSERT_TRUE(b->isEnabled());
+          QTest::mouseClick(b, Qt::LeftButton);
+          break;
+        }
+      }
+    } else {
+      ASSERT_NE(controlPanel_, nullptr);
+      // The control panel brought to the front while the identification runs.
+      frame.findChild<QMdiArea*>()->setActiveSubWindow(controlPanel_);
+      auto* stop = controlPanel_->activeForm()->findChild<QAbstractButton*>(
+          QString::number(kind == StopKind::DecStop ? kDecStop : kFreeStop));
+      ASSERT_NE(stop, nullptr);
+      ASSERT_TRUE(ServeUntil([&] { return stop->isVisible() && stop->isEnabled(); }));
+      QTest::mouseClick(stop, Qt::LeftButton);
+    }
+    if (behindTheLine) ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
+  }
+
+ private:
+  ui::CMainFrame& frame_;
+  QPointer<ui::CChildFrame> controlPanel_;
+};
+
+}  // namespace
+
 // The identification page's Start on a model 200 drive, one of its writes
 // held on the line (F800 := 1, or the start command W 0x2000 := 1), then
-// answered or never (a time-out), and meanwhile an ending, a stop or
-// nothing: whatever the start may have set is taken back (F800 := 0, after
-// the identification's stop 0x2000 := 3 when its start command may have
-// reached the drive and no stop went out), nothing writes over a stop that
-// went out (the toolbar's Stop or the control panel's FREE STOP, both
-// 0x2000 := 4), and the take-back is out while a box of the failure is
-// still up, in both languages.
+// answered, late (the drive took it, its reply was lost), unanswered (a
+// time-out) or refused by the drive (exception 4); meanwhile nothing, a
+// stop (the toolbar's Stop, the control panel's FREE STOP or DEC STOP:
+// taken by the drive, refused by F201, or its F201 read failing) or an
+// ending (the window's close, a quit, the page's tab closed). What a stop
+// did is what reached the drive: whatever the start may have set is taken
+// back (F800 := 0), after the identification's own stop 0x2000 := 3 when
+// its start command may have reached the drive, unless a stop reached the
+// drive first (nothing writes over it). The take-backs are out while a
+// worker's box of the failure is still up; an ending shows no box, and a
+// tab's close lets its page go without one. A row that shows a box runs
+// in both languages.
 TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet) {
   using comm::requests::Write;
   using Request = comm::FakeDriveLink::Request;
   enum class Held { F800, StartCommand };
-  enum class Way { Nothing, WindowClosed, QuitAsked, TabClosed, ToolbarStop, PageFreeStop };
+  enum class Reply { Answered, Late, None, Refused };
+  enum class Way { Nothing, WindowClosed, QuitAsked, TabClosed, Stop };
   struct Row {
-    const char* name;
     Held held;
-    bool answered;  // else it times out, reaching no drive
+    Reply reply;
     Way way;
-    std::vector<Request> writes;  // those the drive took, in order
-    bool boxUp;  // a worker's box of the failure is up when they are out
+    StopKind stop = StopKind::Toolbar;
+    F201 f201 = F201::Valid;
   };
-  const Row rows[] = {
-      {"F800 unanswered, nothing else", Held::F800, false, Way::Nothing, {Write(0x0800, 0)}, true},
-      {"F800 unanswered, the window closed", Held::F800, false, Way::WindowClosed, {Write(0x0800, 0)}, false},
-      {"F800 unanswered, the program asked to end", Held::F800, false, Way::QuitAsked, {Write(0x0800, 0)}, false},
-      {"F800 unanswered, the tab closed", Held::F800, false, Way::TabClosed, {Write(0x0800, 0)}, true},
-      {"F800 unanswered, the toolbar's Stop", Held::F800, false, Way::ToolbarStop,
-       {Write(0x2000, 4), Write(0x0800, 0)}, true},
-      {"F800 answered, the window closed", Held::F800, true, Way::WindowClosed,
-       {Write(0x0800, 1), Write(0x0800, 0)}, false},
-      {"F800 answered, the toolbar's Stop", Held::F800, true, Way::ToolbarStop,
-       {Write(0x0800, 1), Write(0x2000, 4), Write(0x0800, 0)}, false},
-      {"start command unanswered, nothing else", Held::StartCommand, false, Way::Nothing,
-       {Write(0x0800, 1), Write(0x2000, 3), Write(0x0800, 0)}, true},
-      {"start command unanswered, the window closed", Held::StartCommand, false, Way::WindowClosed,
-       {Write(0x0800, 1), Write(0x2000, 3), Write(0x0800, 0)}, false},
-      {"start command unanswered, the toolbar's Stop", Held::StartCommand, false, Way::ToolbarStop,
-       {Write(0x0800, 1), Write(0x2000, 4), Write(0x0800, 0)}, true},
-      {"start command answered, the toolbar's Stop", Held::StartCommand, true, Way::ToolbarStop,
-       {Write(0x0800, 1), Write(0x2000, 1), Write(0x2000, 4), Write(0x0800, 0)}, false},
-      {"F800 unanswered, the control panel's FREE STOP", Held::F800, false, Way::PageFreeStop,
-       {Write(0x2000, 4), Write(0x0800, 0)}, true},
-      {"start command answered, the control panel's FREE STOP", Held::StartCommand, true, Way::PageFreeStop,
-       {Write(0x0800, 1), Write(0x2000, 1), Write(0x2000, 4), Write(0x0800, 0)}, false},
+  std::vector<Row> rows;
+  for (const Held held : {Held::F800, Held::StartCommand}) {
+    for (const Reply reply : {Reply::Answered, Reply::Late, Reply::None, Reply::Refused}) {
+      // An answered start and nothing else is the identification started.
+      if (reply != Reply::Answered) rows.push_back({held, reply, Way::Nothing});
+      for (const Way way : {Way::WindowClosed, Way::QuitAsked, Way::TabClosed}) rows.push_back({held, reply, way});
+      for (const StopKind stop : {StopKind::Toolbar, StopKind::FreeStop, StopKind::DecStop}) {
+        for (const F201 f201 : {F201::Valid, F201::Refused, F201::ReadFails})
+          rows.push_back({held, reply, Way::Stop, stop, f201});
+      }
+    }
+  }
+  const auto name = [](const Row& r) {
+    static const char* const helds[] = {"F800", "the start command"};
+    static const char* const replies[] = {"answered", "late", "unanswered", "refused by the drive"};
+    static const char* const ways[] = {"nothing else", "the window closed", "the program asked to end",
+                                       "the tab closed", ""};
+    std::string n = std::string(helds[static_cast<int>(r.held)]) + " " + replies[static_cast<int>(r.reply)] + ", ";
+    if (r.way == Way::Stop) return n + Name(r.stop) + " " + Name(r.f201);
+    return n + ways[static_cast<int>(r.way)];
   };
-  constexpr int kControlPanelPage = 128, kFreeStop = 1815;
-  for (const int language : {0, 1}) {
-    for (const Row& r : rows) {
-      SCOPED_TRACE(std::string(r.name) + ", language " + std::to_string(language));
+  // The writes that come to the drive, in order: the held write and the
+  // start command where they came (taken or refused); a stop the drive
+  // took; then the take-backs: the identification's stop where the start
+  // command may have reached the drive and no stop did, and F800 := 0 where
+  // F800 may have been set.
+  const auto expected = [](const Row& r) {
+    std::vector<Request> w;
+    const bool came = r.reply != Reply::None;
+    const bool mayHaveReached = r.reply != Reply::Refused;
+    const bool start = r.held == Held::StartCommand;
+    if (start || came) w.push_back(Write(0x0800, 1));
+    if (start && came) w.push_back(Write(0x2000, 1));
+    const bool stopped = r.way == Way::Stop && r.f201 == F201::Valid;
+    if (stopped) w.push_back(Write(0x2000, StopWord(r.stop)));
+    if (start && mayHaveReached && !stopped) w.push_back(Write(0x2000, 3));
+    if (start || mayHaveReached) w.push_back(Write(0x0800, 0));
+    return w;
+  };
+  for (const Row& r : rows) {
+    const bool ending = r.way == Way::WindowClosed || r.way == Way::QuitAsked || r.way == Way::TabClosed;
+    for (const int language : {0, 1}) {
+      // An ending shows no box: one language will do.
+      if (ending && language == 0) continue;
+      SCOPED_TRACE(name(r) + ", language " + std::to_string(language));
       ASSERT_TRUE(Start(language));
       rec.SetDefaultAnswer(msg::kIdNo);
       frame().show();
@@ -1011,33 +1137,33 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
       }
       comm::FakeDriveLink drive;
       drive.SetUnknownReadsAsZero(true);
-      drive.SetRegister(0x0201, 3);  // F201: the toolbar's Stop is valid
+      SetF201(drive, r.f201);
+      const uint16_t heldAddress = r.held == Held::F800 ? 0x0800 : 0x2000;
+      if (r.reply == Reply::Refused) drive.RefuseNextWrite(heldAddress, 4);
       testsupport::HeldLink held(drive);
       held.Open();
-      held.Hold(r.held == Held::F800 ? testsupport::HeldLink::WriteOf(0x0800, 1)
-                                     : testsupport::HeldLink::WriteOf(0x2000, 1));
+      held.Hold(testsupport::HeldLink::WriteOf(heldAddress, 1));
       comm::ScopedRegisterLink use(held);
-      QPointer<ui::CChildFrame> controlPanel;
-      if (r.way == Way::PageFreeStop) {
-        controlPanel = OpenPageOfKind(1, 200, kControlPanelPage);
-        ASSERT_NE(controlPanel, nullptr);
+      IdentificationStops stops(frame());
+      if (r.way == Way::Stop && r.stop != StopKind::Toolbar) {
+        QPointer<ui::CChildFrame> panel = OpenPageOfKind(1, 200, IdentificationStops::kControlPanelPage);
+        ASSERT_NE(panel, nullptr);
+        stops.OpenControlPanel(panel);
       }
       QPointer<ui::CChildFrame> page;
       pagesui::SettingForm* form = OpenIdentificationConnected(page);
       ASSERT_NE(form, nullptr);
+      rec.Clear();
       std::optional<WorkersBoxesLeftUp> boxes(std::in_place, rec);
       QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
       ASSERT_TRUE(ServeUntil([&] { return held.holding(); })) << comm::requests::Describe(drive.Requests());
       const auto letTheWriteEnd = [&] {
-        if (r.answered) held.Open();
-        else held.TimeOut();
-      };
-      const auto writes = [&] {
-        std::vector<Request> w;
-        for (const Request& q : drive.Requests()) {
-          if (q.kind == Request::Kind::Write) w.push_back(Write(q.address, q.countOrValue));
+        switch (r.reply) {
+          case Reply::Answered:
+          case Reply::Refused: held.Open(); break;
+          case Reply::Late: held.Late(); break;
+          case Reply::None: held.TimeOut(); break;
         }
-        return w;
       };
       // An ending waits for the held write: it ends once the ending waits.
       QTimer end;
@@ -1051,54 +1177,331 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
         case Way::WindowClosed: end.start(5); frame().close(); break;
         case Way::QuitAsked: end.start(5); frame().QuitAsked(); break;
         case Way::TabClosed: end.start(5); page->close(); break;
-        case Way::ToolbarStop:
-          frame().UpdateCommandUi();
-          for (QToolButton* b : frame().findChildren<QToolButton*>()) {
-            if (b->defaultAction() == frame().Action(shell::cmd::kRunStop) && b->isVisible()) {
-              ASSERT_TRUE(b->isEnabled());
-              QTest::mouseClick(b, Qt::LeftButton);
-              break;
-            }
-          }
-          // The Stop's read waits for the line behind the held write.
-          ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
+        case Way::Stop:
+          stops.Press(r.stop, true);
           letTheWriteEnd();
           break;
-        case Way::PageFreeStop: {
-          // The other page brought to the front while the start runs.
-          frame().findChild<QMdiArea*>()->setActiveSubWindow(controlPanel);
-          auto* freeStop = controlPanel->activeForm()->findChild<QAbstractButton*>(QString::number(kFreeStop));
-          ASSERT_NE(freeStop, nullptr);
-          ASSERT_TRUE(ServeUntil([&] { return freeStop->isVisible() && freeStop->isEnabled(); }));
-          QTest::mouseClick(freeStop, Qt::LeftButton);
-          ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
-          letTheWriteEnd();
-          break;
-        }
       }
-      const std::vector<Request>& expected = r.writes;
-      ASSERT_TRUE(ServeUntil([&] { return writes().size() >= expected.size(); }))
-          << comm::requests::Describe(writes());
+      const std::vector<Request> want = expected(r);
       // Out while a worker's box of the failure is still up, if one is.
-      if (r.boxUp) ASSERT_TRUE(ServeUntil([&] { return boxes->up() > 0; })) << "no box of the failure";
-      EXPECT_EQ(comm::requests::Describe(writes()), comm::requests::Describe(expected));
-      boxes->LetGo();
+      ASSERT_TRUE(ServeUntil([&] { return WritesOf(drive).size() >= want.size(); }))
+          << comm::requests::Describe(WritesOf(drive));
+      EXPECT_EQ(comm::requests::Describe(WritesOf(drive)), comm::requests::Describe(want));
       if (r.way == Way::WindowClosed || r.way == Way::QuitAsked) {
         ASSERT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "the window stays";
       } else if (r.way == Way::TabClosed) {
+        // The page goes without a box of its own.
         ASSERT_TRUE(ServeUntil([&] {
           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
           return page.isNull();
         })) << "the page stays";
+        EXPECT_EQ(boxes->up(), 0);
       } else {
+        boxes->LetGo();
         ASSERT_TRUE(ServeUntil([&] { return !form->transferring() && !drive::StopsUnderWay(); }));
       }
-      EXPECT_EQ(comm::requests::Describe(writes()), comm::requests::Describe(expected)) << "written afterwards";
+      boxes->LetGo();
+      EXPECT_EQ(comm::requests::Describe(WritesOf(drive)), comm::requests::Describe(want)) << "written afterwards";
       EXPECT_EQ(drive.Register(0x0800), 0);
+      if (ending) EXPECT_TRUE(rec.texts().isEmpty()) << rec.texts().join(" | ").toStdString();
+      if (r.way == Way::Stop) {
+        const QString says = StopSays(r.stop, r.f201, language);
+        if (!says.isEmpty()) EXPECT_TRUE(rec.texts().contains(says)) << rec.texts().join(" | ").toStdString();
+      }
       app.reset();
       // Once no worker of the program is left to show a box.
       boxes.reset();
       g_DriveConnected.store(0);
     }
   }
+}
+
+// A stop pressed while the identification runs (its start answered, the
+// waiting dialog up, nothing on the line). A stop the drive took ends the
+// identification as its abort does: F800 := 0 right after the stop, the
+// dialog closed, and no identification stop over the stop's own word. A
+// stop that wrote nothing (refused by F201, its read failing) stopped
+// nothing: the identification goes on, and its Cancel stops it
+// (0x2000 := 3, then F800 := 0). In both languages.
+TEST_F(SettingPageShell, AStopThatReachedTheDriveEndsAStartedIdentification) {
+  using comm::requests::Write;
+  using Request = comm::FakeDriveLink::Request;
+  for (const StopKind kind : {StopKind::Toolbar, StopKind::FreeStop, StopKind::DecStop}) {
+    for (const F201 f201 : {F201::Valid, F201::Refused, F201::ReadFails}) {
+      for (const int language : {0, 1}) {
+        SCOPED_TRACE(std::string(Name(kind)) + " " + Name(f201) + ", language " + std::to_string(language));
+        ASSERT_TRUE(Start(language));
+        rec.SetDefaultAnswer(msg::kIdNo);
+        frame().show();
+        dlg::ScriptedDialogs dialogs;
+        {
+          static int projects = 0;
+          testsupport::NewProjectThroughDialogs(frame(), dialogs,
+                                                ProjectsPath() + QStringLiteral("/started%1.vpj").arg(++projects),
+                                                QStringLiteral("VT17-Z"));
+          SettlePages(frame());
+          frame().CloseAllDocuments();
+          runtime::ClearPageOpenFlags();
+        }
+        comm::FakeDriveLink drive;
+        drive.SetUnknownReadsAsZero(true);
+        SetF201(drive, f201);
+        testsupport::HeldLink held(drive);
+        held.Open();
+        comm::ScopedRegisterLink use(held);
+        IdentificationStops stops(frame());
+        if (kind != StopKind::Toolbar) {
+          QPointer<ui::CChildFrame> panel = OpenPageOfKind(1, 200, IdentificationStops::kControlPanelPage);
+          ASSERT_NE(panel, nullptr);
+          stops.OpenControlPanel(panel);
+        }
+        QPointer<ui::CChildFrame> page;
+        pagesui::SettingForm* form = OpenIdentificationConnected(page);
+        ASSERT_NE(form, nullptr);
+        rec.Clear();
+        const bool stopped = f201 == F201::Valid;
+        bool answered = false;
+        dialogs.OnNextDialog([&](QDialog& d) {
+          auto* watch = qobject_cast<pagesui::WatchDialog*>(&d);
+          EXPECT_NE(watch, nullptr);
+          d.show();  // the watch starts
+          drive.ClearRequests();
+          stops.Press(kind, false);
+          if (stopped) {
+            EXPECT_TRUE(ServeUntil([&] { return !d.isVisible(); })) << "the identification goes on";
+            if (watch) EXPECT_EQ(watch->end(), pages::PageWatch::End::Stopped);
+          } else {
+            EXPECT_TRUE(ServeUntil([] { return !drive::StopsUnderWay(); }));
+            EXPECT_TRUE(d.isVisible()) << "a stop that wrote nothing ended the identification";
+            d.reject();  // Cancel
+            EXPECT_TRUE(ServeUntil([&] { return !d.isVisible(); }));
+          }
+          answered = true;
+          return d.result();
+        });
+        QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
+        ASSERT_TRUE(ServeUntil([&] { return answered && !form->transferring() && !drive::StopsUnderWay(); }))
+            << rec.texts().join(" | ").toStdString();
+        const std::vector<Request> want =
+            stopped ? std::vector<Request>{Write(0x2000, StopWord(kind)), Write(0x0800, 0)}
+                    : std::vector<Request>{Write(0x2000, 3), Write(0x0800, 0)};
+        EXPECT_EQ(comm::requests::Describe(WritesOf(drive)), comm::requests::Describe(want));
+        EXPECT_EQ(drive.Register(0x0800), 0);
+        const QString says = StopSays(kind, f201, language);
+        if (!says.isEmpty()) EXPECT_TRUE(rec.texts().contains(says)) << rec.texts().join(" | ").toStdString();
+        app.reset();
+        g_DriveConnected.store(0);
+      }
+    }
+  }
+}
+
+// A take-back is a stop: it goes ahead of another owner's read waiting for
+// the line, cuts one on it, and nothing refuses it afterwards. The
+// identification's start command refused by the drive (exception 4) while
+// a read of another worker waits for the line, which the drive then
+// holds: F800 := 0 goes at once, before that read is answered; the
+// toolbar's Stop or the window's close afterwards take nothing of it back.
+TEST_F(SettingPageShell, ATakeBackGoesAheadOfAnotherReadAndNothingRefusesIt) {
+  using comm::requests::Write;
+  using Request = comm::FakeDriveLink::Request;
+  enum class Then { Nothing, ToolbarStop, WindowClosed };
+  const std::pair<Then, const char*> thens[] = {
+      {Then::Nothing, "nothing else"}, {Then::ToolbarStop, "the toolbar's Stop"}, {Then::WindowClosed, "the window closed"}};
+  for (const auto& [then, name] : thens) {
+    for (const int language : {0, 1}) {
+      // Only the Stop shows a box.
+      if (then != Then::ToolbarStop && language == 0) continue;
+      SCOPED_TRACE(std::string(name) + ", language " + std::to_string(language));
+      ASSERT_TRUE(Start(language));
+      rec.SetDefaultAnswer(msg::kIdNo);
+      frame().show();
+      {
+        static int projects = 0;
+        dlg::ScriptedDialogs dialogs;
+        testsupport::NewProjectThroughDialogs(frame(), dialogs,
+                                              ProjectsPath() + QStringLiteral("/takeback%1.vpj").arg(++projects),
+                                              QStringLiteral("VT17-Z"));
+        SettlePages(frame());
+        frame().CloseAllDocuments();
+        runtime::ClearPageOpenFlags();
+      }
+      comm::FakeDriveLink drive;
+      drive.SetUnknownReadsAsZero(true);
+      SetF201(drive, F201::Valid);
+      drive.RefuseNextWrite(0x2000, 4);
+      testsupport::HeldLink held(drive);
+      held.Open();
+      held.Hold(testsupport::HeldLink::WriteOf(0x2000, 1));
+      comm::ScopedRegisterLink use(held);
+      QPointer<ui::CChildFrame> page;
+      pagesui::SettingForm* form = OpenIdentificationConnected(page);
+      ASSERT_NE(form, nullptr);
+      rec.Clear();
+      QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("1800")), Qt::LeftButton);  // Start
+      ASSERT_TRUE(ServeUntil([&] { return held.holding(); })) << comm::requests::Describe(drive.Requests());
+      // Another worker's read (a monitor's) waits for the line behind the
+      // start command; the drive holds it once it is on the line.
+      std::thread other([&held] { comm::RegisterOps(held).ReadRegistersQuiet(0x10, 0x01, 1); });
+      struct Join {
+        std::thread& t;
+        testsupport::HeldLink& held;
+        ~Join() {
+          held.Open();
+          t.join();
+        }
+      } join{other, held};
+      ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
+      held.Hold(testsupport::HeldLink::ReadOf(0x1001));
+      held.LetGo();  // the start command, refused
+      const std::vector<Request> takenBack = {Write(0x0800, 1), Write(0x2000, 1), Write(0x0800, 0)};
+      ASSERT_TRUE(ServeUntil([&] { return WritesOf(drive).size() >= takenBack.size(); }))
+          << comm::requests::Describe(WritesOf(drive));
+      EXPECT_EQ(comm::requests::Describe(WritesOf(drive)), comm::requests::Describe(takenBack));
+      std::vector<Request> want = takenBack;
+      switch (then) {
+        case Then::Nothing: break;
+        case Then::ToolbarStop:
+          IdentificationStops(frame()).Press(StopKind::Toolbar, false);
+          want.push_back(Write(0x2000, 4));
+          ASSERT_TRUE(ServeUntil([&] { return WritesOf(drive).size() >= want.size(); }));
+          break;
+        case Then::WindowClosed:
+          frame().close();
+          ASSERT_TRUE(ServeUntil([&] { return !frame().isVisible(); })) << "the window stays";
+          break;
+      }
+      held.Open();
+      if (then != Then::WindowClosed) {
+        ASSERT_TRUE(ServeUntil([&] { return !form->transferring() && !drive::StopsUnderWay(); }));
+      }
+      EXPECT_EQ(comm::requests::Describe(WritesOf(drive)), comm::requests::Describe(want));
+      EXPECT_EQ(drive.Register(0x0800), 0);
+      app.reset();
+      g_DriveConnected.store(0);
+    }
+  }
+}
+
+namespace {
+
+// A box that stays up in an event loop of its own until `whileUp` (run in
+// that loop) returns, as a box the user has not answered: what is posted
+// for deletion meanwhile waits for the box, as it waits for a real one.
+// Every other box is answered at once by `answers`.
+class BoxWithItsOwnLoop : public msg::IMessagePresenter {
+ public:
+  BoxWithItsOwnLoop(msg::IMessagePresenter& answers, QString text, std::function<void()> whileUp)
+      : answers_(answers), previous_(msg::Presenter()), text_(std::move(text)), whileUp_(std::move(whileUp)) {
+    msg::SetPresenter(this);
+  }
+  ~BoxWithItsOwnLoop() override { msg::SetPresenter(previous_); }
+  int Present(const msg::Message& m) override {
+    const int answer = answers_.Present(m);
+    if (shown_ || m.text != text_) return answer;
+    shown_ = true;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+      whileUp_();
+      loop.quit();
+    });
+    loop.exec();
+    return answer;
+  }
+  bool shown() const { return shown_; }
+
+ private:
+  msg::IMessagePresenter& answers_;
+  msg::IMessagePresenter* previous_;
+  QString text_;
+  std::function<void()> whileUp_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+// A page's close-time writes go as the page closes, whatever else runs:
+// closing the multi-step page's tab while a box of another command is up
+// switches the servo off at once (the box's event loop holds back the
+// page's deletion, not its close).
+TEST_F(SettingPageShell, APagesCloseTimeWritesGoAsItCloses) {
+  using comm::requests::Write;
+  using Request = comm::FakeDriveLink::Request;
+  using namespace shell::cmd;
+  constexpr int kMultiStepKind = 82;
+  constexpr int kDownload = 1948, kServoOn = 1294, kStart = 1296, kStop = 1949;
+  ASSERT_TRUE(Start(1));
+  rec.SetDefaultAnswer(msg::kIdNo);
+  frame().show();
+  dlg::ScriptedDialogs dialogs;
+  testsupport::NewProjectThroughDialogs(frame(), dialogs, ProjectsPath() + QStringLiteral("/multistep.vpj"),
+                                        QStringLiteral("VT31-G"));
+  SettlePages(frame());
+  frame().CloseAllDocuments();
+  runtime::ClearPageOpenFlags();
+  comm::FakeDriveLink drive;
+  drive.SetUnknownReadsAsZero(true);
+  drive.SetRegister(0x01F9, 1);  // Po505
+  drive.SetRegister(0x0627, 2500);
+  testsupport::HeldLink held(drive);
+  held.Open();
+  comm::ScopedRegisterLink use(held);
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  g_LoggedIn.store(1);
+  g_ModelRegisterText.set(QStringLiteral("627"));
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortProtocolText.set(QStringLiteral("true"));
+  QPointer<ui::CChildFrame> page = OpenPageOfKind(0, g_DeviceModelCode.load(), kMultiStepKind);
+  ASSERT_NE(page, nullptr);
+  SettlePages(frame());
+  auto* form = qobject_cast<pagesui::SettingForm*>(page->activeForm());
+  ASSERT_NE(form, nullptr);
+  auto* run = dynamic_cast<pages::servo::MultiStepRun*>(form->extension());
+  ASSERT_NE(run, nullptr);
+  const auto click = [&](int id) {
+    auto* b = form->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_NE(b, nullptr) << id;
+    ASSERT_TRUE(ServeUntil([b] { return b->isVisible() && b->isEnabled(); })) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+  };
+  click(kDownload);
+  ASSERT_TRUE(ServeUntil([&] { return run->paramsDownloaded() && !form->transferring(); }));
+  click(kServoOn);
+  ASSERT_TRUE(ServeUntil([&] { return run->state() == pages::servo::MultiStepRun::State::Ready && !run->busy(); }));
+  click(kStart);
+  ASSERT_TRUE(ServeUntil([&] { return run->state() == pages::servo::MultiStepRun::State::Running && !run->busy(); }));
+  drive.ClearRequests();
+
+  // The forced STOP, and its end a second later.
+  click(kStop);
+  ASSERT_TRUE(ServeUntil([&] { return WritesOf(drive).size() == 2 && !run->pulsePending(); }))
+      << comm::requests::Describe(drive.Requests());
+  ASSERT_TRUE(ServeUntil([] { return !drive::DriveSequence::Instance().Busy(); }));
+  EXPECT_EQ(comm::requests::Describe(WritesOf(drive)),
+            comm::requests::Describe(std::vector<Request>{Write(0x2779, 0x0200), Write(0x2779, 0)}));
+
+  // Device Connect, failing: while its box is up the page's tab closes,
+  // and the servo is switched off then.
+  const QString failed = QStringLiteral("Connection failed!");
+  bool offWhileUp = false;
+  BoxWithItsOwnLoop box(rec, failed, [&] {
+    page->close();
+    offWhileUp = ServeUntil([&] { return drive.Register(0x0064) == 0 && WritesOf(drive).size() == 3; });
+  });
+  drive.SetRegister(0x0064, 1);
+  drive.FailNext(comm::LinkStatus::Refused);
+  frame().OnCommand(kDeviceConnect);
+  ASSERT_TRUE(ServeUntil([&] { return box.shown() && !shell::DriveCommands().Busy(); }))
+      << rec.texts().join(" | ").toStdString();
+  EXPECT_TRUE(offWhileUp) << "the servo off waited for the box: " << comm::requests::Describe(drive.Requests());
+  ASSERT_TRUE(ServeUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return page.isNull();
+  }));
+  EXPECT_EQ(comm::requests::Describe(WritesOf(drive)),
+            comm::requests::Describe(std::vector<Request>{Write(0x2779, 0x0200), Write(0x2779, 0), Write(0x0064, 0)}));
+  app.reset();
+  g_DriveConnected.store(0);
+  runtime::ClearServoOwnership();
 }

@@ -48,6 +48,11 @@ bool QueryClose(QWidget* form) {
   return mayClose;
 }
 
+void PageClosed(QWidget* form) {
+  if (!form || form->metaObject()->indexOfMethod("pageClosed()") < 0) return;
+  QMetaObject::invokeMethod(form, "pageClosed", Qt::DirectConnection);
+}
+
 QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setObjectName(formClass);

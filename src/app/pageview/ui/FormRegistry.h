@@ -45,6 +45,13 @@ QWidget* CreateForm(const QString& formClass, QWidget* parent, const FormOpenArg
 // may close.
 bool QueryClose(QWidget* form);
 
+// Tells a form that the frame holding it closed (the close was taken): a
+// form that declares the invokable method "void pageClosed()" does its
+// close work now (a held press let go, the page's close-time writes sent),
+// not when its frame is deleted later, which a box's event loop opened
+// meanwhile would hold back.
+void PageClosed(QWidget* form);
+
 // The white form with nothing on it that stands in for an unregistered
 // form class; its property "emptyForm" is true.
 QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent);

@@ -17,6 +17,8 @@ class PageWatch {
     Aborted,         // the watch stopped the drive (a failed poll, a state it should not be in)
     ConnectionLost,  // no drive any more: nothing was sent
     Cancelled,       // the user cancelled: the drive was told to stop
+    Stopped,         // a stop press of the program reached the drive: the watch took back what the
+                     // operation set, and wrote no stop of its own over it
   };
   virtual ~PageWatch() = default;
   // Owner thread: starts watching; `ended` runs once, on the owner thread.

@@ -10,7 +10,9 @@
 #include "core/StopPath.h"
 #include "platform/MessageService.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace pages {
 
@@ -40,12 +42,18 @@ class Runner {
   }
 
   PlanResult Run() {
+    // Whether a put-back step follows step i: what a step says then waits
+    // too, so that the put-back is on its way before any box is up.
+    std::vector<bool> putBackAfter(in_.steps.size() + 1, false);
+    for (std::size_t i = in_.steps.size(); i-- > 0;) {
+      putBackAfter[i] = putBackAfter[i + 1] || (i + 1 < in_.steps.size() && in_.steps[i + 1].evenAfterFailure);
+    }
     for (std::size_t i = 0; i < in_.steps.size(); ++i) {
       // While something is to be taken back should the plan fail, what a
       // step says waits until the take-back is on its way: no box holds
       // it back.
       std::optional<msg::HeldNotices> held;
-      if (!wentOut_.empty() || in_.steps[i].takenBack) held.emplace();
+      if (!wentOut_.empty() || in_.steps[i].takenBack || putBackAfter[i]) held.emplace();
       if (!Take(in_.steps[i])) {
         // What the plan changed is put back; the plan keeps the ending of
         // its failure.
@@ -71,35 +79,39 @@ class Runner {
 
  private:
   // After step `failed` failed: the take-backs of the writes that went out,
-  // the last first, then the put-back steps that follow it; through the
-  // stop path when the plan was cut short.
+  // the last first, then the put-back steps that follow it. They are stops
+  // (core/StopPath.h): no gate refuses them, not the plan's own once a stop
+  // or a close cut it, and a read on the line is cut for them; they go on
+  // the stop line after every stop sent before, the one that cut the plan
+  // among them, and the plan goes on (says what it failed with) once they
+  // ran. What stops the drive again is left out when that stop reached the
+  // drive (asked there, once it ran): it is not written over.
   void PutBack(std::size_t failed) {
     std::vector<Step> steps;
-    // A stop cut the plan and went out: nothing taken back writes over it.
-    const bool stopped = drive::DriveSequence::CurrentCutByStop();
     for (auto it = wentOut_.rbegin(); it != wentOut_.rend(); ++it) {
-      if (stopped && it->takeBackStops) continue;
-      steps.push_back(pages::WriteWord(it->io, it->address, it->takeBackWord, Fail::Silent));
+      Step back = pages::WriteWord(it->io, it->address, it->takeBackWord, Fail::Silent);
+      back.takeBackStops = it->takeBackStops;
+      steps.push_back(back);
     }
     for (std::size_t k = failed + 1; k < in_.steps.size(); ++k) {
       if (in_.steps[k].evenAfterFailure) steps.push_back(in_.steps[k]);
     }
     if (steps.empty()) return;
     // Quietly, each whatever the one before did; one message when any
-    // failed (on the stop line no box may wait for an answer: there it is
-    // said on the UI thread once they ran).
+    // failed (on the stop line no box may wait for an answer: it is said
+    // on the UI thread once they ran).
     for (Step& step : steps) {
       step.io = QuietFormOf(step.io);
       step.fail = Fail::Silent;
     }
-    if (!drive::DriveSequence::Instance().CurrentCut()) {
-      if (!TakeEach(steps)) Say(kCommError);
-      return;
-    }
     auto input = std::make_shared<PlanInput>(in_);
     input->env = result_.env;
     input->steps = std::move(steps);
-    drive::TakeBack({.what = "take-back", .exchange = [input]() -> drive::StopDelivery {
+    drive::TakeBackNow({.what = "take-back",
+                     .exchange = [input, plan = drive::DriveSequence::CurrentTag()]() -> drive::StopDelivery {
+                       if (plan.DriveStopped()) {
+                         std::erase_if(input->steps, [](const Step& s) { return s.takeBackStops; });
+                       }
                        Runner runner(*input);
                        if (runner.TakeEach(input->steps)) return {};
                        return [] { Say(kCommError); };

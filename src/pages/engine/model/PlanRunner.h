@@ -15,13 +15,15 @@
 // noted, and the commit marks the project). Messages go through the
 // message service, which shows a worker's message on the UI thread.
 //
-// A plan that fails after it changed something puts it back: the steps
-// marked EvenAfterFailure that follow the failure, and the take-back of
-// each write marked TakenBackBy that went out (the last first). When a
-// stop or a close cut the plan short, its own requests are refused at the
-// gate: what puts back then goes through the stop path (core/StopPath.h),
-// on the stop line after that stop, never refused, and whatever becomes of
-// the page meanwhile.
+// A plan that fails after it changed something puts it back: the take-back
+// of each write marked TakenBackBy that went out (the last first), and the
+// steps marked EvenAfterFailure that follow the failure. Put-backs are
+// stops: they go through the stop path (core/StopPath.h), never refused at
+// the gate (the plan's own requests are, once a stop or a close cut it),
+// cutting the read on the line, on the stop line after the stops sent
+// before (a stop that cut the plan among them), whatever becomes of the
+// page meanwhile. A take-back that stops the drive (StoppedBy) is left out
+// when a stop press that cut the plan reached the drive.
 
 #include "pages/engine/model/Locks.h"
 #include "pages/engine/model/PageDescriptor.h"

@@ -194,18 +194,34 @@ void SettingForm::EndPressSequence() {
   pressSequence_.Release();
 }
 
-SettingForm::~SettingForm() {
+void SettingForm::pageClosed() { CloseWork(); }
+
+void SettingForm::CloseWork() {
+  if (closing_) return;
   // From here on nothing a completion served by the waits below does opens
   // a dialog or goes on with a chain on this page.
   closing_ = true;
-  controls::UnlistenToDriveBusy(sequenceListener_);
-  // The chart control listens to the page's chart model: it goes first.
-  delete chartView_;
-  chartView_ = nullptr;
   // A held press is let go first: its release leaves before anything of
   // the page goes.
   closingHolds_ = true;
   holds_->Close();
+  // A start written whose watch never came: the operation is stopped (a
+  // close-time write, out before the page goes).
+  if (chainPending_) {
+    if (const pages::Plan* plan = CommandOf(page_.spec(), chainButton_)) StopStartedOperation(*plan);
+  }
+  chainPending_ = false;
+  // The extension's close-time writes (a servo switched off, forcing
+  // released, a forced STOP taken back).
+  if (extension_) extension_->Close();
+}
+
+SettingForm::~SettingForm() {
+  CloseWork();
+  controls::UnlistenToDriveBusy(sequenceListener_);
+  // The chart control listens to the page's chart model: it goes first.
+  delete chartView_;
+  chartView_ = nullptr;
   // The buttons go after the form's members: their last letting-go is not heard.
   for (const auto& [id, b] : holdButtons_) b->disconnect(this);
   // The job reaches the page model: it ends before the model goes.
@@ -215,21 +231,14 @@ SettingForm::~SettingForm() {
   binder_->SetBusy([] { return true; });
   if (guarded_) guarded_->removeEventFilter(this);
   guarded_ = nullptr;
-  // A start written whose watch never came: the operation is stopped (a
-  // close-time write, out before the page goes).
-  if (chainPending_) {
-    if (const pages::Plan* plan = CommandOf(page_.spec(), chainButton_)) StopStartedOperation(*plan);
-  }
-  chainPending_ = false;
   // The page's stops are out before the rest goes; what they hand back is
   // dropped from here on (it would reach the form).
   stops_.Close();
   job_->End();
-  // The extension's close work, before the page model goes.
+  // Before the page model goes.
   if (extension_) {
     extension_->SetHost({}, {});
     extension_->SetSequenceHost({});
-    extension_->Close();
     page_.SetExtension(nullptr);
   }
 }
@@ -704,10 +713,13 @@ void SettingForm::StopStartedOperation(const pages::Plan& plan) {
   // A close-time write: it cuts nothing, and goes out also once the
   // program leaves. The exchange owns what it uses; only its hand-back
   // reaches the form, while the form's path lives.
+  // Whether a stop press that cut the plan reached the drive is asked on
+  // the stop line, after that stop ran: one that wrote nothing stopped
+  // nothing, and the operation's own stop goes.
   stops_.Send({.what = "operation stop",
                .exchange = [this, stop = plan.stopOperation, link = page_.link(),
-                            stopped = sequence_.CutByStop()]() -> drive::StopDelivery {
-                 stop(link, stopped);
+                            plan = sequence_.Tag()]() -> drive::StopDelivery {
+                 stop(link, plan.DriveStopped());
                  // The plans end once it is out (a close waiting for them goes on).
                  return [this] {
                    if (!transferring_) EndPlans();
@@ -951,8 +963,13 @@ void SettingForm::GuardFrame() {
 
 bool SettingForm::eventFilter(QObject* watched, QEvent* e) {
   if (watched == guarded_ && e->type() == QEvent::Close && transferring_) {
+    // The close cuts the page's plan as the window's close does: the write
+    // on the line finishes, no request of the plan follows (what it set is
+    // taken back through the stop path), nothing it says shows, and the
+    // frame closes once it ended.
     e->ignore();
     closePending_ = true;
+    drive::DriveSequence::Instance().Abandon(sequence_.Tag());
     return true;
   }
   return QWidget::eventFilter(watched, e);

@@ -119,6 +119,11 @@ class SettingForm : public QWidget {
   pages::Outcome lastOutcome() const { return lastOutcome_; }
   // The hold buttons' press and release runs.
   pages::PageHolds& holds() { return *holds_; }
+  // The frame holding the form closed: the page's close work goes now (a
+  // held press let go, a started operation stopped, the extension's
+  // close-time writes), before the form's deletion. Once; the destructor
+  // does it when nothing did before.
+  Q_INVOKABLE void pageClosed();
 
  signals:
   void transferEnded();
@@ -210,7 +215,9 @@ class SettingForm : public QWidget {
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
   bool transferring_ = false;
   bool closePending_ = false;
-  bool closing_ = false;  // the destructor runs
+  bool closing_ = false;  // the page's close work ran (pageClosed, the destructor)
+  // The close work of the page: what its close sends to the drive.
+  void CloseWork();
 
   // Hold buttons.
   void BuildHoldButtons();

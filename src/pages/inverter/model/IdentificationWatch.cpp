@@ -4,6 +4,7 @@
 #include "comm/RegisterLink.h"
 #include "comm/RegisterOps.h"
 #include "core/AppGlobals.h"
+#include "core/DriveSequence.h"
 #include "core/Interlocks.h"
 #include "core/RuntimeFlags.h"
 #include "pages/engine/model/SettingPage.h"
@@ -31,7 +32,10 @@ void SayFault() { msg::Say(g_LanguageType.load(), commtext::kDriveFault.Zh(), co
 IdentificationWatch::IdentificationWatch(comm::IRegisterLink* link, platform::PeriodicClock& clock)
     : link_(link), clock_(clock), worker_(clock) {}
 
-IdentificationWatch::~IdentificationWatch() { worker_.Stop(platform::PeriodicWorker::Pending::Drop); }
+IdentificationWatch::~IdentificationWatch() {
+  if (stoppedHook_ != 0) drive::DriveSequence::Instance().RemoveDriveStoppedHook(stoppedHook_);
+  worker_.Stop(platform::PeriodicWorker::Pending::Drop);
+}
 
 void IdentificationWatch::Start(std::function<void(End)> ended) {
   ended_cb_ = std::move(ended);
@@ -44,6 +48,11 @@ void IdentificationWatch::Start(std::function<void(End)> ended) {
   options.firstTickAtOnce = false;
   // A tick each second; the check and the polls come due by the clock.
   worker_.Start(1000ms, [this](const platform::PeriodicTick&) { return Tick(); }, options);
+  // A stop press that reached the drive ends the identification: F800
+  // back at 0 right after it, on the stop line.
+  if (stoppedHook_ == 0) {
+    stoppedHook_ = drive::DriveSequence::Instance().OnDriveStopped([this] { StopThrough(End::Stopped, true); });
+  }
 }
 
 void IdentificationWatch::Cancel() {
@@ -51,12 +60,12 @@ void IdentificationWatch::Cancel() {
   StopThrough(End::Cancelled);
 }
 
-void IdentificationWatch::StopThrough(End end) {
+void IdentificationWatch::StopThrough(End end, bool driveStopped) {
   if (stopping_.exchange(true)) return;
   // The order owns what it uses: it goes out whatever becomes of the watch.
   stops_.Queue({.what = "identification stop",
-                .exchange = [link = link_, end, this]() -> drive::StopDelivery {
-                  StopIdentification(link);
+                .exchange = [link = link_, end, driveStopped, this]() -> drive::StopDelivery {
+                  StopIdentification(link, driveStopped);
                   return [this, end] { Finish(end); };
                 },
                 .cutsRunning = false});

@@ -10,7 +10,11 @@
 //
 // Every end that tells the drive to stop (an abort, a Cancel) writes the
 // control word 3 and then F800 := 0, so the drive's next run command does
-// not identify again. Those writes are stops: they go through the one stop
+// not identify again. A stop press of the program that reached the drive
+// meanwhile (the toolbar's Stop, a page's DEC STOP or FREE STOP: any that
+// the drive took, whether or not it cut one of the watch's reads) ends the
+// identification as an abort does, but without the control word over the
+// stop's own: F800 := 0 right after that stop, and the watch ends Stopped. Those writes are stops: they go through the one stop
 // path (core/StopPath.h), right after the request on the line, and are
 // never dropped, not when the watch goes right after; the watch ends once
 // they are out. A lost connection ends without the stop command. While
@@ -70,9 +74,10 @@ class IdentificationWatch : public PageWatch {
   bool Live(std::optional<End>& end);
   // The run state read; false: it aborts (`end`).
   bool RunStateFine(std::optional<End>& end);
-  // The stop command and F800 := 0 through the stop path, once; the watch
+  // The stop command and F800 := 0 through the stop path, once (F800 := 0
+  // alone after a stop that reached the drive, `driveStopped`); the watch
   // ends `end` after them. Any thread.
-  void StopThrough(End end);
+  void StopThrough(End end, bool driveStopped = false);
 
   comm::IRegisterLink* link_;
   platform::PeriodicClock& clock_;
@@ -85,6 +90,7 @@ class IdentificationWatch : public PageWatch {
   std::atomic<int> polls_{0};
   bool ended_ = false;        // owner thread
   std::atomic<bool> stopping_{false};  // the stop writes were sent
+  int stoppedHook_ = 0;  // hears the stop presses that reached the drive (owner thread)
   drive::StopPath stops_;
 };
 
