@@ -94,19 +94,6 @@ class ScopeEndToEnd : public e2e::ProgramTest {
   bool DriveReaches(int port, uint16_t address, uint16_t value) {
     return e2e::WaitFor([&] { return cloud().Register(port, address) == value; });
   }
-  // Picks entry `index` of a drop-down list with the keyboard (a click opens
-  // the list; Home, Down to the entry, Return) and waits until the list has
-  // closed and the control shows `entry`.
-  void PickEntry(const QString& list, int index, const QString& entry) {
-    const QString popup = QStringLiteral("QComboBoxPrivateContainer");
-    user().Click(list);
-    user().Wait(QStringLiteral("the list of %1 open").arg(list), [&] { return user().Windows().contains(popup); });
-    user().Press(QStringLiteral("Home"));
-    for (int i = 0; i < index; ++i) user().Press(QStringLiteral("Down"));
-    user().Press(QStringLiteral("Return"));
-    user().Wait(QStringLiteral("the list of %1 closed").arg(list), [&] { return !user().Windows().contains(popup); });
-    EXPECT_EQ(user().WaitText(list, entry), entry);
-  }
   // Saves the waveform as `path` with the page's save command.
   void SaveWaveform(const QString& path) {
     user().Click(QStringLiteral("1048"));
@@ -138,7 +125,7 @@ class ScopeEndToEnd : public e2e::ProgramTest {
   void StreamPageMeasureAndFiles(const StreamDrive& drive);
   // The serial line set in the communication settings dialog opened from
   // the Setting menu: the pseudo-terminal of `drive`'s port typed into the
-  // port list, its station, 57600 baud, RTU.
+  // port list, its station, 57600 baud, RTU, then OK.
   void SetLineInCommunicationSettings(const StreamDrive& drive);
   void StreamOnATypedLine(int language);
   void CaptureSingleContinuousAndModes(const StreamDrive& drive);
@@ -369,27 +356,10 @@ void ScopeEndToEnd::CaptureSingleContinuousAndModes(const StreamDrive& drive) {
 
 void ScopeEndToEnd::SetLineInCommunicationSettings(const StreamDrive& drive) {
   e2e::User& u = user();
-  const QString dialog = QStringLiteral("CComSetDlg");
-  const QString menu = Pick("设置(S)", "Setting(S)");
-  u.ClickEntry(QStringLiteral("MenuBar"), menu);
-  u.ClickEntry(menu, Pick("通信设置", "Communication Setting"));
-  // A machine without serial ports says so before the dialog shows.
-  u.Wait(QStringLiteral("the communication settings"),
-         [&] { return u.Windows().contains(dialog) || u.MessageShown().has_value(); });
-  if (u.MessageShown()) {
-    EXPECT_EQ(u.Answer(), Pick("本机没有串口！", "No serial port!"));
-  }
-  u.WaitWindow(dialog);
-  const QString line = cloud().SerialPath(drive.port);
-  ASSERT_FALSE(line.isEmpty());
-  u.Type(QStringLiteral("1013"), line);
   // Stations of an inverter project count from 0.
-  PickEntry(QStringLiteral("1012"), drive.port, QString::number(drive.port));
-  PickEntry(QStringLiteral("1014"), 6, QStringLiteral("57600"));
-  PickEntry(QStringLiteral("1016"), 1, QStringLiteral("RTU"));
-  EXPECT_EQ(u.Text(QStringLiteral("1013")), line);
+  TypeLineInCommunicationSettings(drive.port, drive.port);
   u.Click(QStringLiteral("1"));
-  u.WaitWindowGone(dialog);
+  u.WaitWindowGone(QStringLiteral("CComSetDlg"));
 }
 
 void ScopeEndToEnd::StreamOnATypedLine(int language) {

@@ -147,8 +147,12 @@ void ProgramTest::LogInUpToThePortList() {
   OpenLogin();
   u.Click(QStringLiteral("2494"));
   EXPECT_EQ(u.Answer(), Pick("登录成功！", "Login successful!"));
-  // The DTU list opens after a login; the demo DTU with its operation
-  // password, then the drive's port.
+  // The DTU list opens after a login.
+  OpenDemoDtu();
+}
+
+void ProgramTest::OpenDemoDtu() {
+  User& u = user();
   u.WaitWindow(QStringLiteral("CDtuInfoDlg"));
   u.DoubleClickEntry(QStringLiteral("2497"), QStringLiteral("20240001"));
   u.WaitWindow(QStringLiteral("CUserPwdDlg"));
@@ -157,14 +161,51 @@ void ProgramTest::LogInUpToThePortList() {
   u.WaitWindow(QStringLiteral("CDevInfoDlg"));
 }
 
-void ProgramTest::ConnectThroughCloud(const QString& portName) {
+void ProgramTest::ChoosePortAndConnect(const QString& portName) {
   User& u = user();
-  LogInUpToThePortList();
   u.DoubleClickEntry(QStringLiteral("2501"), portName);
   EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
   u.WaitWindowGone(QStringLiteral("CUserSetDlg"));
   u.Click(QStringLiteral("33004"));  // Device Connect
   EXPECT_EQ(u.Answer(), Pick("设备连接成功！", "Device connection successfully!"));
+}
+
+void ProgramTest::ConnectThroughCloud(const QString& portName) {
+  LogInUpToThePortList();
+  ChoosePortAndConnect(portName);
+}
+
+void ProgramTest::PickEntry(const QString& list, int index, const QString& entry) {
+  User& u = user();
+  const QString popup = QStringLiteral("QComboBoxPrivateContainer");
+  u.Click(list);
+  u.Wait(QStringLiteral("the list of %1 open").arg(list), [&] { return u.Windows().contains(popup); });
+  u.Press(QStringLiteral("Home"));
+  for (int i = 0; i < index; ++i) u.Press(QStringLiteral("Down"));
+  u.Press(QStringLiteral("Return"));
+  u.Wait(QStringLiteral("the list of %1 closed").arg(list), [&] { return !u.Windows().contains(popup); });
+  EXPECT_EQ(u.WaitText(list, entry), entry);
+}
+
+void ProgramTest::TypeLineInCommunicationSettings(int port, int stationEntry) {
+  User& u = user();
+  const QString dialog = QStringLiteral("CComSetDlg");
+  const QString menu = Pick("设置(S)", "Setting(S)");
+  u.ClickEntry(QStringLiteral("MenuBar"), menu);
+  u.ClickEntry(menu, Pick("通信设置", "Communication Setting"));
+  u.Wait(QStringLiteral("the communication settings"),
+         [&] { return u.Windows().contains(dialog) || u.MessageShown().has_value(); });
+  if (u.MessageShown()) {
+    EXPECT_EQ(u.Answer(), Pick("本机没有串口！", "No serial port!"));
+  }
+  u.WaitWindow(dialog);
+  const QString line = cloud_.SerialPath(port);
+  if (line.isEmpty()) throw Failure("port " + std::to_string(port) + " is not on a serial line");
+  u.Type(QStringLiteral("1013"), line);
+  PickEntry(QStringLiteral("1012"), stationEntry, QString::number(port));
+  PickEntry(QStringLiteral("1014"), 6, QStringLiteral("57600"));
+  PickEntry(QStringLiteral("1016"), 1, QStringLiteral("RTU"));
+  EXPECT_EQ(u.Text(QStringLiteral("1013")), line);
 }
 
 void ProgramTest::WaitRequest(std::size_t mark, const std::string& line) {

@@ -93,6 +93,22 @@ class ProgramTest : public ::testing::Test {
   // Logged in, the demo DTU chosen with its operation password, up to the
   // port list (CDevInfoDlg) open.
   void LogInUpToThePortList();
+  // From the DTU list (CDtuInfoDlg) open: the demo DTU opened with its
+  // operation password, up to the port list (CDevInfoDlg) open.
+  void OpenDemoDtu();
+  // From the port list open: the port double-clicked, then Device Connect;
+  // both messages answered and checked.
+  void ChoosePortAndConnect(const QString& portName);
+  // Picks entry `index` of a drop-down list with the keyboard (a click
+  // opens the list; Home, Down to the entry, Return) and waits until the
+  // list has closed and the control shows `entry`.
+  void PickEntry(const QString& list, int index, const QString& entry);
+  // Setting > Communication Setting (a machine without serial ports says
+  // so first: answered), the pseudo-terminal of demo port `port` typed into
+  // the port list, the station `port` (entry `stationEntry` of its list: an
+  // inverter project's stations count from 0, the others' from 1), 57600
+  // baud and RTU; the dialog is left open.
+  void TypeLineInCommunicationSettings(int port, int stationEntry);
   // Before StartProgram: the program runs with this environment variable
   // (e.g. a test switch of the program).
   void SetProgramEnvironment(const QString& name, const QString& value) {
