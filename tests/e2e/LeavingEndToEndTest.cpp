@@ -291,9 +291,14 @@ TEST_P(LeavingEndToEnd, SigtermWithAMessageBoxOpenEndsTheProgramCleanly) {
 // (0x2000 := 3, then F800 := 0); the read-back never comes. With its first
 // write F800 := 1 held so instead, the ending, or the toolbar's Stop, takes
 // F800 back (F800 := 0) once that write's answer failed, before the program
-// ends. A second close or a signal while the window leaves changes nothing
-// and the window stays until the program ends. The time from the close to
-// the end is printed.
+// ends, and the start command never goes. What the toolbar's Stop did is
+// what reached the drive: taken (0x2000 := 4), nothing writes the
+// identification's stop over it, and during the waiting dialog it ends the
+// identification (F800 := 0, the dialog closed); refused by F201, it
+// stopped nothing, and the identification stops its own way. A second
+// close or a signal while the window leaves changes nothing and the window
+// stays until the program ends. The time from the close to the end is
+// printed.
 TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
   using testsupport::ScanRead;
   using testsupport::ScanWrite;
@@ -307,16 +312,19 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
                 [this] { return AskProgram({QStringLiteral("serving")}).fields.value(0) == QStringLiteral("1"); });
   };
   const auto closeWindow = [this] { user().CloseWindow(QStringLiteral("CMainFrame")); };
+  enum class Held { StartCommand, F800, Dialog };
   struct Way {
     const char* name;
     std::function<void()> end;
-    bool programEnds;  // else only the page goes
-    bool duringTheDialog;  // also while the waiting dialog is up
-    bool whileF800IsHeld = false;  // also while the first write is held
-    bool pageStays = false;  // a stop: the page and the program go on
+    bool programEnds;  // else only the page goes, or nothing (a stop)
+    std::vector<Held> during;
+    // A stop: the page and the program go on; F201 as the drive holds it
+    // (above 2: the drive takes the stop).
+    bool stop = false;
+    int f201 = 3;
   };
   const Way ways[] = {
-      {"the window closed", closeWindow, true, true, true},
+      {"the window closed", closeWindow, true, {Held::StartCommand, Held::F800, Held::Dialog}},
       {"the window closed twice",
        [&] {
          closeWindow();
@@ -324,8 +332,10 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
          closeWindow();
          EXPECT_TRUE(user().Shown(QStringLiteral("CMainFrame"))) << "the second close hid the window";
        },
-       true, false},
-      {"SIGTERM", [this] { ASSERT_TRUE(SignalProgram(SIGTERM)); }, true, true, true},
+       true,
+       {Held::StartCommand}},
+      {"SIGTERM", [this] { ASSERT_TRUE(SignalProgram(SIGTERM)); }, true,
+       {Held::StartCommand, Held::F800, Held::Dialog}},
       {"SIGTERM after the window's close",
        [&] {
          closeWindow();
@@ -333,28 +343,35 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
          ASSERT_TRUE(SignalProgram(SIGTERM));
          EXPECT_TRUE(user().Shown(QStringLiteral("CMainFrame"))) << "the signal hid the window";
        },
-       true, false},
-      {"the page's tab closed", [&] { user().CloseTab(QStringLiteral("MdiTabs"), page()); }, false, false, true},
-      {"the toolbar's Stop", [&] { user().Click(QStringLiteral("32986")); }, false, false, true, true},
+       true,
+       {Held::StartCommand}},
+      {"the page's tab closed", [&] { user().CloseTab(QStringLiteral("MdiTabs"), page()); }, false,
+       {Held::StartCommand, Held::F800}},
+      {"the toolbar's Stop", [&] { user().Click(QStringLiteral("32986")); }, false,
+       {Held::StartCommand, Held::F800, Held::Dialog}, true},
+      {"the toolbar's Stop refused by F201", [&] { user().Click(QStringLiteral("32986")); }, false,
+       {Held::StartCommand, Held::Dialog}, true, 2},
   };
-  enum class Held { StartCommand, F800, Dialog };
   for (const Held held : {Held::StartCommand, Held::F800, Held::Dialog}) {
     const bool dialogUp = held == Held::Dialog;
-    // The write held, and what must follow it.
-    const std::string started =
-        held == Held::F800 ? ScanWrite(kPort, "800", "1") : ScanWrite(kPort, "2000", "1");
-    std::vector<std::string> cancel = {ScanWrite(kPort, "2000", "3"), ScanWrite(kPort, "800", "0")};
-    if (held == Held::F800) cancel = {ScanWrite(kPort, "800", "0")};
     for (const Way& w : ways) {
-      if (dialogUp && !w.duringTheDialog) continue;
-      if (held == Held::F800 ? !w.whileF800IsHeld : w.pageStays) continue;
+      if (std::find(w.during.begin(), w.during.end(), held) == w.during.end()) continue;
       SCOPED_TRACE(std::string(w.name) + (dialogUp               ? ", the waiting dialog up"
                                           : held == Held::F800 ? ", its F800 write held"
                                                                : ", the start's write held"));
+      // The write held, and what must follow it: the stop's own word where
+      // the drive takes it, then the take-backs.
+      const std::string startCommand = ScanWrite(kPort, "2000", "1");
+      const std::string started = held == Held::F800 ? ScanWrite(kPort, "800", "1") : startCommand;
+      const bool stopped = w.stop && w.f201 > 2;
+      std::vector<std::string> cancel;
+      if (stopped) cancel.push_back(ScanWrite(kPort, "2000", "4"));
+      else if (held != Held::F800) cancel.push_back(ScanWrite(kPort, "2000", "3"));
+      cancel.push_back(ScanWrite(kPort, "800", "0"));
       cloud().AddPort(kPort, "VT17-Z", "QX71");
       StartProgram(GetParam(), 200, QStringLiteral("VT17-Z"));
       ConnectThroughCloud(QStringLiteral("VT17-Z"));
-      cloud().SetRegister(kPort, 0x0201, 3);  // F201: the toolbar's Stop is valid
+      cloud().SetRegister(kPort, 0x0201, static_cast<uint16_t>(w.f201));
       User& u = user();
       u.OpenTreePage({Pick("系统监控", "System monitoring"), page()});
       const std::size_t mark = cloud().Mark();
@@ -382,11 +399,22 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
                     w.name, dialogUp ? "its dialog up" : held == Held::F800 ? "its F800 write held 5 s" : "its start command held 5 s", GetParam(),
                     static_cast<long long>(t.elapsed()));
       } else {
+        if (w.stop) {
+          // The stop's own message, answered.
+          u.WaitMessage();
+          u.Answer();
+        }
+        if (dialogUp && !stopped) {
+          // A stop that wrote nothing left the identification running.
+          EXPECT_TRUE(u.Shown(QStringLiteral("1802"))) << "a stop that wrote nothing closed the waiting dialog";
+          u.Click(QStringLiteral("1802"));  // Cancel
+        }
         u.Wait(QStringLiteral("the cancel's writes"), [&] {
           const std::vector<std::string> got = cloud().LinesSince(mark);
           return std::find(got.begin(), got.end(), cancel.back()) != got.end();
         });
-        if (!w.pageStays) {
+        if (dialogUp) u.Wait(QStringLiteral("the waiting dialog closed"), [&] { return !u.Shown(QStringLiteral("1802")); });
+        if (!w.stop) {
           u.Wait(QStringLiteral("the page gone"), [&] { return !u.HasEntry(QStringLiteral("MdiTabs"), page()); });
         }
       }
@@ -396,6 +424,13 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       for (const std::string& line : cancel) {
         at = std::find(at, lines.end(), line);
         ASSERT_NE(at, lines.end()) << line << " was not written after the start";
+      }
+      if (held == Held::F800) {
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), startCommand), lines.end()) << "the start command went";
+      }
+      if (stopped) {
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), ScanWrite(kPort, "2000", "3")), lines.end())
+            << "written over the stop";
       }
       EXPECT_EQ(std::find(lines.begin(), lines.end(), ScanRead(kPort, "80F", 3)), lines.end()) << "read back";
       EXPECT_EQ(cloud().Register(kPort, 0x0800), 0);

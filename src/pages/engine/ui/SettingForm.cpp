@@ -205,6 +205,10 @@ void SettingForm::CloseWork() {
   // the page goes.
   closingHolds_ = true;
   holds_->Close();
+  // A press of the page's still under way (a Servo ON) is cut as the
+  // window's close cuts it: its write on the line finishes, nothing of it
+  // follows, and what it set is taken back.
+  drive::DriveSequence::Instance().Abandon(pressSequence_.Tag());
   // A start written whose watch never came: the operation is stopped (a
   // close-time write, out before the page goes).
   if (chainPending_) {
