@@ -13,10 +13,11 @@
 // with the dialogs the user dialog opens without the cloud) is held at
 // every model of the case: a model that draws it as a model before it did
 // shares that model's picture, so each picture is stored once. With a
-// drive connected, in both languages: each setting page as its upload
-// showed the drive's values, the window while an upload waits, each page
-// that scans the drive's status once its first refresh showed, the motor
-// identification's waiting dialog, and the states the user works in
+// drive connected, in both languages and at every model: each setting page
+// as its upload showed the drive's values, the window (a page with stops)
+// while an upload waits, each page that scans the drive's status once its
+// first refresh showed, the motor identification's waiting dialog; and,
+// at the first model, the states the user works in
 // (kWorkingStates: a monitor or trace running, a cam table's rows
 // checked, a transfer held midway, a program loaded, the run-mode choice,
 // the DTU's devices from the cloud stand-in).
@@ -284,8 +285,8 @@ void AtRest(const std::string& where) {
     QEventLoop loop;
     QTimer bound;
     bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, &loop, [&loop, &where] {
-      ADD_FAILURE() << where << ": a drive sequence still runs after a minute";
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&loop, &where, &owner] {
+      ADD_FAILURE() << where << ": a drive sequence still runs after a minute (" << owner.Running() << ")";
       loop.quit();
     });
     bound.start(60'000);
@@ -434,15 +435,16 @@ class WindowSweep : public testsupport::MainWindowTest {
     QApplication::setFont(font);
   }
 
-  // The page frame `f` as it shows its form now, at rest, held at each
-  // model that draws it otherwise; `state` names a state a drive brought.
-  void HoldPage(ui::CChildFrame& f, const std::string& state = {}) {
+  // The page frame `f` as it shows its form now, at rest (or, `running`,
+  // while a sequence of its own waits for the drive), held at each model
+  // that draws it otherwise; `state` names a state a drive brought.
+  void HoldPage(ui::CChildFrame& f, const std::string& state = {}, bool running = false) {
     if (!pictures) return;
     const QWidget* form = f.activeForm();
     const std::string name = "page " + f.stem().toStdString() + " " +
                              (form ? form->objectName().toStdString() : std::string("none")) + state;
     if (pictures->Held(name)) return;
-    AtRest(at);
+    if (!running) AtRest(at);
     // The window active, as the user has it: its focused control shows its
     // focus (a dialog's activation, handed on as the events come, may have
     // left another window active or none).
@@ -578,10 +580,10 @@ class WindowSweep : public testsupport::MainWindowTest {
   // reads kDriveWord shows it, with every lamp of the page on; the whole
   // window while the first page's upload waits for the drive (the page's
   // controls greyed, the window's Stop live), and each page that has a
-  // stop while its upload waits (its stops live). Then, on the pages
-  // still open, the working states of the line (kWorkingStates), and
-  // those of no page.
-  void HoldDriveStates() {
+  // stop while its upload waits (its stops live). Then, at the case's
+  // first model (`working`), on the pages still open, the working states
+  // of the line (kWorkingStates), and those of no page.
+  void HoldDriveStates(bool working) {
     ConnectedDrive connected;
     testsupport::HeldLink& held = connected.held;
     std::optional<ClockedIoTrace> clocked;
@@ -616,7 +618,7 @@ class WindowSweep : public testsupport::MainWindowTest {
           frame().UpdateCommandUi();
           QApplication::setActiveWindow(&frame());
           if (heldRunning) {
-            HoldPage(*f, " running");
+            HoldPage(*f, " running", true);
           } else {
             pictures->Hold("window running", frame().grab().toImage());
             heldRunning = true;
@@ -641,7 +643,8 @@ class WindowSweep : public testsupport::MainWindowTest {
         HoldPage(*f, " drive");
       }
       for (const WorkingState& w : kWorkingStates)
-        if (w.line == line_ && w.stem && f->stem() == QLatin1String(w.stem) && brought.insert(w.work).second)
+        if (working && w.line == line_ && w.stem && f->stem() == QLatin1String(w.stem) &&
+            brought.insert(w.work).second)
           Bring(w.work, f, connected);
       f->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -649,7 +652,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       at = model;
     }
     for (const WorkingState& w : kWorkingStates)
-      if (w.line == line_ && !w.stem && brought.insert(w.work).second) Bring(w.work, nullptr, connected);
+      if (working && w.line == line_ && !w.stem && brought.insert(w.work).second) Bring(w.work, nullptr, connected);
   }
   bool heldRunning = false;  // the window held while an upload waits
   std::set<Work> brought;    // the working states held
@@ -848,9 +851,8 @@ class WindowSweep : public testsupport::MainWindowTest {
   }
 
   // The pages of the open project that scan the drive's status or watch
-  // it, each held at the first model of the case that has it, with a drive
-  // connected: a scan after its first refresh, a watch dialog as its start
-  // opens it.
+  // it, each held with a drive connected: a scan after its first refresh,
+  // a watch dialog as its start opens it.
   void HoldScansAndWatches() {
     QList<QTreeWidgetItem*> due;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) {
@@ -861,7 +863,7 @@ class WindowSweep : public testsupport::MainWindowTest {
                                        [&](const ScannedPage& p) { return stem == p.stem; });
       const bool watched = std::any_of(std::begin(kWatchedStarts), std::end(kWatchedStarts),
                                        [&](const WatchedStart& w) { return stem == w.stem; });
-      if ((scanned || watched) && heldWithDrive.insert(stem).second) due << *it;
+      if (scanned || watched) due << *it;
     }
     if (due.isEmpty()) return;
     ConnectedDrive connected;
@@ -881,7 +883,6 @@ class WindowSweep : public testsupport::MainWindowTest {
       at = model;
     }
   }
-  std::set<std::string> heldWithDrive;  // the stems of the pages held with a drive
 
   // The page `p` after its scan's first refresh: its worker reads the
   // drive and hands what it read back to the page as an event, which shows
@@ -931,7 +932,10 @@ class WindowSweep : public testsupport::MainWindowTest {
       if (b.line != line_ || b.drive != drive || form->objectName() != QLatin1String(b.form)) continue;
       if (b.first != 0) {
         auto* first = form->findChild<QAbstractButton*>(QString::number(b.first));
-        ASSERT_TRUE(first && first->isVisible() && first->isEnabled()) << at << ", button " << b.first;
+        // A model whose page does not offer it (an oscilloscope that only
+        // streams has no capture mode) opens no such window.
+        if (!first || !first->isVisible()) continue;
+        ASSERT_TRUE(first->isEnabled()) << at << ", button " << b.first;
         first->click();
         QCoreApplication::processEvents();
       }
@@ -1017,7 +1021,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       pages += SweepPages();
       HoldWindow(node == models.front());
       SweepMenuDialogs();
-      if (node == models.front() && line != devmodel::kLinePlc) HoldDriveStates();
+      if (line != devmodel::kLinePlc) HoldDriveStates(node == models.front());
       HoldScansAndWatches();
     }
     EXPECT_GE(pages, static_cast<int>(models.size()));
