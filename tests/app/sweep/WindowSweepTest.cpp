@@ -87,7 +87,6 @@
 #include "support/FormDriver.h"
 #include "support/HeldLink.h"
 #include "support/MainWindowTest.h"
-#include "support/ImageDigest.h"
 #include "support/PictureCheck.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetTestUtil.h"
@@ -100,7 +99,9 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -273,7 +274,8 @@ const HeldBox kHeldBoxes[] = {
     // A failure (the upload of a page the drive left unanswered).
     {devmodel::kLineServo, "communication error", commtext::CommErrorCheck},
     {devmodel::kLineInverter, "communication error", commtext::CommErrorCheck},
-    // An error in both languages: a trace file that is empty.
+    // An error (a cross in Chinese, the notice's icon in English): a trace
+    // file that is empty.
     {devmodel::kLineInverter, "empty file", [] { return scope::IoLoadFailureText(scope::IoLoadStatus::Empty); }},
     // A question with Yes, No and Cancel (a question mark in Chinese, no
     // icon in English): a changed project is closed.
@@ -439,6 +441,17 @@ std::string Faults(const QWidget& root) {
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
 }
 
+// What tells a picture from another drawn of the same view: its size and
+// format and a 64-bit hash of its pixels (a hash that costs a fraction of
+// a cryptographic digest: the sweep takes one of every picture it draws).
+std::string Fingerprint(const QImage& image) {
+  const auto row = static_cast<size_t>((image.width() * image.depth() + 7) / 8);
+  size_t hash = 0;
+  for (int y = 0; y < image.height(); ++y) hash = qHashBits(image.constScanLine(y), row, hash);
+  return std::to_string(image.width()) + "x" + std::to_string(image.height()) + "/" +
+         std::to_string(static_cast<int>(image.format())) + "/" + std::to_string(hash);
+}
+
 // A case's pictures, each view (a page's tab, a dialog) held at every model
 // that draws it: under its name at the first model that draws it, and
 // under "<name> model <code>" at a model that draws it otherwise than
@@ -454,7 +467,7 @@ class ModelPictures {
   void Hold(const std::string& name, const QImage& image) {
     if (!heldHere_.insert({name, model_}).second) return;
     std::vector<std::string>& drawn = drawn_[name];
-    const std::string digest = imagedigest::Digest(image);
+    const std::string digest = Fingerprint(image);
     if (std::find(drawn.begin(), drawn.end(), digest) != drawn.end()) return;
     check_.Expect(drawn.empty() ? name : name + " model " + std::to_string(model_), image);
     drawn.push_back(digest);
@@ -465,7 +478,7 @@ class ModelPictures {
   picturecheck::SetCheck check_;
   uint16_t model_ = 0;
   std::set<std::pair<std::string, uint16_t>> heldHere_;
-  std::map<std::string, std::vector<std::string>> drawn_;  // the digests of each view's held pictures
+  std::map<std::string, std::vector<std::string>> drawn_;  // the fingerprints of each view's held pictures
 };
 
 // The message boxes of kHeldBoxes of the case's line shown for real while
@@ -759,8 +772,22 @@ class WindowSweep : public testsupport::MainWindowTest {
     return out;
   }
 
+  // Whether a connected drive brings the form something to hold: an
+  // upload of its settings, a window one of its buttons opens.
+  bool DriveFeeds(const QWidget& form) const {
+    if (auto* settings = qobject_cast<const pagesui::SettingForm*>(&form);
+        settings && !settings->spec().uploads.empty())
+      return true;
+    return std::any_of(std::begin(kOpenedByPageButton), std::end(kOpenedByPageButton),
+                       [&](const OpenedByPageButton& b) {
+                         return b.drive && b.line == line_ && form.objectName() == QLatin1String(b.form);
+                       });
+  }
+  std::set<int> fedKinds;  // the node kinds of the model's pages a drive feeds
+
   // Every page of the open project's tree, each tab of it.
   int SweepPages() {
+    fedKinds.clear();
     QList<QTreeWidgetItem*> items;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) items << *it;
     int pages = 0;
@@ -781,7 +808,10 @@ class WindowSweep : public testsupport::MainWindowTest {
       }
       ++pages;
       // A form nobody registered would open empty and pass unseen.
-      for (QWidget* form : f->forms()) EXPECT_FALSE(form->property("emptyForm").toBool()) << at;
+      const QList<QWidget*> forms = f->forms();
+      for (QWidget* form : forms) EXPECT_FALSE(form->property("emptyForm").toBool()) << at;
+      if (std::any_of(forms.begin(), forms.end(), [this](QWidget* form) { return DriveFeeds(*form); }))
+        fedKinds.insert(n->m_nKind);
       // Each tab of each tab control in turn (a hidden tab's controls are
       // not shown).
       EXPECT_EQ(Faults(*f), "") << at;
@@ -885,7 +915,9 @@ class WindowSweep : public testsupport::MainWindowTest {
   // controls greyed, the window's Stop live), and each page that has a
   // stop while its upload waits (its stops live). Then, at the case's
   // first model (`working`), on the pages still open, the working states
-  // of the line (kWorkingStates), and those of no page.
+  // of the line (kWorkingStates), and those of no page. At the models
+  // after it, a page a drive feeds nothing (no upload, no window of its
+  // buttons) is not opened again.
   void HoldDriveStates(bool working) {
     ConnectedDrive connected;
     testsupport::HeldLink& held = connected.held;
@@ -895,7 +927,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) items << *it;
     for (QTreeWidgetItem* item : items) {
       const CProjTreeNode* n = ui::CProjTreeView::NodeOf(item);
-      if (!n || shell::IsFolderKind(n->m_nKind)) continue;
+      if (!n || shell::IsFolderKind(n->m_nKind) || (!working && fedKinds.count(n->m_nKind) == 0)) continue;
       const std::string model = at;
       ui::CChildFrame* f = OpenPageWithDrive(item, model);
       ASSERT_NE(f, nullptr) << at;
