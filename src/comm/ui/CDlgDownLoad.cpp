@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -62,7 +63,18 @@ CDlgDownLoad::CDlgDownLoad(int type, QWidget* parent) : QDialog(parent), type_(t
   auto* row = new QHBoxLayout;
   row->addWidget(label1114_);
   row->addWidget(progress1004_, 1);
-  for (QLabel* a : anim_) row->addWidget(a, 1);
+  // The animation's texts are its frames, shown in one place one at a
+  // time: stacked, the place as wide as the widest of them whichever
+  // shows, so that the dialog keeps one size while they take turns (and
+  // never lays them side by side).
+  frames_ = new QWidget(this);
+  // As tall as a text: the dialog is not made taller for it.
+  frames_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* stack = new QStackedLayout(frames_);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  stack->setContentsMargins(0, 0, 0, 0);
+  for (QLabel* a : anim_) stack->addWidget(a);
+  row->addWidget(frames_, 1);
   root->addLayout(row);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -94,6 +106,7 @@ void CDlgDownLoad::Prepare() {
     QFont f = font();
     f.setPointSize(f.pointSize() + 1);
     label1114_->setFont(f);
+    frames_->show();
     for (QLabel* a : anim_) a->setFont(f), a->show();
     anim_[0]->setText(Pick("未开始", "To start"));
     anim_[1]->setText(QString());
@@ -102,7 +115,7 @@ void CDlgDownLoad::Prepare() {
   } else {
     progress1004_->show();
     label1114_->setText(Pick("进度:", "Progress:"));
-    for (QLabel* a : anim_) a->hide();
+    frames_->hide();
   }
   animationStarted_ = false;
   stop_ = comm::TransferStop();

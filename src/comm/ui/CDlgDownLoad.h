@@ -113,4 +113,5 @@ class CDlgDownLoad : public QDialog, private comm::ITransferView {
   CButtonST* cancel1006_ = nullptr;
   QLabel* label1114_ = nullptr;
   QLabel* anim_[3] = {};
+  QWidget* frames_ = nullptr;  // where the animation's texts take turns
 };

@@ -13,13 +13,18 @@
 // with the dialogs the user dialog opens without the cloud) is held at
 // every model of the case: a model that draws it as a model before it did
 // shares that model's picture, so each picture is stored once. With a
-// drive connected, in both languages: each setting page as its upload
-// showed the drive's values, the window while an upload waits, each page
-// that scans the drive's status once its first refresh showed, the motor
-// identification's waiting dialog, and the states the user works in
-// (kWorkingStates: a monitor or trace running, a cam table's rows
-// checked, a transfer held midway, a program loaded, the run-mode choice,
-// the DTU's devices from the cloud stand-in).
+// drive connected, in both languages and at every model: each setting page
+// as its upload showed the drive's values, the window (a page with stops)
+// while an upload waits, each page that scans the drive's status once its
+// first refresh showed, the motor identification's waiting dialog; and,
+// at the first model, the states the user works in (kWorkingStates: a
+// monitor or trace running, a trace and a recording opened from files, the
+// oscilloscope's cursors, a cam table's rows checked and its curve made,
+// transfers held midway, a page the drive leaves unanswered, a program
+// loaded, the run-mode choice, the DTU's devices from the cloud stand-in).
+// Beside them the program's own message boxes as it shows them
+// (kHeldBoxes), the tooltips where the pointer rests (kHeldTips) and the
+// context menus a right click opens (kHeldContextMenus).
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
@@ -29,18 +34,24 @@
 #include "app/ui/MainFrame.h"
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
+#include "cam/core/CamTable.h"
 #include "cam/model/CamPage.h"
 #include "cam/ui/CEcamFormView.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudTransport.h"
 #include "cloud/ui/CloudDialogs.h"
 #include "cloudsim/CloudServer.h"
+#include "cloudsim/Faults.h"
 #include "cloudsim/Service.h"
+#include "comm/CloudBackup.h"
+#include "comm/CloudTunnel.h"
+#include "comm/CommMessages.h"
 #include "comm/transfer/TransferMessages.h"
 #include "comm/ui/CDlgDownLoad.h"
 #include "controls/CColourPicker.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CReportCtrl.h"
+#include "controls/CTChart0.h"
 #include "controls/ControlSetup.h"
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FormStyle.h"
@@ -54,45 +65,70 @@
 #include "core/RuntimeFlags.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/servo/model/IoTerminal.h"
+#include "params/inverter/ui/CIParaFormView.h"
+#include "params/list/ui/BatchTransferDialog.h"
+#include "params/list/ui/CIParaUpDlg.h"
+#include "params/stick/ui/CUDCopyDlg.h"
+#include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "platform/WorkerRunner.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/QtMessagePresenter.h"
 #include "plc/ui/CMenuEdit.h"
 #include "plc/ui/CSPLCFormView.h"
+#include "scope/core/IoTraceFile.h"
+#include "scope/core/SampleStore.h"
+#include "scope/core/ScopeView.h"
+#include "scope/core/WaveformFile.h"
 #include "scope/ui/IoTraceForm.h"
 #include "scope/ui/ScopeForm.h"
+#include "scope/ui/ScopePlot.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
 #include "support/HeldLink.h"
 #include "support/MainWindowTest.h"
-#include "support/ImageDigest.h"
 #include "support/PictureCheck.h"
 #include "support/ServeUntil.h"
 #include "support/WidgetTestUtil.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
 #include <QLayout>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStyleHints>
+#include <QTabBar>
 #include <QTest>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -184,20 +220,108 @@ constexpr uint16_t kDriveWord = 3;
 // page of `stem` as "page <stem> <form class> <state>" after the page's
 // drive states, or (no stem) a dialog of its own. The dialogs a state
 // opens on the way are held as they open, as every dialog is.
-enum class Work { IoMonitor, IoTrace, CamChecks, CamTransfer, PlcProgram, RunModeDialog, DtuDevices };
+enum class Work {
+  IoMonitor,
+  IoTrace,
+  IoTraceFile,
+  ScopeCursors,
+  CamChecks,
+  CamCurve,
+  CamTransfer,
+  ListTransfer,
+  StickTransfers,
+  SilentDrive,
+  PlcProgram,
+  RunModeDialog,
+  DtuDevices,
+};
 struct WorkingState {
   uint8_t line;
   const char* stem;  // the page the state is on; nullptr: none
   Work work;
 };
 const WorkingState kWorkingStates[] = {
-    {devmodel::kLineServo, "SIOSet", Work::IoMonitor},     // the IO terminals' monitor, inputs and an output high
-    {devmodel::kLineInverter, "IOSCIO", Work::IoTrace},    // the IO trace running, samples and times on screen
-    {devmodel::kLineServo, "ECAM", Work::CamChecks},       // a cam table of eight points, three rows checked
-    {devmodel::kLineServo, "ECAM", Work::CamTransfer},     // its download held at a known block
+    {devmodel::kLineServo, "SIOSet", Work::IoMonitor},         // the IO terminals' monitor, inputs and an output high
+    {devmodel::kLineInverter, "IOSCIO", Work::IoTrace},        // the IO trace running, samples and times on screen
+    {devmodel::kLineInverter, "IOSCIO", Work::IoTraceFile},    // that trace saved, then opened from its file
+    {devmodel::kLineServo, "IOSC", Work::ScopeCursors},        // a recording opened from a file, its cursors on
+    {devmodel::kLineServo, "ECAM", Work::CamChecks},           // a cam table of eight points, three rows checked
+    {devmodel::kLineServo, "ECAM", Work::CamCurve},            // its curve made, a point's tip shown
+    {devmodel::kLineServo, "ECAM", Work::CamTransfer},         // its download held at a known block
+    {devmodel::kLineInverter, "IPara", Work::ListTransfer},    // the list's upload held at a known parameter
+    {devmodel::kLineInverter, nullptr, Work::StickTransfers},  // Backup and Restore, each held at the cloud
+    {devmodel::kLineServo, "SGA", Work::SilentDrive},          // an upload the drive leaves unanswered
+    {devmodel::kLineInverter, "ICS", Work::SilentDrive},
     {devmodel::kLineServo, "SPLC", Work::PlcProgram},      // the PLC editor with a program imported
     {devmodel::kLineServo, nullptr, Work::RunModeDialog},  // the start-up's choice of the run mode
     {devmodel::kLineServo, nullptr, Work::DtuDevices},     // the DTU's devices as the cloud gives them
+};
+
+// The message boxes held as the program shows them (a real box: its icon,
+// its text and its buttons in the case's language), each once in each case
+// of its product line, as "box <name>", the first time a step of the sweep
+// says it; told by their text (which may follow a parameter's code).
+struct HeldBox {
+  uint8_t line;
+  const char* name;
+  msg::Bilingual (*message)();
+};
+const HeldBox kHeldBoxes[] = {
+    // A notice (information, OK): the cam table's download ended.
+    {devmodel::kLineServo, "download succeeded", comm::transfertext::DownloadSucceeded},
+    // A question (warning, Yes and No): the checked rows of a cam table.
+    {devmodel::kLineServo, "delete rows", cam::CamDeleteQuestion},
+    // A failure (the upload of a page the drive left unanswered).
+    {devmodel::kLineServo, "communication error", commtext::CommErrorCheck},
+    {devmodel::kLineInverter, "communication error", commtext::CommErrorCheck},
+    // An error (a cross in Chinese, the notice's icon in English): a trace
+    // file that is empty.
+    {devmodel::kLineInverter, "empty file", [] { return scope::IoLoadFailureText(scope::IoLoadStatus::Empty); }},
+    // A question with Yes, No and Cancel (a question mark in Chinese, no
+    // icon in English): a changed project is closed.
+    {devmodel::kLineServo, "save project",
+     [] {
+       return msg::MakeBilingual(QStringLiteral("是否保存当前工程?"),
+                                 QStringLiteral("Do you want to save the current project?"));
+     }},
+};
+
+// The tooltips held as the user sees them where the pointer rests, at
+// every model: a page control's (`form`'s control `id`) as "tip <form>
+// <id>", or (no form) the main window's toolbar button of command `id` as
+// "tip toolbar <id>".
+struct HeldTip {
+  uint8_t line;
+  const char* form;
+  int id;
+};
+const HeldTip kHeldTips[] = {
+    {devmodel::kLineServo, nullptr, shell::cmd::kNewProject},
+    {devmodel::kLineServo, "CSGAFormView", 2120},   // a setting's unit and range
+    {devmodel::kLineServo, "CIOSCFormView", 1912},  // a picture button's caption
+    {devmodel::kLineInverter, nullptr, shell::cmd::kNewProject},
+    {devmodel::kLineInverter, "CICSFormView", 1683},    // a range named by other settings
+    {devmodel::kLineInverter, "CIParaFormView", 1930},  // the list's tool button
+    {devmodel::kLinePlc, nullptr, shell::cmd::kNewProject},
+    {devmodel::kLinePlc, "CPlcDMFormView", 2587},
+};
+
+// The context menus a right click opens, held at every model as "context
+// <form> <control>": on `form`'s control named `control` (its id, or its
+// class where it has none), at its first row's height where it is a list.
+struct HeldContextMenu {
+  uint8_t line;
+  const char* form;
+  const char* control;
+};
+const HeldContextMenu kHeldContextMenus[] = {
+    {devmodel::kLineServo, "CSParaFormView", "1112"},       // the servo parameter list's
+    {devmodel::kLineServo, "CEcamFormView", "1000"},        // the cam table's list menu
+    {devmodel::kLineServo, "CEcamFormView", "1001"},        // and its charts' menu
+    {devmodel::kLineServo, "CSPLCFormView", "CMenuEdit"},   // the PLC editor's
+    {devmodel::kLineServo, "CSGAFormView", "2120"},         // an edit's (Qt's own, in the language)
+    {devmodel::kLineInverter, "CIParaFormView", "1922"},    // the inverter parameter list's
+    {devmodel::kLineInverter, "CIParaUDFormView", "1007"},  // the user-defined list's
 };
 
 // The words of the servo IO monitor's read (0x038E-0x039D) that hold the
@@ -210,6 +334,12 @@ constexpr uint16_t kTraceOutputs = 0x100C;
 // The samples the IO trace shows, a time label under every tenth from the
 // newest (the newest's beyond the page's right edge at this window size).
 constexpr int kTraceSamples = 31;
+// The samples of the oscilloscope's recording opened from a file.
+constexpr int kWaveSamples = 300;
+// Where the inverter list's upload is held: at its exchange after this many
+// (counted from its start), when its dialog shows this far.
+constexpr int kListTransferHeldAt = 40;
+constexpr int kListTransferPercent = 7;
 
 // The IO trace page as the program makes it, but on a clock of its own
 // and polled only when the test asks, while this lives: the clock reads
@@ -284,8 +414,8 @@ void AtRest(const std::string& where) {
     QEventLoop loop;
     QTimer bound;
     bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, &loop, [&loop, &where] {
-      ADD_FAILURE() << where << ": a drive sequence still runs after a minute";
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&loop, &where, &owner] {
+      ADD_FAILURE() << where << ": a drive sequence still runs after a minute (" << owner.Running() << ")";
       loop.quit();
     });
     bound.start(60'000);
@@ -311,6 +441,17 @@ std::string Faults(const QWidget& root) {
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
 }
 
+// What tells a picture from another drawn of the same view: its size and
+// format and a 64-bit hash of its pixels (a hash that costs a fraction of
+// a cryptographic digest: the sweep takes one of every picture it draws).
+std::string Fingerprint(const QImage& image) {
+  const auto row = static_cast<size_t>((image.width() * image.depth() + 7) / 8);
+  size_t hash = 0;
+  for (int y = 0; y < image.height(); ++y) hash = qHashBits(image.constScanLine(y), row, hash);
+  return std::to_string(image.width()) + "x" + std::to_string(image.height()) + "/" +
+         std::to_string(static_cast<int>(image.format())) + "/" + std::to_string(hash);
+}
+
 // A case's pictures, each view (a page's tab, a dialog) held at every model
 // that draws it: under its name at the first model that draws it, and
 // under "<name> model <code>" at a model that draws it otherwise than
@@ -326,7 +467,7 @@ class ModelPictures {
   void Hold(const std::string& name, const QImage& image) {
     if (!heldHere_.insert({name, model_}).second) return;
     std::vector<std::string>& drawn = drawn_[name];
-    const std::string digest = imagedigest::Digest(image);
+    const std::string digest = Fingerprint(image);
     if (std::find(drawn.begin(), drawn.end(), digest) != drawn.end()) return;
     check_.Expect(drawn.empty() ? name : name + " model " + std::to_string(model_), image);
     drawn.push_back(digest);
@@ -337,7 +478,74 @@ class ModelPictures {
   picturecheck::SetCheck check_;
   uint16_t model_ = 0;
   std::set<std::pair<std::string, uint16_t>> heldHere_;
-  std::map<std::string, std::vector<std::string>> drawn_;  // the digests of each view's held pictures
+  std::map<std::string, std::vector<std::string>> drawn_;  // the fingerprints of each view's held pictures
+};
+
+// The message boxes of kHeldBoxes of the case's line shown for real while
+// it lives: each, the first time it comes, as the program's presenter shows
+// it (a box run in place, in the window), held once shown, then closed.
+// The recorder takes every message and gives every answer, as it does for
+// the messages not shown.
+class RealBoxes : public msg::IMessagePresenter {
+ public:
+  RealBoxes(msg::MessageRecorder& recorder, ModelPictures& pictures, uint8_t line)
+      : recorder_(recorder), pictures_(pictures), line_(line), previous_(msg::Presenter()) {
+    msg::SetPresenter(this);
+  }
+  ~RealBoxes() override { msg::SetPresenter(previous_); }
+  RealBoxes(const RealBoxes&) = delete;
+  RealBoxes& operator=(const RealBoxes&) = delete;
+
+  int Present(const msg::Message& m) override {
+    const int answer = recorder_.Present(m);
+    const HeldBox* row = RowOf(m.text);
+    if (row == nullptr) return answer;
+    {
+      std::lock_guard lock(mutex_);
+      if (!held_.insert(row->name).second) return answer;
+    }
+    // Said on a worker, it is shown on the UI thread as the program shows
+    // it; the box is held from the UI thread's loop while it is up.
+    platform::RunOnUiThread([&] {
+      QTimer shown;
+      shown.setInterval(0);
+      QObject::connect(&shown, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
+        if (box == nullptr) return;
+        shown.stop();
+        QApplication::setActiveWindow(box);
+        pictures_.Hold(std::string("box ") + row->name, box->grab().toImage());
+        QAbstractButton* way = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+        if (way) way->click();
+      });
+      shown.start();
+      msg::QtMessagePresenter().Present(m);
+    });
+    return answer;
+  }
+  // Whether the box of kHeldBoxes `name` was held.
+  bool Held(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    return held_.count(name) != 0;
+  }
+
+ private:
+  const HeldBox* RowOf(const QString& text) const {
+    for (const HeldBox& b : kHeldBoxes) {
+      if (b.line != line_) continue;
+      const msg::Bilingual said = b.message();
+      const QString& t = g_LanguageType.load() == 1 ? said.en : said.zh;
+      if (!t.isEmpty() && text.contains(t)) return &b;
+    }
+    return nullptr;
+  }
+
+  msg::MessageRecorder& recorder_;
+  ModelPictures& pictures_;
+  uint8_t line_;
+  msg::IMessagePresenter* previous_;
+  mutable std::mutex mutex_;
+  std::set<std::string> held_;
 };
 
 // Every dialog that runs, modal or modeless, is shown at its own size and
@@ -407,6 +615,7 @@ class WindowSweep : public testsupport::MainWindowTest {
   std::unique_ptr<ModelPictures> pictures;
   std::set<std::string> openedByPage;  // the windows page buttons opened
   uint8_t line_ = 0;                   // the product line swept
+  std::unique_ptr<RealBoxes> boxes;    // the boxes held as they show
   QImage canvas;                       // the page pictures are drawn on
   int flashTime = 0;
   QFont font;
@@ -434,15 +643,16 @@ class WindowSweep : public testsupport::MainWindowTest {
     QApplication::setFont(font);
   }
 
-  // The page frame `f` as it shows its form now, at rest, held at each
-  // model that draws it otherwise; `state` names a state a drive brought.
-  void HoldPage(ui::CChildFrame& f, const std::string& state = {}) {
+  // The page frame `f` as it shows its form now, at rest (or, `running`,
+  // while a sequence of its own waits for the drive), held at each model
+  // that draws it otherwise; `state` names a state a drive brought.
+  void HoldPage(ui::CChildFrame& f, const std::string& state = {}, bool running = false) {
     if (!pictures) return;
     const QWidget* form = f.activeForm();
     const std::string name = "page " + f.stem().toStdString() + " " +
                              (form ? form->objectName().toStdString() : std::string("none")) + state;
     if (pictures->Held(name)) return;
-    AtRest(at);
+    if (!running) AtRest(at);
     // The window active, as the user has it: its focused control shows its
     // focus (a dialog's activation, handed on as the events come, may have
     // left another window active or none).
@@ -453,6 +663,99 @@ class WindowSweep : public testsupport::MainWindowTest {
     canvas.fill(Qt::black);
     f.render(&canvas);
     pictures->Hold(name, canvas);
+  }
+
+  // The tooltip shown now, held as `name` and closed.
+  void HoldShownTip(const std::string& name) {
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+    ASSERT_NE(tip, nullptr) << at << ": no " << name;
+    pictures->Hold(name, tip->grab().toImage());
+    tip->close();
+  }
+
+  // The tooltip the pointer resting at `pos` of `w` shows, held as `name`.
+  void HoldTip(QWidget& w, QPoint pos, const std::string& name) {
+    if (pictures->Held(name)) return;
+    QHelpEvent rest(QEvent::ToolTip, pos, w.mapToGlobal(pos));
+    QApplication::sendEvent(&w, &rest);
+    HoldShownTip(name);
+    tipsHeld.insert(name);
+  }
+  std::set<std::string> tipsHeld;  // the tooltips of kHeldTips held
+
+  // The context menu a right click at `pos` of `w` opens (the click sent
+  // through the window, as the user's comes), held as `name` once it is
+  // up, then closed; whether one opened (a model may offer none).
+  bool HoldContextMenu(QWidget& w, QPoint pos, const std::string& name) {
+    if (pictures->Held(name)) return true;
+    bool held = false;
+    const auto hold = [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || held) return;
+      held = true;
+      pictures->Hold(name, menu->grab().toImage());
+      menu->close();
+    };
+    // The click gives the control the focus and its window the activation:
+    // both given back after, so that the pages after it open as they do
+    // without the click.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    // A menu run in place is held from its own loop, one shown and left
+    // up once the click is through.
+    QTimer up;
+    up.setInterval(0);
+    QObject::connect(&up, &QTimer::timeout, hold);
+    up.start();
+    QTest::mouseClick(w.window()->windowHandle(), Qt::RightButton, {}, w.mapTo(w.window(), pos));
+    hold();
+    up.stop();
+    if (focused) {
+      focused->setFocus();
+    } else if (QWidget* now = QApplication::focusWidget()) {
+      now->clearFocus();
+    }
+    QApplication::setActiveWindow(active);
+    ParkPointer();
+    if (held) menusHeld.insert(name);
+    return held;
+  }
+  std::set<std::string> menusHeld;  // the context menus held
+
+  // The pointer off the window, where it is before any click: no control
+  // shown later is drawn as under it.
+  void ParkPointer() {
+    QTest::mouseMove(frame().windowHandle(), QPoint(-20, -20));
+    QCoreApplication::processEvents();
+  }
+
+  // The tooltips (kHeldTips) and context menus (kHeldContextMenus) of the
+  // page's shown form.
+  void HoldTipsAndMenus(ui::CChildFrame& f) {
+    QWidget* form = f.activeForm();
+    if (!form || !pictures) return;
+    const std::string formName = form->objectName().toStdString();
+    for (const HeldTip& t : kHeldTips) {
+      if (t.line != line_ || !t.form || formName != t.form) continue;
+      auto* control = form->findChild<QWidget*>(QString::number(t.id));
+      ASSERT_TRUE(control && control->isVisible()) << at << ", tip of " << t.id;
+      HoldTip(*control, control->rect().center(), "tip " + formName + " " + std::to_string(t.id));
+    }
+    for (const HeldContextMenu& c : kHeldContextMenus) {
+      if (c.line != line_ || formName != c.form) continue;
+      QWidget* control = form->findChild<QWidget*>(QLatin1String(c.control));
+      for (QWidget* w : form->findChildren<QWidget*>())
+        if (!control && w->inherits(c.control)) control = w;
+      ASSERT_TRUE(control && control->isVisible()) << at << ", context menu of " << c.control;
+      QPoint pos = control->rect().center();
+      if (auto* list = qobject_cast<QAbstractScrollArea*>(control)) {
+        control = list->viewport();
+        pos = QPoint(control->width() / 2, 8);
+      }
+      HoldContextMenu(*control, pos, "context " + formName + " " + c.control);
+    }
   }
 
   // The device dialog's model nodes of product line `line` a user of
@@ -469,8 +772,22 @@ class WindowSweep : public testsupport::MainWindowTest {
     return out;
   }
 
+  // Whether a connected drive brings the form something to hold: an
+  // upload of its settings, a window one of its buttons opens.
+  bool DriveFeeds(const QWidget& form) const {
+    if (auto* settings = qobject_cast<const pagesui::SettingForm*>(&form);
+        settings && !settings->spec().uploads.empty())
+      return true;
+    return std::any_of(std::begin(kOpenedByPageButton), std::end(kOpenedByPageButton),
+                       [&](const OpenedByPageButton& b) {
+                         return b.drive && b.line == line_ && form.objectName() == QLatin1String(b.form);
+                       });
+  }
+  std::set<int> fedKinds;  // the node kinds of the model's pages a drive feeds
+
   // Every page of the open project's tree, each tab of it.
   int SweepPages() {
+    fedKinds.clear();
     QList<QTreeWidgetItem*> items;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) items << *it;
     int pages = 0;
@@ -491,12 +808,16 @@ class WindowSweep : public testsupport::MainWindowTest {
       }
       ++pages;
       // A form nobody registered would open empty and pass unseen.
-      for (QWidget* form : f->forms()) EXPECT_FALSE(form->property("emptyForm").toBool()) << at;
+      const QList<QWidget*> forms = f->forms();
+      for (QWidget* form : forms) EXPECT_FALSE(form->property("emptyForm").toBool()) << at;
+      if (std::any_of(forms.begin(), forms.end(), [this](QWidget* form) { return DriveFeeds(*form); }))
+        fedKinds.insert(n->m_nKind);
       // Each tab of each tab control in turn (a hidden tab's controls are
       // not shown).
       EXPECT_EQ(Faults(*f), "") << at;
       HoldPage(*f);
       OpenByPageButtons(*f);
+      HoldTipsAndMenus(*f);
       for (QTabWidget* tabs : f->findChildren<QTabWidget*>()) {
         for (int i = 1; i < tabs->count(); ++i) {
           tabs->setCurrentIndex(i);
@@ -504,6 +825,7 @@ class WindowSweep : public testsupport::MainWindowTest {
           EXPECT_EQ(Faults(*f), "") << at << ", tab " << tabs->tabText(i).toStdString();
           HoldPage(*f);
           OpenByPageButtons(*f);
+          HoldTipsAndMenus(*f);
         }
       }
       f->close();
@@ -556,6 +878,19 @@ class WindowSweep : public testsupport::MainWindowTest {
       QCoreApplication::processEvents();
     }
     EXPECT_GT(index, 0) << at << ": no menu";
+    // The toolbar's tips; the tab titles' menu, on the last page's.
+    for (const HeldTip& t : kHeldTips) {
+      if (t.line != line_ || t.form) continue;
+      QWidget* button = nullptr;
+      for (QToolBar* toolbar : frame().findChildren<QToolBar*>())
+        if (QWidget* w = toolbar->widgetForAction(frame().Action(t.id))) button = w;
+      ASSERT_TRUE(button && button->isVisible()) << at << ", toolbar button " << t.id;
+      HoldTip(*button, button->rect().center(), "tip toolbar " + std::to_string(t.id));
+    }
+    auto* area = frame().findChild<QMdiArea*>();
+    auto* tabs = area ? area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    ASSERT_TRUE(tabs && tabs->count() > 0) << at;
+    EXPECT_TRUE(HoldContextMenu(*tabs, tabs->tabRect(tabs->count() - 1).center(), "context tab")) << at;
     recent.Clear();
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) recent.Add(*e);
     frame().ReloadMainMenu();
@@ -578,10 +913,12 @@ class WindowSweep : public testsupport::MainWindowTest {
   // reads kDriveWord shows it, with every lamp of the page on; the whole
   // window while the first page's upload waits for the drive (the page's
   // controls greyed, the window's Stop live), and each page that has a
-  // stop while its upload waits (its stops live). Then, on the pages
-  // still open, the working states of the line (kWorkingStates), and
-  // those of no page.
-  void HoldDriveStates() {
+  // stop while its upload waits (its stops live). Then, at the case's
+  // first model (`working`), on the pages still open, the working states
+  // of the line (kWorkingStates), and those of no page. At the models
+  // after it, a page a drive feeds nothing (no upload, no window of its
+  // buttons) is not opened again.
+  void HoldDriveStates(bool working) {
     ConnectedDrive connected;
     testsupport::HeldLink& held = connected.held;
     std::optional<ClockedIoTrace> clocked;
@@ -590,7 +927,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) items << *it;
     for (QTreeWidgetItem* item : items) {
       const CProjTreeNode* n = ui::CProjTreeView::NodeOf(item);
-      if (!n || shell::IsFolderKind(n->m_nKind)) continue;
+      if (!n || shell::IsFolderKind(n->m_nKind) || (!working && fedKinds.count(n->m_nKind) == 0)) continue;
       const std::string model = at;
       ui::CChildFrame* f = OpenPageWithDrive(item, model);
       ASSERT_NE(f, nullptr) << at;
@@ -616,7 +953,7 @@ class WindowSweep : public testsupport::MainWindowTest {
           frame().UpdateCommandUi();
           QApplication::setActiveWindow(&frame());
           if (heldRunning) {
-            HoldPage(*f, " running");
+            HoldPage(*f, " running", true);
           } else {
             pictures->Hold("window running", frame().grab().toImage());
             heldRunning = true;
@@ -641,7 +978,7 @@ class WindowSweep : public testsupport::MainWindowTest {
         HoldPage(*f, " drive");
       }
       for (const WorkingState& w : kWorkingStates)
-        if (w.line == line_ && w.stem && f->stem() == QLatin1String(w.stem) && brought.insert(w.work).second)
+        if (working && w.line == line_ && w.stem && f->stem() == QLatin1String(w.stem) && brought.insert(w.work).second)
           Bring(w.work, f, connected);
       f->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -649,7 +986,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       at = model;
     }
     for (const WorkingState& w : kWorkingStates)
-      if (w.line == line_ && !w.stem && brought.insert(w.work).second) Bring(w.work, nullptr, connected);
+      if (working && w.line == line_ && !w.stem && brought.insert(w.work).second) Bring(w.work, nullptr, connected);
   }
   bool heldRunning = false;  // the window held while an upload waits
   std::set<Work> brought;    // the working states held
@@ -658,8 +995,14 @@ class WindowSweep : public testsupport::MainWindowTest {
     switch (work) {
       case Work::IoMonitor: return HoldIoMonitor(*f, connected.drive);
       case Work::IoTrace: return HoldIoTrace(*f, connected.drive);
+      case Work::IoTraceFile: return HoldIoTraceFile(*f);
+      case Work::ScopeCursors: return HoldScopeCursors(*f);
       case Work::CamChecks: return HoldCamChecks(*f);
+      case Work::CamCurve: return HoldCamCurve(*f);
       case Work::CamTransfer: return HoldCamTransfer(*f, connected.held);
+      case Work::ListTransfer: return HoldListTransfer(*f, connected.held);
+      case Work::StickTransfers: return HoldStickTransfers();
+      case Work::SilentDrive: return HoldSilentDrive(*f, connected.held);
       case Work::PlcProgram: return HoldPlcProgram(*f);
       case Work::RunModeDialog: return OpenRunModeDialog();
       case Work::DtuDevices: return HoldDtuDevices();
@@ -722,6 +1065,65 @@ class WindowSweep : public testsupport::MainWindowTest {
     EXPECT_FALSE(trace.running()) << at;
   }
 
+  // The IO trace just taken saved to a file, then opened from it, as the
+  // page shows a trace it opened (its times those of the file, its bar
+  // paging it); before it, an empty file refused.
+  void HoldIoTraceFile(ui::CChildFrame& f) {
+    auto* view = qobject_cast<scope::CIOSCIOFormView*>(f.activeForm());
+    ASSERT_NE(view, nullptr) << at;
+    const QString saved = QString::fromStdString(dir.file("trace.iovog"));
+    dialogs.AnswerFile(saved);
+    ASSERT_TRUE(ClickLive(*view, 1182)) << at << ": Save";
+    ASSERT_TRUE(QFileInfo::exists(saved)) << at;
+    const std::string empty = dir.file("empty.iovog");
+    ASSERT_TRUE(WriteText(empty, ""));
+    dialogs.AnswerFile(QString::fromStdString(empty));
+    ASSERT_TRUE(ClickLive(*view, 1888)) << at << ": Import";
+    EXPECT_TRUE(boxes->Held("empty file")) << at << ": " << rec.last().text.toStdString();
+    dialogs.AnswerFile(saved);
+    ASSERT_TRUE(ClickLive(*view, 1888)) << at << ": Import";
+    EXPECT_EQ(view->page().store().Count(), static_cast<std::size_t>(kTraceSamples)) << at;
+    HoldPage(f, " opened");
+  }
+
+  // The oscilloscope with a recording opened from a file (four channels
+  // of kWaveSamples samples: a sine, a triangle, a square and a ramp) and
+  // its cursors on, then the menu a right click on the plot opens while
+  // they are. The page's own recording (none) and settings, saved first,
+  // are opened again after, so that the pages after it show them.
+  void HoldScopeCursors(ui::CChildFrame& f) {
+    auto* view = qobject_cast<scope::CIOSCFormView*>(f.activeForm());
+    ASSERT_NE(view, nullptr) << at;
+    const QString before = QString::fromStdString(dir.file("before.vog"));
+    dialogs.AnswerFile(before);
+    ASSERT_TRUE(ClickLive(*view, 1048)) << at << ": Save waveform";
+    Finally restore([this, view, before] {
+      dialogs.AnswerFile(before);
+      EXPECT_TRUE(ClickLive(*view, 1049)) << at << ": Import waveform";
+    });
+    scope::SampleStore recording(kWaveSamples + 1);
+    const scope::SweepLayout layout{kWaveSamples, scope::kPlotLeft, scope::kPlotRight};
+    recording.Assign(kWaveSamples, [&](int i, std::array<float, 4>& v, std::array<float, 4>& x) {
+      const double turn = 2 * std::numbers::pi * i / 100.0;
+      v = {static_cast<float>(0.5 * std::sin(turn)), static_cast<float>(std::abs(i % 80 - 40) - 20) / 100,
+           i % 120 < 60 ? 0.3f : -0.3f, static_cast<float>(i % 150) / 300};
+      x.fill(layout.XOf(i));
+    });
+    scope::WaveformSettings settings;
+    settings.everDrawn = {1, 1, 1, 1};
+    settings.start = {2024, 5, 20, 9, 30, 0};
+    settings.startText = QStringLiteral("2024-05-20 09:30:00");
+    const QString path = QString::fromStdString(dir.file("wave.vog"));
+    ASSERT_EQ(scope::SaveWaveformFile(path, settings, recording), scope::SaveStatus::Ok) << at;
+    dialogs.AnswerFile(path);
+    ASSERT_TRUE(ClickLive(*view, 1049)) << at << ": Import waveform";
+    ASSERT_EQ(view->page().store().Count(), kWaveSamples) << at << ": " << rec.last().text.toStdString();
+    ASSERT_TRUE(ClickLive(*view, 1889)) << at << ": Cursors";
+    HoldPage(f, " cursors");
+    EXPECT_TRUE(HoldContextMenu(*view->plot(), view->plot()->rect().center(), "context CIOSCFormView cursors")) << at;
+    ASSERT_TRUE(ClickLive(*view, 1889)) << at << ": Cursors";
+  }
+
   // A cam table of eight points imported from a file, rows 2, 4 and 5
   // checked by their boxes.
   void HoldCamChecks(ui::CChildFrame& f) {
@@ -741,6 +1143,29 @@ class WindowSweep : public testsupport::MainWindowTest {
       EXPECT_TRUE(cam->page().table().IsChecked(row)) << at << ", row " << row;
     }
     HoldPage(f, " checked");
+  }
+
+  // The cam table's curve made from its points, then the tip of the
+  // acceleration chart's last point where the pointer rests on it; the
+  // question a Delete of the checked rows asks (answered No).
+  void HoldCamCurve(ui::CChildFrame& f) {
+    auto* cam = qobject_cast<camui::CEcamFormView*>(f.activeForm());
+    ASSERT_NE(cam, nullptr) << at;
+    cam->OnCommand(cam::kCmdCurve);
+    for (int i = 0; i < 3; ++i) ASSERT_GT(cam->chart(i)->pointCount(), 0) << at << ", chart " << i;
+    HoldPage(f, " curve");
+    CTChart0* chart = cam->chart(2);
+    const QStringList probe = chart->tipProbe().split(u' ');
+    ASSERT_EQ(probe.size(), 2) << at;
+    const QPoint point(probe[0].toInt(), probe[1].toInt());
+    QWidget* viewport = chart->childAt(point);
+    ASSERT_NE(viewport, nullptr) << at;
+    wtest::Move(viewport, viewport->mapFrom(chart, point), Qt::NoButton);
+    EXPECT_TRUE(ServeUntil([] { return QToolTip::isVisible(); })) << at << ": no tip";
+    HoldShownTip("tip CEcamFormView chart");
+    cam->OnCommand(cam::kCmdDeleteChecked);
+    EXPECT_TRUE(boxes->Held("delete rows")) << at;
+    EXPECT_EQ(cam->list()->GetItemCount(), 8) << at;
   }
 
   // The cam table's download held on the line at its third block of
@@ -769,6 +1194,125 @@ class WindowSweep : public testsupport::MainWindowTest {
     EXPECT_TRUE(ServeUntil([&] { return !transfer || !transfer->isVisible(); })) << at << ": the transfer did not end";
     const msg::Bilingual done = comm::transfertext::DownloadSucceeded();
     EXPECT_EQ(rec.last().text, g_LanguageType.load() == 0 ? done.zh : done.en) << at;
+  }
+
+  // The inverter list's upload (every parameter) held on the line at a
+  // known parameter: the batch transfer dialog shows how far it came. Then
+  // it ends.
+  void HoldListTransfer(ui::CChildFrame& f, testsupport::HeldLink& held) {
+    auto* view = qobject_cast<paramsui::CIParaFormView*>(f.activeForm());
+    ASSERT_NE(view, nullptr) << at;
+    paramsui::BatchTransferDialog::SetReachabilityProbe([] { return true; });
+    Finally restore([] { paramsui::BatchTransferDialog::SetReachabilityProbe(nullptr); });
+    ASSERT_TRUE(ClickLive(*view, 1924)) << at << ": Check all";
+    dialogs.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+    const std::size_t said = rec.count();
+    ASSERT_TRUE(ClickLive(*view, 1930)) << at << ": Upload";
+    QPointer<paramsui::CIParaUpDlg> transfer;
+    for (paramsui::CIParaUpDlg* d : frame().findChildren<paramsui::CIParaUpDlg*>())
+      if (d->isVisible()) transfer = d;
+    ASSERT_TRUE(transfer) << at << ": no transfer dialog; "
+                          << (rec.count() != said ? rec.last().text.toStdString() : "");
+    const int hold = held.arrived() + kListTransferHeldAt;
+    held.ArmAt(hold);
+    ASSERT_TRUE(ClickLive(*transfer, 1227)) << at << ": Start";
+    EXPECT_TRUE(ServeUntil([&] { return held.arrived() >= hold && transfer->progress() == kListTransferPercent; }))
+        << at << ": " << transfer->progress() << " % at exchange " << held.arrived() - hold;
+    pictures->Hold("dialog CIParaUpDlg transferring", transfer->grab().toImage());
+    held.Open();
+    EXPECT_TRUE(ServeUntil([&] { return !transfer || !transfer->isVisible(); })) << at << ": the upload did not end";
+  }
+
+  // Backup and Restore through the cloud stand-in (the demo DTU's port 1,
+  // the QX71 there): its backup, then its restore, each held at the cloud
+  // while the transfer dialog shows its first waiting text; the dialog
+  // held once the backup filled it.
+  void HoldStickTransfers() {
+    cloudsim::ServerOptions options;
+    options.demo = true;
+    cloudsim::CloudServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.Start(0, &error)) << error;
+    comm::CloudTunnel tunnel(QString::fromStdString(server.url()));
+    tunnel.SetTimeouts(30000, 120000);  // a held request does not time out
+    CDlgDownLoad::SetTransferTargets(nullptr, &tunnel);
+    CDlgDownLoad::SetPauseFunction([](int) {});
+    comm::SetCloudUserNameSource([] { return QString::fromLatin1(cloudsim::kDemoUser); });
+    const QString dtu = g_DtuId.get(), port = g_DtuPortId.get();
+    g_DtuId.set(QString::fromLatin1(cloudsim::kDemoDtu));
+    g_DtuPortId.set(QStringLiteral("1"));
+    Finally restore([&server, dtu, port] {
+      server.ReleaseHeld();
+      comm::SetCloudUserNameSource(nullptr);
+      CDlgDownLoad::SetTransferTargets(nullptr, nullptr);
+      CDlgDownLoad::SetPauseFunction(nullptr);
+      g_DtuId.set(dtu);
+      g_DtuPortId.set(port);
+    });
+    dialogs.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+    frame().OnCommand(shell::cmd::kBackupRestore);
+    QPointer<stickui::CUDCopyDlg> copy;
+    for (stickui::CUDCopyDlg* d : frame().findChildren<stickui::CUDCopyDlg*>())
+      if (d->isVisible()) copy = d;
+    ASSERT_TRUE(copy) << at << ": no Backup and Restore";
+    const struct {
+      int button;
+      const char* path;
+      const char* name;
+    } steps[] = {{1593, "orvan/backupConf", "dialog CDlgDownLoad backing up"},
+                 {1594, "orvan/restore1", "dialog CDlgDownLoad restoring"}};
+    for (const auto& step : steps) {
+      cloudsim::Fault hold;
+      hold.kind = cloudsim::FaultKind::Slow;
+      hold.ms = 120000;
+      hold.path = step.path;
+      hold.count = 1;
+      server.AddFault(hold);
+      server.ClearRequestLines();
+      dialogs.OnNextDialog([](QDialog&) { return dlg::kLeaveOpen; });
+      const std::size_t said = rec.count();
+      ASSERT_TRUE(ClickLive(*copy, step.button)) << at << ": " << step.name;
+      QPointer<CDlgDownLoad> transfer;
+      for (CDlgDownLoad* d : frame().findChildren<CDlgDownLoad*>())
+        if (d->isVisible()) transfer = d;
+      ASSERT_TRUE(transfer) << at << ": no transfer dialog; "
+                            << (rec.count() != said ? rec.last().text.toStdString() : "");
+      ASSERT_TRUE(ClickLive(*transfer, 1005)) << at << ": Start";
+      // The waiting texts take turns, a second each: held at the first
+      // (the second text alone shown).
+      const auto shows = [&transfer](const char* id) {
+        auto* text = transfer->findChild<QLabel*>(QLatin1String(id));
+        return text && text->isVisibleTo(transfer);
+      };
+      const auto arrived = [&] {
+        for (const std::string& line : server.RequestLines())
+          if (line.find(step.path) != std::string::npos) return true;
+        return false;
+      };
+      EXPECT_TRUE(ServeUntil([&] { return arrived() && !shows("2551") && shows("2552") && !shows("2553"); }))
+          << at << ": " << step.name;
+      pictures->Hold(step.name, transfer->grab().toImage());
+      server.ReleaseHeld();
+      EXPECT_TRUE(ServeUntil([&] { return !transfer || !transfer->isVisible(); })) << at << ": " << step.name;
+      if (step.button == 1593) pictures->Hold("dialog CUDCopyDlg backed up", copy->grab().toImage());
+    }
+    copy->reject();
+    EXPECT_TRUE(ServeUntil([&] { return !copy || !copy->isVisible(); })) << at;
+  }
+
+  // An upload of the page that the drive leaves unanswered: the error the
+  // program says then.
+  void HoldSilentDrive(ui::CChildFrame& f, testsupport::HeldLink& held) {
+    auto* form = qobject_cast<pagesui::SettingForm*>(f.activeForm());
+    ASSERT_TRUE(form && !form->spec().uploads.empty()) << at;
+    held.Hold([](const comm::LinkRequest&) { return true; });
+    ASSERT_TRUE(form->StartTransfer(form->spec().uploads.front().button)) << at;
+    ASSERT_TRUE(ServeUntil([&] { return held.holding(); })) << at;
+    held.TimeOut();
+    EXPECT_TRUE(ServeUntil([&] { return boxes->Held("communication error"); }))
+        << at << ": " << rec.last().text.toStdString();
+    form->WaitForTransfer();
+    AtRest(at);
   }
 
   // The PLC editor with a program imported from a file.
@@ -848,9 +1392,8 @@ class WindowSweep : public testsupport::MainWindowTest {
   }
 
   // The pages of the open project that scan the drive's status or watch
-  // it, each held at the first model of the case that has it, with a drive
-  // connected: a scan after its first refresh, a watch dialog as its start
-  // opens it.
+  // it, each held with a drive connected: a scan after its first refresh,
+  // a watch dialog as its start opens it.
   void HoldScansAndWatches() {
     QList<QTreeWidgetItem*> due;
     for (QTreeWidgetItemIterator it(frame().tree()); *it; ++it) {
@@ -861,7 +1404,7 @@ class WindowSweep : public testsupport::MainWindowTest {
                                        [&](const ScannedPage& p) { return stem == p.stem; });
       const bool watched = std::any_of(std::begin(kWatchedStarts), std::end(kWatchedStarts),
                                        [&](const WatchedStart& w) { return stem == w.stem; });
-      if ((scanned || watched) && heldWithDrive.insert(stem).second) due << *it;
+      if (scanned || watched) due << *it;
     }
     if (due.isEmpty()) return;
     ConnectedDrive connected;
@@ -881,7 +1424,6 @@ class WindowSweep : public testsupport::MainWindowTest {
       at = model;
     }
   }
-  std::set<std::string> heldWithDrive;  // the stems of the pages held with a drive
 
   // The page `p` after its scan's first refresh: its worker reads the
   // drive and hands what it read back to the page as an event, which shows
@@ -931,7 +1473,10 @@ class WindowSweep : public testsupport::MainWindowTest {
       if (b.line != line_ || b.drive != drive || form->objectName() != QLatin1String(b.form)) continue;
       if (b.first != 0) {
         auto* first = form->findChild<QAbstractButton*>(QString::number(b.first));
-        ASSERT_TRUE(first && first->isVisible() && first->isEnabled()) << at << ", button " << b.first;
+        // A model whose page does not offer it (an oscilloscope that only
+        // streams has no capture mode) opens no such window.
+        if (!first || !first->isVisible()) continue;
+        ASSERT_TRUE(first->isEnabled()) << at << ", button " << b.first;
         first->click();
         QCoreApplication::processEvents();
       }
@@ -991,6 +1536,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     line_ = line;
     pictures = std::make_unique<ModelPictures>(std::string("Window/") + c.folder);
     dialogs.pictures = pictures.get();
+    boxes = std::make_unique<RealBoxes>(rec, *pictures, line);
     // The page forms and dialog commands of the program, as it installs them.
     ASSERT_TRUE(Start(language, [this](CDbInterface* db, const QString& config) {
       programui::InstallPagesAndCommands(db, config, app->profile());
@@ -999,6 +1545,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     frame().show();
     QCoreApplication::processEvents();
     ASSERT_EQ(frame().size(), kScreen);
+    ParkPointer();
     auto* pane = frame().findChild<QDockWidget*>(QStringLiteral("32781"));
     ASSERT_NE(pane, nullptr);
     int pages = 0;
@@ -1017,7 +1564,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       pages += SweepPages();
       HoldWindow(node == models.front());
       SweepMenuDialogs();
-      if (node == models.front() && line != devmodel::kLinePlc) HoldDriveStates();
+      if (line != devmodel::kLinePlc) HoldDriveStates(node == models.front());
       HoldScansAndWatches();
     }
     EXPECT_GE(pages, static_cast<int>(models.size()));
@@ -1027,6 +1574,17 @@ class WindowSweep : public testsupport::MainWindowTest {
         EXPECT_TRUE(openedByPage.count(*b.dialog ? b.dialog : "popup colour")) << b.form << " " << b.button;
     for (const WorkingState& w : kWorkingStates)
       if (w.line == line) EXPECT_TRUE(brought.count(w.work)) << "working state " << static_cast<int>(w.work);
+    for (const HeldBox& b : kHeldBoxes)
+      if (b.line == line) EXPECT_TRUE(boxes->Held(b.name)) << "box " << b.name;
+    for (const HeldTip& t : kHeldTips)
+      if (t.line == line)
+        EXPECT_TRUE(tipsHeld.count(std::string("tip ") + (t.form ? t.form : "toolbar") + " " + std::to_string(t.id)))
+            << (t.form ? t.form : "toolbar") << " " << t.id;
+    for (const HeldContextMenu& m : kHeldContextMenus)
+      if (m.line == line)
+        EXPECT_TRUE(menusHeld.count(std::string("context ") + m.form + " " + m.control)) << m.form << " " << m.control;
+    // The boxes of the window's close are the recorder's alone.
+    boxes.reset();
     pictures->ExpectEveryReferenceDrawn();
     // The menus' own dialogs were among those checked.
     for (const char* d : {"CAboutDlg", "CComSetDlg", "CManualFramDlg", "CDriveInfoDlg", "CUserSetDlg"})
