@@ -1137,34 +1137,37 @@ TEST_P(SerialReplyCheck, AVendorBlockReplyWithoutTheBlockNumberIsTaken) {
   EXPECT_EQ(peer.Requests(), 1);
 }
 
-// A reply owed under other line settings (detection walks the rates) is
-// not awaited: the request after the change goes out at once. The owed
-// reply would be awaited for 30 s.
-TEST_P(SerialReplyCheck, NoLateReplyIsAwaitedAfterTheSettingsChanged) {
+// A reply owed when the line settings change (detection walks the rates
+// on one port) is still awaited: a pseudo-terminal carries it whatever the
+// settings, and a line set back reads it. The late reply comes after the
+// change and before the reply to the next request would: that request goes
+// out once the late reply came, and takes its own.
+TEST_P(SerialReplyCheck, ALateReplyIsAwaitedAcrossASettingsChange) {
   const uint8_t p = protocol();
-  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
-    return k == 0 ? std::vector<Send>{} : std::vector<Send>{{Numbered(q, k, p), 0}};
+  ScriptedPeer peer(p, [this, p](int k, const RequestPayload& q) {
+    return std::vector<Send>{k == 0 ? Send{Numbered(q, k, p), kLateMs, {}, AfterTries(1)}
+                                    : Send{Numbered(q, k, p), 2 * kLateMs}};
   });
   OpenOn(peer);
   Waits(1);
   EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 1).code, 1);
   g_BaudRate = 57600;
   ASSERT_TRUE(link_.ApplyPortSettings());
-  const auto start = Clock::now();
   const OpResult r = ops_.ReadRegistersQuiet(0x02, 0x00, 1);
-  const auto took = Clock::now() - start;
   ASSERT_EQ(r.code, 0);
-  EXPECT_EQ(r.Value(0), 1);
-  EXPECT_LT(took, std::chrono::milliseconds(kLongMs / 2));
+  EXPECT_EQ(r.Value(0), 1) << "not the late reply to the request before the change";
   EXPECT_EQ(peer.Requests(), 2);
+  EXPECT_TRUE(peer.RequestTimes().back() >= peer.WriteTimes().front().ended)
+      << "the next request went out before the late reply came";
 }
 
 // The oscilloscope's stream polls when one reply is lost: the polls listen
-// for it until it is no longer due, then send again, and from the next
-// answered poll on every poll sends its request and takes its reply at once
-// (the lost reply's time does not carry over to the polls after it). The
-// link's clock is the test's: it stands still but for one step past the
-// lost reply's due time.
+// for it until it is no longer owed (its due time and the horizon after
+// it), then send again, and from the next answered poll on every poll sends
+// its request and takes its reply at once (the lost reply's time does not
+// carry over to the polls after it). The link's clock is the test's: it
+// stands still but for a step past the lost reply's due time and one past
+// its horizon.
 TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   const uint8_t p = protocol();
   ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
@@ -1173,7 +1176,7 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   OpenOn(peer);
   std::atomic<long long> nowMs{0};
   link_.SetClock([&] { return Clock::time_point{} + std::chrono::milliseconds(nowMs.load()); });
-  // The reply is due for 200 ms and late for 200 more; the polls' own
+  // The reply is due for 200 ms and owed for 200 more; the polls' own
   // waits are as given.
   link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
     if (w.lateMs > 0) w.totalMs = w.lateMs = 200;
@@ -1192,7 +1195,13 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
   ASSERT_TRUE(peer.WaitSettled());
   EXPECT_EQ(peer.Requests(), 2);
-  nowMs = 250;  // past the due time, inside the late time
+  // Past the due time, inside the horizon: the reply may still come, and
+  // the polls still only listen for it.
+  nowMs = 250;
+  EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
+  ASSERT_TRUE(peer.WaitSettled());
+  EXPECT_EQ(peer.Requests(), 2);
+  nowMs = 450;  // past the horizon
   for (int k = 2; k < 12; ++k) {
     r = link_.StreamPoll(q, kLongMs);
     ASSERT_EQ(r.status, LinkStatus::Ok) << k;
