@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "PacedLineSettings.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
 #include "comm/SerialLink.h"
@@ -103,16 +104,7 @@ class LateDrive {
 // the drive's pseudo-terminal; `today`: with the late wait the link kept
 // before the owed-reply horizon.
 bool OpenLine(comm::CDriveLink& link, const LateDrive& drive, uint32_t baud, bool today) {
-  g_ComPortName.set(QString::fromStdString(drive.path()));
-  g_BaudRate = baud;
-  g_ParityIndex = 0;
-  g_DataBits = 8;
-  g_StopBits = 1;
-  g_ProtocolMode = kProtocolRtu;
-  g_StationAddress = 1;
-  g_ProductLine = 1;
-  g_DeviceModelCode = 100;
-  g_ConnectedModelCode = 100;
+  pacedline::PointSettingsAt(drive.path(), 100, 1, baud);
   g_LanguageType = 2;  // no message box
   if (today) {
     link.SetReplyWaitAdjust([](comm::ReplyWait w) {

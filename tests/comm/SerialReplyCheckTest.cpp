@@ -64,24 +64,7 @@ uint16_t BlockWord(uint16_t block, int i) { return ValueAt(0x30000u + 100u * blo
 
 // The reply payload a drive gives `request` (station, function, data).
 std::vector<uint8_t> AnswerOf(const RequestPayload& q) {
-  const uint16_t address = FrameWord(&q[2]);
-  const uint16_t word = FrameWord(&q[4]);
-  std::vector<uint8_t> p{q[0], q[1]};
-  auto put = [&p](uint16_t v) {
-    p.push_back(static_cast<uint8_t>(v >> 8));
-    p.push_back(static_cast<uint8_t>(v & 0xFF));
-  };
-  if (q[1] == kFnReadHolding) {
-    p.push_back(static_cast<uint8_t>(2 * word));
-    for (uint16_t i = 0; i < word; ++i) put(ValueAt(address + i));
-  } else if (q[1] == kFnScope) {
-    put(word);
-    p.push_back(200);
-    for (int i = 0; i < 100; ++i) put(BlockWord(word, i));
-  } else {
-    p.insert(p.end(), q.begin() + 2, q.end());  // a write's echo
-  }
-  return p;
+  return testsupport::AnswerPayload(q, [](uint16_t address) { return ValueAt(address); }, BlockWord);
 }
 
 // The normal answer to `q`, framed.

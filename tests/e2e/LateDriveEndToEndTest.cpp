@@ -83,26 +83,15 @@ uint16_t BlockWord(int block, int i) { return ValueAt(0x30000u + 100u * static_c
 const scope::StreamPoll kStreamPoll = scope::StreamPollOf(scope::Family::Inverter100, false);
 uint16_t StreamWord(int poll, int i) { return static_cast<uint16_t>(poll * 8 + i + 1); }
 
+// The reply payload to `q`; `poll`: the number of a stream poll.
 std::vector<uint8_t> AnswerOf(const RequestPayload& q, int poll) {
-  const uint16_t address = FrameWord(&q[2]);
-  const uint16_t word = FrameWord(&q[4]);
-  std::vector<uint8_t> p{q[0], q[1]};
-  auto put = [&p](uint16_t v) {
-    p.push_back(static_cast<uint8_t>(v >> 8));
-    p.push_back(static_cast<uint8_t>(v & 0xFF));
-  };
-  if (q[1] == kFnReadHolding) {
-    p.push_back(static_cast<uint8_t>(2 * word));
-    for (uint16_t i = 0; i < word; ++i)
-      put(address == kStreamPoll.address ? StreamWord(poll, i) : ValueAt(address + static_cast<uint32_t>(i)));
-  } else if (q[1] == kFnScope) {
-    put(word);
-    p.push_back(200);
-    for (int i = 0; i < 100; ++i) put(BlockWord(word, i));
-  } else {
-    p.insert(p.end(), q.begin() + 2, q.end());  // a write's echo
-  }
-  return p;
+  return testsupport::AnswerPayload(
+      q,
+      [poll](uint16_t address) {
+        const int i = address - kStreamPoll.address;
+        return i >= 0 && i < kStreamPoll.count ? StreamWord(poll, i) : ValueAt(address);
+      },
+      [](uint16_t block, int i) { return BlockWord(block, i); });
 }
 
 enum class Mode { OnTime, Late150, LateRandom, SomeUnanswered, OneRepeated };

@@ -14,6 +14,28 @@ std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protoco
   return AppendRtuCrc(payload.data(), payload.size());
 }
 
+std::vector<uint8_t> AnswerPayload(const RequestPayload& q, const std::function<uint16_t(uint16_t)>& registerWord,
+                                   const std::function<uint16_t(uint16_t, int)>& blockWord) {
+  const uint16_t address = FrameWord(&q[2]);
+  const uint16_t word = FrameWord(&q[4]);
+  std::vector<uint8_t> p{q[0], q[1]};
+  auto put = [&p](uint16_t v) {
+    p.push_back(static_cast<uint8_t>(v >> 8));
+    p.push_back(static_cast<uint8_t>(v & 0xFF));
+  };
+  if (q[1] == kFnReadHolding) {
+    p.push_back(static_cast<uint8_t>(2 * word));
+    for (uint16_t i = 0; i < word; ++i) put(registerWord(static_cast<uint16_t>(address + i)));
+  } else if (q[1] == kFnScope) {
+    put(word);
+    p.push_back(200);
+    for (int i = 0; i < 100; ++i) put(blockWord(word, i));
+  } else {
+    p.insert(p.end(), q.begin() + 2, q.end());  // a write's echo
+  }
+  return p;
+}
+
 uint32_t ScriptedPeer::LineBaud() const {
   termios tio{};
   if (tcgetattr(pty_.slaveFd(), &tio) != 0) return 0;

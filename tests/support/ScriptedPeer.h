@@ -36,6 +36,14 @@ inline constexpr int kPeerLongMs = 30000;
 // CRC, or the characters of an ASCII frame.
 std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protocol);
 
+// The reply payload (station, function, data) a drive gives `request`: a
+// read's registers, each `registerWord(address)`; a vendor block request's
+// block number, 200 and the block's 100 words, each `blockWord(block, i)`;
+// a write's echo.
+std::vector<uint8_t> AnswerPayload(const RequestPayload& request,
+                                   const std::function<uint16_t(uint16_t address)>& registerWord,
+                                   const std::function<uint16_t(uint16_t block, int i)>& blockWord);
+
 // What the peer puts on the line for one request: `bytes` after `afterMs`,
 // counted from when it read the request, or with `when` from when the peer
 // first found `when()` true (a reply meant to come only after the link's try

@@ -71,25 +71,9 @@ uint16_t BlockWord(uint16_t block, int i) { return ValueAt(0x30000u + 100u * blo
 // The reply payload to `q`; a stream poll's first register holds the
 // number of the poll (`poll`).
 std::vector<uint8_t> AnswerOf(const RequestPayload& q, int poll) {
-  const uint16_t address = FrameWord(&q[2]);
-  const uint16_t word = FrameWord(&q[4]);
-  std::vector<uint8_t> p{q[0], q[1]};
-  auto put = [&p](uint16_t v) {
-    p.push_back(static_cast<uint8_t>(v >> 8));
-    p.push_back(static_cast<uint8_t>(v & 0xFF));
-  };
-  if (q[1] == kFnReadHolding) {
-    p.push_back(static_cast<uint8_t>(2 * word));
-    for (uint16_t i = 0; i < word; ++i)
-      put(address == kStreamAddress && i == 0 ? static_cast<uint16_t>(poll) : ValueAt(address + i));
-  } else if (q[1] == kFnScope) {
-    put(word);
-    p.push_back(200);
-    for (int i = 0; i < 100; ++i) put(BlockWord(word, i));
-  } else {
-    p.insert(p.end(), q.begin() + 2, q.end());
-  }
-  return p;
+  return testsupport::AnswerPayload(
+      q, [poll](uint16_t address) { return address == kStreamAddress ? static_cast<uint16_t>(poll) : ValueAt(address); },
+      BlockWord);
 }
 
 // Whether `reply` (as the link hands it up) holds the values of its own
