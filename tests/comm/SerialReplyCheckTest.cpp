@@ -1199,6 +1199,48 @@ struct StayAtEnd {
   ~StayAtEnd() { drive::DriveSequence::Instance().Stay(); }
 };
 
+// A stop behind a read that the drive answers late, after the stop's echo:
+// the stop's write goes out without awaiting that reply (it could not pass
+// for the echo), and the owner's next read, of another register of the
+// same form, awaits the cut read's reply and drops it before its own
+// request goes out, so it takes its own value. The owners whose next read
+// goes (a poll's, a read of no sequence).
+TEST_P(SerialReplyCheck, TheReadAfterAStopDoesNotTakeTheCutReadsReply) {
+  const uint8_t p = protocol();
+  for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
+    if (c.owner == commtest::StopBehindReadCase::Owner::Sequence || !c.cutsRunning || c.language != 1) continue;
+    SCOPED_TRACE(c.name);
+    ScriptedPeer* self = nullptr;
+    // The cut read's reply comes once the peer has read the stop's write;
+    // the next read's well after that.
+    ScriptedPeer peer(p, [&self, p](int k, const RequestPayload& q) {
+      if (k == 0) return std::vector<Send>{{Normal(q, p), 20, {}, [&self] { return self->Requests() >= 2; }}};
+      return std::vector<Send>{{Normal(q, p), k == 1 ? 0 : 2 * kLateMs}};
+    });
+    self = &peer;
+    OpenOn(peer);
+    Waits(0);
+    int reads = 0;
+    OpResult next;
+    commtest::StopBehindRead s;
+    s.read = [&] {
+      const int n = reads++;
+      const OpResult r = ops_.ReadRegisters(n == 0 ? 0x01 : 0x02, 0x00, 1);
+      if (n == 1) next = r;
+      return r;
+    };
+    s.readArrived = [&] { return peer.Requests() >= 1; };
+    s.stop = [this] { RegisterOps(link_).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); };
+    s.stopArrived = [&] { return peer.Requests() >= 2; };
+    const commtest::StopBehindReadOutcome o = commtest::RunStopBehindRead(c, s, kLongMs / 2, [] {});
+    commtest::ExpectTheStopWentFirst(c, o);
+    ASSERT_EQ(next.code, 0);
+    EXPECT_EQ(next.Value(0), ValueAt(0x0200)) << "not the cut read's value " << ValueAt(0x0100);
+    EXPECT_EQ(peer.Requests(), 3);
+    link_.Close();
+  }
+}
+
 // Leaving while a read of a capture block at 1200 baud waits for a drive
 // that answers only after a while (the first byte awaited long): the read
 // ends at once, without that answer, and no other request goes out. Once
