@@ -1210,11 +1210,11 @@ TEST_P(SerialReplyCheck, TheReadAfterAStopDoesNotTakeTheCutReadsReply) {
   for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
     if (c.owner == commtest::StopBehindReadCase::Owner::Sequence || !c.cutsRunning || c.language != 1) continue;
     SCOPED_TRACE(c.name);
-    ScriptedPeer* self = nullptr;
+    std::atomic<ScriptedPeer*> self{nullptr};
     // The cut read's reply comes once the peer has read the stop's write;
     // the next read's well after that.
     ScriptedPeer peer(p, [&self, p](int k, const RequestPayload& q) {
-      if (k == 0) return std::vector<Send>{{Normal(q, p), 20, {}, [&self] { return self->Requests() >= 2; }}};
+      if (k == 0) return std::vector<Send>{{Normal(q, p), 20, {}, [&self] { return self.load()->Requests() >= 2; }}};
       return std::vector<Send>{{Normal(q, p), k == 1 ? 0 : 2 * kLateMs}};
     });
     self = &peer;

@@ -100,9 +100,7 @@ enum class Mode { OnTime, Late150, LateRandom, SomeUnanswered, OneRepeated };
 // another go unheard, as on a line); its reads answered as `Mode` says.
 class LateDrive {
  public:
-  LateDrive() : peer_(kProtocolRtu, [this](int, const RequestPayload& q) { return Script(q); }) {
-    random_.seed(93u + testsupport::TestSeed());
-  }
+  LateDrive() : peer_(kProtocolRtu, [this](int, const RequestPayload& q) { return Script(q); }) {}
   QString path() const { return QString::fromStdString(peer_.path()); }
   // From the next request on: answers in `mode` at `baud`; with
   // OneRepeated the reply to the request `repeatAfter` requests on comes
@@ -181,7 +179,7 @@ class LateDrive {
   bool repeatedSent_ = false;
   std::vector<uint8_t> repeated_;
   std::vector<RequestPayload> heardRequests_;
-  std::mt19937 random_;
+  std::mt19937 random_{93u + testsupport::TestSeed()};
   ScriptedPeer peer_;  // last: its thread stops before the rest goes
 };
 
@@ -409,6 +407,7 @@ void LateDriveEndToEnd::Stream(Mode mode, uint32_t baud, int samples, const QStr
 }
 
 TEST_F(LateDriveEndToEnd, InverterReadersAt9600And115200) {
+  SCOPED_TRACE(testsupport::SeedTrace(testsupport::TestSeed()));
   Start(100, "QX71", "变频器 QX71", 9600);
   DetectAndSave();
   if (HasFatalFailure()) return;

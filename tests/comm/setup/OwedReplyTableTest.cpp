@@ -209,7 +209,8 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
   // unheard, as a drive on a line at another rate hears only noise).
   std::vector<Send> Script(const RequestPayload& q) {
     const Row& row = GetParam();
-    if (peer_->LineBaud() != row.baud) return {};
+    ScriptedPeer& peer = *peerOnItsThread_.load();
+    if (peer.LineBaud() != row.baud) return {};
     const int j = heard_++;
     const int poll = q[1] == kFnReadHolding && FrameWord(&q[2]) == kStreamAddress ? polls_++ : 0;
     const std::vector<uint8_t> reply = Framed(AnswerOf(q, poll), kProtocolRtu);
@@ -238,10 +239,10 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
         if (j == RepeatedRequest() + 1) {
           // The copy of the last reply the moment this request is read;
           // this one's own answer once the link has read the copy.
-          const int copyFrame = peer_->Written() + 1;
+          const int copyFrame = peer.Written() + 1;
           out.push_back({repeated_, 0});
           onTimeAnswer(out, [this, copyFrame] {
-            if (!peer_->ReadByLink(copyFrame)) return false;
+            if (!peerOnItsThread_.load()->ReadByLink(copyFrame)) return false;
             clock_.Release();
             return true;
           });
@@ -264,6 +265,7 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
 
   void OpenLine() {
     peer_ = std::make_unique<ScriptedPeer>(kProtocolRtu, [this](int, const RequestPayload& q) { return Script(q); });
+    peerOnItsThread_ = peer_.get();
     g_ComPortName.set(QString::fromStdString(peer_->path()));
     ASSERT_TRUE(link_.Open()) << link_.LastError().toStdString();
     link_.SetPseudoTerminalKeepsLineTimes(true);
@@ -319,6 +321,8 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
   CDriveLink link_;
   HoldableClock clock_;
   std::unique_ptr<ScriptedPeer> peer_;
+  // The peer as its own thread (the script's) reaches it.
+  std::atomic<ScriptedPeer*> peerOnItsThread_{nullptr};
   std::atomic<int> heard_{0};
   std::atomic<int> polls_{0};
   uint32_t seed_ = 0;
