@@ -311,8 +311,8 @@ class CDriveLink : public IRegisterLink {
   void Pay(uint64_t id);
   // Owed replies past their time are no longer awaited.
   void ExpireOwed();
-  // Tells the try observer of `record`, concluded with `status` and the
-  // try's reply (`out`); `id` the try's claim.
+  // Tells the try observer of `record`, concluded as `out` says (its
+  // status and reply); `id` the try's claim.
   void Observe(TryRecord& record, const LinkReply& out, uint64_t id);
   // What the receive of claim `id`'s try comes to: the owed replies among
   // what it dropped counted off, its own paid by its reply, the status.
