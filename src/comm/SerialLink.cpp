@@ -24,6 +24,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWriteTimeoutMs = 1500;
+// A request frame's length on the line: every request the link sends
+// carries six bytes (station, function, two words).
+constexpr std::size_t kRtuRequestBytes = 8;
+constexpr std::size_t kAsciiRequestChars = 17;
 
 std::string PathFor(const QString& name) {
   const std::string n = name.toStdString();
@@ -157,9 +161,8 @@ bool CDriveLink::ApplyPortSettings() {
   }
   if (ok) {
     readIntervalMs_ = ReadIntervalFor(s.baud);
-    // A reply owed under other settings cannot be read under these: none
-    // is awaited.
-    if (!(s == applied_)) ForgetOwed();
+    // Replies still owed stay owed: a pseudo-terminal carries them whatever
+    // the settings, and a line set back before they come reads them.
     applied_ = s;
   }
   return ok;
@@ -259,9 +262,11 @@ std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, Clock::tim
   return n;
 }
 
-SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut) {
+SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut,
+                                const Clock::time_point* sentAt) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   SerialReply out;
+  leading_.clear();
   trailing_.clear();
   rx_.clear();
   if (cut) *cut = false;
@@ -289,6 +294,18 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
   const auto msLeft = [](auto from, auto to) {
     return static_cast<int>(std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count(), 0, 1 << 30));
   };
+  // A frame that came before the request and its answer could have crossed
+  // the line is no answer to it (a drive's copy of an earlier reply). The
+  // line's time is cut by a twentieth: a port's rate may be a little off
+  // the one set, as its clock makes it.
+  const std::optional<std::chrono::nanoseconds> requestTime =
+      LineTime(protocol == kProtocolAscii ? kAsciiRequestChars : kRtuRequestBytes);
+  const auto tooSoon = [&](const FrameSearch& f, Clock::time_point readAt) {
+    if (!sentAt || !requestTime) return false;
+    const auto frameTime = LineTime(f.end - f.begin);
+    return frameTime && readAt < *sentAt + (*requestTime + *frameTime) * 19 / 20;
+  };
+  std::size_t early = 0;  // the end of the last frame that came too soon
   FrameSearch found;
   std::size_t from = 0;
   bool begun = false;      // a frame that may be the reply has begun
@@ -338,7 +355,12 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
       from = 0;
     }
     rx_.insert(rx_.end(), chunk, chunk + n);
+    const auto readAt = Now();
     found = FindAnswer(rx_, protocol, request, from);
+    while (found.found && tooSoon(found, readAt)) {
+      early = found.end;
+      found = FindAnswer(rx_, protocol, request, early);
+    }
     if (found.found) break;
     if (!other.ok() && found.other.ok()) other = found.other;
     from = found.settled;
@@ -350,31 +372,35 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
       dropped_ += extra;
       rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(extra));
       from = 0;
+      early = early > extra ? early - extra : 0;
     }
   }
   if (cut) *cut = wasCut;
   out.cut = wasCut;
   if (found.found) {
-    // Bytes before the reply (noise) and after it (a drive answering
-    // twice) belong to no reply of ours.
+    // Bytes before the reply (noise, a frame that came too soon) and after
+    // it (a drive answering twice) belong to no reply of this request.
     dropped_ += found.begin + (rx_.size() - found.end);
+    leading_.assign(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(found.begin));
     trailing_.assign(rx_.begin() + static_cast<std::ptrdiff_t>(found.end), rx_.end());
     out.frame = std::move(found.frame);
     out.code = rc::kOk;
     return out;
   }
   dropped_ += rx_.size();
+  leading_ = rx_;
   if (other.ok()) {
     out.frame = std::move(other);
     out.code = rc::kOk;
     out.answersOther = true;
     return out;
   }
-  if (!anything) {
+  if (!anything || rx_.size() <= early) {
+    // Nothing, or only frames that came too soon to answer it.
     out.code = rc::kNoReply;
     return out;
   }
-  out.frame = CheckFrame(rx_, protocol);
+  out.frame = CheckFrame(std::span<const uint8_t>(rx_).subspan(early), protocol);
   if (out.frame.ok()) {
     // A frame that passes its check and is shorter than its function code
     // and byte count say: a reply of another form.
@@ -409,77 +435,116 @@ std::vector<uint8_t> FramedRequest(const RequestPayload& payload, uint8_t protoc
 }  // namespace
 
 void CDriveLink::ForgetOwed() {
-  owedUntil_.clear();
-  streamPending_ = false;
+  owed_.clear();
+  streamOwed_ = 0;
 }
 
 void CDriveLink::ExpireOwed() {
   const auto now = Now();
-  std::erase_if(owedUntil_, [now](Clock::time_point until) { return until <= now; });
+  std::erase_if(owed_, [now](const OwedReply& o) { return o.until <= now; });
+  if (streamOwed_ && !OwedOf(streamOwed_)) streamOwed_ = 0;
 }
 
-void CDriveLink::Owe(const RequestPayload& payload, uint8_t protocol, Clock::time_point until) {
-  if (payload[0] == 0) return;  // a broadcast is not answered
-  if (!owedUntil_.empty() && (payload != owed_ || protocol != owedProtocol_)) owedUntil_.clear();
-  owed_ = payload;
-  owedProtocol_ = protocol;
-  owedUntil_.push_back(until);
+uint64_t CDriveLink::Owe(const RequestPayload& payload, uint8_t protocol, Clock::time_point sentAt,
+                         Clock::time_point until) {
+  if (payload[0] == 0) return 0;  // a broadcast is not answered
+  OwedReply o;
+  o.id = nextOwedId_++;
+  o.payload = payload;
+  o.protocol = protocol;
+  o.sentAt = sentAt;
+  o.until = until;
+  owed_.push_back(o);
+  return o.id;
 }
 
-void CDriveLink::Answered() {
-  // Replies to one request cannot be told apart: the one that came is
-  // taken for the oldest owed, and the latest time stays.
-  if (!owedUntil_.empty()) owedUntil_.erase(owedUntil_.begin());
+CDriveLink::OwedReply* CDriveLink::OwedOf(uint64_t id) {
+  if (id == 0) return nullptr;
+  for (OwedReply& o : owed_)
+    if (o.id == id) return &o;
+  return nullptr;
 }
 
-CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs) {
+void CDriveLink::Pay(uint64_t id) {
+  std::erase_if(owed_, [id](const OwedReply& o) { return o.id == id; });
+  if (streamOwed_ == id) streamOwed_ = 0;
+}
+
+bool CDriveLink::MayAnswer(const OwedReply& owed, const RequestPayload& next, uint8_t protocol) {
+  // A reply of another framing, station or function code fails the next
+  // request's check, its exception form included; a broadcast takes none.
+  return owed.protocol == protocol && next[0] != 0 && owed.payload[0] == next[0] && owed.payload[1] == next[1];
+}
+
+std::optional<std::chrono::nanoseconds> CDriveLink::LineTime(std::size_t chars) const {
+  if (!port_.IsOpen() || applied_.baud == 0 || (port_.IsPseudoTerminal() && !ptyKeepsLineTimes_)) return std::nullopt;
+  // Start bit, data bits, parity, stop bits: what the line takes for each.
+  const uint64_t bits = 1u + applied_.dataBits + (applied_.parity == platform::Parity::None ? 0u : 1u) + applied_.stopBits;
+  return std::chrono::nanoseconds(static_cast<int64_t>(chars * bits * 1000000000ull / applied_.baud));
+}
+
+void CDriveLink::SetPseudoTerminalKeepsLineTimes(bool keeps) {
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  ptyKeepsLineTimes_ = keeps;
+}
+
+CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, uint8_t protocol, int quietBoundMs) {
   clearAt_ = Clock::now();
   if (!port_.IsOpen()) return Settled::Quiet;
   ExpireOwed();
   scratch_.clear();
   uint8_t chunk[512];
   std::size_t from = 0;
-  // A stop does not wait out the replies owed (to a read it cut, or one
-  // that got no answer): the silence below, a reply under way read to its
-  // end, is all it waits for. The replies stay owed to later requests.
-  if (!owedUntil_.empty() && (next != owed_ || !sameAnswers) && !drive::DriveSequence::CurrentStop()) {
-    // The owed replies, each until its own time: what comes meanwhile is
-    // read and dropped, each answer among it one owed less. Only then does
-    // the next request go out, so that no more than one request is ever
-    // unanswered: a second answer that comes with a reply cannot be taken
-    // for an owed one.
-    while (!owedUntil_.empty()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(owedUntil_.back() - Now()).count();
-      if (left <= 0) break;
-      const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1 << 30)));
-      if (n == platform::SerialPort::kInterrupted) return Settled::Cut;  // the rest stays owed
-      if (n < 0) break;
-      if (n > 0) {
-        dropped_ += static_cast<uint64_t>(n);
-        if (scratch_.size() > kFrameBufferSize) {
-          // What can begin no answer any more goes, so that a line that
-          // keeps sending fills nothing.
-          scratch_.erase(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(std::min(from, scratch_.size())));
-          if (scratch_.size() > kFrameBufferSize) scratch_.clear();
-          from = 0;
-        }
-        scratch_.insert(scratch_.end(), chunk, chunk + n);
-        from = CountOwedAmong(scratch_, from);
-      }
+  // The owed replies that could pass for the answer to `next`, each until
+  // it came or its own time: what comes meanwhile is read and dropped, each
+  // answer among it one owed less. Only then does `next` go out, so that a
+  // late reply is never taken for it, and a second answer that comes with
+  // its reply cannot be taken for an owed one. A reply that could not pass
+  // for its answer (another function code or station: a read's, for a
+  // stop's write) holds nothing up: the silence below, a reply under way
+  // read to its end, is all `next` waits for; it stays owed to the
+  // requests after it that it could pass for.
+  const auto awaitedUntil = [&] {
+    std::optional<Clock::time_point> until;
+    for (const OwedReply& o : owed_)
+      if (MayAnswer(o, next, protocol)) until = std::max(until.value_or(o.until), o.until);
+    return until;
+  };
+  for (auto until = awaitedUntil(); until; until = awaitedUntil()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Now()).count();
+    if (left <= 0) {
       ExpireOwed();
+      continue;
     }
-    owedUntil_.clear();
-    streamPending_ = false;
+    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1 << 30)));
+    if (n == platform::SerialPort::kInterrupted) return Settled::Cut;  // the rest stays owed
+    if (n < 0) {
+      ForgetOwed();  // the port failed: the send reports it
+      break;
+    }
+    if (n > 0) {
+      dropped_ += static_cast<uint64_t>(n);
+      if (scratch_.size() > kFrameBufferSize) {
+        // What can begin no answer any more goes, so that a line that
+        // keeps sending fills nothing.
+        scratch_.erase(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(std::min(from, scratch_.size())));
+        if (scratch_.size() > kFrameBufferSize) scratch_.clear();
+        from = 0;
+      }
+      scratch_.insert(scratch_.end(), chunk, chunk + n);
+      from = CountOwedAmong(scratch_, from);
+    }
+    ExpireOwed();
   }
   // Then the line's silence between frames: whatever arrives until it has
-  // been silent that long is dropped (a late reply, which for a repeat of
-  // the owed request counts as one of the owed ones, a second answer, the
-  // rest of a spoilt frame). The silence is counted from the last byte
-  // received and kept to the microsecond, no longer than it is: the thread's
-  // timer slack is cut while it waits for it, or the wait would end up to
-  // the default slack (50 us) late, every request. A line that does not
-  // fall silent within the bound fails the request. What the wait leaves
-  // queued is nothing: the request goes out without a purge.
+  // been silent that long is dropped (a late reply, which counts as one of
+  // the owed ones, a second answer, the rest of a spoilt frame). The
+  // silence is counted from the last byte received and kept to the
+  // microsecond, no longer than it is: the thread's timer slack is cut
+  // while it waits for it, or the wait would end up to the default slack
+  // (50 us) late, every request. A line that does not fall silent within
+  // the bound fails the request. What the wait leaves queued is nothing:
+  // the request goes out without a purge.
   const auto silence = Silence();
   const auto start = Clock::now();
   const auto bound = start + std::max<Clock::duration>(std::chrono::milliseconds(quietBoundMs), 2 * silence);
@@ -509,12 +574,30 @@ CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, bool sameAnsw
   }
 }
 
-std::size_t CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from) {
-  while (!owedUntil_.empty() && from < bytes.size()) {
-    const FrameSearch f = FindAnswer(bytes, owedProtocol_, &owed_, from);
-    if (!f.found) return f.settled;
-    Answered();
-    from = f.end;
+std::size_t CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from, uint64_t except) {
+  while (from < bytes.size()) {
+    // The first answer among the bytes to any owed request; replies to one
+    // request cannot be told apart: the one that came pays the oldest.
+    std::optional<FrameSearch> first;
+    std::size_t paid = 0;
+    std::size_t settled = bytes.size();
+    for (std::size_t i = 0; i < owed_.size(); ++i) {
+      const OwedReply& o = owed_[i];
+      if (o.id == except) continue;
+      bool older = false;
+      for (std::size_t j = 0; j < i && !older; ++j)
+        older = owed_[j].id != except && owed_[j].payload == o.payload && owed_[j].protocol == o.protocol;
+      if (older) continue;
+      FrameSearch f = FindAnswer(bytes, o.protocol, &o.payload, from);
+      settled = std::min(settled, f.settled);
+      if (f.found && (!first || f.begin < first->begin)) {
+        first = std::move(f);
+        paid = i;
+      }
+    }
+    if (!first) return owed_.empty() ? bytes.size() : settled;
+    Pay(owed_[paid].id);
+    from = first->end;
   }
   return from;
 }
@@ -526,20 +609,24 @@ bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
   return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
 }
 
-LinkStatus CDriveLink::Conclude(const SerialReply& r) {
+LinkStatus CDriveLink::Conclude(const SerialReply& r, uint64_t id) {
   LinkStatus status = StatusOf(r.code);
+  // Late replies owed to earlier requests among what was dropped (a stop
+  // went out while they were owed) are counted off.
+  CountOwedAmong(leading_, 0, id);
   // Only a whole frame that answers the try ends its reply's claim. Nothing,
   // or bytes that make no such frame (a stray byte, a spoilt or cut reply,
-  // a line that keeps sending), leave the reply owed as a lost one is: it
-  // may still come, and is awaited before the next request goes out.
+  // a line that keeps sending, a frame that came too soon), leave the reply
+  // owed as a lost one is: it may still come, and is awaited before the
+  // next request goes out.
   if (r.code == rc::kOk) {
     if (r.answersOther) status = LinkStatus::WrongReply;  // the reply of its own may still come
-    else Answered();
+    else Pay(id);
   } else if (r.code != rc::kNoReply && r.code != rc::kLineError && r.code != rc::kCheckError) {
     ForgetOwed();  // the port failed
   }
   // A second answer that came with the reply (dropped) is one owed less.
-  CountOwedAmong(trailing_, 0);
+  CountOwedAmong(trailing_, 0, id);
   return status;
 }
 
@@ -550,13 +637,13 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   LinkReply out;
   out.request = FramedRequest(payload, protocol);
   ReplyWait w = wait;
-  if (w.lateMs <= 0) w.lateMs = std::max(wait.totalMs, 0);
+  w.lateMs = kOwedReplyHorizonMs;
   if (adjust_) w = adjust_(w);
   if (!port_.IsOpen()) {
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  switch (Settle(payload, false, w.totalMs)) {
+  switch (Settle(payload, protocol, w.totalMs)) {
     case Settled::Quiet: break;
     case Settled::Busy:
       out.status = LinkStatus::LineError;  // the line never fell silent: nothing was sent
@@ -573,35 +660,37 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   record.sent = true;
   record.clearAt = clearAt_;
   record.sentAt = Clock::now();
+  const auto sentAt = Now();
   if (!SendRequest(payload, protocol)) {
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  Owe(payload, protocol, Clock::time_point::max());
+  const uint64_t id = Owe(payload, protocol, sentAt, Clock::time_point::max());
   const auto tryEnd = Now() + std::chrono::milliseconds(std::max(w.totalMs, 0));
   bool cut = false;
-  SerialReply r = Receive(protocol, w, &payload, &cut);
+  SerialReply r = Receive(protocol, w, &payload, &cut, &sentAt);
   record.ended = Clock::now();
-  // Unanswered, the reply is owed for the late wait after this try: a time
+  // Unanswered, the reply is owed for the horizon after this try: a time
   // of its own, which later requests do not move. A try that leaving cut
   // counts it from when the try would have ended: the drive may answer
   // until then.
-  const auto until = (r.interrupted ? std::max(Now(), tryEnd) : Now()) + std::chrono::milliseconds(std::max(w.lateMs, 0));
-  for (auto& u : owedUntil_)
-    if (u == Clock::time_point::max()) u = until;
+  if (OwedReply* o = OwedOf(id))
+    o->until = (r.interrupted ? std::max(Now(), tryEnd) : Now()) + std::chrono::milliseconds(std::max(w.lateMs, 0));
   out.interrupted = r.interrupted;
   if (r.interrupted) drive::DriveSequence::ReadAbandoned();
-  out.status = Conclude(r);
+  out.status = Conclude(r, id);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
-  Observe(record, out.status);
+  Observe(record, out, id);
   return out;
 }
 
-void CDriveLink::Observe(TryRecord& record, LinkStatus status) {
+void CDriveLink::Observe(TryRecord& record, const LinkReply& out, uint64_t id) {
   if (!observe_) return;
-  record.owedUntil = owedUntil_.empty() ? Clock::time_point{} : owedUntil_.back();
-  record.status = status;
+  const OwedReply* o = OwedOf(id);
+  record.owedUntil = o ? o->until : Clock::time_point{};
+  record.status = out.status;
+  if (out.status == LinkStatus::Ok) record.reply = out.frame.bytes;
   observe_(record);
 }
 
@@ -626,7 +715,7 @@ bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   platform::CheckExchangeThread("serial link broadcast");
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  if (Settle(payload, false, QuietBoundMs(protocol)) != Settled::Quiet) return false;
+  if (Settle(payload, protocol, QuietBoundMs(protocol)) != Settled::Quiet) return false;
   return SendRequest(payload, protocol);
 }
 
@@ -670,27 +759,30 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   const ReadUnderWay read(*this, IsRead(request.function));
   const RequestPayload payload = PayloadOf(request);
   out.request = FramedRequest(payload, request.protocol);
-  const auto now = Now();
   ExpireOwed();
-  // Only the last poll's reply is listened for, and only while it is due:
-  // a reply that never comes holds the polls up for its own wait, once.
-  const bool due = streamPending_ && !owedUntil_.empty() && owed_ == payload && owedProtocol_ == request.protocol &&
-                   now < streamDue_;
+  // Only the last poll's reply is listened for, and only while it is owed:
+  // a reply that never comes holds the polls up for its own time, once.
+  const OwedReply* mine = OwedOf(streamOwed_);
+  if (mine && (mine->payload != payload || mine->protocol != request.protocol)) mine = nullptr;
   TryRecord record;
   record.payload = payload;
   record.protocol = request.protocol;
-  record.sent = !due;
-  if (!due) {
+  record.sent = !mine;
+  Clock::time_point sentAt{};
+  if (mine) {
+    sentAt = mine->sentAt;
+  } else {
+    streamOwed_ = 0;
     if (!port_.IsOpen()) {
       out.status = LinkStatus::SendFailed;
       return out;
     }
-    // A poll repeats one request: a late reply to it is as good a sample
-    // of the same registers, so an earlier poll's is not waited for.
+    // The reply is due for the wait an exchange would give it, and owed for
+    // the horizon after that.
     ReplyWait answer = ExchangeWait(request);
-    answer.lateMs = answer.totalMs;
+    answer.lateMs = kOwedReplyHorizonMs;
     if (adjust_) answer = adjust_(answer);
-    switch (Settle(payload, true, answer.totalMs)) {
+    switch (Settle(payload, request.protocol, answer.totalMs)) {
       case Settled::Quiet: break;
       case Settled::Busy: out.status = LinkStatus::LineError; return out;
       case Settled::Cut:
@@ -701,34 +793,39 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     }
     record.clearAt = clearAt_;
     record.sentAt = Clock::now();
+    sentAt = Now();
     if (!SendRequest(payload, request.protocol)) {
       out.status = LinkStatus::SendFailed;
       return out;
     }
-    // The polls only listen while the reply is due; after that it is late,
-    // and another request still waits for it (and drops it) first. Both
-    // count from the request, not from the call: settling the line may have
-    // awaited another reply for most of its late wait.
-    streamDue_ = Now() + std::chrono::milliseconds(std::max(answer.totalMs, 0));
-    Owe(payload, request.protocol, streamDue_ + std::chrono::milliseconds(std::max(answer.lateMs, 0)));
-    streamPending_ = true;
+    // Counted from the request, not from the call: settling the line may
+    // have awaited another reply for most of its time.
+    streamOwed_ = Owe(payload, request.protocol, sentAt,
+                      Now() + std::chrono::milliseconds(std::max(answer.totalMs, 0) + std::max(answer.lateMs, 0)));
   }
   ReplyWait wait;
   wait.firstByteMs = std::max(waitMs, 0);
   wait.totalMs = wait.firstByteMs;
   if (adjust_) wait = adjust_(wait);
+  if (const OwedReply* o = OwedOf(streamOwed_)) {
+    // A poll that listens for an earlier poll's reply listens no longer
+    // than that reply is owed.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(o->until - Now()).count();
+    wait.totalMs = static_cast<int>(std::clamp<long long>(left, 0, wait.totalMs));
+    wait.firstByteMs = std::min(wait.firstByteMs, wait.totalMs);
+  }
   bool cut = false;
-  SerialReply r = Receive(request.protocol, wait, &payload, &cut);
+  const uint64_t id = streamOwed_;
+  SerialReply r = Receive(request.protocol, wait, &payload, &cut, &sentAt);
   record.ended = Clock::now();
   // Nothing yet, a reply cut after its overrun, or one that answers
-  // another request (or leaving cut the wait): the request stays due.
+  // another request (or leaving cut the wait): the request stays owed.
   out.interrupted = r.interrupted;
   if (r.interrupted) drive::DriveSequence::ReadAbandoned();
-  out.status = Conclude(r);
-  if (out.status == LinkStatus::Ok) streamPending_ = false;
+  out.status = Conclude(r, id);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
-  Observe(record, out.status);
+  Observe(record, out, id);
   return out;
 }
 

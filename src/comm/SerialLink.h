@@ -19,28 +19,49 @@
 // nothing better is a failed try (WrongReply), never data.
 //
 // A drive may answer after the wait for its first byte ran out, and then
-// answers the retry too. The link keeps, for the last request it sent, each
-// reply still owed and until when it may come: the late wait after its
-// try ended (for a stream poll, after its reply was due), a time of that
-// request's own which later requests do not move. Only a whole frame that
-// answers the try pays its reply: after bytes that make no such frame (a
-// stray byte, a spoilt or cut reply) the reply is owed as a lost one is.
-// Before another request goes out, the owed replies are awaited until
-// their time and dropped. Then whatever arrives is dropped until the line
-// has been silent since its last byte for the silence Modbus puts between
-// frames (FrameSilence): a second answer or the rest of a spoilt frame
-// within it is never taken for the next reply. A line that does not fall
-// silent within the request's own total wait fails the request unsent
-// (LineError). So no more than one request is unanswered at a time. (The
-// stream polls repeat one request: a poll does not wait for the reply owed
-// to the poll before it, which is as good a sample.)
+// answers the retry too. Modbus frames carry no transaction number: a read
+// reply names no register, so a late reply would pass every check as the
+// answer to the next request of its form (a read of as many registers). So
+// a request whose try got no reply of its own is owed: the link keeps, for
+// each request sent and not answered, until when its reply may still come,
+// a time of that request's own which later requests do not move: the
+// owed-reply horizon (kOwedReplyHorizonMs) after its try ended (for a
+// stream poll, after its reply was due). Only a whole frame that answers
+// the request pays its reply: after bytes that make no such frame (a stray
+// byte, a spoilt or cut reply) the reply is owed as a lost one is. Before
+// another request goes out, the owed replies that could pass for its answer
+// (of its station and function code, its exception form included: a read's
+// for a read, a write's for a write) are awaited until they came (and were
+// dropped) or until their horizon; a reply that could not (a read's, before
+// a write such as a stop's) holds nothing up and stays owed to the requests
+// after it. Then whatever arrives is dropped until the line has been silent
+// since its last byte for the silence Modbus puts between frames
+// (FrameSilence): a reply under way, a second answer or the rest of a
+// spoilt frame within it is never taken for the next reply. A line that
+// does not fall silent within the request's own total wait fails the
+// request unsent (LineError). So a late reply is never taken for another
+// request: a late drive costs tries and time, never a wrong value. The
+// stream polls listen for their own owed reply instead of sending (see
+// StreamPoll). Owed replies outlive a change of the line settings (a
+// pseudo-terminal carries bytes whatever its settings, and a line may be
+// set back before the reply comes); opening or closing the port ends them.
 //
-// Modbus frames carry no transaction number: a reply that comes later than
-// every one of these waits, and after the silence, is taken by the next
-// request whose reply has the same form (a read of as many registers).
+// A drive that sends one reply twice: a copy that comes within the
+// silence after the first is dropped with it. A later copy cannot be told
+// from the next request's answer by its form, only by its time: a frame
+// whose last byte came before the next request and its answer could have
+// crossed the line at its rate (the request's characters and the frame's,
+// at the bits a character takes, less a twentieth) is not that answer, and
+// is dropped. A copy that comes later than that is taken as the answer to
+// a request of its form (at 115200 baud and 10 bits a character a
+// one-register reply is told within 1.2 ms of its request, a 207-byte
+// block within 17.7 ms; at 9600 within 14.8 and 213 ms). A
+// pseudo-terminal carries bytes at once whatever its rate: its frames are
+// not timed unless the other end is known to keep a line's times
+// (SetPseudoTerminalKeepsLineTimes).
 //
 // Every wait ends within its bound however many bytes keep coming: a try
-// takes at most the owed replies' time (the late wait after the try before
+// takes at most the owed replies' time (the horizon after the try before
 // it), its total wait for the silence, its total wait for the reply and
 // the overrun of a reply under way (ReplyWait).
 //
@@ -49,15 +70,15 @@
 // read of registers or of a capture block), before its request went out or
 // while its reply is awaited: the
 // read ends at once as one that got no answer, marked `interrupted`, and is
-// not tried again. Its reply is still owed, until the late wait after the
+// not tried again. Its reply is still owed, until the horizon after the
 // time its try would have ended, so that the next request (once the user
 // stayed) first awaits and drops it as any late reply. A read that begins
 // while leaving is under way is cut as it begins. A write is never cut: it
 // ends within its own bound. Only the read under way when Leave runs is
-// cut; the one after it runs in full. A stop's request does not await the
-// replies owed: once the line has been silent for the silence between
-// frames (a reply under way read to its end) it goes out; the replies stay
-// owed to the requests after it.
+// cut; the one after it runs in full. A stop's write does not await the
+// reply of the read it cut, which could not pass for its echo: once the
+// line has been silent for the silence between frames (a reply under way
+// read to its end) it goes out; the read after it awaits that reply.
 
 #include "comm/RegisterLink.h"
 #include "core/DriveSequence.h"
@@ -71,6 +92,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -92,9 +114,17 @@ struct ReplyWait {
   int gapMs = 0;
   // After a try that got no reply of its own: how long a late one is still
   // awaited (and dropped) before another request goes out, counted from
-  // the end of the try; 0: the total wait as the caller gave it.
+  // the end of the try. Callers leave it 0, the link's owed-reply horizon;
+  // tests change it through the wait adjustment.
   int lateMs = 0;
 };
+
+// How long after its try a reply that did not come is still awaited before
+// another request goes out: longer than any drive is expected to take
+// beyond the waits the callers give (a drive that has not begun its reply
+// half a second after the reply was due has not got the request); the
+// stream polls listen that long for a reply they lost.
+inline constexpr int kOwedReplyHorizonMs = 500;
 
 struct SerialReply {
   // 0, or 1 nothing arrived, 6 read failed, 7 no frame checked out, 11 the
@@ -126,6 +156,8 @@ struct TryRecord {
   // until then; the epoch when no reply is owed.
   std::chrono::steady_clock::time_point owedUntil{};
   LinkStatus status = LinkStatus::NoReply;
+  // With Ok: the reply taken, as the receive buffer holds it.
+  std::vector<uint8_t> reply;
 };
 
 // Time to carry `bytes` characters at `baud` (10 bits each), in ms, rounded up.
@@ -189,10 +221,15 @@ class CDriveLink : public IRegisterLink {
   // come a long wait, so that a busy machine cannot turn it into a
   // time-out); nullptr keeps the waits as the callers give them.
   void SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust);
-  // The clock of the receives' total waits and of the stream polls' due
-  // replies (tests set one of their own); nullptr: the steady clock. The
-  // waits for bytes are the line's own.
+  // The clock of the receives' total waits, of the owed replies' times and
+  // of when a frame came after its request (tests set one of their own);
+  // nullptr: the steady clock. The waits for bytes are the line's own.
   void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
+  // The other end of a pseudo-terminal carries bytes no faster than a line
+  // at the rate set (a test's peer that keeps a line's times): its frames
+  // are timed as a serial line's are (see the line discipline above).
+  // Off: a pseudo-terminal's frames are not timed.
+  void SetPseudoTerminalKeepsLineTimes(bool keeps);
   // Told of every try of Transact and StreamPoll as it ends (under the
   // link's mutex, on the calling thread): tests follow the line with the
   // link's own times. nullptr: nobody is told.
@@ -207,14 +244,15 @@ class CDriveLink : public IRegisterLink {
   BlockReply WriteBlock(uint16_t start, const std::vector<uint16_t>& values) override;
   // A stream poll: the line settled and send, then receive for at most `waitMs` (as
   // the wait adjustment has it). A request that got no whole reply in that
-  // time stays due for the wait an exchange would give its reply; until
-  // then the next polls send nothing and only listen, so a late reply is
-  // taken for the request it answers. Once the last poll is answered, or
-  // its reply is no longer due, the next poll sends again: a lost reply
-  // holds the stream up once, for its own due time. A reply under way when
-  // the wait ends is read to its end (see ReplyWait); one cut after that
-  // keeps the request due. Another request first awaits and drops the
-  // reply still owed; an open, a close or new line settings end the claim.
+  // time stays owed for the wait an exchange would give its reply and the
+  // owed-reply horizon after it; until then the next polls send nothing
+  // and only listen, so a late reply is taken for the poll it answers, in
+  // the order of the polls. Once the last poll is answered, or its reply is
+  // no longer owed, the next poll sends again: a lost reply holds the
+  // stream up once, for its own time. A reply under way when the wait ends
+  // is read to its end (see ReplyWait); one cut after that keeps the
+  // request owed. Another request first awaits and drops the reply still
+  // owed; an open or a close ends the claim.
   LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
   // The link's mutex (taken by every exchange; recursive).
@@ -233,34 +271,61 @@ class CDriveLink : public IRegisterLink {
   void CutRead();
   static bool IsRead(uint8_t function);
 
+  // A reply owed to a request sent: until when it may still come.
+  struct OwedReply {
+    uint64_t id = 0;
+    RequestPayload payload{};
+    uint8_t protocol = kProtocolRtu;
+    std::chrono::steady_clock::time_point sentAt{};  // on the link's clock
+    std::chrono::steady_clock::time_point until{};
+  };
+
   bool OpenPort(bool applySettings);
   // Receives the answer to `request` (nullptr: any frame that checks out).
   // `cut` (may be nullptr): set when a reply still arriving was cut, past
-  // the total wait and its overrun.
-  SerialReply Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut = nullptr);
-  // Before `next` goes out: awaits and drops the owed replies (until their
-  // time; with `sameAnswers` only those owed to another request), then
-  // drops what arrives until the line is silent, to the microsecond; the
-  // line is then read empty. Busy when it does not fall silent within
-  // `quietBoundMs` (at least twice the silence); Cut when leaving cut it
-  // (the owed replies not yet come stay owed).
-  Settled Settle(const RequestPayload& next, bool sameAnswers, int quietBoundMs);
+  // the total wait and its overrun. `sentAt` (may be nullptr): when the
+  // request went out, on the link's clock: a frame that came before the
+  // request and its answer could have crossed the line is not its answer
+  // (the line discipline above).
+  SerialReply Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut = nullptr,
+                      const std::chrono::steady_clock::time_point* sentAt = nullptr);
+  // Before `next` goes out in `protocol`: awaits and drops the owed
+  // replies that could pass for its answer (until they came or their
+  // time), then drops what arrives until the line is silent, to the
+  // microsecond; the line is then read empty. Busy when it does not fall
+  // silent within `quietBoundMs` (at least twice the silence); Cut when
+  // leaving cut it (the owed replies not yet come stay owed).
+  Settled Settle(const RequestPayload& next, uint8_t protocol, int quietBoundMs);
+  // Whether the reply owed to `owed` could pass for the answer to `next`
+  // (the same station and function code: its exception form included).
+  static bool MayAnswer(const OwedReply& owed, const RequestPayload& next, uint8_t protocol);
   // Sends (after Settle, which leaves nothing received).
   bool SendRequest(const RequestPayload& payload, uint8_t protocol);
-  // `payload` went out: one more reply is owed to it, until `until`.
-  void Owe(const RequestPayload& payload, uint8_t protocol, std::chrono::steady_clock::time_point until);
-  // An owed reply came.
-  void Answered();
+  // `payload` went out at `sentAt`: one more reply is owed to it, until
+  // `until`; the id of the claim.
+  uint64_t Owe(const RequestPayload& payload, uint8_t protocol, std::chrono::steady_clock::time_point sentAt,
+               std::chrono::steady_clock::time_point until);
+  // The claim of `id` (nullptr once paid or past its time).
+  OwedReply* OwedOf(uint64_t id);
+  // The reply of claim `id` came.
+  void Pay(uint64_t id);
   // Owed replies past their time are no longer awaited.
   void ExpireOwed();
-  // Tells the try observer of `record`, concluded with `status`.
-  void Observe(TryRecord& record, LinkStatus status);
-  // What a receive comes to: the owed replies counted down, the status.
-  LinkStatus Conclude(const SerialReply& r);
+  // Tells the try observer of `record`, concluded as `out` says (its
+  // status and reply); `id` the try's claim.
+  void Observe(TryRecord& record, const LinkReply& out, uint64_t id);
+  // What the receive of claim `id`'s try comes to: the owed replies among
+  // what it dropped counted off, its own paid by its reply, the status.
+  LinkStatus Conclude(const SerialReply& r, uint64_t id);
   void ForgetOwed();
-  // Counts the answers to the owed request among `bytes` from `from` off
-  // the owed replies; returns where a later count may start.
-  std::size_t CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from);
+  // Counts the answers among `bytes` from `from` off the owed replies (the
+  // oldest owed to a request first; claim `except` is left owed);
+  // returns where a later count may start.
+  std::size_t CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from, uint64_t except = 0);
+  // How long `chars` characters take on the line at the rate and
+  // character of the settings applied; nullopt when the line's times are
+  // not known (a pseudo-terminal, a port opened raw).
+  std::optional<std::chrono::nanoseconds> LineTime(std::size_t chars) const;
   // A read of the line that notes when the last byte came.
   std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs);
   std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, std::chrono::steady_clock::time_point deadline);
@@ -288,19 +353,18 @@ class CDriveLink : public IRegisterLink {
   std::function<void(const TryRecord&)> observe_;
   // When Settle last read the line before it found it clear.
   std::chrono::steady_clock::time_point clearAt_{};
-  // Replies owed to the last request sent (`owed_`, in `owedProtocol_`):
-  // until when each may still come.
-  RequestPayload owed_{};
-  uint8_t owedProtocol_ = kProtocolRtu;
-  std::vector<std::chrono::steady_clock::time_point> owedUntil_;
-  // The last stream poll sent is not answered yet; until when it is due
-  // (the polls only listen).
-  bool streamPending_ = false;
-  std::chrono::steady_clock::time_point streamDue_{};
+  // The replies owed, oldest first.
+  std::vector<OwedReply> owed_;
+  uint64_t nextOwedId_ = 1;
+  // The claim of the last stream poll sent while it is owed (the polls only
+  // listen); 0: none.
+  uint64_t streamOwed_ = 0;
+  bool ptyKeepsLineTimes_ = false;
   // When the last byte came (the line's own clock).
   std::chrono::steady_clock::time_point lastByte_{};
   platform::SerialSettings applied_{};
   uint64_t dropped_ = 0;
+  std::vector<uint8_t> leading_;   // what came before the last reply (or without one), dropped
   std::vector<uint8_t> trailing_;  // what came after the last reply, dropped
   std::vector<uint8_t> scratch_;   // what Settle drops
   // Reads under way (their waits may be cut); the leave hook and the

@@ -243,28 +243,33 @@ TEST_P(BothFramings, AReplyIsTakenAsSoonAsItIsComplete) {
 INSTANTIATE_TEST_SUITE_P(Framings, BothFramings, ::testing::Values(uint8_t{0}, uint8_t{1}),
                          [](const auto& info) { return info.param == 0 ? std::string("Ascii") : std::string("Rtu"); });
 
-// A stop behind a read that a silent drive leaves waiting far longer than
-// the test waits (its first byte awaited 30 s): the read is cut, and the
-// stop's write goes out once the line has been silent for the silence
-// between frames, not after the read's wait nor the late wait of its reply
-// owed; the cut read says nothing, whoever's the read and whatever the
-// stop, in both languages.
-TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASilentDrive) {
-  constexpr int kWaitMs = 15000;
+// A stop behind a read that a slow drive leaves waiting far longer than
+// the test waits (its first byte awaited 30 s; the drive answers after a
+// second, and reads the stop only then): the read is cut, and the stop's
+// write goes out once the line has been silent for the silence between
+// frames, not after the read's wait nor its reply's horizon (the read's
+// late reply could not pass for the stop's echo); the cut read says
+// nothing, whoever's the read and whatever the stop, in both languages. The
+// owner's next read awaits the cut read's late reply (it came while the
+// stop waited for its echo) and takes its own.
+TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASlowDrive) {
+  constexpr int kWaitMs = 15000, kDriveAnswersMs = 1000;
   static_assert(kWaitMs < kLongMs, "the read is held longer than the test waits");
+  static_assert(kDriveAnswersMs < kWaitMs, "the stop is out before the test gives up on it");
   for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
     SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + ", language " +
                  std::to_string(c.language));
     auto line = Line(100, 1);
     ClearMessages();
-    drivesim::Fault silent;
-    silent.mode = drivesim::FaultMode::NoAnswer;
-    silent.count = 1;
-    line->drive->SetFault(silent);
+    drivesim::Fault slow;
+    slow.mode = drivesim::FaultMode::Delay;
+    slow.delayMs = kDriveAnswersMs;
+    slow.count = 1;
+    line->drive->SetFault(slow);
     const uint16_t before = line->drive->Register(0x010D);
     commtest::StopBehindRead s;
     s.read = [this] { return ops_.ReadRegisters(0x06, 0x27, 1); };
-    // The drive took the read (and keeps silent).
+    // The drive took the read (and answers it late).
     s.readArrived = [&] { return line->drive->CurrentFault().mode == drivesim::FaultMode::None; };
     s.stop = [this] { RegisterOps(link_).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); };
     s.stopArrived = [&] { return line->drive->Register(0x010D) == 4000; };

@@ -13,6 +13,7 @@
 #include "comm/core/ModbusFrame.h"
 #include "core/DriveSequence.h"
 #include "support/PtyPair.h"
+#include "support/ScriptedPeer.h"
 #include "support/TestSeed.h"
 
 #include <poll.h>
@@ -42,8 +43,11 @@ using comm::OpResult;
 using comm::RegisterOps;
 using comm::SerialTransactions;
 using Clock = std::chrono::steady_clock;
+using testsupport::Framed;
+using testsupport::ScriptedPeer;
+using testsupport::Send;
 
-constexpr int kLongMs = 30000;
+constexpr int kLongMs = testsupport::kPeerLongMs;
 constexpr uint8_t kStation = 1;
 // A late reply comes this long after the try it answers ended (the peer
 // waits for that end, so that no load can bring it in time).
@@ -60,336 +64,8 @@ uint16_t BlockWord(uint16_t block, int i) { return ValueAt(0x30000u + 100u * blo
 
 // The reply payload a drive gives `request` (station, function, data).
 std::vector<uint8_t> AnswerOf(const RequestPayload& q) {
-  const uint16_t address = FrameWord(&q[2]);
-  const uint16_t word = FrameWord(&q[4]);
-  std::vector<uint8_t> p{q[0], q[1]};
-  auto put = [&p](uint16_t v) {
-    p.push_back(static_cast<uint8_t>(v >> 8));
-    p.push_back(static_cast<uint8_t>(v & 0xFF));
-  };
-  if (q[1] == kFnReadHolding) {
-    p.push_back(static_cast<uint8_t>(2 * word));
-    for (uint16_t i = 0; i < word; ++i) put(ValueAt(address + i));
-  } else if (q[1] == kFnScope) {
-    put(word);
-    p.push_back(200);
-    for (int i = 0; i < 100; ++i) put(BlockWord(word, i));
-  } else {
-    p.insert(p.end(), q.begin() + 2, q.end());  // a write's echo
-  }
-  return p;
+  return testsupport::AnswerPayload(q, [](uint16_t address) { return ValueAt(address); }, BlockWord);
 }
-
-std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protocol) {
-  if (protocol == kProtocolAscii) {
-    const auto chars = EncodeAsciiFrame(payload.data(), payload.size());
-    return std::vector<uint8_t>(chars.begin(), chars.end());
-  }
-  return AppendRtuCrc(payload.data(), payload.size());
-}
-
-// What the peer puts on the line for one request: `bytes` after `afterMs`,
-// counted from when it read the request, or with `when` from when the peer
-// first found `when()` true (a reply meant to come only after the link's try
-// ended, however long a loaded machine held the peer up).
-struct Send {
-  std::vector<uint8_t> bytes;
-  int afterMs = 0;
-  // Told when the bytes are all on the line (on the peer's thread).
-  std::function<void(std::chrono::steady_clock::time_point)> onWritten = {};
-  std::function<bool()> when = {};
-};
-
-// A drive on a pseudo-terminal: reads each request (8 RTU bytes or 17 ASCII
-// characters) and puts on the line what the script says for it.
-class ScriptedPeer {
- public:
-  // Request number (from 0) and payload -> what goes on the line.
-  using Script = std::function<std::vector<Send>(int, const RequestPayload&)>;
-
-  ScriptedPeer(uint8_t protocol, Script script) : protocol_(protocol), script_(std::move(script)) {
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~ScriptedPeer() {
-    StopNoise();
-    stop_ = true;
-    thread_.join();
-  }
-  // Puts `byte` on the line every `everyMs` until StopNoise: a line that
-  // never falls silent (a floating pair reads as a run of zeros). Returns
-  // once the first byte is on the line, so that what the caller starts
-  // next meets the noise flowing. On a loaded machine the writer may be
-  // held up longer than its period: LongestNoiseGap says how long the line
-  // did fall silent, the times from this call to the first byte and from
-  // the last byte to StopNoise included.
-  void StartNoise(uint8_t byte, int everyMs) {
-    noiseOn_ = true;
-    longestGapUs_ = 0;
-    noiseBytes_ = 0;
-    lastNoiseBegun_ = Clock::now();
-    noise_ = std::thread([this, byte, everyMs] {
-      // A byte is on the line somewhere between the beginning and the end
-      // of its write: the silence between two bytes is at most from the
-      // beginning of one write to the end of the next (and the first byte
-      // is counted from the call).
-      while (noiseOn_) {
-        const auto begun = Clock::now();
-        pty_.WriteMaster(std::vector<uint8_t>{byte});
-        const long long gap =
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - lastNoiseBegun_).count();
-        if (gap > longestGapUs_.load()) longestGapUs_ = gap;
-        lastNoiseBegun_ = begun;
-        if (++noiseBytes_ == 1) Changed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
-      }
-    });
-    Await([this] { return noiseBytes_.load() > 0; });
-  }
-  // The longest time the line fell silent between StartNoise and StopNoise.
-  std::chrono::microseconds LongestNoiseGap() const { return std::chrono::microseconds(longestGapUs_.load()); }
-  // Waits until the peer has read `n` requests (it reads them on a thread
-  // of its own, which a loaded machine may hold up past the link's wait).
-  bool WaitRequests(int n) {
-    return Await([this, n] { return requests_.load() >= n; });
-  }
-  // Waits until the peer has read and answered everything on the line
-  // before the call: a round of its loop that began after the call found
-  // nothing more to read. For a wait until nothing more comes; where the
-  // number of requests is known, WaitIdle waits for them.
-  bool WaitSettled() {
-    const int from = quietRounds_.load();
-    return Await([this, from] { return quietRounds_.load() >= from + 2; });
-  }
-  // Waits until the peer has read the first `requests` requests the link
-  // sent and put on the line all it was to put for them (a send due later,
-  // or one that waits for an event, included). Says what was left when it
-  // was not so within the long wait: a request the link sent that never
-  // reached the peer, or sends the peer never made.
-  ::testing::AssertionResult WaitIdle(int requests) {
-    if (Await([this, requests] {
-          std::lock_guard<std::mutex> lock(stateMutex_);
-          return handled_ >= requests && queued_ == 0;
-        }))
-      return ::testing::AssertionSuccess();
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    return ::testing::AssertionFailure()
-           << "after " << kLongMs << " ms the peer had read " << requests_.load() << " of the " << requests
-           << " requests the link sent (a request that never reached it: the link's write, or the peer's reader), "
-           << "and " << queued_ << " of its sends were still to go (" << waiting_
-           << " of them waiting for their event)";
-  }
-  // Whether bytes the peer put on the line wait unread by the link.
-  bool Unread() const {
-    pollfd pfd{pty_.slaveFd(), POLLIN, 0};
-    return poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN) != 0;
-  }
-  // Whether the first `n` frames the peer puts are on the line whole and
-  // the link has read them to their last byte (nothing waits unread). Taken
-  // under the writes' lock: a frame half written, or written and not
-  // counted yet, is never taken for one read or one still to come.
-  bool ReadByLink(int n) const {
-    std::lock_guard<std::mutex> lock(writeMutex_);
-    return whole_ >= n && !Unread();
-  }
-  void StopNoise() {
-    const auto called = Clock::now();
-    noiseOn_ = false;
-    if (!noise_.joinable()) return;
-    noise_.join();
-    // The silence since the last byte counts too: a writer the machine
-    // held up until now wrote nothing more, and measured nothing.
-    const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(called - lastNoiseBegun_).count();
-    if (gap > longestGapUs_.load()) longestGapUs_ = gap;
-  }
-  const std::string& path() const { return pty_.slavePath(); }
-  int Requests() const { return requests_.load(); }
-  // Frames the peer has put on the line.
-  int Written() const { return written_.load(); }
-  // When the peer began and ended writing each frame (and the number of the
-  // request it answers), and when it read each request, in order.
-  struct Write {
-    Clock::time_point begun, ended;
-    int request = -1;
-  };
-  std::vector<Write> WriteTimes() const {
-    std::lock_guard<std::mutex> lock(timesMutex_);
-    return writeTimes_;
-  }
-  std::vector<Clock::time_point> RequestTimes() const {
-    std::lock_guard<std::mutex> lock(timesMutex_);
-    return requestTimes_;
-  }
-  // The requests read, in order.
-  std::vector<RequestPayload> RequestsRead() const {
-    std::lock_guard<std::mutex> lock(timesMutex_);
-    return requestsRead_;
-  }
-  // Waits until `n` frames are on the line.
-  bool WaitWritten(int n) {
-    return Await([this, n] { return written_.load() >= n; });
-  }
-
- private:
-  struct Pending {
-    std::optional<Clock::time_point> due;  // none: waiting for `when`
-    int afterMs;
-    std::vector<uint8_t> bytes;
-    std::function<void(Clock::time_point)> onWritten;
-    std::function<bool()> when;
-    int request;
-  };
-
-  // Waits up to the long wait for `done`, told of every change the peer
-  // makes.
-  template <typename Done>
-  bool Await(Done done) {
-    std::unique_lock<std::mutex> lock(awaitMutex_);
-    return changed_.wait_until(lock, Clock::now() + std::chrono::milliseconds(kLongMs), done);
-  }
-  // Tells the waiters (under their lock, so that one between its check and
-  // its wait is not missed).
-  void Changed() {
-    std::lock_guard<std::mutex> lock(awaitMutex_);
-    changed_.notify_all();
-  }
-
-  void Put(const std::vector<uint8_t>& bytes, const std::function<void(Clock::time_point)>& onWritten, int request) {
-    Clock::time_point begun, ended;
-    {
-      std::lock_guard<std::mutex> lock(writeMutex_);
-      begun = Clock::now();
-      pty_.WriteMaster(bytes);
-      ended = Clock::now();
-      ++whole_;
-    }
-    {
-      std::lock_guard<std::mutex> lock(timesMutex_);
-      writeTimes_.push_back({begun, ended, request});
-    }
-    if (onWritten) onWritten(ended);
-    ++written_;
-    Changed();
-  }
-
-  // The sends still to go, counted for the waiters.
-  void Count(const std::vector<Pending>& pending, int handled) {
-    {
-      std::lock_guard<std::mutex> lock(stateMutex_);
-      handled_ = std::max(handled_, handled);
-      queued_ = static_cast<int>(pending.size());
-      waiting_ = static_cast<int>(std::count_if(pending.begin(), pending.end(), [](const Pending& p) { return !p.due; }));
-    }
-    Changed();
-  }
-
-  void Run() {
-    const std::size_t frameLen = protocol_ == kProtocolAscii ? 17 : 8;
-    std::vector<uint8_t> in;
-    std::vector<Pending> pending;
-    while (!stop_) {
-      // Due sends first, in order; a send whose event came is due from now.
-      const auto now = Clock::now();
-      for (auto it = pending.begin(); it != pending.end();) {
-        if (!it->due && it->when()) it->due = now + std::chrono::milliseconds(it->afterMs);
-        if (it->due && *it->due <= now) {
-          Put(it->bytes, it->onWritten, it->request);
-          it = pending.erase(it);
-        } else {
-          ++it;
-        }
-      }
-      Count(pending, 0);
-      // A send waiting for its event looks again within 5 ms.
-      int timeout = 5;
-      for (const Pending& p : pending)
-        if (p.due)
-          timeout = std::min<int>(
-              timeout, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*p.due - Clock::now()).count()));
-      pollfd pfd{pty_.masterFd(), POLLIN, 0};
-      if (poll(&pfd, 1, std::max(timeout, 0)) <= 0) {
-        ++quietRounds_;
-        Changed();
-        continue;
-      }
-      uint8_t buf[512];
-      const ssize_t n = read(pty_.masterFd(), buf, sizeof buf);
-      if (n <= 0) continue;
-      const auto readAt = Clock::now();
-      in.insert(in.end(), buf, buf + n);
-      // Requests are taken by their own frame: one cut short (the link
-      // purges what it has not sent before each request) is dropped, as a
-      // drive drops a frame that fails its check.
-      for (;;) {
-        RequestPayload q{};
-        if (protocol_ == kProtocolAscii) {
-          const auto colon = std::find(in.begin(), in.end(), uint8_t{':'});
-          in.erase(in.begin(), colon);
-          if (in.size() < frameLen) break;
-          const bool whole = in[15] == '\r' && in[16] == '\n';
-          for (int i = 0; whole && i < 6; ++i)
-            q[static_cast<std::size_t>(i)] = static_cast<uint8_t>(HexDigit(static_cast<char>(in[1 + 2 * i])).value_or(0) << 4 |
-                                                                  HexDigit(static_cast<char>(in[2 + 2 * i])).value_or(0));
-          if (!whole) {
-            in.erase(in.begin());
-            continue;
-          }
-        } else {
-          if (in.size() < frameLen) break;
-          if (ModbusCrc16(8, in.data()) != 0) {
-            in.erase(in.begin());
-            continue;
-          }
-          std::copy(in.begin(), in.begin() + 6, q.begin());
-        }
-        in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(frameLen));
-        {
-          std::lock_guard<std::mutex> lock(timesMutex_);
-          requestTimes_.push_back(readAt);
-          requestsRead_.push_back(q);
-        }
-        const int k = requests_++;
-        Changed();
-        for (Send& s : script_(k, q)) {
-          if (s.afterMs <= 0 && !s.when) Put(s.bytes, s.onWritten, k);
-          else
-            pending.push_back({s.when ? std::nullopt : std::optional(Clock::now() + std::chrono::milliseconds(s.afterMs)),
-                               s.afterMs, std::move(s.bytes), std::move(s.onWritten), std::move(s.when), k});
-        }
-        // All it is to put for the request is on the line or queued.
-        Count(pending, k + 1);
-      }
-    }
-  }
-
-  testsupport::PtyPair pty_;
-  uint8_t protocol_;
-  Script script_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::atomic<int> written_{0};
-  mutable std::mutex timesMutex_;
-  std::vector<Write> writeTimes_;
-  std::vector<Clock::time_point> requestTimes_;
-  std::vector<RequestPayload> requestsRead_;
-  // Held around each frame's write and its count.
-  mutable std::mutex writeMutex_;
-  int whole_ = 0;  // frames on the line whole
-  // The requests whose sends are all on the line or queued, and the sends
-  // queued (those waiting for their event among them).
-  mutable std::mutex stateMutex_;
-  int handled_ = 0;
-  int queued_ = 0;
-  int waiting_ = 0;
-  std::mutex awaitMutex_;
-  std::condition_variable changed_;
-  std::thread thread_;
-  std::atomic<bool> noiseOn_{false};
-  std::atomic<long long> longestGapUs_{0};
-  std::atomic<int> noiseBytes_{0};
-  Clock::time_point lastNoiseBegun_;  // the noise writer's, read once it ended
-  std::atomic<int> quietRounds_{0};
-  std::thread noise_;
-};
 
 // The normal answer to `q`, framed.
 std::vector<uint8_t> Normal(const RequestPayload& q, uint8_t protocol) { return Framed(AnswerOf(q), protocol); }
@@ -1444,34 +1120,37 @@ TEST_P(SerialReplyCheck, AVendorBlockReplyWithoutTheBlockNumberIsTaken) {
   EXPECT_EQ(peer.Requests(), 1);
 }
 
-// A reply owed under other line settings (detection walks the rates) is
-// not awaited: the request after the change goes out at once. The owed
-// reply would be awaited for 30 s.
-TEST_P(SerialReplyCheck, NoLateReplyIsAwaitedAfterTheSettingsChanged) {
+// A reply owed when the line settings change (detection walks the rates
+// on one port) is still awaited: a pseudo-terminal carries it whatever the
+// settings, and a line set back reads it. The late reply comes after the
+// change and before the reply to the next request would: that request goes
+// out once the late reply came, and takes its own.
+TEST_P(SerialReplyCheck, ALateReplyIsAwaitedAcrossASettingsChange) {
   const uint8_t p = protocol();
-  ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
-    return k == 0 ? std::vector<Send>{} : std::vector<Send>{{Numbered(q, k, p), 0}};
+  ScriptedPeer peer(p, [this, p](int k, const RequestPayload& q) {
+    return std::vector<Send>{k == 0 ? Send{Numbered(q, k, p), kLateMs, {}, AfterTries(1)}
+                                    : Send{Numbered(q, k, p), 2 * kLateMs}};
   });
   OpenOn(peer);
   Waits(1);
   EXPECT_EQ(ops_.ReadRegistersQuiet(0x01, 0x00, 1).code, 1);
   g_BaudRate = 57600;
   ASSERT_TRUE(link_.ApplyPortSettings());
-  const auto start = Clock::now();
   const OpResult r = ops_.ReadRegistersQuiet(0x02, 0x00, 1);
-  const auto took = Clock::now() - start;
   ASSERT_EQ(r.code, 0);
-  EXPECT_EQ(r.Value(0), 1);
-  EXPECT_LT(took, std::chrono::milliseconds(kLongMs / 2));
+  EXPECT_EQ(r.Value(0), 1) << "not the late reply to the request before the change";
   EXPECT_EQ(peer.Requests(), 2);
+  EXPECT_TRUE(peer.RequestTimes().back() >= peer.WriteTimes().front().ended)
+      << "the next request went out before the late reply came";
 }
 
 // The oscilloscope's stream polls when one reply is lost: the polls listen
-// for it until it is no longer due, then send again, and from the next
-// answered poll on every poll sends its request and takes its reply at once
-// (the lost reply's time does not carry over to the polls after it). The
-// link's clock is the test's: it stands still but for one step past the
-// lost reply's due time.
+// for it until it is no longer owed (its due time and the horizon after
+// it), then send again, and from the next answered poll on every poll sends
+// its request and takes its reply at once (the lost reply's time does not
+// carry over to the polls after it). The link's clock is the test's: it
+// stands still but for a step past the lost reply's due time and one past
+// its horizon.
 TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   const uint8_t p = protocol();
   ScriptedPeer peer(p, [p](int k, const RequestPayload& q) {
@@ -1480,7 +1159,7 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   OpenOn(peer);
   std::atomic<long long> nowMs{0};
   link_.SetClock([&] { return Clock::time_point{} + std::chrono::milliseconds(nowMs.load()); });
-  // The reply is due for 200 ms and late for 200 more; the polls' own
+  // The reply is due for 200 ms and owed for 200 more; the polls' own
   // waits are as given.
   link_.SetReplyWaitAdjust([](comm::ReplyWait w) {
     if (w.lateMs > 0) w.totalMs = w.lateMs = 200;
@@ -1499,7 +1178,13 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
   EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
   ASSERT_TRUE(peer.WaitSettled());
   EXPECT_EQ(peer.Requests(), 2);
-  nowMs = 250;  // past the due time, inside the late time
+  // Past the due time, inside the horizon: the reply may still come, and
+  // the polls still only listen for it.
+  nowMs = 250;
+  EXPECT_EQ(link_.StreamPoll(q, 20).status, LinkStatus::NoReply);
+  ASSERT_TRUE(peer.WaitSettled());
+  EXPECT_EQ(peer.Requests(), 2);
+  nowMs = 450;  // past the horizon
   for (int k = 2; k < 12; ++k) {
     r = link_.StreamPoll(q, kLongMs);
     ASSERT_EQ(r.status, LinkStatus::Ok) << k;
@@ -1513,6 +1198,48 @@ TEST_P(SerialReplyCheck, AStreamIsBackAtItsPeriodAfterALostReply) {
 struct StayAtEnd {
   ~StayAtEnd() { drive::DriveSequence::Instance().Stay(); }
 };
+
+// A stop behind a read that the drive answers late, after the stop's echo:
+// the stop's write goes out without awaiting that reply (it could not pass
+// for the echo), and the owner's next read, of another register of the
+// same form, awaits the cut read's reply and drops it before its own
+// request goes out, so it takes its own value. The owners whose next read
+// goes (a poll's, a read of no sequence).
+TEST_P(SerialReplyCheck, TheReadAfterAStopDoesNotTakeTheCutReadsReply) {
+  const uint8_t p = protocol();
+  for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
+    if (c.owner == commtest::StopBehindReadCase::Owner::Sequence || !c.cutsRunning || c.language != 1) continue;
+    SCOPED_TRACE(c.name);
+    std::atomic<ScriptedPeer*> self{nullptr};
+    // The cut read's reply comes once the peer has read the stop's write;
+    // the next read's well after that.
+    ScriptedPeer peer(p, [&self, p](int k, const RequestPayload& q) {
+      if (k == 0) return std::vector<Send>{{Normal(q, p), 20, {}, [&self] { return self.load()->Requests() >= 2; }}};
+      return std::vector<Send>{{Normal(q, p), k == 1 ? 0 : 2 * kLateMs}};
+    });
+    self = &peer;
+    OpenOn(peer);
+    Waits(0);
+    int reads = 0;
+    OpResult next;
+    commtest::StopBehindRead s;
+    s.read = [&] {
+      const int n = reads++;
+      const OpResult r = ops_.ReadRegisters(n == 0 ? 0x01 : 0x02, 0x00, 1);
+      if (n == 1) next = r;
+      return r;
+    };
+    s.readArrived = [&] { return peer.Requests() >= 1; };
+    s.stop = [this] { RegisterOps(link_).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); };
+    s.stopArrived = [&] { return peer.Requests() >= 2; };
+    const commtest::StopBehindReadOutcome o = commtest::RunStopBehindRead(c, s, kLongMs / 2, [] {});
+    commtest::ExpectTheStopWentFirst(c, o);
+    ASSERT_EQ(next.code, 0);
+    EXPECT_EQ(next.Value(0), ValueAt(0x0200)) << "not the cut read's value " << ValueAt(0x0100);
+    EXPECT_EQ(peer.Requests(), 3);
+    link_.Close();
+  }
+}
 
 // Leaving while a read of a capture block at 1200 baud waits for a drive
 // that answers only after a while (the first byte awaited long): the read

@@ -333,7 +333,10 @@ TEST_F(StreamSerial, SilentDriveEndsTheRun) {
 }
 
 // Replies that fail their check store nothing and count as failed polls;
-// the next good reply goes on where the drive is.
+// the next good reply goes on where the drive is. A spoilt reply leaves
+// its poll's reply owed (the bytes may have been noise before it): the
+// poll after it only listens, until the reply's horizon, then the polls
+// send again.
 TEST_F(StreamSerial, RepliesWithABadCheckAreNotStored) {
   Line(0);
   SampleStore store(1000);
@@ -341,7 +344,7 @@ TEST_F(StreamSerial, RepliesWithABadCheckAreNotStored) {
   int failedBeforeGood = -1;
   clock.onTick = [&](int n) {
     if (n == 3) {
-      drive->SetFault({drivesim::FaultMode::BadCheck, 0, 3, 5});
+      drive->SetFault({drivesim::FaultMode::BadCheck, 0, 3, 3});
       // A spoilt reply does not end a poll's wait for a good one: the
       // spoilt polls wait a second (their bytes come within it).
       link.SetReplyWaitAdjust([](comm::ReplyWait w) {
@@ -359,12 +362,14 @@ TEST_F(StreamSerial, RepliesWithABadCheckAreNotStored) {
   ASSERT_TRUE(run.Start(Plan(Family::Servo, {0, 1, 2, 3}, 20), link, link, {}));
   run.Join();
   EXPECT_EQ(run.PollCount(), 10);
-  EXPECT_EQ(store.Count(), 5);
+  // Polls 3, 5 and 7 got spoilt replies, 4, 6 and 8 listened for them.
   EXPECT_EQ(failedBeforeGood, 5);
   EXPECT_EQ(run.FailedPolls(), 0);
-  // The good samples are those of polls 1, 2, 8, 9, 10.
-  for (int i = 1; i <= 5; ++i) {
-    const int poll = i <= 2 ? i : i + 5;
+  EXPECT_EQ(store.Count(), 4);
+  // The good samples are those of polls 1, 2, 9, 10: the 1st, 2nd, 6th and
+  // 7th request the drive answered (its wave steps once a request).
+  for (int i = 1; i <= 4; ++i) {
+    const int poll = i <= 2 ? i : i + 3;
     EXPECT_FLOAT_EQ(store.Values(0)[i], static_cast<float>(drivesim::WaveValue(drivesim::ObjectWave(0, 0), 20.0 * poll) * 0.1))
         << i;
   }

@@ -102,6 +102,13 @@ class DetectionTest : public commdlgtest::CommDlgTest {
     g_ComPortName.set(port);
     serial_.Close();
     EXPECT_TRUE(serial_.OpenRaw());
+    // A short probe goes where no drive listens: no reply is owed to it, and
+    // none is awaited for the owed-reply horizon before the next probe of
+    // its form (the walk over every setting would take that long each).
+    serial_.SetReplyWaitAdjust([](comm::ReplyWait w) {
+      if (w.firstByteMs < kLongProbeMs) w.lateMs = 1;
+      return w;
+    });
     flags_.detecting = 1;
     flags_.stopDetect = 0;
     if (ports.isEmpty()) ports = {port};

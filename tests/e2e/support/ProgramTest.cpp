@@ -79,6 +79,10 @@ void ProgramTest::StartProgram(int language, uint16_t model, const QString& devi
   line.port = cloud_.SerialPath(serialPort);
   line.station = serialPort;
   if (line.port.isEmpty()) throw Failure("port " + std::to_string(serialPort) + " is not on a serial line");
+  StartProgram(language, model, deviceName, line);
+}
+
+void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName, const ProjectLine& line) {
   StopProgram();
   const QString project = projectPath();
   if (!WriteNewProject(project, model, deviceName, line)) throw Failure("cannot write the project file");

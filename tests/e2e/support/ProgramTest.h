@@ -69,6 +69,9 @@ class ProgramTest : public ::testing::Test {
   // demo port (its station the port number, RTU at 57600 baud); the port
   // must have been asked for with ServeOnSerial.
   void StartProgram(int language, uint16_t model, const QString& deviceName, int serialPort);
+  // The same with the project's serial line as given (a pseudo-terminal of
+  // the test's own).
+  void StartProgram(int language, uint16_t model, const QString& deviceName, const ProjectLine& line);
   // Starts Velmora in a run mode in a language: the run-mode dialog
   // answered with the operating mode's button (1 drive online, 2 copy
   // stick), the fixed project a new model-100 project on `line` (a program
