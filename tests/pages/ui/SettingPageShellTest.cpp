@@ -29,6 +29,7 @@
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/UiWait.h"
+#include "platform/WorkerRunner.h"
 #include "platform/ui/DialogRunner.h"
 #include "project/CORVANProject.h"
 #include "project/ProjectStore.h"
@@ -1397,6 +1398,13 @@ class BoxWithItsOwnLoop : public msg::IMessagePresenter {
   }
   ~BoxWithItsOwnLoop() override { msg::SetPresenter(previous_); }
   int Present(const msg::Message& m) override {
+    // A worker's box shows on the UI thread, as the program's presenter
+    // shows it; the worker waits for its answer.
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+      int answer = 0;
+      platform::RunOnUiThread([&] { answer = Present(m); });
+      return answer;
+    }
     const int answer = answers_.Present(m);
     if (shown_ || m.text != text_) return answer;
     shown_ = true;
