@@ -74,10 +74,10 @@ uint16_t ValueAt(uint32_t address) {
     case 0x100C: return kOutputsValue;
     case 0x0627: return kModelValue;
     case 0x0902: return kStopBitsValue;
-    default: return static_cast<uint16_t>((address * 7u + 0x1234u) & 0x7FFF);
+    default: return testsupport::NamingValue(address);
   }
 }
-uint16_t BlockWord(int block, int i) { return ValueAt(0x30000u + 100u * static_cast<uint32_t>(block) + static_cast<uint32_t>(i)); }
+uint16_t BlockWord(int block, int i) { return testsupport::NamingBlockWord(static_cast<uint16_t>(block), i); }
 
 // Model 100's stream poll, and word i of the reply to poll k.
 const scope::StreamPoll kStreamPoll = scope::StreamPollOf(scope::Family::Inverter100, false);

@@ -7,7 +7,6 @@
 // failures reported).
 #include "PageTestSupport.h"
 
-#include "comm/RegisterOps.h"
 #include "core/DriveSequence.h"
 
 #include "core/ServoOn.h"
@@ -18,7 +17,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 namespace multisteprunpage {
 namespace {
@@ -372,15 +370,7 @@ TEST_F(MultiStepRunTest, TheStopPulseEndCutsAReadHeldOnTheLine) {
   Clear();
   // A monitor's read, held by the drive.
   held.Hold(testsupport::HeldLink::ReadOf(0x1001));
-  std::thread other([&held] { comm::RegisterOps(held).ReadRegistersQuiet(0x10, 0x01, 1); });
-  struct Join {
-    std::thread& t;
-    testsupport::HeldLink& held;
-    ~Join() {
-      held.Open();
-      t.join();
-    }
-  } join{other, held};
+  const testsupport::ReadOnAThread other(held, 0x1001);
   ASSERT_TRUE(ServeUntil([&] { return held.holding(); }));
   PulseEnded(1000ms);
   EXPECT_TRUE(held.cut()) << "the STOP's end did not cut the read on the line";

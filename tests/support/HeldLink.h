@@ -26,6 +26,7 @@
 //   ASSERT_TRUE(ServeUntil([&] { return held.holding(); }));
 //   ... a stop pressed: the held read is cut, held.cut() ...
 #include "comm/RegisterLink.h"
+#include "comm/RegisterOps.h"
 #include "core/DriveSequence.h"
 #include "support/ServeUntil.h"
 
@@ -38,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -259,6 +261,27 @@ class HeldLink : public comm::IRegisterLink {
   std::shared_ptr<Ending> holding_;
   bool cut_ = false;
   int armAt_ = 0;  // the arrival that arms the gate (0: none)
+};
+
+// A read of `address` over `link` made on a thread of its own, as another
+// owner's worker (a monitor) makes it; the link picks and holds it as it
+// picks any request. The destructor lets every held request go and joins.
+class ReadOnAThread {
+ public:
+  ReadOnAThread(HeldLink& link, uint16_t address)
+      : link_(link), thread_([&link, address] {
+          comm::RegisterOps(link).ReadRegistersQuiet(address >> 8, address & 0xFF, 1);
+        }) {}
+  ~ReadOnAThread() {
+    link_.Open();
+    thread_.join();
+  }
+  ReadOnAThread(const ReadOnAThread&) = delete;
+  ReadOnAThread& operator=(const ReadOnAThread&) = delete;
+
+ private:
+  HeldLink& link_;
+  std::thread thread_;
 };
 
 }  // namespace testsupport

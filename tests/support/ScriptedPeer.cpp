@@ -14,6 +14,12 @@ std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protoco
   return AppendRtuCrc(payload.data(), payload.size());
 }
 
+uint16_t NamingValue(uint32_t address) { return static_cast<uint16_t>((address * 7u + 0x1234u) & 0x7FFF); }
+
+uint16_t NamingBlockWord(uint16_t block, int i) {
+  return NamingValue(0x30000u + 100u * block + static_cast<uint32_t>(i));
+}
+
 std::vector<uint8_t> AnswerPayload(const RequestPayload& q, const std::function<uint16_t(uint16_t)>& registerWord,
                                    const std::function<uint16_t(uint16_t, int)>& blockWord) {
   const uint16_t address = FrameWord(&q[2]);

@@ -36,6 +36,12 @@ inline constexpr int kPeerLongMs = 30000;
 // CRC, or the characters of an ASCII frame.
 std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload, uint8_t protocol);
 
+// A peer's value of a register that names the register: a value read for
+// another register shows as such. Word i of vendor block `block` is named
+// as register 0x30000 + 100 * block + i.
+uint16_t NamingValue(uint32_t address);
+uint16_t NamingBlockWord(uint16_t block, int i);
+
 // The reply payload (station, function, data) a drive gives `request`: a
 // read's registers, each `registerWord(address)`; a vendor block request's
 // block number, 200 and the block's 100 words, each `blockWord(block, i)`;

@@ -63,10 +63,10 @@ constexpr uint16_t kStopBitsValue = 0x0002;
 uint16_t ValueAt(uint32_t address) {
   if (address == 0x0627) return kModelValue;
   if (address == 0x0902) return kStopBitsValue;
-  return static_cast<uint16_t>((address * 7u + 0x1234u) & 0xFFFF);
+  return testsupport::NamingValue(address);
 }
 // Word i of vendor block n.
-uint16_t BlockWord(uint16_t block, int i) { return ValueAt(0x30000u + 100u * block + static_cast<uint32_t>(i)); }
+uint16_t BlockWord(uint16_t block, int i) { return testsupport::NamingBlockWord(block, i); }
 
 // The reply payload to `q`; a stream poll's first register holds the
 // number of the poll (`poll`).

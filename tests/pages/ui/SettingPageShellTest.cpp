@@ -35,7 +35,6 @@
 #include "project/ProjectStore.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
-#include "comm/RegisterOps.h"
 #include "support/FakeDriveLink.h"
 #include "support/FormDriver.h"
 #include "support/HeldLink.h"
@@ -70,7 +69,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -84,6 +82,12 @@ class SettingPageShell : public testsupport::MainWindowTest {
   // The identification page of a model 200 drive opened from the tree, its
   // reads settled, the drive connected: its form (nullptr: none opened).
   pagesui::SettingForm* OpenIdentificationConnected(QPointer<ui::CChildFrame>& page);
+  // The program started in `language` and shown, a new project of `device`
+  // open (as the toolbar's drive commands want one) and no page.
+  bool StartWithProject(int language, const QString& device, dlg::ScriptedDialogs& dialogs);
+  // The drive connected, and what Device Connect asks of the program: a
+  // login, a DTU and its port, the model register.
+  static void ConnectedForDeviceConnect();
 };
 
 // Checks one form of an open page: its controls, its captions, its picture.
@@ -124,6 +128,28 @@ pagesui::SettingForm* SettingPageShell::OpenIdentificationConnected(QPointer<ui:
   g_DriveConnected.store(1);
   g_ConnectedModelCode.store(200);
   return qobject_cast<pagesui::SettingForm*>(page->activeForm());
+}
+
+void SettingPageShell::ConnectedForDeviceConnect() {
+  g_DriveConnected.store(1);
+  g_ConnectedModelCode.store(g_DeviceModelCode.load());
+  g_LoggedIn.store(1);
+  g_ModelRegisterText.set(QStringLiteral("627"));
+  g_DtuId.set(QStringLiteral("20240001"));
+  g_DtuPortProtocolText.set(QStringLiteral("true"));
+}
+
+bool SettingPageShell::StartWithProject(int language, const QString& device, dlg::ScriptedDialogs& dialogs) {
+  if (!Start(language)) return false;
+  rec.SetDefaultAnswer(msg::kIdNo);
+  frame().show();
+  static int projects = 0;
+  testsupport::NewProjectThroughDialogs(frame(), dialogs,
+                                        ProjectsPath() + QStringLiteral("/project%1.vpj").arg(++projects), device);
+  SettlePages(frame());
+  frame().CloseAllDocuments();
+  runtime::ClearPageOpenFlags();
+  return true;
 }
 
 TEST_F(SettingPageShell, PagesOpenFromTheTreeWithTheirControls) {
@@ -441,12 +467,7 @@ TEST_F(SettingPageShell, OneDriveSequenceAtATimeWithStopNeverHeldBack) {
   testsupport::HeldLink held(drive);
   held.Open();
   comm::ScopedRegisterLink use(held);
-  g_DriveConnected.store(1);
-  g_ConnectedModelCode.store(g_DeviceModelCode.load());
-  g_LoggedIn.store(1);
-  g_ModelRegisterText.set(QStringLiteral("627"));
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortProtocolText.set(QStringLiteral("true"));
+  ConnectedForDeviceConnect();
 
   auto open = [this](int kind) -> pagesui::SettingForm* {
     QTreeWidgetItem* item = ItemOfKind(kind);
@@ -1122,19 +1143,9 @@ TEST_F(SettingPageShell, AnIdentificationStartCutOrUnansweredTakesBackWhatItSet)
       // An ending shows no box: one language will do.
       if (ending && language == 0) continue;
       SCOPED_TRACE(name(r) + ", language " + std::to_string(language));
-      ASSERT_TRUE(Start(language));
-      rec.SetDefaultAnswer(msg::kIdNo);
-      frame().show();
       {
-        // A project open, as the toolbar's drive commands want it.
-        static int projects = 0;
         dlg::ScriptedDialogs dialogs;
-        testsupport::NewProjectThroughDialogs(frame(), dialogs,
-                                              ProjectsPath() + QStringLiteral("/identification%1.vpj").arg(++projects),
-                                              QStringLiteral("VT17-Z"));
-        SettlePages(frame());
-        frame().CloseAllDocuments();
-        runtime::ClearPageOpenFlags();
+        ASSERT_TRUE(StartWithProject(language, QStringLiteral("VT17-Z"), dialogs));
       }
       comm::FakeDriveLink drive;
       drive.SetUnknownReadsAsZero(true);
@@ -1231,19 +1242,8 @@ TEST_F(SettingPageShell, AStopThatReachedTheDriveEndsAStartedIdentification) {
     for (const F201 f201 : {F201::Valid, F201::Refused, F201::ReadFails}) {
       for (const int language : {0, 1}) {
         SCOPED_TRACE(std::string(Name(kind)) + " " + Name(f201) + ", language " + std::to_string(language));
-        ASSERT_TRUE(Start(language));
-        rec.SetDefaultAnswer(msg::kIdNo);
-        frame().show();
         dlg::ScriptedDialogs dialogs;
-        {
-          static int projects = 0;
-          testsupport::NewProjectThroughDialogs(frame(), dialogs,
-                                                ProjectsPath() + QStringLiteral("/started%1.vpj").arg(++projects),
-                                                QStringLiteral("VT17-Z"));
-          SettlePages(frame());
-          frame().CloseAllDocuments();
-          runtime::ClearPageOpenFlags();
-        }
+        ASSERT_TRUE(StartWithProject(language, QStringLiteral("VT17-Z"), dialogs));
         comm::FakeDriveLink drive;
         drive.SetUnknownReadsAsZero(true);
         SetF201(drive, f201);
@@ -1314,18 +1314,9 @@ TEST_F(SettingPageShell, ATakeBackGoesAheadOfAnotherReadAndNothingRefusesIt) {
       // Only the Stop shows a box.
       if (then != Then::ToolbarStop && language == 0) continue;
       SCOPED_TRACE(std::string(name) + ", language " + std::to_string(language));
-      ASSERT_TRUE(Start(language));
-      rec.SetDefaultAnswer(msg::kIdNo);
-      frame().show();
       {
-        static int projects = 0;
         dlg::ScriptedDialogs dialogs;
-        testsupport::NewProjectThroughDialogs(frame(), dialogs,
-                                              ProjectsPath() + QStringLiteral("/takeback%1.vpj").arg(++projects),
-                                              QStringLiteral("VT17-Z"));
-        SettlePages(frame());
-        frame().CloseAllDocuments();
-        runtime::ClearPageOpenFlags();
+        ASSERT_TRUE(StartWithProject(language, QStringLiteral("VT17-Z"), dialogs));
       }
       comm::FakeDriveLink drive;
       drive.SetUnknownReadsAsZero(true);
@@ -1343,15 +1334,7 @@ TEST_F(SettingPageShell, ATakeBackGoesAheadOfAnotherReadAndNothingRefusesIt) {
       ASSERT_TRUE(ServeUntil([&] { return held.holding(); })) << comm::requests::Describe(drive.Requests());
       // Another worker's read (a monitor's) waits for the line behind the
       // start command; the drive holds it once it is on the line.
-      std::thread other([&held] { comm::RegisterOps(held).ReadRegistersQuiet(0x10, 0x01, 1); });
-      struct Join {
-        std::thread& t;
-        testsupport::HeldLink& held;
-        ~Join() {
-          held.Open();
-          t.join();
-        }
-      } join{other, held};
+      const testsupport::ReadOnAThread other(held, 0x1001);
       ASSERT_TRUE(testsupport::HeldLink::WaitersForTheLine());
       held.Hold(testsupport::HeldLink::ReadOf(0x1001));
       held.LetGo();  // the start command, refused
@@ -1438,15 +1421,8 @@ TEST_F(SettingPageShell, APagesCloseTimeWritesGoAsItCloses) {
   using namespace shell::cmd;
   constexpr int kMultiStepKind = 82;
   constexpr int kDownload = 1948, kServoOn = 1294, kStart = 1296, kStop = 1949;
-  ASSERT_TRUE(Start(1));
-  rec.SetDefaultAnswer(msg::kIdNo);
-  frame().show();
   dlg::ScriptedDialogs dialogs;
-  testsupport::NewProjectThroughDialogs(frame(), dialogs, ProjectsPath() + QStringLiteral("/multistep.vpj"),
-                                        QStringLiteral("VT31-G"));
-  SettlePages(frame());
-  frame().CloseAllDocuments();
-  runtime::ClearPageOpenFlags();
+  ASSERT_TRUE(StartWithProject(1, QStringLiteral("VT31-G"), dialogs));
   comm::FakeDriveLink drive;
   drive.SetUnknownReadsAsZero(true);
   drive.SetRegister(0x01F9, 1);  // Po505
@@ -1454,12 +1430,7 @@ TEST_F(SettingPageShell, APagesCloseTimeWritesGoAsItCloses) {
   testsupport::HeldLink held(drive);
   held.Open();
   comm::ScopedRegisterLink use(held);
-  g_DriveConnected.store(1);
-  g_ConnectedModelCode.store(g_DeviceModelCode.load());
-  g_LoggedIn.store(1);
-  g_ModelRegisterText.set(QStringLiteral("627"));
-  g_DtuId.set(QStringLiteral("20240001"));
-  g_DtuPortProtocolText.set(QStringLiteral("true"));
+  ConnectedForDeviceConnect();
   QPointer<ui::CChildFrame> page = OpenPageOfKind(0, g_DeviceModelCode.load(), kMultiStepKind);
   ASSERT_NE(page, nullptr);
   SettlePages(frame());
