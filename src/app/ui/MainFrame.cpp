@@ -297,8 +297,8 @@ void CMainFrame::CreateToolbars() {
         bar->addSeparator();
       } else {
         bar->addAction(Action(b));
-        // The drive's stop is never held back by a wait.
-        if (b == kRunStop) platform::MarkAsStop(bar->widgetForAction(Action(b)));
+        // The drive's stop is never held back by a wait, a box or a pop-up.
+        if (b == kRunStop) controls::MarkStop(bar->widgetForAction(Action(b)));
       }
     }
     addToolBar(Qt::TopToolBarArea, bar);
