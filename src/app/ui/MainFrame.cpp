@@ -462,9 +462,13 @@ bool CMainFrame::MayClosePages() {
 void CMainFrame::CloseAllDocuments() {
   HoldButton::LetGoAll(hold::LetGo::Closed);
   // Deleted here and now, so that no flag of a closed page is cleared
-  // after a new page of its kind has opened.
+  // after a new page of its kind has opened. One whose deletion runs
+  // already (further down the UI thread's stack, waiting for its work) is
+  // left to it.
   for (QMdiSubWindow* w : mdi_->subWindowList()) {
-    if (auto* f = dynamic_cast<CChildFrame*>(w)) f->close();
+    auto* f = dynamic_cast<CChildFrame*>(w);
+    if (f && f->going()) continue;
+    if (f) f->close();
     mdi_->removeSubWindow(w);
     delete w;
   }
@@ -780,6 +784,21 @@ void CMainFrame::EndExchangesForLeaving() {
 }
 
 void CMainFrame::QuitAsked() { LeaveWhenFree(true); }
+
+void CMainFrame::LeaveWithoutWindowSystem() {
+  if (left_) return;
+  quitting_ = true;
+  closing_ = true;
+  // Nothing shows from here on (the wait for the exchanges clears it as it
+  // ends: set again after it).
+  msg::SetLeaving(true);
+  EndExchangesForLeaving();
+  msg::SetLeaving(true);
+  CloseAllDocuments();
+  controls::WindowTransferHost(this).End();
+  drive::DriveSequence::Instance().Leave();
+  left_ = true;
+}
 
 void CMainFrame::CloseAskedWhileBlocked() { LeaveWhenFree(false); }
 
