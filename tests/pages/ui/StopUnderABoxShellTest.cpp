@@ -3,6 +3,7 @@
 // comes): the stop controls of the window still take their click and their
 // write reaches the drive while the box is up; every other control of the
 // window stays blocked.
+#include "app/model/CommandHooks.h"
 #include "app/model/Commands.h"
 #include "app/ui/App.h"
 #include "app/ui/MainFrame.h"
@@ -10,6 +11,7 @@
 #include "app/ui/ProjTreeView.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
+#include "comm/ui/CommDialogs.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "pages/catalogue/model/Catalogue.h"
@@ -245,7 +247,14 @@ TEST_F(StopUnderABoxShell, StopControlsTakeTheirClickUnderEveryBox) {
           case Box::Warning: open = say(msg::kIconWarning | msg::kTaskModal); break;
           case Box::Error: open = say(msg::kIconError | msg::kTaskModal); break;
           case Box::Question: open = say(msg::kYesNo | msg::kIconQuestion | msg::kTaskModal); break;
-          case Box::ManualFraming: open = [this] { frame().OnCommand(shell::cmd::kManualFrame); }; break;
+          case Box::ManualFraming:
+            // As the program installs it (without it the command says it is not available).
+            open = [this] {
+              shell::SetCommandHook(shell::cmd::kManualFrame, [](QWidget* w) { RunManualFrameDialog(w); });
+              frame().OnCommand(shell::cmd::kManualFrame);
+              shell::SetCommandHook(shell::cmd::kManualFrame, nullptr);
+            };
+            break;
         }
         bool stopWhileUp = false, blocked = false, stopSaid = true;
         QString boxText;
@@ -271,6 +280,7 @@ TEST_F(StopUnderABoxShell, StopControlsTakeTheirClickUnderEveryBox) {
         EXPECT_TRUE(stopSaid) << over.join(" | ").toStdString();
         if (b.box == Box::DeviceConnected)
           EXPECT_EQ(boxText, language == 0 ? U("设备连接成功！") : QStringLiteral("Device connection successfully!"));
+        if (b.box == Box::ManualFraming) EXPECT_EQ(boxText, QStringLiteral("CManualFramDlg"));
         EXPECT_TRUE(stopWhileUp) << comm::requests::Describe(drive.Requests());
         EXPECT_TRUE(blocked) << pageRunClicks << " " << toolbarRunTriggers << " "
                              << comm::requests::Describe(drive.Requests());
