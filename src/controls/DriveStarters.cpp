@@ -2,6 +2,7 @@
 
 #include "core/DriveSequence.h"
 #include "platform/WorkerRunner.h"
+#include "platform/ui/StopPastPopups.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ void NotifyGreying() {
 
 void MarkStop(QWidget* control) {
   platform::MarkAsStop(control);
+  platform::LetStopsPastPopups();
   if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     static auto* keeper = new KeepsMousePush;  // UI thread only
     button->installEventFilter(keeper);

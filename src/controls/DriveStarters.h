@@ -56,7 +56,9 @@ std::function<void()> DisableWhileDriveBusy(QWidget* owner, std::initializer_lis
 // included, and a wait on the UI thread lets its input through. A button
 // pushed with the mouse stays pushed when the focus leaves it before the
 // release (a box or dialog that comes meanwhile takes the keyboard): the
-// release decides, and over the button it clicks it.
+// release decides, and over the button it clicks it. A press on it that
+// closes an open pop-up (a menu, a list's drop-down) clicks it too
+// (platform/ui/StopPastPopups.h).
 void MarkStop(QWidget* control);
 inline bool IsStop(const QWidget* control) { return platform::MarkedAsStop(control); }
 

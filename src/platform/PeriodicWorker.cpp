@@ -222,14 +222,8 @@ bool PeriodicWorker::DeliverEnd(uint64_t generation, std::function<void()> deliv
 std::optional<PeriodicResult> PeriodicWorker::RunTick(const TickFn& tick, const PeriodicTick& due) {
   // A tick whose read a stop cut is skipped: what it found is nobody's
   // (WorkMark.h); the next tick comes as usual.
-  const TickScope scope;
   PeriodicResult r;
-  try {
-    r = tick(due);
-  } catch (const WorkCut&) {
-    return std::nullopt;
-  }
-  if (CurrentWorkCut()) return std::nullopt;
+  if (!RunPollTick([&] { r = tick(due); })) return std::nullopt;
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CallingStack.h"
 #include "platform/HeldBackInput.h"
+#include "platform/WorkerRunner.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,7 +14,9 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,8 @@ namespace {
 constexpr const char* kStopMark = "velmoraStopsTheDrive";
 
 std::atomic<DroppedInputReporter> g_droppedInputReporter{nullptr};
+std::atomic<bool> g_windowSystemGone{false};
+std::atomic<bool (*)()> g_windowSystemBroken{nullptr};
 
 void ToErrorOutput(const std::string& report) {
   std::fputs(report.c_str(), stderr);
@@ -110,6 +115,12 @@ bool MarkedAsStop(const QObject* control) { return control && control->property(
 
 bool Serving() { return !Dropper().levels.empty(); }
 
+void NoteWindowSystemGone() { g_windowSystemGone = true; }
+
+bool WindowSystemGone() { return g_windowSystemGone.load(); }
+
+void SetWindowSystemBrokenCheck(bool (*broken)()) { g_windowSystemBroken = broken; }
+
 DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter) {
   return g_droppedInputReporter.exchange(reporter);
 }
@@ -149,7 +160,26 @@ void ServeUntil(const std::function<bool()>& done) {
       if (dropper.levels.empty()) app->removeEventFilter(&dropper);
     }
   } pop{app, dropper};
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  while (!done()) {
+    bool (*broken)() = g_windowSystemBroken.load();
+    if (broken && !WindowSystemGone() && broken()) NoteWindowSystemGone();
+    if (!WindowSystemGone()) {
+      if (!broken) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        continue;
+      }
+      // Not blocked inside the event loop: a connection that breaks
+      // meanwhile is seen above first.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    // Only what the program's threads hand over to this one: the event
+    // loop would look at the window system's events, and the windows' own
+    // posted work (layouts, painting) needs the window system.
+    DeliverPostedHandOvers();
+    if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace platform

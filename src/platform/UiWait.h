@@ -43,6 +43,27 @@ void ServeUntil(const std::function<bool()>& done);
 // input meant for the windows is dropped meanwhile.
 bool Serving();
 
+// The window system is gone (the display's connection broke, and the next
+// look at its events would end the process at once): from now on the UI
+// thread serves only what the program's threads hand over to it, never the
+// event loop. ServeUntil then hands those over (DeliverPostedHandOvers in
+// WorkerRunner.h) and looks again every millisecond until `done()` holds (no
+// timer fires, no window lays out or paints, no input comes), and no dialog
+// runs (dlg::RunInPlace). Noted once, on the UI thread, by the program's ending
+// for a lost display (ui::ForcedExitEnding); never undone.
+void NoteWindowSystemGone();
+bool WindowSystemGone();
+// How the waits learn that the window system's connection broke, before
+// Qt's event loop does (which ends the process at once): `broken` (any
+// thread, cheap) says so. With a check set, ServeUntil asks it before each
+// time it serves the event loop, notes the window system gone when it says
+// so, and serves the loop without blocking in it (it sleeps a millisecond
+// between looks instead), so that a connection that breaks while a wait
+// runs (a page's close waiting for its worker) is seen by the wait, which
+// then ends as above, rather than by the event loop under it. nullptr: no
+// check (the offscreen platform).
+void SetWindowSystemBrokenCheck(bool (*broken)());
+
 // Where the reports of dropped input go instead of the error output
 // (nullptr: there again); returns the one set before. Each report goes
 // where they went when its input was dropped, and is handed over on a

@@ -59,6 +59,16 @@ TickScope::TickScope() : before_(std::exchange(t_inTick, true)) {
 
 TickScope::~TickScope() { t_inTick = before_; }
 
+bool RunPollTick(const std::function<void()>& tick) {
+  const TickScope scope;
+  try {
+    tick();
+  } catch (const WorkCut&) {
+    return false;
+  }
+  return !CurrentWorkCut();
+}
+
 void RunMarked(const std::shared_ptr<WorkMark>& mark, const std::function<void()>& job) {
   std::shared_ptr<WorkMark> before = std::exchange(t_mark, mark);
   struct Restore {

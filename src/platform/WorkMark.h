@@ -35,8 +35,9 @@ void NoteCurrentWorkCut();
 // Thrown on a thread that polls (a periodic worker's tick, a stop path's
 // poll) once a read of the poll was cut for a stop: the poll skips that
 // read and what would have followed it, says and sends nothing for it, and
-// the poll goes on at its next tick. Its runner catches it; nothing else
-// does. See core/DriveSequence.h (CurrentPollCut).
+// the poll goes on at its next tick. Its runner catches it (RunPollTick,
+// StopPath::Poll); nothing else does. See core/DriveSequence.h
+// (CurrentPollCut).
 struct WorkCut {};
 
 // Whether the calling thread runs a periodic worker's tick (TickScope).
@@ -53,6 +54,14 @@ class TickScope {
  private:
   bool before_;
 };
+// Runs `tick`, one tick of a poll, on the calling thread inside a TickScope:
+// true when it ran whole; false when a read of it was cut for a stop (it
+// threw WorkCut there, or it ended cut), so that the tick is skipped: what
+// it found and would say is nobody's, and the poll goes on at its next
+// tick. The ticks of a periodic worker run through it, and so does a poll
+// that times its ticks itself and runs each as a worker's job (the manual
+// frame dialog's scan).
+bool RunPollTick(const std::function<void()>& tick);
 // Runs `job` with `mark` as the calling thread's mark.
 void RunMarked(const std::shared_ptr<WorkMark>& mark, const std::function<void()>& job);
 // Abandons the work of `mark` (any thread): it is marked, and the hooks

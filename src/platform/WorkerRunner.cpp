@@ -278,4 +278,10 @@ void PostEvent(QObject* receiver, QEvent* event) {
   QCoreApplication::postEvent(receiver, event);
 }
 
+void DeliverPostedHandOvers() {
+  QCoreApplication::sendPostedEvents(nullptr, WakeType());
+  QCoreApplication::sendPostedEvents(nullptr, QueuedCall::Type());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 }  // namespace platform

@@ -118,4 +118,11 @@ void PostToUiThread(std::function<void()> call);
 // filter reads it), so that a real race on the event is still reported.
 void PostEvent(QObject* receiver, QEvent* event);
 
+// On the UI thread: hands over what the program's threads posted to it (the
+// wake-ups and calls of PostEvent, RunOnUiThread, PostToUiThread and the
+// runners, queued calls and signals) and nothing of the windows' own
+// (layouts, painting, deferred deletions). How a wait serves once the
+// window system is gone (platform::WindowSystemGone, UiWait.h).
+void DeliverPostedHandOvers();
+
 }  // namespace platform

@@ -130,6 +130,9 @@ int RunProgram(QApplication& app) {
   // does (CZamrelApp::EndAfterFailure).
   ui::CZamrelApp theApp(options);
   profile = &theApp.profile();
+  // The display that goes away (Qt then exits from its event loop) ends the
+  // program as a quit does, from start-up to the end.
+  ui::ForcedExitEnding forcedExit([&theApp] { return theApp.EndWithoutWindowSystem(); });
   if (!theApp.InitInstance()) {
     theApp.ExitInstance();
     return 0;

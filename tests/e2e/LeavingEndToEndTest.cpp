@@ -23,7 +23,8 @@
 // Every ending during an identification start (its start's write held, or
 // its waiting dialog up) ends, cancelling the identification; a second
 // close or a signal while leaving keeps the window until the end. A
-// worker's exception ends the program through the leaving sequence.
+// worker's exception ends the program through the leaving sequence, and so
+// does the display that goes away.
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
 
@@ -466,6 +467,106 @@ TEST_P(LeavingEndToEnd, AWorkersExceptionEndsThroughTheLeavingSequence) {
   EXPECT_NE(ProgramExitCode(), 0);
   EXPECT_TRUE(ProgramErrors().contains(QStringLiteral("thrown on purpose by the test probe")))
       << ProgramErrors().toStdString();
+}
+
+// The X display goes away (its server ends) while a request is held at the
+// cloud server, alone or after a SIGTERM, also while the window's leaving
+// waits for a held write, or while a page whose tab was closed waits for its
+// worker's held write before it switches its servo off: the program ends as
+// on SIGTERM, with a normal status, the pages' close-time writes sent in
+// their order, and no crash. (Qt ends the process from its event loop once
+// the display's connection broke.)
+TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
+  using testsupport::ScanWrite;
+  constexpr int kServoPort = 2, kModel200Port = 4;  // the demo DTU's VT31, a VT17-Z added
+  // Until the UI thread waits in place (the window's leaving, a page's close).
+  const auto waiting = [this] {
+    user().Wait(QStringLiteral("the program waiting in place"),
+                [this] { return AskProgram({QStringLiteral("serving")}).fields.value(0) == QStringLiteral("1"); });
+  };
+  // What is under way when the display goes: Device Connect's read held on
+  // the jog page with its servo on, the jog page's Servo ON write held, the
+  // identification's start command held.
+  enum class Held { DeviceConnectsRead, ServoOnWrite, IdentificationStart };
+  struct Row {
+    const char* name;
+    Held held;
+    std::function<void()> end;
+    std::vector<std::string> closing;  // written after the row's mark, in this order
+  };
+  const Row rows[] = {
+      {"the display lost during a held read", Held::DeviceConnectsRead, [this] { StopDisplay(); },
+       {ScanWrite(kServoPort, "63", "2")}},
+      {"SIGTERM, the display lost at once, during a held read", Held::DeviceConnectsRead,
+       [this] {
+         ASSERT_TRUE(SignalProgram(SIGTERM));
+         StopDisplay();
+       },
+       {ScanWrite(kServoPort, "63", "2")}},
+      {"SIGTERM, the display lost while the leaving waits for a held write", Held::IdentificationStart,
+       [&] {
+         ASSERT_TRUE(SignalProgram(SIGTERM));
+         waiting();
+         StopDisplay();
+       },
+       {ScanWrite(kModel200Port, "2000", "3"), ScanWrite(kModel200Port, "800", "0")}},
+      {"the display lost while a closed page waits for its held Servo ON", Held::ServoOnWrite,
+       [&] {
+         user().CloseTab(QStringLiteral("MdiTabs"), Pick("点动", "Jog"));
+         waiting();
+         StopDisplay();
+       },
+       {ScanWrite(kServoPort, "63", "9"), ScanWrite(kServoPort, "63", "2")}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::size_t mark = 0;
+    if (r.held == Held::IdentificationStart) {
+      // The identification's start command held 5 s at the server.
+      cloud().AddPort(kModel200Port, "VT17-Z", "QX71");
+      StartProgram(GetParam(), 200, QStringLiteral("VT17-Z"));
+      ConnectThroughCloud(QStringLiteral("VT17-Z"));
+      User& u = user();
+      u.OpenTreePage({Pick("系统监控", "System monitoring"), Pick("参数辨识", "Parameter identification")});
+      mark = cloud().Mark();
+      cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=2000&length=1");
+      u.Click(QStringLiteral("1800"));  // Start
+      WaitRequest(mark, ScanWrite(kModel200Port, "2000", "1"));
+    } else {
+      StartProgram(GetParam(), 0, QStringLiteral("VT31"));
+      ConnectThroughCloud(QStringLiteral("伺服 VT31"));
+      User& u = user();
+      u.OpenTreePage({Pick("调试工具", "Commissioning tools"), Pick("点动", "Jog")});
+      mark = cloud().Mark();
+      // Servo ON: its write held 5 s at the server, or answered.
+      if (r.held == Held::ServoOnWrite)
+        cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=63&length=2");
+      u.Click(QStringLiteral("1942"));
+      WaitRequest(mark, ScanWrite(kServoPort, "63", "9"));
+      if (r.held == Held::DeviceConnectsRead) {
+        // Held far beyond its own time-out.
+        cloud().HoldNext("orvan/scanPort", 60000);
+        mark = cloud().Mark();
+        u.Click(QStringLiteral("33004"));
+        ASSERT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+      }
+    }
+    QElapsedTimer t;
+    t.start();
+    r.end();
+    ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+    std::printf("%s (language %d): the program ended %lld ms after the end began\n", r.name, GetParam(),
+                static_cast<long long>(t.elapsed()));
+    EXPECT_EQ(ProgramExitCode(), 0) << ProgramErrors().toStdString();
+    EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+    const std::vector<std::string> lines = cloud().LinesSince(mark);
+    auto at = lines.begin();
+    for (const std::string& w : r.closing) {
+      at = std::find(at, lines.end(), w);
+      EXPECT_NE(at, lines.end()) << w << " was not written in its order: " << ::testing::PrintToString(lines);
+    }
+    cloud().ReleaseHeld();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LeavingEndToEnd, ::testing::Values(kChinese, kEnglish),

@@ -4,7 +4,7 @@
 // message then comes over the box, and the box is still there after it.
 // The same under a modal dialog whose own read waits on a silent server.
 // A page's stop under a modal dialog, also right after a box under that
-// dialog was answered.
+// dialog was answered. A stop clicked beside an open menu or drop-down list.
 #include "e2e/support/PageRows.h"
 #include "e2e/support/ProgramTest.h"
 #include "support/CloudRequestLines.h"
@@ -178,6 +178,96 @@ INSTANTIATE_TEST_SUITE_P(PageStops, StopUnderADialogEndToEnd,
                          ::testing::Combine(::testing::Values(kChinese, kEnglish),
                                             ::testing::ValuesIn(kPageStopsUnderADialog)),
                          [](const ::testing::TestParamInfo<std::tuple<int, PageStopUnderADialog>>& i) {
+                           return std::string(std::get<1>(i.param).name) +
+                                  (std::get<0>(i.param) == kChinese ? "InChinese" : "InEnglish");
+                         });
+
+// A pop-up is open (a menu of the menu bar, a tab's context menu, a page's
+// drop-down list) and a stop beside it is clicked: the window system hands
+// the click to the pop-up, which closes; the same click is the stop's, and
+// its write reaches the drive.
+struct StopBesideAPopup {
+  const char* name;
+  // The Users menu of the menu bar, the page tab's context menu, the
+  // command source page's wiring mode list, the station list of the Manual
+  // framing dialog (modal, up over the window).
+  enum class Popup { UsersMenu, TabMenu, DropDown, DialogsDropDown } popup;
+  const char* stop;  // the toolbar's Stop (32986) or a page's stop control
+  const char* word;  // what it writes to 0x2000
+  bool held;         // clicked as a hand clicks (see User::ClickHeld)
+};
+
+const StopBesideAPopup kStopsBesideAPopup[] = {
+    {"TheToolbarsStopBesideTheUsersMenu", StopBesideAPopup::Popup::UsersMenu, "32986", "4", false},
+    {"TheToolbarsStopHeldBesideTheUsersMenu", StopBesideAPopup::Popup::UsersMenu, "32986", "4", true},
+    {"FreeStopBesideTheUsersMenu", StopBesideAPopup::Popup::UsersMenu, "1980", "4", false},
+    {"DecStopBesideATabsContextMenu", StopBesideAPopup::Popup::TabMenu, "1359", "3", false},
+    {"TheToolbarsStopBesideADropDownList", StopBesideAPopup::Popup::DropDown, "32986", "4", false},
+    {"TheToolbarsStopBesideADialogsDropDownList", StopBesideAPopup::Popup::DialogsDropDown, "32986", "4", false},
+};
+
+void PrintTo(const StopBesideAPopup& row, std::ostream* os) { *os << row.name; }
+
+class StopBesideAPopupEndToEnd : public ProgramTest,
+                                 public ::testing::WithParamInterface<std::tuple<int, StopBesideAPopup>> {
+ protected:
+  bool CloudInProcess() const override { return true; }
+};
+
+TEST_P(StopBesideAPopupEndToEnd, TheClickThatClosesThePopupStops) {
+  using Popup = StopBesideAPopup::Popup;
+  const StopBesideAPopup& row = std::get<1>(GetParam());
+  StartProgram(std::get<0>(GetParam()), 100, QStringLiteral("QX71"));
+  ConnectThroughCloud(kDemoInverterPort);
+  cloud().SetRegister(1, 0x0201, 3);  // F201: the drive takes its stops from the link
+  User& u = user();
+  const QString settings = Pick(kSettings.zh.c_str(), kSettings.en.c_str());
+  const QString runControl = Pick("运行控制", "Run control");
+  if (row.popup == Popup::DropDown) u.OpenTreePage({settings, Pick("命令源", "Command source")});
+  else u.OpenTreePage({settings, runControl});
+
+  QString popup;
+  const QString dialog = QStringLiteral("CManualFramDlg");
+  switch (row.popup) {
+    case Popup::UsersMenu:
+      popup = Pick("云用户(U)", "Users(U)");
+      u.ClickEntry(QStringLiteral("MenuBar"), popup);
+      break;
+    case Popup::TabMenu:
+      popup = QStringLiteral("QMenu");
+      u.RightClickEntry(QStringLiteral("MdiTabs"), runControl);
+      break;
+    case Popup::DropDown:
+      popup = QStringLiteral("QComboBoxPrivateContainer");
+      u.Click(QStringLiteral("1678"));  // the start/stop wiring mode's list
+      break;
+    case Popup::DialogsDropDown: {
+      popup = QStringLiteral("QComboBoxPrivateContainer");
+      const QString tool = Pick("工具(T)", "Tool(T)");
+      u.ClickEntry(QStringLiteral("MenuBar"), tool);
+      u.ClickEntry(tool, Pick("手动组帧", "Manual framing"));
+      u.WaitWindow(dialog);
+      u.Click(QStringLiteral("2293"));  // the station list
+      break;
+    }
+  }
+  u.WaitWindow(popup);
+  const std::size_t mark = cloud().Mark();
+  if (row.held) u.ClickHeld(QString::fromUtf8(row.stop));
+  else u.Click(QString::fromUtf8(row.stop));
+  // A lost click sends nothing: the wait fails.
+  WaitRequest(mark, testsupport::ScanWrite(1, "2000", row.word));
+  u.WaitWindowGone(popup);
+  if (std::string(row.stop) == "32986")
+    EXPECT_EQ(u.Answer(), Pick("停机指令已发送！", "The Stop command has been sent!"));
+  EXPECT_FALSE(u.MessageShown().has_value());
+  if (row.popup == Popup::DialogsDropDown) EXPECT_TRUE(u.Shown(dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(Popups, StopBesideAPopupEndToEnd,
+                         ::testing::Combine(::testing::Values(kChinese, kEnglish),
+                                            ::testing::ValuesIn(kStopsBesideAPopup)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, StopBesideAPopup>>& i) {
                            return std::string(std::get<1>(i.param).name) +
                                   (std::get<0>(i.param) == kChinese ? "InChinese" : "InEnglish");
                          });

@@ -77,6 +77,15 @@ void CZamrelApp::EndAfterFailure() {
   std::_Exit(EXIT_FAILURE);
 }
 
+int CZamrelApp::EndWithoutWindowSystem() {
+  ending_ = true;
+  // During start-up (no window yet) and once the window went (its deletion
+  // may be what waits below), only the stops under way.
+  if (frame_) frame_->LeaveWithoutWindowSystem();
+  drive::WaitForStops();
+  return EXIT_SUCCESS;
+}
+
 bool CZamrelApp::InitInstance() {
   // Everything before the language is read shows in Chinese, Qt's own
   // texts included.

@@ -56,6 +56,11 @@ class CZamrelApp {
   // way end and the process ends at once with a failure status (no page is
   // open and nothing is being saved then).
   void EndAfterFailure();
+  // How the program ends inside exit() once the window system went away
+  // (ui::ForcedExitEnding): the main window's leaving of a quit, without
+  // the window system (CMainFrame::LeaveWithoutWindowSystem), then the
+  // stops sent until then end; the status the program then ends with.
+  int EndWithoutWindowSystem();
 
   CMainFrame* mainFrame() const { return frame_.get(); }
   CDbInterface* db() const { return db_.get(); }

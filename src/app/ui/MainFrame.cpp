@@ -297,8 +297,8 @@ void CMainFrame::CreateToolbars() {
         bar->addSeparator();
       } else {
         bar->addAction(Action(b));
-        // The drive's stop is never held back by a wait.
-        if (b == kRunStop) platform::MarkAsStop(bar->widgetForAction(Action(b)));
+        // The drive's stop is never held back by a wait, a box or a pop-up.
+        if (b == kRunStop) controls::MarkStop(bar->widgetForAction(Action(b)));
       }
     }
     addToolBar(Qt::TopToolBarArea, bar);
@@ -462,9 +462,13 @@ bool CMainFrame::MayClosePages() {
 void CMainFrame::CloseAllDocuments() {
   HoldButton::LetGoAll(hold::LetGo::Closed);
   // Deleted here and now, so that no flag of a closed page is cleared
-  // after a new page of its kind has opened.
+  // after a new page of its kind has opened. One whose deletion runs
+  // already (further down the UI thread's stack, waiting for its work) is
+  // left to it.
   for (QMdiSubWindow* w : mdi_->subWindowList()) {
-    if (auto* f = dynamic_cast<CChildFrame*>(w)) f->close();
+    auto* f = dynamic_cast<CChildFrame*>(w);
+    if (f && f->going()) continue;
+    if (f) f->close();
     mdi_->removeSubWindow(w);
     delete w;
   }
@@ -780,6 +784,21 @@ void CMainFrame::EndExchangesForLeaving() {
 }
 
 void CMainFrame::QuitAsked() { LeaveWhenFree(true); }
+
+void CMainFrame::LeaveWithoutWindowSystem() {
+  if (left_) return;
+  quitting_ = true;
+  closing_ = true;
+  // Nothing shows from here on (the wait for the exchanges clears it as it
+  // ends: set again after it).
+  msg::SetLeaving(true);
+  EndExchangesForLeaving();
+  msg::SetLeaving(true);
+  CloseAllDocuments();
+  controls::WindowTransferHost(this).End();
+  drive::DriveSequence::Instance().Leave();
+  left_ = true;
+}
 
 void CMainFrame::CloseAskedWhileBlocked() { LeaveWhenFree(false); }
 

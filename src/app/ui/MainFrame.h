@@ -107,6 +107,15 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   // dialog): taken as the window's close once what waits was abandoned and
   // the dialog dismissed.
   void CloseAskedWhileBlocked();
+  // The process is ending inside exit() without the window system (the
+  // display went away; ui::ForcedExitEnding): the leaving sequence of a quit at
+  // once, from wherever the UI thread stands, its waits serving only what
+  // the program's threads post (platform::WindowSystemGone). A leaving
+  // under way on the stack below goes on from where it stands: the running
+  // sequence ends, the pages not yet closing close (their close-time writes
+  // sent), and reads and new requests are refused; nothing is saved and
+  // nothing is shown.
+  void LeaveWithoutWindowSystem();
 
   // shell::ILanguageShell
   bool ProjectOpen() const override;

@@ -74,6 +74,7 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
 }
 
 CChildFrame::~CChildFrame() {
+  going_ = true;
   Release();
   // The forms go while the frame is still whole: their close work (a
   // running transfer waited for, a jog stopped) serves events meanwhile,

@@ -39,6 +39,8 @@ class CChildFrame : public QMdiSubWindow {
 
   // Run when the frame goes away (the tree clears its node's marks).
   void SetOnDestroyed(std::function<void()> f) { onDestroyed_ = std::move(f); }
+  // Its deletion has begun (its forms may be waiting for their work).
+  bool going() const { return going_; }
 
  protected:
   // A closed page gives up its flag at once, before its deferred deletion.
@@ -47,6 +49,7 @@ class CChildFrame : public QMdiSubWindow {
  private:
   void Release();
   bool released_ = false;
+  bool going_ = false;
   QString stem_;
   int kind_;
   QWidget* container_ = nullptr;

@@ -1,10 +1,23 @@
 #include "app/ui/QuitSignals.h"
 
+#include "platform/UiWait.h"
+#include "platform/WorkerFailure.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
+#include <xcb/xcb.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -16,6 +29,47 @@ namespace {
 
 // The pipe from the handler to the event loop: [0] read, [1] written.
 int g_quitPipe[2] = {-1, -1};
+
+// How long an ending inside exit() may take before the process ends
+// anyway: longer than any write on the line may wait for its reply.
+constexpr std::chrono::seconds kForcedExitBound{40};
+
+// A thread-local object of the UI thread. exit() destroys the thread-local
+// objects of the thread that calls it before it runs anything registered
+// with atexit, the destructors of statics included: its destructor is the
+// first thing an exit on the UI thread runs.
+struct ForcedExitGuard {
+  std::function<int()> end;  // set while a ForcedExitEnding lives
+
+  ~ForcedExitGuard() {
+    if (!end) return;
+    const std::function<int()> ending = std::move(end);
+    end = nullptr;
+    platform::NoteWindowSystemGone();
+    std::fputs("exit() was called from the program's event loop (as when its display goes away): the program "
+               "ends as when asked to end.\n",
+               stderr);
+    try {
+      std::thread([] {
+        std::this_thread::sleep_for(kForcedExitBound);
+        std::fputs("The program's ending without the display did not end in time.\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to bound it: the ending runs unbounded.
+    }
+    int status = EXIT_FAILURE;
+    platform::RunCatching("the program's ending without the display", [&] { status = ending(); });
+    std::fflush(nullptr);
+    std::_Exit(platform::ExitStatus(status));
+  }
+};
+
+ForcedExitGuard& Guard() {
+  thread_local ForcedExitGuard guard;
+  return guard;
+}
 
 void WriteQuitByte(int) {
   const int saved = errno;
@@ -72,6 +126,48 @@ QuitSignals::~QuitSignals() {
     ::close(fd);
     fd = -1;
   }
+}
+
+namespace {
+
+void IgnoreBrokenPipe(int) {}
+
+// The display's connection of the X11 platform, while a ForcedExitEnding
+// lives.
+std::atomic<xcb_connection_t*> g_display{nullptr};
+
+bool DisplayConnectionBroken() {
+  xcb_connection_t* connection = g_display.load();
+  return connection && xcb_connection_has_error(connection) != 0;
+}
+
+}  // namespace
+
+ForcedExitEnding::ForcedExitEnding(std::function<int()> ending) {
+  Guard().end = std::move(ending);
+  // A write to the display's connection once its server went would end the
+  // process on the spot (SIGPIPE) before Qt's event loop finds the
+  // connection broken: the signal is taken and does nothing, the write
+  // fails, and the loop's exit comes. A handler (not SIG_IGN) is reset for
+  // the programs the process starts.
+  struct sigaction action {};
+  action.sa_handler = IgnoreBrokenPipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &action, &oldPipe_);
+  // A wait in place sees the connection break before the event loop does.
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 && x11->connection()) {
+    g_display = x11->connection();
+    platform::SetWindowSystemBrokenCheck(&DisplayConnectionBroken);
+  }
+}
+
+ForcedExitEnding::~ForcedExitEnding() {
+  platform::SetWindowSystemBrokenCheck(nullptr);
+  g_display = nullptr;
+  Guard().end = nullptr;
+  sigaction(SIGPIPE, &oldPipe_, nullptr);
 }
 
 }  // namespace ui

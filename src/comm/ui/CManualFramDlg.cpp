@@ -11,6 +11,7 @@
 #include "controls/base/CWEComboBox.h"
 #include "controls/base/FontMap.h"
 #include "core/LanguageTexts.h"
+#include "platform/WorkMark.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -294,10 +295,12 @@ void CManualFramDlg::OnScanTick() {
     tickDue_ = true;
     return;
   }
-  SendFrame();
+  SendNext(true);
 }
 
-void CManualFramDlg::SendFrame() {
+void CManualFramDlg::SendFrame() { SendNext(false); }
+
+void CManualFramDlg::SendNext(bool tick) {
   if (worker_.Running()) return;  // Send is disabled meanwhile
   if (g_ScopeRunning.load() || g_AuxScopeRunning.load()) {
     Say(commtext::StopScopeFirst());
@@ -316,27 +319,34 @@ void CManualFramDlg::SendFrame() {
   const uint8_t protocol = g_ProtocolMode.load();
   // The exchange and the frames it left in the buffers are taken on the
   // worker; the line is logged here.
+  // A scan's tick is a poll: when a stop cut its read on the line, it is
+  // skipped as a periodic worker's tick is, and nothing is logged for it.
   auto line = std::make_shared<QString>();
   auto ok = std::make_shared<bool>(false);
+  auto skipped = std::make_shared<bool>(false);
   const bool started = worker_.Start(
       [=] {
-        const comm::OpOptions options = comm::ManualFrameModel::SendOptions();
-        const comm::OpResult r = write ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station, options)
-                                       : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station, options);
-        *line = comm::ManualLogLine(comm::ManualFrameModel::LogHead(stamp, r), protocol, r.code,
-                                    comm::TxBufferSnapshot(protocol, 8), comm::RxBufferSnapshot(protocol, replyLength));
-        *ok = r.code == 0;
+        const auto send = [&] {
+          const comm::OpOptions options = comm::ManualFrameModel::SendOptions();
+          const comm::OpResult r = write ? SendManualWriteFrame(regHi, regLo, dataHi, dataLo, station, options)
+                                         : SendManualReadFrame(regHi, regLo, dataHi, dataLo, station, options);
+          *line = comm::ManualLogLine(comm::ManualFrameModel::LogHead(stamp, r), protocol, r.code,
+                                      comm::TxBufferSnapshot(protocol, 8), comm::RxBufferSnapshot(protocol, replyLength));
+          *ok = r.code == 0;
+        };
+        if (tick) *skipped = !platform::RunPollTick(send);
+        else send();
       },
-      [this, line, ok] { Logged(*line, *ok); });
+      [this, line, ok, skipped] { Logged(*skipped ? QString() : *line, *ok); });
   if (started) send2295_->setEnabled(false);
 }
 
 void CManualFramDlg::Logged(const QString& line, bool ok) {
-  AppendLog(line, ok);
+  if (!line.isEmpty()) AppendLog(line, ok);
   send2295_->setEnabled(true);
   if (tickDue_) {
     tickDue_ = false;
-    if (m_bScanning) SendFrame();
+    if (m_bScanning) SendNext(true);
   }
 }
 

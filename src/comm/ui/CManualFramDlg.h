@@ -6,8 +6,10 @@
 // exchange runs on a worker while the dialog keeps painting and answering;
 // Send is disabled until it ended and its line is logged. A scan tick that
 // comes due meanwhile is sent once the exchange ended (ticks do not pile
-// up). Closing the dialog waits for the exchange under way. CMenuRichEdit
-// is its log with a small context menu.
+// up). A scan is a poll: a tick whose read a stop cut on the line is
+// skipped, logging nothing, and the scan goes on at its next tick. Closing
+// the dialog waits for the exchange under way. CMenuRichEdit is its log
+// with a small context menu.
 
 #include "comm/model/ManualFrameModel.h"
 #include "controls/base/FormKit.h"
@@ -74,6 +76,9 @@ class CManualFramDlg : public kit::FormDialog {
 
  private:
   void OnScanTick();
+  // Sends the next frame: a scan's tick (`tick`), or a press of Send.
+  void SendNext(bool tick);
+  // The frame's exchange ended: its line (empty for a skipped tick) logged.
   void Logged(const QString& line, bool ok);
   comm::ManualFrameModel::Fields ReadFields() const;
   void ShowFields(const comm::ManualFrameModel::Fields& f);

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogRunner.h"
 
 #include "platform/HeldBackInput.h"
+#include "platform/UiWait.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -131,6 +132,8 @@ InPlaceGuard& Guard() {
 }  // namespace
 
 int RunInPlace(QDialog& dialog) {
+  // Without the window system no dialog can show or end: it is dismissed.
+  if (platform::WindowSystemGone()) return QDialog::Rejected;
   QPointer<QDialog> guarded(&dialog);
   InPlaceGuard& guard = Guard();
   QEventLoop loop;

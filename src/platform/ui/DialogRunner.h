@@ -50,6 +50,8 @@ int Exec(QDialog& dialog);
 // there, which would then come up unclicked). A dialog run from within
 // another one takes the input from it until it ends. Qt's own modality is
 // not used: it would swallow the stop controls' clicks.
+// Once the window system is gone (platform::WindowSystemGone) a dialog is
+// rejected at once, never shown.
 int RunInPlace(QDialog& dialog);
 // The dialog or box that takes the input now: the innermost one running in
 // place, or else a modal window of Qt's own; nullptr when there is none.

@@ -122,9 +122,19 @@ void ProgramTest::StopProgram() {
   program_.Stop();
 }
 
+void ProgramTest::StopDisplay() {
+  display_.Stop();
+  displayStopped_ = true;
+}
+
 void ProgramTest::Start(ProgramOptions o) {
   // A program started before ends first (a test may run several projects).
   StopProgram();
+  if (displayStopped_) {
+    QString error;
+    if (!display_.Start(workDir(), &error)) throw Failure(error);
+    displayStopped_ = false;
+  }
   o.language = language_;
   o.cloudUrl = cloud_.url();
   o.display = display_.name();

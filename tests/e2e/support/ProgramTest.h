@@ -135,6 +135,10 @@ class ProgramTest : public ::testing::Test {
   bool WaitProgramEnded(int ms) { return program_.WaitEnded(ms); }
   // Sends `signal` to the program (SIGTERM: a session's end, a kill).
   bool SignalProgram(int signal) { return program_.Signal(signal); }
+  // Ends the X server the program shows its windows on (the display goes
+  // away, as when a remote session drops); user() can do nothing more. The
+  // next program started gets a new one.
+  void StopDisplay();
   // The end of the program's error output (a sanitizer's report).
   QString ProgramErrors() const { return program_.ErrorTail(); }
   // The program's exit status once it ended (-1 while it runs or when it
@@ -154,6 +158,7 @@ class ProgramTest : public ::testing::Test {
 
   testsupport::TempDir dir_;
   Display display_;
+  bool displayStopped_ = false;
   CloudSim cloud_;
   Program program_;
   std::unique_ptr<User> user_;

@@ -1,5 +1,6 @@
 // A poll whose read a stop cut, in the real main window: the pages' polls
-// and watches and the toolbar's stop poll, each with its read held at the
+// and watches, the toolbar's stop poll and the Manual framing dialog's
+// timed scan, each with its read held at the
 // drive while another owner's stop is pressed (the toolbar's Stop, the
 // multi-step page's Stop or Servo OFF). The stop needs the line and cuts
 // the read, as the real links do; the poll skips that read, says and writes
@@ -13,6 +14,9 @@
 #include "app/ui/PageFrames.h"
 #include "app/ui/ProjTreeView.h"
 #include "comm/CommSettings.h"
+#include "comm/core/ModbusFrame.h"
+#include "comm/ui/CManualFramDlg.h"
+#include "comm/ui/CommDialogs.h"
 #include "comm/RegisterLink.h"
 #include "core/AppGlobals.h"
 #include "core/DriveSequence.h"
@@ -40,6 +44,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -144,6 +149,9 @@ class CutPollShell : public testsupport::MainWindowTest {
     std::function<bool()> ended;
     // What the stop writes later is out (empty: all went at once).
     std::function<bool()> settled;
+    // The failures the poll has shown of its own, besides boxes (a log's
+    // failed lines); empty: it shows none but boxes.
+    std::function<int()> failuresShown;
   };
 
   // Runs row `r` in `language`.
@@ -169,6 +177,7 @@ class CutPollShell : public testsupport::MainWindowTest {
     ASSERT_TRUE(ServeUntil([&] { return held.holding(); })) << "the poll's read never came";
     drive.ClearRequests();
     rec.Clear();
+    const int failedBefore = r.failuresShown ? r.failuresShown() : 0;
     r.stop();
     ASSERT_TRUE(ServeUntil([&] { return !held.holding(); })) << "the read stayed on the line";
     EXPECT_TRUE(held.cut()) << "the stop did not cut the read on the line";
@@ -178,6 +187,8 @@ class CutPollShell : public testsupport::MainWindowTest {
     if (r.tick && !r.ended()) r.tick();
     ServeUntil([&] { return held.holding() || r.ended(); });
     const bool polled = held.holding();
+    // The cut read's tick has ended once the next one reads.
+    if (r.failuresShown) EXPECT_EQ(r.failuresShown(), failedBefore) << "the cut read was shown as a failure";
     held.Open();  // it reads
     EXPECT_TRUE(polled) << "the poll read no more";
     if (r.settled) EXPECT_TRUE(ServeUntil(r.settled)) << comm::requests::Describe(drive.Requests());
@@ -346,6 +357,8 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
         << rec.texts().join(" | ").toStdString();
   };
   const auto watchEnded = [&] { return !watch || watch->end().has_value(); };
+  // The Manual framing dialog, scanning.
+  QPointer<CManualFramDlg> manual;
 
   const Row rows[] = {
       {.name = "the IO monitor's poll, the toolbar's Stop",
@@ -476,6 +489,37 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
        .stopWrites = {},
        .stopSays = kF201Refused,
        .ended = watchEnded},
+      {.name = "the Manual framing dialog's scan, the toolbar's Stop",
+       .device = model200,
+       .whilePolling =
+           [&](const std::function<void()>& cut) {
+             g_ProtocolMode.store(kProtocolRtu);  // the log shows each reply, or "No response!"
+             bool answered = false;
+             dialogs.OnNextDialog([&](QDialog& d) {
+               manual = qobject_cast<CManualFramDlg*>(&d);
+               EXPECT_NE(manual, nullptr);
+               if (manual == nullptr) return int{QDialog::Rejected};
+               d.show();
+               // Its default frame (a read of 0x1000) to station 1, every second.
+               d.findChild<QLineEdit*>(QStringLiteral("2306"))->setText(QStringLiteral("1000"));
+               manual->ValidateFields();
+               QTest::mouseClick(d.findChild<QAbstractButton*>(QStringLiteral("2305")), Qt::LeftButton);
+               EXPECT_EQ(manual->m_bScanning, 1) << rec.texts().join(" | ").toStdString();
+               if (manual->m_bScanning) cut();
+               answered = true;
+               return int{QDialog::Rejected};
+             });
+             shell::SetCommandHook(shell::cmd::kManualFrame, [](QWidget* w) { RunManualFrameDialog(w); });
+             frame().OnCommand(shell::cmd::kManualFrame);
+             shell::SetCommandHook(shell::cmd::kManualFrame, nullptr);
+             EXPECT_TRUE(answered);
+           },
+       .read = [] { return HeldLink::ReadOf(0x1000); },
+       .stop = [&] { ClickToolbarStop(); },
+       .stopWrites = toolbarInverterStop,
+       .stopSays = true,
+       .ended = [&] { return !manual || manual->m_bScanning == 0; },
+       .failuresShown = [&] { return manual ? static_cast<int>(manual->m_strLog.count(QStringLiteral("No response!"))) : 0; }},
   };
 
   std::optional<Shown> shown;

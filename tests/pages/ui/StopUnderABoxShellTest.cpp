@@ -3,6 +3,7 @@
 // comes): the stop controls of the window still take their click and their
 // write reaches the drive while the box is up; every other control of the
 // window stays blocked.
+#include "app/model/CommandHooks.h"
 #include "app/model/Commands.h"
 #include "app/ui/App.h"
 #include "app/ui/MainFrame.h"
@@ -10,6 +11,7 @@
 #include "app/ui/ProjTreeView.h"
 #include "comm/CommSettings.h"
 #include "comm/RegisterLink.h"
+#include "comm/ui/CommDialogs.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
 #include "pages/catalogue/model/Catalogue.h"
@@ -26,8 +28,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -241,7 +247,14 @@ TEST_F(StopUnderABoxShell, StopControlsTakeTheirClickUnderEveryBox) {
           case Box::Warning: open = say(msg::kIconWarning | msg::kTaskModal); break;
           case Box::Error: open = say(msg::kIconError | msg::kTaskModal); break;
           case Box::Question: open = say(msg::kYesNo | msg::kIconQuestion | msg::kTaskModal); break;
-          case Box::ManualFraming: open = [this] { frame().OnCommand(shell::cmd::kManualFrame); }; break;
+          case Box::ManualFraming:
+            // As the program installs it (without it the command says it is not available).
+            open = [this] {
+              shell::SetCommandHook(shell::cmd::kManualFrame, [](QWidget* w) { RunManualFrameDialog(w); });
+              frame().OnCommand(shell::cmd::kManualFrame);
+              shell::SetCommandHook(shell::cmd::kManualFrame, nullptr);
+            };
+            break;
         }
         bool stopWhileUp = false, blocked = false, stopSaid = true;
         QString boxText;
@@ -267,6 +280,7 @@ TEST_F(StopUnderABoxShell, StopControlsTakeTheirClickUnderEveryBox) {
         EXPECT_TRUE(stopSaid) << over.join(" | ").toStdString();
         if (b.box == Box::DeviceConnected)
           EXPECT_EQ(boxText, language == 0 ? U("设备连接成功！") : QStringLiteral("Device connection successfully!"));
+        if (b.box == Box::ManualFraming) EXPECT_EQ(boxText, QStringLiteral("CManualFramDlg"));
         EXPECT_TRUE(stopWhileUp) << comm::requests::Describe(drive.Requests());
         EXPECT_TRUE(blocked) << pageRunClicks << " " << toolbarRunTriggers << " "
                              << comm::requests::Describe(drive.Requests());
@@ -389,6 +403,118 @@ TEST_F(StopUnderABoxShell, AStopHeldWhenABoxComesTakesItsClick) {
   EXPECT_TRUE(focusLeft);
   EXPECT_TRUE(sent) << "the FREE STOP's click was lost: " << freeStopClicks << " clicks, "
                     << comm::requests::Describe(drive.Requests());
+}
+
+// Opens a pop-up with `open` (it may return at once or run the pop-up's own
+// loop, as a context menu's exec does) and, once one is up, runs `under`
+// while it is; false when none came or one is still up after `under`.
+bool WhileAPopupIsUp(const std::function<void()>& open, const std::function<void(QWidget* popup)>& under) {
+  bool worked = false;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (worked || popup == nullptr || !popup->isVisible()) return;
+    watch.stop();
+    worked = true;
+    under(popup);
+  });
+  watch.start();
+  QTimer::singleShot(0, [&] { open(); });
+  return ServeUntil([&] { return worked; }) && ServeUntil([] { return QApplication::activePopupWidget() == nullptr; });
+}
+
+// A pop-up is open (a menu of the menu bar, a tab's context menu, a page's
+// drop-down list) when a stop control is clicked beside it: the click closes
+// the pop-up and is the stop's click too, in both languages. (The window
+// system hands a click outside a pop-up to the pop-up, which closes.)
+TEST_F(StopUnderABoxShell, AStopsClickThatClosesAPopupStops) {
+  enum class Popup { UsersMenu, TabMenu, DropDown };
+  constexpr int kRunControlPage = 119, kBasicParametersPage = 116, kFreeStop = 1980;
+  struct Row {
+    const char* name;
+    Popup popup;
+    int page;
+    bool toolbar;  // the toolbar's Stop, else the run control page's FREE STOP
+  };
+  const Row rows[] = {
+      {"the Users menu, the toolbar's Stop", Popup::UsersMenu, kRunControlPage, true},
+      {"the Users menu, the page's FREE STOP", Popup::UsersMenu, kRunControlPage, false},
+      {"the page tab's context menu, the toolbar's Stop", Popup::TabMenu, kRunControlPage, true},
+      {"the page tab's context menu, the page's FREE STOP", Popup::TabMenu, kRunControlPage, false},
+      {"a page's drop-down list, the toolbar's Stop", Popup::DropDown, kBasicParametersPage, true},
+  };
+  const Request stopWrite = Write(0x2000, 4);
+
+  for (const int language : {0, 1}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(language == 0 ? "zh, " : "en, ") + row.name);
+      FakeDriveLink drive;
+      drive.SetUnknownReadsAsZero(true);
+      drive.SetRegister(0x0201, 3);  // F201: the stops come from the link
+      StartWith(language, "QX71/QX73", drive);
+      if (HasFatalFailure()) return;
+      pagesui::SettingForm* form = OpenPage(row.page);
+      ASSERT_NE(form, nullptr);
+      QWidget* stop = row.toolbar ? static_cast<QWidget*>(ToolbarButton(shell::cmd::kRunStop))
+                                  : form->findChild<QAbstractButton*>(QString::number(kFreeStop));
+      ASSERT_NE(stop, nullptr);
+      ASSERT_TRUE(ServeUntil([&] { return stop->isEnabled(); }));
+
+      std::function<void()> open;
+      switch (row.popup) {
+        case Popup::UsersMenu: {
+          QMenuBar* bar = frame().menuBar();
+          QAction* users = nullptr;
+          for (QAction* a : bar->actions()) {
+            if (a->text() == (language == 0 ? U("云用户(&U)") : QStringLiteral("Users(&U)"))) users = a;
+          }
+          ASSERT_NE(users, nullptr);
+          open = [this, bar, users] {
+            QTest::mouseClick(frame().windowHandle(), Qt::LeftButton, {},
+                              bar->mapTo(&frame(), bar->actionGeometry(users).center()));
+          };
+          break;
+        }
+        case Popup::TabMenu: {
+          auto* tabs = frame().findChild<QTabBar*>();
+          ASSERT_TRUE(tabs && tabs->count() > 0);
+          open = [this, tabs] {
+            QTest::mouseClick(frame().windowHandle(), Qt::RightButton, {}, tabs->mapTo(&frame(), tabs->tabRect(0).center()));
+          };
+          break;
+        }
+        case Popup::DropDown: {
+          QComboBox* list = nullptr;
+          for (QComboBox* c : form->findChildren<QComboBox*>()) {
+            if (list == nullptr && c->isVisible() && c->isEnabled()) list = c;
+          }
+          ASSERT_NE(list, nullptr) << "no drop-down list shown";
+          open = [list] { Click(list); };
+          break;
+        }
+      }
+      auto* button = qobject_cast<QAbstractButton*>(stop);
+      ASSERT_NE(button, nullptr);
+      int clicks = 0;
+      QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+      drive.ClearRequests();
+      bool popupClosed = false, sent = false;
+      const bool popupCame = WhileAPopupIsUp(open, [&](QWidget* popup) {
+        QPointer<QWidget> shown(popup);
+        Click(stop);
+        popupClosed = ServeUntil([&] { return !shown || !shown->isVisible(); });
+        sent = ServeUntil([&] { return Sent(drive, stopWrite); });
+      });
+      ASSERT_TRUE(popupCame);
+      EXPECT_TRUE(popupClosed);
+      EXPECT_TRUE(sent) << "the click that closed the pop-up was lost: " << comm::requests::Describe(drive.Requests());
+      // One click, and the button is up again.
+      EXPECT_EQ(clicks, 1);
+      EXPECT_FALSE(button->isDown());
+      TearDown();
+    }
+  }
 }
 
 }  // namespace

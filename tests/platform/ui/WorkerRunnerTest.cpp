@@ -3,7 +3,9 @@
 // answered from the UI thread), results posted back in order, a runner
 // destroyed while its job runs, calls of other threads run on the UI
 // thread (waited for or queued), the user's presses during a wait dropped,
-// never kept for after it, and the wait cursor shown meanwhile.
+// never kept for after it, and the wait cursor shown meanwhile; a wait
+// whose window system's connection broke serves only what the workers hand
+// over.
 #include "platform/MessageService.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
@@ -25,6 +27,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -484,6 +488,40 @@ TEST_F(WorkerRunnerTest, CallsQueuedFromOtherThreadsRunLaterOnTheUiThreadInOrder
   EXPECT_EQ(later, 0);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(later, 1);
+}
+
+// The window system's connection breaks while the UI thread waits for a
+// worker (its check, as the X11 program sets it, says so from then on): the
+// wait notes the window system gone and serves only what the program's
+// threads hand over, the worker's end and a call it queues, never the event
+// loop (a timer due meanwhile does not fire): there Qt would end the process
+// at once. Noted once for the process: in a child, which says what it saw.
+void WaitWhileTheWindowSystemBreaks() {
+  static std::atomic<bool> broken{false};
+  platform::SetWindowSystemBrokenCheck([] { return broken.load(); });
+  bool timerFired = false;
+  bool called = false;
+  bool ended = false;
+  QTimer::singleShot(1, [&timerFired] { timerFired = true; });
+  WorkerRunner worker;
+  worker.Start(
+      [&called] {
+        broken = true;
+        platform::PostToUiThread([&called] { called = true; });
+        // Past the timer's due time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      },
+      [&ended] { ended = true; });
+  worker.Join();
+  std::fprintf(stderr, "gone %d, called %d, ended %d, timer %d\n", platform::WindowSystemGone() ? 1 : 0,
+               called ? 1 : 0, ended ? 1 : 0, timerFired ? 1 : 0);
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+TEST(WorkerRunnerDeathTest, AWaitWhoseWindowSystemBrokeServesOnlyTheHandOvers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(WaitWhileTheWindowSystemBreaks(), ::testing::ExitedWithCode(0), "gone 1, called 1, ended 1, timer 0");
 }
 
 }  // namespace
