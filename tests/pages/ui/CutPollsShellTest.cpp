@@ -516,8 +516,8 @@ TEST_F(CutPollShell, APollWhoseReadAStopCutSkipsItAndPollsOn) {
            },
        .read = [] { return HeldLink::ReadOf(0x1000); },
        .stop = [&] { ClickToolbarStop(); },
-       .stopWrites = toolbarInverterStop,
-       .stopSays = true,
+       .stopWrites = {Write(0x2000, 4)},
+       .stopSays = kStopSent,
        .ended = [&] { return !manual || manual->m_bScanning == 0; },
        .failuresShown = [&] { return manual ? static_cast<int>(manual->m_strLog.count(QStringLiteral("No response!"))) : 0; }},
   };

@@ -375,20 +375,20 @@ void HomeReturnPanel::GoIdle() {
 void HomeReturnPanel::Close() {
   if (closed_) return;
   closed_ = true;
-  // What is still queued goes first (a Servo ON in its pause); then the
-  // page switches the servo it holds off, as a stop; a failed write says so
-  // itself.
+  // The page switches the servo it holds off, as a stop, after what is
+  // still queued (a Servo ON in its pause: the stop comes after the page's
+  // presses); sent before any wait, so that nothing that ends the program
+  // during the wait keeps it back. A failed write says so itself.
+  queue_->PostStop(
+      [this](comm::RegisterOps& ops) {
+        if (!workerOn_) return platform::PeriodicResult{};
+        const uint8_t po004 = workerPo004_;
+        if (motion::SwitchOffByEnable(ops) == 0) workerOn_ = false;
+        if (po004 == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
+        return platform::PeriodicResult{};
+      },
+      false);
   queue_->Close();
-  if (workerOn_) {
-    const uint8_t po004 = workerPo004_;
-    queue_->PostStop(
-        [this, po004](comm::RegisterOps& ops) {
-          if (motion::SwitchOffByEnable(ops) == 0) workerOn_ = false;
-          if (po004 == 0) home_return_page::ServoWord(ops, motion::kPo004, 0);
-          return platform::PeriodicResult{};
-        },
-        false);
-  }
   // Returns once the stops are out (a failure said so).
   queue_->Flush();
   state_ = State::Idle;

@@ -241,18 +241,17 @@ void JogPanel::Close() {
   if (closed_) return;
   closed_ = true;
   if (held_ != 0) Release();
-  // What is still queued goes first (a Servo ON not handed over yet); then
-  // the page switches the servo it holds off, as a stop; a failed write
-  // says so itself.
+  // The page switches the servo it holds off, as a stop, after what is
+  // still queued (a Servo ON not handed over yet: the stop comes after the
+  // page's presses); sent before any wait, so that nothing that ends the
+  // program during the wait keeps it back. A failed write says so itself.
+  queue_->PostStop(
+      [this](comm::RegisterOps& ops) {
+        if (workerOn_ && motion::SwitchOffByCommand(ops) == 0) workerOn_ = false;
+        return platform::PeriodicResult{};
+      },
+      false);
   queue_->Close();
-  if (workerOn_) {
-    queue_->PostStop(
-        [this](comm::RegisterOps& ops) {
-          if (motion::SwitchOffByCommand(ops) == 0) workerOn_ = false;
-          return platform::PeriodicResult{};
-        },
-        false);
-  }
   // Returns once the stops are out (a failure said so).
   queue_->Flush();
   state_ = State::Idle;

@@ -225,13 +225,12 @@ void MultiStepRun::ToIdle() {
 void MultiStepRun::Close() {
   if (closed_) return;
   closed_ = true;
-  // What is still queued goes first: a Servo ON still on its way reaches
-  // the drive before the close's writes.
-  queue_.Close();
-  // Then, as stops: a forced STOP still pending is taken back (behind a
-  // Stop still on its way, so that its STOP is taken back too), then a
-  // servo this page switched on is switched off; either failure is
-  // reported.
+  // As stops, after what is still queued (a Servo ON on its way: the stops
+  // come after the page's presses), sent before any wait so that nothing
+  // that ends the program during the wait keeps them back: a forced STOP
+  // still pending is taken back (behind a Stop still on its way, so that
+  // its STOP is taken back too), then a servo this page switched on is
+  // switched off; either failure is reported.
   queue_.PostStop(
       [pulse = pulse_](comm::RegisterOps& ops) {
         if (pulse->exchange(false) && QuietWrite(ops, kForcedInputRegister, 0) != 0) Say(motion::kCommErrorCheck);
@@ -246,6 +245,7 @@ void MultiStepRun::Close() {
         },
         false);
   }
+  queue_.Close();
   // Returns once they are out (a failure said so).
   queue_.Flush();
   claim_.Release();
