@@ -494,20 +494,25 @@ TEST_F(WorkerRunnerTest, CallsQueuedFromOtherThreadsRunLaterOnTheUiThreadInOrder
 // worker (its check, as the X11 program sets it, says so from then on): the
 // wait notes the window system gone and serves only what the program's
 // threads hand over, the worker's end and a call it queues, never the event
-// loop (a timer due meanwhile does not fire): there Qt would end the process
-// at once. Noted once for the process: in a child, which says what it saw.
+// loop (a timer that call arms and that falls due meanwhile does not fire):
+// there Qt would end the process at once. The worker queues its call once
+// the wait has seen the break, so no loop pass before it can run the timer.
+// Noted once for the process: in a child, which says what it saw.
 void WaitWhileTheWindowSystemBreaks() {
   static std::atomic<bool> broken{false};
   platform::SetWindowSystemBrokenCheck([] { return broken.load(); });
   bool timerFired = false;
   bool called = false;
   bool ended = false;
-  QTimer::singleShot(1, [&timerFired] { timerFired = true; });
   WorkerRunner worker;
   worker.Start(
-      [&called] {
+      [&called, &timerFired] {
         broken = true;
-        platform::PostToUiThread([&called] { called = true; });
+        while (!platform::WindowSystemGone()) std::this_thread::yield();
+        platform::PostToUiThread([&called, &timerFired] {
+          called = true;
+          QTimer::singleShot(1, [&timerFired] { timerFired = true; });
+        });
         // Past the timer's due time.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       },
