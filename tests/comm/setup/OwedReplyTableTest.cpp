@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -218,10 +219,21 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
     // line, then the reply does, its last byte a line time after its first.
     const int request = LineMs(8) + 1;
     const int onTime = request + LineMs(reply.size());
-    // (From when `when` holds, where it is given.)
+    // (From when `when` holds, where it is given: asked for the first part
+    // only, which opens the gate for both, so that the last byte never goes
+    // ahead of the rest when `when` turns true between their two asks.)
     const auto onTimeAnswer = [&](std::vector<Send>& out, std::function<bool()> when = {}) {
+      std::function<bool()> last;
+      if (when) {
+        auto opened = std::make_shared<std::atomic<bool>>(false);
+        when = [when, opened] {
+          if (!opened->load() && when()) *opened = true;
+          return opened->load();
+        };
+        last = [opened] { return opened->load(); };
+      }
       out.push_back({std::vector<uint8_t>(reply.begin(), reply.end() - 1), request, {}, when});
-      out.push_back({std::vector<uint8_t>(reply.end() - 1, reply.end()), onTime, {}, when});
+      out.push_back({std::vector<uint8_t>(reply.end() - 1, reply.end()), onTime, {}, last});
     };
     std::vector<Send> out;
     switch (row.peer) {
