@@ -8,12 +8,15 @@
 
 #include "core/DriveSequence.h"
 #include "core/ServoOn.h"
+#include "core/StopPath.h"
 #include "pages/engine/model/HoldPlans.h"
 #include "pages/servo/model/TuningRuns.h"
 #include "project/ProjectStore.h"
 #include "support/HookedLink.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
+
+#include <QTimer>
 
 #include <string>
 
@@ -478,6 +481,42 @@ TEST_F(TuningRunsTest, ClosingDuringARunSwitchesTheServoOff) {
   EXPECT_EQ(Describe(Requests()), Describe({Write(0x0063, 0), Write(0x0063, 2)}));
   EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
   EXPECT_TRUE(runtime::ClaimServoOn(runtime::ServoOnHolder::Jog).Granted());
+}
+
+// Closing a run switches its servo off by a stop sent before the close
+// waits for the runs' worker (its poll's read held on the line meanwhile):
+// an ending that comes during that wait keeps the servo-off not back.
+TEST_F(TuningRunsTest, ClosingSendsTheServoOffBeforeItWaitsForTheWorker) {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  testsupport::GatedLink gate(link_);
+  pages::SettingPage page(*pages::FindPage("CSPSFormView"), g_DeviceModelCode.load(), &gate);
+  page.Open();
+  testsupport::ManualClock clock;
+  TuningRuns runs(page, clock);
+  ASSERT_TRUE(clock.AwaitSleep(1));
+  drive_.SetRegister(kTestMode, 0);
+  page.Select(servo::kTuneAngleMode, 1);
+  page.Select(servo::kTuneInertiaType, 0);
+  runs.ServoOn(Facts());
+  ASSERT_TRUE(runs.Flush());
+  ASSERT_EQ(runs.state(), TuningRuns::State::AngleRun);
+  drive_.SetRegister(kTestMode, 2);  // the angle run goes on
+  Clear();
+  gate.Arm();
+  clock.Advance(TuningRuns::kPollPeriod);
+  gate.WaitUntilHeld();  // the poll's test-mode read is on the line
+  // Runs inside the close's wait for the worker.
+  bool sentBeforeTheWait = false;
+  QTimer::singleShot(0, [&] {
+    sentBeforeTheWait = drive::StopsUnderWay();
+    gate.Open();
+  });
+  runs.Close();
+  EXPECT_TRUE(sentBeforeTheWait) << "the servo-off waited for the worker";
+  EXPECT_EQ(Describe(Requests()), Describe({Read(kTestMode), Write(0x0063, 2)}));
+  EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
+  owner.ResetForTests();
 }
 
 // Closing an angle run whose servo-off fails still gives the servo back;

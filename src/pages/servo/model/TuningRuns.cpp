@@ -14,6 +14,9 @@
 #include "pages/engine/model/SettingPage.h"
 #include "project/ProjectStore.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace pages::servo {
 
 namespace {
@@ -56,6 +59,24 @@ struct TuningRuns::Start {
   bool granted = false;      // the servo is on and this page holds it
   bool taken = false;        // owner: the run began (the claim moved to the page)
   runtime::ServoOnClaim claim;
+  drive::SequenceTag sequence;  // the press's, that its requests run under
+
+  // The worker ran the start to its end (any thread).
+  void End() {
+    std::lock_guard lock(mutex);
+    ended = true;
+    endedCv.notify_all();
+  }
+  // Returns once it has; what the start set (`granted`) is then seen.
+  void WaitEnded() {
+    std::unique_lock lock(mutex);
+    endedCv.wait(lock, [this] { return ended; });
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable endedCv;
+  bool ended = false;
 };
 
 TuningRuns::TuningRuns(SettingPage& page, platform::PeriodicClock& clock)
@@ -111,8 +132,15 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
   start->angle = angle >= 1 && angle <= 4 ? angle : 0;
   start->inertia = inertia >= 1 && inertia <= 2 ? inertia : 0;
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
-  // The start's requests are the press's sequence's.
-  const bool posted = worker_.Post(PressSequence().Bind(std::function<platform::PeriodicResult()>([this, start, alive] {
+  // The start's requests are the press's sequence's (else work of their
+  // own that the close's stop can come after).
+  start->sequence = PressSequence();
+  if (!start->sequence) start->sequence = drive::DriveSequence::Instance().WorkTag("tuning start");
+  const bool posted = worker_.Post(start->sequence.Bind(std::function<platform::PeriodicResult()>([this, start, alive] {
+    struct Ended {
+      Start& start;
+      ~Ended() { start.End(); }
+    } ended{*start};
     comm::RegisterOps ops = Ops();
     const comm::OpResult status = ops.ReadRegistersPlain(HighByte(kStatusRegister), LowByte(kStatusRegister), 1);
     if (!status.ok()) {
@@ -399,24 +427,31 @@ void TuningRuns::Close() {
   mode_ = kNone;
   ratioOn_ = false;
   if (pressed_) StopMove();
-  // What is still queued goes first (a start on its way, the choices'
-  // reset); then the run's servo goes off with the page, as a stop, and so
-  // does that of a start whose result was not taken over; a failure is
-  // reported by the write.
-  worker_.Stop();
-  const std::shared_ptr<Start> start = lastStart_;
+  // The run's servo goes off with the page, as a stop sent before anything
+  // waits: at once when a run holds it; after a start on its way, once that
+  // start ended, when it switched the servo on (its result is never taken
+  // over). A failure is reported by the write.
+  const std::shared_ptr<Start> onItsWay = starting_ ? lastStart_ : nullptr;
   const bool held = state_ != State::Idle;
-  const bool startHeld = start && start->granted && !start->taken;
-  if (held || startHeld) {
-    stops_.Send({"tuning close", [link = page_.link()]() -> drive::StopDelivery {
-                   OpsOn(link).WriteServoOffCommand();
-                   return {};
-                 },
-                 false});
+  if (held || onItsWay) {
+    drive::StopOrder order{"tuning close", [link = page_.link(), onItsWay, held]() -> drive::StopDelivery {
+                             if (!held) {
+                               onItsWay->WaitEnded();
+                               if (!onItsWay->granted) return {};
+                             }
+                             OpsOn(link).WriteServoOffCommand();
+                             return {};
+                           },
+                           false};
+    // The start's requests are not held back by it.
+    if (onItsWay) order.after = onItsWay->sequence;
+    stops_.Send(std::move(order));
   }
-  // Returns once they are out (a failure said so).
+  // Then what is still queued runs out (a start on its way, the choices'
+  // reset), and this returns once the stops are out.
+  worker_.Stop();
   stops_.Flush();
-  if (start) start->claim.Release();
+  if (const std::shared_ptr<Start> start = lastStart_) start->claim.Release();
   claim_.Release();
   state_ = State::Idle;
 }
