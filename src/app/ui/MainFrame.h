@@ -116,6 +116,13 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   // sent), and reads and new requests are refused; nothing is saved and
   // nothing is shown.
   void LeaveWithoutWindowSystem();
+  // The leaving of every page's work, the one every ending of the pages
+  // runs (CloseAllDocuments: a window's close, a quit, Exit, the session's
+  // end, the project commands, Close All Windows; the ending without the
+  // window system): a held press let go, then each page's work cut and its
+  // close-time writes and take-backs sent as stops
+  // (CChildFrame::LeaveWork). Nothing here waits.
+  void LeavePages();
 
   // shell::ILanguageShell
   bool ProjectOpen() const override;
