@@ -117,13 +117,18 @@ TEST_P(LeavingEndToEnd, AHeldJogIsStoppedWhenTheWindowClosesOrTheProgramIsAskedT
   }
 }
 
+// The same for the display that goes away (kDisplayLost), and with Device
+// Connect's box left up when the program is asked to end (`boxUp`): the
+// program ends with a normal status.
 TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheProgram) {
   using testsupport::ScanRead;
   using testsupport::ScanWrite;
   constexpr int kPort = 2;  // the demo DTU's VT31
+  constexpr int kDisplayLost = 0;  // no signal: the X display stops
   struct Row {
     const char* name;
     int signal;
+    bool boxUp;  // Device Connect's box waits for its answer as the program is asked to end
     std::pair<const char*, const char*> folder, page;  // Chinese, English
     std::function<void(User&, CloudSim&, std::size_t mark)> prepare;  // the page brought to its state
     std::vector<std::string> closing;  // written after the signal, in this order
@@ -132,20 +137,20 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
   };
   // Waits for `line` among the requests since `mark`.
   const Row rows[] = {
-      {"jog's servo on, SIGTERM", SIGTERM, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
+      {"jog's servo on, SIGTERM", SIGTERM, false, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Click(QStringLiteral("1942"));  // Servo ON
          WaitRequest(mark, ScanWrite(kPort, "63", "9"));
        },
        {ScanWrite(kPort, "63", "2")}},
-      {"tuning's servo on, SIGHUP", SIGHUP, {"调试工具", "Commissioning tools"}, {"电机参数整定", "Motor parameter tuning"},
+      {"tuning's servo on, SIGHUP", SIGHUP, false, {"调试工具", "Commissioning tools"}, {"电机参数整定", "Motor parameter tuning"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
          u.Click(QStringLiteral("1749"));  // Servo ON for an inertia run
          WaitRequest(mark, ScanWrite(kPort, "63", "9"));
        },
        {ScanWrite(kPort, "63", "2")}},
-      {"IO page's forcing, SIGINT", SIGINT, {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
+      {"IO page's forcing, SIGINT", SIGINT, false, {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Click(QStringLiteral("1250"));  // Forced Output
          u.Click(QStringLiteral("1267"));  // DO1 forced
@@ -153,20 +158,60 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
        },
        {ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "2779", "0"), ScanWrite(kPort, "277A", "0"),
         ScanWrite(kPort, "278A", "0")}},
-      {"home return's servo on, SIGINT", SIGINT, {"运动控制", "Motion control"}, {"原点回归", "Home return"},
+      {"home return's servo on, SIGINT", SIGINT, false, {"运动控制", "Motion control"}, {"原点回归", "Home return"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          c.SetRegister(kPort, 0x0004, 0);  // Po004 off: the page sets it and puts it back
          u.Click(QStringLiteral("1957"));  // Servo ON
          WaitRequest(mark, ScanWrite(kPort, "64", "1"));
        },
        {ScanWrite(kPort, "64", "0"), ScanWrite(kPort, "4", "0")}},
-      {"multi-step run stopped, SIGTERM", SIGTERM, {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
+      {"multi-step run stopped, SIGTERM", SIGTERM, false, {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          StartEndlessMultiStepRun(kPort, mark);  // goes on until Stop
          u.Click(QStringLiteral("1949"));  // Stop: STOP forced
          WaitRequest(mark, ScanWrite(kPort, "2779", "200"));
        },
        // The servo off; the forced STOP taken back (by the close or its pulse).
+       {ScanWrite(kPort, "64", "0")},
+       {ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")}},
+      {"jog's servo on, the display lost", kDisplayLost, false, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Click(QStringLiteral("1942"));
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
+      {"tuning's servo on, SIGTERM with a box up", SIGTERM, true, {"调试工具", "Commissioning tools"},
+       {"电机参数整定", "Motor parameter tuning"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
+         u.Click(QStringLiteral("1749"));
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
+      {"IO page's forcing, the display lost with a box up", kDisplayLost, true, {"端子配置", "Terminals"},
+       {"IO端子配置", "IO terminals"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Click(QStringLiteral("1250"));
+         u.Click(QStringLiteral("1267"));
+         WaitRequest(mark, ScanWrite(kPort, "2778", "1"));
+       },
+       {ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "2779", "0"), ScanWrite(kPort, "277A", "0"),
+        ScanWrite(kPort, "278A", "0")}},
+      {"home return's servo on, the display lost", kDisplayLost, false, {"运动控制", "Motion control"},
+       {"原点回归", "Home return"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         c.SetRegister(kPort, 0x0004, 0);
+         u.Click(QStringLiteral("1957"));
+         WaitRequest(mark, ScanWrite(kPort, "64", "1"));
+       },
+       {ScanWrite(kPort, "64", "0"), ScanWrite(kPort, "4", "0")}},
+      {"multi-step run stopped, the display lost with a box up", kDisplayLost, true, {"运动控制", "Motion control"},
+       {"多段位置", "Multi-step position"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         StartEndlessMultiStepRun(kPort, mark);
+         u.Click(QStringLiteral("1949"));
+         WaitRequest(mark, ScanWrite(kPort, "2779", "200"));
+       },
        {ScanWrite(kPort, "64", "0")},
        {ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")}},
   };
@@ -178,9 +223,15 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
     u.OpenTreePage({Pick(r.folder.first, r.folder.second), Pick(r.page.first, r.page.second)});
     const std::size_t start = cloud().Mark();
     r.prepare(u, cloud(), start);
+    if (r.boxUp) {
+      u.Click(QStringLiteral("33004"));  // Device Connect
+      u.WaitMessage();
+    }
     const std::size_t mark = cloud().Mark();
-    ASSERT_TRUE(SignalProgram(r.signal));
+    if (r.signal == kDisplayLost) StopDisplay();
+    else ASSERT_TRUE(SignalProgram(r.signal));
     ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+    EXPECT_EQ(ProgramExitCode(), 0) << ProgramErrors().toStdString();
     // The close-time writes, in order, among what was sent after the signal.
     std::vector<std::string> writes;
     for (const std::string& line : cloud().LinesSince(mark)) {
@@ -505,9 +556,14 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
     user().Wait(QStringLiteral("the program waiting in place"),
                 [this] { return AskProgram({QStringLiteral("serving")}).fields.value(0) == QStringLiteral("1"); });
   };
-  const auto writeHeld = [this](const char* address, const char* length) {
+  // A click whose write waits 5 s at the server; the mark before it.
+  const auto clickHeldWrite = [this](const char* button, int port, const char* address, const char* value) {
+    const std::size_t mark = cloud().Mark();
     cloud().HoldNext("orvan/scanPort", 5000,
-                     std::string("isRead=false&dataType=16&isRtu=true&address=") + address + "&length=" + length);
+                     std::string("isRead=false&dataType=16&isRtu=true&address=") + address + "&length=" + value);
+    user().Click(QString::fromLatin1(button));
+    WaitRequest(mark, ScanWrite(port, address, value));
+    return mark;
   };
   // A servo project connected through the cloud with a page open.
   const auto servoPage = [this](const char* folderZh, const char* folderEn, const char* pageZh, const char* pageEn) {
@@ -516,11 +572,66 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
     user().OpenTreePage({Pick(folderZh, folderEn), Pick(pageZh, pageEn)});
   };
   const auto jogPage = [=] { servoPage("调试工具", "Commissioning tools", "点动", "Jog"); };
+  const auto tuningPage = [=] {
+    servoPage("调试工具", "Commissioning tools", "电机参数整定", "Motor parameter tuning");
+    user().Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
+  };
+  const auto ioPage = [=] {
+    servoPage("端子配置", "Terminals", "IO端子配置", "IO terminals");
+    user().Click(QStringLiteral("1250"));  // Forced Output
+  };
+  // Servo ON (1942 on the jog page), answered.
+  const auto servoOn = [this](const char* button) {
+    const std::size_t on = cloud().Mark();
+    user().Click(QString::fromLatin1(button));
+    WaitRequest(on, ScanWrite(kServoPort, "63", "9"));
+  };
+  // DO1 forced on the IO page, answered.
+  const auto forced = [this] {
+    const std::size_t on = cloud().Mark();
+    user().Click(QStringLiteral("1267"));
+    WaitRequest(on, ScanWrite(kServoPort, "2778", "1"));
+  };
+  // Device Connect's read, held far beyond its own time-out; the mark before it.
+  const auto connectHeld = [this] {
+    cloud().HoldNext("orvan/scanPort", 60000);
+    const std::size_t mark = cloud().Mark();
+    user().Click(QStringLiteral("33004"));
+    EXPECT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+    return mark;
+  };
+  // A command whose box then waits for its answer; the mark after it.
+  const auto boxUp = [this](const char* command) {
+    user().Click(QString::fromLatin1(command));
+    user().WaitMessage();
+    return cloud().Mark();
+  };
   const auto identificationPage = [this] {
     cloud().AddPort(kModel200Port, "VT17-Z", "QX71");
     StartProgram(GetParam(), 200, QStringLiteral("VT17-Z"));
     ConnectThroughCloud(QStringLiteral("VT17-Z"));
     user().OpenTreePage({Pick("系统监控", "System monitoring"), Pick("参数辨识", "Parameter identification")});
+  };
+  const auto waitingDialog = [this] {
+    user().Wait(QStringLiteral("the waiting dialog"), [this] { return user().Shown(QStringLiteral("1802")); });
+  };
+  const auto lost = [this] { StopDisplay(); };
+  // The page's tab closed, its close waiting in place, the display lost.
+  const auto closedThenLost = [&](const char* pageZh, const char* pageEn) {
+    return [&, pageZh, pageEn] {
+      user().CloseTab(QStringLiteral("MdiTabs"), Pick(pageZh, pageEn));
+      waiting();
+      StopDisplay();
+    };
+  };
+  const std::vector<std::string> servoOff = {ScanWrite(kServoPort, "63", "2")};
+  const std::vector<std::string> forcingReleased = {ScanWrite(kServoPort, "2778", "0"), ScanWrite(kServoPort, "2779", "0"),
+                                                    ScanWrite(kServoPort, "277A", "0"), ScanWrite(kServoPort, "278A", "0")};
+  const std::vector<std::string> identificationStopped = {ScanWrite(kModel200Port, "2000", "3"),
+                                                          ScanWrite(kModel200Port, "800", "0")};
+  const auto after = [](std::string first, std::vector<std::string> rest) {
+    rest.insert(rest.begin(), std::move(first));
+    return rest;
   };
   struct Row {
     const char* name;
@@ -536,106 +647,61 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
       {"the display lost during a held read",
        [&] {
          jogPage();
-         const std::size_t on = cloud().Mark();
-         user().Click(QStringLiteral("1942"));  // Servo ON
-         WaitRequest(on, ScanWrite(kServoPort, "63", "9"));
-         // Device Connect's read, held far beyond its own time-out.
-         cloud().HoldNext("orvan/scanPort", 60000);
-         const std::size_t mark = cloud().Mark();
-         user().Click(QStringLiteral("33004"));
-         EXPECT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
-         return mark;
+         servoOn("1942");
+         return connectHeld();
        },
-       [this] { StopDisplay(); }, {ScanWrite(kServoPort, "63", "2")}, 14000},
+       lost, servoOff, 14000},
       {"SIGTERM, the display lost at once, during a held read",
        [&] {
          jogPage();
-         const std::size_t on = cloud().Mark();
-         user().Click(QStringLiteral("1942"));
-         WaitRequest(on, ScanWrite(kServoPort, "63", "9"));
-         cloud().HoldNext("orvan/scanPort", 60000);
-         const std::size_t mark = cloud().Mark();
-         user().Click(QStringLiteral("33004"));
-         EXPECT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
-         return mark;
+         servoOn("1942");
+         return connectHeld();
        },
        [this] {
          ASSERT_TRUE(SignalProgram(SIGTERM));
          StopDisplay();
        },
-       {ScanWrite(kServoPort, "63", "2")}, 14000},
+       servoOff, 14000},
       {"SIGTERM, the display lost while the leaving waits for a held write",
        [&] {
          identificationPage();
-         const std::size_t mark = cloud().Mark();
-         writeHeld("2000", "1");
-         user().Click(QStringLiteral("1800"));  // Start
-         WaitRequest(mark, ScanWrite(kModel200Port, "2000", "1"));
-         return mark;
+         return clickHeldWrite("1800", kModel200Port, "2000", "1");  // Start
        },
        [&] {
          ASSERT_TRUE(SignalProgram(SIGTERM));
          waiting();
          StopDisplay();
        },
-       {ScanWrite(kModel200Port, "2000", "3"), ScanWrite(kModel200Port, "800", "0")}},
-      {"the display lost while a closed page waits for its held Servo ON",
+       identificationStopped},
+      {"the display lost while a closed page waits for its held servo-off",
        [&] {
          jogPage();
          const std::size_t mark = cloud().Mark();
-         writeHeld("63", "2");
-         user().Click(QStringLiteral("1942"));
-         WaitRequest(mark, ScanWrite(kServoPort, "63", "9"));
+         cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=63&length=2");
+         servoOn("1942");
          return mark;
        },
-       [&] {
-         user().CloseTab(QStringLiteral("MdiTabs"), Pick("点动", "Jog"));
-         waiting();
-         StopDisplay();
-       },
-       {ScanWrite(kServoPort, "63", "9"), ScanWrite(kServoPort, "63", "2")}},
+       closedThenLost("点动", "Jog"), after(ScanWrite(kServoPort, "63", "9"), servoOff)},
       {"the display lost while a closed tuning page waits for its held Servo ON",
        [&] {
-         servoPage("调试工具", "Commissioning tools", "电机参数整定", "Motor parameter tuning");
-         user().Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
-         const std::size_t mark = cloud().Mark();
-         writeHeld("63", "2");
-         user().Click(QStringLiteral("1749"));  // Servo ON for an inertia run
-         WaitRequest(mark, ScanWrite(kServoPort, "63", "9"));
-         return mark;
+         tuningPage();
+         return clickHeldWrite("1749", kServoPort, "63", "9");  // Servo ON for an inertia run
        },
-       [&] {
-         user().CloseTab(QStringLiteral("MdiTabs"), Pick("电机参数整定", "Motor parameter tuning"));
-         waiting();
-         StopDisplay();
-       },
-       {ScanWrite(kServoPort, "63", "9"), ScanWrite(kServoPort, "63", "2")}},
+       closedThenLost("电机参数整定", "Motor parameter tuning"), after(ScanWrite(kServoPort, "63", "9"), servoOff)},
       {"the display lost while a closed IO page waits for its held force write",
        [&] {
-         servoPage("端子配置", "Terminals", "IO端子配置", "IO terminals");
-         user().Click(QStringLiteral("1250"));  // Forced Output
-         const std::size_t mark = cloud().Mark();
-         writeHeld("2778", "1");
-         user().Click(QStringLiteral("1267"));  // DO1 forced
-         WaitRequest(mark, ScanWrite(kServoPort, "2778", "1"));
-         return mark;
+         ioPage();
+         return clickHeldWrite("1267", kServoPort, "2778", "1");  // DO1 forced
        },
-       [&] {
-         user().CloseTab(QStringLiteral("MdiTabs"), Pick("IO端子配置", "IO terminals"));
-         waiting();
-         StopDisplay();
-       },
-       {ScanWrite(kServoPort, "2778", "1"), ScanWrite(kServoPort, "2778", "0"), ScanWrite(kServoPort, "2779", "0"),
-        ScanWrite(kServoPort, "277A", "0"), ScanWrite(kServoPort, "278A", "0")}},
+       closedThenLost("IO端子配置", "IO terminals"), after(ScanWrite(kServoPort, "2778", "1"), forcingReleased)},
       {"the display lost with the identification's waiting dialog up",
        [&] {
          identificationPage();
          user().Click(QStringLiteral("1800"));
-         user().Wait(QStringLiteral("the waiting dialog"), [this] { return user().Shown(QStringLiteral("1802")); });
+         waitingDialog();
          return cloud().Mark();
        },
-       [this] { StopDisplay(); }, {ScanWrite(kModel200Port, "2000", "3"), ScanWrite(kModel200Port, "800", "0")},
-       14000},
+       lost, identificationStopped, 14000},
       {"the display lost with the identification's waiting dialog up and its check read held",
        [&] {
          identificationPage();
@@ -646,38 +712,25 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
          WaitRequest(started, ScanWrite(kModel200Port, "2000", "1"));
          cloud().HoldNext("orvan/scanPort", 60000, "isRead=true&dataType=10&isRtu=true&address=1005&length=1");
          const std::size_t mark = cloud().Mark();
-         user().Wait(QStringLiteral("the waiting dialog"), [this] { return user().Shown(QStringLiteral("1802")); });
+         waitingDialog();
          WaitRequest(mark, ScanRead(kModel200Port, "1005"));
          return cloud().Mark();
        },
-       [this] { StopDisplay(); }, {ScanWrite(kModel200Port, "2000", "3"), ScanWrite(kModel200Port, "800", "0")},
-       14000},
+       lost, identificationStopped, 14000},
       {"the display lost with Device Connect's box up",
        [&] {
          jogPage();
-         const std::size_t on = cloud().Mark();
-         user().Click(QStringLiteral("1942"));
-         WaitRequest(on, ScanWrite(kServoPort, "63", "9"));
-         user().Click(QStringLiteral("33004"));
-         user().WaitMessage();
-         return cloud().Mark();
+         servoOn("1942");
+         return boxUp("33004");
        },
-       [this] { StopDisplay(); }, {ScanWrite(kServoPort, "63", "2")}, 14000},
+       lost, servoOff, 14000},
       {"the display lost with the toolbar Stop's own box up",
        [&] {
-         servoPage("端子配置", "Terminals", "IO端子配置", "IO terminals");
-         user().Click(QStringLiteral("1250"));
-         const std::size_t forced = cloud().Mark();
-         user().Click(QStringLiteral("1267"));
-         WaitRequest(forced, ScanWrite(kServoPort, "2778", "1"));
-         user().Click(QStringLiteral("32986"));  // the toolbar's Stop
-         user().WaitMessage();
-         return cloud().Mark();
+         ioPage();
+         forced();
+         return boxUp("32986");
        },
-       [this] { StopDisplay(); },
-       {ScanWrite(kServoPort, "2778", "0"), ScanWrite(kServoPort, "2779", "0"), ScanWrite(kServoPort, "277A", "0"),
-        ScanWrite(kServoPort, "278A", "0")},
-       14000},
+       lost, forcingReleased, 14000},
       {"the display lost during the login's held request",
        [&] {
          StartProgram(GetParam(), 100, QStringLiteral("QX71"));
@@ -688,7 +741,7 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
          EXPECT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
          return mark;
        },
-       [this] { StopDisplay(); }, {}, 10000},
+       lost, {}, 10000},
       {"the display lost during the DTU list's held request",
        [&] {
          StartProgram(GetParam(), 100, QStringLiteral("QX71"));
@@ -704,7 +757,7 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
          });
          return cloud().Mark();
        },
-       [this] { StopDisplay(); }, {}, 10000},
+       lost, {}, 10000},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -312,6 +312,14 @@ class ServoIoPanelTest : public ServoIoPageTest {
   void Press(int id) {
     panel_->Pressed(id);
   }
+  // The panel's worker busy with a job of the test's until `busy` opens.
+  void KeepTheWorkerBusy(TestGate& busy) {
+    ASSERT_TRUE(panel_->Post([&busy](comm::RegisterOps&) {
+      busy.Enter();
+      return platform::PeriodicResult{};
+    }));
+    ASSERT_TRUE(busy.AwaitEntered());
+  }
   void StartForcing() {
     Press(io::kForceButton);
     panel_->Flush();
@@ -464,11 +472,7 @@ TEST_F(ServoIoPanelTest, EachFunctionIsForcedInTheRegisterOfItsRange) {
 TEST_F(ServoIoPanelTest, ExitPassesTheQueuedForceClicksAndTheyWriteNothing) {
   StartForcing();
   TestGate busy;
-  ASSERT_TRUE(panel_->Post([&busy](comm::RegisterOps&) {
-    busy.Enter();
-    return platform::PeriodicResult{};
-  }));
-  ASSERT_TRUE(busy.AwaitEntered());
+  KeepTheWorkerBusy(busy);
   panel_->Pressed(io::kDoForceIds[0]);
   Press(io::kExitButton);
   busy.Open();
@@ -615,11 +619,7 @@ TEST_F(ServoIoPanelTest, ForcingPollFollowsOutputLevels) {
 TEST_F(ServoIoPanelTest, ClosingReleasesBeforeItWaitsForTheWorker) {
   StartForcing();
   TestGate busy;
-  ASSERT_TRUE(panel_->Post([&busy](comm::RegisterOps&) {
-    busy.Enter();
-    return platform::PeriodicResult{};
-  }));
-  ASSERT_TRUE(busy.AwaitEntered());
+  KeepTheWorkerBusy(busy);
   // Runs inside the close's wait for the worker.
   bool sentBeforeTheWait = false;
   QTimer::singleShot(0, [&] {
