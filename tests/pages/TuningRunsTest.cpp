@@ -520,6 +520,30 @@ TEST_F(TuningRunsTest, ClosingSendsTheServoOffBeforeItWaitsForTheWorker) {
   owner.ResetForTests();
 }
 
+// Closing while a Servo ON is on its way (its first read held on the line)
+// cuts the start: nothing of it follows that read, and the servo-off goes
+// right after it, whatever the start would have reached.
+TEST_F(TuningRunsTest, ClosingDuringAStartOnItsWayCutsItAndSwitchesTheServoOff) {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  GatedRuns gated(link_);
+  ASSERT_TRUE(gated.clock.AwaitSleep(1));
+  drive_.SetRegister(kTestMode, 0);
+  gated.page.Select(servo::kTuneAngleMode, 1);
+  gated.page.Select(servo::kTuneInertiaType, 0);
+  Clear();
+  gated.gate.Arm();
+  gated.runs.ServoOn(Facts());
+  gated.gate.WaitUntilHeld();  // the start's status read is on the line
+  // Runs inside the close's wait for the worker.
+  QTimer::singleShot(0, [&] { gated.gate.Open(); });
+  gated.runs.Close();
+  EXPECT_EQ(Describe(Requests()), Describe({Read(0x03B0), Write(0x0063, 2)}));
+  EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  owner.ResetForTests();
+}
+
 // Closing an angle run whose servo-off fails still gives the servo back;
 // the write reports the failure.
 TEST_F(TuningRunsTest, FailedServoOffAtCloseIsReportedAndReleases) {

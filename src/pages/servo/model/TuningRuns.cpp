@@ -14,9 +14,6 @@
 #include "pages/engine/model/SettingPage.h"
 #include "project/ProjectStore.h"
 
-#include <condition_variable>
-#include <mutex>
-
 namespace pages::servo {
 
 namespace {
@@ -60,23 +57,6 @@ struct TuningRuns::Start {
   bool taken = false;        // owner: the run began (the claim moved to the page)
   runtime::ServoOnClaim claim;
   drive::SequenceTag sequence;  // the press's, that its requests run under
-
-  // The worker ran the start to its end (any thread).
-  void End() {
-    std::lock_guard lock(mutex);
-    ended = true;
-    endedCv.notify_all();
-  }
-  // Returns once it has; what the start set (`granted`) is then seen.
-  void WaitEnded() {
-    std::unique_lock lock(mutex);
-    endedCv.wait(lock, [this] { return ended; });
-  }
-
- private:
-  std::mutex mutex;
-  std::condition_variable endedCv;
-  bool ended = false;
 };
 
 TuningRuns::TuningRuns(SettingPage& page, platform::PeriodicClock& clock)
@@ -133,14 +113,10 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
   start->inertia = inertia >= 1 && inertia <= 2 ? inertia : 0;
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
   // The start's requests are the press's sequence's (else work of their
-  // own that the close's stop can come after).
+  // own that the close's stop cuts).
   start->sequence = PressSequence();
   if (!start->sequence) start->sequence = drive::DriveSequence::Instance().WorkTag("tuning start");
   const bool posted = worker_.Post(start->sequence.Bind(std::function<platform::PeriodicResult()>([this, start, alive] {
-    struct Ended {
-      Start& start;
-      ~Ended() { start.End(); }
-    } ended{*start};
     comm::RegisterOps ops = Ops();
     const comm::OpResult status = ops.ReadRegistersPlain(HighByte(kStatusRegister), LowByte(kStatusRegister), 1);
     if (!status.ok()) {
@@ -428,24 +404,17 @@ void TuningRuns::Close() {
   ratioOn_ = false;
   if (pressed_) StopMove();
   // The run's servo goes off with the page, as a stop sent before anything
-  // waits: at once when a run holds it; after a start on its way, once that
-  // start ended, when it switched the servo on (its result is never taken
-  // over). A failure is reported by the write.
+  // waits: when a run holds it, and when a start is on its way, which it
+  // cuts (nothing of the start follows its request on the line, and
+  // whatever that request reached is taken back). A failure is reported by
+  // the write.
   const std::shared_ptr<Start> onItsWay = starting_ ? lastStart_ : nullptr;
-  const bool held = state_ != State::Idle;
-  if (held || onItsWay) {
-    drive::StopOrder order{"tuning close", [link = page_.link(), onItsWay, held]() -> drive::StopDelivery {
-                             if (!held) {
-                               onItsWay->WaitEnded();
-                               if (!onItsWay->granted) return {};
-                             }
-                             OpsOn(link).WriteServoOffCommand();
-                             return {};
-                           },
-                           false};
-    // The start's requests are not held back by it.
-    if (onItsWay) order.after = onItsWay->sequence;
-    stops_.Send(std::move(order));
+  if (state_ != State::Idle || onItsWay) {
+    stops_.Send({"tuning close", [link = page_.link()]() -> drive::StopDelivery {
+                   OpsOn(link).WriteServoOffCommand();
+                   return {};
+                 },
+                 false, onItsWay ? onItsWay->sequence : drive::SequenceTag()});
   }
   // Then what is still queued runs out (a start on its way, the choices'
   // reset), and this returns once the stops are out.
