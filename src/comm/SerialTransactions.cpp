@@ -110,6 +110,10 @@ ReplyWait ReplyWaitFor(const SerialWaits& waits, uint32_t baud, uint8_t productL
 OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait& wait, Rule rule) {
   OpResult out;
   const uint8_t protocol = g_ProtocolMode.load();
+  if (const int open = link_.UseProjectLine(); open != rc::kOk) {
+    out.code = open;
+    return out;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     LinkReply r;
     {
@@ -202,6 +206,7 @@ int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, 
   if (!SerialProtocol(protocol)) return rc::kFailed;
   const RequestPayload payload{0, kFnWriteSingle, static_cast<uint8_t>(regHi), static_cast<uint8_t>(regLo),
                                static_cast<uint8_t>(valueHi), static_cast<uint8_t>(valueLo)};
+  if (const int open = link_.UseProjectLine(); open != rc::kOk) return open;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Write);
     if (!turn) return rc::kNoReply;
