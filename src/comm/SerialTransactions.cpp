@@ -110,10 +110,6 @@ ReplyWait ReplyWaitFor(const SerialWaits& waits, uint32_t baud, uint8_t productL
 OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait& wait, Rule rule) {
   OpResult out;
   const uint8_t protocol = g_ProtocolMode.load();
-  if (const int open = link_.UseProjectLine(); open != rc::kOk) {
-    out.code = open;
-    return out;
-  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     LinkReply r;
     {
@@ -121,6 +117,12 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
           payload[1] == kFnReadHolding || payload[1] == kFnScope ? drive::Access::Read : drive::Access::Write);
       if (!turn) {
         out.code = rc::kNoReply;  // abandoned unsent, as a try that got no answer
+        return out;
+      }
+      // On its turn: a stop waiting for the line cuts the read on it, which
+      // holds the link.
+      if (const int open = attempt == 0 ? link_.UseProjectLine() : rc::kOk; open != rc::kOk) {
+        out.code = open;
         return out;
       }
       r = link_.Transact(payload, protocol, wait);
@@ -206,10 +208,11 @@ int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, 
   if (!SerialProtocol(protocol)) return rc::kFailed;
   const RequestPayload payload{0, kFnWriteSingle, static_cast<uint8_t>(regHi), static_cast<uint8_t>(regLo),
                                static_cast<uint8_t>(valueHi), static_cast<uint8_t>(valueLo)};
-  if (const int open = link_.UseProjectLine(); open != rc::kOk) return open;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Write);
     if (!turn) return rc::kNoReply;
+    // On its turn, as a request's own try: a stop cuts the read on the line.
+    if (const int open = attempt == 0 ? link_.UseProjectLine() : rc::kOk; open != rc::kOk) return open;
     if (link_.SendOnly(payload, protocol)) {
       // A broadcast has no answer: once sent, it is all the drive gets.
       if (attempt == 0) drive::DriveSequence::NoteWriteTaken();
