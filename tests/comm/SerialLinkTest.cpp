@@ -265,18 +265,22 @@ TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASlowDrive) {
   struct StopKind {
     const char* name;
     std::function<void(CDriveLink&)> send;
+    bool bothLanguages;  // else in Chinese only: the texts are the other kind's
   };
   const StopKind kinds[] = {
-      {"written to the drive", [](CDriveLink& link) { RegisterOps(link).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); }},
+      {"written to the drive", [](CDriveLink& link) { RegisterOps(link).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); },
+       true},
       {"broadcast",
        [](CDriveLink& link) {
          SerialTransactions t(link);
          t.SetBroadcastPauseMs(1);
          t.SerialBroadcastWrite(0x01, 0x0D, 0x0F, 0xA0);
-       }},
+       },
+       false},
   };
   for (const StopKind& kind : kinds) {
     for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
+      if (!kind.bothLanguages && c.language != 0) continue;
       SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + " " +
                    kind.name + ", language " + std::to_string(c.language));
       auto line = Line(100, 1);
@@ -563,16 +567,15 @@ TEST_F(SerialLinkTest, RequestsGoToTheLineTheProjectNames) {
   };
   const Row rows[] = {
       {"the named line held open", [](CDriveLink&, const QString&, const QString&) {}, 0, kLineA, true},
-      {"the same device by its other name",
-       [](CDriveLink&, const QString& a, const QString&) { g_ComPortName.set(a); }, 0, kLineA, true},
-      {"another device", [](CDriveLink&, const QString&, const QString& b) { g_ComPortName.set(b); }, 0, kLineB,
-       false},
+      {"the same device by its other name", [](CDriveLink&, const QString& a, const QString&) { g_ComPortName.set(a); },
+       0, kLineA, true},
+      {"another device", [](CDriveLink&, const QString&, const QString& b) { g_ComPortName.set(b); }, 0, kLineB, false},
       {"another rate", [](CDriveLink&, const QString&, const QString&) { g_BaudRate = 9600; }, 0, kLineA, false},
       {"another parity", [](CDriveLink&, const QString&, const QString&) { g_ParityIndex = 2; }, 0, kLineA, false},
       {"other data bits", [](CDriveLink&, const QString&, const QString&) { g_DataBits = 7; }, 0, kLineA, false},
       {"other stop bits", [](CDriveLink&, const QString&, const QString&) { g_StopBits = 2; }, 0, kLineA, false},
-      {"the line opened without settings", [](CDriveLink& link, const QString&, const QString&) { link.OpenRaw(); },
-       0, kLineA, false},
+      {"the line opened without settings", [](CDriveLink& link, const QString&, const QString&) { link.OpenRaw(); }, 0,
+       kLineA, false},
       {"the port closed", [](CDriveLink& link, const QString&, const QString&) { link.Close(); }, 0, kLineA, false},
       {"a device that is not there",
        [](CDriveLink&, const QString&, const QString&) {

@@ -663,9 +663,13 @@ TEST_F(Shell, ClosingPagesLeavesNoQtWarning) {
   ASSERT_TRUE(Start());
   static std::vector<std::string> warnings;
   warnings.clear();
-  const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-    if (type != QtDebugMsg && type != QtInfoMsg) warnings.push_back(m.toStdString());
-  });
+  // Qt's warnings are kept for the test's time; then Qt's handler again.
+  struct Capture {
+    QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+      if (type != QtDebugMsg && type != QtInfoMsg) warnings.push_back(m.toStdString());
+    });
+    ~Capture() { qInstallMessageHandler(before); }
+  } capture;
   NewProject(QStringLiteral("quiet"), QStringLiteral("QX71/QX73"));
   frame().tree()->OpenItemPage(ItemOfKind(116));
   ASSERT_EQ(frame().Pages().size(), 2);
@@ -675,7 +679,6 @@ TEST_F(Shell, ClosingPagesLeavesNoQtWarning) {
   ASSERT_EQ(frame().Pages().size(), 1);
   frame().OnCommand(kCloseProject);
   EXPECT_TRUE(frame().Pages().isEmpty());
-  qInstallMessageHandler(before);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 

@@ -298,7 +298,7 @@ TEST_F(DialogTest, ComSetCancelMarksTheProjectWhenItKeepsOtherSettings) {
     bool projectNamesTheLine;  // else the project names "COM1", which the machine lacks
     int baudEntry;             // -1: the rate left as it is
     bool connect;
-    uint32_t baud;             // in force after Cancel
+    uint32_t baud;  // in force after Cancel
     int modified;
   };
   const Row rows[] = {
