@@ -122,7 +122,12 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   if (!runMode) {
     status_ = statusBar();
     status_->setObjectName(QStringLiteral("59393"));
-    status_->showMessage(Pick(QStringLiteral("就绪"), QStringLiteral("Ready")));
+    // The message pane says "Ready" whenever nothing else is said there: a
+    // menu entry's or a tool's tip clears it as the pointer leaves.
+    connect(status_, &QStatusBar::messageChanged, this, [this](const QString& text) {
+      if (text.isEmpty()) ShowReady();
+    });
+    ShowReady();
     CreateToolbars();
   }
 
@@ -397,6 +402,10 @@ void CMainFrame::ApplySystemTexts() {
       if (bar->objectName() == QString::number(spec.id)) bar->setWindowTitle(Pick(spec.zhCaption, spec.enCaption));
     }
   }
+  ShowReady();
+}
+
+void CMainFrame::ShowReady() {
   if (status_) status_->showMessage(Pick(QStringLiteral("就绪"), QStringLiteral("Ready")));
 }
 
@@ -471,7 +480,9 @@ void CMainFrame::CloseAllDocuments() {
     auto* f = dynamic_cast<CChildFrame*>(w);
     if (f && f->going()) continue;
     if (f) f->close();
-    mdi_->removeSubWindow(w);
+    // A page that closed has left the area already (it goes on close);
+    // anything else still in it is taken out before it goes.
+    if (mdi_->subWindowList().contains(w)) mdi_->removeSubWindow(w);
     delete w;
   }
   drive::WaitForStops();

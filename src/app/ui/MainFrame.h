@@ -149,6 +149,8 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   void CreateActions();
   void CreateToolbars();
   void ApplySystemTexts();
+  // The status bar's idle message in the program's language.
+  void ShowReady();
   void RebuildRecentEntries();
   CChildFrame* MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label,
                         const pageview::FormOpenArgs& args);
