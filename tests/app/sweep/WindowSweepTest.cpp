@@ -24,7 +24,10 @@
 // loaded, the run-mode choice, the DTU's devices from the cloud stand-in).
 // Beside them the program's own message boxes as it shows them
 // (kHeldBoxes), the tooltips where the pointer rests (kHeldTips) and the
-// context menus a right click opens (kHeldContextMenus).
+// context menus a right click opens (kHeldContextMenus); every tip and
+// drop-down list of each page, dialog and the window (HoldReach); and the
+// states a choice of the user brings each page and dialog to where it
+// shows otherwise (ExploreStates).
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
@@ -63,6 +66,7 @@
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/servo/model/IoTerminal.h"
 #include "params/inverter/ui/CIParaFormView.h"
@@ -89,26 +93,33 @@
 #include "support/MainWindowTest.h"
 #include "support/PictureCheck.h"
 #include "support/ServeUntil.h"
+#include "support/UserReach.h"
 #include "support/WidgetTestUtil.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTest>
@@ -441,6 +452,150 @@ std::string Faults(const QWidget& root) {
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
 }
 
+// What `root` shows the user, but for the control `chosen` (and what is
+// inside it): each shown control's kind, name, place, whether it is live,
+// its text, tip and picture; one a line. Two states of a view that show
+// alike give the same.
+QString ShownState(const QWidget& root, const QWidget* chosen) {
+  QString out;
+  for (const QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&root) || (chosen && (w == chosen || chosen->isAncestorOf(w)))) continue;
+    const QRect g = w->geometry();
+    out += QStringLiteral("%1 %2 %3,%4,%5,%6 %7 ")
+               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+               .arg(g.x())
+               .arg(g.y())
+               .arg(g.width())
+               .arg(g.height())
+               .arg(w->isEnabled() ? 1 : 0);
+    if (auto* l = qobject_cast<const QLabel*>(w)) out += l->text() + u' ' + QString::number(l->pixmap().cacheKey());
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) out += b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) out += g->title();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) out += e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) out += c->currentText() + u' ' + QString::number(c->count());
+    out += u' ' + w->toolTip() + u'\n';
+  }
+  return out;
+}
+
+// The name of control `w` in a state's name: its id, or where it has none
+// its parent's with its place among its parent's children.
+std::string ControlName(const QWidget& w) {
+  if (!w.objectName().isEmpty() || !w.parentWidget()) return w.objectName().toStdString();
+  const QObjectList& siblings = w.parentWidget()->children();
+  return ControlName(*w.parentWidget()) + "." + std::to_string(siblings.indexOf(const_cast<QWidget*>(&w)));
+}
+
+// The controls by which the user changes what the form `form` shows: a
+// setting page's lists (or rows of radio buttons) that other controls of
+// the page follow (shown, worded or pictured by their value, or the page's
+// view chosen by it) and the buttons of its views; on other forms and on
+// dialogs, every list, radio button and check box the user can change.
+std::vector<QPointer<QWidget>> Choosers(QWidget& form) {
+  std::vector<QPointer<QWidget>> out;
+  const auto live = [&form](const QWidget* w) { return w && w->isVisibleTo(&form) && w->isEnabled(); };
+  if (auto* settings = qobject_cast<pagesui::SettingForm*>(&form)) {
+    const pages::PageDescriptor& d = settings->spec();
+    std::set<int> followed;
+    for (const pages::ValueSpec& v : d.values) {
+      followed.insert(v.showWhen.valueId);
+      for (const pages::HintSpec& h : v.hints) followed.insert(h.when.valueId);
+    }
+    for (const pages::LabelSpec& l : d.labels) followed.insert(l.showWhen.valueId);
+    for (const pages::PictureSpec& p : d.pictures) followed.insert(p.when.valueId);
+    followed.insert(d.viewBy);
+    followed.erase(0);
+    for (int id : followed) {
+      QWidget* control = form.findChild<QWidget*>(QString::number(id));
+      if (auto* radios = qobject_cast<pagesui::RadioRow*>(control)) {
+        for (int i = 0; i < radios->count(); ++i)
+          if (live(radios->button(i))) out.emplace_back(radios->button(i));
+      } else if (live(control)) {
+        out.emplace_back(control);
+      }
+    }
+    for (const pages::ViewSelector& v : d.viewSelectors) {
+      QWidget* button = form.findChild<QWidget*>(QString::number(v.id));
+      if (live(button)) out.emplace_back(button);
+    }
+    return out;
+  }
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    auto* box = qobject_cast<QComboBox*>(w);
+    if (live(w) && ((box && !box->isEditable() && box->count() > 1) || qobject_cast<QRadioButton*>(w) ||
+                    qobject_cast<QCheckBox*>(w)))
+      out.emplace_back(w);
+  }
+  return out;
+}
+
+// Each state the user brings `form` to by one choice of a chooser
+// (Choosers): every other entry of a list, a radio button clicked, a check
+// box or a view's button clicked, each undone after (the list's entry
+// chosen again, the radio button checked before clicked, the check box
+// clicked again, the first view's button clicked). `hold` is told each
+// state that shows otherwise than the form as it was and than every state
+// before it, by its name (" <control> <entry>", " <control>"), while it
+// shows; `settle` lets the form follow a choice.
+void ExploreStates(QWidget& form, const std::function<void()>& settle,
+                   const std::function<void(const std::string& state)>& hold) {
+  const std::vector<QPointer<QWidget>> choosers = Choosers(form);
+  if (choosers.empty()) return;
+  std::set<QString> seen;
+  const auto look = [&](QWidget* chosen, const std::string& state) {
+    settle();
+    if (seen.insert(ShownState(form, chosen)).second) hold(state);
+  };
+  // The first view's button, which undoes a view's.
+  QPointer<QAbstractButton> firstView;
+  if (auto* settings = qobject_cast<pagesui::SettingForm*>(&form); settings && !settings->spec().viewSelectors.empty())
+    firstView = form.findChild<QAbstractButton*>(QString::number(settings->spec().viewSelectors.front().id));
+  for (const QPointer<QWidget>& c : choosers) {
+    if (!c || !c->isVisibleTo(&form) || !c->isEnabled()) continue;
+    // The form as it is, without this chooser: the states of its choices
+    // are told from it.
+    seen.insert(ShownState(form, c));
+    const std::string name = ControlName(*c);
+    if (auto* box = qobject_cast<QComboBox*>(c.data())) {
+      // Chosen as the user chooses: the list reports the entry activated.
+      const QPointer<QComboBox> list(box);
+      const auto choose = [&list](int i) {
+        list->setCurrentIndex(i);
+        emit list->activated(i);
+      };
+      const int was = box->currentIndex();
+      for (int i = 0; list && i < list->count(); ++i) {
+        if (i == was) continue;
+        choose(i);
+        look(list, " " + name + " " + std::to_string(i));
+        if (list) choose(was);
+      }
+      settle();
+      continue;
+    }
+    const QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(c.data());
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    if (!button || (radio && button->isChecked())) continue;
+    QPointer<QAbstractButton> checkedBefore;
+    if (radio && button->group()) {
+      checkedBefore = button->group()->checkedButton();
+    } else if (radio && button->parentWidget()) {
+      for (QRadioButton* r : button->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (r->isChecked()) checkedBefore = r;
+    }
+    button->click();
+    look(button.data(), " " + name);
+    if (qobject_cast<QCheckBox*>(button)) {
+      if (button) button->click();
+    } else if (checkedBefore) {
+      checkedBefore->click();
+    } else if (firstView && !radio) {
+      firstView->click();
+    }
+    settle();
+  }
+}
+
 // What tells a picture from another drawn of the same view: its size and
 // format and a 64-bit hash of its pixels (a hash that costs a fraction of
 // a cryptographic digest: the sweep takes one of every picture it draws).
@@ -472,14 +627,59 @@ class ModelPictures {
     check_.Expect(drawn.empty() ? name : name + " model " + std::to_string(model_), image);
     drawn.push_back(digest);
   }
+  // Holds what `draw` draws as `name`, unless a picture of `kind` told
+  // from others by `key` was held already, at this model or one before it
+  // (a list or the tips of one view in several states or at several
+  // models, twin lists of one page): what is drawn alike is drawn once.
+  // Nothing drawn (a null picture) holds none.
+  void HoldDistinct(const std::string& kind, const QString& key, const std::string& name,
+                    const std::function<QImage()>& draw) {
+    if (!keys_.insert({kind, key}).second) return;
+    const QImage image = draw();
+    if (!image.isNull()) Hold(name, image);
+  }
   void ExpectEveryReferenceDrawn() { check_.ExpectEveryReferenceDrawn(); }
 
  private:
   picturecheck::SetCheck check_;
   uint16_t model_ = 0;
   std::set<std::pair<std::string, uint16_t>> heldHere_;
+  std::set<std::pair<std::string, QString>> keys_;
   std::map<std::string, std::vector<std::string>> drawn_;  // the fingerprints of each view's held pictures
 };
+
+// What the user reaches on `root` beyond the view itself, the view held
+// as `view` ("page <stem> <form>", "dialog <class>") and in the state
+// `state` (empty: as it opens): the tips where the pointer rests, stacked,
+// as "tips <view><state>", and each drop-down list a user can open, with
+// the face each entry shows picked, as "list <view> <control><state>";
+// each held where it differs from what this model held of the view before.
+void HoldReach(ModelPictures& pictures, QWidget& root, const std::string& view, const std::string& state = {}) {
+  // A list dropped down takes the focus and the activation: both given
+  // back after, so that what is drawn after draws as it does without it.
+  const QPointer<QWidget> focused = QApplication::focusWidget();
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  Finally restore([&] {
+    if (focused) {
+      focused->setFocus();
+    } else if (QWidget* now = QApplication::focusWidget()) {
+      now->clearFocus();
+    }
+    QApplication::setActiveWindow(active);
+  });
+  const std::vector<reach::TipPlace> tips = reach::TipPlaces(root);
+  if (!tips.empty())
+    pictures.HoldDistinct("tips " + view, reach::TipTexts(tips), "tips " + view + state,
+                          [&tips] { return reach::Tips(tips); });
+  int unnamed = 0;
+  for (QComboBox* box : root.findChildren<QComboBox*>()) {
+    if (!box->isVisibleTo(&root) || !box->isEnabled() || box->count() == 0) continue;
+    const std::string control =
+        box->objectName().isEmpty() ? "list#" + std::to_string(++unnamed) : box->objectName().toStdString();
+    pictures.HoldDistinct("list " + view, reach::ListKey(*box), "list " + view + " " + control + state,
+                          [box] { return reach::Stack({reach::PickedFaces(*box), reach::DroppedList(*box)}); });
+  }
+}
 
 // The message boxes of kHeldBoxes of the case's line shown for real while
 // it lives: each, the first time it comes, as the program's presenter shows
@@ -579,6 +779,14 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     ++checked;
     if (pictures && !pictures->Held(name)) {
       pictures->Hold(name, dialog.grab().toImage());
+      HoldReach(*pictures, dialog, name);
+      ExploreStates(
+          dialog, [this] { AtRest(where()); },
+          [&](const std::string& state) {
+            EXPECT_EQ(Faults(dialog), "") << where() << ", " << name << state;
+            pictures->Hold(name + state, dialog.grab().toImage());
+            HoldReach(*pictures, dialog, name, state);
+          });
       for (const OpenedByButton& b : kOpenedByButton) {
         auto* button = dialog.findChild<QAbstractButton*>(QString::number(b.button));
         if (dialog.objectName() != QLatin1String(b.dialog) || !button || !button->isVisible()) continue;
@@ -648,9 +856,7 @@ class WindowSweep : public testsupport::MainWindowTest {
   // that draws it otherwise; `state` names a state a drive brought.
   void HoldPage(ui::CChildFrame& f, const std::string& state = {}, bool running = false) {
     if (!pictures) return;
-    const QWidget* form = f.activeForm();
-    const std::string name = "page " + f.stem().toStdString() + " " +
-                             (form ? form->objectName().toStdString() : std::string("none")) + state;
+    const std::string name = PageView(f) + state;
     if (pictures->Held(name)) return;
     if (!running) AtRest(at);
     // The window active, as the user has it: its focused control shows its
@@ -663,6 +869,32 @@ class WindowSweep : public testsupport::MainWindowTest {
     canvas.fill(Qt::black);
     f.render(&canvas);
     pictures->Hold(name, canvas);
+  }
+
+  // The name of the view the page frame `f` shows: "page <stem> <form>".
+  static std::string PageView(ui::CChildFrame& f) {
+    const QWidget* form = f.activeForm();
+    return "page " + f.stem().toStdString() + " " + (form ? form->objectName().toStdString() : std::string("none"));
+  }
+
+  // The tips and lists of the page's shown form (HoldReach).
+  void HoldPageReach(ui::CChildFrame& f, const std::string& state = {}) {
+    if (pictures && f.activeForm()) HoldReach(*pictures, *f.activeForm(), PageView(f), state);
+  }
+
+  // The states the user brings the page's shown form to by one choice
+  // (ExploreStates), each checked as the page is and held as the page
+  // ("page <stem> <form> <control> <entry>") with its tips and lists.
+  void HoldPageStates(ui::CChildFrame& f) {
+    QWidget* form = f.activeForm();
+    if (!form || !pictures) return;
+    ExploreStates(
+        *form, [this] { AtRest(at); },
+        [&](const std::string& state) {
+          EXPECT_EQ(Faults(f), "") << at << "," << state;
+          HoldPage(f, state);
+          HoldPageReach(f, state);
+        });
   }
 
   // The tooltip shown now, held as `name` and closed.
@@ -816,16 +1048,20 @@ class WindowSweep : public testsupport::MainWindowTest {
       // not shown).
       EXPECT_EQ(Faults(*f), "") << at;
       HoldPage(*f);
+      HoldPageReach(*f);
       OpenByPageButtons(*f);
       HoldTipsAndMenus(*f);
+      HoldPageStates(*f);
       for (QTabWidget* tabs : f->findChildren<QTabWidget*>()) {
         for (int i = 1; i < tabs->count(); ++i) {
           tabs->setCurrentIndex(i);
           QCoreApplication::processEvents();
           EXPECT_EQ(Faults(*f), "") << at << ", tab " << tabs->tabText(i).toStdString();
           HoldPage(*f);
+          HoldPageReach(*f);
           OpenByPageButtons(*f);
           HoldTipsAndMenus(*f);
+          HoldPageStates(*f);
         }
       }
       f->close();
@@ -887,9 +1123,20 @@ class WindowSweep : public testsupport::MainWindowTest {
       ASSERT_TRUE(button && button->isVisible()) << at << ", toolbar button " << t.id;
       HoldTip(*button, button->rect().center(), "tip toolbar " + std::to_string(t.id));
     }
+    // Every toolbar button's tip; the tree's items' and the tab titles'.
+    std::vector<reach::TipPlace> toolbarTips;
+    for (QToolBar* toolbar : frame().findChildren<QToolBar*>()) {
+      const std::vector<reach::TipPlace> tips = reach::TipPlaces(*toolbar);
+      toolbarTips.insert(toolbarTips.end(), tips.begin(), tips.end());
+    }
+    EXPECT_FALSE(toolbarTips.empty()) << at;
+    pictures->HoldDistinct("tips toolbar", reach::TipTexts(toolbarTips), "tips toolbar",
+                           [&toolbarTips] { return reach::Tips(toolbarTips); });
+    HoldReach(*pictures, *frame().treePane(), "tree");
     auto* area = frame().findChild<QMdiArea*>();
     auto* tabs = area ? area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     ASSERT_TRUE(tabs && tabs->count() > 0) << at;
+    HoldReach(*pictures, *tabs, "tab");
     EXPECT_TRUE(HoldContextMenu(*tabs, tabs->tabRect(tabs->count() - 1).center(), "context tab")) << at;
     recent.Clear();
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) recent.Add(*e);

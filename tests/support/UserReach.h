@@ -1,0 +1,59 @@
+#pragma once
+// What a user reaches on a window beyond the window itself, drawn as the
+// user sees it: the tooltips where the pointer rests, and the drop-down
+// lists, dropped down and scrolled through, with the face each entry shows
+// once picked. Each comes as one picture (its parts stacked), for the
+// picture tests to hold.
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace reach {
+
+// The pictures one under the other, each at the left edge, on black.
+QImage Stack(const std::vector<QImage>& pictures);
+
+// The tooltip shown now, drawn, then closed; null when none shows.
+QImage TakeShownTip();
+// The tooltip that the pointer resting at `pos` of `w` shows; null when
+// none shows.
+QImage TipAt(QWidget& w, QPoint pos);
+
+// A place where the pointer rests and the tip it shows there.
+struct TipPlace {
+  QWidget* widget = nullptr;
+  QPoint pos;
+  QString text;
+  QTreeWidgetItem* item = nullptr;  // a tree's item: scrolled into view, the pointer on it
+};
+// Every tip a user reaches on `root` and the windows inside it, in the
+// order of the widget tree: each shown control (enabled or not) with a tip
+// of its own, each shown item of a tree with one, each tab of a tab bar
+// with one.
+std::vector<TipPlace> TipPlaces(QWidget& root);
+// The texts of those tips, one a line: what tells one state's tips from
+// another's without drawing them.
+QString TipTexts(const std::vector<TipPlace>& places);
+// Those tips drawn where the pointer rests, stacked; null when none shows.
+QImage Tips(const std::vector<TipPlace>& places);
+
+// The faces of `box` with each entry picked in turn, stacked (the picked
+// entry put back after).
+QImage PickedFaces(QComboBox& box);
+// The list of `box` dropped down as the user opens it (the entry picked now
+// marked), then scrolled a page at a time from its start to its end, each
+// view of it stacked (but the one it opened at); the list closed after.
+QImage DroppedList(QComboBox& box);
+// What tells one list from another to the eye but for the entry picked:
+// its kind, its size and its entries. Twin lists of a page (the same
+// entries, each with its own picked) are told apart by their faces.
+QString ListKey(const QComboBox& box);
+
+}  // namespace reach
