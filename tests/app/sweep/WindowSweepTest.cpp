@@ -21,7 +21,10 @@
 // monitor or trace running, a trace and a recording opened from files, the
 // oscilloscope's cursors, a cam table's rows checked and its curve made,
 // transfers held midway, a page the drive leaves unanswered, a program
-// loaded, the run-mode choice, the DTU's devices from the cloud stand-in).
+// loaded, the run-mode choice, the DTU's devices from the cloud stand-in,
+// the drive information read, the communication settings after Detect and
+// Connect), and at the last model the user dialogs through a login and the
+// requests of their buttons.
 // Beside them the program's own message boxes as it shows them
 // (kHeldBoxes), the tooltips where the pointer rests (kHeldTips) and the
 // context menus a right click opens (kHeldContextMenus); every tip and
@@ -50,7 +53,12 @@
 #include "comm/CloudTunnel.h"
 #include "comm/CommMessages.h"
 #include "comm/transfer/TransferMessages.h"
+#include "comm/SerialLink.h"
+#include "comm/model/ComSettings.h"
+#include "comm/model/Detection.h"
+#include "comm/ui/CComSetDlg.h"
 #include "comm/ui/CDlgDownLoad.h"
+#include "comm/ui/CDriveInfoDlg.h"
 #include "controls/CColourPicker.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CReportCtrl.h"
@@ -66,6 +74,8 @@
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
 #include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/servo/model/IoTerminal.h"
@@ -104,8 +114,10 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
@@ -120,6 +132,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTest>
@@ -133,6 +146,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -225,6 +239,14 @@ const WatchedStart kWatchedStarts[] = {
 // What a connected drive reads at every register it was not given: values
 // on every page, every lamp of a bit 0 or 1 on.
 constexpr uint16_t kDriveWord = 3;
+// The registers that tell a drive's model, rating and version, which a
+// connected drive reads as a simulated drive of the project's model does
+// where a dialog names the drive.
+constexpr uint16_t kIdentityRegisters[] = {0x0296, 0x0627, 0x0103, 0x0104, 0x0105, 0x0902};
+
+// The serial ports the communication settings offer: a machine's own would
+// make the list the machine's.
+QStringList FixedPorts() { return {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; }
 
 // The states the user works in, each held once in each case of its
 // product line, at the first model, with the demo drive connected: on the
@@ -245,6 +267,8 @@ enum class Work {
   PlcProgram,
   RunModeDialog,
   DtuDevices,
+  DriveInfo,
+  LineFound,
 };
 struct WorkingState {
   uint8_t line;
@@ -266,6 +290,10 @@ const WorkingState kWorkingStates[] = {
     {devmodel::kLineServo, "SPLC", Work::PlcProgram},      // the PLC editor with a program imported
     {devmodel::kLineServo, nullptr, Work::RunModeDialog},  // the start-up's choice of the run mode
     {devmodel::kLineServo, nullptr, Work::DtuDevices},     // the DTU's devices as the cloud gives them
+    {devmodel::kLineServo, nullptr, Work::DriveInfo},      // the drive information once read
+    {devmodel::kLineInverter, nullptr, Work::DriveInfo},
+    {devmodel::kLineServo, nullptr, Work::LineFound},      // the communication settings after Detect and Connect
+    {devmodel::kLineInverter, nullptr, Work::LineFound},
 };
 
 // The message boxes held as the program shows them (a real box: its icon,
@@ -288,6 +316,9 @@ const HeldBox kHeldBoxes[] = {
     // An error (a cross in Chinese, the notice's icon in English): a trace
     // file that is empty.
     {devmodel::kLineInverter, "empty file", [] { return scope::IoLoadFailureText(scope::IoLoadStatus::Empty); }},
+    // A notice of the communication settings' Connect.
+    {devmodel::kLineServo, "connected", [] { return commtext::B(commtext::kConnectedAfterName); }},
+    {devmodel::kLineInverter, "connected", [] { return commtext::B(commtext::kConnectedAfterName); }},
     // A question with Yes, No and Cancel (a question mark in Chinese, no
     // icon in English): a changed project is closed.
     {devmodel::kLineServo, "save project",
@@ -417,6 +448,62 @@ struct ConnectedDrive {
   ConnectedDrive& operator=(const ConnectedDrive&) = delete;
 };
 
+// The cloud stand-in with the demo account, DTU and ports, in-process on a
+// loopback port chosen at run time, as the program's cloud while this
+// lives; `loggedIn`: logged in as a login leaves the program. What the
+// cloud dialogs choose (a DTU, its port: the drive connected) is put back
+// after, so that the states after it keep their drive.
+class CloudStandIn {
+ public:
+  explicit CloudStandIn(bool loggedIn)
+      : server_(Options()),
+        url_(g_CloudServerUrl.get()),
+        dtu_{g_DtuId.get(), g_DtuName.get(), g_DtuPortId.get(), g_DtuPortProtocolText.get(), g_ModelRegisterText.get()},
+        connected_(g_DriveConnected.load()),
+        connectedModel_(g_ConnectedModelCode.load()) {
+    started_ = server_.Start(0, &error_);
+    g_CloudServerUrl.set(QString::fromStdString(server_.url()));
+    if (!loggedIn) return;
+    g_LoggedIn = 1;
+    g_UserName.set(QString::fromLatin1(cloudsim::kDemoUser));
+    g_UserPassword.set(QString::fromLatin1(cloudsim::kDemoPassword));
+  }
+  // The program's kept connection closed before the server stops (which
+  // it would otherwise wait for).
+  ~CloudStandIn() {
+    g_LoggedIn = 0;
+    g_UserName.set(QString());
+    g_UserPassword.set(QString());
+    cloud::ResetSharedTransport();
+    g_CloudServerUrl.set(url_);
+    g_DtuId.set(dtu_[0]);
+    g_DtuName.set(dtu_[1]);
+    g_DtuPortId.set(dtu_[2]);
+    g_DtuPortProtocolText.set(dtu_[3]);
+    g_ModelRegisterText.set(dtu_[4]);
+    g_DriveConnected = connected_;
+    g_ConnectedModelCode = connectedModel_;
+  }
+  CloudStandIn(const CloudStandIn&) = delete;
+  CloudStandIn& operator=(const CloudStandIn&) = delete;
+  bool started() const { return started_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  static cloudsim::ServerOptions Options() {
+    cloudsim::ServerOptions options;
+    options.demo = true;
+    return options;
+  }
+  cloudsim::CloudServer server_;
+  QString url_;
+  std::array<QString, 5> dtu_;  // the DTU's id and name, its port, protocol and model register
+  int connected_;
+  uint16_t connectedModel_;
+  std::string error_;
+  bool started_ = false;
+};
+
 // Waits until no drive sequence runs (a page may start one as it opens,
 // which greys its controls until it ends), then lets the views follow.
 void AtRest(const std::string& where) {
@@ -439,6 +526,11 @@ void AtRest(const std::string& where) {
   }
   QCoreApplication::processEvents();
 }
+
+// Lets the views follow what was done (queued calls, layouts, paints)
+// without running a timer: what a timer would change comes at a time of
+// its own, so a state is held before it (as a dialog is held as it opens).
+void Settle() { QCoreApplication::sendPostedEvents(); }
 
 // What the user cannot reach or read on `root`, one line each: hidden
 // controls, cut captions, and lists whose face shortens their entry.
@@ -766,6 +858,13 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     ScriptedDialogs::Show(dialog);
   }
   int checked = 0;
+  // Runs `open`, naming the dialog it opens as a dialog's button `name`
+  // opens it ("dialog <class> <name>").
+  void OpeningAs(const std::string& name, const std::function<void()>& open) {
+    const std::string was = std::exchange(opening_, " " + name);
+    open();
+    opening_ = was;
+  }
 
  private:
   void Check(QDialog& dialog) {
@@ -781,7 +880,7 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
       pictures->Hold(name, dialog.grab().toImage());
       HoldReach(*pictures, dialog, name);
       ExploreStates(
-          dialog, [this] { AtRest(where()); },
+          dialog, Settle,
           [&](const std::string& state) {
             EXPECT_EQ(Faults(dialog), "") << where() << ", " << name << state;
             pictures->Hold(name + state, dialog.grab().toImage());
@@ -790,9 +889,7 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
       for (const OpenedByButton& b : kOpenedByButton) {
         auto* button = dialog.findChild<QAbstractButton*>(QString::number(b.button));
         if (dialog.objectName() != QLatin1String(b.dialog) || !button || !button->isVisible()) continue;
-        const std::string was = std::exchange(opening_, std::string(" ") + b.name);
-        button->click();
-        opening_ = was;
+        OpeningAs(b.name, [button] { button->click(); });
       }
     }
   }
@@ -839,6 +936,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     font = QApplication::font();
     QApplication::setFont(kit::UiFont());
     InstallVelmoraControlHooks();
+    CComSetDlg::SetPortSource(FixedPorts);
     // A caret that does not blink: drawn in every picture of a focused edit.
     flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     QGuiApplication::styleHints()->setCursorFlashTime(0);
@@ -846,6 +944,7 @@ class WindowSweep : public testsupport::MainWindowTest {
 
   void TearDown() override {
     MainWindowTest::TearDown();
+    CComSetDlg::SetPortSource(nullptr);
     QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
     SetControlLanguageSource(nullptr);
     QApplication::setFont(font);
@@ -889,7 +988,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     QWidget* form = f.activeForm();
     if (!form || !pictures) return;
     ExploreStates(
-        *form, [this] { AtRest(at); },
+        *form, [this] { drive::DriveSequence::Instance().Busy() ? AtRest(at) : Settle(); },
         [&](const std::string& state) {
           EXPECT_EQ(Faults(f), "") << at << "," << state;
           HoldPage(f, state);
@@ -1253,6 +1352,8 @@ class WindowSweep : public testsupport::MainWindowTest {
       case Work::PlcProgram: return HoldPlcProgram(*f);
       case Work::RunModeDialog: return OpenRunModeDialog();
       case Work::DtuDevices: return HoldDtuDevices();
+      case Work::DriveInfo: return HoldDriveInfo(connected.drive);
+      case Work::LineFound: return HoldLineFound(connected.drive);
     }
   }
 
@@ -1586,25 +1687,8 @@ class WindowSweep : public testsupport::MainWindowTest {
   // demo DTU opened with its operation password, the DTU settings held
   // once they and the DTU's ports were read.
   void HoldDtuDevices() {
-    cloudsim::ServerOptions options;
-    options.demo = true;
-    cloudsim::CloudServer server(options);
-    std::string error;
-    ASSERT_TRUE(server.Start(0, &error)) << error;
-    const QString url = g_CloudServerUrl.get();
-    g_CloudServerUrl.set(QString::fromStdString(server.url()));
-    g_LoggedIn = 1;
-    g_UserName.set(QString::fromLatin1(cloudsim::kDemoUser));
-    g_UserPassword.set(QString::fromLatin1(cloudsim::kDemoPassword));
-    // The program's kept connection closed before the server stops (which
-    // it would otherwise wait for).
-    Finally restore([url] {
-      g_LoggedIn = 0;
-      g_UserName.set(QString());
-      g_UserPassword.set(QString());
-      cloud::ResetSharedTransport();
-      g_CloudServerUrl.set(url);
-    });
+    CloudStandIn cloud(true);
+    ASSERT_TRUE(cloud.started()) << cloud.error();
     const QString dtu = QString::fromLatin1(cloudsim::kDemoDtu);
     bool held = false;
     dialogs.OnNextDialog([&](QDialog& d) {
@@ -1636,6 +1720,152 @@ class WindowSweep : public testsupport::MainWindowTest {
     frame().OnCommand(shell::cmd::kDtuList);
     QCoreApplication::processEvents();
     EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
+
+  // The user dialog through a login at the cloud stand-in (at the case's
+  // last model: the login is remembered): the DTU list the login opens,
+  // once its request filled it ("dialog CDtuInfoDlg listed"); the user
+  // dialog logged in ("dialog CUserSetDlg logged in": the user and role
+  // named, the password change offered, which opens as every dialog does);
+  // and after the logout the registration's and the lost password's dialogs
+  // once their code was sent ("dialog CUserLoginDlg <button> code sent":
+  // the button gone, the countdown shown).
+  void HoldAccount() {
+    CloudStandIn cloud(false);
+    ASSERT_TRUE(cloud.started()) << cloud.error();
+    int held = 0;
+    const auto hold = [&](QDialog& d, const std::string& name) {
+      pictures->Hold(name, d.grab().toImage());
+      ++held;
+    };
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      form::SetText(d, 1772, QString::fromLatin1(cloudsim::kDemoUser));
+      form::SetText(d, 1773, QString::fromLatin1(cloudsim::kDemoPassword));
+      form::Click(d, 2494);
+      EXPECT_EQ(g_LoggedIn.load(), 1) << at << ": " << rec.last().text.toStdString();
+      hold(d, "dialog CUserSetDlg logged in");
+      form::Click(d, 2541);
+      form::Click(d, 2546);
+      EXPECT_EQ(g_LoggedIn.load(), 0) << at << ": the logout";
+      for (const OpenedByButton& b : kOpenedByButton)
+        if (d.objectName() == QLatin1String(b.dialog)) dialogs.OpeningAs(b.name, [&] { form::Click(d, b.button); });
+      return QDialog::Rejected;
+    });
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      auto* list = form::Find<CReportCtrl>(d, 2497);
+      EXPECT_EQ(list ? list->GetItemText(0, 2) : QString(), QString::fromLatin1(cloudsim::kDemoDtu)) << at;
+      hold(d, "dialog CDtuInfoDlg listed");
+      return QDialog::Rejected;
+    });
+    dialogs.OnNextDialog([](QDialog&) { return QDialog::Rejected; });  // the password change
+    // A new user's phone for the registration, the demo user's for the lost
+    // password.
+    for (const OpenedByButton& b : kOpenedByButton) {
+      const QString phone = b.button == 2495 ? QStringLiteral("13912345678") : QString::fromLatin1(cloudsim::kDemoUser);
+      dialogs.OnNextDialog([&, name = std::string(b.name), phone](QDialog& d) {
+        d.show();
+        form::SetText(d, 2535, phone);
+        form::Click(d, 2540);
+        EXPECT_TRUE(form::Find<QWidget>(d, 2540)->isHidden()) << at << ": " << rec.last().text.toStdString();
+        hold(d, "dialog CUserLoginDlg " + name + " code sent");
+        return QDialog::Rejected;
+      });
+    }
+    frame().OnCommand(shell::cmd::kLogin);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held, 4) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
+
+  // The drive information once its reads at the opening showed the drive's
+  // model name and version (those of a simulated drive of the project's
+  // model).
+  void HoldDriveInfo(comm::FakeDriveLink& drive) {
+    const auto sim = drivesim::MakeDrive(g_DeviceModelCode.load());
+    for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, sim->Register(address));
+    Finally restore([&drive] {
+      for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, kDriveWord);
+    });
+    bool held = false;
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      static_cast<CDriveInfoDlg&>(d).WaitForRefresh();
+      QCoreApplication::processEvents();
+      pictures->Hold("dialog CDriveInfoDlg read", d.grab().toImage());
+      held = true;
+      return QDialog::Rejected;
+    });
+    frame().OnCommand(shell::cmd::kDriveInformation);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
+
+  // The communication settings once Detect found the drive on its line (a
+  // simulated drive of the project's model on a pseudo-terminal, at the
+  // first settings a detection tries, reached under a name that is the
+  // same at every run: a link in the test's folder, made the current
+  // folder while it is used, named through /proc/self/cwd), held as
+  // "dialog CComSetDlg detected"; then Connect, which
+  // identifies the drive over the register link, says so (box "connected")
+  // and closes the dialog. The project's serial settings are put back
+  // after, the line closed.
+  void HoldLineFound(comm::FakeDriveLink& drive) {
+    const uint16_t model = g_DeviceModelCode.load();
+    const comm::SerialSettings project = comm::SerialSettings::FromGlobals();
+    const auto sim = drivesim::MakeDrive(model, project.station);
+    drivesim::LineSettings settings;
+    settings.baud = static_cast<int>(comm::DetectionBaudOrder(model)[0]);
+    settings.strictLine = true;
+    drivesim::PtyServer line(*sim, settings);
+    std::string error;
+    ASSERT_TRUE(line.Open(&error)) << error;
+    line.Start();
+    const QString name = QStringLiteral("/proc/self/cwd/sweep-line");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(line.slavePath()), QString::fromStdString(dir.file("sweep-line"))));
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path())));
+    for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, sim->Register(address));
+    const int modified = g_ProjectModified.load();
+    const uint16_t connectedModel = g_ConnectedModelCode.load();
+    const int connected = g_DriveConnected.load();
+    Finally restore([&] {
+      comm::g_DriveLink.Close();
+      project.ApplyToGlobals();
+      g_ProjectModified = modified;
+      g_ConnectedModelCode = connectedModel;
+      g_DriveConnected = connected;
+      for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, kDriveWord);
+      CComSetDlg::SetPortSource(FixedPorts);
+      CComSetDlg::SetProbeWait(nullptr);
+      QDir::setCurrent(folder);
+    });
+    CComSetDlg::SetPortSource([name] { return QStringList{QStringLiteral("/dev/ttyS0"), name}; });
+    const uint32_t baud = comm::DetectionBaudOrder(model)[0];
+    CComSetDlg::SetProbeWait([name, baud](const comm::SerialSettings& s) {
+      return s.port == name && s.baud == baud && s.protocol == 1 ? 60000 : 20;
+    });
+    bool held = false;
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      auto& settingsDialog = static_cast<CComSetDlg&>(d);
+      auto* ports = form::Find<QComboBox>(d, 1013);
+      form::Choose(d, 1013, ports ? ports->findText(name) : -1);
+      form::Click(d, 1009);
+      EXPECT_TRUE(ServeUntil([&] { return !settingsDialog.workerRunning(); })) << at << ": the detection";
+      QCoreApplication::processEvents();
+      EXPECT_EQ(form::Text(d, 1014), QString::number(baud)) << at << ": " << form::Text(d, 1008).toStdString();
+      pictures->Hold("dialog CComSetDlg detected", d.grab().toImage());
+      held = true;
+      QSignalSpy ended(&d, &QDialog::finished);
+      form::Click(d, 1011);
+      EXPECT_TRUE(ServeUntil([&] { return ended.count() == 1; })) << at << ": " << rec.last().text.toStdString();
+      return d.result();
+    });
+    frame().OnCommand(shell::cmd::kCommSettings);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+    EXPECT_TRUE(boxes->Held("connected")) << at << ": " << rec.last().text.toStdString();
   }
 
   // The pages of the open project that scan the drive's status or watch
@@ -1814,6 +2044,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       if (line != devmodel::kLinePlc) HoldDriveStates(node == models.front());
       HoldScansAndWatches();
     }
+    HoldAccount();
     EXPECT_GE(pages, static_cast<int>(models.size()));
     EXPECT_EQ(heldRunning, line != devmodel::kLinePlc) << "a page whose upload waits";
     for (const OpenedByPageButton& b : kOpenedByPageButton)
