@@ -1,11 +1,17 @@
 #include "support/UserReach.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -13,6 +19,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <set>
 
 namespace reach {
 
@@ -151,6 +158,99 @@ QString ListKey(const QComboBox& box) {
   QString key = QStringLiteral("%1 %2x%3:").arg(QString::fromLatin1(box.metaObject()->className())).arg(box.width()).arg(box.height());
   for (int i = 0; i < box.count(); ++i) key += box.itemText(i) + u'\n';
   return key;
+}
+
+QString ShownState(const QWidget& root, const QWidget* chosen) {
+  QString out;
+  for (const QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&root) || (chosen && (w == chosen || chosen->isAncestorOf(w)))) continue;
+    const QRect g = w->geometry();
+    out += QStringLiteral("%1 %2 %3,%4,%5,%6 %7 ")
+               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+               .arg(g.x())
+               .arg(g.y())
+               .arg(g.width())
+               .arg(g.height())
+               .arg(w->isEnabled() ? 1 : 0);
+    if (auto* l = qobject_cast<const QLabel*>(w)) out += l->text() + u' ' + QString::number(l->pixmap().cacheKey());
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) out += b->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(w)) out += box->title();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) out += e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) out += c->currentText() + u' ' + QString::number(c->count());
+    out += u' ' + w->toolTip() + u'\n';
+  }
+  return out;
+}
+
+std::string ControlName(const QWidget& w) {
+  if (!w.objectName().isEmpty() || !w.parentWidget()) return w.objectName().toStdString();
+  const QObjectList& siblings = w.parentWidget()->children();
+  return ControlName(*w.parentWidget()) + "." + std::to_string(siblings.indexOf(const_cast<QWidget*>(&w)));
+}
+
+std::vector<QPointer<QWidget>> Choosers(QWidget& root) {
+  std::vector<QPointer<QWidget>> out;
+  for (QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&root) || !w->isEnabled()) continue;
+    auto* box = qobject_cast<QComboBox*>(w);
+    if ((box && !box->isEditable() && box->count() > 1) || qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
+      out.emplace_back(w);
+  }
+  return out;
+}
+
+void ExploreStates(QWidget& root, const std::vector<QPointer<QWidget>>& choosers, const std::function<void()>& settle,
+                   const std::function<void(const std::string& state)>& hold, QAbstractButton* undoButton) {
+  if (choosers.empty()) return;
+  const QPointer<QAbstractButton> undo(undoButton);
+  std::set<QString> seen;
+  const auto look = [&](QWidget* chosen, const std::string& state) {
+    settle();
+    if (seen.insert(ShownState(root, chosen)).second) hold(state);
+  };
+  for (const QPointer<QWidget>& c : choosers) {
+    if (!c || !c->isVisibleTo(&root) || !c->isEnabled()) continue;
+    // The window as it is, without this chooser: the states of its
+    // choices are told from it.
+    seen.insert(ShownState(root, c));
+    const std::string name = ControlName(*c);
+    if (auto* box = qobject_cast<QComboBox*>(c.data())) {
+      const QPointer<QComboBox> list(box);
+      const auto choose = [&list](int i) {
+        list->setCurrentIndex(i);
+        emit list->activated(i);
+      };
+      const int was = box->currentIndex();
+      for (int i = 0; list && i < list->count(); ++i) {
+        if (i == was) continue;
+        choose(i);
+        look(list, " " + name + " " + std::to_string(i));
+        if (list) choose(was);
+      }
+      settle();
+      continue;
+    }
+    const QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(c.data());
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    if (!button || (radio && button->isChecked())) continue;
+    QPointer<QAbstractButton> checkedBefore;
+    if (radio && button->group()) {
+      checkedBefore = button->group()->checkedButton();
+    } else if (radio && button->parentWidget()) {
+      for (QRadioButton* r : button->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (r->isChecked()) checkedBefore = r;
+    }
+    button->click();
+    look(button.data(), " " + name);
+    if (qobject_cast<QCheckBox*>(button)) {
+      if (button) button->click();
+    } else if (checkedBefore) {
+      checkedBefore->click();
+    } else if (undo && !radio) {
+      undo->click();
+    }
+    settle();
+  }
 }
 
 }  // namespace reach

@@ -3,17 +3,22 @@
 // user sees it: the tooltips where the pointer rests, and the drop-down
 // lists, dropped down and scrolled through, with the face each entry shows
 // once picked. Each comes as one picture (its parts stacked), for the
-// picture tests to hold.
+// picture tests to hold. And the states one choice of the user brings a
+// window to, told apart by what it shows.
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QTreeWidgetItem;
-class QWidget;
 
 namespace reach {
 
@@ -55,5 +60,28 @@ QImage DroppedList(QComboBox& box);
 // its kind, its size and its entries. Twin lists of a page (the same
 // entries, each with its own picked) are told apart by their faces.
 QString ListKey(const QComboBox& box);
+
+// What `root` shows the user, but for the control `chosen` (and what is
+// inside it): each shown control's kind, name, place, whether it is live,
+// its text, tip and picture; one a line. Two states of a window that show
+// alike give the same.
+QString ShownState(const QWidget& root, const QWidget* chosen);
+// The name of control `w` in a state's name: its id, or where it has none
+// its parent's with its place among its parent's children.
+std::string ControlName(const QWidget& w);
+// Every list (not typed into, of two entries or more), radio button and
+// check box of `root` that the user can change: shown and live.
+std::vector<QPointer<QWidget>> Choosers(QWidget& root);
+// Each state the user brings `root` to by one choice of a chooser: every
+// other entry of a list (chosen as the user chooses: reported activated),
+// a radio button, check box or other button clicked; each undone after
+// (the list's entry chosen again, the radio button checked before
+// clicked, the check box clicked again, `undoButton` clicked after another
+// button). `hold` is told each state that shows otherwise (ShownState)
+// than `root` as it was and than every state before it, by its name
+// (" <control> <entry>", " <control>"), while it shows; `settle` lets the
+// window follow a choice.
+void ExploreStates(QWidget& root, const std::vector<QPointer<QWidget>>& choosers, const std::function<void()>& settle,
+                   const std::function<void(const std::string& state)>& hold, QAbstractButton* undoButton = nullptr);
 
 }  // namespace reach

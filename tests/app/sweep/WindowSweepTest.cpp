@@ -103,14 +103,13 @@
 #include "support/MainWindowTest.h"
 #include "support/PictureCheck.h"
 #include "support/ServeUntil.h"
+#include "support/ShownBox.h"
 #include "support/UserReach.h"
 #include "support/WidgetTestUtil.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -119,13 +118,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -544,148 +541,51 @@ std::string Faults(const QWidget& root) {
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
 }
 
-// What `root` shows the user, but for the control `chosen` (and what is
-// inside it): each shown control's kind, name, place, whether it is live,
-// its text, tip and picture; one a line. Two states of a view that show
-// alike give the same.
-QString ShownState(const QWidget& root, const QWidget* chosen) {
-  QString out;
-  for (const QWidget* w : root.findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(&root) || (chosen && (w == chosen || chosen->isAncestorOf(w)))) continue;
-    const QRect g = w->geometry();
-    out += QStringLiteral("%1 %2 %3,%4,%5,%6 %7 ")
-               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
-               .arg(g.x())
-               .arg(g.y())
-               .arg(g.width())
-               .arg(g.height())
-               .arg(w->isEnabled() ? 1 : 0);
-    if (auto* l = qobject_cast<const QLabel*>(w)) out += l->text() + u' ' + QString::number(l->pixmap().cacheKey());
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) out += b->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w)) out += g->title();
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) out += e->text();
-    if (auto* c = qobject_cast<const QComboBox*>(w)) out += c->currentText() + u' ' + QString::number(c->count());
-    out += u' ' + w->toolTip() + u'\n';
-  }
-  return out;
-}
-
-// The name of control `w` in a state's name: its id, or where it has none
-// its parent's with its place among its parent's children.
-std::string ControlName(const QWidget& w) {
-  if (!w.objectName().isEmpty() || !w.parentWidget()) return w.objectName().toStdString();
-  const QObjectList& siblings = w.parentWidget()->children();
-  return ControlName(*w.parentWidget()) + "." + std::to_string(siblings.indexOf(const_cast<QWidget*>(&w)));
-}
-
 // The controls by which the user changes what the form `form` shows: a
 // setting page's lists (or rows of radio buttons) that other controls of
 // the page follow (shown, worded or pictured by their value, or the page's
 // view chosen by it) and the buttons of its views; on other forms and on
-// dialogs, every list, radio button and check box the user can change.
+// dialogs, every list, radio button and check box the user can change
+// (reach::Choosers).
 std::vector<QPointer<QWidget>> Choosers(QWidget& form) {
+  auto* settings = qobject_cast<pagesui::SettingForm*>(&form);
+  if (settings == nullptr) return reach::Choosers(form);
   std::vector<QPointer<QWidget>> out;
   const auto live = [&form](const QWidget* w) { return w && w->isVisibleTo(&form) && w->isEnabled(); };
-  if (auto* settings = qobject_cast<pagesui::SettingForm*>(&form)) {
-    const pages::PageDescriptor& d = settings->spec();
-    std::set<int> followed;
-    for (const pages::ValueSpec& v : d.values) {
-      followed.insert(v.showWhen.valueId);
-      for (const pages::HintSpec& h : v.hints) followed.insert(h.when.valueId);
-    }
-    for (const pages::LabelSpec& l : d.labels) followed.insert(l.showWhen.valueId);
-    for (const pages::PictureSpec& p : d.pictures) followed.insert(p.when.valueId);
-    followed.insert(d.viewBy);
-    followed.erase(0);
-    for (int id : followed) {
-      QWidget* control = form.findChild<QWidget*>(QString::number(id));
-      if (auto* radios = qobject_cast<pagesui::RadioRow*>(control)) {
-        for (int i = 0; i < radios->count(); ++i)
-          if (live(radios->button(i))) out.emplace_back(radios->button(i));
-      } else if (live(control)) {
-        out.emplace_back(control);
-      }
-    }
-    for (const pages::ViewSelector& v : d.viewSelectors) {
-      QWidget* button = form.findChild<QWidget*>(QString::number(v.id));
-      if (live(button)) out.emplace_back(button);
-    }
-    return out;
+  const pages::PageDescriptor& d = settings->spec();
+  std::set<int> followed;
+  for (const pages::ValueSpec& v : d.values) {
+    followed.insert(v.showWhen.valueId);
+    for (const pages::HintSpec& h : v.hints) followed.insert(h.when.valueId);
   }
-  for (QWidget* w : form.findChildren<QWidget*>()) {
-    auto* box = qobject_cast<QComboBox*>(w);
-    if (live(w) && ((box && !box->isEditable() && box->count() > 1) || qobject_cast<QRadioButton*>(w) ||
-                    qobject_cast<QCheckBox*>(w)))
-      out.emplace_back(w);
+  for (const pages::LabelSpec& l : d.labels) followed.insert(l.showWhen.valueId);
+  for (const pages::PictureSpec& p : d.pictures) followed.insert(p.when.valueId);
+  followed.insert(d.viewBy);
+  followed.erase(0);
+  for (int id : followed) {
+    QWidget* control = form.findChild<QWidget*>(QString::number(id));
+    if (auto* radios = qobject_cast<pagesui::RadioRow*>(control)) {
+      for (int i = 0; i < radios->count(); ++i)
+        if (live(radios->button(i))) out.emplace_back(radios->button(i));
+    } else if (live(control)) {
+      out.emplace_back(control);
+    }
+  }
+  for (const pages::ViewSelector& v : d.viewSelectors) {
+    QWidget* button = form.findChild<QWidget*>(QString::number(v.id));
+    if (live(button)) out.emplace_back(button);
   }
   return out;
 }
 
-// Each state the user brings `form` to by one choice of a chooser
-// (Choosers): every other entry of a list, a radio button clicked, a check
-// box or a view's button clicked, each undone after (the list's entry
-// chosen again, the radio button checked before clicked, the check box
-// clicked again, the first view's button clicked). `hold` is told each
-// state that shows otherwise than the form as it was and than every state
-// before it, by its name (" <control> <entry>", " <control>"), while it
-// shows; `settle` lets the form follow a choice.
+// The states one choice brings the form `form` to (reach::ExploreStates
+// over Choosers); a view's button is undone by the first view's.
 void ExploreStates(QWidget& form, const std::function<void()>& settle,
                    const std::function<void(const std::string& state)>& hold) {
-  const std::vector<QPointer<QWidget>> choosers = Choosers(form);
-  if (choosers.empty()) return;
-  std::set<QString> seen;
-  const auto look = [&](QWidget* chosen, const std::string& state) {
-    settle();
-    if (seen.insert(ShownState(form, chosen)).second) hold(state);
-  };
-  // The first view's button, which undoes a view's.
-  QPointer<QAbstractButton> firstView;
+  QAbstractButton* firstView = nullptr;
   if (auto* settings = qobject_cast<pagesui::SettingForm*>(&form); settings && !settings->spec().viewSelectors.empty())
     firstView = form.findChild<QAbstractButton*>(QString::number(settings->spec().viewSelectors.front().id));
-  for (const QPointer<QWidget>& c : choosers) {
-    if (!c || !c->isVisibleTo(&form) || !c->isEnabled()) continue;
-    // The form as it is, without this chooser: the states of its choices
-    // are told from it.
-    seen.insert(ShownState(form, c));
-    const std::string name = ControlName(*c);
-    if (auto* box = qobject_cast<QComboBox*>(c.data())) {
-      // Chosen as the user chooses: the list reports the entry activated.
-      const QPointer<QComboBox> list(box);
-      const auto choose = [&list](int i) {
-        list->setCurrentIndex(i);
-        emit list->activated(i);
-      };
-      const int was = box->currentIndex();
-      for (int i = 0; list && i < list->count(); ++i) {
-        if (i == was) continue;
-        choose(i);
-        look(list, " " + name + " " + std::to_string(i));
-        if (list) choose(was);
-      }
-      settle();
-      continue;
-    }
-    const QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(c.data());
-    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
-    if (!button || (radio && button->isChecked())) continue;
-    QPointer<QAbstractButton> checkedBefore;
-    if (radio && button->group()) {
-      checkedBefore = button->group()->checkedButton();
-    } else if (radio && button->parentWidget()) {
-      for (QRadioButton* r : button->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-        if (r->isChecked()) checkedBefore = r;
-    }
-    button->click();
-    look(button.data(), " " + name);
-    if (qobject_cast<QCheckBox*>(button)) {
-      if (button) button->click();
-    } else if (checkedBefore) {
-      checkedBefore->click();
-    } else if (firstView && !radio) {
-      firstView->click();
-    }
-    settle();
-  }
+  reach::ExploreStates(form, Choosers(form), settle, hold, firstView);
 }
 
 // What tells a picture from another drawn of the same view: its size and
@@ -797,22 +697,8 @@ class RealBoxes : public msg::IMessagePresenter {
       if (!held_.insert(row->name).second) return answer;
     }
     // Said on a worker, it is shown on the UI thread as the program shows
-    // it; the box is held from the UI thread's loop while it is up.
-    platform::RunOnUiThread([&] {
-      QTimer shown;
-      shown.setInterval(0);
-      QObject::connect(&shown, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
-        if (box == nullptr) return;
-        shown.stop();
-        QApplication::setActiveWindow(box);
-        pictures_.Hold(std::string("box ") + row->name, box->grab().toImage());
-        QAbstractButton* way = box->escapeButton() ? box->escapeButton() : box->defaultButton();
-        if (way) way->click();
-      });
-      shown.start();
-      msg::QtMessagePresenter().Present(m);
-    });
+    // it.
+    platform::RunOnUiThread([&] { pictures_.Hold(std::string("box ") + row->name, testsupport::ShownBox(m)); });
     return answer;
   }
   // Whether the box of kHeldBoxes `name` was held.
