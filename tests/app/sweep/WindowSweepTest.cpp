@@ -82,6 +82,7 @@
 #include "params/inverter/ui/CIParaFormView.h"
 #include "params/list/ui/BatchTransferDialog.h"
 #include "params/list/ui/CIParaUpDlg.h"
+#include "params/servo/ui/CSParaFormView.h"
 #include "params/stick/ui/CUDCopyDlg.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
@@ -89,6 +90,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "plc/ui/CMenuEdit.h"
+#include "plc/model/SplcPageModel.h"
 #include "plc/ui/CSPLCFormView.h"
 #include "scope/core/IoTraceFile.h"
 #include "scope/core/SampleStore.h"
@@ -202,6 +204,11 @@ const OpenedByPageButton kOpenedByPageButton[] = {
     {devmodel::kLineServo, "CSParaFormView", 0, 1077, "CSParaPrePrintDlg"},
     // A monitored address added to the PLC monitor.
     {devmodel::kLinePlc, "CPlcDMFormView", 0, 2587, "CMDateAddDlg"},
+    // The PLC editor's factory configuration.
+    {devmodel::kLineServo, "CSPLCFormView", 0, 1095, "CFacFramDlg01"},
+    // The servo list's upload of every parameter, once a drive is
+    // connected (the checks inverted back after).
+    {devmodel::kLineServo, "CSParaFormView", 1078, 1081, "CSParaUpDlg", 1083, true},
 };
 
 // The pages that scan the drive's status, each held after the first
@@ -266,6 +273,7 @@ enum class Work {
   DtuDevices,
   DriveInfo,
   LineFound,
+  ParamEditors,
 };
 struct WorkingState {
   uint8_t line;
@@ -281,6 +289,8 @@ const WorkingState kWorkingStates[] = {
     {devmodel::kLineServo, "ECAM", Work::CamCurve},            // its curve made, a point's tip shown
     {devmodel::kLineServo, "ECAM", Work::CamTransfer},         // its download held at a known block
     {devmodel::kLineInverter, "IPara", Work::ListTransfer},    // the list's upload held at a known parameter
+    {devmodel::kLineServo, "SPara", Work::ParamEditors},       // the lists' value editors, each kind
+    {devmodel::kLineInverter, "IPara", Work::ParamEditors},
     {devmodel::kLineInverter, nullptr, Work::StickTransfers},  // Backup and Restore, each held at the cloud
     {devmodel::kLineServo, "SGA", Work::SilentDrive},          // an upload the drive leaves unanswered
     {devmodel::kLineInverter, "ICS", Work::SilentDrive},
@@ -1240,6 +1250,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       case Work::DtuDevices: return HoldDtuDevices();
       case Work::DriveInfo: return HoldDriveInfo(connected.drive);
       case Work::LineFound: return HoldLineFound(connected.drive);
+      case Work::ParamEditors: return OpenParamEditors(*f);
     }
   }
 
@@ -1381,7 +1392,8 @@ class WindowSweep : public testsupport::MainWindowTest {
 
   // The cam table's curve made from its points, then the tip of the
   // acceleration chart's last point where the pointer rests on it; the
-  // question a Delete of the checked rows asks (answered No).
+  // question a Delete of the checked rows asks (answered No) and the
+  // dialog of Add Rows (cancelled).
   void HoldCamCurve(ui::CChildFrame& f) {
     auto* cam = qobject_cast<camui::CEcamFormView*>(f.activeForm());
     ASSERT_NE(cam, nullptr) << at;
@@ -1399,6 +1411,9 @@ class WindowSweep : public testsupport::MainWindowTest {
     HoldShownTip("tip CEcamFormView chart");
     cam->OnCommand(cam::kCmdDeleteChecked);
     EXPECT_TRUE(boxes->Held("delete rows")) << at;
+    // The rows to add, asked for (and not given).
+    cam->OnCommand(cam::kCmdAddRows);
+    EXPECT_TRUE(dialogs.ran().contains(QStringLiteral("CAddItem"))) << at;
     EXPECT_EQ(cam->list()->GetItemCount(), 8) << at;
   }
 
@@ -1530,6 +1545,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       EXPECT_TRUE(ServeUntil([&] { return !transfer || !transfer->isVisible(); })) << at << ": " << step.name;
       if (step.button == 1593) pictures->Hold("dialog CUDCopyDlg backed up", copy->grab().toImage());
     }
+
     copy->reject();
     EXPECT_TRUE(ServeUntil([&] { return !copy || !copy->isVisible(); })) << at;
   }
@@ -1549,7 +1565,8 @@ class WindowSweep : public testsupport::MainWindowTest {
     AtRest(at);
   }
 
-  // The PLC editor with a program imported from a file.
+  // The PLC editor with a program imported from a file, and its find
+  // dialog.
   void HoldPlcProgram(ui::CChildFrame& f) {
     auto* plc = qobject_cast<CSPLCFormView*>(f.activeForm());
     ASSERT_NE(plc, nullptr) << at;
@@ -1559,6 +1576,14 @@ class WindowSweep : public testsupport::MainWindowTest {
     ASSERT_TRUE(ClickLive(*plc, 1850)) << at << ": Import";
     EXPECT_TRUE(plc->editor()->toPlainText().contains(QStringLiteral("OUT Y0"))) << at;
     HoldPage(f, " program");
+    // Its find dialog (a window of the page's own, shown beside it).
+    plc->OnCommand(plc::kCmdFind);
+    auto* find = plc->findChild<QDialog*>(QStringLiteral("FindDialog"));
+    ASSERT_TRUE(find && find->isVisible()) << at << ": no find dialog";
+    QCoreApplication::processEvents();
+    pictures->Hold("dialog FindDialog", find->grab().toImage());
+    HoldReach(*pictures, *find, "dialog FindDialog");
+    find->close();
   }
 
   // The start-up's choice of the run mode, as it opens (no choice made).
@@ -1571,7 +1596,8 @@ class WindowSweep : public testsupport::MainWindowTest {
   // The DTU's device list as the cloud gives it: logged in to the cloud
   // stand-in as a login leaves it, the DTU list read from the cloud, the
   // demo DTU opened with its operation password, the DTU settings held
-  // once they and the DTU's ports were read.
+  // once they and the DTU's ports were read; then the dialog of a port to
+  // add (cancelled).
   void HoldDtuDevices() {
     CloudStandIn cloud(true);
     ASSERT_TRUE(cloud.started()) << cloud.error();
@@ -1601,11 +1627,45 @@ class WindowSweep : public testsupport::MainWindowTest {
       EXPECT_TRUE(ServeUntil(read)) << at << ": " << d.windowTitle().toStdString();
       pictures->Hold("dialog CDevInfoDlg devices", d.grab().toImage());
       held = true;
+      form::Click(d, 2503);  // a port to add: its dialog opens as every dialog does
       return QDialog::Rejected;
     });
     frame().OnCommand(shell::cmd::kDtuList);
     QCoreApplication::processEvents();
     EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
+
+  // The value editors a double-click on a row of the parameter list opens,
+  // each kind once (at the first row of its kind that opens one: a
+  // read-only row opens none), held as it opens and closed without a
+  // value.
+  void OpenParamEditors(ui::CChildFrame& f) {
+    std::function<int(int)> kindOf;
+    std::function<void(int)> doubleClick;
+    int rows = 0;
+    if (auto* servo = qobject_cast<paramsui::CSParaFormView*>(f.activeForm())) {
+      auto& page = servo->page();
+      rows = page.list().RowCount();
+      kindOf = [&page](int row) { return page.table().EditorKind(page.list().RecordOfCode(page.list().Code(row))); };
+      doubleClick = [servo](int row) { servo->OnListDblClk(row); };
+    } else if (auto* inverter = qobject_cast<paramsui::CIParaFormView*>(f.activeForm())) {
+      auto& page = inverter->page();
+      rows = page.list().RowCount();
+      kindOf = [&page](int row) { return page.table().EditorKind(page.list().RecordOfCode(page.list().Code(row))); };
+      doubleClick = [inverter](int row) { inverter->OnDblclkParamList(row); };
+    }
+    ASSERT_GT(rows, 0) << at;
+    std::set<int> kinds, opened;
+    for (int row = 0; row < rows; ++row) {
+      const int kind = kindOf(row);
+      if (kind <= 0 || opened.count(kind)) continue;
+      kinds.insert(kind);
+      const qsizetype before = dialogs.ran().size();
+      doubleClick(row);
+      if (dialogs.ran().size() > before) opened.insert(kind);
+    }
+    EXPECT_EQ(opened, kinds) << at;
+    EXPECT_GE(opened.size(), 3u) << at;
   }
 
   // The user dialog through a login at the cloud stand-in (at the case's
@@ -1643,8 +1703,10 @@ class WindowSweep : public testsupport::MainWindowTest {
       auto* list = form::Find<CReportCtrl>(d, 2497);
       EXPECT_EQ(list ? list->GetItemText(0, 2) : QString(), QString::fromLatin1(cloudsim::kDemoDtu)) << at;
       hold(d, "dialog CDtuInfoDlg listed");
+      form::Click(d, 2498);  // a DTU to bind: its dialog opens as every dialog does
       return QDialog::Rejected;
     });
+    dialogs.OnNextDialog([](QDialog&) { return QDialog::Rejected; });  // the DTU to bind
     dialogs.OnNextDialog([](QDialog&) { return QDialog::Rejected; });  // the password change
     // A new user's phone for the registration, the demo user's for the lost
     // password.
@@ -1867,7 +1929,8 @@ class WindowSweep : public testsupport::MainWindowTest {
         AtRest(at);
         QCoreApplication::processEvents();
       }
-      EXPECT_GT(dialogs.ran().count(QString::fromLatin1(b.dialog)), before) << at << ": button " << b.button;
+      EXPECT_GT(dialogs.ran().count(QString::fromLatin1(b.dialog)), before)
+          << at << ": button " << b.button << (rec.count() ? ": " + rec.last().text.toStdString() : "");
       openedByPage.insert(name);
       AtRest(at);
       if (b.after != 0) {
