@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <set>
@@ -160,26 +161,40 @@ QString ListKey(const QComboBox& box) {
   return key;
 }
 
-QString ShownState(const QWidget& root, const QWidget* chosen) {
-  QString out;
+namespace {
+
+// What ShownState and Make take of a control, added to `h`: its kind,
+// name, place, whether it is live, its text, tip and picture.
+size_t ControlHash(const QWidget& w, size_t h) {
+  const QRect g = w.geometry();
+  h = qHashMulti(h, w.metaObject(), w.objectName(), g.x(), g.y(), g.width(), g.height(), w.isEnabled(), w.toolTip());
+  if (auto* l = qobject_cast<const QLabel*>(&w)) h = qHashMulti(h, l->text(), l->pixmap().cacheKey());
+  if (auto* b = qobject_cast<const QAbstractButton*>(&w)) h = qHash(b->text(), h);
+  if (auto* box = qobject_cast<const QGroupBox*>(&w)) h = qHash(box->title(), h);
+  if (auto* e = qobject_cast<const QLineEdit*>(&w)) h = qHash(e->text(), h);
+  if (auto* c = qobject_cast<const QComboBox*>(&w)) h = qHashMulti(h, c->currentText(), c->count());
+  return h;
+}
+
+}  // namespace
+
+size_t ShownState(const QWidget& root, const QWidget* chosen) {
+  size_t h = 0;
   for (const QWidget* w : root.findChildren<QWidget*>()) {
     if (!w->isVisibleTo(&root) || (chosen && (w == chosen || chosen->isAncestorOf(w)))) continue;
-    const QRect g = w->geometry();
-    out += QStringLiteral("%1 %2 %3,%4,%5,%6 %7 ")
-               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
-               .arg(g.x())
-               .arg(g.y())
-               .arg(g.width())
-               .arg(g.height())
-               .arg(w->isEnabled() ? 1 : 0);
-    if (auto* l = qobject_cast<const QLabel*>(w)) out += l->text() + u' ' + QString::number(l->pixmap().cacheKey());
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) out += b->text();
-    if (auto* box = qobject_cast<const QGroupBox*>(w)) out += box->title();
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) out += e->text();
-    if (auto* c = qobject_cast<const QComboBox*>(w)) out += c->currentText() + u' ' + QString::number(c->count());
-    out += u' ' + w->toolTip() + u'\n';
+    h = ControlHash(*w, h);
   }
-  return out;
+  return h;
+}
+
+size_t Make(const QWidget& root) {
+  size_t h = 0;
+  for (const QWidget* w : root.findChildren<QWidget*>()) {
+    h = qHash(w->isVisibleTo(&root), ControlHash(*w, h));
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+      for (int i = 0; i < c->count(); ++i) h = qHash(c->itemText(i), h);
+  }
+  return h;
 }
 
 std::string ControlName(const QWidget& w) {
@@ -203,7 +218,7 @@ void ExploreStates(QWidget& root, const std::vector<QPointer<QWidget>>& choosers
                    const std::function<void(const std::string& state)>& hold, QAbstractButton* undoButton) {
   if (choosers.empty()) return;
   const QPointer<QAbstractButton> undo(undoButton);
-  std::set<QString> seen;
+  std::set<size_t> seen;
   const auto look = [&](QWidget* chosen, const std::string& state) {
     settle();
     if (seen.insert(ShownState(root, chosen)).second) hold(state);
@@ -220,13 +235,15 @@ void ExploreStates(QWidget& root, const std::vector<QPointer<QWidget>>& choosers
         list->setCurrentIndex(i);
         emit list->activated(i);
       };
+      // Each entry from the one before it (a list's state is its entry),
+      // the entry of the start chosen again after the last.
       const int was = box->currentIndex();
       for (int i = 0; list && i < list->count(); ++i) {
         if (i == was) continue;
         choose(i);
         look(list, " " + name + " " + std::to_string(i));
-        if (list) choose(was);
       }
+      if (list && list->currentIndex() != was) choose(was);
       settle();
       continue;
     }

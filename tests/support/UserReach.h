@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,10 +63,15 @@ QImage DroppedList(QComboBox& box);
 QString ListKey(const QComboBox& box);
 
 // What `root` shows the user, but for the control `chosen` (and what is
-// inside it): each shown control's kind, name, place, whether it is live,
-// its text, tip and picture; one a line. Two states of a window that show
+// inside it), as a hash: each shown control's kind, name, place, whether
+// it is live, its text, tip and picture. Two states of a window that show
 // alike give the same.
-QString ShownState(const QWidget& root, const QWidget* chosen);
+size_t ShownState(const QWidget& root, const QWidget* chosen);
+// What `root` is made of, shown or not, as a hash: each control's kind,
+// name, place, whether it is shown and live, its text, tip and picture,
+// and a list's every entry. Two views of one make (at two models, say)
+// that give the same are brought to the same states by the same choices.
+size_t Make(const QWidget& root);
 // The name of control `w` in a state's name: its id, or where it has none
 // its parent's with its place among its parent's children.
 std::string ControlName(const QWidget& w);
@@ -73,11 +79,11 @@ std::string ControlName(const QWidget& w);
 // check box of `root` that the user can change: shown and live.
 std::vector<QPointer<QWidget>> Choosers(QWidget& root);
 // Each state the user brings `root` to by one choice of a chooser: every
-// other entry of a list (chosen as the user chooses: reported activated),
-// a radio button, check box or other button clicked; each undone after
-// (the list's entry chosen again, the radio button checked before
-// clicked, the check box clicked again, `undoButton` clicked after another
-// button). `hold` is told each state that shows otherwise (ShownState)
+// other entry of a list (chosen as the user chooses: reported activated,
+// one after the other), a radio button, check box or other button
+// clicked; each undone after (the list's first entry chosen again after
+// its last, the radio button checked before clicked, the check box clicked
+// again, `undoButton` clicked after another button). `hold` is told each state that shows otherwise (ShownState)
 // than `root` as it was and than every state before it, by its name
 // (" <control> <entry>", " <control>"), while it shows; `settle` lets the
 // window follow a choice.

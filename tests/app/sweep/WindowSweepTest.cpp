@@ -775,7 +775,9 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     if (pictures && !pictures->Held(name)) {
       pictures->Hold(name, dialog.grab().toImage());
       HoldReach(*pictures, dialog, name);
-      ExploreStates(
+      // Its states, where it is made otherwise than at every model before.
+      if (explored_.insert({name, reach::Make(dialog)}).second)
+        ExploreStates(
           dialog, Settle,
           [&](const std::string& state) {
             EXPECT_EQ(Faults(dialog), "") << where() << ", " << name << state;
@@ -790,6 +792,7 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     }
   }
   std::string opening_;  // the name of a dialog a button opens
+  std::set<std::pair<std::string, size_t>> explored_;  // the dialogs (and their make) whose states were held
 };
 
 // The commands of the menus that open a dialog of their own.
@@ -879,10 +882,13 @@ class WindowSweep : public testsupport::MainWindowTest {
 
   // The states the user brings the page's shown form to by one choice
   // (ExploreStates), each checked as the page is and held as the page
-  // ("page <stem> <form> <control> <entry>") with its tips and lists.
+  // ("page <stem> <form> <control> <entry>") with its tips and lists;
+  // where the form is made otherwise (reach::Make) than at every model
+  // before (a form made alike is brought to the same states).
+  std::set<std::pair<std::string, size_t>> explored;
   void HoldPageStates(ui::CChildFrame& f) {
     QWidget* form = f.activeForm();
-    if (!form || !pictures) return;
+    if (!form || !pictures || !explored.insert({PageView(f), reach::Make(*form)}).second) return;
     ExploreStates(
         *form, [this] { drive::DriveSequence::Instance().Busy() ? AtRest(at) : Settle(); },
         [&](const std::string& state) {
