@@ -83,20 +83,39 @@ class ToolLanguage {
 };
 
 
+// What the tool's pictures are drawn with while this lives: a simulated
+// DTU, a program folder of the test's, the connection dialog's ports (a
+// machine's own would make the list the machine's) and a caret that does
+// not blink (drawn in the picture of a focused edit).
+struct ToolDrawing {
+  ToolDrawing() {
+    g_ExeDirectory = QString::fromStdString(dir.path());
+    CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; });
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+  }
+  ~ToolDrawing() {
+    QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
+    qunsetenv("TESSFIG_PORT");
+    CComSetDlg::SetPortSource(nullptr);
+  }
+  ToolDrawing(const ToolDrawing&) = delete;
+  ToolDrawing& operator=(const ToolDrawing&) = delete;
+  QString simPath() const { return QString::fromStdString(sim.slavePath()); }
+
+  testsupport::TempDir dir;
+  dtusim::DtuSim sim;
+  const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+};
+
 // The tool's dialogs whole, in each language: the main dialog at start and
 // connected to a DTU (what it read shown), the connection dialog (offering
 // the machine's ports, a named one first), the password dialog and About.
 TEST(DtuPictures, DialogsInBothLanguagesKeepTheirPixels) {
-  testsupport::TempDir dir;
-  dtusim::DtuSim sim;
+  const ToolDrawing drawing;
+  const dtusim::DtuSim& sim = drawing.sim;
   msg::MessageRecorder messages;
   dlg::ScriptedDialogs scripted;
-  g_ExeDirectory = QString::fromStdString(dir.path());
-  CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; });
-  const QString sim_path = QString::fromStdString(sim.slavePath());
-  // A caret that does not blink: drawn in the picture of a focused edit.
-  const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  const QString sim_path = drawing.simPath();
   picturecheck::Pictures drawn;
   for (const uint8_t language : {uint8_t{0}, uint8_t{1}}) {
     const ToolLanguage tool(language);
@@ -125,9 +144,6 @@ TEST(DtuPictures, DialogsInBothLanguagesKeepTheirPixels) {
     picturecheck::Add(drawn, "about" + in, Shown(about));
     about.reject();
   }
-  QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
-  qunsetenv("TESSFIG_PORT");
-  CComSetDlg::SetPortSource(nullptr);
   picturecheck::ExpectPictures("TessfigDialogs", drawn);
 }
 
@@ -184,13 +200,9 @@ class DrawnBoxes : public msg::IMessagePresenter {
 // connection dialogs, dropped down, with the face of each entry picked;
 // and every message box of the tool as its presenter shows it.
 TEST(DtuPictures, MenusStatesTipsListsAndBoxesInBothLanguagesKeepTheirPixels) {
-  testsupport::TempDir dir;
-  dtusim::DtuSim sim;
-  g_ExeDirectory = QString::fromStdString(dir.path());
-  CComSetDlg::SetPortSource([] { return QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; });
-  const QString simPath = QString::fromStdString(sim.slavePath());
-  const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  ToolDrawing drawing;
+  dtusim::DtuSim& sim = drawing.sim;
+  const QString simPath = drawing.simPath();
   picturecheck::Pictures drawn;
   for (const uint8_t language : {uint8_t{0}, uint8_t{1}}) {
     const ToolLanguage tool(language);
@@ -278,9 +290,6 @@ TEST(DtuPictures, MenusStatesTipsListsAndBoxesInBothLanguagesKeepTheirPixels) {
       picturecheck::Add(drawn, std::string("box ") + b.name + in, boxes.last);
     }
   }
-  QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
-  qunsetenv("TESSFIG_PORT");
-  CComSetDlg::SetPortSource(nullptr);
   picturecheck::ExpectPictures("TessfigReach", drawn);
 }
 
