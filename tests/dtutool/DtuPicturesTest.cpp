@@ -82,7 +82,6 @@ class ToolLanguage {
   QLocale locale_;
 };
 
-
 // What the tool's pictures are drawn with while this lives: a simulated
 // DTU, a program folder of the test's, the connection dialog's ports (a
 // machine's own would make the list the machine's) and a caret that does

@@ -156,7 +156,10 @@ QImage DroppedList(QComboBox& box) {
 }
 
 QString ListKey(const QComboBox& box) {
-  QString key = QStringLiteral("%1 %2x%3:").arg(QString::fromLatin1(box.metaObject()->className())).arg(box.width()).arg(box.height());
+  QString key = QStringLiteral("%1 %2x%3:")
+                    .arg(QString::fromLatin1(box.metaObject()->className()))
+                    .arg(box.width())
+                    .arg(box.height());
   for (int i = 0; i < box.count(); ++i) key += box.itemText(i) + u'\n';
   return key;
 }
@@ -208,7 +211,8 @@ std::vector<QPointer<QWidget>> Choosers(QWidget& root) {
   for (QWidget* w : root.findChildren<QWidget*>()) {
     if (!w->isVisibleTo(&root) || !w->isEnabled()) continue;
     auto* box = qobject_cast<QComboBox*>(w);
-    if ((box && !box->isEditable() && box->count() > 1) || qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
+    if ((box && !box->isEditable() && box->count() > 1) || qobject_cast<QRadioButton*>(w) ||
+        qobject_cast<QCheckBox*>(w))
       out.emplace_back(w);
   }
   return out;

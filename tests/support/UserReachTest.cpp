@@ -44,8 +44,8 @@ TEST(UserReach, TipsOfEveryShownControlAndOpenItem) {
 
   std::vector<QString> texts;
   for (const reach::TipPlace& p : reach::TipPlaces(root)) texts.push_back(p.text);
-  EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("live"), QStringLiteral("greyed"),
-                                         QStringLiteral("open branch")}));
+  EXPECT_EQ(texts,
+            (std::vector<QString>{QStringLiteral("live"), QStringLiteral("greyed"), QStringLiteral("open branch")}));
   // Each is drawn where the pointer rests: three tips stacked.
   const QImage one = reach::TipAt(*live, live->rect().center());
   ASSERT_FALSE(one.isNull());
@@ -96,7 +96,8 @@ TEST(UserReach, EachStateOfOneChoiceIsToldOnceAndUndone) {
   root.show();
 
   std::vector<std::string> held;
-  reach::ExploreStates(root, reach::Choosers(root), [] {}, [&](const std::string& state) { held.push_back(state); });
+  reach::ExploreStates(
+      root, reach::Choosers(root), [] {}, [&](const std::string& state) { held.push_back(state); });
   // "low" shows as "off" does; "auto" as "high".
   EXPECT_EQ(held, (std::vector<std::string>{" 10 2", " 11"}));
   EXPECT_EQ(mode->currentIndex(), 0);

@@ -281,15 +281,15 @@ struct WorkingState {
   Work work;
 };
 const WorkingState kWorkingStates[] = {
-    {devmodel::kLineServo, "SIOSet", Work::IoMonitor},         // the IO terminals' monitor, inputs and an output high
-    {devmodel::kLineInverter, "IOSCIO", Work::IoTrace},        // the IO trace running, samples and times on screen
-    {devmodel::kLineInverter, "IOSCIO", Work::IoTraceFile},    // that trace saved, then opened from its file
-    {devmodel::kLineServo, "IOSC", Work::ScopeCursors},        // a recording opened from a file, its cursors on
-    {devmodel::kLineServo, "ECAM", Work::CamChecks},           // a cam table of eight points, three rows checked
-    {devmodel::kLineServo, "ECAM", Work::CamCurve},            // its curve made, a point's tip shown
-    {devmodel::kLineServo, "ECAM", Work::CamTransfer},         // its download held at a known block
-    {devmodel::kLineInverter, "IPara", Work::ListTransfer},    // the list's upload held at a known parameter
-    {devmodel::kLineServo, "SPara", Work::ParamEditors},       // the lists' value editors, each kind
+    {devmodel::kLineServo, "SIOSet", Work::IoMonitor},       // the IO terminals' monitor, inputs and an output high
+    {devmodel::kLineInverter, "IOSCIO", Work::IoTrace},      // the IO trace running, samples and times on screen
+    {devmodel::kLineInverter, "IOSCIO", Work::IoTraceFile},  // that trace saved, then opened from its file
+    {devmodel::kLineServo, "IOSC", Work::ScopeCursors},      // a recording opened from a file, its cursors on
+    {devmodel::kLineServo, "ECAM", Work::CamChecks},         // a cam table of eight points, three rows checked
+    {devmodel::kLineServo, "ECAM", Work::CamCurve},          // its curve made, a point's tip shown
+    {devmodel::kLineServo, "ECAM", Work::CamTransfer},       // its download held at a known block
+    {devmodel::kLineInverter, "IPara", Work::ListTransfer},  // the list's upload held at a known parameter
+    {devmodel::kLineServo, "SPara", Work::ParamEditors},     // the lists' value editors, each kind
     {devmodel::kLineInverter, "IPara", Work::ParamEditors},
     {devmodel::kLineInverter, nullptr, Work::StickTransfers},  // Backup and Restore, each held at the cloud
     {devmodel::kLineServo, "SGA", Work::SilentDrive},          // an upload the drive leaves unanswered
@@ -299,7 +299,7 @@ const WorkingState kWorkingStates[] = {
     {devmodel::kLineServo, nullptr, Work::DtuDevices},     // the DTU's devices as the cloud gives them
     {devmodel::kLineServo, nullptr, Work::DriveInfo},      // the drive information once read
     {devmodel::kLineInverter, nullptr, Work::DriveInfo},
-    {devmodel::kLineServo, nullptr, Work::LineFound},      // the communication settings after Detect and Connect
+    {devmodel::kLineServo, nullptr, Work::LineFound},  // the communication settings after Detect and Connect
     {devmodel::kLineInverter, nullptr, Work::LineFound},
 };
 
@@ -678,8 +678,9 @@ void HoldReach(ModelPictures& pictures, QWidget& root, const std::string& view, 
     if (!box->isVisibleTo(&root) || !box->isEnabled() || box->count() == 0) continue;
     const std::string control =
         box->objectName().isEmpty() ? "list#" + std::to_string(++unnamed) : box->objectName().toStdString();
-    pictures.HoldDistinct("list " + view, reach::ListKey(*box), "list " + view + " " + control + state,
-                          [box] { return reach::Stack({reach::PickedFaces(*box), reach::DroppedList(*box)}); });
+    pictures.HoldDistinct("list " + view, reach::ListKey(*box), "list " + view + " " + control + state, [box] {
+      return reach::Stack({reach::PickedFaces(*box), reach::DroppedList(*box)});
+    });
   }
 }
 
@@ -777,13 +778,11 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
       HoldReach(*pictures, dialog, name);
       // Its states, where it is made otherwise than at every model before.
       if (explored_.insert({name, reach::Make(dialog)}).second)
-        ExploreStates(
-          dialog, Settle,
-          [&](const std::string& state) {
-            EXPECT_EQ(Faults(dialog), "") << where() << ", " << name << state;
-            pictures->Hold(name + state, dialog.grab().toImage());
-            HoldReach(*pictures, dialog, name, state);
-          });
+        ExploreStates(dialog, Settle, [&](const std::string& state) {
+          EXPECT_EQ(Faults(dialog), "") << where() << ", " << name << state;
+          pictures->Hold(name + state, dialog.grab().toImage());
+          HoldReach(*pictures, dialog, name, state);
+        });
       for (const OpenedByButton& b : kOpenedByButton) {
         auto* button = dialog.findChild<QAbstractButton*>(QString::number(b.button));
         if (dialog.objectName() != QLatin1String(b.dialog) || !button || !button->isVisible()) continue;
@@ -791,7 +790,7 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
       }
     }
   }
-  std::string opening_;  // the name of a dialog a button opens
+  std::string opening_;                                // the name of a dialog a button opens
   std::set<std::pair<std::string, size_t>> explored_;  // the dialogs (and their make) whose states were held
 };
 
