@@ -1545,6 +1545,10 @@ class WindowSweep : public testsupport::MainWindowTest {
       };
       EXPECT_TRUE(ServeUntil([&] { return arrived() && !shows("2551") && shows("2552") && !shows("2553"); }))
           << at << ": " << step.name;
+      // The texts just set: the dialog takes their width before it is drawn
+      // (a loaded machine can meet the condition before the layout ran).
+      Settle();
+      transfer->layout()->activate();
       pictures->Hold(step.name, transfer->grab().toImage());
       server.ReleaseHeld();
       EXPECT_TRUE(ServeUntil([&] { return !transfer || !transfer->isVisible(); })) << at << ": " << step.name;
