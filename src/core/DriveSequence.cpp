@@ -116,16 +116,16 @@ Sequence DriveSequence::TryAcquireOrSay(const char* what) {
   return s;
 }
 
-Sequence DriveSequence::Stop(const char* what, bool cutRunning, const SequenceTag& after) {
+Sequence DriveSequence::Stop(const char* what, bool stopPress, const SequenceTag& after) {
   auto state = std::make_shared<SequenceState>();
   state->what = what ? what : "";
   state->stop = true;
-  state->press = cutRunning;
+  state->stopPress = stopPress;
   bool wasBusy = false;
   {
     std::lock_guard lock(mutex_);
     wasBusy = holder_ != nullptr || stops_ > 0;
-    if (holder_ && cutRunning) {
+    if (holder_ && stopPress) {
       holder_->cut = true;
       state->cutWork.push_back(holder_);
     }
@@ -202,7 +202,7 @@ void DriveSequence::Cut(const SequenceTag& tag, const Sequence* by) {
   {
     std::lock_guard lock(mutex_);
     tag.state_->cut = true;
-    if (by && by->state_ && by->state_->press) by->state_->cutWork.push_back(tag.state_);
+    if (by && by->state_ && by->state_->stopPress) by->state_->cutWork.push_back(tag.state_);
   }
   lineFree_.notify_all();
 }
@@ -367,7 +367,7 @@ SequenceTag DriveSequence::CurrentTag() {
 
 void DriveSequence::NoteWriteTaken() {
   SequenceState* current = t_current;
-  if (!current || !current->stop || current->taken.exchange(true) || !current->press) return;
+  if (!current || !current->stop || current->taken.exchange(true) || !current->stopPress) return;
   DriveSequence& owner = Instance();
   {
     std::lock_guard lock(owner.mutex_);
@@ -420,7 +420,7 @@ void DriveSequence::ReadAbandoned() {
     // reached the drive, the sequence knows the drive was stopped.
     std::lock_guard lock(owner.mutex_);
     for (const WaitingStop& w : owner.stopQueue_) {
-      if (w.stop && w.stop->press) w.stop->cutWork.push_back(current->shared_from_this());
+      if (w.stop && w.stop->stopPress) w.stop->cutWork.push_back(current->shared_from_this());
     }
   }
   platform::NoteCurrentWorkCut();

@@ -153,7 +153,7 @@ struct SequenceState : std::enable_shared_from_this<SequenceState> {
   bool stop = false;              // a stop: its requests go first
   // A stop press (a stop button, the toolbar's Stop): it cuts what runs,
   // and once its write reached the drive, the drive counts as stopped.
-  bool press = false;
+  bool stopPress = false;
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
   // A stop press that cut it short reached the drive (NoteWriteTaken).
   std::atomic<bool> driveStopped{false};
@@ -246,12 +246,12 @@ class DriveSequence {
   // with the drive runs (a message box in the program's language). For
   // starts that no greyed control stands for (a dialog's exchange).
   Sequence TryAcquireOrSay(const char* what);
-  // A stop's sequence: never refused, leaving included. `cutRunning`: the
-  // running sequence is cut short (a stop button); a close-time write cuts
-  // nothing. `after`: work the stop comes after (a hold's press): its
+  // A stop's sequence: never refused, leaving included. `stopPress`: a
+  // stop press (a stop button), which cuts the running sequence short; a
+  // close-time write or a take-back is none and cuts nothing. `after`: work the stop comes after (a hold's press): its
   // requests are not held back by this stop. The one stop path
   // (core/StopPath.h) takes them.
-  Sequence Stop(const char* what, bool cutRunning = true, const SequenceTag& after = {});
+  Sequence Stop(const char* what, bool stopPress = true, const SequenceTag& after = {});
 
   // The tag of work that takes no sequence (a hold's press) and that its
   // owner may cut short when a stop of its own must pass it (Cut).

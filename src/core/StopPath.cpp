@@ -172,7 +172,7 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
   const bool inPlace = anyThread ? QCoreApplication::instance() == nullptr : InPlace();
   std::unique_lock ordered(SendOrder(), std::defer_lock);
   if (!inPlace) ordered.lock();
-  auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.cutsRunning, order.after));
+  auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.stopPress, order.after));
   owner.Cut(order.cuts, stop.get());
   shared_->sent.fetch_add(1);
   {

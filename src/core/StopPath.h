@@ -70,9 +70,10 @@ struct StopOrder {
   const char* what = "stop";
   // The stop's exchanges, on the stop line's thread.
   std::function<StopDelivery()> exchange;
-  // A stop button or the toolbar's Stop cuts the sequence running in the
-  // program short; a hold's release and a close-time write do not.
-  bool cutsRunning = true;
+  // A stop press (a stop button, the toolbar's Stop) cuts the sequence
+  // running in the program short; a hold's release, a close-time write and
+  // a take-back are none.
+  bool stopPress = true;
   // Work of the owner's own the stop cuts short besides.
   SequenceTag cuts{};
   // Work of the owner's own the stop comes after (a hold's press, which

@@ -257,7 +257,7 @@ TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASlowDrive) {
   static_assert(kWaitMs < kLongMs, "the read is held longer than the test waits");
   static_assert(kDriveAnswersMs < kWaitMs, "the stop is out before the test gives up on it");
   for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
-    SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + ", language " +
+    SCOPED_TRACE(std::string(c.name) + (c.stopPress ? ", a stop button" : ", a close-time write") + ", language " +
                  std::to_string(c.language));
     auto line = Line(100, 1);
     ClearMessages();

@@ -79,7 +79,7 @@ TEST_F(StopPathTest, StopsRunOffTheCallersThreadInTheOrderSentAndHandBackThere) 
 TEST_F(StopPathTest, AStopIsNeverRefusedAndCutsWhatItSays) {
   struct Row {
     const char* what;
-    bool cutsRunning;
+    bool stopPress;
     bool leaving;
     bool runningCut;
     bool pressCut;
@@ -104,7 +104,7 @@ TEST_F(StopPathTest, AStopIsNeverRefusedAndCutsWhatItSays) {
                  passed = static_cast<bool>(owner.Enter());
                  return {};
                },
-               r.cutsRunning, r.cutsRunning ? drive::SequenceTag() : press});
+               r.stopPress, r.stopPress ? drive::SequenceTag() : press});
     path.Flush();
     EXPECT_TRUE(passed.load());
     if (!r.leaving) EXPECT_EQ(running.Cut(), r.runningCut);

@@ -116,7 +116,7 @@ class Runner {
                        if (runner.TakeEach(input->steps)) return {};
                        return [] { Say(kCommError); };
                      },
-                     .cutsRunning = false});
+                     .stopPress = false});
   }
 
   static Io QuietFormOf(Io io) {

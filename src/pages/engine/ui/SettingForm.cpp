@@ -729,7 +729,7 @@ void SettingForm::StopStartedOperation(const pages::Plan& plan) {
                    if (!transferring_) EndPlans();
                  };
                },
-               .cutsRunning = false});
+               .stopPress = false});
 }
 
 void SettingForm::EndPlans() {

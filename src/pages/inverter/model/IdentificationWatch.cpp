@@ -68,7 +68,7 @@ void IdentificationWatch::StopThrough(End end, bool driveStopped) {
                   StopIdentification(link, driveStopped);
                   return [this, end] { Finish(end); };
                 },
-                .cutsRunning = false});
+                .stopPress = false});
 }
 
 void StopIdentification(comm::IRegisterLink* link, bool driveStopped) {

@@ -31,7 +31,7 @@ void TakeBackIfCut(comm::RegisterOps& ops, uint16_t reg, uint16_t value) {
                      ServoWrite(back, reg, value, true);
                      return {};
                    },
-                   .cutsRunning = false});
+                   .stopPress = false});
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ bool MotionQueue::Post(Job job, const drive::SequenceTag& sequence) {
   });
 }
 
-void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& cuts) {
+void MotionQueue::PostStop(Job job, bool stopPress, const drive::SequenceTag& cuts) {
   StopRepeating();
   uint64_t ahead = 0;
   drive::SequenceTag after;
@@ -209,7 +209,7 @@ void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& 
   }
   // A press on its way is the page's own, holding the program's sequence:
   // the stop comes after it instead of cutting it.
-  if (after) cutsRunning = false;
+  if (after) stopPress = false;
   drive::StopOrder order{"page stop",
                          [link = link_, presses = presses_, ahead, job = std::move(job)]() -> drive::StopDelivery {
                            {
@@ -219,7 +219,7 @@ void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& 
                            comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
                            return job ? job(ops).deliver : nullptr;
                          },
-                         cutsRunning, cuts};
+                         stopPress, cuts};
   order.after = after;
   stops_.Send(std::move(order));
 }
