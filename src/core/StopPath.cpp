@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace drive {
 
@@ -224,47 +225,57 @@ bool StopPath::EndPoll(const SequenceTag& tag) {
   return tag.Cut();
 }
 
-void TakeBack(StopOrder order) {
-  // The program's own path: it never goes, so nothing waits for it.
-  static StopPath* const program = new StopPath;
-  program->Queue(std::move(order));
-}
+struct TakeBackRun::State {
+  mutable std::mutex mutex;
+  std::condition_variable cv;
+  bool ran = false;  // under mutex
+  void MarkRan() {
+    std::lock_guard lock(mutex);
+    ran = true;
+    cv.notify_all();
+  }
+  bool HasRun() const {
+    std::lock_guard lock(mutex);
+    return ran;
+  }
+};
 
-void TakeBackNow(StopOrder order) {
-  if (!order.exchange) return;
+TakeBackRun TakeBack(StopOrder order) {
+  TakeBackRun run;
+  run.state_ = std::make_shared<TakeBackRun::State>();
+  const std::shared_ptr<TakeBackRun::State> state = run.state_;
+  if (!order.exchange) {
+    state->MarkRan();
+    return run;
+  }
   if (DriveSequence::CurrentStop()) {
     // Inside a stop's exchange: what the stop line would run next is this.
     if (StopDelivery delivery = order.exchange()) platform::PostToUiThread(std::move(delivery));
-    return;
+    state->MarkRan();
+    return run;
   }
-  struct Ran {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool ran = false;
-  };
-  auto ran = std::make_shared<Ran>();
-  order.exchange = [exchange = std::move(order.exchange), ran]() -> StopDelivery {
+  order.exchange = [exchange = std::move(order.exchange), state]() -> StopDelivery {
     struct Signal {
-      Ran& r;
-      ~Signal() {
-        std::lock_guard lock(r.mutex);
-        r.ran = true;
-        r.cv.notify_all();
-      }
-    } signal{*ran};
+      TakeBackRun::State& s;
+      ~Signal() { s.MarkRan(); }
+    } signal{*state};
     return exchange();
   };
-  TakeBack(std::move(order));
-  const auto done = [ran] {
-    std::lock_guard lock(ran->mutex);
-    return ran->ran;
-  };
+  // The program's own path: it never goes, so nothing waits for it.
+  static StopPath* const program = new StopPath;
+  program->Queue(std::move(order));
+  return run;
+}
+
+void TakeBackRun::Wait() const {
+  if (!state_) return;
+  const std::shared_ptr<State> state = state_;
   if (!InPlace()) {
-    platform::ServeUntil(done);
+    platform::ServeUntil([state] { return state->HasRun(); });
     return;
   }
-  std::unique_lock lock(ran->mutex);
-  ran->cv.wait(lock, [&] { return ran->ran; });
+  std::unique_lock lock(state->mutex);
+  state->cv.wait(lock, [&] { return state->ran; });
 }
 
 void WaitForStops() {

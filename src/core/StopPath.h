@@ -132,18 +132,31 @@ class StopPath {
   std::shared_ptr<Shared> shared_;
 };
 
-// Any thread: a stop-kind write of work that has no path of its own (a
-// start cut short that takes back what it set), on the stop line after
-// every stop sent before this call. It cuts nothing unless the order says
-// so; what it hands back runs on the UI thread.
-void TakeBack(StopOrder order);
+// A take-back on its way (TakeBack).
+class TakeBackRun {
+ public:
+  // Returns once the take-back's exchange ran (what it hands back runs on
+  // the UI thread later): for work that takes back what it set before it
+  // says anything. On the UI thread the wait serves its events. Not for
+  // work that a stop sent before the take-back waits for (a press its
+  // release or close-time write comes after): that stop holds the line.
+  void Wait() const;
 
-// TakeBack, and returns once its exchange ran (what it hands back runs on
-// the UI thread later): for work that takes back what it set before it
-// says anything. On the stop line (a stop's own exchange takes something
-// back) the exchange runs at once, in place, which is its place on the
-// line already; on the UI thread the wait serves its events.
-void TakeBackNow(StopOrder order);
+  struct State;
+
+ private:
+  friend TakeBackRun TakeBack(StopOrder order);
+  std::shared_ptr<State> state_;
+};
+
+// Any thread: the one way to take back what a start set (a start cut short
+// or failed after a write that may have reached the drive): a stop-kind
+// write of work that has no path of its own, on the stop line after every
+// stop sent before this call. It cuts nothing unless the order says so;
+// what it hands back runs on the UI thread. On the stop line (a stop's own
+// exchange takes something back) the exchange runs at once, in place,
+// which is its place on the line already.
+TakeBackRun TakeBack(StopOrder order);
 
 // Returns once every stop sent so far has ended (its exchanges ran, its
 // hand-back too, its sequence given back), serving the UI thread's events

@@ -107,7 +107,7 @@ class Runner {
     auto input = std::make_shared<PlanInput>(in_);
     input->env = result_.env;
     input->steps = std::move(steps);
-    drive::TakeBackNow({.what = "take-back",
+    drive::TakeBack({.what = "take-back",
                      .exchange = [input, plan = drive::DriveSequence::CurrentTag()]() -> drive::StopDelivery {
                        if (plan.DriveStopped()) {
                          std::erase_if(input->steps, [](const Step& s) { return s.takeBackStops; });
@@ -116,7 +116,8 @@ class Runner {
                        if (runner.TakeEach(input->steps)) return {};
                        return [] { Say(kCommError); };
                      },
-                     .stopPress = false});
+                     .stopPress = false})
+        .Wait();
   }
 
   static Io QuietFormOf(Io io) {
