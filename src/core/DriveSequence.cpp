@@ -74,6 +74,10 @@ std::function<void()> Sequence::Bind(std::function<void()> job) const {
   return [tag = Tag(), job = std::move(job)] { tag.Run(job); };
 }
 
+void Sequence::StopRan() {
+  if (owner_ && state_ && state_->stop) owner_->StopRan(*state_);
+}
+
 void Sequence::Release() {
   if (!state_) return;
   std::shared_ptr<SequenceState> state = std::move(state_);
@@ -130,6 +134,7 @@ Sequence DriveSequence::Stop(const char* what, bool stopPress, const SequenceTag
       state->cutWork.push_back(holder_);
     }
     ++stops_;
+    ++stopsUnderWay_;
     if (after.state_ && !after.state_->stop) {
       state->after = after.state_;
       ++state->after->stopsBehind;
@@ -147,8 +152,7 @@ void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
     std::lock_guard lock(mutex_);
     if (state->stop) {
       if (stops_ > 0) --stops_;
-      if (state->after) --state->after->stopsBehind;
-      state->after.reset();
+      StopRanLocked(*state);
     } else if (holder_ == state) {
       holder_.reset();
     }
@@ -156,6 +160,22 @@ void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
   }
   lineFree_.notify_all();
   if (idle) Notify(true);
+}
+
+void DriveSequence::StopRan(SequenceState& state) {
+  {
+    std::lock_guard lock(mutex_);
+    StopRanLocked(state);
+  }
+  lineFree_.notify_all();
+}
+
+void DriveSequence::StopRanLocked(SequenceState& state) {
+  if (state.ran) return;
+  state.ran = true;
+  if (stopsUnderWay_ > 0) --stopsUnderWay_;
+  if (state.after) --state.after->stopsBehind;
+  state.after.reset();
 }
 
 void DriveSequence::Notify(bool wasBusy) {
@@ -302,7 +322,8 @@ Turn DriveSequence::Enter(Access access) {
     --stopsForLine_;
   } else {
     // The others wait while the line is taken or a stop waits for it, and
-    // while a stop is out (at most stopWaitMs), unless refused meanwhile.
+    // while a stop is under way (at most stopWaitMs), unless refused
+    // meanwhile.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopWaitMs_.load());
     ++waiting_;
     for (;;) {
@@ -314,7 +335,7 @@ Turn DriveSequence::Enter(Access access) {
       }
       // A stop that comes after this work does not hold it back.
       const int behind = current ? current->stopsBehind.load() : 0;
-      const bool stopOut = stops_ > behind && std::chrono::steady_clock::now() < until;
+      const bool stopOut = stopsUnderWay_ > behind && std::chrono::steady_clock::now() < until;
       if (!lineHeld_ && stopQueue_.empty() && !stopOut) break;
       if (stopOut) lineFree_.wait_until(lock, until);
       else lineFree_.wait(lock);
@@ -499,6 +520,7 @@ void DriveSequence::ResetForTests() {
   std::lock_guard lock(mutex_);
   holder_.reset();
   stops_ = 0;
+  stopsUnderWay_ = 0;
   lineHeld_ = false;
   lineThread_ = {};
   lineDepth_ = 0;

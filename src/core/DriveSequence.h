@@ -16,8 +16,11 @@
 // line at a time whichever link carries it. A stop goes first: a stop's
 // requests take the line right after the request on it, in the order the
 // stops came, ahead of every other request waiting for it; and while a
-// stop is out (from Stop() until it was given back) other requests wait,
-// at most `stopWaitMs`, unless their own sequence is cut short meanwhile.
+// stop is under way (from Stop() until its exchanges ended, its writes
+// answered or failed: StopRan) other requests wait, at most `stopWaitMs`,
+// unless their own sequence is cut short meanwhile. What the stop hands
+// back afterwards (its boxes) holds no request back, though the stop is
+// out (Busy) until it was given back.
 // Stops are taken through the one stop path (core/StopPath.h), never
 // refused: Stop() hands one out whatever runs.
 //
@@ -167,10 +170,12 @@ struct SequenceState : std::enable_shared_from_this<SequenceState> {
   // A poll (core/StopPath.h): run only inside StopPath::Poll, which ends it
   // when it was cut (EndPollIfCut).
   bool poll = false;
-  // Stops that come after this work (a hold's release after its press):
-  // they do not hold its requests back.
+  // Stops under way that come after this work (a hold's release after its
+  // press): they do not hold its requests back.
   std::atomic<int> stopsBehind{0};
   std::shared_ptr<SequenceState> after;  // a stop's: the work it comes after
+  // A stop's: its exchanges ended (StopRan); under DriveSequence's lock.
+  bool ran = false;
 };
 
 // What a request does on the line: a read's wait for its answer may be
@@ -217,6 +222,10 @@ class Sequence {
   // Whether a stop press that cut it short reached the drive (any thread;
   // see SequenceTag::DriveStopped).
   bool DriveStopped() const { return state_ && state_->driveStopped.load(); }
+  // A stop's exchanges ended, its writes answered or failed (any thread,
+  // the stop line's): no request waits behind it any more, whatever its
+  // hand-back still shows. Release does it too.
+  void StopRan();
   // Gives it back (UI thread; also the destructor).
   void Release();
 
@@ -270,7 +279,7 @@ class DriveSequence {
 
   // A sequence or a stop is out.
   bool Busy() const;
-  // A stop is out.
+  // A stop is out (until it was given back).
   bool Stopping() const;
   // What the running sequence said it is ("" when none).
   const char* Running() const;
@@ -367,6 +376,8 @@ class DriveSequence {
   friend class Sequence;
   friend class Turn;
   void Release(const std::shared_ptr<SequenceState>& state);
+  void StopRan(SequenceState& state);
+  void StopRanLocked(SequenceState& state);  // under mutex_
   void Notify(bool wasBusy);
   void GiveLineBack();
   void RunHooks();
@@ -377,7 +388,8 @@ class DriveSequence {
   mutable std::mutex mutex_;
   std::condition_variable lineFree_;  // the line, a stop's end, a cut, leaving
   std::shared_ptr<SequenceState> holder_;
-  int stops_ = 0;
+  int stops_ = 0;          // stops out (Busy)
+  int stopsUnderWay_ = 0;  // stops whose exchanges have not ended (the gate)
   // The line: held by one thread's request at a time; stops waiting for it
   // are served in the order they came (their tickets).
   bool lineHeld_ = false;

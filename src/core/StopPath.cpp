@@ -44,6 +44,7 @@ class StopLine {
     std::shared_ptr<StopPath::Shared> owner;
     std::shared_ptr<Sequence> stop;
     std::function<StopDelivery()> exchange;
+    bool handBackFirst = false;
   };
 
   ~StopLine() {
@@ -110,6 +111,9 @@ class StopLine {
         said = notices.Take();
       });
     }
+    // Its writes were answered or failed: nothing waits behind it now,
+    // whatever its hand-back shows.
+    item.stop->StopRan();
     {
       std::lock_guard lock(item.owner->pollMutex);
       if (item.owner->stopsAhead > 0) --item.owner->stopsAhead;
@@ -119,10 +123,13 @@ class StopLine {
     // gone owner's hand-back is dropped, its stop still ends). The post
     // also wakes an owner that waits for its stops.
     platform::PostToUiThread([this, owner = item.owner, stop = item.stop, delivery = std::move(delivery),
-                              said = std::move(said)] {
+                              said = std::move(said), first = item.handBackFirst] {
       owner->handed.fetch_add(1);  // the last one's hand-back sees none pending
-      for (const msg::Message& m : said) msg::Show(m);
+      if (!first)
+        for (const msg::Message& m : said) msg::Show(m);
       if (owner->alive.load() && delivery) delivery();
+      if (first)
+        for (const msg::Message& m : said) msg::Show(m);
       stop->Release();
       Ended();
     });
@@ -181,7 +188,7 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
     ++shared_->stopsAhead;
     owner.Cut(shared_->poll, stop.get());
   }
-  StopLine::Item item{shared_, std::move(stop), std::move(order.exchange)};
+  StopLine::Item item{shared_, std::move(stop), std::move(order.exchange), order.handBackFirst};
   if (!inPlace) {
     Line().Push(std::move(item));
     return;
@@ -189,6 +196,7 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
   // No event loop to hand back to: in place, in order.
   StopDelivery delivery;
   if (item.exchange) item.stop->Tag().Run([&] { delivery = item.exchange(); });
+  item.stop->StopRan();
   {
     std::lock_guard lock(shared_->pollMutex);
     if (shared_->stopsAhead > 0) --shared_->stopsAhead;

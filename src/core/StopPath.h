@@ -22,8 +22,10 @@
 //   order the owner's stops were sent; the stop's sequence ends after it,
 //   so the stop keeps the drive sequence until its writes are out. The
 //   notices an exchange says (its result, its failure) show there too,
-//   before its hand-back: no box holds the stop line, and so the stops and
-//   take-backs after it, back.
+//   before its hand-back (after it, for an order that says so): no box
+//   holds the stop line, and so the stops and take-backs after it, back.
+//   Nor does a box hold other requests back: they wait behind a stop only
+//   until its exchanges ended (DriveSequence::StopRan).
 // - The owner's polls run under its Poll: a stop of the owner cuts the poll
 //   under way short, and so is one that starts before the stop's exchanges
 //   ended; a stop of any owner that cuts the poll's read on the line does
@@ -80,6 +82,10 @@ struct StopOrder {
   // ends before its release): the stop does not hold its requests back.
   // The exchange itself waits for that work's end.
   SequenceTag after{};
+  // What the exchange hands back runs before what it said shows: an owner
+  // that ends whatever the stop says (a waiting dialog that closes) is not
+  // kept up by the stop's boxes.
+  bool handBackFirst = false;
 };
 
 class StopPath {
