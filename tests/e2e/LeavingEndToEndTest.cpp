@@ -169,6 +169,16 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
        // The servo off; the forced STOP taken back (by the close or its pulse).
        {ScanWrite(kPort, "64", "0")},
        {ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")}},
+      // A Servo ON that got no reply may have reached the drive: the ending
+      // switches the servo off once the write's own time-out ended it. (Last:
+      // the held write reaches the drive when it is let go at the row's end.)
+      {"jog's servo on without a reply, SIGTERM", SIGTERM, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         c.HoldNext("orvan/scanPort", 60000, "isRead=false&dataType=16&isRtu=true&address=63&length=9");
+         u.Click(QStringLiteral("1942"));  // Servo ON
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -198,6 +208,7 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
       ASSERT_NE(since, all.end()) << w << " was not written in its order";
     }
     EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+    cloud().ReleaseHeld();
   }
 }
 

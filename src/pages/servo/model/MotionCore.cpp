@@ -14,11 +14,16 @@ namespace pages::servo::motion {
 namespace {
 
 
-int ServoWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
-  const comm::OpResult r = quiet ? ops.WriteServoRegisterQuiet(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value))
-                                 : ops.WriteServoRegister(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value));
-  return r.code;
+comm::OpResult ServoWriteResult(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
+  return quiet ? ops.WriteServoRegisterQuiet(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value))
+               : ops.WriteServoRegister(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value));
 }
+
+int ServoWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
+  return ServoWriteResult(ops, reg, value, quiet).code;
+}
+
+runtime::ServoOnWrite ServoOnWritten(const comm::OpResult& r) { return {r.code, r.InDoubt()}; }
 
 // What a start set before a stop or a close cut it short (its own requests
 // are refused from then on) goes back through the stop path, after that
@@ -96,7 +101,7 @@ int Po505Bracket(comm::RegisterOps& ops, BracketForm form, const std::function<i
 }
 
 runtime::ServoOnRequest SwitchOnByCommand(comm::RegisterOps& ops, runtime::ServoOnHolder holder) {
-  return runtime::SwitchServoOn(holder, [&ops] { return ops.WriteServoOnCommand().code; });
+  return runtime::SwitchServoOn(holder, [&ops] { return ServoOnWritten(ops.WriteServoOnCommand()); });
 }
 
 int SwitchOffByCommand(comm::RegisterOps& ops) { return ops.WriteServoOffCommand().code; }
@@ -110,10 +115,10 @@ runtime::ServoOnRequest SwitchOnByEnable(comm::RegisterOps& ops, runtime::ServoO
       case Po004Write::Plain: c = po004On(); break;
       case Po004Write::Bracketed: c = Po505Bracket(ops, BracketForm::Command, po004On); break;
     }
-    if (c != 0) return c;
-    c = ServoWrite(ops, kPo100, 1, false);
-    if (c != 0 && po004 == Po004Write::Plain) TakeBackIfCut(ops, kPo004, 0);
-    return c;
+    if (c != 0) return runtime::ServoOnWrite{c};
+    const comm::OpResult on = ServoWriteResult(ops, kPo100, 1, false);
+    if (!on.ok() && po004 == Po004Write::Plain) TakeBackIfCut(ops, kPo004, 0);
+    return ServoOnWritten(on);
   });
 }
 

@@ -54,6 +54,7 @@ struct TuningRuns::Start {
   int inertia = 0;  // Po008 chosen (0: none)
   bool choiceTaken = false;  // the drive status was fine: the choice goes into the project
   bool granted = false;      // the servo is on and this page holds it
+  bool inDoubt = false;      // the servo-on write got no reply: the servo may be on, the page holds it
   bool taken = false;        // owner: the run began (the claim moved to the page)
   runtime::ServoOnClaim claim;
 };
@@ -143,14 +144,19 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
         if (!chosen.ok()) {
           Say(Of(commtext::kCommErrorCheck));
         } else {
-          runtime::ServoOnRequest r = runtime::SwitchServoOn(runtime::ServoOnHolder::MotorTune,
-                                                             [&ops] { return ops.WriteServoOnCommand().code; });
+          runtime::ServoOnRequest r = runtime::SwitchServoOn(runtime::ServoOnHolder::MotorTune, [&ops] {
+            const comm::OpResult on = ops.WriteServoOnCommand();
+            return runtime::ServoOnWrite{on.code, on.InDoubt()};
+          });
           if (r.refusedBy) {
             const runtime::LockText t = runtime::TextOfLock(*r.refusedBy);
             Say(Text2{t.zh, t.en});
-          } else if (r.Granted()) {
+          } else if (r.MayBeOn()) {
+            // In doubt (no reply) the claim is kept for the page's end,
+            // which switches the servo off; no run starts.
             start->claim = std::move(r.claim);
-            start->granted = true;
+            start->granted = r.Granted();
+            start->inDoubt = r.inDoubt;
           }
         }
       }
@@ -406,7 +412,7 @@ void TuningRuns::Close() {
   worker_.Stop();
   const std::shared_ptr<Start> start = lastStart_;
   const bool held = state_ != State::Idle;
-  const bool startHeld = start && start->granted && !start->taken;
+  const bool startHeld = start && (start->granted || start->inDoubt) && !start->taken;
   if (held || startHeld) {
     stops_.Send({"tuning close", [link = page_.link()]() -> drive::StopDelivery {
                    OpsOn(link).WriteServoOffCommand();
