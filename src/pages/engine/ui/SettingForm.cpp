@@ -215,6 +215,9 @@ void SettingForm::CloseWork() {
     if (const pages::Plan* plan = CommandOf(page_.spec(), chainButton_)) StopStartedOperation(*plan);
   }
   chainPending_ = false;
+  // An operation whose watch ended without its stop reaching the drive is
+  // still owed it: its ending goes now.
+  if (watch_) watch_->Close();
   // The extension's close-time writes (a servo switched off, forcing
   // released, a forced STOP taken back).
   if (extension_) extension_->Close();
@@ -702,6 +705,9 @@ bool SettingForm::ContinueChain(int button) {
           return;
         }
         std::unique_ptr<QDialog> dialog(make(this, page_));
+        // The page keeps the watch until it goes: an operation whose stop
+        // did not reach the drive is still owed it then.
+        if (auto* shown = qobject_cast<WatchDialog*>(dialog.get())) watch_ = shown->watch();
         const bool accepted = dialog && dlg::Exec(*dialog) == QDialog::Accepted;
         dialog.reset();
         if (!accepted || !StartPlan(then)) EndPlans();
@@ -723,7 +729,8 @@ void SettingForm::StopStartedOperation(const pages::Plan& plan) {
   stops_.Send({.what = "operation stop",
                .exchange = [this, stop = plan.stopOperation, link = page_.link(),
                             plan = sequence_.Tag()]() -> drive::StopDelivery {
-                 stop(link, plan.DriveStopped());
+                 stop(link, plan.DriveStopped() ? pages::OperationStop::AfterDriveStopped
+                                                : pages::OperationStop::Ending);
                  // The plans end once it is out (a close waiting for them goes on).
                  return [this] {
                    if (!transferring_) EndPlans();
