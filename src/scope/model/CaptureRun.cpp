@@ -6,6 +6,7 @@
 #include "comm/SerialTransactions.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
+#include "platform/EndAsked.h"
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 
@@ -104,7 +105,8 @@ CaptureRun::Result CaptureRun::Stopped() {
     std::lock_guard<std::mutex> lock(mutex_);
     how = how_;
   }
-  if (how == CaptureStop::PageClose) return End(CaptureEnd::PageClose, CaptureRunEnd::Stopped);
+  // A program asked to end is closing the page.
+  if (how == CaptureStop::PageClose || platform::EndAsked()) return End(CaptureEnd::PageClose, CaptureRunEnd::Stopped);
   return End(plan_.kind == CaptureKind::Continuous ? CaptureEnd::StopContinuous : CaptureEnd::StopSingle,
              CaptureRunEnd::Stopped);
 }
