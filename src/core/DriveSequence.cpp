@@ -74,10 +74,6 @@ std::function<void()> Sequence::Bind(std::function<void()> job) const {
   return [tag = Tag(), job = std::move(job)] { tag.Run(job); };
 }
 
-void Sequence::StopRan() {
-  if (owner_ && state_ && state_->stop) owner_->StopRan(*state_);
-}
-
 void Sequence::Release() {
   if (!state_) return;
   std::shared_ptr<SequenceState> state = std::move(state_);
@@ -162,10 +158,11 @@ void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
   if (idle) Notify(true);
 }
 
-void DriveSequence::StopRan(SequenceState& state) {
+void DriveSequence::StopRan(const SequenceTag& stop) {
+  if (!stop.state_ || !stop.state_->stop) return;
   {
     std::lock_guard lock(mutex_);
-    StopRanLocked(state);
+    StopRanLocked(*stop.state_);
   }
   lineFree_.notify_all();
 }

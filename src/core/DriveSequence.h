@@ -222,10 +222,6 @@ class Sequence {
   // Whether a stop press that cut it short reached the drive (any thread;
   // see SequenceTag::DriveStopped).
   bool DriveStopped() const { return state_ && state_->driveStopped.load(); }
-  // A stop's exchanges ended, its writes answered or failed (any thread,
-  // the stop line's): no request waits behind it any more, whatever its
-  // hand-back still shows. Release does it too.
-  void StopRan();
   // Gives it back (UI thread; also the destructor).
   void Release();
 
@@ -276,6 +272,11 @@ class DriveSequence {
   // Cuts `tag` short and abandons its read under way (a wait in place for
   // it: the wait lasts at most a write then). A stop's tag is left alone.
   void Abandon(const SequenceTag& tag);
+
+  // The exchanges of the stop `stop` ended, its writes answered or failed
+  // (any thread: the stop line's): no request waits behind it any more,
+  // whatever its hand-back still shows. Giving the stop back does it too.
+  void StopRan(const SequenceTag& stop);
 
   // A sequence or a stop is out.
   bool Busy() const;
@@ -376,7 +377,6 @@ class DriveSequence {
   friend class Sequence;
   friend class Turn;
   void Release(const std::shared_ptr<SequenceState>& state);
-  void StopRan(SequenceState& state);
   void StopRanLocked(SequenceState& state);  // under mutex_
   void Notify(bool wasBusy);
   void GiveLineBack();

@@ -111,9 +111,6 @@ class StopLine {
         said = notices.Take();
       });
     }
-    // Its writes were answered or failed: nothing waits behind it now,
-    // whatever its hand-back shows.
-    item.stop->StopRan();
     {
       std::lock_guard lock(item.owner->pollMutex);
       if (item.owner->stopsAhead > 0) --item.owner->stopsAhead;
@@ -122,6 +119,7 @@ class StopLine {
     // Handed back in order on the owner's thread; the stop ends there (a
     // gone owner's hand-back is dropped, its stop still ends). The post
     // also wakes an owner that waits for its stops.
+    const SequenceTag stopTag = item.stop->Tag();
     platform::PostToUiThread([this, owner = item.owner, stop = item.stop, delivery = std::move(delivery),
                               said = std::move(said), first = item.handBackFirst] {
       owner->handed.fetch_add(1);  // the last one's hand-back sees none pending
@@ -133,6 +131,10 @@ class StopLine {
       stop->Release();
       Ended();
     });
+    // Its writes were answered or failed: nothing waits behind it now,
+    // whatever its hand-back shows. (After the hand-back's post: what a
+    // request let through now hands back comes after it.)
+    DriveSequence::Instance().StopRan(stopTag);
   }
 
   mutable std::mutex mutex_;
@@ -196,7 +198,7 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
   // No event loop to hand back to: in place, in order.
   StopDelivery delivery;
   if (item.exchange) item.stop->Tag().Run([&] { delivery = item.exchange(); });
-  item.stop->StopRan();
+  owner.StopRan(item.stop->Tag());
   {
     std::lock_guard lock(shared_->pollMutex);
     if (shared_->stopsAhead > 0) --shared_->stopsAhead;
