@@ -8,6 +8,7 @@
 
 #include "core/DriveSequence.h"
 #include "platform/MessageService.h"
+#include "support/BoxHook.h"
 #include "support/ServeUntil.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -177,17 +177,9 @@ TEST_F(StopPathTest, AStopCutsItsOwnersPollsButNotAnothers) {
 TEST_F(StopPathTest, AStopsBoxHoldsNoRequestBack) {
   // A read behind a stop under way waits this long: longer than the test.
   owner.SetStopWaitMs(120000);
-  struct Box : msg::MessageRecorder {
-    std::function<void()> onBox;
-    int Present(const msg::Message& m) override {
-      const int answer = MessageRecorder::Present(m);
-      if (onBox) std::exchange(onBox, nullptr)();
-      return answer;
-    }
-  };
   for (const bool handBackFirst : {false, true}) {
     SCOPED_TRACE(handBackFirst ? "handed back first" : "box first");
-    Box box;
+    testsupport::BoxHook box;
     std::vector<std::string> events;
     std::atomic<bool> monitorPassed{false};
     std::thread monitor;

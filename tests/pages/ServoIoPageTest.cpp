@@ -13,6 +13,7 @@
 #include "pages/servo/model/IoPanel.h"
 #include "pages/servo/model/IoTerminal.h"
 #include "project/ProjectStore.h"
+#include "support/BoxHook.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 #include "support/SerialDriveLine.h"
@@ -21,8 +22,6 @@
 #include <QElapsedTimer>
 
 #include <chrono>
-#include <functional>
-#include <utility>
 
 namespace {
 
@@ -390,14 +389,7 @@ TEST_F(ServoIoPanelTest, TheMonitorKeepsItsPeriodUnderAStopsBox) {
   g_BaudRate = 9600;  // a poll every 1200 ms
   Press(io::kMonitorButton);
   panel_->Flush();
-  struct Box : msg::MessageRecorder {
-    std::function<void()> onBox;
-    int Present(const msg::Message& m) override {
-      const int answer = MessageRecorder::Present(m);
-      if (onBox) std::exchange(onBox, nullptr)();
-      return answer;
-    }
-  } box;
+  testsupport::BoxHook box;
   int pollsUnderTheBox = 0;
   box.onBox = [&] {
     for (int k = 0; k < 3; ++k) {

@@ -10,6 +10,7 @@
 #include "comm/RegisterLink.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
+#include "support/BoxHook.h"
 #include "support/FakeDriveLink.h"
 #include "support/HeldLink.h"
 #include "support/ManualClock.h"
@@ -57,16 +58,7 @@ struct ScriptedReader {
 
 IoReading Good(uint8_t inputs, uint8_t outputs) { return {true, inputs, outputs}; }
 
-// Records the boxes and runs `onBox` inside the first one, as something
-// the box's own event loop serves while it waits for an answer.
-struct BoxHook : msg::MessageRecorder {
-  std::function<void()> onBox;
-  int Present(const msg::Message& m) override {
-    const int answer = MessageRecorder::Present(m);
-    if (onBox) std::exchange(onBox, nullptr)();
-    return answer;
-  }
-};
+using testsupport::BoxHook;
 
 class IoTracePageTest : public ::testing::Test {
  protected:
