@@ -241,6 +241,8 @@ SettingForm::~SettingForm() {
   // The page's stops are out before the rest goes; what they hand back is
   // dropped from here on (it would reach the form).
   stops_.Close();
+  // So are the watch's (an ending its close sent).
+  watch_.reset();
   job_->End();
   // Before the page model goes.
   if (extension_) {

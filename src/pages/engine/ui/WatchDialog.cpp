@@ -51,7 +51,10 @@ WatchDialog::WatchDialog(QWidget* parent, const char* textKey, std::shared_ptr<p
   ShowText(0);
 }
 
-WatchDialog::~WatchDialog() { cycle_->stop(); }
+WatchDialog::~WatchDialog() {
+  cycle_->stop();
+  watch_.reset();  // the watch, unless its page keeps it, goes while the dialog is whole
+}
 
 void WatchDialog::ShowText(int k) {
   shown_ = k;
