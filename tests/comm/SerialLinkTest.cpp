@@ -544,6 +544,85 @@ TEST_F(SerialLinkTest, Broadcast) {
   }
 }
 
+// A serial request goes to the line the project's settings name, whatever
+// line the link holds: the port and how its characters are set make the
+// line (the station and the framing go with each request). The link is
+// first opened on line A through a second name of A's device; then the
+// project's settings change (or the link does) as each row says, and a
+// broadcast, the request that goes out first whatever answers, shows where
+// requests now go.
+TEST_F(SerialLinkTest, RequestsGoToTheLineTheProjectNames) {
+  enum Reaches { kLineA, kLineB, kNeither };
+  struct Row {
+    const char* what;
+    // `a`, `b`: the two lines' devices; the link is open on `alias`, a
+    // second name of `a`.
+    std::function<void(CDriveLink& link, const QString& a, const QString& b)> change;
+    int code;
+    Reaches reaches;
+    // The port open first is used as it is (where the project names it as
+    // the link opened it, that name is taken away before the request, so
+    // that opening it again would fail).
+    bool kept;
+  };
+  const Row rows[] = {
+      {"the named line held open", [](CDriveLink&, const QString&, const QString&) {}, 0, kLineA, true},
+      {"the same device by its other name", [](CDriveLink&, const QString& a, const QString&) { g_ComPortName.set(a); },
+       0, kLineA, true},
+      {"another device", [](CDriveLink&, const QString&, const QString& b) { g_ComPortName.set(b); }, 0, kLineB, false},
+      {"another rate", [](CDriveLink&, const QString&, const QString&) { g_BaudRate = 9600; }, 0, kLineA, false},
+      {"another parity", [](CDriveLink&, const QString&, const QString&) { g_ParityIndex = 2; }, 0, kLineA, false},
+      {"other data bits", [](CDriveLink&, const QString&, const QString&) { g_DataBits = 7; }, 0, kLineA, false},
+      {"other stop bits", [](CDriveLink&, const QString&, const QString&) { g_StopBits = 2; }, 0, kLineA, false},
+      {"the line opened without settings", [](CDriveLink& link, const QString&, const QString&) { link.OpenRaw(); }, 0,
+       kLineA, false},
+      {"the port closed", [](CDriveLink& link, const QString&, const QString&) { link.Close(); }, 0, kLineA, false},
+      {"a device that is not there",
+       [](CDriveLink&, const QString&, const QString&) {
+         g_ComPortName.set(QStringLiteral("/dev/velmora-no-such-line"));
+       },
+       8, kNeither, false},
+  };
+  const auto broadcast = BuildRtuFrame(MakeRequestPayload(0, kFnWriteSingle, 0x2000, 3));
+  const std::vector<uint8_t> frame(broadcast.begin(), broadcast.end());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testsupport::PtyPair a, b;
+    testsupport::TempDir dir;
+    const std::string alias = dir.file("line-a");
+    std::filesystem::create_symlink(a.slavePath(), alias);
+    g_ProtocolMode = 1;
+    g_BaudRate = 57600;
+    g_ParityIndex = 0;
+    g_DataBits = 8;
+    g_StopBits = 1;
+    OpenOn(alias);
+    row.change(link_, QString::fromStdString(a.slavePath()), QString::fromStdString(b.slavePath()));
+    if (row.kept && g_ComPortName.get() == QString::fromStdString(alias)) std::filesystem::remove(alias);
+    ClearMessages();
+    SerialTransactions t(link_);
+    t.SetBroadcastPauseMs(1);
+    EXPECT_EQ(t.SerialBroadcastWrite(0x20, 0x00, 0x00, 0x03), row.code);
+    // The frame is on its line once the broadcast returned.
+    EXPECT_EQ(a.ReadMaster(8, row.reaches == kLineA ? kLongMs : 0),
+              row.reaches == kLineA ? frame : std::vector<uint8_t>{});
+    EXPECT_EQ(b.ReadMaster(8, row.reaches == kLineB ? kLongMs : 0),
+              row.reaches == kLineB ? frame : std::vector<uint8_t>{});
+    if (row.code == 0) {
+      const std::optional<comm::SerialLine> held = link_.HeldLine();
+      ASSERT_TRUE(held.has_value());
+      EXPECT_TRUE(comm::SameLine(*held, link_.ProjectLine()))
+          << held->path << " " << held->baud << " " << held->parity << int(held->dataBits) << int(held->stopBits);
+      if (row.kept) EXPECT_EQ(held->path, alias);
+      EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+    } else {
+      EXPECT_FALSE(link_.IsOpen()) << "no request may go to the line held before";
+      EXPECT_EQ(Texts(), QStringList{QStringLiteral("指定的通讯口不存在")});
+    }
+    link_.Close();
+  }
+}
+
 TEST_F(SerialLinkTest, AgainstALibmodbusServer) {
   testsupport::PtyPair pty;
   testsupport::ModbusRtuServer server(pty.masterFd(), 1, 0x1000, 16);
