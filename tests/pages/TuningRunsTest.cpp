@@ -316,7 +316,6 @@ TEST_F(TuningRunsTest, FailedServoCommandsKeepOwnershipRight) {
   EXPECT_TRUE(page_->Enabled(servo::kTuneInertiaType));
   EXPECT_TRUE(runtime::ClaimServoOn(runtime::ServoOnHolder::Jog).Granted());
 
-
   StartRun(0, 1);
   ASSERT_EQ(runs_->state(), TuningRuns::State::InertiaRun);
   link_.FailNextAt(1, comm::LinkStatus::NoReply);

@@ -142,7 +142,8 @@ std::vector<StreamStep> StreamStopSteps(Family f, uint8_t productLine, StreamSto
   }
   if (!driveConnected) return steps;
   if (const std::optional<PageCloseWrite> w = PageCloseWriteOf(f))
-    steps.push_back(Single(w->servo ? StreamStep::Op::ServoWriteQuiet : StreamStep::Op::WriteQuiet, w->address, 0, w->tries));
+    steps.push_back(
+        Single(w->servo ? StreamStep::Op::ServoWriteQuiet : StreamStep::Op::WriteQuiet, w->address, 0, w->tries));
   return steps;
 }
 

@@ -85,13 +85,14 @@ class RunWorker {
     platform::PeriodicWorker::Options options;
     options.reader = steps.reader;
     options.opening = std::move(steps.opening);
-    const bool started = worker_.Start(std::max(steps.period, std::chrono::milliseconds(1)),
-                                       [this, tick = std::move(steps.tick)](const platform::PeriodicTick&) -> Result {
-                                         // The program asked to end: no poll more.
-                                         if (platform::EndAsked() && !finished_) return stopping_();
-                                         return tick();
-                                       },
-                                       std::move(options));
+    const bool started = worker_.Start(
+        std::max(steps.period, std::chrono::milliseconds(1)),
+        [this, tick = std::move(steps.tick)](const platform::PeriodicTick&) -> Result {
+          // The program asked to end: no poll more.
+          if (platform::EndAsked() && !finished_) return stopping_();
+          return tick();
+        },
+        std::move(options));
     if (!started) g_ScopeRunning.store(0);
     return started;
   }

@@ -734,8 +734,8 @@ void SettingForm::StopStartedOperation(const pages::Plan& plan) {
   stops_.Send({.what = "operation stop",
                .exchange = [this, stop = plan.stopOperation, link = page_.link(),
                             plan = sequence_.Tag()]() -> drive::StopDelivery {
-                 stop(link, plan.DriveStopped() ? pages::OperationStop::AfterDriveStopped
-                                                : pages::OperationStop::Ending);
+                 stop(link,
+                      plan.DriveStopped() ? pages::OperationStop::AfterDriveStopped : pages::OperationStop::Ending);
                  // The plans end once it is out (a close waiting for them goes on).
                  return [this] {
                    if (!transferring_) EndPlans();

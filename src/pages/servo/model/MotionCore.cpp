@@ -13,7 +13,6 @@ namespace pages::servo::motion {
 
 namespace {
 
-
 comm::OpResult ServoWriteResult(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
   return quiet ? ops.WriteServoRegisterQuiet(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value))
                : ops.WriteServoRegister(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value));
