@@ -144,10 +144,21 @@ bool RegisterOps::Exchange(const LinkRequest& request, const ExchangeReports& re
     // said after that.
     const drive::Turn turn = PassGate(request.function == kFnReadHolding || request.function == kFnScope ? drive::Access::Read : drive::Access::Write);
     reply = turn ? link_.Exchange(request) : Abandoned();
+    out.sent = turn && MayHaveLeft(reply.status);
   }
   // A poll a stop cut goes no further: not even its reply is kept.
   drive::DriveSequence::EndPollIfCut();
   return ReportReply(std::move(reply), request, reports, options_, out);
+}
+
+bool MayHaveLeft(LinkStatus status) {
+  switch (status) {
+    case LinkStatus::NoTarget:
+    case LinkStatus::Unreachable:
+    case LinkStatus::SendFailed:
+    case LinkStatus::PortClosed: return false;
+    default: return true;
+  }
 }
 
 drive::Turn RegisterOps::PassGate(drive::Access access) const { return drive::DriveSequence::Instance().Enter(access); }

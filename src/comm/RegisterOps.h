@@ -46,8 +46,18 @@ struct OpResult {
   // through TCP, once answered, the server's text (serverMsg) is the line.
   QString frameText;
   bool serverLine = false;
+  // The request passed the guards and the gate (core/DriveSequence.h), and
+  // its link did not say that nothing was sent: it may have reached the
+  // drive.
+  bool sent = false;
 
   bool ok() const { return code == 0; }
+  // The drive refused the request: its exception reply came.
+  bool RefusedByDrive() const { return payloadLen >= 2 && (Byte(1) & 0x80) != 0; }
+  // A failed write that may still have reached the drive: it was sent and
+  // the drive did not refuse it (its reply was lost, never came, or failed
+  // its check). What it would have set counts as set.
+  bool InDoubt() const { return !ok() && sent && !RefusedByDrive(); }
   // The checked reply without an RTU CRC: what the reply rules look at.
   std::span<const uint8_t> payload() const {
     return std::span<const uint8_t>(reply.data(), payloadLen < reply.size() ? payloadLen : reply.size());
@@ -101,6 +111,11 @@ struct ExchangeReports {
   // Quiet, but an unreachable server is shown after the 1500 ms pause.
   static ExchangeReports QuietWithUnreachable();
 };
+
+// Whether a request that ended with `status` may have left for the drive:
+// every status but those of a request never sent (no DTU, no server, a
+// serial send that failed or a closed port).
+bool MayHaveLeft(LinkStatus status);
 
 // Applies the report rules to the reply of `request`: a checked reply (or
 // one that failed its check) goes to the receive buffer of the request's

@@ -125,20 +125,21 @@ Sequence DriveSequence::TryAcquireOrSay(const char* what) {
   return s;
 }
 
-Sequence DriveSequence::Stop(const char* what, bool cutRunning, const SequenceTag& after) {
+Sequence DriveSequence::Stop(const char* what, bool stopPress, const SequenceTag& after) {
   auto state = std::make_shared<SequenceState>();
   state->what = what ? what : "";
   state->stop = true;
-  state->press = cutRunning;
+  state->stopPress = stopPress;
   bool wasBusy = false;
   {
     std::lock_guard lock(mutex_);
     wasBusy = holder_ != nullptr || stops_ > 0;
-    if (holder_ && cutRunning) {
+    if (holder_ && stopPress) {
       holder_->cut = true;
       state->cutWork.push_back(holder_);
     }
     ++stops_;
+    ++stopsUnderWay_;
     if (after.state_ && !after.state_->stop) {
       state->after = after.state_;
       ++state->after->stopsBehind;
@@ -156,8 +157,7 @@ void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
     std::lock_guard lock(mutex_);
     if (state->stop) {
       if (stops_ > 0) --stops_;
-      if (state->after) --state->after->stopsBehind;
-      state->after.reset();
+      StopRanLocked(*state);
     } else if (holder_ == state) {
       holder_.reset();
     }
@@ -165,6 +165,23 @@ void DriveSequence::Release(const std::shared_ptr<SequenceState>& state) {
   }
   lineFree_.notify_all();
   if (idle) Notify(true);
+}
+
+void DriveSequence::StopRan(const SequenceTag& stop) {
+  if (!stop.state_ || !stop.state_->stop) return;
+  {
+    std::lock_guard lock(mutex_);
+    StopRanLocked(*stop.state_);
+  }
+  lineFree_.notify_all();
+}
+
+void DriveSequence::StopRanLocked(SequenceState& state) {
+  if (state.ran) return;
+  state.ran = true;
+  if (stopsUnderWay_ > 0) --stopsUnderWay_;
+  if (state.after) --state.after->stopsBehind;
+  state.after.reset();
 }
 
 void DriveSequence::Notify(bool wasBusy) {
@@ -211,7 +228,7 @@ void DriveSequence::Cut(const SequenceTag& tag, const Sequence* by) {
   {
     std::lock_guard lock(mutex_);
     tag.state_->cut = true;
-    if (by && by->state_ && by->state_->press) by->state_->cutWork.push_back(tag.state_);
+    if (by && by->state_ && by->state_->stopPress) by->state_->cutWork.push_back(tag.state_);
   }
   lineFree_.notify_all();
 }
@@ -311,7 +328,8 @@ Turn DriveSequence::Enter(Access access) {
     --stopsForLine_;
   } else {
     // The others wait while the line is taken or a stop waits for it, and
-    // while a stop is out (at most stopWaitMs), unless refused meanwhile.
+    // while a stop is under way (at most stopWaitMs), unless refused
+    // meanwhile.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopWaitMs_.load());
     ++waiting_;
     for (;;) {
@@ -323,7 +341,7 @@ Turn DriveSequence::Enter(Access access) {
       }
       // A stop that comes after this work does not hold it back.
       const int behind = current ? current->stopsBehind.load() : 0;
-      const bool stopOut = stops_ > behind && std::chrono::steady_clock::now() < until;
+      const bool stopOut = stopsUnderWay_ > behind && std::chrono::steady_clock::now() < until;
       if (!lineHeld_ && stopQueue_.empty() && !stopOut) break;
       if (stopOut) lineFree_.wait_until(lock, until);
       else lineFree_.wait(lock);
@@ -376,7 +394,7 @@ SequenceTag DriveSequence::CurrentTag() {
 
 void DriveSequence::NoteWriteTaken() {
   SequenceState* current = t_current;
-  if (!current || !current->stop || current->taken.exchange(true) || !current->press) return;
+  if (!current || !current->stop || current->taken.exchange(true) || !current->stopPress) return;
   DriveSequence& owner = Instance();
   {
     std::lock_guard lock(owner.mutex_);
@@ -429,7 +447,7 @@ void DriveSequence::ReadAbandoned() {
     // reached the drive, the sequence knows the drive was stopped.
     std::lock_guard lock(owner.mutex_);
     for (const WaitingStop& w : owner.stopQueue_) {
-      if (w.stop && w.stop->press) w.stop->cutWork.push_back(current->shared_from_this());
+      if (w.stop && w.stop->stopPress) w.stop->cutWork.push_back(current->shared_from_this());
     }
   }
   platform::NoteCurrentWorkCut();
@@ -513,6 +531,7 @@ void DriveSequence::ResetForTests() {
   std::lock_guard lock(mutex_);
   holder_.reset();
   stops_ = 0;
+  stopsUnderWay_ = 0;
   lineHeld_ = false;
   lineThread_ = {};
   lineDepth_ = 0;

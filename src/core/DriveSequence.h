@@ -16,8 +16,11 @@
 // line at a time whichever link carries it. A stop goes first: a stop's
 // requests take the line right after the request on it, in the order the
 // stops came, ahead of every other request waiting for it; and while a
-// stop is out (from Stop() until it was given back) other requests wait,
-// at most `stopWaitMs`, unless their own sequence is cut short meanwhile.
+// stop is under way (from Stop() until its exchanges ended, its writes
+// answered or failed: StopRan) other requests wait, at most `stopWaitMs`,
+// unless their own sequence is cut short meanwhile. What the stop hands
+// back afterwards (its boxes) holds no request back, though the stop is
+// out (Busy) until it was given back.
 // Stops are taken through the one stop path (core/StopPath.h), never
 // refused: Stop() hands one out whatever runs.
 //
@@ -153,7 +156,7 @@ struct SequenceState : std::enable_shared_from_this<SequenceState> {
   bool stop = false;              // a stop: its requests go first
   // A stop press (a stop button, the toolbar's Stop): it cuts what runs,
   // and once its write reached the drive, the drive counts as stopped.
-  bool press = false;
+  bool stopPress = false;
   std::atomic<bool> cut{false};   // cut short by a stop or by leaving
   // A stop press that cut it short reached the drive (NoteWriteTaken).
   std::atomic<bool> driveStopped{false};
@@ -167,10 +170,12 @@ struct SequenceState : std::enable_shared_from_this<SequenceState> {
   // A poll (core/StopPath.h): run only inside StopPath::Poll, which ends it
   // when it was cut (EndPollIfCut).
   bool poll = false;
-  // Stops that come after this work (a hold's release after its press):
-  // they do not hold its requests back.
+  // Stops under way that come after this work (a hold's release after its
+  // press): they do not hold its requests back.
   std::atomic<int> stopsBehind{0};
   std::shared_ptr<SequenceState> after;  // a stop's: the work it comes after
+  // A stop's: its exchanges ended (StopRan); under DriveSequence's lock.
+  bool ran = false;
   // Threads other than the UI thread that run its work now (SequenceTag::Run).
   std::atomic<int> workers{0};
 };
@@ -248,12 +253,12 @@ class DriveSequence {
   // with the drive runs (a message box in the program's language). For
   // starts that no greyed control stands for (a dialog's exchange).
   Sequence TryAcquireOrSay(const char* what);
-  // A stop's sequence: never refused, leaving included. `cutRunning`: the
-  // running sequence is cut short (a stop button); a close-time write cuts
-  // nothing. `after`: work the stop comes after (a hold's press): its
+  // A stop's sequence: never refused, leaving included. `stopPress`: a
+  // stop press (a stop button), which cuts the running sequence short; a
+  // close-time write or a take-back is none and cuts nothing. `after`: work the stop comes after (a hold's press): its
   // requests are not held back by this stop. The one stop path
   // (core/StopPath.h) takes them.
-  Sequence Stop(const char* what, bool cutRunning = true, const SequenceTag& after = {});
+  Sequence Stop(const char* what, bool stopPress = true, const SequenceTag& after = {});
 
   // The tag of work that takes no sequence (a hold's press) and that its
   // owner may cut short when a stop of its own must pass it (Cut).
@@ -270,9 +275,14 @@ class DriveSequence {
   // it: the wait lasts at most a write then). A stop's tag is left alone.
   void Abandon(const SequenceTag& tag);
 
+  // The exchanges of the stop `stop` ended, its writes answered or failed
+  // (any thread: the stop line's): no request waits behind it any more,
+  // whatever its hand-back still shows. Giving the stop back does it too.
+  void StopRan(const SequenceTag& stop);
+
   // A sequence or a stop is out.
   bool Busy() const;
-  // A stop is out.
+  // A stop is out (until it was given back).
   bool Stopping() const;
   // What the running sequence said it is ("" when none).
   const char* Running() const;
@@ -375,6 +385,7 @@ class DriveSequence {
   friend class Sequence;
   friend class Turn;
   void Release(const std::shared_ptr<SequenceState>& state);
+  void StopRanLocked(SequenceState& state);  // under mutex_
   void Notify(bool wasBusy);
   void GiveLineBack();
   void RunHooks();
@@ -385,7 +396,8 @@ class DriveSequence {
   mutable std::mutex mutex_;
   std::condition_variable lineFree_;  // the line, a stop's end, a cut, leaving
   std::shared_ptr<SequenceState> holder_;
-  int stops_ = 0;
+  int stops_ = 0;          // stops out (Busy)
+  int stopsUnderWay_ = 0;  // stops whose exchanges have not ended (the gate)
   // The line: held by one thread's request at a time; stops waiting for it
   // are served in the order they came (their tickets).
   bool lineHeld_ = false;

@@ -125,11 +125,13 @@ ServoOnRequest ClaimServoOn(ServoOnHolder holder) {
   return r;
 }
 
-ServoOnRequest SwitchServoOn(ServoOnHolder holder, const std::function<int()>& writeServoOn) {
+ServoOnRequest SwitchServoOn(ServoOnHolder holder, const std::function<ServoOnWrite()>& writeServoOn) {
   ServoOnRequest r = ClaimServoOn(holder);
   if (!r.Granted()) return r;
-  r.writeResult = writeServoOn();
-  if (r.writeResult != 0) r.claim.Release();
+  const ServoOnWrite written = writeServoOn();
+  r.writeResult = written.code;
+  r.inDoubt = written.code != 0 && written.inDoubt;
+  if (r.writeResult != 0 && !r.inDoubt) r.claim.Release();
   return r;
 }
 

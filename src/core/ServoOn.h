@@ -19,7 +19,10 @@
 // A page keeps its message order by testing the holder locks in its own
 // lock family first (core/LockTable.h: JogServoOn ... HomingRun), then
 // claims right before its servo-on write; SwitchServoOn does that claim,
-// runs the write and gives the flag back when the write fails.
+// runs the write and gives the flag back when the write fails. A write that
+// failed without the drive's refusal (its reply lost or never come) may
+// have switched the servo on: the claim stays held then, so that no other
+// module takes the servo, and the page switches it off when it ends.
 
 #include "core/LockTable.h"
 
@@ -74,11 +77,21 @@ class ServoOnClaim {
 
 // The answer to a claim or a switch.
 struct ServoOnRequest {
-  ServoOnClaim claim;             // held when granted
+  ServoOnClaim claim;             // held when granted, or while the write is in doubt
   std::optional<Lock> refusedBy;  // the other holder's lock (or HomingRun); nothing was written then
   int writeResult = 0;            // the servo-on write's result code (SwitchServoOn; 0 = written)
+  bool inDoubt = false;           // the write failed, but may have reached the drive
 
   bool Granted() const { return !refusedBy && writeResult == 0; }
+  // The servo may be on: the write was taken, or is in doubt.
+  bool MayBeOn() const { return Granted() || inDoubt; }
+};
+
+// What a servo-on write did: its result code (0 = written) and, for a
+// failure, whether it may still have reached the drive.
+struct ServoOnWrite {
+  int code = 0;
+  bool inDoubt = false;
 };
 
 // Takes `holder`'s flag unless a lock of ServoOnRefusals(holder) holds;
@@ -88,10 +101,10 @@ struct ServoOnRequest {
 [[nodiscard]] ServoOnRequest ClaimServoOn(ServoOnHolder holder);
 
 // Claim, then write Servo ON: `writeServoOn` runs only when the claim was
-// granted and returns the write's result code; a non-zero code gives the
-// flag back. The flag is set before the write, so no other module can take
-// the servo while the write is on its way.
-[[nodiscard]] ServoOnRequest SwitchServoOn(ServoOnHolder holder, const std::function<int()>& writeServoOn);
+// granted; a failure gives the flag back, unless the write is in doubt.
+// The flag is set before the write, so no other module can take the servo
+// while the write is on its way.
+[[nodiscard]] ServoOnRequest SwitchServoOn(ServoOnHolder holder, const std::function<ServoOnWrite()>& writeServoOn);
 
 // Sets or ends the homing run. Only a held claim of the homing module may;
 // false (and nothing changed) for any other.

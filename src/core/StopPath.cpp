@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace drive {
 
@@ -43,6 +44,7 @@ class StopLine {
     std::shared_ptr<StopPath::Shared> owner;
     std::shared_ptr<Sequence> stop;
     std::function<StopDelivery()> exchange;
+    bool handBackFirst = false;
   };
 
   ~StopLine() {
@@ -126,14 +128,22 @@ class StopLine {
     // Handed back in order on the owner's thread; the stop ends there (a
     // gone owner's hand-back is dropped, its stop still ends). The post
     // also wakes an owner that waits for its stops.
+    const SequenceTag stopTag = item.stop->Tag();
     platform::PostToUiThread([this, owner = item.owner, stop = item.stop, delivery = std::move(delivery),
-                              said = std::move(said)] {
+                              said = std::move(said), first = item.handBackFirst] {
       owner->handed.fetch_add(1);  // the last one's hand-back sees none pending
-      for (const msg::Message& m : said) msg::Show(m);
+      if (!first)
+        for (const msg::Message& m : said) msg::Show(m);
       if (owner->alive.load() && delivery) delivery();
+      if (first)
+        for (const msg::Message& m : said) msg::Show(m);
       stop->Release();
       Ended();
     });
+    // Its writes were answered or failed: nothing waits behind it now,
+    // whatever its hand-back shows. (After the hand-back's post: what a
+    // request let through now hands back comes after it.)
+    DriveSequence::Instance().StopRan(stopTag);
   }
 
   mutable std::mutex mutex_;
@@ -182,7 +192,7 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
   const bool inPlace = anyThread ? QCoreApplication::instance() == nullptr : InPlace();
   std::unique_lock ordered(SendOrder(), std::defer_lock);
   if (!inPlace) ordered.lock();
-  auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.cutsRunning, order.after));
+  auto stop = std::make_shared<Sequence>(owner.Stop(order.what, order.stopPress, order.after));
   owner.Cut(order.cuts, stop.get());
   shared_->sent.fetch_add(1);
   {
@@ -190,7 +200,7 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
     ++shared_->stopsAhead;
     owner.Cut(shared_->poll, stop.get());
   }
-  StopLine::Item item{shared_, std::move(stop), std::move(order.exchange)};
+  StopLine::Item item{shared_, std::move(stop), std::move(order.exchange), order.handBackFirst};
   if (!inPlace) {
     Line().Push(std::move(item));
     return;
@@ -198,6 +208,7 @@ void StopPath::Dispatch(StopOrder order, bool anyThread) {
   // No event loop to hand back to: in place, in order.
   StopDelivery delivery;
   if (item.exchange) item.stop->Tag().Run([&] { delivery = item.exchange(); });
+  owner.StopRan(item.stop->Tag());
   {
     std::lock_guard lock(shared_->pollMutex);
     if (shared_->stopsAhead > 0) --shared_->stopsAhead;
@@ -234,47 +245,57 @@ bool StopPath::EndPoll(const SequenceTag& tag) {
   return tag.Cut();
 }
 
-void TakeBack(StopOrder order) {
-  // The program's own path: it never goes, so nothing waits for it.
-  static StopPath* const program = new StopPath;
-  program->Queue(std::move(order));
-}
+struct TakeBackRun::State {
+  mutable std::mutex mutex;
+  std::condition_variable cv;
+  bool ran = false;  // under mutex
+  void MarkRan() {
+    std::lock_guard lock(mutex);
+    ran = true;
+    cv.notify_all();
+  }
+  bool HasRun() const {
+    std::lock_guard lock(mutex);
+    return ran;
+  }
+};
 
-void TakeBackNow(StopOrder order) {
-  if (!order.exchange) return;
+TakeBackRun TakeBack(StopOrder order) {
+  TakeBackRun run;
+  run.state_ = std::make_shared<TakeBackRun::State>();
+  const std::shared_ptr<TakeBackRun::State> state = run.state_;
+  if (!order.exchange) {
+    state->MarkRan();
+    return run;
+  }
   if (DriveSequence::CurrentStop()) {
     // Inside a stop's exchange: what the stop line would run next is this.
     if (StopDelivery delivery = order.exchange()) platform::PostToUiThread(std::move(delivery));
-    return;
+    state->MarkRan();
+    return run;
   }
-  struct Ran {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool ran = false;
-  };
-  auto ran = std::make_shared<Ran>();
-  order.exchange = [exchange = std::move(order.exchange), ran]() -> StopDelivery {
+  order.exchange = [exchange = std::move(order.exchange), state]() -> StopDelivery {
     struct Signal {
-      Ran& r;
-      ~Signal() {
-        std::lock_guard lock(r.mutex);
-        r.ran = true;
-        r.cv.notify_all();
-      }
-    } signal{*ran};
+      TakeBackRun::State& s;
+      ~Signal() { s.MarkRan(); }
+    } signal{*state};
     return exchange();
   };
-  TakeBack(std::move(order));
-  const auto done = [ran] {
-    std::lock_guard lock(ran->mutex);
-    return ran->ran;
-  };
+  // The program's own path: it never goes, so nothing waits for it.
+  static StopPath* const program = new StopPath;
+  program->Queue(std::move(order));
+  return run;
+}
+
+void TakeBackRun::Wait() const {
+  if (!state_) return;
+  const std::shared_ptr<State> state = state_;
   if (!InPlace()) {
-    platform::ServeUntil(done);
+    platform::ServeUntil([state] { return state->HasRun(); });
     return;
   }
-  std::unique_lock lock(ran->mutex);
-  ran->cv.wait(lock, [&] { return ran->ran; });
+  std::unique_lock lock(state->mutex);
+  state->cv.wait(lock, [&] { return state->ran; });
 }
 
 void WaitForStops() {

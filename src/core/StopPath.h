@@ -22,8 +22,10 @@
 //   order the owner's stops were sent; the stop's sequence ends after it,
 //   so the stop keeps the drive sequence until its writes are out. The
 //   notices an exchange says (its result, its failure) show there too,
-//   before its hand-back: no box holds the stop line, and so the stops and
-//   take-backs after it, back.
+//   before its hand-back (after it, for an order that says so): no box
+//   holds the stop line, and so the stops and take-backs after it, back.
+//   Nor does a box hold other requests back: they wait behind a stop only
+//   until its exchanges ended (DriveSequence::StopRan).
 // - The owner's polls run under its Poll: a stop of the owner cuts the poll
 //   under way short, and so is one that starts before the stop's exchanges
 //   ended; a stop of any owner that cuts the poll's read on the line does
@@ -70,15 +72,20 @@ struct StopOrder {
   const char* what = "stop";
   // The stop's exchanges, on the stop line's thread.
   std::function<StopDelivery()> exchange;
-  // A stop button or the toolbar's Stop cuts the sequence running in the
-  // program short; a hold's release and a close-time write do not.
-  bool cutsRunning = true;
+  // A stop press (a stop button, the toolbar's Stop) cuts the sequence
+  // running in the program short; a hold's release, a close-time write and
+  // a take-back are none.
+  bool stopPress = true;
   // Work of the owner's own the stop cuts short besides.
   SequenceTag cuts{};
   // Work of the owner's own the stop comes after (a hold's press, which
   // ends before its release): the stop does not hold its requests back.
   // The exchange itself waits for that work's end.
   SequenceTag after{};
+  // What the exchange hands back runs before what it said shows: an owner
+  // that ends whatever the stop says (a waiting dialog that closes) is not
+  // kept up by the stop's boxes.
+  bool handBackFirst = false;
 };
 
 class StopPath {
@@ -131,18 +138,31 @@ class StopPath {
   std::shared_ptr<Shared> shared_;
 };
 
-// Any thread: a stop-kind write of work that has no path of its own (a
-// start cut short that takes back what it set), on the stop line after
-// every stop sent before this call. It cuts nothing unless the order says
-// so; what it hands back runs on the UI thread.
-void TakeBack(StopOrder order);
+// A take-back on its way (TakeBack).
+class TakeBackRun {
+ public:
+  // Returns once the take-back's exchange ran (what it hands back runs on
+  // the UI thread later): for work that takes back what it set before it
+  // says anything. On the UI thread the wait serves its events. Not for
+  // work that a stop sent before the take-back waits for (a press its
+  // release or close-time write comes after): that stop holds the line.
+  void Wait() const;
 
-// TakeBack, and returns once its exchange ran (what it hands back runs on
-// the UI thread later): for work that takes back what it set before it
-// says anything. On the stop line (a stop's own exchange takes something
-// back) the exchange runs at once, in place, which is its place on the
-// line already; on the UI thread the wait serves its events.
-void TakeBackNow(StopOrder order);
+  struct State;
+
+ private:
+  friend TakeBackRun TakeBack(StopOrder order);
+  std::shared_ptr<State> state_;
+};
+
+// Any thread: the one way to take back what a start set (a start cut short
+// or failed after a write that may have reached the drive): a stop-kind
+// write of work that has no path of its own, on the stop line after every
+// stop sent before this call. It cuts nothing unless the order says so;
+// what it hands back runs on the UI thread. On the stop line (a stop's own
+// exchange takes something back) the exchange runs at once, in place,
+// which is its place on the line already.
+TakeBackRun TakeBack(StopOrder order);
 
 // Returns once every stop sent so far has ended (its exchanges ran, its
 // hand-back too, its sequence given back), serving the UI thread's events

@@ -543,7 +543,7 @@ TEST_F(CloudLinkTest, AStopCutsTheReadOnTheLineAndGoesAtOnce) {
     return std::find(l.begin(), l.end(), line) != l.end();
   };
   for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
-    SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + ", language " +
+    SCOPED_TRACE(std::string(c.name) + (c.stopPress ? ", a stop button" : ", a close-time write") + ", language " +
                  std::to_string(c.language));
     server_->ClearRequestLines();
     ClearMessages();

@@ -83,7 +83,7 @@ StopBehindReadOutcome RunStopBehindRead(const StopBehindReadCase& c, const StopB
   std::thread stopper;
   if (out.readArrived) {
     stopper = std::thread([&] {
-      drive::Sequence stop = owner.Stop("stop", c.cutsRunning);
+      drive::Sequence stop = owner.Stop("stop", c.stopPress);
       stop.Bind(s.stop)();
     });
     out.stopArrived = WaitFor(s.stopArrived, waitMs);

@@ -78,7 +78,7 @@ struct StopBehindReadCase {
   enum class Owner { Sequence, Poll, Bare };
   const char* name;
   Owner owner;
-  bool cutsRunning;  // a stop button's; false: a close-time write
+  bool stopPress;  // a stop button's; false: a close-time write
   uint8_t language;
 };
 // Every owner with both kinds of stop, in both languages.

@@ -30,7 +30,7 @@ class HeldLinkTest : public commtest::CommTest {};
 TEST_F(HeldLinkTest, AStopCutsAHeldReadAsTheRealLinksDo) {
   constexpr int kWaitMs = 15000;
   for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
-    SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + ", language " +
+    SCOPED_TRACE(std::string(c.name) + (c.stopPress ? ", a stop button" : ", a close-time write") + ", language " +
                  std::to_string(c.language));
     ClearMessages();
     FakeDriveLink drive;

@@ -281,7 +281,7 @@ TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASlowDrive) {
   for (const StopKind& kind : kinds) {
     for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
       if (!kind.bothLanguages && c.language != 0) continue;
-      SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + " " +
+      SCOPED_TRACE(std::string(c.name) + (c.stopPress ? ", a stop button" : ", a close-time write") + " " +
                    kind.name + ", language " + std::to_string(c.language));
       auto line = Line(100, 1);
       ClearMessages();

@@ -1208,7 +1208,7 @@ struct StayAtEnd {
 TEST_P(SerialReplyCheck, TheReadAfterAStopDoesNotTakeTheCutReadsReply) {
   const uint8_t p = protocol();
   for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
-    if (c.owner == commtest::StopBehindReadCase::Owner::Sequence || !c.cutsRunning || c.language != 1) continue;
+    if (c.owner == commtest::StopBehindReadCase::Owner::Sequence || !c.stopPress || c.language != 1) continue;
     SCOPED_TRACE(c.name);
     std::atomic<ScriptedPeer*> self{nullptr};
     // The cut read's reply comes once the peer has read the stop's write;

@@ -177,18 +177,22 @@ TEST_F(ServoOnTest, OnlyTheHeldHomingClaimRunsHomingAndItsReleaseEndsTheRun) {
   EXPECT_TRUE(ClaimServoOn(ServoOnHolder::Jog).Granted());
 }
 
+// A write that failed but may have reached the drive (no reply) may have
+// switched the servo on: the module keeps it, to switch it off at its end.
 TEST_F(ServoOnTest, SwitchingOnHoldsTheServoDuringTheWriteAndGivesItBackWhenTheWriteFails) {
   struct Row {
     const char* name;
     std::optional<ServoOnHolder> heldBefore;
     int writeResult;
-    bool writes;  // the write runs
+    bool inDoubt;  // the write's failure may have reached the drive
+    bool writes;   // the write runs
     std::optional<Lock> refusedBy;
     bool holdsAfter;
   } rows[] = {
-      {"written", std::nullopt, 0, true, std::nullopt, true},
-      {"write failed", std::nullopt, 5, true, std::nullopt, false},
-      {"another module holds", ServoOnHolder::Homing, 0, false, Lock::HomingServoOn, false},
+      {"written", std::nullopt, 0, false, true, std::nullopt, true},
+      {"write failed", std::nullopt, 5, false, true, std::nullopt, false},
+      {"write in doubt", std::nullopt, 1, true, true, std::nullopt, true},
+      {"another module holds", ServoOnHolder::Homing, 0, false, false, Lock::HomingServoOn, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -206,7 +210,7 @@ TEST_F(ServoOnTest, SwitchingOnHoldsTheServoDuringTheWriteAndGivesItBackWhenTheW
       for (ServoOnHolder other : {ServoOnHolder::MultiStep, ServoOnHolder::MotorTune, ServoOnHolder::Homing}) {
         refusalsDuringWrite.push_back(ClaimServoOn(other).refusedBy);
       }
-      return r.writeResult;
+      return runtime::ServoOnWrite{r.writeResult, r.inDoubt};
     });
     EXPECT_EQ(writes, r.writes ? 1 : 0);
     if (r.writes) {
@@ -214,7 +218,9 @@ TEST_F(ServoOnTest, SwitchingOnHoldsTheServoDuringTheWriteAndGivesItBackWhenTheW
     }
     EXPECT_EQ(req.refusedBy, r.refusedBy);
     EXPECT_EQ(req.writeResult, r.writes ? r.writeResult : 0);
-    EXPECT_EQ(req.Granted(), r.holdsAfter);
+    EXPECT_EQ(req.Granted(), r.writes && r.writeResult == 0);
+    EXPECT_EQ(req.inDoubt, r.inDoubt);
+    EXPECT_EQ(req.MayBeOn(), r.holdsAfter);
     EXPECT_EQ(req.claim.Held(), r.holdsAfter);
     EXPECT_EQ(g_JogServoOn.load(), r.holdsAfter ? 1 : 0);
     // After a failed write another module may take the servo.

@@ -7,9 +7,12 @@
 #include "core/StopPath.h"
 
 #include "core/DriveSequence.h"
+#include "platform/MessageService.h"
+#include "support/BoxHook.h"
 #include "support/ServeUntil.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,7 +83,7 @@ TEST_F(StopPathTest, StopsRunOffTheCallersThreadInTheOrderSentAndHandBackThere) 
 TEST_F(StopPathTest, AStopIsNeverRefusedAndCutsWhatItSays) {
   struct Row {
     const char* what;
-    bool cutsRunning;
+    bool stopPress;
     bool leaving;
     bool runningCut;
     bool pressCut;
@@ -104,7 +108,7 @@ TEST_F(StopPathTest, AStopIsNeverRefusedAndCutsWhatItSays) {
                  passed = static_cast<bool>(owner.Enter());
                  return {};
                },
-               r.cutsRunning, r.cutsRunning ? drive::SequenceTag() : press});
+               r.stopPress, r.stopPress ? drive::SequenceTag() : press});
     path.Flush();
     EXPECT_TRUE(passed.load());
     if (!r.leaving) EXPECT_EQ(running.Cut(), r.runningCut);
@@ -163,6 +167,44 @@ TEST_F(StopPathTest, AStopCutsItsOwnersPollsButNotAnothers) {
   EXPECT_EQ(theirResult, std::optional<int>(8));
   // After the stop a poll goes on as before.
   EXPECT_EQ(mine.Poll([]() -> std::optional<int> { return 10; }), std::optional<int>(10));
+}
+
+// What a stop says shows on the owner's thread once its exchange ran; the
+// stop is out until that box was answered, but holds no request back
+// meanwhile: a monitor's read made under the box goes at once. An order
+// that asks for it is handed back before its box shows (a waiting dialog
+// that closes whatever the box says).
+TEST_F(StopPathTest, AStopsBoxHoldsNoRequestBack) {
+  // A read behind a stop under way waits this long: longer than the test.
+  owner.SetStopWaitMs(120000);
+  for (const bool handBackFirst : {false, true}) {
+    SCOPED_TRACE(handBackFirst ? "handed back first" : "box first");
+    testsupport::BoxHook box;
+    std::vector<std::string> events;
+    std::atomic<bool> monitorPassed{false};
+    std::thread monitor;
+    box.onBox = [&] {
+      events.push_back("box");
+      EXPECT_TRUE(owner.Busy()) << "the stop is out until its box is answered";
+      monitor = std::thread([&] { monitorPassed = static_cast<bool>(owner.Enter(drive::Access::Read)); });
+      EXPECT_TRUE(ServeUntil([&] { return monitorPassed.load(); })) << "a read waited behind the stop's box";
+    };
+    StopPath path;
+    drive::StopOrder order{"stop", [&]() -> StopDelivery {
+                             msg::Say(0, QStringLiteral("停机指令已发送！"),
+                                      QStringLiteral("The Stop command has been sent!"));
+                             return [&] { events.push_back("hand-back"); };
+                           }};
+    order.handBackFirst = handBackFirst;
+    path.Send(std::move(order));
+    path.Flush();
+    if (monitor.joinable()) monitor.join();
+    EXPECT_TRUE(monitorPassed.load());
+    EXPECT_EQ(box.texts(), QStringList{QStringLiteral("停机指令已发送！")});
+    EXPECT_EQ(events, handBackFirst ? (std::vector<std::string>{"hand-back", "box"})
+                                    : (std::vector<std::string>{"box", "hand-back"}));
+    ASSERT_TRUE(ServeUntil([&] { return !owner.Busy(); }));
+  }
 }
 
 // An owner that goes waits until its stops reached the drive (their

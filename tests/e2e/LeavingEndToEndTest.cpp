@@ -214,6 +214,16 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
        },
        {ScanWrite(kPort, "64", "0")},
        {ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")}},
+      // A Servo ON that got no reply may have reached the drive: the ending
+      // switches the servo off once the write's own time-out ended it. (Last:
+      // the held write reaches the drive when it is let go at the row's end.)
+      {"jog's servo on without a reply, SIGTERM", SIGTERM, false, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         c.HoldNext("orvan/scanPort", 60000, "isRead=false&dataType=16&isRtu=true&address=63&length=9");
+         u.Click(QStringLiteral("1942"));  // Servo ON
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -249,6 +259,7 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
       ASSERT_NE(since, all.end()) << w << " was not written in its order";
     }
     EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+    cloud().ReleaseHeld();
   }
 }
 
@@ -348,10 +359,14 @@ TEST_P(LeavingEndToEnd, SigtermWithAMessageBoxOpenEndsTheProgramCleanly) {
 // what reached the drive: taken (0x2000 := 4), nothing writes the
 // identification's stop over it, and during the waiting dialog it ends the
 // identification (F800 := 0, the dialog closed); refused by F201, it
-// stopped nothing, and the identification stops its own way. A second
-// close or a signal while the window leaves changes nothing and the window
-// stays until the program ends. The time from the close to the end is
-// printed.
+// stopped nothing, and the identification stops its own way. A Cancel
+// whose write 0x2000 := 3 got no reply stopped nothing either: no F800 := 0
+// follows it, its dialog closes before any box shows, and the toolbar's
+// Stop that reaches the drive after it is followed by F800 := 0, the
+// window's close by the identification's own ending (0x2000 := 3, then
+// F800 := 0). A second close or a signal while the window leaves changes
+// nothing and the window stays until the program ends. The time from the
+// close to the end is printed.
 TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
   using testsupport::ScanRead;
   using testsupport::ScanWrite;
@@ -365,7 +380,7 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
                 [this] { return AskProgram({QStringLiteral("serving")}).fields.value(0) == QStringLiteral("1"); });
   };
   const auto closeWindow = [this] { user().CloseWindow(QStringLiteral("CMainFrame")); };
-  enum class Held { StartCommand, F800, Dialog };
+  enum class Held { StartCommand, F800, Dialog, Cancel };
   struct Way {
     const char* name;
     std::function<void()> end;
@@ -377,7 +392,7 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
     int f201 = 3;
   };
   const Way ways[] = {
-      {"the window closed", closeWindow, true, {Held::StartCommand, Held::F800, Held::Dialog}},
+      {"the window closed", closeWindow, true, {Held::StartCommand, Held::F800, Held::Dialog, Held::Cancel}},
       {"the window closed twice",
        [&] {
          closeWindow();
@@ -401,15 +416,16 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       {"the page's tab closed", [&] { user().CloseTab(QStringLiteral("MdiTabs"), page()); }, false,
        {Held::StartCommand, Held::F800}},
       {"the toolbar's Stop", [&] { user().Click(QStringLiteral("32986")); }, false,
-       {Held::StartCommand, Held::F800, Held::Dialog}, true},
+       {Held::StartCommand, Held::F800, Held::Dialog, Held::Cancel}, true},
       {"the toolbar's Stop refused by F201", [&] { user().Click(QStringLiteral("32986")); }, false,
        {Held::StartCommand, Held::Dialog}, true, 2},
   };
-  for (const Held held : {Held::StartCommand, Held::F800, Held::Dialog}) {
-    const bool dialogUp = held == Held::Dialog;
+  for (const Held held : {Held::StartCommand, Held::F800, Held::Dialog, Held::Cancel}) {
+    const bool dialogUp = held == Held::Dialog || held == Held::Cancel;
     for (const Way& w : ways) {
       if (std::find(w.during.begin(), w.during.end(), held) == w.during.end()) continue;
-      SCOPED_TRACE(std::string(w.name) + (dialogUp               ? ", the waiting dialog up"
+      SCOPED_TRACE(std::string(w.name) + (held == Held::Cancel   ? ", its Cancel's write without a reply"
+                                          : dialogUp             ? ", the waiting dialog up"
                                           : held == Held::F800 ? ", its F800 write held"
                                                                : ", the start's write held"));
       // The write held, and what must follow it: the stop's own word where
@@ -418,6 +434,7 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       const std::string started = held == Held::F800 ? ScanWrite(kPort, "800", "1") : startCommand;
       const bool stopped = w.stop && w.f201 > 2;
       std::vector<std::string> cancel;
+      if (held == Held::Cancel) cancel.push_back(ScanWrite(kPort, "2000", "3"));  // the Cancel's, no reply
       if (stopped) cancel.push_back(ScanWrite(kPort, "2000", "4"));
       else if (held != Held::F800) cancel.push_back(ScanWrite(kPort, "2000", "3"));
       cancel.push_back(ScanWrite(kPort, "800", "0"));
@@ -439,6 +456,15 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       u.Click(QStringLiteral("1800"));  // Start
       if (dialogUp) {
         u.Wait(QStringLiteral("the waiting dialog"), [&] { return u.Shown(QStringLiteral("1802")); });
+        if (held == Held::Cancel) {
+          // Held past the request's own time-out: the Cancel gets no reply.
+          cloud().HoldNext("orvan/scanPort", 60000, "isRead=false&dataType=16&isRtu=true&address=2000&length=3");
+          u.Click(QStringLiteral("1802"));
+          u.Wait(QString::fromStdString(cancel.front()), [&] {
+            const std::vector<std::string> got = cloud().LinesSince(mark);
+            return std::find(got.begin(), got.end(), cancel.front()) != got.end();
+          });
+        }
       } else {
         u.Wait(QString::fromStdString(started), [&] {
           const std::vector<std::string> got = cloud().LinesSince(mark);
@@ -462,8 +488,27 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
             << "the program still runs: " << u.Describe().toStdString();
         std::printf("%s during an identification start (%s, language %d): the program ended %lld ms after the "
                     "end was asked\n",
-                    w.name, dialogUp ? "its dialog up" : held == Held::F800 ? "its F800 write held 5 s" : "its start command held 5 s", GetParam(),
+                    w.name,
+                    held == Held::Cancel ? "its Cancel's write without a reply"
+                    : dialogUp           ? "its dialog up"
+                    : held == Held::F800 ? "its F800 write held 5 s"
+                                         : "its start command held 5 s",
+                    GetParam(),
                     static_cast<long long>(t.elapsed()));
+      } else if (held == Held::Cancel) {
+        // The Cancel's failure and the Stop's own message, each answered
+        // as it comes; the waiting dialog is gone before the first.
+        bool dialogUnderABox = false;
+        u.Wait(QStringLiteral("the stop's writes"), [&] {
+          if (u.MessageShown()) {
+            dialogUnderABox = dialogUnderABox || u.Shown(QStringLiteral("1802"));
+            u.Answer();
+          }
+          const std::vector<std::string> got = cloud().LinesSince(mark);
+          return std::find(got.begin(), got.end(), cancel.back()) != got.end() && !u.MessageShown();
+        });
+        EXPECT_FALSE(dialogUnderABox) << "the waiting dialog stayed up for a box";
+        EXPECT_FALSE(u.Shown(QStringLiteral("1802")));
       } else {
         if (w.stop) {
           // The stop's own message, answered.
@@ -488,15 +533,21 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       auto at = std::find(lines.begin(), lines.end(), started);
       ASSERT_NE(at, lines.end()) << "the start was not written";
       for (const std::string& line : cancel) {
-        at = std::find(at, lines.end(), line);
+        at = std::find(std::next(at), lines.end(), line);
         ASSERT_NE(at, lines.end()) << line << " was not written after the start";
       }
       if (held == Held::F800) {
         EXPECT_EQ(std::find(lines.begin(), lines.end(), startCommand), lines.end()) << "the start command went";
       }
-      if (stopped) {
+      if (stopped && held != Held::Cancel) {
         EXPECT_EQ(std::find(lines.begin(), lines.end(), ScanWrite(kPort, "2000", "3")), lines.end())
             << "written over the stop";
+      }
+      if (held == Held::Cancel) {
+        // F800 := 0 waits for a stop that reached the drive.
+        const auto first = std::find(lines.begin(), lines.end(), ScanWrite(kPort, "800", "0"));
+        const auto cancelled = std::find(lines.begin(), lines.end(), cancel.front());
+        EXPECT_GT(std::distance(cancelled, first), 1) << "F800 := 0 went right after the failed Cancel";
       }
       EXPECT_EQ(std::find(lines.begin(), lines.end(), ScanRead(kPort, "80F", 3)), lines.end()) << "read back";
       EXPECT_EQ(cloud().Register(kPort, 0x0800), 0);

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -98,6 +99,47 @@ TEST_P(StopUnderABoxEndToEnd, TheToolbarsStopWhileTheManualFramingDialogsReadWai
   EXPECT_FALSE(u.MessageShown().has_value()) << "the cut read was reported";
   cloud().ReleaseHeld();
   EXPECT_EQ(cloud().LinesSince(mark), lines) << "the cut read was asked again";
+}
+
+// A servo's IO terminals page monitors the drive, R 0x038E[16] every 1.2 s;
+// the toolbar's Stop finds the servo not enabled and says so in a box,
+// left up: the monitor keeps its period under the box. (A request that
+// waited behind the stop until its box was answered came 5 s after the one
+// before.) The gaps the test saw are printed.
+TEST_P(StopUnderABoxEndToEnd, TheIoMonitorKeepsItsPeriodUnderTheStopsBox) {
+  constexpr int kPort = 2;  // the demo DTU's VT31
+  StartProgram(GetParam(), 0, QStringLiteral("VT31"));
+  ConnectThroughCloud(QStringLiteral("伺服 VT31"));
+  cloud().SetRegister(kPort, 0x0064, 0);  // the servo is not enabled
+  User& u = user();
+  u.OpenTreePage({Pick("端子配置", "Terminals"), Pick("IO端子配置", "IO terminals")});
+  const std::string monitorRead = testsupport::ScanRead(kPort, "38E", 16);
+  const std::size_t start = cloud().Mark();
+  u.Click(QStringLiteral("1249"));  // Monitor
+  WaitRequest(start, monitorRead);
+  u.Click(runStop);
+  const QString notEnabled = Pick("伺服未使能！", "Servo not enable!");
+  ASSERT_EQ(u.WaitMessage().text, notEnabled);
+  const std::size_t mark = cloud().Mark();
+  QElapsedTimer underTheBox;
+  underTheBox.start();
+  std::vector<qint64> seenAt;
+  u.Wait(QStringLiteral("four monitor reads under the box"), [&] {
+    const std::vector<std::string> got = cloud().LinesSince(mark);
+    const auto reads = static_cast<std::size_t>(std::count(got.begin(), got.end(), monitorRead));
+    while (seenAt.size() < reads) seenAt.push_back(underTheBox.elapsed());
+    return seenAt.size() >= 4;
+  });
+  ASSERT_TRUE(u.MessageShown().has_value()) << "the Stop's box went";
+  std::string gaps;
+  for (std::size_t k = 1; k < seenAt.size(); ++k) {
+    const qint64 gap = seenAt[k] - seenAt[k - 1];
+    gaps += std::to_string(gap) + " ms ";
+    EXPECT_LT(gap, 4000) << "the monitor's read " << k << " waited behind the Stop's box";
+  }
+  std::printf("the IO monitor under the Stop's box (language %d): reads %s apart\n", GetParam(), gaps.c_str());
+  EXPECT_EQ(u.Answer(), notEnabled);
+  EXPECT_FALSE(u.MessageShown().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StopUnderABoxEndToEnd, ::testing::Values(kChinese, kEnglish),

@@ -5,6 +5,7 @@
 // polls from 32 s on, every way it ends.
 #include "PageTestSupport.h"
 
+#include "comm/RegisterOps.h"
 #include "core/StopPath.h"
 #include "pages/inverter/model/IdentificationWatch.h"
 #include "project/ProjectStore.h"
@@ -15,7 +16,9 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -440,6 +443,83 @@ TEST_F(IdentWatchTest, ItsStopWritesReachTheDriveWhenTheWatchGoesRightAfter) {
     EXPECT_EQ(Writes(), kStopAndReset) << pagetest::Describe(Requests());
     EXPECT_EQ(drive_.Register(0x0800), 0);
     Clear();
+  }
+}
+
+// A Cancel whose control word the drive refused, or answered not at all,
+// stopped nothing: no F800 := 0 follows it (the drive still identifies),
+// the watch ends at once (its dialog does not wait for the failure's box)
+// and the identification is still owed its stop. A stop press that reaches
+// the drive afterwards is followed by F800 := 0; one the drive refuses
+// stopped nothing either, and the page's close then sends the
+// identification's own ending, the control word 3 and F800 := 0.
+TEST_F(IdentWatchTest, AStopAfterAFailedCancelIsJudgedByWhatItDid) {
+  const std::vector<Request> kEnding = {Write(0x2000, 3), Write(0x0800, 0)};
+  const auto stopPress = [this](bool taken) {
+    if (!taken) drive_.RefuseNextWrite(0x2000, 4);
+    drive::StopPath toolbar;
+    toolbar.Send({"stop", [this]() -> drive::StopDelivery {
+                    comm::RegisterOps(link_).WriteRegister(0x20, 0x00, 0, 4);
+                    return {};
+                  }});
+    toolbar.Flush();
+  };
+  struct Case {
+    const char* name;
+    bool refused;  // the Cancel's control word refused by the drive; else no reply
+    std::function<void(IdentificationWatch&)> then;
+    std::vector<Request> after;  // written after the failed Cancel
+  };
+  const Case cases[] = {
+      {"refused, then a stop press the drive takes", true, [&](IdentificationWatch&) { stopPress(true); },
+       {Write(0x2000, 4), Write(0x0800, 0)}},
+      {"no reply, then a stop press the drive takes", false, [&](IdentificationWatch&) { stopPress(true); },
+       {Write(0x2000, 4), Write(0x0800, 0)}},
+      {"refused, then a stop press the drive refuses, then the close", true,
+       [&](IdentificationWatch& w) {
+         stopPress(false);
+         drive::WaitForStops();
+         EXPECT_TRUE(w.owed()) << "a refused stop press stopped nothing";
+         w.Close();
+       },
+       {Write(0x2000, 4), Write(0x2000, 3), Write(0x0800, 0)}},
+      {"no reply, then the close", false, [](IdentificationWatch& w) { w.Close(); }, kEnding},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.SetRegister(0x0800, 1);
+    drive_.SetRegister(0x1005, 1);
+    Clear();
+    recorder_->Clear();
+    auto watch = std::make_unique<IdentificationWatch>(&link_, clock_);
+    std::optional<PageWatch::End> end;
+    int boxesAtEnd = -1;
+    const std::size_t sleeps = clock_.sleeps();
+    watch->Start([&](PageWatch::End e) {
+      end = e;
+      boxesAtEnd = static_cast<int>(Texts().size());
+    });
+    ASSERT_TRUE(clock_.AwaitSleep(sleeps + 1).has_value());
+    if (c.refused) drive_.RefuseNextWrite(0x2000, 4);
+    else drive_.FailNext(comm::LinkStatus::NoReply);
+    watch->Cancel();
+    drive::WaitForStops();
+    ASSERT_TRUE(ServeUntil([&] { return end.has_value(); }));
+    EXPECT_EQ(*end, PageWatch::End::Cancelled);
+    EXPECT_EQ(boxesAtEnd, 0) << "the watch waited for the failure's box";
+    EXPECT_FALSE(Texts().isEmpty()) << "the failed write said nothing";
+    EXPECT_EQ(pagetest::Describe(Writes()), pagetest::Describe({Write(0x2000, 3)})) << "F800 reset after a failed Cancel";
+    EXPECT_TRUE(watch->owed());
+    Clear();
+    c.then(*watch);
+    drive::WaitForStops();
+    EXPECT_EQ(pagetest::Describe(Writes()), pagetest::Describe(c.after));
+    EXPECT_FALSE(watch->owed());
+    // Nothing is owed twice: the close after it writes nothing.
+    watch->Close();
+    drive::WaitForStops();
+    EXPECT_EQ(Writes().size(), c.after.size());
+    watch.reset();
   }
 }
 

@@ -180,22 +180,33 @@ TEST_F(MotionPagesTest, EveryWayOfLettingGoStopsTheJogAlsoOnAFaultedDrive) {
   }
 }
 
+// A Servo ON whose write got no reply may have switched the servo on: the
+// page keeps the servo (shown off) and its close switches it off; one the
+// drive refused switched nothing on.
 TEST_F(MotionPagesTest, ClosingTheJogPageStopsAndSwitchesOffInEveryState) {
+  enum class On { No, Yes, NoReply, Refused };
   struct Case {
     const char* name;
-    bool servoOn;
+    On servoOn;
     bool pressed;
     Requests_ expected;
   };
   const Case cases[] = {
-      {"idle", false, false, {}},
-      {"servo on", true, false, {Write(0x0063, 2)}},
-      {"jogging", true, true, {Write(0x0063, 0), Write(0x0063, 2)}},
+      {"idle", On::No, false, {}},
+      {"servo on", On::Yes, false, {Write(0x0063, 2)}},
+      {"jogging", On::Yes, true, {Write(0x0063, 0), Write(0x0063, 2)}},
+      {"servo on without a reply", On::NoReply, false, {Write(0x0063, 2)}},
+      {"servo on refused", On::Refused, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto jog = OpenJog();
-    if (c.servoOn) jog->Click(kJogServoOn);
+    if (c.servoOn == On::NoReply) link_.FailNextAt(2, comm::LinkStatus::NoReply);  // the status read, then the write
+    if (c.servoOn == On::Refused) drive_.RefuseNextWrite(0x0063, 4);
+    if (c.servoOn != On::No) jog->Click(kJogServoOn);
+    EXPECT_EQ(jog->panel->state(), c.servoOn == On::Yes ? JogPanel::State::On : JogPanel::State::Idle);
+    // In doubt the page keeps the servo: no other page takes it meanwhile.
+    EXPECT_EQ(g_JogServoOn.load(), c.servoOn == On::Yes || c.servoOn == On::NoReply ? 1 : 0);
     if (c.pressed) {
       ASSERT_TRUE(jog->Press(kJogReverse));
     }
@@ -203,6 +214,7 @@ TEST_F(MotionPagesTest, ClosingTheJogPageStopsAndSwitchesOffInEveryState) {
     jog->Close();
     EXPECT_EQ(Requests(), c.expected) << Describe(Requests());
     EXPECT_EQ(g_JogServoOn.load(), 0);
+    link_.Reset();
   }
 }
 

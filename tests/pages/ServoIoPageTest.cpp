@@ -6,12 +6,16 @@
 #include "PageTestSupport.h"
 #include "support/TestGate.h"
 
+#include "core/DriveSequence.h"
 #include "core/ServoOn.h"
 #include "core/StopPath.h"
+#include "platform/MessageService.h"
 #include "pages/servo/model/IoPanel.h"
 #include "pages/servo/model/IoTerminal.h"
 #include "project/ProjectStore.h"
+#include "support/BoxHook.h"
 #include "support/ManualClock.h"
+#include "support/ServeUntil.h"
 #include "support/SerialDriveLine.h"
 
 #include <QCoreApplication>
@@ -375,6 +379,49 @@ TEST_F(ServoIoPanelTest, MonitorPaintsLevelsAndEndsIdleWhenAReadFails) {
   EXPECT_FALSE(panel_->exitActive());
   EXPECT_EQ(Texts(), QStringList{U("通讯错误，请检查！")});
   EXPECT_EQ(panel_->StatusColour(io::kDiStateIds[0]), io::kPanelColour);
+}
+
+// A stop's box (what the toolbar's Stop says, left unanswered) holds the
+// monitor back no longer than the stop's write: the monitor reads every
+// period of the clock while the box is up, and the box is still the stop's
+// one message.
+TEST_F(ServoIoPanelTest, TheMonitorKeepsItsPeriodUnderAStopsBox) {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  // A read behind a stop under way would wait longer than the test.
+  owner.SetStopWaitMs(120000);
+  struct Restore {
+    drive::DriveSequence& owner;
+    ~Restore() { owner.ResetForTests(); }
+  } restore{owner};
+  g_ProtocolMode = 1;
+  g_BaudRate = 9600;  // a poll every 1200 ms
+  Press(io::kMonitorButton);
+  panel_->Flush();
+  testsupport::BoxHook box;
+  int pollsUnderTheBox = 0;
+  box.onBox = [&] {
+    for (int k = 0; k < 3; ++k) {
+      Clear();
+      AwaitArmed(1200ms);
+      clock_.Advance(1200ms);
+      if (!ServeUntil([&] { return Requests() == std::vector<Request>{Read(0x038E, 16)}; })) {
+        ADD_FAILURE() << "the poll waited behind the stop's box: " << pagetest::Describe(Requests());
+        return;
+      }
+      ++pollsUnderTheBox;
+    }
+  };
+  drive::StopPath stops;
+  stops.Send({"stop", [this]() -> drive::StopDelivery {
+                comm::RegisterOps(link_).WriteServoRegisterQuiet(0x27, 0x79, 0x10, 0x00);
+                msg::Say(0, QStringLiteral("伺服未使能！"), QStringLiteral("Servo not enable!"));
+                return {};
+              }});
+  stops.Flush();
+  EXPECT_EQ(pollsUnderTheBox, 3);
+  EXPECT_EQ(box.texts(), QStringList{QStringLiteral("伺服未使能！")});
+  EXPECT_EQ(panel_->mode(), IoPanel::Mode::Monitoring);
 }
 
 TEST_F(ServoIoPanelTest, ModeButtonsRefuseInTheirOrder) {

@@ -303,14 +303,14 @@ TEST_F(TuningRunsTest, ServoOffCutsThePollUnderWayShortAndGoesNext) {
   owner.ResetForTests();
 }
 
-// A failed servo-on command gives the claim back and leaves the lists
-// enabled; a failed servo-off keeps the run and its claim.
+// A servo-on command the drive refused gives the claim back and leaves the
+// lists enabled; a failed servo-off keeps the run and its claim.
 TEST_F(TuningRunsTest, FailedServoCommandsKeepOwnershipRight) {
   drive_.SetRegister(kTestMode, 0);
-  link_.FailNextAt(4, comm::LinkStatus::NoReply);
+  drive_.RefuseNextWrite(0x0063, 4);
   Clear();
   StartRun(0, 1);
-  EXPECT_EQ(Describe(Requests()), Describe({Read(0x03B0), Read(kTestMode), Write(0x0008, 1)}));
+  EXPECT_EQ(Describe(Requests()), Describe({Read(0x03B0), Read(kTestMode), Write(0x0008, 1), Write(0x0063, 9)}));
   EXPECT_EQ(runs_->state(), TuningRuns::State::Idle);
   EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
   EXPECT_TRUE(page_->Enabled(servo::kTuneInertiaType));
@@ -323,6 +323,21 @@ TEST_F(TuningRunsTest, FailedServoCommandsKeepOwnershipRight) {
   Settle();
   EXPECT_EQ(runs_->state(), TuningRuns::State::InertiaRun);
   EXPECT_EQ(g_MotorTuneServoOn.load(), 1);
+}
+
+// A servo-on command that got no reply may have switched the servo on: no
+// run starts, but the page keeps the claim (no other module takes the
+// servo) and its close switches the servo off.
+TEST_F(TuningRunsTest, AServoOnWithoutAReplyIsSwitchedOffWhenThePageCloses) {
+  drive_.SetRegister(kTestMode, 0);
+  link_.FailNextAt(4, comm::LinkStatus::NoReply);
+  StartRun(0, 1);
+  EXPECT_EQ(runs_->state(), TuningRuns::State::Idle);
+  EXPECT_EQ(g_MotorTuneServoOn.load(), 1) << "a servo in doubt was given away";
+  Clear();
+  runs_->Close();
+  EXPECT_EQ(Describe(Requests()), Describe({Write(0x0063, 2)}));
+  EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
 }
 
 // While the page holds the servo no other module takes it, and while

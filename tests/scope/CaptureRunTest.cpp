@@ -10,6 +10,7 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceModels.h"
 #include "core/RuntimeFlags.h"
+#include "platform/EndAsked.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
@@ -244,6 +245,51 @@ TEST_F(CaptureRunTest, StopWhileWaitingWritesTheEndOfItsKind) {
     EXPECT_EQ(tail, expected);
     EXPECT_TRUE(drive.Serial().empty());
     EXPECT_EQ(store.Count(), 0);
+    EXPECT_TRUE(messages.texts().isEmpty());
+  }
+}
+
+// The page closes while the capture re-arms the drive: the re-arm's write
+// on the line finishes, and next comes the page's own close write (a servo
+// 0x005E := 0, models 100 and 106 0x2101 := 0), never the capture's stop
+// writes, no poll between; a drive not connected gets none. A quit signal
+// at the re-arm ends the run so too, at once, without waiting for the
+// page's close (which the UI thread may reach only later).
+TEST_F(CaptureRunTest, APageCloseAtTheRearmWritesThePagesCloseWriteNext) {
+  struct Case {
+    const char* what;
+    uint16_t model;
+    bool connected;
+    bool signal;        // the program asked to end; else the page's close
+    std::string rearm;  // the re-arm's entry in the log
+    int rearmAt;        // the how-manyth such entry is the re-arm the close meets
+    std::vector<std::string> tail;
+  } cases[] = {
+      {"model 100", 100, true, false, "write 210A 1", 2, {"write 210A 1", "write 2101 0"}},
+      {"servo", 0, true, false, "serial arm", 1, {"serial arm", "write 005E 0"}},
+      {"model 100, not connected", 100, false, false, "write 210A 1", 2, {"write 210A 1"}},
+      {"model 100, a quit signal", 100, true, true, "write 210A 1", 2, {"write 210A 1", "write 2101 0"}},
+      {"servo, a quit signal", 0, true, true, "serial arm", 1, {"serial arm", "write 005E 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model(c.model);
+    drive.log.clear();
+    drive.readyAfter = 1;
+    CaptureRun run(store, &clock);
+    int seen = 0;
+    drive.before = [&](const std::string& e) {
+      if (e != c.rearm || ++seen != c.rearmAt) return;
+      g_DriveConnected = c.connected ? 1 : 0;
+      if (c.signal) platform::NoteEndAsked();
+      else run.RequestStop(CaptureStop::PageClose);
+    };
+    EXPECT_EQ(Run(run, Plan(c.model, CaptureKind::Continuous)), CaptureRunEnd::Stopped);
+    drive.before = nullptr;
+    g_DriveConnected = 1;
+    platform::ForgetEndAsked();
+    ASSERT_GE(drive.log.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(drive.log.end() - static_cast<long>(c.tail.size()), drive.log.end()), c.tail);
     EXPECT_TRUE(messages.texts().isEmpty());
   }
 }

@@ -10,8 +10,10 @@
 #include "comm/RegisterLink.h"
 #include "platform/MessageService.h"
 #include "project/ProjectNames.h"
+#include "support/BoxHook.h"
 #include "support/FakeDriveLink.h"
 #include "support/HeldLink.h"
+#include "support/ManualClock.h"
 #include "support/ServeUntil.h"
 #include "support/TempDir.h"
 
@@ -31,6 +33,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,16 +58,7 @@ struct ScriptedReader {
 
 IoReading Good(uint8_t inputs, uint8_t outputs) { return {true, inputs, outputs}; }
 
-// Records the boxes and runs `onBox` inside the first one, as something
-// the box's own event loop serves while it waits for an answer.
-struct BoxHook : msg::MessageRecorder {
-  std::function<void()> onBox;
-  int Present(const msg::Message& m) override {
-    const int answer = MessageRecorder::Present(m);
-    if (onBox) std::exchange(onBox, nullptr)();
-    return answer;
-  }
-};
+using testsupport::BoxHook;
 
 class IoTracePageTest : public ::testing::Test {
  protected:
@@ -203,6 +197,45 @@ TEST_F(IoTracePageTest, ThirdFailureInARowEndsPolling) {
   // Further ticks read nothing.
   Poll(*page);
   EXPECT_EQ(reader->calls, 6);
+}
+
+// Polling on the clock: the third failed poll in a row is the last one
+// sent, even while the page has not counted it yet (its "Communication
+// timeout!" box not up yet); the box then comes once and no poll follows.
+TEST_F(IoTracePageTest, NoPollGoesAfterTheThirdFailureOnTheClock) {
+  testsupport::ManualClock pollClock;
+  auto r = reader;
+  IoTracePage page(
+      100, [r] { return (*r)(); }, [] { return true; }, [this] { return clock; }, true, pollClock);
+  ASSERT_TRUE(scopetest::StartRun(page));
+  const auto readsMade = [&] {
+    std::lock_guard<std::mutex> lock(reader->mutex);
+    return reader->calls;
+  };
+  // The worker's n-th wait on the clock (one per tick due, run or
+  // skipped) begun, the clock moved past it.
+  std::size_t waits = 0;
+  const auto tick = [&] {
+    ASSERT_TRUE(pollClock.AwaitSleep(++waits).has_value());
+    pollClock.Advance(std::chrono::milliseconds(page.period()));
+  };
+  for (int k = 1; k <= 2; ++k) {
+    tick();
+    ASSERT_TRUE(ServeUntil([&] { return page.failCount() == k; }));
+  }
+  // The third failure: read, not yet counted (no event is served).
+  tick();
+  ASSERT_TRUE(pollClock.AwaitSleep(waits + 1).has_value());
+  ASSERT_EQ(readsMade(), 3);
+  // The tick after it comes while it is still uncounted.
+  tick();
+  ASSERT_TRUE(pollClock.AwaitSleep(waits + 1).has_value()) << "the worker stopped ticking";
+  EXPECT_EQ(readsMade(), 3) << "a poll went after the third failure";
+  page.WaitForPoll();
+  ASSERT_TRUE(ServeUntil([&] { return messages.count() > 0; }));
+  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("通讯超时，请检查")});
+  EXPECT_FALSE(page.polling());
+  EXPECT_EQ(readsMade(), 3);
 }
 
 // Stop's scroll range: pages of 100 samples, enabled when there is one.

@@ -1,5 +1,6 @@
 #include "app/ui/QuitSignals.h"
 
+#include "platform/EndAsked.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerFailure.h"
 
@@ -83,6 +84,8 @@ void EndForTheLostDisplay() {
 
 void WriteQuitByte(int) {
   const int saved = errno;
+  // Work on threads of its own sees it at once (platform/EndAsked.h).
+  platform::NoteEndAsked();
   const char byte = 1;
   // A full pipe already holds a byte that will be read: nothing is lost.
   [[maybe_unused]] const ssize_t n = ::write(g_quitPipe[1], &byte, 1);

@@ -2,6 +2,7 @@
 
 #include "comm/core/CommTexts.h"
 #include "core/LockTable.h"
+#include "scope/core/ScopeFamily.h"
 #include "scope/core/ScopeTexts.h"
 
 namespace scope {
@@ -95,9 +96,15 @@ DriveStep CaptureRearm(CaptureFamily family) {
   return s;
 }
 
-std::vector<DriveStep> CaptureEndSteps(CaptureFamily family, CaptureEnd end, uint16_t model) {
+std::vector<DriveStep> CaptureEndSteps(CaptureFamily family, CaptureEnd end, uint16_t model, bool driveConnected) {
   std::vector<DriveStep> steps;
   const bool inverter = family == CaptureFamily::Inverter;
+  if (end == CaptureEnd::PageClose) {
+    if (!driveConnected) return steps;
+    if (const std::optional<PageCloseWrite> w = PageCloseWriteOf(FamilyOfModel(model)))
+      steps.push_back(Write(DriveStep::Kind::WriteQuiet, w->address, 0, w->tries));
+    return steps;
+  }
   if (end == CaptureEnd::StopSingle) {
     if (!inverter && model <= 2) {
       steps.push_back(Write(DriveStep::Kind::WriteQuiet, 0x005D, 1, 2));

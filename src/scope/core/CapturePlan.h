@@ -84,9 +84,13 @@ DriveStep CaptureRearm(CaptureFamily family);
 //   user stop, single: servo models 0-2 0x005D := 1, 0x005E := 0 (2 tries
 //     each); nothing for an inverter;
 //   abandon: as the continuous stop, a servo first reading 0x005D once after
-//     a failed readout.
-enum class CaptureEnd { StopContinuous, StopSingle, Abandon, AbandonAfterReadout };
-std::vector<DriveStep> CaptureEndSteps(CaptureFamily family, CaptureEnd end, uint16_t model);
+//     a failed readout;
+//   the page's close: the page's own close write (PageCloseWriteOf: a servo
+//     0x005E := 0 once, models 100 and 106 0x2101 := 0, 6 tries), only with
+//     the drive connected; the capture's stop writes are not made then.
+enum class CaptureEnd { StopContinuous, StopSingle, Abandon, AbandonAfterReadout, PageClose };
+std::vector<DriveStep> CaptureEndSteps(CaptureFamily family, CaptureEnd end, uint16_t model,
+                                       bool driveConnected = true);
 
 // One transaction of the readout of the capture memory. Channel k (1..4)
 // holds points 0..999 at registers 11000 + 1000 (k - 1) ...

@@ -63,6 +63,15 @@ int ObjectCount(Family f) {
 
 bool HasCapture(Family f) { return f == Family::Servo || f == Family::Inverter100; }
 
+std::optional<PageCloseWrite> PageCloseWriteOf(Family f) {
+  switch (f) {
+    case Family::Servo: return PageCloseWrite{0x005E, 1, true};
+    case Family::Inverter100:
+    case Family::Inverter106: return PageCloseWrite{0x2101, 6, false};
+    default: return std::nullopt;
+  }
+}
+
 int CaptureTimeUnitUs(Family f) {
   switch (f) {
     case Family::Servo: return 100;

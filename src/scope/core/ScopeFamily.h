@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace scope {
 
@@ -26,6 +27,18 @@ inline bool IsObjectOf(Family f, int64_t object) { return object >= 0 && object 
 
 // Whether the family offers the triggered capture besides real time.
 bool HasCapture(Family f);
+
+// The write the oscilloscope page owes the drive when it closes during a
+// run, a real-time run or a capture alike (the drive connected): a servo
+// 0x005E := 0 once, models 100 and 106 0x2101 := 0 up to six tries until
+// one is taken, each a quiet write of the family's kind (a servo's own
+// for a servo); none for family 200.
+struct PageCloseWrite {
+  uint16_t address = 0;
+  int tries = 1;
+  bool servo = false;  // a servo register write
+};
+std::optional<PageCloseWrite> PageCloseWriteOf(Family f);
 
 // Length in microseconds of one unit of the capture sample time: 100 for a
 // servo, 10 for an inverter, 0 for families without capture.

@@ -141,9 +141,9 @@ std::vector<StreamStep> StreamStopSteps(Family f, uint8_t productLine, StreamSto
     return steps;
   }
   if (!driveConnected) return steps;
-  if (f == Family::Servo) steps.push_back(Single(StreamStep::Op::ServoWriteQuiet, 0x005E, 0, 1));
-  if (f == Family::Inverter100 || f == Family::Inverter106)
-    steps.push_back(Single(StreamStep::Op::WriteQuiet, 0x2101, 0, 6));
+  if (const std::optional<PageCloseWrite> w = PageCloseWriteOf(f))
+    steps.push_back(
+        Single(w->servo ? StreamStep::Op::ServoWriteQuiet : StreamStep::Op::WriteQuiet, w->address, 0, w->tries));
   return steps;
 }
 

@@ -6,6 +6,7 @@
 #include "comm/SerialTransactions.h"
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
+#include "platform/EndAsked.h"
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 
@@ -50,7 +51,7 @@ msg::Bilingual CaptureStatusText(CaptureStatus s) {
 CaptureRun::CaptureRun(SampleStore& store, PollClock* clock) : RunWorker(clock), store_(store) {}
 
 CaptureRun::~CaptureRun() {
-  RequestStop();
+  RequestStop(CaptureStop::PageClose);
   Join();
 }
 
@@ -66,6 +67,10 @@ bool CaptureRun::Start(const CaptureRunPlan& plan, comm::IRegisterLink& ops, Sco
   prepare_ = std::move(prepare);
   decode_ = plan.decode;
   dropFirst_ = CaptureFamilyOfProductLine(plan.productLine) == CaptureFamily::Inverter;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    how_ = CaptureStop::Command;
+  }
   captures_.store(0, std::memory_order_release);
   for (auto& w : words_) w.assign(kCapturePoints, 0);
   Steps steps;
@@ -76,6 +81,12 @@ bool CaptureRun::Start(const CaptureRunPlan& plan, comm::IRegisterLink& ops, Sco
   steps.tick = [this] { return PollOnce(); };
   steps.stopping = [this] { return Stopped(); };
   return Launch(std::move(steps), std::move(ended));
+}
+
+void CaptureRun::RequestStop(CaptureStop how) {
+  Stop([&](bool asked) {
+    if (!asked || how == CaptureStop::PageClose) how_ = how;
+  });
 }
 
 void CaptureRun::Status(CaptureStatus s) {
@@ -89,6 +100,13 @@ CaptureRun::Result CaptureRun::End(CaptureEnd how, CaptureRunEnd end, const std:
 }
 
 CaptureRun::Result CaptureRun::Stopped() {
+  CaptureStop how = CaptureStop::Command;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    how = how_;
+  }
+  // A program asked to end is closing the page.
+  if (how == CaptureStop::PageClose || platform::EndAsked()) return End(CaptureEnd::PageClose, CaptureRunEnd::Stopped);
   return End(plan_.kind == CaptureKind::Continuous ? CaptureEnd::StopContinuous : CaptureEnd::StopSingle,
              CaptureRunEnd::Stopped);
 }
@@ -288,7 +306,7 @@ bool CaptureRun::HandOver(const CaptureRunPlan& plan, const DecodeContext& decod
 void CaptureRun::EndWrites(const CaptureRunPlan& plan, CaptureEnd end) {
   const CaptureFamily family = CaptureFamilyOfProductLine(plan.productLine);
   comm::RegisterOps ops(*ops_);
-  for (const DriveStep& step : CaptureEndSteps(family, end, plan.model)) {
+  for (const DriveStep& step : CaptureEndSteps(family, end, plan.model, g_DriveConnected.load() != 0)) {
     if (step.kind == DriveStep::Kind::Read) {
       ops.ReadRegisterNoTypeCheck(HighByte(step.address), LowByte(step.address));
       continue;

@@ -95,6 +95,10 @@ enum class CaptureStatus {
 };
 msg::Bilingual CaptureStatusText(CaptureStatus s);
 
+// Who stops a capture: its own command (the end writes of its kind), or
+// the page's close (the page's close write instead, CaptureEnd::PageClose).
+enum class CaptureStop { Command, PageClose };
+
 enum class CaptureRunEnd {
   Stopped,     // by the stop request (or the page closing)
   NotStarted,  // the preparation or the configuration failed
@@ -122,8 +126,9 @@ class CaptureRun : public RunWorker<CaptureRunEnd> {
              std::function<bool()> prepare = {});
   // Any thread: the run stops before its next transaction (a readout under
   // way ends after the current read, and nothing of it is drawn); then the
-  // end writes of its kind run.
-  void RequestStop() { Stop(); }
+  // end writes of its kind run, or at the page's close the page's close
+  // write (which wins over a stop asked for before).
+  void RequestStop(CaptureStop how = CaptureStop::Command);
   // Join(): owner thread, returns once the run ended and `ended` ran,
   // serving the owner's events meanwhile.
 
@@ -160,6 +165,7 @@ class CaptureRun : public RunWorker<CaptureRunEnd> {
   CaptureRunPlan plan_;
   std::function<bool()> prepare_;
   DecodeContext decode_;   // the plan's, F803 read at the start
+  CaptureStop how_ = CaptureStop::Command;  // under mutex_
   bool dropFirst_ = false; // the next capture is an inverter's first
   std::atomic<int> captures_{0};
   std::array<std::vector<uint16_t>, kChannels> words_;  // the worker's while it runs

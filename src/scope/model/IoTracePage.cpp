@@ -180,6 +180,7 @@ void IoTracePage::Begin() {
   failures_.Reset();
   SetPolling(false);
   ++generation_;
+  failureOut_ = false;
   store_.Reset();
   g_IoTraceSampleCount = 0;
   g_IoTraceStaticView = 0;
@@ -231,7 +232,9 @@ void IoTracePage::SetPolling(bool on) {
   }
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;  // as a timer's first tick
-  options.busy = [this] { return readOut_.load(); };
+  // No poll goes while one is out, nor while a failed one waits to be
+  // counted: the failure that ends polling is the last poll sent.
+  options.busy = [this] { return readOut_.load() || failureOut_.load(); };
   platform::PeriodicWorker::TickFn tick;
   if (pollTimer_) tick = [this](const platform::PeriodicTick&) { return ReadOnce(generation_.load()); };
   poll_.Start(period, std::move(tick), std::move(options));
@@ -239,6 +242,7 @@ void IoTracePage::SetPolling(bool on) {
 
 platform::PeriodicResult IoTracePage::ReadOnce(uint64_t generation) {
   const IoReading r = reader_();
+  if (!r.ok) failureOut_ = true;
   platform::PeriodicResult result;
   result.deliver = [this, r, generation] { TakeReading(r, generation); };
   return result;
@@ -272,7 +276,10 @@ void IoTracePage::TakeReading(const IoReading& r, uint64_t generation) {
   // A reading that comes back after Stop, a new Start or the close is not
   // part of this run.
   if (generation != generation_.load() || !running_ || !pollActive_) return;
-  switch (failures_.OnPoll(r.ok)) {
+  const IoPollFailures::Outcome outcome = failures_.OnPoll(r.ok);
+  // Counted: the next poll may go, unless this one ended polling.
+  if (outcome != IoPollFailures::Outcome::Timeout) failureOut_ = false;
+  switch (outcome) {
     case IoPollFailures::Outcome::Sample: {
       last_ = DecodeIoTerminals(r.inputs, r.outputs, model_);
       if (!store_.Append(last_, now_())) {

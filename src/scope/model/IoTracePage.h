@@ -8,7 +8,9 @@
 // The polls run off the UI thread on a periodic worker: each tick (the
 // first one a period after Start) reads the two terminal registers, and
 // the result comes back to the page's thread; a tick that comes while a
-// read is still out is skipped. Stop holds the ticks without waiting for a
+// read is still out, or while a failed read waits to be counted, is
+// skipped: polling ends at the third failed poll in a row, and no poll
+// goes after it. Stop holds the ticks without waiting for a
 // read in flight, whose result is then dropped. The reader and the clocks
 // are injected, so tests drive a page without a drive or real time.
 
@@ -224,6 +226,9 @@ class IoTracePage {
   // late readings are dropped.
   std::atomic<uint64_t> generation_{0};
   std::atomic<bool> readOut_{false};  // a read of PollTick not yet taken
+  // A failed read not yet counted (TakeReading): the worker sends no poll
+  // meanwhile, so none goes after the one that ends polling.
+  std::atomic<bool> failureOut_{false};
   // Receives the messages that end polling; they go with the page.
   QObject messages_;
   platform::PeriodicWorker poll_;

@@ -120,7 +120,7 @@ void OscCaptures::Tell(CaptureStatus s) {
 
 void OscCaptures::StopAndWait() {
   if (!capture_.Running()) return;
-  capture_.RequestStop();
+  capture_.RequestStop(CaptureStop::PageClose);
   capture_.Join();
 }
 

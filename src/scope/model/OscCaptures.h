@@ -47,7 +47,8 @@ class OscCaptures {
   void SetSerial(ScopeSerial* serial) { serial_ = serial; }
   // The page closes: `changed` is not called any more.
   void ForgetChanges() { changed_ = nullptr; }
-  // A running capture stops and is waited for.
+  // The page closes: a running capture stops as the page's close stops it
+  // (its close write), and is waited for.
   void StopAndWait();
 
  private:

@@ -6,10 +6,13 @@
 // clock (the steady clock, or one given), and the run's end: the worker
 // shows the end's message (and waits for it), then the owner is told on
 // its own thread. g_ScopeRunning is 1 from the start until the run's last
-// drive write.
+// drive write. A program asked to end (platform/EndAsked.h) counts as a
+// stop asked for: the run ends before its next transaction, without
+// waiting for its page's close, which is then the reason of its end.
 
 #include "core/AppGlobals.h"
 #include "core/RuntimeFlags.h"
+#include "platform/EndAsked.h"
 #include "platform/MessageService.h"
 #include "platform/PeriodicClock.h"
 #include "platform/PeriodicWorker.h"
@@ -82,9 +85,14 @@ class RunWorker {
     platform::PeriodicWorker::Options options;
     options.reader = steps.reader;
     options.opening = std::move(steps.opening);
-    const bool started = worker_.Start(std::max(steps.period, std::chrono::milliseconds(1)),
-                                       [tick = std::move(steps.tick)](const platform::PeriodicTick&) { return tick(); },
-                                       std::move(options));
+    const bool started = worker_.Start(
+        std::max(steps.period, std::chrono::milliseconds(1)),
+        [this, tick = std::move(steps.tick)](const platform::PeriodicTick&) -> Result {
+          // The program asked to end: no poll more.
+          if (platform::EndAsked() && !finished_) return stopping_();
+          return tick();
+        },
+        std::move(options));
     if (!started) g_ScopeRunning.store(0);
     return started;
   }
@@ -105,6 +113,7 @@ class RunWorker {
     });
   }
   bool StopAsked() const {
+    if (platform::EndAsked()) return true;
     std::lock_guard<std::mutex> lock(mutex_);
     return stop_;
   }

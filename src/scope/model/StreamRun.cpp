@@ -8,6 +8,7 @@
 #include "core/AppGlobals.h"
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "platform/EndAsked.h"
 #include "project/ProjectNames.h"
 #include "scope/core/ScopeTexts.h"
 
@@ -157,6 +158,8 @@ void StreamRun::StopDrive() {
     std::lock_guard<std::mutex> lock(mutex_);
     how = how_;
   }
+  // A program asked to end is closing the page.
+  if (platform::EndAsked()) how = StreamStop::PageClose;
   comm::RegisterOps ops(*ops_);
   for (const StreamStep& step : StreamStopSteps(plan_.settings.family, plan_.settings.productLine, how,
                                                 g_DriveConnected.load() != 0))

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   const auto writeUnderWay = [&gate, &drive] {
     drive::StopOrder order;
     order.what = "close-time write";
-    order.cutsRunning = false;
+    order.stopPress = false;
     order.exchange = [&gate, &drive] {
       gate.WriteBlock(0x0063, {2});
       std::printf("the drive got: %s\n", comm::requests::Describe(drive.Requests()).c_str());

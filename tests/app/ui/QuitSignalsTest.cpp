@@ -3,6 +3,7 @@
 // session's checkpoint (its request to commit data) does not. An exit()
 // from the event loop (the display gone) runs the program's ending first.
 #include "app/ui/QuitSignals.h"
+#include "platform/EndAsked.h"
 #include "platform/UiWait.h"
 #include "platform/WorkerRunner.h"
 #include "platform/ui/DialogRunner.h"
@@ -49,8 +50,12 @@ TEST(QuitSignals, ASignalOrTheSessionsEndQuitsAndACheckpointDoesNot) {
   QEventLoop loop;
   QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
   EXPECT_EQ(loop.exec(), 7) << "the quit reached the application";
+  EXPECT_FALSE(platform::EndAsked()) << "the application's quit is taken on the UI thread";
   ASSERT_EQ(std::raise(SIGTERM), 0);
+  // The handler itself notes the ending, for the work of other threads.
+  EXPECT_TRUE(platform::EndAsked());
   EXPECT_TRUE(ServeUntil([&] { return quits == 2; })) << "SIGTERM was not taken";
+  platform::ForgetEndAsked();
 }
 
 // Something ends the process with exit() from the event loop, as Qt's X11

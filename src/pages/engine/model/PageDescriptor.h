@@ -805,6 +805,22 @@ struct ButtonSize {
   DialogSize size{};
 };
 
+// How an operation a plan started on the drive (an identification) is
+// stopped (Plan::stopOperation). What stopped it is what reached the
+// drive: what the start set (F800) is taken back after a stop the drive
+// took, never ahead of one it may still refuse.
+enum class OperationStop {
+  // A stop press reached the drive and stopped it: only what the start set
+  // is taken back, so that the stop is not written over.
+  AfterDriveStopped,
+  // The operation's own stop command (a Cancel, an abort), and the
+  // take-back once the drive took that command.
+  Command,
+  // The page or the program ends: the stop command, then the take-back
+  // whatever became of the command (its reply may have been lost).
+  Ending,
+};
+
 // One plan, started by one button: a transfer (PageDescriptor::uploads,
 // downloads) or a command (PageDescriptor::commands).
 struct Plan {
@@ -831,13 +847,13 @@ struct Plan {
   std::unique_ptr<PageWatch> (*watch)(SettingPage& page) = nullptr;
   const char* watchKey = nullptr;
   const char* watchName = nullptr;
-  // The writes that stop the operation the plan started (a watch's Cancel
-  // sends the same), for when its watch never came: the page, its tab or
-  // the program closed, or a stop cut the chain short, first. Run on the
-  // stop line; `link` nullptr: the active register link; `driveStopped`: a
-  // stop cut the chain and went out, so only what the start set is taken
-  // back, the drive is not stopped again.
-  void (*stopOperation)(comm::IRegisterLink* link, bool driveStopped) = nullptr;
+  // The writes that stop the operation the plan started, `how` (a watch's
+  // Cancel sends the Command form), for when its watch never came: the
+  // page, its tab or the program closed, or a stop cut the chain short,
+  // first. Run on the stop line; `link` nullptr: the active register link.
+  // True when the operation is known to be stopped (a stop press or its
+  // own command reached the drive).
+  bool (*stopOperation)(comm::IRegisterLink* link, OperationStop how) = nullptr;
   // A command button's caption where it has no pictures; empty: its tooltip.
   Text2 caption{};
   // A command that stops the drive (DEC STOP, FREE STOP): its button is

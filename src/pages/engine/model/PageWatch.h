@@ -4,7 +4,9 @@
 // its own and tells its owner once how the operation ended. The view shows
 // it as a modal step between two plans (Plan::watch): a waiting dialog whose
 // only way out is the operation's end or a Cancel, and whose acceptance
-// (Completed) runs the plan of Plan::then.
+// (Completed) runs the plan of Plan::then. The page keeps the watch until
+// it goes (Close): a stop of the watch's own that did not reach the drive
+// stopped nothing, and the operation is still owed its stop.
 
 #include <functional>
 
@@ -16,7 +18,7 @@ class PageWatch {
     Completed,       // the drive finished: the next plan runs
     Aborted,         // the watch stopped the drive (a failed poll, a state it should not be in)
     ConnectionLost,  // no drive any more: nothing was sent
-    Cancelled,       // the user cancelled: the drive was told to stop
+    Cancelled,       // the user cancelled: the drive was told to stop (which it may have refused)
     Stopped,         // a stop press of the program reached the drive: the watch took back what the
                      // operation set, and wrote no stop of its own over it
   };
@@ -27,6 +29,12 @@ class PageWatch {
   // nothing once the watch ended. (An operation whose watch never started
   // is stopped by its plan's Plan::stopOperation.)
   virtual void Cancel() = 0;
+  // Owner thread: the page goes. The watching ends; an operation the drive
+  // may still run after the watch ended (its own stop did not reach the
+  // drive, and no stop press did since) is stopped as an ending stops it
+  // (OperationStop::Ending), after the stops sent before. A watch whose
+  // operation cannot outlive it does nothing.
+  virtual void Close() {}
 };
 
 }  // namespace pages

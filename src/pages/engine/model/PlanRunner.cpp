@@ -107,7 +107,7 @@ class Runner {
     auto input = std::make_shared<PlanInput>(in_);
     input->env = result_.env;
     input->steps = std::move(steps);
-    drive::TakeBackNow({.what = "take-back",
+    drive::TakeBack({.what = "take-back",
                      .exchange = [input, plan = drive::DriveSequence::CurrentTag()]() -> drive::StopDelivery {
                        if (plan.DriveStopped()) {
                          std::erase_if(input->steps, [](const Step& s) { return s.takeBackStops; });
@@ -116,7 +116,8 @@ class Runner {
                        if (runner.TakeEach(input->steps)) return {};
                        return [] { Say(kCommError); };
                      },
-                     .cutsRunning = false});
+                     .stopPress = false})
+        .Wait();
   }
 
   static Io QuietFormOf(Io io) {
@@ -222,9 +223,6 @@ class Runner {
   bool WriteWord(const Step& step) {
     const int hi = step.address >> 8, lo = step.address & 0xFF, vh = step.word >> 8, vl = step.word & 0xFF;
     int code = 0;
-    // A write of a plan already cut short is refused at the gate: it never
-    // leaves.
-    const bool sent = !drive::DriveSequence::Instance().CurrentCut();
     comm::OpResult r;
     if (step.io == Io::Broadcast && in_.broadcastMode) {
       code = in_.broadcast ? in_.broadcast(step.address, step.word) : SerialBroadcastWrite(hi, lo, vh, vl);
@@ -244,11 +242,11 @@ class Runner {
       r = ops_.WriteRegister(hi, lo, vh, vl);
     }
     code = r.code;
-    // A write the drive refused (its exception reply) set nothing; one that
-    // failed otherwise may have reached the drive (its reply was lost or
-    // never came), and is taken back as one that went out.
-    const bool refusedByDrive = r.payloadLen >= 2 && (r.Byte(1) & 0x80) != 0;
-    if (step.takenBack && (code == 0 || (sent && !refusedByDrive))) wentOut_.push_back(step);
+    // A write the drive refused (its exception reply) set nothing, nor did
+    // one the gate kept back (a plan already cut short); one that failed
+    // otherwise may have reached the drive, and is taken back as one that
+    // went out.
+    if (step.takenBack && (code == 0 || r.InDoubt())) wentOut_.push_back(step);
     return code == 0 || WriteFailed(step.fail, code);
   }
 

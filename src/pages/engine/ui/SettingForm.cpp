@@ -219,6 +219,9 @@ void SettingForm::CloseWork() {
   }
   chainPending_ = false;
   if (auto* watch = qobject_cast<WatchDialog*>(chainDialog_.data())) watch->CancelWatch();
+  // An operation whose watch's stop (that Cancel, or one before) did not
+  // reach the drive is still owed it: its ending goes after that stop.
+  if (watch_) watch_->Close();
   // The extension's close-time writes (a servo switched off, forcing
   // released, a forced STOP taken back).
   if (extension_) extension_->Close();
@@ -238,6 +241,8 @@ SettingForm::~SettingForm() {
   // The page's stops are out before the rest goes; what they hand back is
   // dropped from here on (it would reach the form).
   stops_.Close();
+  // So are the watch's (an ending its close sent).
+  watch_.reset();
   job_->End();
   // Before the page model goes.
   if (extension_) {
@@ -705,6 +710,9 @@ bool SettingForm::ContinueChain(int button) {
         }
         std::unique_ptr<QDialog> dialog(make(this, page_));
         chainDialog_ = dialog.get();
+        // The page keeps the watch until it goes: an operation whose stop
+        // did not reach the drive is still owed it then.
+        if (auto* shown = qobject_cast<WatchDialog*>(dialog.get())) watch_ = shown->watch();
         const bool accepted = dialog && dlg::Exec(*dialog) == QDialog::Accepted;
         dialog.reset();
         if (!accepted || !StartPlan(then)) EndPlans();
@@ -726,13 +734,14 @@ void SettingForm::StopStartedOperation(const pages::Plan& plan) {
   stops_.Send({.what = "operation stop",
                .exchange = [this, stop = plan.stopOperation, link = page_.link(),
                             plan = sequence_.Tag()]() -> drive::StopDelivery {
-                 stop(link, plan.DriveStopped());
+                 stop(link,
+                      plan.DriveStopped() ? pages::OperationStop::AfterDriveStopped : pages::OperationStop::Ending);
                  // The plans end once it is out (a close waiting for them goes on).
                  return [this] {
                    if (!transferring_) EndPlans();
                  };
                },
-               .cutsRunning = false});
+               .stopPress = false});
 }
 
 void SettingForm::EndPlans() {

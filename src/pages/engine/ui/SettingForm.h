@@ -49,6 +49,7 @@
 
 #include "pages/engine/model/HoldPlans.h"
 #include "pages/engine/model/PageExtension.h"
+#include "pages/engine/model/PageWatch.h"
 #include "pages/engine/model/SettingPage.h"
 #include "controls/DriveStarters.h"
 #include "core/DriveSequence.h"
@@ -191,6 +192,8 @@ class SettingForm : public QWidget {
   std::set<QWidget*> transferButtons_;  // transfer buttons a cell places
   bool chainPending_ = false;
   int chainButton_ = 0;  // the written plan whose chain is pending
+  // The watch of the last operation started, kept until the page goes.
+  std::shared_ptr<pages::PageWatch> watch_;
   std::unique_ptr<TransferJob> job_;
   // Greys the page but its stops while a plan of its own runs (and while
   // its opening reads wait for another sequence).

@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@ constexpr int kCancelId = 1802;
 constexpr int kTextIds[3] = {1804, 1877, 1801};  // in the order they show
 }  // namespace
 
-WatchDialog::WatchDialog(QWidget* parent, const char* textKey, std::unique_ptr<pages::PageWatch> watch)
+WatchDialog::WatchDialog(QWidget* parent, const char* textKey, std::shared_ptr<pages::PageWatch> watch)
     : QDialog(parent), watch_(std::move(watch)) {
   // A caption without a close box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -52,7 +53,7 @@ WatchDialog::WatchDialog(QWidget* parent, const char* textKey, std::unique_ptr<p
 
 WatchDialog::~WatchDialog() {
   cycle_->stop();
-  watch_.reset();  // stops its worker before the dialog goes
+  watch_.reset();  // the watch, unless its page keeps it, goes while the dialog is whole
 }
 
 void WatchDialog::ShowText(int k) {
@@ -66,13 +67,16 @@ void WatchDialog::showEvent(QShowEvent* e) {
   if (started_ || !watch_) return;
   started_ = true;
   cycle_->start();
-  watch_->Start([this](pages::PageWatch::End end) {
-    end_ = end;
-    cycle_->stop();
+  // The watch may tell its end after the dialog went (its page keeps it).
+  watch_->Start([dialog = QPointer<WatchDialog>(this)](pages::PageWatch::End end) {
+    if (!dialog) return;
+    WatchDialog* self = dialog;
+    self->end_ = end;
+    self->cycle_->stop();
     if (end == pages::PageWatch::End::Completed) {
-      accept();
+      self->accept();
     } else {
-      QDialog::reject();
+      self->QDialog::reject();
     }
   });
 }

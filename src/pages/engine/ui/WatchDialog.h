@@ -3,7 +3,8 @@
 // caption and three waiting texts from a language key (rows 0-3), shown one
 // at a time, the next each second on a UI timer, and a Cancel button. It
 // has no close box; Esc is Cancel. It closes when the watch tells the end:
-// accepted only when the operation completed.
+// accepted only when the operation completed. The watch may outlive it (its
+// page keeps it until it goes, PageWatch::Close).
 
 #include "pages/engine/model/PageWatch.h"
 
@@ -23,13 +24,15 @@ class WatchDialog : public QDialog {
  public:
   // Rows 0-3 of `textKey`: the caption and the three waiting texts (missing
   // rows read as empty texts; the dialog works all the same).
-  WatchDialog(QWidget* parent, const char* textKey, std::unique_ptr<pages::PageWatch> watch);
+  WatchDialog(QWidget* parent, const char* textKey, std::shared_ptr<pages::PageWatch> watch);
   ~WatchDialog() override;
 
   // How the watch ended (nullopt while it runs).
   std::optional<pages::PageWatch::End> end() const { return end_; }
   // The waiting text shown now (0-2).
   int shownText() const { return shown_; }
+  // The watch it shows.
+  const std::shared_ptr<pages::PageWatch>& watch() const { return watch_; }
   // The user's Cancel (the button, Esc).
   void CancelWatch();
 
@@ -41,7 +44,7 @@ class WatchDialog : public QDialog {
  private:
   void ShowText(int k);
 
-  std::unique_ptr<pages::PageWatch> watch_;
+  std::shared_ptr<pages::PageWatch> watch_;
   QLabel* texts_[3] = {};
   CButtonST* cancel_ = nullptr;
   QTimer* cycle_ = nullptr;

@@ -43,7 +43,8 @@ void IdentificationWatch::Start(std::function<void(End)> ended) {
   checked_ = false;
   faultShown_ = false;
   ended_ = false;
-  stopping_ = false;
+  watching_ = true;
+  owed_ = true;
   platform::PeriodicWorker::Options options;
   options.firstTickAtOnce = false;
   // A tick each second; the check and the polls come due by the clock.
@@ -51,44 +52,63 @@ void IdentificationWatch::Start(std::function<void(End)> ended) {
   // A stop press that reached the drive ends the identification: F800
   // back at 0 right after it, on the stop line.
   if (stoppedHook_ == 0) {
-    stoppedHook_ = drive::DriveSequence::Instance().OnDriveStopped([this] { StopThrough(End::Stopped, true); });
+    stoppedHook_ = drive::DriveSequence::Instance().OnDriveStopped([this] {
+      if (owed_.load()) StopThrough(End::Stopped, pages::OperationStop::AfterDriveStopped);
+    });
   }
 }
 
 void IdentificationWatch::Cancel() {
-  if (ended_) return;
-  StopThrough(End::Cancelled);
+  if (ended_ || !watching_.load()) return;
+  StopThrough(End::Cancelled, pages::OperationStop::Command);
 }
 
-void IdentificationWatch::StopThrough(End end, bool driveStopped) {
-  if (stopping_.exchange(true)) return;
-  // The order owns what it uses: it goes out whatever becomes of the watch.
+void IdentificationWatch::Close() {
+  watching_ = false;
+  // Once nothing is owed, nothing ever is again.
+  if (owed_.load()) StopThrough(End::Cancelled, pages::OperationStop::Ending);
+}
+
+void IdentificationWatch::StopThrough(End end, pages::OperationStop how) {
+  watching_ = false;
+  // The order owns what it uses: it goes out whatever becomes of the watch
+  // (whose path waits for it before the watch goes). Whether the
+  // identification is still owed its stop is asked when the order's turn
+  // on the stop line comes, after the stops sent before it: a stop press
+  // that reached the drive, or a control word the drive took, ended it.
   stops_.Queue({.what = "identification stop",
-                .exchange = [link = link_, end, driveStopped, this]() -> drive::StopDelivery {
-                  StopIdentification(link, driveStopped);
+                .exchange = [this, link = link_, end, how]() -> drive::StopDelivery {
+                  if (owed_.load() && (StopIdentification(link, how) || how != pages::OperationStop::Command))
+                    owed_ = false;
                   return [this, end] { Finish(end); };
                 },
-                .cutsRunning = false});
+                .stopPress = false,
+                .handBackFirst = true});
 }
 
-void StopIdentification(comm::IRegisterLink* link, bool driveStopped) {
+bool StopIdentification(comm::IRegisterLink* link, pages::OperationStop how) {
   comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
-  if (!driveStopped) ops.WriteRegister(0x20, 0x00, 0, 3);
+  bool stopped = how == pages::OperationStop::AfterDriveStopped;
+  if (!stopped) stopped = ops.WriteRegister(0x20, 0x00, 0, 3).ok();
   // F800 back to 0: the drive's next run command does not identify again.
-  ops.WriteRegister(0x08, 0x00, 0, 0);
+  if (stopped || how == pages::OperationStop::Ending) ops.WriteRegister(0x08, 0x00, 0, 0);
+  return stopped;
 }
 
 void IdentificationWatch::Finish(End end) {
   if (ended_) return;
   ended_ = true;
   // No tick looks at the drive any more (the worker may still be running).
-  stopping_ = true;
+  watching_ = false;
   if (ended_cb_) ended_cb_(end);
 }
 
 platform::PeriodicResult IdentificationWatch::Ending(End end) {
   platform::PeriodicResult r;
   r.stop = true;
+  // The identification ended by itself, or the drive is gone: no stop is
+  // owed.
+  owed_ = false;
   r.deliver = [this, end] { Finish(end); };
   return r;
 }
@@ -125,11 +145,11 @@ bool IdentificationWatch::RunStateFine(std::optional<End>& end) {
 
 platform::PeriodicResult IdentificationWatch::Tick() {
   // Stopped: the stop's hand-back ends the watch; the worker ends here.
-  if (stopping_.load()) return platform::PeriodicResult{true, {}, {}};
+  if (!watching_.load()) return platform::PeriodicResult{true, {}, {}};
   const std::optional<End> end = stops_.Poll([this] { return Look(); });
   if (!end) return {};
   if (*end == End::Aborted) {
-    StopThrough(End::Aborted);
+    StopThrough(End::Aborted, pages::OperationStop::Command);
     return platform::PeriodicResult{true, {}, {}};
   }
   return Ending(*end);

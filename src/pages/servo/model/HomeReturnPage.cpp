@@ -248,20 +248,24 @@ void HomeReturnPanel::ServoOn() {
         on = std::make_shared<runtime::ServoOnRequest>(motion::SwitchOnByEnable(
             ops, runtime::ServoOnHolder::Homing, saved == 0 ? motion::Po004Write::Plain : motion::Po004Write::None));
         if (on->refusedBy) pages::Say(motion::RefusalText(motion::kHomingServoOnLocks, *on->refusedBy));
-        if (on->Granted()) {
+        // A write without a reply may have switched the servo on: the
+        // page's end switches it off.
+        if (on->MayBeOn()) {
           workerOn_ = true;
           workerPo004_ = saved;
-          queue_->PauseWorker(kHomeServoOnPause);
         }
+        if (on->Granted()) queue_->PauseWorker(kHomeServoOnPause);
       }
     }
     return platform::PeriodicResult{false, [this, on, saved] {
                                       --pending_;
-                                      if (on && on->Granted()) {
+                                      // In doubt, the page keeps the servo (no other
+                                      // page takes it) but shows it off.
+                                      if (on && on->MayBeOn()) {
                                         *claim_ = std::move(on->claim);
                                         savedPo004_ = saved;
-                                        state_ = State::On;
                                       }
+                                      if (on && on->Granted()) state_ = State::On;
                                       Changed();
                                     },
                                     {}};

@@ -104,14 +104,16 @@ void JogPanel::Pressed(int id) {
       if (motion::CheckDriveStatus(ops) == motion::StatusCheck::Ok) {
         on = std::make_shared<runtime::ServoOnRequest>(motion::SwitchOnByCommand(ops, runtime::ServoOnHolder::Jog));
         if (on->refusedBy) pages::Say(motion::RefusalText(motion::kJogServoOnLocks, *on->refusedBy));
-        if (on->Granted()) workerOn_ = true;
+        // A write without a reply may have switched the servo on: the
+        // page's end switches it off.
+        if (on->MayBeOn()) workerOn_ = true;
       }
       return platform::PeriodicResult{false, [this, on] {
                                         --pending_;
-                                        if (on && on->Granted()) {
-                                          *claim_ = std::move(on->claim);
-                                          state_ = State::On;
-                                        }
+                                        // In doubt, the page keeps the servo (no other
+                                        // page takes it) but shows it off.
+                                        if (on && on->MayBeOn()) *claim_ = std::move(on->claim);
+                                        if (on && on->Granted()) state_ = State::On;
                                         Changed();
                                       },
                                       {}};

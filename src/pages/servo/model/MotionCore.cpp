@@ -13,12 +13,16 @@ namespace pages::servo::motion {
 
 namespace {
 
+comm::OpResult ServoWriteResult(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
+  return quiet ? ops.WriteServoRegisterQuiet(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value))
+               : ops.WriteServoRegister(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value));
+}
 
 int ServoWrite(comm::RegisterOps& ops, uint16_t reg, uint16_t value, bool quiet) {
-  const comm::OpResult r = quiet ? ops.WriteServoRegisterQuiet(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value))
-                                 : ops.WriteServoRegister(HighByte(reg), LowByte(reg), HighByte(value), LowByte(value));
-  return r.code;
+  return ServoWriteResult(ops, reg, value, quiet).code;
 }
+
+runtime::ServoOnWrite ServoOnWritten(const comm::OpResult& r) { return {r.code, r.InDoubt()}; }
 
 // What a start set before a stop or a close cut it short (its own requests
 // are refused from then on) goes back through the stop path, after that
@@ -31,7 +35,7 @@ void TakeBackIfCut(comm::RegisterOps& ops, uint16_t reg, uint16_t value) {
                      ServoWrite(back, reg, value, true);
                      return {};
                    },
-                   .cutsRunning = false});
+                   .stopPress = false});
 }
 
 }  // namespace
@@ -96,7 +100,7 @@ int Po505Bracket(comm::RegisterOps& ops, BracketForm form, const std::function<i
 }
 
 runtime::ServoOnRequest SwitchOnByCommand(comm::RegisterOps& ops, runtime::ServoOnHolder holder) {
-  return runtime::SwitchServoOn(holder, [&ops] { return ops.WriteServoOnCommand().code; });
+  return runtime::SwitchServoOn(holder, [&ops] { return ServoOnWritten(ops.WriteServoOnCommand()); });
 }
 
 int SwitchOffByCommand(comm::RegisterOps& ops) { return ops.WriteServoOffCommand().code; }
@@ -110,10 +114,10 @@ runtime::ServoOnRequest SwitchOnByEnable(comm::RegisterOps& ops, runtime::ServoO
       case Po004Write::Plain: c = po004On(); break;
       case Po004Write::Bracketed: c = Po505Bracket(ops, BracketForm::Command, po004On); break;
     }
-    if (c != 0) return c;
-    c = ServoWrite(ops, kPo100, 1, false);
-    if (c != 0 && po004 == Po004Write::Plain) TakeBackIfCut(ops, kPo004, 0);
-    return c;
+    if (c != 0) return runtime::ServoOnWrite{c};
+    const comm::OpResult on = ServoWriteResult(ops, kPo100, 1, false);
+    if (!on.ok() && po004 == Po004Write::Plain) TakeBackIfCut(ops, kPo004, 0);
+    return ServoOnWritten(on);
   });
 }
 
@@ -198,7 +202,7 @@ bool MotionQueue::Post(Job job, const drive::SequenceTag& sequence) {
   });
 }
 
-void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& cuts) {
+void MotionQueue::PostStop(Job job, bool stopPress, const drive::SequenceTag& cuts) {
   StopRepeating();
   uint64_t ahead = 0;
   drive::SequenceTag after;
@@ -209,7 +213,7 @@ void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& 
   }
   // A press on its way is the page's own, holding the program's sequence:
   // the stop comes after it instead of cutting it.
-  if (after) cutsRunning = false;
+  if (after) stopPress = false;
   drive::StopOrder order{"page stop",
                          [link = link_, presses = presses_, ahead, job = std::move(job)]() -> drive::StopDelivery {
                            {
@@ -219,7 +223,7 @@ void MotionQueue::PostStop(Job job, bool cutsRunning, const drive::SequenceTag& 
                            comm::RegisterOps ops(link ? *link : comm::ActiveRegisterLink());
                            return job ? job(ops).deliver : nullptr;
                          },
-                         cutsRunning, cuts};
+                         stopPress, cuts};
   order.after = after;
   stops_.Send(std::move(order));
 }

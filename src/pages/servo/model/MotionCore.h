@@ -220,14 +220,14 @@ class MotionQueue {
   // A stop's job (Servo OFF, Stop, a release, a close-time write) through
   // the one stop path (core/StopPath.h): never refused, never held behind
   // the queue's polls or ticks; it ends the repetition and cuts a poll
-  // under way short. `cutsRunning`: a stop button cuts the sequence running
-  // in the program short; a release or a close-time write cuts only `cuts`
+  // under way short. `stopPress`: a stop press (a stop button) cuts the
+  // sequence running in the program short; a release or a close-time write cuts only `cuts`
   // (the press it ends). The jobs posted before it with a sequence (the
   // page's presses) end first and are not cut by it, unless `cuts` names
   // them: the stop's job runs right after the last of them, and what that
   // press hands back comes before what the stop hands back (on the UI
   // thread).
-  void PostStop(Job job, bool cutsRunning = true, const drive::SequenceTag& cuts = {});
+  void PostStop(Job job, bool stopPress = true, const drive::SequenceTag& cuts = {});
   // Any thread (a tick of the queue's own): a stop-kind job of the page's
   // own (a safety servo-off) through the one stop path, after the stops
   // sent before it. It cuts nothing but the page's poll under way; what it

@@ -112,10 +112,10 @@ void MultiStepRun::ServoOn() {
     return platform::Deliver([this, on] {
                             busy_ = false;
                             if (on->refusedBy) Say(LockMessage(*on->refusedBy));
-                            if (on->Granted()) {
-                              claim_ = std::move(on->claim);
-                              state_ = State::Ready;
-                            }
+                            // In doubt (no reply), the page keeps the servo, shown
+                            // off: its end switches it off.
+                            if (on->MayBeOn()) claim_ = std::move(on->claim);
+                            if (on->Granted()) state_ = State::Ready;
                             Changed();
                           });
   }, PressSequence());

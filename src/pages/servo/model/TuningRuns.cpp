@@ -54,6 +54,7 @@ struct TuningRuns::Start {
   int inertia = 0;  // Po008 chosen (0: none)
   bool choiceTaken = false;  // the drive status was fine: the choice goes into the project
   bool granted = false;      // the servo is on and this page holds it
+  bool inDoubt = false;      // the servo-on write got no reply: the servo may be on, the page holds it
   bool taken = false;        // owner: the run began (the claim moved to the page)
   runtime::ServoOnClaim claim;
   drive::SequenceTag sequence;  // the press's, that its requests run under
@@ -147,14 +148,19 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
         if (!chosen.ok()) {
           Say(Of(commtext::kCommErrorCheck));
         } else {
-          runtime::ServoOnRequest r = runtime::SwitchServoOn(runtime::ServoOnHolder::MotorTune,
-                                                             [&ops] { return ops.WriteServoOnCommand().code; });
+          runtime::ServoOnRequest r = runtime::SwitchServoOn(runtime::ServoOnHolder::MotorTune, [&ops] {
+            const comm::OpResult on = ops.WriteServoOnCommand();
+            return runtime::ServoOnWrite{on.code, on.InDoubt()};
+          });
           if (r.refusedBy) {
             const runtime::LockText t = runtime::TextOfLock(*r.refusedBy);
             Say(Text2{t.zh, t.en});
-          } else if (r.Granted()) {
+          } else if (r.MayBeOn()) {
+            // In doubt (no reply) the claim is kept for the page's end,
+            // which switches the servo off; no run starts.
             start->claim = std::move(r.claim);
-            start->granted = true;
+            start->granted = r.Granted();
+            start->inDoubt = r.inDoubt;
           }
         }
       }
@@ -404,12 +410,14 @@ void TuningRuns::Close() {
   ratioOn_ = false;
   if (pressed_) StopMove();
   // The run's servo goes off with the page, as a stop sent before anything
-  // waits: when a run holds it, and when a start is on its way, which it
-  // cuts (nothing of the start follows its request on the line, and
-  // whatever that request reached is taken back). A failure is reported by
-  // the write.
+  // waits: when a run holds it, when a start is on its way, which it cuts
+  // (nothing of the start follows its request on the line, and whatever
+  // that request reached is taken back), and when a start's servo-on write
+  // got no reply (the page kept its claim). A failure is reported by the
+  // write.
   const std::shared_ptr<Start> onItsWay = starting_ ? lastStart_ : nullptr;
-  if (state_ != State::Idle || onItsWay) {
+  const bool inDoubt = !starting_ && lastStart_ && lastStart_->inDoubt && !lastStart_->taken;
+  if (state_ != State::Idle || onItsWay || inDoubt) {
     stops_.Send({"tuning close", [link = page_.link()]() -> drive::StopDelivery {
                    OpsOn(link).WriteServoOffCommand();
                    return {};
