@@ -46,6 +46,8 @@ struct OpResult {
   // through TCP, once answered, the server's text (serverMsg) is the line.
   QString frameText;
   bool serverLine = false;
+  // The serial link's reply taken (CDriveLink::Confirm); 0 for none.
+  uint64_t take = 0;
 
   bool ok() const { return code == 0; }
   // The checked reply without an RTU CRC: what the reply rules look at.

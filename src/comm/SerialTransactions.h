@@ -11,6 +11,7 @@
 #include "comm/SerialLink.h"
 
 #include <cstdint>
+#include <span>
 
 namespace comm {
 
@@ -40,6 +41,10 @@ class SerialTransactions {
   // 0 when the first send went out, 1 when a send failed before one went
   // out or all three failed, 2 without a serial protocol.
   int SerialBroadcastWrite(int regHi, int regLo, int valueHi, int valueLo);
+  // Before the replies taken (OpResult::take) are shown, saved or used:
+  // what the line says of them (CDriveLink::Confirm), in its turn on the
+  // line as a read. None taken (through TCP) counts as confirmed.
+  TakeVerdict Confirm(std::span<const uint64_t> takes);
 
   // The pause after a broadcast (100 ms); tests shorten it.
   void SetBroadcastPauseMs(int ms) { broadcastPauseMs_ = ms; }
