@@ -53,9 +53,8 @@
 // late reply paying its claim, a copy of a frame seen before, or a surplus.
 //
 // - Several whole frames that answer the request, read together: a copy
-//   comes before the answer it precedes, so the last one that repeats no
-//   frame seen before is taken (a copy of the answer after it is the same
-//   bytes).
+//   comes before the answer, so the last one that repeats no frame seen
+//   before is taken (a copy of the answer after it is the same bytes).
 // - A frame is suspect when it repeats, byte for byte, a frame of another
 //   request (for a stream poll: of any poll) that the link read within a
 //   reply window still open when this request went out, or when a reply
@@ -387,7 +386,8 @@ class CDriveLink : public IRegisterLink {
   // Receives the answer to `request` (nullptr: any frame that checks out).
   // `cut` (may be nullptr): set when a reply still arriving was cut, past
   // the total wait and its overrun. `judging` (may be nullptr: the first
-  // answer is taken): see Judging; the answer taken is at taken_ in rx_.
+  // answer is taken): see Judging; the answer taken lies from takenBegin_
+  // to takenEnd_ in rx_.
   SerialReply Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut = nullptr,
                       const Judging* judging = nullptr);
   // Which of `answers` (whole frames that answer `request`, in the order
@@ -426,9 +426,9 @@ class CDriveLink : public IRegisterLink {
   // Tells the try observer of `record`, concluded as `out` says (its
   // status and reply); `id` the try's claim.
   void Observe(TryRecord& record, const LinkReply& out, uint64_t id);
-  // What the receive of claim `id`'s try comes to: every frame it read
-  // accounted for, its own claim paid by its reply, the reply taken
-  // watched (`take`), the status.
+  // What the receive of a try of `payload` comes to: every frame it read
+  // accounted for, the try's claim (judging.claim) paid by its reply, the
+  // reply taken watched until `watchEnd` (its id in `take`), the status.
   LinkStatus Conclude(const SerialReply& r, const RequestPayload& payload, uint8_t protocol, const Judging& judging,
                       TimePoint watchEnd, uint64_t* take);
   void ForgetOwed();
