@@ -312,18 +312,21 @@ bool CDriveLink::SameForm(const RequestPayload& a, const RequestPayload& b) {
   return a[1] == kFnScope || a == b;
 }
 
-bool CDriveLink::Repeats(const std::vector<uint8_t>& bytes, TimePoint at, const RequestPayload* payload) const {
+bool CDriveLink::Repeats(const std::vector<uint8_t>& bytes, const Judging& judging,
+                         const RequestPayload* payload) const {
   return std::any_of(seen_.begin(), seen_.end(), [&](const Seen& f) {
-    return f.until > at && f.bytes == bytes && !(payload && f.payload == *payload);
+    const bool open = f.until > judging.sentAt || (f.next != 0 && f.next == judging.request);
+    return open && f.bytes == bytes && !(payload && f.payload == *payload);
   });
 }
 
-void CDriveLink::NoteSeen(const std::vector<uint8_t>& bytes, std::optional<RequestPayload> payload, TimePoint until) {
+void CDriveLink::NoteSeen(const std::vector<uint8_t>& bytes, std::optional<RequestPayload> payload, TimePoint until,
+                          uint64_t next) {
   // Enough for the frames of a few requests: a copy comes soon after the
   // frame it repeats.
   constexpr std::size_t kSeenKept = 16;
   if (seen_.size() >= kSeenKept) seen_.erase(seen_.begin());
-  seen_.push_back(Seen{bytes, payload, until});
+  seen_.push_back(Seen{bytes, payload, until, next});
 }
 
 CDriveLink::Candidate CDriveLink::Choose(const std::vector<Answer>& answers, const RequestPayload& request,
@@ -333,7 +336,7 @@ CDriveLink::Candidate CDriveLink::Choose(const std::vector<Answer>& answers, con
   // before it): the answer is the last frame that repeats none. Where every
   // one repeats one, the last is taken, once its window is over.
   const auto repeats = [&](std::size_t i) {
-    if (Repeats(answers[i].frame.bytes, judging.sentAt, judging.stream ? nullptr : &request)) return true;
+    if (Repeats(answers[i].frame.bytes, judging, judging.stream ? nullptr : &request)) return true;
     for (std::size_t j = 0; j < i; ++j)
       if (answers[j].frame.bytes == answers[i].frame.bytes) return true;
     return false;
@@ -468,10 +471,11 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
       }
     }
     rx_.Append(chunk, static_cast<std::size_t>(n), cameAfter);
+    const TimePoint readAt = Now();
     search = FindAnswer(rx_.bytes, protocol, request, from);
     while (search.found) {
       from = search.end;
-      answers.push_back(Answer{search.begin, search.end, std::move(search.frame)});
+      answers.push_back(Answer{search.begin, search.end, std::move(search.frame), readAt});
       if (!judging) break;  // the first frame is taken
       search = FindAnswer(rx_.bytes, protocol, request, from);
     }
@@ -503,6 +507,7 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
     Answer& a = answers[judging ? chosen_.index : 0];
     takenBegin_ = a.begin;
     takenEnd_ = a.end;
+    takenReadAt_ = a.readAt;
     dropped_ += rx_.bytes.size() - (a.end - a.begin);
     out.frame = std::move(a.frame);
     out.code = rc::kOk;
@@ -566,18 +571,23 @@ void CDriveLink::DoubtOpenTakes() {
 }
 
 void CDriveLink::ExpireOwed() {
+  // Replies come in the order of their requests: a reply later than the
+  // horizon pays the oldest remembered first, so the oldest are kept. A
+  // few cover an operation's tries; a drive silent for long leaves no more
+  // than these to be paid (each costs a window's listening at most).
+  constexpr std::size_t kRemembered = 8;
   const auto now = Now();
-  for (OwedReply& o : owed_)
-    if (o.until <= now) o.expired = true;
-  // Of the replies remembered, the last of each station and function code:
-  // it is the one a later reply would most likely be.
-  for (std::size_t i = owed_.size(); i-- > 0;) {
-    if (!owed_[i].expired) continue;
-    const OwedReply& o = owed_[i];
-    const bool later = std::any_of(owed_.begin() + static_cast<std::ptrdiff_t>(i) + 1, owed_.end(), [&o](const OwedReply& x) {
-      return x.expired && x.protocol == o.protocol && x.payload[0] == o.payload[0] && x.payload[1] == o.payload[1];
-    });
-    if (later) owed_.erase(owed_.begin() + static_cast<std::ptrdiff_t>(i));
+  std::size_t remembered = 0;
+  for (auto it = owed_.begin(); it != owed_.end();) {
+    if (!it->expired && it->until <= now) {
+      if (remembered >= kRemembered) {
+        it = owed_.erase(it);
+        continue;
+      }
+      it->expired = true;
+    }
+    if (it->expired) ++remembered;
+    ++it;
   }
   if (streamOwed_ && !OwedOf(streamOwed_)) streamOwed_ = 0;
 }
@@ -614,7 +624,7 @@ bool CDriveLink::MayAnswer(const OwedReply& owed, const RequestPayload& next, ui
 }
 
 void CDriveLink::Account(const LineBytes& line, std::size_t& from, std::size_t limit, uint64_t except, TimePoint until,
-                         bool* underWay) {
+                         uint64_t next, bool* underWay) {
   const auto bytes = std::span<const uint8_t>(line.bytes).first(std::min(limit, line.bytes.size()));
   if (underWay) *underWay = false;
   // The forms a frame may answer: of the replies owed, and of the replies
@@ -649,8 +659,7 @@ void CDriveLink::Account(const LineBytes& line, std::size_t& from, std::size_t l
       return;
     }
     // It pays the oldest claim it answers (replies of one form cannot be
-    // told apart: the one that came pays the first owed), or repeats a frame
-    // seen, or is a surplus.
+    // told apart: the one that came pays the first owed), or is a surplus.
     const std::span<const uint8_t> reply(first->frame.bytes.data(), first->frame.payloadLen);
     const OwedReply* paid = nullptr;
     for (const OwedReply& o : owed_) {
@@ -663,26 +672,30 @@ void CDriveLink::Account(const LineBytes& line, std::size_t& from, std::size_t l
       owner = paid->payload;
       Pay(paid->id);
     } else {
-      // A copy is the frame it repeats, for the same request.
+      // A copy stands for the frame it repeats, of the same request.
       const auto copied = std::find_if(seen_.rbegin(), seen_.rend(),
                                        [&](const Seen& f) { return f.bytes == first->frame.bytes; });
       if (copied != seen_.rend()) owner = copied->payload;
-      else Surplus(first->frame, protocol, line.CameAfter(first->end));
+      Surplus(first->frame, protocol, line.CameAfter(first->end));
     }
-    NoteSeen(first->frame.bytes, owner, until);
+    NoteSeen(first->frame.bytes, owner, until, next);
     from = first->end;
   }
 }
 
 void CDriveLink::Surplus(const CheckedFrame& frame, uint8_t protocol, TimePoint cameAfter) {
   const std::span<const uint8_t> reply(frame.bytes.data(), frame.payloadLen);
-  std::vector<uint64_t> chains;
+  std::vector<uint64_t> chains, copied;
   for (const Take& t : takes_) {
-    if (t.protocol != protocol || t.watchEnd <= cameAfter || t.bytes == frame.bytes) continue;
-    if (CheckAnswer(reply, t.payload) == AnswerFault::None) chains.push_back(t.chain);
+    if (t.protocol != protocol || t.watchEnd <= cameAfter || CheckAnswer(reply, t.payload) != AnswerFault::None)
+      continue;
+    chains.push_back(t.chain);
+    if (t.bytes == frame.bytes) copied.push_back(t.chain);
   }
   for (Take& t : takes_)
-    if (std::find(chains.begin(), chains.end(), t.chain) != chains.end()) t.doubted = true;
+    if (std::find(chains.begin(), chains.end(), t.chain) != chains.end() &&
+        std::find(copied.begin(), copied.end(), t.chain) == copied.end())
+      t.doubted = true;
 }
 
 uint64_t CDriveLink::Watch(const RequestPayload& payload, uint8_t protocol, const std::vector<uint8_t>& bytes,
@@ -722,7 +735,7 @@ CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, uint8_t proto
       from = 0;
     }
     scratch_.Append(data, static_cast<std::size_t>(n), cameAfter);
-    Account(scratch_, from, scratch_.bytes.size(), 0, suspectUntil());
+    Account(scratch_, from, scratch_.bytes.size(), 0, suspectUntil(), 0);
   };
   // The owed replies that could pass for the answer to `next`, each until
   // it came or its own time: what comes meanwhile is read and dropped, each
@@ -799,6 +812,7 @@ bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
   // Settle has read the line empty up to now: a purge would find nothing
   // and cost a call on the way from the silence to the request.
   const bool sent = protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
+  if (sent) ++requests_;
   if (sent && sentHook_) sentHook_(payload, protocol);
   return sent;
 }
@@ -811,16 +825,19 @@ LinkStatus CDriveLink::Conclude(const SerialReply& r, const RequestPayload& payl
   const TimePoint until = judging.windowEnd;
   std::size_t from = 0;
   if (r.code == rc::kOk && !r.answersOther) {
+    // A reply read only after its window (a busy machine reads late) is
+    // suspect for the next request whatever its time.
+    const uint64_t next = takenReadAt_ >= until ? judging.request + 1 : 0;
     // What came before the reply (late replies owed to earlier requests,
     // copies), the reply itself (its claim paid, and the reply remembered
     // past its horizon it may be), then what came after it.
-    Account(rx_, from, takenBegin_, id, until);
+    Account(rx_, from, takenBegin_, id, until, next);
     Pay(id);
     if (chosen_.remembered) Pay(chosen_.remembered);
     *take = Watch(payload, protocol, r.frame.bytes, judging.sentAt, watchEnd);
-    NoteSeen(r.frame.bytes, payload, std::max(until, watchEnd));
+    NoteSeen(r.frame.bytes, payload, std::max(until, watchEnd), next);
     from = takenEnd_;
-    Account(rx_, from, rx_.bytes.size(), 0, until);
+    Account(rx_, from, rx_.bytes.size(), 0, until, next);
     return status;
   }
   // Only a whole frame that answers the try ends its reply's claim.
@@ -830,7 +847,7 @@ LinkStatus CDriveLink::Conclude(const SerialReply& r, const RequestPayload& payl
   // out.
   if (r.code == rc::kOk) status = LinkStatus::WrongReply;  // the reply of its own may still come
   else if (r.code != rc::kNoReply && r.code != rc::kLineError && r.code != rc::kCheckError) ForgetOwed();  // the port failed
-  Account(rx_, from, rx_.bytes.size(), id, until);
+  Account(rx_, from, rx_.bytes.size(), id, until, Now() >= until ? judging.request + 1 : 0);
   return status;
 }
 
@@ -874,7 +891,7 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     return out;
   }
   const auto tryEnd = Now() + std::chrono::milliseconds(std::max(w.totalMs, 0));
-  const Judging judging{sentAt, sentAt + std::chrono::milliseconds(windowMs), id};
+  const Judging judging{sentAt, sentAt + std::chrono::milliseconds(windowMs), id, requests_};
   bool cut = false;
   SerialReply r = Receive(protocol, w, &payload, &cut, &judging);
   record.ended = Clock::now();
@@ -955,7 +972,7 @@ TakeVerdict CDriveLink::Confirm(std::span<const uint64_t> takes) {
       from = 0;
     }
     scratch_.Append(chunk, static_cast<std::size_t>(n), cameAfter);
-    Account(scratch_, from, scratch_.bytes.size(), 0, until, &underWay);
+    Account(scratch_, from, scratch_.bytes.size(), 0, until, requests_ + 1, &underWay);
   }
   return verdict();
 }
@@ -1103,7 +1120,7 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   // A suspect reply is listened on to the end of this poll's wait (as the
   // caller gave it).
   const Judging judging{sentAt, Now() + std::chrono::milliseconds(std::clamp(waitMs, 0, std::max(wait.totalMs, 0))), id,
-                        true};
+                        requests_, true};
   SerialReply r = Receive(request.protocol, wait, &payload, &cut, &judging);
   record.ended = Clock::now();
   // Nothing yet, a reply cut after its overrun, or one that answers

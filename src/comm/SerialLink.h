@@ -57,24 +57,29 @@
 //   before is taken (a copy of the answer after it is the same bytes).
 // - A frame is suspect when it repeats, byte for byte, a frame of another
 //   request (for a stream poll: of any poll) that the link read within a
-//   reply window still open when this request went out, or when a reply
-//   owed to a request of other registers of its form is remembered past
-//   its horizon (it may come later still). A suspect reply is not taken at
-//   once: the link listens on to the end of the request's own window (see
-//   ReplyWait::totalMs), and an answer that comes after it wins. So a copy
-//   starts no chain (a reply taken whose own answer is left on the line
-//   for the next request of its form) as long as the answer comes within
-//   its window, at the cost of that window where two replies in a row
-//   carry the same bytes (no more than the transactions' own pauses before
-//   a receive). Alone at the end of the window, the suspect reply is
-//   taken: the horizon is the bound a late drive is expected to keep.
+//   reply window still open when this request went out (or that it read
+//   only after that window closed, as a busy machine reads: then for the
+//   request it sent next, whenever that went out), or when a reply owed to
+//   a request of other registers of its form is remembered past its
+//   horizon (the oldest few are: replies come in the order of their
+//   requests, and one later still pays the first). A suspect reply is not
+//   taken at once: the link listens on to the end of the request's own
+//   window (see ReplyWait::totalMs), and an answer that comes after it
+//   wins. So a copy starts no chain (a reply taken whose own answer is
+//   left on the line for the next request of its form) as long as the
+//   answer comes within its window, at the cost of that window where two
+//   replies in a row carry the same bytes (no more than the transactions'
+//   own pauses before a receive). Alone at the end of the window, the
+//   suspect reply is taken: the horizon is the bound a late drive is
+//   expected to keep.
 // - A surplus is a whole frame of the form of a request already answered
-//   that no claim accounts for and that repeats no frame seen (the answer
-//   behind a copy taken in its place shows as one, at the end of the chain
-//   it started). It puts in doubt every reply taken whose window it could
-//   have come within (counted from the last time the link had read the
-//   line empty before it, however late it was read), and every reply
-//   taken while such a reply's window was still open. A reader asks
+//   that no claim accounts for (the answer behind a copy taken in its
+//   place shows as one, at the end of the chain it started). It puts in
+//   doubt every reply taken whose window it could have come within
+//   (counted from the last time the link had read the line empty before
+//   it, however late it was read), and every reply taken while such a
+//   reply's window was still open; not a chain with a reply of the same
+//   bytes among those, which it may be a copy of. A reader asks
 //   Confirm before it shows, saves or uses what it read: the link listens
 //   out the windows of those replies and says whether any is in doubt; a
 //   doubted reply counts as a failed try.
@@ -341,11 +346,15 @@ class CDriveLink : public IRegisterLink {
   };
   // A whole frame the link read, taken or not (for a request of
   // `payload`: the one that took it, or whose claim it paid): one identical
-  // to it that comes for a request sent before `until` is suspect (a copy).
+  // to it that comes for a request sent before `until`, or for request
+  // number `next` (one read only after its window closed, as a busy
+  // machine reads: the request the link sends next meets its copy), is
+  // suspect.
   struct Seen {
     std::vector<uint8_t> bytes;
     std::optional<RequestPayload> payload;
     TimePoint until{};
+    uint64_t next = 0;
   };
   // A reply taken, watched until its own answer could no longer come. Its
   // chain: the first of the replies taken each while the window of the one
@@ -366,6 +375,7 @@ class CDriveLink : public IRegisterLink {
   struct Judging {
     TimePoint sentAt{}, windowEnd{};
     uint64_t claim = 0;
+    uint64_t request = 0;  // the number of the request (requests_)
     // A stream poll: a copy of an earlier poll's reply is suspect too.
     bool stream = false;
   };
@@ -380,6 +390,7 @@ class CDriveLink : public IRegisterLink {
   struct Answer {
     std::size_t begin = 0, end = 0;
     CheckedFrame frame;
+    TimePoint readAt{};  // on the link's clock
   };
 
   bool OpenPort(bool applySettings);
@@ -420,8 +431,8 @@ class CDriveLink : public IRegisterLink {
   OwedReply* OwedOf(uint64_t id);
   // The reply of claim `id` came.
   void Pay(uint64_t id);
-  // Owed replies past their time are no longer awaited, only remembered:
-  // the last of each station and function code.
+  // Owed replies past their time are no longer awaited, only remembered
+  // (the oldest few).
   void ExpireOwed();
   // Tells the try observer of `record`, concluded as `out` says (its
   // status and reply); `id` the try's claim.
@@ -434,24 +445,26 @@ class CDriveLink : public IRegisterLink {
   void ForgetOwed();
   // Accounts for the whole frames among `line` from `from` that no try
   // takes: each pays the oldest claim it answers (claim `except` is left
-  // owed), or repeats a frame seen (a copy), or is a surplus. Each is
-  // suspect for requests sent before `until`. Moves `from` to where a
+  // owed), or is a surplus. Each is suspect for requests sent before
+  // `until` and for request number `next` (Seen). Moves `from` to where a
   // later count may start.
   // `underWay` (may be nullptr): whether a frame of those forms has begun
   // after the last whole one. Only the bytes before `limit` count.
   void Account(const LineBytes& line, std::size_t& from, std::size_t limit, uint64_t except, TimePoint until,
-               bool* underWay = nullptr);
-  // A surplus `bytes` (answering a request of `protocol`) that came after
+               uint64_t next, bool* underWay = nullptr);
+  // A surplus `frame` (answering a request of `protocol`) that came after
   // `cameAfter`: the replies taken whose windows it could have come
-  // within, and their chains, are in doubt.
+  // within, and their chains, are in doubt; but a chain with a reply of
+  // the same bytes among those, which it may be a copy of, is not.
   void Surplus(const CheckedFrame& frame, uint8_t protocol, TimePoint cameAfter);
-  // Whether `bytes` repeat a frame seen whose suspect time is after `at`
-  // (any, with the epoch), other than one seen for a request of `payload`
-  // (nullptr: any). A copy of a reply to the same registers stands for
-  // their own value; a stream's polls, all of the same registers, pass
-  // nullptr: a copy there is a poll drawn twice.
-  bool Repeats(const std::vector<uint8_t>& bytes, TimePoint at, const RequestPayload* payload = nullptr) const;
-  void NoteSeen(const std::vector<uint8_t>& bytes, std::optional<RequestPayload> payload, TimePoint until);
+  // Whether `bytes` repeat a frame seen that is suspect for the request of
+  // `judging`, other than one seen for a request of `payload` (nullptr:
+  // any). A copy of a reply to the same registers stands for their own
+  // value; a stream's polls, all of the same registers, pass nullptr: a
+  // copy there is a poll drawn twice.
+  bool Repeats(const std::vector<uint8_t>& bytes, const Judging& judging, const RequestPayload* payload) const;
+  void NoteSeen(const std::vector<uint8_t>& bytes, std::optional<RequestPayload> payload, TimePoint until,
+                uint64_t next);
   // Watches the reply taken by a request of `payload` sent at `sentAt`;
   // its id.
   uint64_t Watch(const RequestPayload& payload, uint8_t protocol, const std::vector<uint8_t>& bytes, TimePoint sentAt,
@@ -501,9 +514,13 @@ class CDriveLink : public IRegisterLink {
   std::vector<Seen> seen_;
   std::vector<Take> takes_;
   uint64_t nextTakeId_ = 1;
-  // The answer the last receive took, within rx_, and how it was chosen.
+  // The answer the last receive took, within rx_, when it was read, and
+  // how it was chosen.
   std::size_t takenBegin_ = 0, takenEnd_ = 0;
+  TimePoint takenReadAt_{};
   Candidate chosen_;
+  // Requests sent since the link was made (the last one's number).
+  uint64_t requests_ = 0;
   // When the last byte came (the line's own clock), and when the link last
   // read the line empty (the link's clock).
   TimePoint lastByte_{};

@@ -92,18 +92,20 @@ class ReplyDoubt : public commtest::CommTest, public ::testing::WithParamInterfa
   std::atomic<ScriptedPeer*> peerOnItsThread_{nullptr};
 };
 
-// A reads 0x0100. Its window over, B (0x0200) meets a copy of A's reply
-// before its own answer: nothing tells them apart as they come, and B takes
-// the copy. Its answer, after it, is a surplus: the reader that confirms B
-// once the window is long over learns that B is in doubt; A, and C after
-// it, are confirmed.
+// 0x0200 is read, then A reads 0x0100. Their windows over, B (0x0200
+// again) meets a copy of A's reply before its own answer: nothing tells
+// them apart as they come, and B takes the copy. Its answer, after it, is
+// a surplus, though its bytes are those of the first read of 0x0200: the
+// reader that confirms B once the window is long over learns that B is in
+// doubt; A, and C after it, are confirmed.
 TEST_P(ReplyDoubt, ACopyTakenAfterItsWindowIsDoubtedByTheAnswerBehindIt) {
   std::vector<uint8_t> a;
   Open([&](int k, const RequestPayload& q) -> std::vector<Send> {
-    if (k == 0) a = Answer(q);
-    if (k != 1) return {};
-    return {{a, 0}, {Answer(q), 0, {}, AfterRead(2)}};
+    if (k == 1) a = Answer(q);
+    if (k != 2) return {};
+    return {{a, 0}, {Answer(q), 0, {}, AfterRead(3)}};
   });
+  ASSERT_EQ(Take(0x0200).status, LinkStatus::Ok);
   const comm::LinkReply ra = Take(0x0100);
   ASSERT_EQ(ra.status, LinkStatus::Ok);
   clock_.Advance(kPastWindow);
@@ -111,7 +113,7 @@ TEST_P(ReplyDoubt, ACopyTakenAfterItsWindowIsDoubtedByTheAnswerBehindIt) {
   ASSERT_EQ(rb.status, LinkStatus::Ok);
   EXPECT_EQ(FrameWord(&rb.frame.bytes[3]), ValueAt(0x0100)) << "the copy, as the line showed it, was taken";
   // The reader confirms once B's answer is on the line and B's window over.
-  ASSERT_TRUE(peer_->WaitWritten(3));
+  ASSERT_TRUE(peer_->WaitWritten(4));
   clock_.Advance(kPastWindow);
   EXPECT_EQ(Confirm(rb.take), TakeVerdict::Doubted);
   EXPECT_EQ(Confirm(ra.take), TakeVerdict::Confirmed);

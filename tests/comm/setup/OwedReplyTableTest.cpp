@@ -15,7 +15,10 @@
 // request, before its answer (the link's clock stands until that answer is
 // on the line, so that no load ends the link's wait first), or with that
 // answer, both on the line before the link reads (the link held between
-// its request and its read, as a busy machine holds it). Each case: every
+// its request and its read, as a busy machine holds it); and a reply sent
+// twice also before the next answer with the link starved after the
+// request it answers (its clock past that request's window before it read
+// the reply, as a busy machine reads late). Each case: every
 // reply the link hands up holds the values of its own request, the
 // readers' confirmations find nothing in doubt where the line tells the
 // replies apart, the stream's samples come in the order of their polls, a
@@ -41,8 +44,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
-#include <tuple>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -65,6 +68,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kStation = 1;
 constexpr uint16_t kStreamAddress = 0x3100;
+// Detect's wait for a probe's first byte at the peer's rate (the product's),
+// and the stream's poll period.
+constexpr int kProbeWaitMs = 300;
+constexpr int kStreamWaitMs = 20;
 constexpr uint16_t kStreamCount = 4;
 // Detect reads the model register, then the drive's stop bits (F902): the
 // model register's low byte is a stop-bit count too, so that its reply
@@ -120,10 +127,14 @@ enum class Peer {
   // line.
   RepeatedBefore,
   RepeatedWith,
-  // The replies to the three tries of one operation never come in time; the
-  // first of them comes once the peer read the next request (after the
-  // horizon: the link awaits the owed replies until then), before its
-  // answer or with it.
+  // The same before the answer, the link starved after the request whose
+  // reply comes again (its clock past the request's window before it read
+  // the reply, as a busy machine reads it).
+  RepeatedReadLate,
+  // The replies to the three tries of one operation, and to the first try
+  // of the next, never come in time; the first of them comes once the peer
+  // read the request after those (after the horizon: the link awaits the
+  // owed replies until then), before its answer or with it.
   BeyondHorizonBefore,
   BeyondHorizonWith,
 };
@@ -139,16 +150,19 @@ const char* PeerName(Peer p) {
     case Peer::SomeUnanswered: return "SomeUnanswered";
     case Peer::RepeatedBefore: return "RepeatedBeforeTheNextAnswer";
     case Peer::RepeatedWith: return "RepeatedWithTheNextAnswer";
+    case Peer::RepeatedReadLate: return "RepeatedBeforeTheNextAnswerReadLate";
     case Peer::BeyondHorizonBefore: return "BeyondHorizonBeforeTheNextAnswer";
     case Peer::BeyondHorizonWith: return "BeyondHorizonWithTheNextAnswer";
   }
   return "";
 }
-bool Repeated(Peer p) { return p == Peer::RepeatedBefore || p == Peer::RepeatedWith; }
+bool Repeated(Peer p) { return p == Peer::RepeatedBefore || p == Peer::RepeatedWith || p == Peer::RepeatedReadLate; }
 bool BeyondHorizon(Peer p) { return p == Peer::BeyondHorizonBefore || p == Peer::BeyondHorizonWith; }
 // The reply that comes again, or late, comes before the next answer (else
 // with it).
-bool Before(Peer p) { return p == Peer::RepeatedBefore || p == Peer::BeyondHorizonBefore; }
+bool Before(Peer p) {
+  return p == Peer::RepeatedBefore || p == Peer::RepeatedReadLate || p == Peer::BeyondHorizonBefore;
+}
 const char* ReaderName(Reader r) {
   switch (r) {
     case Reader::IoTrace: return "IoTrace";
@@ -266,10 +280,10 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
         answer(
             out, [this, extraFrame] { return peerOnItsThread_.load()->ReadByLink(extraFrame); },
             [this](Clock::time_point) { clock_.Release(); });
-        Starve(k, extraFrame, true);
+        Starve(k, {extraFrame, true, 0});
       } else {
         answer(out);
-        Starve(k, scheduled_, false);
+        Starve(k, {scheduled_, false, 0});
       }
     };
     std::vector<Send> out;
@@ -286,17 +300,21 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
         break;
       case Peer::RepeatedBefore:
       case Peer::RepeatedWith:
+      case Peer::RepeatedReadLate:
         if (j == SpecialRequest() + 1) extraThenAnswer(out, extra_);
         else answer(out);
-        if (j == SpecialRequest()) extra_ = reply;
+        if (j == SpecialRequest()) {
+          extra_ = reply;
+          if (row.peer == Peer::RepeatedReadLate) Starve(k, {0, false, WindowMs() + 1});
+        }
         break;
       case Peer::BeyondHorizonBefore:
       case Peer::BeyondHorizonWith:
-        // The three tries of an operation: the first one's reply is kept
-        // back, the others are lost.
+        // The three tries of an operation and the first of the next: the
+        // first one's reply is kept back, the others are lost.
         if (j == SpecialRequest()) extra_ = reply;
-        if (j >= SpecialRequest() && j < SpecialRequest() + 3) break;
-        if (j == SpecialRequest() + 3) extraThenAnswer(out, extra_);
+        if (j >= SpecialRequest() && j < SpecialRequest() + 4) break;
+        if (j == SpecialRequest() + 4) extraThenAnswer(out, extra_);
         else answer(out);
         break;
     }
@@ -305,24 +323,48 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
   // The request (by the peer's count at its rate) whose reply comes again:
   // Detect's first model probe, whose copy meets the stop-bit probe; for
   // the others a read in the middle of their run, whose copy meets the
-  // next. Beyond the horizon, the first of the three lost tries: the IO
-  // trace's outputs of its second poll (its late reply meets the inputs of
-  // the next poll), the capture's third block (met by the fourth's read),
-  // Detect's first model probe (met by a later setting's), the stream's
-  // third poll.
+  // next. Beyond the horizon, the first of the lost tries: the IO trace's
+  // outputs of its second poll (its late reply meets the second try of the
+  // next poll's inputs), the capture's third block (met by the fourth's
+  // second try), Detect's first model probe (met by a later setting's), the
+  // stream's third poll.
   int SpecialRequest() const {
     const Row& row = GetParam();
     if (row.reader == Reader::Detect) return 0;
     if (BeyondHorizon(row.peer) && row.reader == Reader::IoTrace) return 3;
     return 2;
   }
-  // The link's request `k` meets a frame that comes again or late: after
-  // it went out, the link waits until the first `frames` frames of the
-  // peer are on the line, and with `hold` its clock stands from then on
-  // (the answer releases it).
-  void Starve(int k, int frames, bool hold) {
+  // After the link's request `k` went out: it waits until the first
+  // `frames` frames of the peer are on the line (the request meets a frame
+  // that comes again or late), with `hold` its clock stands from then on
+  // (the answer releases it), and it moves on by `advanceMs`.
+  struct Starving {
+    int frames = 0;
+    bool hold = false;
+    int advanceMs = 0;
+  };
+  void Starve(int k, Starving s) {
     std::lock_guard<std::mutex> lock(starveMutex_);
-    starve_ = {k, frames, hold};
+    starve_[k] = s;
+  }
+  // The reply window of the reader's request, as the link gives it.
+  int WindowMs() const {
+    const Row& row = GetParam();
+    switch (row.reader) {
+      case Reader::IoTrace:
+        return comm::ReplyWaitFor(comm::WaitsFor(comm::SerialTransaction::MonitorRegister, row.baud, kProtocolRtu),
+                                  row.baud, g_ProductLine.load(), 7)
+            .totalMs;
+      case Reader::InverterBlocks:
+      case Reader::ServoBlocks:
+        return comm::ReplyWaitFor(comm::WaitsFor(comm::SerialTransaction::ScopeBlock, row.baud, kProtocolRtu), row.baud,
+                                  g_ProductLine.load(), row.reader == Reader::InverterBlocks ? 207 : 195)
+            .totalMs;
+      case Reader::Detect:
+        return kProbeWaitMs + comm::FrameTimeMs(8, row.baud) + comm::FrameTimeMs(7, row.baud) + 50;
+      case Reader::Stream: return kStreamWaitMs;
+    }
+    return 0;
   }
 
   void OpenLine() {
@@ -348,15 +390,17 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
       const int k = sent_++;
       ScriptedPeer& peer = *peer_;
       if (!peer.WaitScripted(k + 1)) return;
-      std::tuple<int, int, bool> starve;
+      Starving s;
       {
         std::lock_guard<std::mutex> lock(starveMutex_);
-        starve = starve_;
+        const auto it = starve_.find(k);
+        if (it == starve_.end()) return;
+        s = it->second;
       }
-      if (std::get<0>(starve) != k) return;
       ++starved_;
-      EXPECT_TRUE(peer.WaitWritten(std::get<1>(starve))) << "the peer's frames for request " << k;
-      if (std::get<2>(starve)) clock_.Hold();
+      EXPECT_TRUE(peer.WaitWritten(s.frames)) << "the peer's frames for request " << k;
+      if (s.hold) clock_.Hold();
+      clock_.Advance(std::chrono::milliseconds(s.advanceMs));
     });
     // Detect's probes at rates the peer does not listen at get no reply at
     // all (nothing owed on a line at another rate): their replies are not
@@ -409,7 +453,7 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
   int sent_ = 0;
   int starved_ = 0;
   std::mutex starveMutex_;
-  std::tuple<int, int, bool> starve_{-1, 0, false};
+  std::map<int, Starving> starve_;
   std::mutex triesMutex_;
   int taken_ = 0;
   std::vector<RequestPayload> wrong_;
@@ -493,7 +537,7 @@ TEST_P(OwedReplyTable, EveryValueIsItsOwnRequests) {
       comm::Detection d(view, flags, link_, idLink, {QString::fromStdString(peer_->path())}, comm::ComSetSituation::Project);
       // The product's wait at the peer's rate, a short one where nothing
       // is heard.
-      d.SetProbeWait([&](const comm::SerialSettings& s) { return s.baud == row.baud ? 300 : 25; });
+      d.SetProbeWait([&](const comm::SerialSettings& s) { return s.baud == row.baud ? kProbeWaitMs : 25; });
       const comm::DetectEnd end = d.DetectProject();
       ASSERT_EQ(end, comm::DetectEnd::Found) << view.lastStatus().toStdString();
       EXPECT_EQ(g_BaudRate.load(), row.baud);
@@ -515,7 +559,7 @@ TEST_P(OwedReplyTable, EveryValueIsItsOwnRequests) {
       q.protocol = kProtocolRtu;
       int last = -1;
       for (int tick = 0; tick < 400 && done < 8; ++tick) {
-        const comm::LinkReply r = link_.StreamPoll(q, 20);
+        const comm::LinkReply r = link_.StreamPoll(q, kStreamWaitMs);
         if (r.status != LinkStatus::Ok) {
           ++failed;
           continue;
@@ -538,8 +582,14 @@ TEST_P(OwedReplyTable, EveryValueIsItsOwnRequests) {
   }
   if (Repeated(row.peer) || BeyondHorizon(row.peer)) {
     EXPECT_TRUE(peer_->WaitIdle(peer_->Requests()));
-    EXPECT_EQ(starved_, 1) << "the frame sent again or late met a request of the link";
-    EXPECT_GE(link_.DroppedBytes(), extra_.size()) << "the frame sent again or late was dropped";
+    EXPECT_EQ(starved_, row.peer == Peer::RepeatedReadLate ? 2 : 1)
+        << "the frame sent again or late met a request of the link";
+    // A late reply of the registers its request reads again (Detect's
+    // model probe, the stream's poll) may stand for that request's own.
+    const bool sameRegisters = BeyondHorizon(row.peer) && (row.reader == Reader::Detect || row.reader == Reader::Stream);
+    if (!sameRegisters) {
+      EXPECT_GE(link_.DroppedBytes(), extra_.size()) << "the frame sent again or late was dropped";
+    }
   }
   std::printf("%s: %d done, %d failed, %d in doubt, %d replies taken, %d requests\n", RowName({GetParam(), 0}).c_str(),
               done, failed, doubted, Taken(), peer_->Requests());
@@ -550,7 +600,8 @@ std::vector<Row> Rows() {
   for (Reader r : {Reader::IoTrace, Reader::InverterBlocks, Reader::ServoBlocks, Reader::Detect, Reader::Stream})
     for (uint32_t baud : {9600u, r == Reader::Detect ? 57600u : 115200u}) {
       for (Peer p : {Peer::OnTime, Peer::Late150, Peer::LateRandom, Peer::SomeUnanswered}) rows.push_back({r, p, baud});
-      for (Peer p : {Peer::RepeatedBefore, Peer::RepeatedWith, Peer::BeyondHorizonBefore, Peer::BeyondHorizonWith})
+      for (Peer p : {Peer::RepeatedBefore, Peer::RepeatedWith, Peer::RepeatedReadLate, Peer::BeyondHorizonBefore,
+                     Peer::BeyondHorizonWith})
         for (Line line : {Line::Timed, Line::Untimed}) rows.push_back({r, p, baud, line});
     }
   return rows;
