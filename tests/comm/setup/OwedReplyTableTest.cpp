@@ -289,7 +289,17 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
     std::vector<Send> out;
     switch (row.peer) {
       case Peer::OnTime: answer(out); break;
-      case Peer::Late150: out.push_back({reply, 150}); break;
+      case Peer::Late150:
+        if (LateBeyondTheWait()) {
+          // Never within the link's try, however long the machine held the
+          // link up before it read.
+          const int ended = triesEnded_.load();
+          const auto due = Clock::now() + std::chrono::milliseconds(150);
+          out.push_back({reply, 0, {}, [this, ended, due] { return triesEnded_.load() > ended && Clock::now() >= due; }});
+        } else {
+          out.push_back({reply, 150});
+        }
+        break;
       case Peer::LateRandom: {
         std::lock_guard<std::mutex> lock(randomMutex_);
         out.push_back({reply, static_cast<int>(random_() % 301)});
@@ -374,6 +384,7 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
     ASSERT_TRUE(link_.Open()) << link_.LastError().toStdString();
     link_.SetClock([this] { return clock_(); });
     link_.SetTryObserver([this](const comm::TryRecord& r) {
+      ++triesEnded_;
       std::lock_guard<std::mutex> lock(triesMutex_);
       if (r.status == LinkStatus::Ok) {
         ++taken_;
@@ -384,22 +395,30 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
     // one (an ASCII probe of Detect's is noise to it): once the peer has
     // read it (and so scripted its answer), the request that meets a frame
     // sent again or late holds the link until that frame (and, with it,
-    // the answer) is on the line.
-    link_.SetSentHook([this](const RequestPayload&, uint8_t protocol) {
+    // the answer) is on the line. Where a frame comes before the answer,
+    // the link's clock stands from the request on while the peer reads it
+    // and writes that frame, so that the request's window is still open
+    // however long the machine holds the peer up.
+    const bool before = Before(GetParam().peer);
+    link_.SetSentHook([this, before](const RequestPayload&, uint8_t protocol) {
       if (protocol != kProtocolRtu) return;
       const int k = sent_++;
       ScriptedPeer& peer = *peer_;
-      if (!peer.WaitScripted(k + 1)) return;
+      if (before) clock_.Hold();
       Starving s;
-      {
+      bool starved = false;
+      if (peer.WaitScripted(k + 1)) {
         std::lock_guard<std::mutex> lock(starveMutex_);
         const auto it = starve_.find(k);
-        if (it == starve_.end()) return;
-        s = it->second;
+        starved = it != starve_.end();
+        if (starved) s = it->second;
       }
-      ++starved_;
-      EXPECT_TRUE(peer.WaitWritten(s.frames)) << "the peer's frames for request " << k;
-      if (s.hold) clock_.Hold();
+      if (starved) {
+        ++starved_;
+        EXPECT_TRUE(peer.WaitWritten(s.frames)) << "the peer's frames for request " << k;
+      }
+      // A held clock runs on, but where the answer releases it.
+      if (before && !s.hold) clock_.Release();
       clock_.Advance(std::chrono::milliseconds(s.advanceMs));
     });
     // Detect's probes at rates the peer does not listen at get no reply at
@@ -427,6 +446,18 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
     std::lock_guard<std::mutex> lock(triesMutex_);
     return taken_;
   }
+  // Whether the reader's reply answered 150 ms late comes after its wait
+  // for the first byte (its try is over by then).
+  bool LateBeyondTheWait() const {
+    switch (GetParam().reader) {
+      case Reader::IoTrace: return !InTimeAt150(7, comm::SerialTransaction::MonitorRegister);
+      case Reader::InverterBlocks: return !InTimeAt150(207, comm::SerialTransaction::ScopeBlock);
+      case Reader::ServoBlocks: return !InTimeAt150(195, comm::SerialTransaction::ScopeBlock);
+      case Reader::Detect: return kProbeWaitMs <= 150;
+      case Reader::Stream: return kStreamWaitMs <= 150;
+    }
+    return false;
+  }
   // Whether a reply of this reader's form can come in time at all when the
   // drive answers 150 ms late: its first byte's wait, as the reader's
   // transaction gives it.
@@ -443,6 +474,7 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
   // The peer as its own thread (the script's) reaches it.
   std::atomic<ScriptedPeer*> peerOnItsThread_{nullptr};
   std::atomic<int> heard_{0};
+  std::atomic<int> triesEnded_{0};  // the link's tries, as they end
   std::atomic<int> polls_{0};
   uint32_t seed_ = 0;
   std::mutex randomMutex_;
