@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace comm {
 
@@ -69,6 +71,15 @@ LinkStatus StatusOf(int code) {
 }
 
 }  // namespace
+
+bool SameLine(const SerialLine& a, const SerialLine& b) {
+  if (a.baud != b.baud || a.parity != b.parity || a.dataBits != b.dataBits || a.stopBits != b.stopBits) return false;
+  if (a.path == b.path) return true;
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::canonical(a.path, ea);
+  const std::filesystem::path cb = std::filesystem::canonical(b.path, eb);
+  return !ea && !eb && ca == cb;
+}
 
 int FrameTimeMs(std::size_t bytes, uint32_t baud) {
   if (baud == 0) baud = 9600;
@@ -129,6 +140,7 @@ bool CDriveLink::OpenPort(bool applySettings) {
   port_.Close();
   ForgetOwed();
   DoubtOpenTakes();
+  held_.reset();
   if (!port_.Open(PathFor(g_ComPortName.get()))) return false;
   if (applySettings && !ApplyPortSettings()) return false;
   readIntervalMs_ = ReadIntervalFor(g_BaudRate.load());
@@ -138,12 +150,17 @@ bool CDriveLink::OpenPort(bool applySettings) {
 bool CDriveLink::Open() { return OpenPort(true); }
 bool CDriveLink::OpenRaw() { return OpenPort(false); }
 
+char CDriveLink::AskedParity() const {
+  static constexpr char kLetters[] = "NOEMS";
+  const uint8_t index = g_ParityIndex.load();
+  return index <= 4 ? kLetters[index] : parity_;
+}
+
 bool CDriveLink::ApplyPortSettings() {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  static constexpr char kLetters[] = "NOEMS";
-  const uint8_t index = g_ParityIndex.load();
-  if (index <= 4) parity_ = kLetters[index];
+  const SerialLine asked = ProjectLine();
+  parity_ = asked.parity;
   platform::SerialSettings s;
   s.baud = g_BaudRate.load();
   s.dataBits = g_DataBits.load();
@@ -163,8 +180,41 @@ bool CDriveLink::ApplyPortSettings() {
     readIntervalMs_ = ReadIntervalFor(s.baud);
     // Replies still owed stay owed: a pseudo-terminal carries them whatever
     // the settings, and a line set back before they come reads them.
+    held_ = asked;
+    held_->path = port_.Path();
   }
   return ok;
+}
+
+SerialLine CDriveLink::ProjectLine() const {
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  SerialLine line;
+  line.path = PathFor(g_ComPortName.get());
+  line.baud = g_BaudRate.load();
+  line.parity = AskedParity();
+  line.dataBits = g_DataBits.load();
+  line.stopBits = g_StopBits.load();
+  return line;
+}
+
+std::optional<SerialLine> CDriveLink::HeldLine() const {
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  if (!port_.IsOpen()) return std::nullopt;
+  return held_;
+}
+
+int CDriveLink::UseProjectLine() {
+  int err;
+  {
+    std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+    const std::optional<SerialLine> held = HeldLine();
+    if (held && SameLine(*held, ProjectLine())) return rc::kOk;
+    if (Open()) return rc::kOk;
+    err = port_.LastErrno();
+    // Opened but not set: no request goes to a line of unknown settings.
+    Close();
+  }
+  return ReportOpenFailure(err);
 }
 
 int CDriveLink::OpenAndReport() {
@@ -174,6 +224,10 @@ int CDriveLink::OpenAndReport() {
     std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
     err = port_.LastErrno();
   }
+  return ReportOpenFailure(err);
+}
+
+int CDriveLink::ReportOpenFailure(int err) {
   if (err == ENOENT || err == ENODEV || err == ENXIO) commtext::Say(commtext::PortMissing());
   else if (err == EBUSY || err == EACCES || err == EPERM) commtext::Say(commtext::PortBusy());
   else commtext::Say(commtext::PortInitFailed());
@@ -186,6 +240,7 @@ void CDriveLink::Close() {
   ForgetOwed();
   DoubtOpenTakes();
   port_.Close();
+  held_.reset();
 }
 
 bool CDriveLink::IsOpen() const {

@@ -198,6 +198,22 @@ struct TryRecord {
   std::vector<uint8_t> reply;
 };
 
+// A serial line as the requests on it see it: the device and how its
+// characters are set (rate, parity letter, data and stop bits). The station
+// and the framing go with each request, not with the line.
+struct SerialLine {
+  std::string path;
+  uint32_t baud = 0;
+  char parity = 'N';
+  uint8_t dataBits = 0;
+  uint8_t stopBits = 0;
+  bool operator==(const SerialLine&) const = default;
+};
+// Whether `a` and `b` are one line: the same settings on the same device,
+// named by one path or by two names of one device file (a link such as
+// /dev/serial/by-id's).
+bool SameLine(const SerialLine& a, const SerialLine& b);
+
 // Time to carry `bytes` characters at `baud` (10 bits each), in ms, rounded up.
 int FrameTimeMs(std::size_t bytes, uint32_t baud);
 // The silence Modbus puts between frames at `baud` (0: 9600): 3.5 characters
@@ -222,6 +238,23 @@ class CDriveLink : public IRegisterLink {
   // Open; on failure the bilingual message by the kind of failure,
   // g_DriveConnected := 0, and 8.
   int OpenAndReport();
+  // The line the project's settings name: the port of g_ComPortName with
+  // g_BaudRate, the parity of g_ParityIndex (above 4: the letter last
+  // applied), g_DataBits and g_StopBits.
+  SerialLine ProjectLine() const;
+  // The line held open with the settings last asked of it; nullopt while
+  // the port is closed, or open without settings (OpenRaw) until some are
+  // applied. A pseudo-terminal that carries 8 bits whatever it is told
+  // still holds the settings asked.
+  std::optional<SerialLine> HeldLine() const;
+  // Every serial user calls this before its requests, so that none goes to
+  // a line the project does not name (a line opened for another project,
+  // or before the settings changed): the line held open is kept when it is
+  // the project's; a closed port, or another line (another device, other
+  // settings), is closed and the project's line opened with its settings.
+  // rc::kOk on the project's line; otherwise OpenAndReport's failure (its
+  // message said, 8), the port closed.
+  int UseProjectLine();
   void Close();
   bool IsOpen() const;
   QString LastError() const;
@@ -394,6 +427,11 @@ class CDriveLink : public IRegisterLink {
   };
 
   bool OpenPort(bool applySettings);
+  // The parity letter g_ParityIndex asks for (above 4: the one last applied).
+  char AskedParity() const;
+  // The bilingual message for an open that failed with `err`,
+  // g_DriveConnected := 0; 8.
+  static int ReportOpenFailure(int err);
   // Receives the answer to `request` (nullptr: any frame that checks out).
   // `cut` (may be nullptr): set when a reply still arriving was cut, past
   // the total wait and its overrun. `judging` (may be nullptr: the first
@@ -525,6 +563,8 @@ class CDriveLink : public IRegisterLink {
   // read the line empty (the link's clock).
   TimePoint lastByte_{};
   TimePoint drainedAt_{};
+  // The settings last asked of the open port (HeldLine).
+  std::optional<SerialLine> held_;
   uint64_t dropped_ = 0;
   LineBytes scratch_;  // what Settle and Confirm drop
   // Reads under way (their waits may be cut); the leave hook and the

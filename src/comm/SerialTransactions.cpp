@@ -120,6 +120,12 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
         out.code = rc::kNoReply;  // abandoned unsent, as a try that got no answer
         return out;
       }
+      // On its turn: a stop waiting for the line cuts the read on it, which
+      // holds the link.
+      if (const int open = attempt == 0 ? link_.UseProjectLine() : rc::kOk; open != rc::kOk) {
+        out.code = open;
+        return out;
+      }
       r = link_.Transact(payload, protocol, wait);
     }
     out.request = r.request;
@@ -214,6 +220,8 @@ int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, 
   for (int attempt = 0; attempt < 3; ++attempt) {
     const drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Write);
     if (!turn) return rc::kNoReply;
+    // On its turn, as a request's own try: a stop cuts the read on the line.
+    if (const int open = attempt == 0 ? link_.UseProjectLine() : rc::kOk; open != rc::kOk) return open;
     if (link_.SendOnly(payload, protocol)) {
       // A broadcast has no answer: once sent, it is all the drive gets.
       if (attempt == 0) drive::DriveSequence::NoteWriteTaken();

@@ -5,7 +5,9 @@
 // write of the control panels. Each tries up to three times; the last try
 // decides. Waits follow the baud rate and are upper bounds: a reply is
 // taken as soon as it is complete. TCP through the DTU has no serial frame:
-// the transactions then send nothing and fail with 2.
+// the transactions then send nothing and fail with 2. Each goes to the line
+// the project names (CDriveLink::UseProjectLine): one that cannot be opened
+// fails with 8, its message said.
 
 #include "comm/RegisterOps.h"
 #include "comm/SerialLink.h"
@@ -39,7 +41,8 @@ class SerialTransactions {
   OpResult SerialReadScopeBlock(int regHi, int regLo);
   OpResult SerialReadMonitorRegister(int regLo);
   // 0 when the first send went out, 1 when a send failed before one went
-  // out or all three failed, 2 without a serial protocol.
+  // out or all three failed, 2 without a serial protocol, 8 when the
+  // project's line could not be opened (its message said).
   int SerialBroadcastWrite(int regHi, int regLo, int valueHi, int valueLo);
   // Before the replies taken (OpResult::take) are shown, saved or used:
   // what the line says of them (CDriveLink::Confirm), in its turn on the

@@ -62,10 +62,19 @@ void SequenceTag::Run(const std::function<void()>& call) const {
     return;
   }
   SequenceState* before = std::exchange(t_current, state_.get());
+  // Counted once per thread off the UI thread (not again inside itself).
+  const QCoreApplication* app = QCoreApplication::instance();
+  SequenceState* counted =
+      before != state_.get() && app != nullptr && QThread::currentThread() != app->thread() ? state_.get() : nullptr;
+  if (counted) counted->workers.fetch_add(1);
   struct Restore {
     SequenceState* before;
-    ~Restore() { t_current = before; }
-  } restore{before};
+    SequenceState* counted;
+    ~Restore() {
+      t_current = before;
+      if (counted) counted->workers.fetch_sub(1);
+    }
+  } restore{before, counted};
   call();
 }
 
@@ -458,6 +467,11 @@ void DriveSequence::AbandonRunning() {
     running = holder_;
   }
   if (running) Abandon(SequenceTag(std::move(running)));
+}
+
+bool DriveSequence::RunningSequenceWorks() const {
+  std::lock_guard lock(mutex_);
+  return holder_ && holder_->workers.load() > 0;
 }
 
 void DriveSequence::Leave() {

@@ -171,6 +171,8 @@ struct SequenceState : std::enable_shared_from_this<SequenceState> {
   // they do not hold its requests back.
   std::atomic<int> stopsBehind{0};
   std::shared_ptr<SequenceState> after;  // a stop's: the work it comes after
+  // Threads other than the UI thread that run its work now (SequenceTag::Run).
+  std::atomic<int> workers{0};
 };
 
 // What a request does on the line: a read's wait for its answer may be
@@ -341,6 +343,12 @@ class DriveSequence {
   // way abandoned, as Abandon does for a tag: the first step of leaving,
   // before the pages close; other work goes on until Leave. UI thread.
   void AbandonRunning();
+  // Whether a thread other than the UI thread runs work of the running
+  // sequence now (a job between or inside its requests, a take-back it
+  // sends): what an ending that cannot return to the UI thread's stack
+  // waits for, rather than for the sequence's end, which the code that
+  // holds it there (a box, a dialog) gives back. Any thread.
+  bool RunningSequenceWorks() const;
   // The program or a project closes: the running sequence is cut short,
   // later requests but a stop's are abandoned, and the leave hooks run
   // (links abandon a read under way that is no stop's). UI thread.

@@ -79,6 +79,11 @@ class StopLine {
     std::lock_guard lock(mutex_);
     ++ended_;
   }
+  // A stop was sent whose exchanges have not run yet.
+  bool ExchangesUnderWay() const {
+    std::lock_guard lock(mutex_);
+    return ran_ < pushed_;
+  }
 
  private:
   void Loop() {
@@ -114,6 +119,10 @@ class StopLine {
       if (item.owner->stopsAhead > 0) --item.owner->stopsAhead;
     }
     item.owner->ran.fetch_add(1);
+    {
+      std::lock_guard lock(mutex_);
+      ++ran_;
+    }
     // Handed back in order on the owner's thread; the stop ends there (a
     // gone owner's hand-back is dropped, its stop still ends). The post
     // also wakes an owner that waits for its stops.
@@ -132,6 +141,7 @@ class StopLine {
   std::thread thread_;
   bool running_ = false;
   uint64_t pushed_ = 0;
+  uint64_t ran_ = 0;
   uint64_t ended_ = 0;
 };
 
@@ -268,7 +278,10 @@ void TakeBackNow(StopOrder order) {
 }
 
 void WaitForStops() {
-  platform::ServeUntil([] { return !Line().UnderWay(); });
+  // Once the window system is gone, a hand-back that shows a box on the UI
+  // thread's stack below never ends: the stops' writes are what is waited for.
+  platform::ServeUntil(
+      [] { return platform::WindowSystemGone() ? !Line().ExchangesUnderWay() : !Line().UnderWay(); });
 }
 
 bool StopsUnderWay() { return Line().UnderWay(); }

@@ -146,7 +146,8 @@ void TakeBackNow(StopOrder order);
 
 // Returns once every stop sent so far has ended (its exchanges ran, its
 // hand-back too, its sequence given back), serving the UI thread's events
-// (the leaving sequence's last step; tests).
+// (the leaving sequence's last step; tests). Once the window system is gone
+// (platform::WindowSystemGone), once their exchanges ran.
 void WaitForStops();
 // Whether a stop was sent that has not ended.
 bool StopsUnderWay();

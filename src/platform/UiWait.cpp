@@ -29,6 +29,7 @@ constexpr const char* kStopMark = "velmoraStopsTheDrive";
 std::atomic<DroppedInputReporter> g_droppedInputReporter{nullptr};
 std::atomic<bool> g_windowSystemGone{false};
 std::atomic<bool (*)()> g_windowSystemBroken{nullptr};
+std::atomic<void (*)()> g_windowSystemGoneEnding{nullptr};
 
 void ToErrorOutput(const std::string& report) {
   std::fputs(report.c_str(), stderr);
@@ -121,6 +122,8 @@ bool WindowSystemGone() { return g_windowSystemGone.load(); }
 
 void SetWindowSystemBrokenCheck(bool (*broken)()) { g_windowSystemBroken = broken; }
 
+void SetWindowSystemGoneEnding(void (*ending)()) { g_windowSystemGoneEnding = ending; }
+
 DroppedInputReporter SetDroppedInputReporter(DroppedInputReporter reporter) {
   return g_droppedInputReporter.exchange(reporter);
 }
@@ -162,7 +165,10 @@ void ServeUntil(const std::function<bool()>& done) {
   } pop{app, dropper};
   while (!done()) {
     bool (*broken)() = g_windowSystemBroken.load();
-    if (broken && !WindowSystemGone() && broken()) NoteWindowSystemGone();
+    if (broken && !WindowSystemGone() && broken()) {
+      NoteWindowSystemGone();
+      if (void (*ending)() = g_windowSystemGoneEnding.load()) ending();
+    }
     if (!WindowSystemGone()) {
       if (!broken) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

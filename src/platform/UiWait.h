@@ -63,6 +63,14 @@ bool WindowSystemGone();
 // then ends as above, rather than by the event loop under it. nullptr: no
 // check (the offscreen platform).
 void SetWindowSystemBrokenCheck(bool (*broken)());
+// What a wait runs when its check finds the window system's connection
+// broken (after NoteWindowSystemGone): the program's ending for a lost
+// display (ui::ForcedExitEnding), which ends the process and never
+// returns. So the ending begins where the break is seen, and nothing on the
+// UI thread's stack below (a box's or a dialog's event loop, a page's
+// chain, a cloud dialog's request) runs on to hold it. nullptr: none (the
+// wait then goes on serving what the program's threads hand over).
+void SetWindowSystemGoneEnding(void (*ending)());
 
 // Where the reports of dropped input go instead of the error output
 // (nullptr: there again); returns the one set before. Each report goes

@@ -141,8 +141,12 @@ void WorkerRunner::Join() {
 }
 
 void WorkerRunner::Abandon() {
-  if (running_) AbandonWork(mark_);
+  GiveUp();
   Join();
+}
+
+void WorkerRunner::GiveUp() {
+  if (running_) AbandonWork(mark_);
 }
 
 void WorkerRunner::Run(const std::function<void()>& job) {

@@ -65,6 +65,11 @@ class WorkerRunner {
   // refused first (platform/WorkMark.h), so the wait lasts at most a
   // write on the line. Owner thread only.
   void Abandon();
+  // Abandon without the wait, for an owner that leaves at once and goes
+  // later (a page's close): the running job's read gives up and its later
+  // reads are refused now; its end, and `finished`, come when they come.
+  // Owner thread only.
+  void GiveUp();
 
   // Runs `call` on the owner: at once when called there, else queued behind
   // the calls posted before it. Any thread.

@@ -15,6 +15,7 @@
 #include "drivesim/PtyServer.h"
 #include "support/ModbusRtuServer.h"
 #include "support/PtyPair.h"
+#include "support/TempDir.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,6 +27,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -252,32 +256,53 @@ INSTANTIATE_TEST_SUITE_P(Framings, BothFramings, ::testing::Values(uint8_t{0}, u
 // nothing, whoever's the read and whatever the stop, in both languages. The
 // owner's next read awaits the cut read's late reply (it came while the
 // stop waited for its echo) and takes its own.
+// The same stop as a broadcast (a control page's stop in a project that
+// broadcasts), which goes to the project's line: it too cuts the read.
 TEST_F(SerialLinkTest, AStopCutsTheReadOnTheLineOfASlowDrive) {
   constexpr int kWaitMs = 15000, kDriveAnswersMs = 1000;
   static_assert(kWaitMs < kLongMs, "the read is held longer than the test waits");
   static_assert(kDriveAnswersMs < kWaitMs, "the stop is out before the test gives up on it");
-  for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
-    SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + ", language " +
-                 std::to_string(c.language));
-    auto line = Line(100, 1);
-    ClearMessages();
-    drivesim::Fault slow;
-    slow.mode = drivesim::FaultMode::Delay;
-    slow.delayMs = kDriveAnswersMs;
-    slow.count = 1;
-    line->drive->SetFault(slow);
-    const uint16_t before = line->drive->Register(0x010D);
-    commtest::StopBehindRead s;
-    s.read = [this] { return ops_.ReadRegisters(0x06, 0x27, 1); };
-    // The drive took the read (and answers it late).
-    s.readArrived = [&] { return line->drive->CurrentFault().mode == drivesim::FaultMode::None; };
-    s.stop = [this] { RegisterOps(link_).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); };
-    s.stopArrived = [&] { return line->drive->Register(0x010D) == 4000; };
-    ASSERT_NE(before, 4000);
-    const commtest::StopBehindReadOutcome o = commtest::RunStopBehindRead(c, s, kWaitMs, [] {});
-    commtest::ExpectTheStopWentFirst(c, o);
-    EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
-    link_.Close();
+  struct StopKind {
+    const char* name;
+    std::function<void(CDriveLink&)> send;
+    bool bothLanguages;  // else in Chinese only: the texts are the other kind's
+  };
+  const StopKind kinds[] = {
+      {"written to the drive", [](CDriveLink& link) { RegisterOps(link).WriteRegister(0x01, 0x0D, 0x0F, 0xA0); },
+       true},
+      {"broadcast",
+       [](CDriveLink& link) {
+         SerialTransactions t(link);
+         t.SetBroadcastPauseMs(1);
+         t.SerialBroadcastWrite(0x01, 0x0D, 0x0F, 0xA0);
+       },
+       false},
+  };
+  for (const StopKind& kind : kinds) {
+    for (const commtest::StopBehindReadCase& c : commtest::StopBehindReadCases()) {
+      if (!kind.bothLanguages && c.language != 0) continue;
+      SCOPED_TRACE(std::string(c.name) + (c.cutsRunning ? ", a stop button" : ", a close-time write") + " " +
+                   kind.name + ", language " + std::to_string(c.language));
+      auto line = Line(100, 1);
+      ClearMessages();
+      drivesim::Fault slow;
+      slow.mode = drivesim::FaultMode::Delay;
+      slow.delayMs = kDriveAnswersMs;
+      slow.count = 1;
+      line->drive->SetFault(slow);
+      const uint16_t before = line->drive->Register(0x010D);
+      commtest::StopBehindRead s;
+      s.read = [this] { return ops_.ReadRegisters(0x06, 0x27, 1); };
+      // The drive took the read (and answers it late).
+      s.readArrived = [&] { return line->drive->CurrentFault().mode == drivesim::FaultMode::None; };
+      s.stop = [this, &kind] { kind.send(link_); };
+      s.stopArrived = [&] { return line->drive->Register(0x010D) == 4000; };
+      ASSERT_NE(before, 4000);
+      const commtest::StopBehindReadOutcome o = commtest::RunStopBehindRead(c, s, kWaitMs, [] {});
+      commtest::ExpectTheStopWentFirst(c, o);
+      EXPECT_TRUE(Texts().isEmpty()) << Texts().join(" | ").toStdString();
+      link_.Close();
+    }
   }
 }
 
@@ -502,14 +527,20 @@ TEST_F(SerialLinkTest, Broadcast) {
     auto line = Line(100, protocol);
     SerialTransactions t(link_);
     t.SetBroadcastPauseMs(1);
-    EXPECT_EQ(t.SerialBroadcastWrite(0x01, 0x0D, 0x0B, 0xB8 + protocol), 0);
-    // The drive takes a broadcast without answering it.
-    const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
-    while (line->drive->Register(0x010D) != 3000 + protocol && Clock::now() < by)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(line->drive->Register(0x010D), 3000 + protocol);
+    // The drive takes a broadcast without answering it: what it holds once
+    // it took `value`.
+    auto taken = [&](uint16_t value) {
+      EXPECT_EQ(t.SerialBroadcastWrite(0x01, 0x0D, value >> 8, value & 0xFF), 0);
+      const auto by = Clock::now() + std::chrono::milliseconds(kLongMs);
+      while (line->drive->Register(0x010D) != value && Clock::now() < by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return line->drive->Register(0x010D);
+    };
+    EXPECT_EQ(taken(3000 + protocol), 3000 + protocol);
+    // A closed port is opened again on the project's line.
     link_.Close();
-    EXPECT_EQ(t.SerialBroadcastWrite(0x01, 0x0D, 0, 1), 1) << "no send went out";
+    EXPECT_EQ(taken(4000 + protocol), 4000 + protocol);
+    link_.Close();
   }
 }
 

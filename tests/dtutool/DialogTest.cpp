@@ -5,6 +5,7 @@
 #include "controls/base/ButtonImages.h"
 #include "controls/base/CDrawEdit.h"
 #include "dtusim/DtuSim.h"
+#include "dtutool/ConnectionDialog.h"
 #include "dtutool/LinkWaits.h"
 #include "dtutool/core/DtuGlobals.h"
 #include "dtutool/ui/CAboutDlg.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using dtusim::Fault;
+using dtutest::ConnectTo;
 using dtutest::kLongWaitMs;
 
 namespace {
@@ -39,17 +41,6 @@ namespace {
 using form::Choose;
 using form::Find;
 using form::Text;
-
-// Works the connection dialog: types the path, presses Connect and waits
-// until the dialog ends (or the time is up, then it is cancelled).
-int ConnectTo(QDialog& d, const QString& path) {
-  auto& dialog = static_cast<CComSetDlg&>(d);
-  Find<QComboBox>(dialog, "1002")->setEditText(path);
-  QSignalSpy ended(&dialog, &QDialog::finished);
-  Find<QPushButton>(dialog, "1001")->click();
-  if (!ended.wait(2 * kLongWaitMs)) dialog.reject();
-  return dialog.result();
-}
 
 class DtuDialogTest : public ::testing::TestWithParam<uint8_t> {
  protected:

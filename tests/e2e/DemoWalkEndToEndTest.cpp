@@ -11,7 +11,11 @@
 // station, 57600, RTU and Connect, which opens that line in place of the
 // one the drive before streamed on; the real-time oscilloscope from the
 // project tree, Run until samples are drawn, Run again to stop. Each
-// message box on the way is one the walk names; none is left.
+// message box on the way is one the walk names; none is left. Then the
+// last project saved, and each drive's saved project opened again in the
+// order of the walk, its port chosen again and Device Connect: the
+// oscilloscope streams on the line the project names, whatever line was
+// open before.
 #include "e2e/support/ProgramTest.h"
 
 #include "support/Utf8.h"
@@ -36,10 +40,13 @@ struct WalkedDrive {
   int stationEntry;
   const char* connected = "";  // the name Connect's success message begins with
   bool chineseOnly = false;  // not offered in English
+  // Its project opens the status monitor, which reads the drive at once:
+  // opened while another drive is connected, it says they do not match.
+  bool monitorAtOpen = false;
 };
 // In the order of the walk's table.
 constexpr WalkedDrive kWalk[] = {
-    {1, "inv1", "QX71/QX73", "变频器 QX71", 1},
+    {1, "inv1", "QX71/QX73", "变频器 QX71", 1, "", false, true},
     {2, "servo2", "VT31-G", "伺服 VT31", 1},
     // The DTU lists two ports named "RV90" (5 and 31); the double click
     // finds port 5 first.
@@ -47,12 +54,6 @@ constexpr WalkedDrive kWalk[] = {
     {30, "inv30", "VT17-Z", "VT17-Z", 30, "VT17-Z"},
     {32, "servo32", "VN26", "VN26", 31, "", true},
 };
-
-// The last of the plot's shown samples ("first last"); -1 for none.
-int LastShown(const QString& text) {
-  const QStringList f = text.split(u' ');
-  return f.size() == 2 ? f[1].toInt() : -1;
-}
 
 class DemoWalkEndToEnd : public e2e::ProgramTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -62,21 +63,14 @@ class DemoWalkEndToEnd : public e2e::ProgramTest, public ::testing::WithParamInt
     ServeOnSerial(ports);
   }
 
-  void Menu(const char* zhMenu, const char* enMenu, const char* zhEntry, const char* enEntry) {
-    const QString menu = Pick(zhMenu, enMenu);
-    user().ClickEntry(QStringLiteral("MenuBar"), menu);
-    user().ClickEntry(menu, Pick(zhEntry, enEntry));
-  }
-
   void NewProject(const WalkedDrive& d, bool askedToSave);
   void ChooseThePort(const WalkedDrive& d, bool loggedIn);
   void ConnectTheLine(const WalkedDrive& d);
-  void RunTheOscilloscope();
 };
 
 void DemoWalkEndToEnd::NewProject(const WalkedDrive& d, bool askedToSave) {
   e2e::User& u = user();
-  Menu("工程(P)", "Project(P)", "新建工程", "New Project");
+  ChooseMenuEntry("工程(P)", "Project(P)", "新建工程", "New Project");
   u.WaitWindow(QStringLiteral("QFileDialog"));
   u.ChooseFile(QString::fromLatin1(d.project));
   u.WaitWindowGone(QStringLiteral("QFileDialog"));
@@ -94,9 +88,9 @@ void DemoWalkEndToEnd::NewProject(const WalkedDrive& d, bool askedToSave) {
 void DemoWalkEndToEnd::ChooseThePort(const WalkedDrive& d, bool loggedIn) {
   e2e::User& u = user();
   if (loggedIn) {
-    Menu("云用户(U)", "Users(U)", "DTU列表", "DTU List");
+    ChooseMenuEntry("云用户(U)", "Users(U)", "DTU列表", "DTU List");
   } else {
-    Menu("云用户(U)", "Users(U)", "登录", "Login");
+    ChooseMenuEntry("云用户(U)", "Users(U)", "登录", "Login");
     u.WaitWindow(QStringLiteral("CUserSetDlg"));
     u.Type(QStringLiteral("1772"), QStringLiteral("13800138000"));
     u.Type(QStringLiteral("1773"), QStringLiteral("velmora"));
@@ -115,24 +109,6 @@ void DemoWalkEndToEnd::ConnectTheLine(const WalkedDrive& d) {
   u.WaitWindowGone(QStringLiteral("CComSetDlg"));
 }
 
-void DemoWalkEndToEnd::RunTheOscilloscope() {
-  e2e::User& u = user();
-  const QString run = Pick("运行", "Run");
-  u.OpenTreePage({Pick("设备", "Device"), Pick("实时示波器", "Real-time oscilloscope")});
-  EXPECT_EQ(u.WaitText(QStringLiteral("1171"), run), run);
-  u.Click(QStringLiteral("1171"));
-  // Samples drawn live, or a message box (the drive on another line than
-  // the one polled never answers) in their stead.
-  u.Wait(QStringLiteral("samples drawn or a message box"), [&] {
-    return LastShown(u.Property(QStringLiteral("2221"), QStringLiteral("shownSamples"))) >= 30 ||
-           u.MessageShown().has_value();
-  });
-  const std::optional<e2e::Message> box = u.MessageShown();
-  ASSERT_FALSE(box.has_value()) << box->text.toStdString();
-  u.Click(QStringLiteral("1171"));
-  EXPECT_EQ(u.WaitText(QStringLiteral("1171"), run), run);
-}
-
 TEST_P(DemoWalkEndToEnd, EveryDriveOneAfterAnotherInOneProgram) {
   StartWithoutProject(GetParam());
   bool first = true;
@@ -143,11 +119,29 @@ TEST_P(DemoWalkEndToEnd, EveryDriveOneAfterAnotherInOneProgram) {
     ChooseThePort(d, !first);
     ConnectTheLine(d);
     if (HasFatalFailure()) return;
-    RunTheOscilloscope();
+    StreamTheOscilloscope();
     if (HasFatalFailure()) return;
     first = false;
   }
-  const std::optional<e2e::Message> box = user().MessageShown();
+  std::optional<e2e::Message> box = user().MessageShown();
+  EXPECT_FALSE(box.has_value()) << box->text.toStdString();
+
+  // Each drive's project again, as saved: the last one saved now.
+  ChooseMenuEntry("工程(P)", "Project(P)", "保存工程", "Save Project");
+  for (const WalkedDrive& d : kWalk) {
+    if (d.chineseOnly && GetParam() != kChinese) continue;
+    SCOPED_TRACE(std::string("again: ") + d.deviceType);
+    OpenProjectFile(QString::fromLatin1(d.project) + QStringLiteral(".vpj"));
+    if (d.monitorAtOpen) {
+      EXPECT_EQ(user().Answer(),
+                Pick("当前工程与驱动器类型不匹配！", "The current project does not match the drive type!"));
+    }
+    ChooseThePort(d, true);
+    if (HasFatalFailure()) return;
+    StreamTheOscilloscope();
+    if (HasFatalFailure()) return;
+  }
+  box = user().MessageShown();
   EXPECT_FALSE(box.has_value()) << box->text.toStdString();
 }
 

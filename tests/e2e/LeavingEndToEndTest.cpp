@@ -117,13 +117,18 @@ TEST_P(LeavingEndToEnd, AHeldJogIsStoppedWhenTheWindowClosesOrTheProgramIsAskedT
   }
 }
 
+// The same for the display that goes away (kDisplayLost), and with Device
+// Connect's box left up when the program is asked to end (`boxUp`): the
+// program ends with a normal status.
 TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheProgram) {
   using testsupport::ScanRead;
   using testsupport::ScanWrite;
   constexpr int kPort = 2;  // the demo DTU's VT31
+  constexpr int kDisplayLost = 0;  // no signal: the X display stops
   struct Row {
     const char* name;
     int signal;
+    bool boxUp;  // Device Connect's box waits for its answer as the program is asked to end
     std::pair<const char*, const char*> folder, page;  // Chinese, English
     std::function<void(User&, CloudSim&, std::size_t mark)> prepare;  // the page brought to its state
     std::vector<std::string> closing;  // written after the signal, in this order
@@ -132,20 +137,20 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
   };
   // Waits for `line` among the requests since `mark`.
   const Row rows[] = {
-      {"jog's servo on, SIGTERM", SIGTERM, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
+      {"jog's servo on, SIGTERM", SIGTERM, false, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Click(QStringLiteral("1942"));  // Servo ON
          WaitRequest(mark, ScanWrite(kPort, "63", "9"));
        },
        {ScanWrite(kPort, "63", "2")}},
-      {"tuning's servo on, SIGHUP", SIGHUP, {"调试工具", "Commissioning tools"}, {"电机参数整定", "Motor parameter tuning"},
+      {"tuning's servo on, SIGHUP", SIGHUP, false, {"调试工具", "Commissioning tools"}, {"电机参数整定", "Motor parameter tuning"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
          u.Click(QStringLiteral("1749"));  // Servo ON for an inertia run
          WaitRequest(mark, ScanWrite(kPort, "63", "9"));
        },
        {ScanWrite(kPort, "63", "2")}},
-      {"IO page's forcing, SIGINT", SIGINT, {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
+      {"IO page's forcing, SIGINT", SIGINT, false, {"端子配置", "Terminals"}, {"IO端子配置", "IO terminals"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          u.Click(QStringLiteral("1250"));  // Forced Output
          u.Click(QStringLiteral("1267"));  // DO1 forced
@@ -153,20 +158,60 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
        },
        {ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "2779", "0"), ScanWrite(kPort, "277A", "0"),
         ScanWrite(kPort, "278A", "0")}},
-      {"home return's servo on, SIGINT", SIGINT, {"运动控制", "Motion control"}, {"原点回归", "Home return"},
+      {"home return's servo on, SIGINT", SIGINT, false, {"运动控制", "Motion control"}, {"原点回归", "Home return"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          c.SetRegister(kPort, 0x0004, 0);  // Po004 off: the page sets it and puts it back
          u.Click(QStringLiteral("1957"));  // Servo ON
          WaitRequest(mark, ScanWrite(kPort, "64", "1"));
        },
        {ScanWrite(kPort, "64", "0"), ScanWrite(kPort, "4", "0")}},
-      {"multi-step run stopped, SIGTERM", SIGTERM, {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
+      {"multi-step run stopped, SIGTERM", SIGTERM, false, {"运动控制", "Motion control"}, {"多段位置", "Multi-step position"},
        [&](User& u, CloudSim& c, std::size_t mark) {
          StartEndlessMultiStepRun(kPort, mark);  // goes on until Stop
          u.Click(QStringLiteral("1949"));  // Stop: STOP forced
          WaitRequest(mark, ScanWrite(kPort, "2779", "200"));
        },
        // The servo off; the forced STOP taken back (by the close or its pulse).
+       {ScanWrite(kPort, "64", "0")},
+       {ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")}},
+      {"jog's servo on, the display lost", kDisplayLost, false, {"调试工具", "Commissioning tools"}, {"点动", "Jog"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Click(QStringLiteral("1942"));
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
+      {"tuning's servo on, SIGTERM with a box up", SIGTERM, true, {"调试工具", "Commissioning tools"},
+       {"电机参数整定", "Motor parameter tuning"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
+         u.Click(QStringLiteral("1749"));
+         WaitRequest(mark, ScanWrite(kPort, "63", "9"));
+       },
+       {ScanWrite(kPort, "63", "2")}},
+      {"IO page's forcing, the display lost with a box up", kDisplayLost, true, {"端子配置", "Terminals"},
+       {"IO端子配置", "IO terminals"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         u.Click(QStringLiteral("1250"));
+         u.Click(QStringLiteral("1267"));
+         WaitRequest(mark, ScanWrite(kPort, "2778", "1"));
+       },
+       {ScanWrite(kPort, "2778", "0"), ScanWrite(kPort, "2779", "0"), ScanWrite(kPort, "277A", "0"),
+        ScanWrite(kPort, "278A", "0")}},
+      {"home return's servo on, the display lost", kDisplayLost, false, {"运动控制", "Motion control"},
+       {"原点回归", "Home return"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         c.SetRegister(kPort, 0x0004, 0);
+         u.Click(QStringLiteral("1957"));
+         WaitRequest(mark, ScanWrite(kPort, "64", "1"));
+       },
+       {ScanWrite(kPort, "64", "0"), ScanWrite(kPort, "4", "0")}},
+      {"multi-step run stopped, the display lost with a box up", kDisplayLost, true, {"运动控制", "Motion control"},
+       {"多段位置", "Multi-step position"},
+       [&](User& u, CloudSim& c, std::size_t mark) {
+         StartEndlessMultiStepRun(kPort, mark);
+         u.Click(QStringLiteral("1949"));
+         WaitRequest(mark, ScanWrite(kPort, "2779", "200"));
+       },
        {ScanWrite(kPort, "64", "0")},
        {ScanWrite(kPort, "2779", "200"), ScanWrite(kPort, "2779", "0")}},
   };
@@ -178,9 +223,15 @@ TEST_P(LeavingEndToEnd, EveryCloseTimeWriteReachesTheDriveWhateverSignalEndsTheP
     u.OpenTreePage({Pick(r.folder.first, r.folder.second), Pick(r.page.first, r.page.second)});
     const std::size_t start = cloud().Mark();
     r.prepare(u, cloud(), start);
+    if (r.boxUp) {
+      u.Click(QStringLiteral("33004"));  // Device Connect
+      u.WaitMessage();
+    }
     const std::size_t mark = cloud().Mark();
-    ASSERT_TRUE(SignalProgram(r.signal));
+    if (r.signal == kDisplayLost) StopDisplay();
+    else ASSERT_TRUE(SignalProgram(r.signal));
     ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+    EXPECT_EQ(ProgramExitCode(), 0) << ProgramErrors().toStdString();
     // The close-time writes, in order, among what was sent after the signal.
     std::vector<std::string> writes;
     for (const std::string& line : cloud().LinesSince(mark)) {
@@ -287,9 +338,10 @@ TEST_P(LeavingEndToEnd, SigtermWithAMessageBoxOpenEndsTheProgramCleanly) {
 // An identification started on a model 200 drive, ended every way while its
 // start's write W 0x2000 := 1 is held at the server (its answer then cut:
 // the command may have reached the drive), or while its waiting dialog is
-// up: the program ends (or, for the tab, the page goes) once the write was
-// answered, and the identification is cancelled as its Cancel cancels it
-// (0x2000 := 3, then F800 := 0); the read-back never comes. With its first
+// up: the program ends once the write was answered (the tab's page goes at
+// once, while the write is still held), and the identification is
+// cancelled as its Cancel cancels it (0x2000 := 3, then F800 := 0); the
+// read-back never comes. With its first
 // write F800 := 1 held so instead, the ending, or the toolbar's Stop, takes
 // F800 back (F800 := 0) once that write's answer failed, before the program
 // ends, and the start command never goes. What the toolbar's Stop did is
@@ -376,10 +428,14 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       User& u = user();
       u.OpenTreePage({Pick("系统监控", "System monitoring"), page()});
       const std::size_t mark = cloud().Mark();
+      // The tab's close is looked at while the write is still held: held
+      // until the test lets it go (the program's own time-out comes first).
+      const bool tabClosed = !w.programEnds && !w.stop;
+      const int holdMs = tabClosed ? 60000 : 5000;
       if (held == Held::StartCommand)
-        cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=2000&length=1");
+        cloud().HoldNext("orvan/scanPort", holdMs, "isRead=false&dataType=16&isRtu=true&address=2000&length=1");
       if (held == Held::F800)
-        cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=800&length=1");
+        cloud().HoldNext("orvan/scanPort", holdMs, "isRead=false&dataType=16&isRtu=true&address=800&length=1");
       u.Click(QStringLiteral("1800"));  // Start
       if (dialogUp) {
         u.Wait(QStringLiteral("the waiting dialog"), [&] { return u.Shown(QStringLiteral("1802")); });
@@ -392,6 +448,15 @@ TEST_P(LeavingEndToEnd, EveryEndingDuringAnIdentificationStartEnds) {
       QElapsedTimer t;
       t.start();
       w.end();
+      if (tabClosed) {
+        // The page goes at once, as the jog and list pages do, while its
+        // plan's write is still held; what follows the write comes after.
+        u.Wait(QStringLiteral("the page gone"), [&] { return !u.HasEntry(QStringLiteral("MdiTabs"), page()); });
+        const std::vector<std::string> meanwhile = cloud().LinesSince(mark);
+        EXPECT_EQ(std::find(meanwhile.begin(), meanwhile.end(), cancel.back()), meanwhile.end())
+            << "the page stayed until its plan's write was answered";
+        cloud().ReleaseHeld();
+      }
       if (w.programEnds) {
         ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count())))
             << "the program still runs: " << u.Describe().toStdString();
@@ -471,12 +536,19 @@ TEST_P(LeavingEndToEnd, AWorkersExceptionEndsThroughTheLeavingSequence) {
 
 // The X display goes away (its server ends) while a request is held at the
 // cloud server, alone or after a SIGTERM, also while the window's leaving
-// waits for a held write, or while a page whose tab was closed waits for its
-// worker's held write before it switches its servo off: the program ends as
-// on SIGTERM, with a normal status, the pages' close-time writes sent in
-// their order, and no crash. (Qt ends the process from its event loop once
-// the display's connection broke.)
+// waits for a held write, while a page whose tab was closed waits for its
+// worker's held write before it goes (the jog's Servo ON, the tuning's
+// Servo ON, the IO page's force write), and while a box or a dialog is up
+// (the identification's waiting dialog, with or without its check read
+// held; Device Connect's box; the toolbar Stop's own box) or a modal cloud
+// dialog's request is held (the login, the DTU list): the program ends as
+// on SIGTERM, with a normal status, the pages' close-time writes and
+// take-backs sent in their order, no crash, and none of the held requests'
+// time-outs (15 s and more) waited for. (Qt ends the process from its event
+// loop once the display's connection broke, and a wait in place that sees
+// the break first ends it there.)
 TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
+  using testsupport::ScanRead;
   using testsupport::ScanWrite;
   constexpr int kServoPort = 2, kModel200Port = 4;  // the demo DTU's VT31, a VT17-Z added
   // Until the UI thread waits in place (the window's leaving, a page's close).
@@ -484,81 +556,222 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
     user().Wait(QStringLiteral("the program waiting in place"),
                 [this] { return AskProgram({QStringLiteral("serving")}).fields.value(0) == QStringLiteral("1"); });
   };
-  // What is under way when the display goes: Device Connect's read held on
-  // the jog page with its servo on, the jog page's Servo ON write held, the
-  // identification's start command held.
-  enum class Held { DeviceConnectsRead, ServoOnWrite, IdentificationStart };
+  // A click whose write waits 5 s at the server; the mark before it.
+  const auto clickHeldWrite = [this](const char* button, int port, const char* address, const char* value) {
+    const std::size_t mark = cloud().Mark();
+    cloud().HoldNext("orvan/scanPort", 5000,
+                     std::string("isRead=false&dataType=16&isRtu=true&address=") + address + "&length=" + value);
+    user().Click(QString::fromLatin1(button));
+    WaitRequest(mark, ScanWrite(port, address, value));
+    return mark;
+  };
+  // A servo project connected through the cloud with a page open.
+  const auto servoPage = [this](const char* folderZh, const char* folderEn, const char* pageZh, const char* pageEn) {
+    StartProgram(GetParam(), 0, QStringLiteral("VT31"));
+    ConnectThroughCloud(QStringLiteral("伺服 VT31"));
+    user().OpenTreePage({Pick(folderZh, folderEn), Pick(pageZh, pageEn)});
+  };
+  const auto jogPage = [=] { servoPage("调试工具", "Commissioning tools", "点动", "Jog"); };
+  const auto tuningPage = [=] {
+    servoPage("调试工具", "Commissioning tools", "电机参数整定", "Motor parameter tuning");
+    user().Choose(QStringLiteral("1358"), Pick("1:离线惯量识别", "1:Offline identification"));
+  };
+  const auto ioPage = [=] {
+    servoPage("端子配置", "Terminals", "IO端子配置", "IO terminals");
+    user().Click(QStringLiteral("1250"));  // Forced Output
+  };
+  // Servo ON (1942 on the jog page), answered.
+  const auto servoOn = [this](const char* button) {
+    const std::size_t on = cloud().Mark();
+    user().Click(QString::fromLatin1(button));
+    WaitRequest(on, ScanWrite(kServoPort, "63", "9"));
+  };
+  // DO1 forced on the IO page, answered.
+  const auto forced = [this] {
+    const std::size_t on = cloud().Mark();
+    user().Click(QStringLiteral("1267"));
+    WaitRequest(on, ScanWrite(kServoPort, "2778", "1"));
+  };
+  // Device Connect's read, held far beyond its own time-out; the mark before it.
+  const auto connectHeld = [this] {
+    cloud().HoldNext("orvan/scanPort", 60000);
+    const std::size_t mark = cloud().Mark();
+    user().Click(QStringLiteral("33004"));
+    EXPECT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+    return mark;
+  };
+  // A command whose box then waits for its answer; the mark after it.
+  const auto boxUp = [this](const char* command) {
+    user().Click(QString::fromLatin1(command));
+    user().WaitMessage();
+    return cloud().Mark();
+  };
+  const auto identificationPage = [this] {
+    cloud().AddPort(kModel200Port, "VT17-Z", "QX71");
+    StartProgram(GetParam(), 200, QStringLiteral("VT17-Z"));
+    ConnectThroughCloud(QStringLiteral("VT17-Z"));
+    user().OpenTreePage({Pick("系统监控", "System monitoring"), Pick("参数辨识", "Parameter identification")});
+  };
+  const auto waitingDialog = [this] {
+    user().Wait(QStringLiteral("the waiting dialog"), [this] { return user().Shown(QStringLiteral("1802")); });
+  };
+  const auto lost = [this] { StopDisplay(); };
+  // The page's tab closed, its close waiting in place, the display lost.
+  const auto closedThenLost = [&](const char* pageZh, const char* pageEn) {
+    return [&, pageZh, pageEn] {
+      user().CloseTab(QStringLiteral("MdiTabs"), Pick(pageZh, pageEn));
+      waiting();
+      StopDisplay();
+    };
+  };
+  const std::vector<std::string> servoOff = {ScanWrite(kServoPort, "63", "2")};
+  const std::vector<std::string> forcingReleased = {ScanWrite(kServoPort, "2778", "0"), ScanWrite(kServoPort, "2779", "0"),
+                                                    ScanWrite(kServoPort, "277A", "0"), ScanWrite(kServoPort, "278A", "0")};
+  const std::vector<std::string> identificationStopped = {ScanWrite(kModel200Port, "2000", "3"),
+                                                          ScanWrite(kModel200Port, "800", "0")};
+  const auto after = [](std::string first, std::vector<std::string> rest) {
+    rest.insert(rest.begin(), std::move(first));
+    return rest;
+  };
   struct Row {
     const char* name;
-    Held held;
+    // Brings the program to its state and returns the mark the closing
+    // writes are looked for after (and, for `withinMs`, the time is taken
+    // from).
+    std::function<std::size_t()> prepare;
     std::function<void()> end;
     std::vector<std::string> closing;  // written after the row's mark, in this order
+    int withinMs = 0;  // when not 0: the program ended sooner after the mark
   };
   const Row rows[] = {
-      {"the display lost during a held read", Held::DeviceConnectsRead, [this] { StopDisplay(); },
-       {ScanWrite(kServoPort, "63", "2")}},
-      {"SIGTERM, the display lost at once, during a held read", Held::DeviceConnectsRead,
+      {"the display lost during a held read",
+       [&] {
+         jogPage();
+         servoOn("1942");
+         return connectHeld();
+       },
+       lost, servoOff, 14000},
+      {"SIGTERM, the display lost at once, during a held read",
+       [&] {
+         jogPage();
+         servoOn("1942");
+         return connectHeld();
+       },
        [this] {
          ASSERT_TRUE(SignalProgram(SIGTERM));
          StopDisplay();
        },
-       {ScanWrite(kServoPort, "63", "2")}},
-      {"SIGTERM, the display lost while the leaving waits for a held write", Held::IdentificationStart,
+       servoOff, 14000},
+      {"SIGTERM, the display lost while the leaving waits for a held write",
+       [&] {
+         identificationPage();
+         return clickHeldWrite("1800", kModel200Port, "2000", "1");  // Start
+       },
        [&] {
          ASSERT_TRUE(SignalProgram(SIGTERM));
          waiting();
          StopDisplay();
        },
-       {ScanWrite(kModel200Port, "2000", "3"), ScanWrite(kModel200Port, "800", "0")}},
-      {"the display lost while a closed page waits for its held Servo ON", Held::ServoOnWrite,
+       identificationStopped},
+      {"the display lost while a closed page waits for its held servo-off",
        [&] {
-         user().CloseTab(QStringLiteral("MdiTabs"), Pick("点动", "Jog"));
-         waiting();
-         StopDisplay();
+         jogPage();
+         const std::size_t mark = cloud().Mark();
+         cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=63&length=2");
+         servoOn("1942");
+         return mark;
        },
-       {ScanWrite(kServoPort, "63", "9"), ScanWrite(kServoPort, "63", "2")}},
+       closedThenLost("点动", "Jog"), after(ScanWrite(kServoPort, "63", "9"), servoOff)},
+      {"the display lost while a closed tuning page waits for its held Servo ON",
+       [&] {
+         tuningPage();
+         return clickHeldWrite("1749", kServoPort, "63", "9");  // Servo ON for an inertia run
+       },
+       closedThenLost("电机参数整定", "Motor parameter tuning"), after(ScanWrite(kServoPort, "63", "9"), servoOff)},
+      {"the display lost while a closed IO page waits for its held force write",
+       [&] {
+         ioPage();
+         return clickHeldWrite("1267", kServoPort, "2778", "1");  // DO1 forced
+       },
+       closedThenLost("IO端子配置", "IO terminals"), after(ScanWrite(kServoPort, "2778", "1"), forcingReleased)},
+      {"the display lost with the identification's waiting dialog up",
+       [&] {
+         identificationPage();
+         user().Click(QStringLiteral("1800"));
+         waitingDialog();
+         return cloud().Mark();
+       },
+       lost, identificationStopped, 14000},
+      {"the display lost with the identification's waiting dialog up and its check read held",
+       [&] {
+         identificationPage();
+         const std::size_t started = cloud().Mark();
+         user().Click(QStringLiteral("1800"));
+         // The start's own run-state read comes before its writes; the
+         // watch's check of the run state 5 s after the last of them.
+         WaitRequest(started, ScanWrite(kModel200Port, "2000", "1"));
+         cloud().HoldNext("orvan/scanPort", 60000, "isRead=true&dataType=10&isRtu=true&address=1005&length=1");
+         const std::size_t mark = cloud().Mark();
+         waitingDialog();
+         WaitRequest(mark, ScanRead(kModel200Port, "1005"));
+         return cloud().Mark();
+       },
+       lost, identificationStopped, 14000},
+      {"the display lost with Device Connect's box up",
+       [&] {
+         jogPage();
+         servoOn("1942");
+         return boxUp("33004");
+       },
+       lost, servoOff, 14000},
+      {"the display lost with the toolbar Stop's own box up",
+       [&] {
+         ioPage();
+         forced();
+         return boxUp("32986");
+       },
+       lost, forcingReleased, 14000},
+      {"the display lost during the login's held request",
+       [&] {
+         StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+         OpenLogin();
+         cloud().HoldNext("users/login", 60000);
+         const std::size_t mark = cloud().Mark();
+         user().Click(QStringLiteral("2494"));
+         EXPECT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
+         return mark;
+       },
+       lost, {}, 10000},
+      {"the display lost during the DTU list's held request",
+       [&] {
+         StartProgram(GetParam(), 100, QStringLiteral("QX71"));
+         OpenLogin();
+         cloud().HoldNext("users/readDTU", 60000);
+         const std::size_t mark = cloud().Mark();
+         user().Click(QStringLiteral("2494"));
+         EXPECT_EQ(user().Answer(), Pick("登录成功！", "Login successful!"));
+         user().Wait(QStringLiteral("the DTU list's request"), [&] {
+           const std::vector<std::string> got = cloud().LinesSince(mark);
+           return std::any_of(got.begin(), got.end(),
+                              [](const std::string& l) { return l.find("users/readDTU") != std::string::npos; });
+         });
+         return cloud().Mark();
+       },
+       lost, {}, 10000},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    std::size_t mark = 0;
-    if (r.held == Held::IdentificationStart) {
-      // The identification's start command held 5 s at the server.
-      cloud().AddPort(kModel200Port, "VT17-Z", "QX71");
-      StartProgram(GetParam(), 200, QStringLiteral("VT17-Z"));
-      ConnectThroughCloud(QStringLiteral("VT17-Z"));
-      User& u = user();
-      u.OpenTreePage({Pick("系统监控", "System monitoring"), Pick("参数辨识", "Parameter identification")});
-      mark = cloud().Mark();
-      cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=2000&length=1");
-      u.Click(QStringLiteral("1800"));  // Start
-      WaitRequest(mark, ScanWrite(kModel200Port, "2000", "1"));
-    } else {
-      StartProgram(GetParam(), 0, QStringLiteral("VT31"));
-      ConnectThroughCloud(QStringLiteral("伺服 VT31"));
-      User& u = user();
-      u.OpenTreePage({Pick("调试工具", "Commissioning tools"), Pick("点动", "Jog")});
-      mark = cloud().Mark();
-      // Servo ON: its write held 5 s at the server, or answered.
-      if (r.held == Held::ServoOnWrite)
-        cloud().HoldNext("orvan/scanPort", 5000, "isRead=false&dataType=16&isRtu=true&address=63&length=2");
-      u.Click(QStringLiteral("1942"));
-      WaitRequest(mark, ScanWrite(kServoPort, "63", "9"));
-      if (r.held == Held::DeviceConnectsRead) {
-        // Held far beyond its own time-out.
-        cloud().HoldNext("orvan/scanPort", 60000);
-        mark = cloud().Mark();
-        u.Click(QStringLiteral("33004"));
-        ASSERT_EQ(cloud().WaitForLines(mark, 1).size(), 1u);
-      }
-    }
+    const std::size_t mark = r.prepare();
     QElapsedTimer t;
     t.start();
     r.end();
     ASSERT_TRUE(WaitProgramEnded(static_cast<int>(kLongWait.count()))) << "the program still runs";
+    const qint64 ms = t.elapsed();
     std::printf("%s (language %d): the program ended %lld ms after the end began\n", r.name, GetParam(),
-                static_cast<long long>(t.elapsed()));
+                static_cast<long long>(ms));
     EXPECT_EQ(ProgramExitCode(), 0) << ProgramErrors().toStdString();
     EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
+    if (r.withinMs > 0) EXPECT_LT(ms, r.withinMs) << "the ending waited for a held request's time-out";
     const std::vector<std::string> lines = cloud().LinesSince(mark);
     auto at = lines.begin();
     for (const std::string& w : r.closing) {
@@ -566,6 +779,68 @@ TEST_P(LeavingEndToEnd, ALostDisplayEndsTheProgramAsSigtermDoes) {
       EXPECT_NE(at, lines.end()) << w << " was not written in its order: " << ::testing::PrintToString(lines);
     }
     cloud().ReleaseHeld();
+  }
+}
+
+// A busy page's tab closed while its read waits at the cloud server, held
+// far beyond the read's own time-out (20 s): the alarm records' Read (its
+// first read, R 0x0746) and the servo system status page's Update (its
+// first read, R 0x0320). The read is cut at once: the page goes long
+// before that time-out, nothing is said of the cut read (no "Server data
+// parsing error!" nor "Communication Error!" box), nothing more is asked,
+// and the page, opened again, reads as before with its own message only.
+// The time from the close to the page's end is printed.
+TEST_P(LeavingEndToEnd, ABusyPagesCloseCutsItsReadAndThePageGoesAtOnce) {
+  using testsupport::ScanRead;
+  struct Row {
+    const char* name;
+    uint16_t model;
+    const char* device;
+    QString connect;  // the port's entry in the DTU's port list
+    int port;
+    std::pair<const char*, const char*> page;  // Chinese, English
+    const char* button;
+    const char* heldAddress;
+    std::pair<const char*, const char*> done;  // the read's own message when it succeeds
+  };
+  const Row rows[] = {
+      {"the alarm records' Read", 100, "QX71", kDemoInverterPort, 1, {"告警记录", "Alarm records"}, "1847", "746",
+       {"更新完成！", "Update completed!"}},
+      {"the servo system status page's Update", 0, "VT31", QStringLiteral("伺服 VT31"), 2,
+       {"伺服系统状态", "Servo system status"}, "1726", "320",
+       {"系统信息已更新！", "System information has been updated!"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartProgram(GetParam(), r.model, QString::fromLatin1(r.device));
+    ConnectThroughCloud(r.connect);
+    User& u = user();
+    const QString folder = Pick("状态监控", "Status monitoring");
+    const QString page = Pick(r.page.first, r.page.second);
+    u.OpenTreePage({folder, page});
+    cloud().HoldNext("orvan/scanPort", 60000,
+                     std::string("isRead=true&dataType=10&isRtu=true&address=") + r.heldAddress + "&length=1");
+    const std::size_t mark = cloud().Mark();
+    u.Click(QString::fromLatin1(r.button));
+    const std::string held = ScanRead(r.port, r.heldAddress);
+    WaitRequest(mark, held);
+    QElapsedTimer t;
+    t.start();
+    u.CloseTab(QStringLiteral("MdiTabs"), page);
+    u.Wait(QStringLiteral("the page gone"), [&] { return !u.HasEntry(QStringLiteral("MdiTabs"), page); });
+    const qint64 ms = t.elapsed();
+    std::printf("%s cut by its tab's close (language %d): the page went %lld ms after the close\n", r.name,
+                GetParam(), static_cast<long long>(ms));
+    EXPECT_LT(ms, 15000) << "the close waited for the read's time-out";
+    const std::optional<Message> said = u.MessageShown();
+    EXPECT_FALSE(said.has_value()) << "the cut read said: " << (said ? said->text.toStdString() : std::string());
+    EXPECT_EQ(cloud().LinesSince(mark), std::vector<std::string>{held}) << "more was asked";
+    cloud().ReleaseHeld();
+    // Opened again, the page reads as before.
+    u.OpenTreePage({folder, page});
+    u.Click(QString::fromLatin1(r.button));
+    EXPECT_EQ(u.Answer(), Pick(r.done.first, r.done.second));
+    EXPECT_FALSE(ProgramErrors().contains(QStringLiteral("Sanitizer"))) << ProgramErrors().toStdString();
   }
 }
 

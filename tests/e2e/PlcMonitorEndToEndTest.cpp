@@ -143,6 +143,9 @@ void PlcMonitorEndToEnd::Run(int language) {
   EXPECT_TRUE(WaitGreenValue(U("count")));
   EXPECT_TRUE(WaitGreenValue(U("lamp")));
   u.Click("2591");
+  // The stop waits in place for the scan's read under way, and drops the
+  // clicks that come meanwhile, as a user waits for the busy cursor to go.
+  u.WaitWhileTheProgramWaits();
 
   // Export to .par and to .xls; each deleted and imported again.
   for (const char* file : {"/points.par", "/points.xls"}) {
@@ -205,6 +208,7 @@ void PlcMonitorEndToEnd::Model500() {
   u.Click("2591");
   EXPECT_TRUE(WaitGreenValue(U("count")));
   u.Click("2591");
+  u.WaitWhileTheProgramWaits();
 }
 
 TEST_F(PlcMonitorEndToEnd, Model301AndModel500InChinese) {

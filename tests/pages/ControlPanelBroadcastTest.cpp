@@ -5,6 +5,8 @@
 // not sent.
 #include "PageTestSupport.h"
 
+#include "comm/CommSettings.h"
+#include "comm/SerialLink.h"
 #include "comm/SerialTransactions.h"
 #include "pages/inverter/model/ControlPanel.h"
 #include "project/ProjectNames.h"
@@ -57,6 +59,22 @@ TEST_F(ControlPanelBroadcastTest, WithoutASerialProtocolTheBroadcastSaysItWasNot
   page.Open();
   EXPECT_EQ(page.Command(pagetest::Facts(), kRcDecelStop), pages::Outcome::Failed);
   EXPECT_EQ(Texts(), QStringList{QStringLiteral("Not connected to serial port!")});
+  EXPECT_TRUE(Requests().empty());
+  g_BroadcastMode = 0;
+}
+
+// The project names a line that is not there: the broadcast opens nothing
+// and sends nothing, and the open's own message is the one the user sees.
+TEST_F(ControlPanelBroadcastTest, ALineThatWillNotOpenSaysSoOnce) {
+  g_LanguageType = 1;
+  g_ProtocolMode = 1;
+  g_ComPortName.set(QStringLiteral("/dev/velmora-no-such-line"));
+  g_BroadcastMode = 1;
+  pages::SettingPage page(kRunControlPage, 100, &link_);
+  page.Open();
+  EXPECT_EQ(page.Command(pagetest::Facts(), kRcDecelStop), pages::Outcome::Failed);
+  EXPECT_EQ(Texts(), QStringList{QStringLiteral("Specified communication port does not exist!")});
+  EXPECT_FALSE(comm::g_DriveLink.IsOpen());
   EXPECT_TRUE(Requests().empty());
   g_BroadcastMode = 0;
 }

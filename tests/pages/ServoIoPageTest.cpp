@@ -7,6 +7,7 @@
 #include "support/TestGate.h"
 
 #include "core/ServoOn.h"
+#include "core/StopPath.h"
 #include "pages/servo/model/IoPanel.h"
 #include "pages/servo/model/IoTerminal.h"
 #include "project/ProjectStore.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <chrono>
 
@@ -310,6 +312,14 @@ class ServoIoPanelTest : public ServoIoPageTest {
   void Press(int id) {
     panel_->Pressed(id);
   }
+  // The panel's worker busy with a job of the test's until `busy` opens.
+  void KeepTheWorkerBusy(TestGate& busy) {
+    ASSERT_TRUE(panel_->Post([&busy](comm::RegisterOps&) {
+      busy.Enter();
+      return platform::PeriodicResult{};
+    }));
+    ASSERT_TRUE(busy.AwaitEntered());
+  }
   void StartForcing() {
     Press(io::kForceButton);
     panel_->Flush();
@@ -462,11 +472,7 @@ TEST_F(ServoIoPanelTest, EachFunctionIsForcedInTheRegisterOfItsRange) {
 TEST_F(ServoIoPanelTest, ExitPassesTheQueuedForceClicksAndTheyWriteNothing) {
   StartForcing();
   TestGate busy;
-  ASSERT_TRUE(panel_->Post([&busy](comm::RegisterOps&) {
-    busy.Enter();
-    return platform::PeriodicResult{};
-  }));
-  ASSERT_TRUE(busy.AwaitEntered());
+  KeepTheWorkerBusy(busy);
   panel_->Pressed(io::kDoForceIds[0]);
   Press(io::kExitButton);
   busy.Open();
@@ -605,6 +611,25 @@ TEST_F(ServoIoPanelTest, ForcingPollFollowsOutputLevels) {
   EXPECT_EQ(panel_->doForce(0), 1);
   EXPECT_EQ(panel_->doForce(4), 1);
   EXPECT_EQ(panel_->doForce(1), 0);
+}
+
+// Closing releases the forcing as a stop sent before the close waits for
+// the panel's worker (busy with a job meanwhile): an ending that comes
+// during that wait keeps the release not back.
+TEST_F(ServoIoPanelTest, ClosingReleasesBeforeItWaitsForTheWorker) {
+  StartForcing();
+  TestGate busy;
+  KeepTheWorkerBusy(busy);
+  // Runs inside the close's wait for the worker.
+  bool sentBeforeTheWait = false;
+  QTimer::singleShot(0, [&] {
+    sentBeforeTheWait = drive::StopsUnderWay() || Writes() == kRelease;
+    busy.Open();
+  });
+  panel_->Close();
+  EXPECT_TRUE(sentBeforeTheWait) << "the release waited for the worker";
+  EXPECT_EQ(Writes(), kRelease) << pagetest::Describe(Requests());
+  EXPECT_EQ(g_IoForceMode.load(), 0);
 }
 
 TEST_F(ServoIoPanelTest, ClosingReleasesAndClearsBothFlagsEvenWhenTheReleaseFails) {

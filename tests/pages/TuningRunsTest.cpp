@@ -8,12 +8,15 @@
 
 #include "core/DriveSequence.h"
 #include "core/ServoOn.h"
+#include "core/StopPath.h"
 #include "pages/engine/model/HoldPlans.h"
 #include "pages/servo/model/TuningRuns.h"
 #include "project/ProjectStore.h"
 #include "support/HookedLink.h"
 #include "support/ManualClock.h"
 #include "support/ServeUntil.h"
+
+#include <QTimer>
 
 #include <string>
 
@@ -94,6 +97,34 @@ class TuningRunsTest : public pagetest::PageTest {
     Settle();
   }
   QString Status() const { return runs_->StatusText(servo::kTuneStatus); }
+
+  // Runs of a page of their own over a gated link.
+  struct GatedRuns {
+    explicit GatedRuns(comm::IRegisterLink& link)
+        : gate(link), page(*pages::FindPage("CSPSFormView"), g_DeviceModelCode.load(), &gate), runs(page, clock) {
+      page.Open();
+    }
+    testsupport::GatedLink gate;
+    pages::SettingPage page;
+    testsupport::ManualClock clock;
+    TuningRuns runs;
+  };
+  // An angle run started (its Servo ON answered); then its poll comes due
+  // and its test-mode read, which finds `mode`, is held on the line.
+  void HoldAnAngleRunsPoll(GatedRuns& r, uint16_t mode) {
+    ASSERT_TRUE(r.clock.AwaitSleep(1));
+    drive_.SetRegister(kTestMode, 0);
+    r.page.Select(servo::kTuneAngleMode, 1);
+    r.page.Select(servo::kTuneInertiaType, 0);
+    r.runs.ServoOn(Facts());
+    ASSERT_TRUE(r.runs.Flush());
+    ASSERT_EQ(r.runs.state(), TuningRuns::State::AngleRun);
+    drive_.SetRegister(kTestMode, mode);
+    Clear();
+    r.gate.Arm();
+    r.clock.Advance(TuningRuns::kPollPeriod);
+    r.gate.WaitUntilHeld();
+  }
 
   testsupport::ManualClock clock_;
   std::unique_ptr<pages::SettingPage> page_;
@@ -258,24 +289,12 @@ TEST_F(TuningRunsTest, ServoOffCutsThePollUnderWayShortAndGoesNext) {
   drive::DriveSequence& owner = drive::DriveSequence::Instance();
   owner.ResetForTests();
   owner.SetStopWaitMs(20000);  // a read held at the gate behind the stop goes out after this
-  testsupport::GatedLink gate(link_);
-  pages::SettingPage page(*pages::FindPage("CSPSFormView"), g_DeviceModelCode.load(), &gate);
-  page.Open();
-  testsupport::ManualClock clock;
-  TuningRuns runs(page, clock);
-  ASSERT_TRUE(clock.AwaitSleep(1));
-  drive_.SetRegister(kTestMode, 0);  // the poll reads the run's end: two reads
-  page.Select(servo::kTuneAngleMode, 1);
-  page.Select(servo::kTuneInertiaType, 0);
-  runs.ServoOn(Facts());
-  ASSERT_TRUE(runs.Flush());
-  ASSERT_EQ(runs.state(), TuningRuns::State::AngleRun);
-  Clear();
-  gate.Arm();
-  clock.Advance(TuningRuns::kPollPeriod);
-  gate.WaitUntilHeld();  // the poll's test-mode read is on the line
+  GatedRuns gated(link_);
+  TuningRuns& runs = gated.runs;
+  // The poll reads the run's end (two reads); its test-mode read is on the line.
+  HoldAnAngleRunsPoll(gated, 0);
   runs.ServoOff();
-  gate.Open();
+  gated.gate.Open();
   ASSERT_TRUE(ServeUntil([&] { return runs.state() == TuningRuns::State::Idle && !owner.Busy(); }));
   ASSERT_TRUE(runs.Flush());
   EXPECT_EQ(Describe(Requests()), Describe({Read(kTestMode), Write(0x0063, 2), Write(0x0008, 0), Write(0x0339, 0)}));
@@ -478,6 +497,51 @@ TEST_F(TuningRunsTest, ClosingDuringARunSwitchesTheServoOff) {
   EXPECT_EQ(Describe(Requests()), Describe({Write(0x0063, 0), Write(0x0063, 2)}));
   EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
   EXPECT_TRUE(runtime::ClaimServoOn(runtime::ServoOnHolder::Jog).Granted());
+}
+
+// Closing a run switches its servo off by a stop sent before the close
+// waits for the runs' worker (its poll's read held on the line meanwhile):
+// an ending that comes during that wait keeps the servo-off not back.
+TEST_F(TuningRunsTest, ClosingSendsTheServoOffBeforeItWaitsForTheWorker) {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  GatedRuns gated(link_);
+  HoldAnAngleRunsPoll(gated, 2);  // the angle run goes on
+  // Runs inside the close's wait for the worker.
+  bool sentBeforeTheWait = false;
+  QTimer::singleShot(0, [&] {
+    sentBeforeTheWait = drive::StopsUnderWay();
+    gated.gate.Open();
+  });
+  gated.runs.Close();
+  EXPECT_TRUE(sentBeforeTheWait) << "the servo-off waited for the worker";
+  EXPECT_EQ(Describe(Requests()), Describe({Read(kTestMode), Write(0x0063, 2)}));
+  EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
+  owner.ResetForTests();
+}
+
+// Closing while a Servo ON is on its way (its first read held on the line)
+// cuts the start: nothing of it follows that read, and the servo-off goes
+// right after it, whatever the start would have reached.
+TEST_F(TuningRunsTest, ClosingDuringAStartOnItsWayCutsItAndSwitchesTheServoOff) {
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.ResetForTests();
+  GatedRuns gated(link_);
+  ASSERT_TRUE(gated.clock.AwaitSleep(1));
+  drive_.SetRegister(kTestMode, 0);
+  gated.page.Select(servo::kTuneAngleMode, 1);
+  gated.page.Select(servo::kTuneInertiaType, 0);
+  Clear();
+  gated.gate.Arm();
+  gated.runs.ServoOn(Facts());
+  gated.gate.WaitUntilHeld();  // the start's status read is on the line
+  // Runs inside the close's wait for the worker.
+  QTimer::singleShot(0, [&] { gated.gate.Open(); });
+  gated.runs.Close();
+  EXPECT_EQ(Describe(Requests()), Describe({Read(0x03B0), Write(0x0063, 2)}));
+  EXPECT_EQ(g_MotorTuneServoOn.load(), 0);
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
+  owner.ResetForTests();
 }
 
 // Closing an angle run whose servo-off fails still gives the servo back;

@@ -122,7 +122,12 @@ CMainFrame::CMainFrame(const FrameContext& ctx, QWidget* parent) : QMainWindow(p
   if (!runMode) {
     status_ = statusBar();
     status_->setObjectName(QStringLiteral("59393"));
-    status_->showMessage(Pick(QStringLiteral("就绪"), QStringLiteral("Ready")));
+    // The message pane says "Ready" whenever nothing else is said there: a
+    // menu entry's or a tool's tip clears it as the pointer leaves.
+    connect(status_, &QStatusBar::messageChanged, this, [this](const QString& text) {
+      if (text.isEmpty()) ShowReady();
+    });
+    ShowReady();
     CreateToolbars();
   }
 
@@ -397,6 +402,10 @@ void CMainFrame::ApplySystemTexts() {
       if (bar->objectName() == QString::number(spec.id)) bar->setWindowTitle(Pick(spec.zhCaption, spec.enCaption));
     }
   }
+  ShowReady();
+}
+
+void CMainFrame::ShowReady() {
   if (status_) status_->showMessage(Pick(QStringLiteral("就绪"), QStringLiteral("Ready")));
 }
 
@@ -460,7 +469,9 @@ bool CMainFrame::MayClosePages() {
 // every stop sent meanwhile is waited for, so that nothing that stops the
 // drive is left behind.
 void CMainFrame::CloseAllDocuments() {
-  HoldButton::LetGoAll(hold::LetGo::Closed);
+  // Every page's work is left first, so that no page's close-time writes
+  // wait behind another page's close.
+  LeavePages();
   // Deleted here and now, so that no flag of a closed page is cleared
   // after a new page of its kind has opened. One whose deletion runs
   // already (further down the UI thread's stack, waiting for its work) is
@@ -469,10 +480,19 @@ void CMainFrame::CloseAllDocuments() {
     auto* f = dynamic_cast<CChildFrame*>(w);
     if (f && f->going()) continue;
     if (f) f->close();
-    mdi_->removeSubWindow(w);
+    // A page that closed has left the area already (it goes on close);
+    // anything else still in it is taken out before it goes.
+    if (mdi_->subWindowList().contains(w)) mdi_->removeSubWindow(w);
     delete w;
   }
   drive::WaitForStops();
+}
+
+void CMainFrame::LeavePages() {
+  HoldButton::LetGoAll(hold::LetGo::Closed);
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    if (auto* f = dynamic_cast<CChildFrame*>(w)) f->LeaveWork();
+  }
 }
 
 void CMainFrame::CloseAllWindows() {
@@ -789,14 +809,24 @@ void CMainFrame::LeaveWithoutWindowSystem() {
   if (left_) return;
   quitting_ = true;
   closing_ = true;
-  // Nothing shows from here on (the wait for the exchanges clears it as it
-  // ends: set again after it).
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  // Nothing shows from here on.
   msg::SetLeaving(true);
-  EndExchangesForLeaving();
-  msg::SetLeaving(true);
+  // Nothing on the UI thread's stack below is returned to: what waits
+  // there in place (a cloud dialog's request, a page's join) is abandoned,
+  // the running sequence is cut and its read abandoned, whoever holds it (a
+  // box or a dialog up below), and every page's work is left (its
+  // close-time writes and take-backs sent as stops).
+  platform::AbandonWaitedWork();
+  owner.AbandonRunning();
+  LeavePages();
+  // The cut sequence ends on its own threads: its write on the line
+  // finishes and what it set is taken back (a cut start's F800 := 0). Its
+  // end on the UI thread (the code that holds it) is not waited for.
+  platform::ServeUntil([&owner] { return !owner.RunningSequenceWorks(); });
   CloseAllDocuments();
   controls::WindowTransferHost(this).End();
-  drive::DriveSequence::Instance().Leave();
+  owner.Leave();
   left_ = true;
 }
 

@@ -107,15 +107,24 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   // dialog): taken as the window's close once what waits was abandoned and
   // the dialog dismissed.
   void CloseAskedWhileBlocked();
-  // The process is ending inside exit() without the window system (the
-  // display went away; ui::ForcedExitEnding): the leaving sequence of a quit at
-  // once, from wherever the UI thread stands, its waits serving only what
-  // the program's threads post (platform::WindowSystemGone). A leaving
-  // under way on the stack below goes on from where it stands: the running
-  // sequence ends, the pages not yet closing close (their close-time writes
-  // sent), and reads and new requests are refused; nothing is saved and
-  // nothing is shown.
+  // The process is ending without the window system (the display went
+  // away; ui::ForcedExitEnding): the leaving sequence of a quit at once,
+  // from wherever the UI thread stands, its waits serving only what the
+  // program's threads post (platform::WindowSystemGone). Nothing on the
+  // stack below (a box's or a dialog's event loop, a page's chain, a wait
+  // in place, a leaving under way) is returned to or waited for: the
+  // running sequence is cut and its own threads end it (its write on the
+  // line, its take-backs), every page's work is left (their close-time
+  // writes sent), the pages go, and reads and new requests are refused;
+  // nothing is saved and nothing is shown.
   void LeaveWithoutWindowSystem();
+  // The leaving of every page's work, the one every ending of the pages
+  // runs (CloseAllDocuments: a window's close, a quit, Exit, the session's
+  // end, the project commands, Close All Windows; the ending without the
+  // window system): a held press let go, then each page's work cut and its
+  // close-time writes and take-backs sent as stops
+  // (CChildFrame::LeaveWork). Nothing here waits.
+  void LeavePages();
 
   // shell::ILanguageShell
   bool ProjectOpen() const override;
@@ -140,6 +149,8 @@ class CMainFrame : public QMainWindow, public project::IProjectShell, public she
   void CreateActions();
   void CreateToolbars();
   void ApplySystemTexts();
+  // The status bar's idle message in the program's language.
+  void ShowReady();
   void RebuildRecentEntries();
   CChildFrame* MakePage(const shell::PageTemplate& tmpl, int kind, const QString& label,
                         const pageview::FormOpenArgs& args);

@@ -75,6 +75,7 @@ CChildFrame::CChildFrame(const shell::PageTemplate& tmpl, int kind, bool runMode
 
 CChildFrame::~CChildFrame() {
   going_ = true;
+  LeaveWork();
   Release();
   // The forms go while the frame is still whole: their close work (a
   // running transfer waited for, a jog stopped) serves events meanwhile,
@@ -101,10 +102,16 @@ void CChildFrame::Release() {
 void CChildFrame::closeEvent(QCloseEvent* event) {
   QMdiSubWindow::closeEvent(event);
   if (!event->isAccepted()) return;
-  // The forms' close work goes now, as the page leaves the screen: their
+  // The forms' work is left now, as the page leaves the screen: their
   // deletion comes later (deferred), and a box's event loop would hold it.
-  for (QWidget* form : forms()) pageview::PageClosed(form);
+  LeaveWork();
   Release();
+}
+
+void CChildFrame::LeaveWork() {
+  if (left_) return;
+  left_ = true;
+  for (QWidget* form : forms()) pageview::LeavePage(form);
 }
 
 QList<QWidget*> CChildFrame::forms() const {

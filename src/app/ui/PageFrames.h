@@ -41,6 +41,11 @@ class CChildFrame : public QMdiSubWindow {
   void SetOnDestroyed(std::function<void()> f) { onDestroyed_ = std::move(f); }
   // Its deletion has begun (its forms may be waiting for their work).
   bool going() const { return going_; }
+  // The leaving of its forms' work (pageview::LeavePage), once: their work
+  // cut, their close-time writes and take-backs sent as stops, nothing
+  // waited for. Its close runs it; so does an ending that leaves every
+  // page's work before any page goes.
+  void LeaveWork();
 
  protected:
   // A closed page gives up its flag at once, before its deferred deletion.
@@ -50,6 +55,7 @@ class CChildFrame : public QMdiSubWindow {
   void Release();
   bool released_ = false;
   bool going_ = false;
+  bool left_ = false;
   QString stem_;
   int kind_;
   QWidget* container_ = nullptr;

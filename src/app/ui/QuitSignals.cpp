@@ -42,13 +42,17 @@ struct ForcedExitGuard {
   std::function<int()> end;  // set while a ForcedExitEnding lives
 
   ~ForcedExitGuard() {
+    End("exit() was called from the program's event loop (as when its display goes away): the program ends as "
+        "when asked to end.\n");
+  }
+
+  // The ending, once: it never returns while one is set.
+  void End(const char* why) {
     if (!end) return;
     const std::function<int()> ending = std::move(end);
     end = nullptr;
     platform::NoteWindowSystemGone();
-    std::fputs("exit() was called from the program's event loop (as when its display goes away): the program "
-               "ends as when asked to end.\n",
-               stderr);
+    std::fputs(why, stderr);
     try {
       std::thread([] {
         std::this_thread::sleep_for(kForcedExitBound);
@@ -69,6 +73,12 @@ struct ForcedExitGuard {
 ForcedExitGuard& Guard() {
   thread_local ForcedExitGuard guard;
   return guard;
+}
+
+// A wait in place saw the display's connection break (UiWait.h): the ending
+// begins there, before Qt's exit, and the code under the wait never runs on.
+void EndForTheLostDisplay() {
+  Guard().End("The connection to the display broke: the program ends as when asked to end.\n");
 }
 
 void WriteQuitByte(int) {
@@ -160,10 +170,12 @@ ForcedExitEnding::ForcedExitEnding(std::function<int()> ending) {
   if (x11 && x11->connection()) {
     g_display = x11->connection();
     platform::SetWindowSystemBrokenCheck(&DisplayConnectionBroken);
+    platform::SetWindowSystemGoneEnding(&EndForTheLostDisplay);
   }
 }
 
 ForcedExitEnding::~ForcedExitEnding() {
+  platform::SetWindowSystemGoneEnding(nullptr);
   platform::SetWindowSystemBrokenCheck(nullptr);
   g_display = nullptr;
   Guard().end = nullptr;

@@ -68,8 +68,10 @@ class QuitSignals {
 // server ends) fails rather than ending the process with SIGPIPE, and on
 // X11 the waits in place look at the display's connection themselves
 // (platform::SetWindowSystemBrokenCheck): one that breaks while a wait runs
-// (a page's close waiting for its worker) lets that wait, and the close
-// work after it, go on without the window system before Qt's exit comes.
+// (a page's close waiting for its worker, a cloud dialog's request) begins
+// the same ending there (platform::SetWindowSystemGoneEnding), before Qt's
+// exit comes. Either way the ending never returns to the UI thread's stack
+// below it (a box's or a dialog's event loop, the code that waits).
 //
 //   ui::ForcedExitEnding ending([&app] { return app.EndWithoutWindowSystem(); });
 //

@@ -2,6 +2,7 @@
 
 #include "core/SharedTables.h"
 #include "comm/CommSettings.h"
+#include "core/RuntimeFlags.h"
 
 namespace comm {
 
@@ -30,6 +31,10 @@ void SerialSettings::ApplyToGlobals() const {
   g_DataBits = dataBits;
   g_StopBits = stopBits;
   g_ProtocolMode = protocol;
+}
+
+void MarkModifiedWhenChanged(const SerialSettings& saved) {
+  if (!(SerialSettings::FromGlobals() == saved)) g_ProjectModified = 1;
 }
 
 namespace {

@@ -31,6 +31,11 @@ struct SerialSettings {
   bool operator==(const SerialSettings&) const = default;
 };
 
+// The settings in force became the project's: it is marked modified when
+// they differ from `saved`, the copy taken as the dialog opened (OK, a
+// Connect's success, a Cancel that keeps what a Connect took).
+void MarkModifiedWhenChanged(const SerialSettings& saved);
+
 // Station items: "0".."255" for an inverter project in project mode, "1".."255"
 // for an inverter project in a run mode, "1".."254" for other projects.
 QStringList StationItems(uint8_t productLine, bool runMode);

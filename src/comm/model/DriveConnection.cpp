@@ -47,7 +47,7 @@ ConnectionResult DriveConnection::Succeed(const QString& name, bool markModified
   b.en = en;
   msg::Say(b);
   g_DriveConnected = 1;
-  if (markModified && !(SerialSettings::FromGlobals() == saved_)) g_ProjectModified = 1;
+  if (markModified) MarkModifiedWhenChanged(saved_);
   view_.CloseDialog();
   ConnectionResult r;
   r.connected = true;

@@ -219,13 +219,16 @@ void CComSetDlg::PutBackSettings() { saved_.ApplyToGlobals(); }
 void CComSetDlg::OnOK() {
   if (!m_bOkEnabled || connecting_ || worker_.Running()) return;
   TakeLists();
-  if (!(comm::SerialSettings::FromGlobals() == saved_)) g_ProjectModified = 1;
+  comm::MarkModifiedWhenChanged(saved_);
   QDialog::accept();
 }
 
 void CComSetDlg::OnCancel() {
   if (!m_bCancelEnabled || connecting_ || worker_.Running()) return;
   if (m_flags.keepSettings.load() == 0) PutBackSettings();
+  // Settings a Connect left in force are the project's from now on: the
+  // project saves them, and asks to before it is replaced.
+  else comm::MarkModifiedWhenChanged(saved_);
   QDialog::reject();
 }
 

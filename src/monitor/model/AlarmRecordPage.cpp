@@ -19,9 +19,14 @@ AlarmRecordPage::AlarmRecordPage(uint8_t productLine, uint16_t model, QStringLis
       job_(std::make_unique<platform::WorkerRunner>()) {}
 
 AlarmRecordPage::~AlarmRecordPage() {
+  Leave();
+  job_->Abandon();
+}
+
+void AlarmRecordPage::Leave() {
   alive_ = false;
   changed_ = nullptr;
-  job_->Abandon();
+  job_->GiveUp();
 }
 
 bool AlarmRecordPage::reading() const { return job_->Running(); }

@@ -48,6 +48,10 @@ class AlarmRecordPage {
   bool reading() const;
   // Returns once a running read ended, serving the UI thread's events.
   void WaitForRead();
+  // The page leaves (its close): a running read is cut at once (its read
+  // on the line abandoned, nothing more read) and nothing of it is
+  // reported or said; the destructor waits for its end.
+  void Leave();
   std::optional<AlarmReadResult> lastResult() const { return lastResult_; }
 
   // The value texts (UI thread).

@@ -40,10 +40,15 @@ SystemStatusPage::SystemStatusPage(StatusPageKind kind, uint16_t model, IRegiste
 }
 
 SystemStatusPage::~SystemStatusPage() {
-  alive_ = false;
-  changed_ = nullptr;
+  Leave();
   scan_.Stop();
   if (updateJob_) updateJob_->Abandon();
+}
+
+void SystemStatusPage::Leave() {
+  alive_ = false;
+  changed_ = nullptr;
+  if (updateJob_) updateJob_->GiveUp();
 }
 
 void SystemStatusPage::Notify() {

@@ -92,6 +92,11 @@ class SystemStatusPage {
   bool updating() const;
   // Returns once a running Update ended, serving the UI thread's events.
   void WaitForUpdate();
+  // The page leaves (its close): a running Update is cut at once (its read
+  // on the line abandoned, nothing more read) and nothing of it or of the
+  // scan is reported or said; the destructor ends the scan and waits for
+  // the Update's end.
+  void Leave();
   std::optional<SystemInfoResult> lastUpdate() const { return lastUpdate_; }
 
  private:

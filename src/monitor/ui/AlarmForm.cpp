@@ -6,7 +6,6 @@
 #include "controls/base/FormKit.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
-#include "monitor/ui/BusyFrameGuard.h"
 #include "monitor/ui/MonitorArt.h"
 
 #include <QHBoxLayout>
@@ -80,7 +79,6 @@ CIARFormView::CIARFormView(uint8_t productLine, uint16_t model, QWidget* parent,
     reader = ownReader_.get();
   }
   page_ = std::make_unique<monitor::AlarmRecordPage>(productLine, model, rows_, *reader);
-  guard_ = std::make_unique<BusyFrameGuard>(this, [this] { return page_->reading(); });
   const AlarmLayout layout = page_->layout();
 
   auto* outer = new QVBoxLayout(this);
@@ -123,7 +121,6 @@ CIARFormView::CIARFormView(uint8_t productLine, uint16_t model, QWidget* parent,
     ShowRecords();
     if (page_->reading()) return;
     setEnabled(true);
-    guard_->JobEnded();
     emit readEnded();
   });
   ShowRecords();
@@ -133,6 +130,8 @@ CIARFormView::~CIARFormView() {
   page_->SetOnChanged({});
   page_.reset();
 }
+
+void CIARFormView::leavePage() { page_->Leave(); }
 
 void CIARFormView::ClickRead() {
   if (page_->Read(runtime::TakeInterlocks())) setEnabled(false);
@@ -155,11 +154,6 @@ void CIARFormView::ShowRecords() {
 void CIARFormView::mouseReleaseEvent(QMouseEvent* e) {
   QWidget::mouseReleaseEvent(e);
   if (e->button() == Qt::LeftButton && sink_ && isEnabled()) sink_->setFocus(Qt::MouseFocusReason);
-}
-
-void CIARFormView::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  guard_->Attach();
 }
 
 }  // namespace monitorui

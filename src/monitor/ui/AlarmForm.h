@@ -4,8 +4,7 @@
 // by the read button over the page model monitor::AlarmRecordPage. The
 // lists' headers and row labels come from the page key's rows (servo or
 // inverter layout, model 200 and 106 rows); the read runs off the UI
-// thread with the page disabled, and the page's frame closes only once it
-// ended.
+// thread with the page disabled, and the page's close cuts it (leavePage).
 
 #include "monitor/model/AlarmRecordPage.h"
 
@@ -18,8 +17,6 @@ class CButtonST;
 class CReportCtrl;
 
 namespace monitorui {
-
-class BusyFrameGuard;
 
 class CIARFormView : public QWidget {
   Q_OBJECT
@@ -36,6 +33,9 @@ class CIARFormView : public QWidget {
   void ClickRead();
   // Writes the model's value texts into the lists' cells.
   void ShowRecords();
+  // The page's leaving (pageview::LeavePage): a running read is cut, and
+  // nothing of it shows.
+  Q_INVOKABLE void leavePage();
 
  signals:
   // A read ended and the lists show its outcome.
@@ -43,7 +43,6 @@ class CIARFormView : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
 
  private:
   QString Row(int row) const { return rows_.value(row); }
@@ -55,7 +54,6 @@ class CIARFormView : public QWidget {
   CReportCtrl* protection_ = nullptr;
   CButtonST* read_ = nullptr;
   QWidget* sink_ = nullptr;
-  std::unique_ptr<BusyFrameGuard> guard_;
 };
 
 }  // namespace monitorui

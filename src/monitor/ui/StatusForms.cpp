@@ -6,7 +6,6 @@
 #include "controls/DriveStarters.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageTexts.h"
-#include "monitor/ui/BusyFrameGuard.h"
 #include "monitor/ui/MonitorArt.h"
 
 #include <QGridLayout>
@@ -167,6 +166,8 @@ void StatusFormBase::ShowPage() {
   ShowExtras();
 }
 
+void StatusFormBase::leavePage() { page_->Leave(); }
+
 void StatusFormBase::ClickScan() {
   const Outcome outcome = page_->Scan(runtime::TakeInterlocks(), PeriodText());
   ShowPage();
@@ -221,8 +222,7 @@ CISSFormView::CISSFormView(uint16_t model, QWidget* parent, monitor::IRegisterRe
 
 CSSSFormView::CSSSFormView(uint16_t model, QWidget* parent, monitor::IRegisterReader* reader,
                            monitor::ScanClock* clock)
-    : StatusFormBase(StatusPageKind::Servo, model, parent, reader, clock),
-      guard_(std::make_unique<BusyFrameGuard>(this, [this] { return page_->updating(); })) {
+    : StatusFormBase(StatusPageKind::Servo, model, parent, reader, clock) {
   setObjectName(QStringLiteral("CSSSFormView"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(14, 10, 14, 10);
@@ -376,12 +376,6 @@ void CSSSFormView::ShowExtras() {
   // The page is disabled while its Update runs.
   const bool updating = page_->updating();
   if (isEnabled() == updating) setEnabled(!updating);
-  if (!updating) guard_->JobEnded();
-}
-
-void CSSSFormView::showEvent(QShowEvent* e) {
-  StatusFormBase::showEvent(e);
-  guard_->Attach();
 }
 
 }  // namespace monitorui

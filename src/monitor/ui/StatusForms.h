@@ -11,7 +11,7 @@
 // a refresh never rewrites it (only set-up, Apply and a Scan start put the
 // saved text back). Closing the page stops the scan; a read in flight is
 // waited for. The servo Update runs off the UI thread with the page
-// disabled, and its frame closes only once it ended.
+// disabled; the page's close cuts it (leavePage).
 
 #include "monitor/model/SystemStatusPage.h"
 
@@ -28,8 +28,6 @@ class QLabel;
 
 namespace monitorui {
 
-class BusyFrameGuard;
-
 class StatusFormBase : public QWidget {
   Q_OBJECT
  public:
@@ -40,6 +38,9 @@ class StatusFormBase : public QWidget {
   void ShowPage();
   // The Scan button.
   void ClickScan();
+  // The page's leaving (pageview::LeavePage): a running Update is cut, and
+  // nothing of it shows.
+  Q_INVOKABLE void leavePage();
 
  signals:
   // The view showed a change the model reported (a refresh, the scan's
@@ -106,13 +107,11 @@ class CSSSFormView : public StatusFormBase {
   QString PeriodText() const override;
   void AfterScan(monitor::SystemStatusPage::ScanOutcome outcome) override;
   void ShowExtras() override;
-  void showEvent(QShowEvent* e) override;
 
  private:
   void ShowPeriod(bool focus);
 
   CDrawEdit* period_ = nullptr;
-  std::unique_ptr<BusyFrameGuard> guard_;
 };
 
 }  // namespace monitorui

@@ -54,6 +54,9 @@ class InPlaceGuard : public QObject {
   bool takeBackDue = false;
 
   QDialog* Innermost() const {
+    // Without the window system no run in place is returned to: the
+    // dialogs may go (with their pages) while their runs stand below.
+    if (platform::WindowSystemGone()) return nullptr;
     for (auto it = running.rbegin(); it != running.rend(); ++it) {
       if (it->dialog && it->dialog->isVisible()) return it->dialog;
     }
@@ -62,6 +65,7 @@ class InPlaceGuard : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
+    if (platform::WindowSystemGone()) return false;
     if (e->type() == QEvent::Hide) {
       // Hidden without ending (hide(), setVisible(false)): its run ends
       // too, as QDialog::exec's does.

@@ -55,6 +55,8 @@ int Exec(QDialog& dialog);
 int RunInPlace(QDialog& dialog);
 // The dialog or box that takes the input now: the innermost one running in
 // place, or else a modal window of Qt's own; nullptr when there is none.
+// Once the window system is gone no run in place is ever returned to: the
+// runner looks at none of them (they may go while their runs stand below).
 QWidget* ActiveDialog();
 // Whether a run in place is still on the UI thread's stack: from the
 // dialog's show until RunInPlace returned, so also once the dialog ended

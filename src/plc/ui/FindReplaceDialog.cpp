@@ -26,14 +26,20 @@ FindReplaceDialog::FindReplaceDialog(bool replace, QWidget* parent) : kit::FormD
   kit::PaintWhite(this);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(kit::MakeLabel(this, 0, Pick(QStringLiteral("查找内容(&N):"), QStringLiteral("Fi&nd what:"))), 0, 0);
+  // A label's "&" marks its key (Alt+N) once the label names the edit it
+  // leads to; without its edit the label would show the "&" as it stands.
+  QLabel* findLabel = kit::MakeLabel(this, 0, Pick(QStringLiteral("查找内容(&N):"), QStringLiteral("Fi&nd what:")));
+  grid->addWidget(findLabel, 0, 0);
   find_ = kit::MakeEdit(this, 1152);
   find_->setMinimumWidth(220);
+  findLabel->setBuddy(find_);
   grid->addWidget(find_, 0, 1);
   if (replace_) {
-    grid->addWidget(kit::MakeLabel(this, 0, Pick(QStringLiteral("替换为(&P):"), QStringLiteral("Re&place with:"))), 1,
-                    0);
+    QLabel* withLabel =
+        kit::MakeLabel(this, 0, Pick(QStringLiteral("替换为(&P):"), QStringLiteral("Re&place with:")));
+    grid->addWidget(withLabel, 1, 0);
     with_ = kit::MakeEdit(this, 1153);
+    withLabel->setBuddy(with_);
     grid->addWidget(with_, 1, 1);
   }
   whole_ = kit::MakeCheck(this, 1040, Pick(QStringLiteral("全字匹配(&W)"), QStringLiteral("Match &whole word only")));

@@ -61,9 +61,9 @@ int IoAutoSaveMinuteMs() { return g_autoSaveMinuteMs.load(); }
 
 IoReading ReadIoTerminals() {
   IoReading r;
-  const bool serial = comm::g_DriveLink.IsOpen() || !g_ComPortName.get().isEmpty();
+  const bool serial = !g_ComPortName.get().isEmpty();
   if (serial) {
-    if (!comm::g_DriveLink.IsOpen() && comm::g_DriveLink.OpenAndReport() != 0) return r;
+    // The transactions open the project's line (and say when it fails).
     comm::SerialTransactions t(comm::g_DriveLink);
     const comm::OpResult in = t.SerialReadMonitorRegister(0x0B);
     if (!in.ok()) return r;

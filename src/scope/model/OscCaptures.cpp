@@ -83,7 +83,7 @@ bool OscCaptures::Command(CaptureKind kind, std::function<void(CaptureStatus)> c
   static DriveLinkScopeSerial programSerial(comm::g_DriveLink);
   ScopeSerial& serial = serial_ ? *serial_ : programSerial;
   std::function<bool()> prepare;
-  if (!serial_) prepare = [] { return comm::g_DriveLink.IsOpen() || comm::g_DriveLink.OpenAndReport() == 0; };
+  if (!serial_) prepare = [] { return comm::g_DriveLink.UseProjectLine() == 0; };
 
   recording_.Begin();
   kind_ = kind;

@@ -72,10 +72,10 @@ bool OscRealTime::RunButton(std::function<void()> ended) {
   if (!stream) {
     // The local serial port when the project names one, else the
     // register link of the process (the cloud tunnel).
-    if (comm::g_DriveLink.IsOpen() || !g_ComPortName.get().isEmpty()) {
+    if (!g_ComPortName.get().isEmpty()) {
       stream = &comm::g_DriveLink;
       plan.station = g_StationAddress;
-      prepare = [] { return comm::g_DriveLink.IsOpen() || comm::g_DriveLink.OpenAndReport() == 0; };
+      prepare = [] { return comm::g_DriveLink.UseProjectLine() == 0; };
     } else {
       stream = &ProcessRegisterLink();
     }

@@ -21,10 +21,16 @@
 // monitor or trace running, a trace and a recording opened from files, the
 // oscilloscope's cursors, a cam table's rows checked and its curve made,
 // transfers held midway, a page the drive leaves unanswered, a program
-// loaded, the run-mode choice, the DTU's devices from the cloud stand-in).
+// loaded, the run-mode choice, the DTU's devices from the cloud stand-in,
+// the drive information read, the communication settings after Detect and
+// Connect), and at the last model the user dialogs through a login and the
+// requests of their buttons.
 // Beside them the program's own message boxes as it shows them
 // (kHeldBoxes), the tooltips where the pointer rests (kHeldTips) and the
-// context menus a right click opens (kHeldContextMenus).
+// context menus a right click opens (kHeldContextMenus); every tip and
+// drop-down list of each page, dialog and the window (HoldReach); and the
+// states a choice of the user brings each page and dialog to where it
+// shows otherwise (ExploreStates).
 #include "app/model/Commands.h"
 #include "app/model/DeviceChoice.h"
 #include "app/model/PageKinds.h"
@@ -47,7 +53,12 @@
 #include "comm/CloudTunnel.h"
 #include "comm/CommMessages.h"
 #include "comm/transfer/TransferMessages.h"
+#include "comm/SerialLink.h"
+#include "comm/model/ComSettings.h"
+#include "comm/model/Detection.h"
+#include "comm/ui/CComSetDlg.h"
 #include "comm/ui/CDlgDownLoad.h"
+#include "comm/ui/CDriveInfoDlg.h"
 #include "controls/CColourPicker.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CReportCtrl.h"
@@ -63,11 +74,15 @@
 #include "core/DeviceModels.h"
 #include "core/DriveSequence.h"
 #include "core/RuntimeFlags.h"
+#include "drivesim/Drive.h"
+#include "drivesim/PtyServer.h"
+#include "pages/engine/ui/RadioRow.h"
 #include "pages/engine/ui/SettingForm.h"
 #include "pages/servo/model/IoTerminal.h"
 #include "params/inverter/ui/CIParaFormView.h"
 #include "params/list/ui/BatchTransferDialog.h"
 #include "params/list/ui/CIParaUpDlg.h"
+#include "params/servo/ui/CSParaFormView.h"
 #include "params/stick/ui/CUDCopyDlg.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
@@ -75,6 +90,7 @@
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/QtMessagePresenter.h"
 #include "plc/ui/CMenuEdit.h"
+#include "plc/model/SplcPageModel.h"
 #include "plc/ui/CSPLCFormView.h"
 #include "scope/core/IoTraceFile.h"
 #include "scope/core/SampleStore.h"
@@ -89,15 +105,20 @@
 #include "support/MainWindowTest.h"
 #include "support/PictureCheck.h"
 #include "support/ServeUntil.h"
+#include "support/ShownBox.h"
+#include "support/UserReach.h"
 #include "support/WidgetTestUtil.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QHelpEvent>
@@ -109,6 +130,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTabBar>
 #include <QTest>
@@ -122,6 +145,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -180,6 +204,11 @@ const OpenedByPageButton kOpenedByPageButton[] = {
     {devmodel::kLineServo, "CSParaFormView", 0, 1077, "CSParaPrePrintDlg"},
     // A monitored address added to the PLC monitor.
     {devmodel::kLinePlc, "CPlcDMFormView", 0, 2587, "CMDateAddDlg"},
+    // The PLC editor's factory configuration.
+    {devmodel::kLineServo, "CSPLCFormView", 0, 1095, "CFacFramDlg01"},
+    // The servo list's upload of every parameter, once a drive is
+    // connected (the checks inverted back after).
+    {devmodel::kLineServo, "CSParaFormView", 1078, 1081, "CSParaUpDlg", 1083, true},
 };
 
 // The pages that scan the drive's status, each held after the first
@@ -214,6 +243,14 @@ const WatchedStart kWatchedStarts[] = {
 // What a connected drive reads at every register it was not given: values
 // on every page, every lamp of a bit 0 or 1 on.
 constexpr uint16_t kDriveWord = 3;
+// The registers that tell a drive's model, rating and version, which a
+// connected drive reads as a simulated drive of the project's model does
+// where a dialog names the drive.
+constexpr uint16_t kIdentityRegisters[] = {0x0296, 0x0627, 0x0103, 0x0104, 0x0105, 0x0902};
+
+// The serial ports the communication settings offer: a machine's own would
+// make the list the machine's.
+QStringList FixedPorts() { return {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")}; }
 
 // The states the user works in, each held once in each case of its
 // product line, at the first model, with the demo drive connected: on the
@@ -234,6 +271,9 @@ enum class Work {
   PlcProgram,
   RunModeDialog,
   DtuDevices,
+  DriveInfo,
+  LineFound,
+  ParamEditors,
 };
 struct WorkingState {
   uint8_t line;
@@ -241,20 +281,26 @@ struct WorkingState {
   Work work;
 };
 const WorkingState kWorkingStates[] = {
-    {devmodel::kLineServo, "SIOSet", Work::IoMonitor},         // the IO terminals' monitor, inputs and an output high
-    {devmodel::kLineInverter, "IOSCIO", Work::IoTrace},        // the IO trace running, samples and times on screen
-    {devmodel::kLineInverter, "IOSCIO", Work::IoTraceFile},    // that trace saved, then opened from its file
-    {devmodel::kLineServo, "IOSC", Work::ScopeCursors},        // a recording opened from a file, its cursors on
-    {devmodel::kLineServo, "ECAM", Work::CamChecks},           // a cam table of eight points, three rows checked
-    {devmodel::kLineServo, "ECAM", Work::CamCurve},            // its curve made, a point's tip shown
-    {devmodel::kLineServo, "ECAM", Work::CamTransfer},         // its download held at a known block
-    {devmodel::kLineInverter, "IPara", Work::ListTransfer},    // the list's upload held at a known parameter
+    {devmodel::kLineServo, "SIOSet", Work::IoMonitor},       // the IO terminals' monitor, inputs and an output high
+    {devmodel::kLineInverter, "IOSCIO", Work::IoTrace},      // the IO trace running, samples and times on screen
+    {devmodel::kLineInverter, "IOSCIO", Work::IoTraceFile},  // that trace saved, then opened from its file
+    {devmodel::kLineServo, "IOSC", Work::ScopeCursors},      // a recording opened from a file, its cursors on
+    {devmodel::kLineServo, "ECAM", Work::CamChecks},         // a cam table of eight points, three rows checked
+    {devmodel::kLineServo, "ECAM", Work::CamCurve},          // its curve made, a point's tip shown
+    {devmodel::kLineServo, "ECAM", Work::CamTransfer},       // its download held at a known block
+    {devmodel::kLineInverter, "IPara", Work::ListTransfer},  // the list's upload held at a known parameter
+    {devmodel::kLineServo, "SPara", Work::ParamEditors},     // the lists' value editors, each kind
+    {devmodel::kLineInverter, "IPara", Work::ParamEditors},
     {devmodel::kLineInverter, nullptr, Work::StickTransfers},  // Backup and Restore, each held at the cloud
     {devmodel::kLineServo, "SGA", Work::SilentDrive},          // an upload the drive leaves unanswered
     {devmodel::kLineInverter, "ICS", Work::SilentDrive},
     {devmodel::kLineServo, "SPLC", Work::PlcProgram},      // the PLC editor with a program imported
     {devmodel::kLineServo, nullptr, Work::RunModeDialog},  // the start-up's choice of the run mode
     {devmodel::kLineServo, nullptr, Work::DtuDevices},     // the DTU's devices as the cloud gives them
+    {devmodel::kLineServo, nullptr, Work::DriveInfo},      // the drive information once read
+    {devmodel::kLineInverter, nullptr, Work::DriveInfo},
+    {devmodel::kLineServo, nullptr, Work::LineFound},  // the communication settings after Detect and Connect
+    {devmodel::kLineInverter, nullptr, Work::LineFound},
 };
 
 // The message boxes held as the program shows them (a real box: its icon,
@@ -277,6 +323,9 @@ const HeldBox kHeldBoxes[] = {
     // An error (a cross in Chinese, the notice's icon in English): a trace
     // file that is empty.
     {devmodel::kLineInverter, "empty file", [] { return scope::IoLoadFailureText(scope::IoLoadStatus::Empty); }},
+    // A notice of the communication settings' Connect.
+    {devmodel::kLineServo, "connected", [] { return commtext::B(commtext::kConnectedAfterName); }},
+    {devmodel::kLineInverter, "connected", [] { return commtext::B(commtext::kConnectedAfterName); }},
     // A question with Yes, No and Cancel (a question mark in Chinese, no
     // icon in English): a changed project is closed.
     {devmodel::kLineServo, "save project",
@@ -406,6 +455,62 @@ struct ConnectedDrive {
   ConnectedDrive& operator=(const ConnectedDrive&) = delete;
 };
 
+// The cloud stand-in with the demo account, DTU and ports, in-process on a
+// loopback port chosen at run time, as the program's cloud while this
+// lives; `loggedIn`: logged in as a login leaves the program. What the
+// cloud dialogs choose (a DTU, its port: the drive connected) is put back
+// after, so that the states after it keep their drive.
+class CloudStandIn {
+ public:
+  explicit CloudStandIn(bool loggedIn)
+      : server_(Options()),
+        url_(g_CloudServerUrl.get()),
+        dtu_{g_DtuId.get(), g_DtuName.get(), g_DtuPortId.get(), g_DtuPortProtocolText.get(), g_ModelRegisterText.get()},
+        connected_(g_DriveConnected.load()),
+        connectedModel_(g_ConnectedModelCode.load()) {
+    started_ = server_.Start(0, &error_);
+    g_CloudServerUrl.set(QString::fromStdString(server_.url()));
+    if (!loggedIn) return;
+    g_LoggedIn = 1;
+    g_UserName.set(QString::fromLatin1(cloudsim::kDemoUser));
+    g_UserPassword.set(QString::fromLatin1(cloudsim::kDemoPassword));
+  }
+  // The program's kept connection closed before the server stops (which
+  // it would otherwise wait for).
+  ~CloudStandIn() {
+    g_LoggedIn = 0;
+    g_UserName.set(QString());
+    g_UserPassword.set(QString());
+    cloud::ResetSharedTransport();
+    g_CloudServerUrl.set(url_);
+    g_DtuId.set(dtu_[0]);
+    g_DtuName.set(dtu_[1]);
+    g_DtuPortId.set(dtu_[2]);
+    g_DtuPortProtocolText.set(dtu_[3]);
+    g_ModelRegisterText.set(dtu_[4]);
+    g_DriveConnected = connected_;
+    g_ConnectedModelCode = connectedModel_;
+  }
+  CloudStandIn(const CloudStandIn&) = delete;
+  CloudStandIn& operator=(const CloudStandIn&) = delete;
+  bool started() const { return started_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  static cloudsim::ServerOptions Options() {
+    cloudsim::ServerOptions options;
+    options.demo = true;
+    return options;
+  }
+  cloudsim::CloudServer server_;
+  QString url_;
+  std::array<QString, 5> dtu_;  // the DTU's id and name, its port, protocol and model register
+  int connected_;
+  uint16_t connectedModel_;
+  std::string error_;
+  bool started_ = false;
+};
+
 // Waits until no drive sequence runs (a page may start one as it opens,
 // which greys its controls until it ends), then lets the views follow.
 void AtRest(const std::string& where) {
@@ -429,6 +534,11 @@ void AtRest(const std::string& where) {
   QCoreApplication::processEvents();
 }
 
+// Lets the views follow what was done (queued calls, layouts, paints)
+// without running a timer: what a timer would change comes at a time of
+// its own, so a state is held before it (as a dialog is held as it opens).
+void Settle() { QCoreApplication::sendPostedEvents(); }
+
 // What the user cannot reach or read on `root`, one line each: hidden
 // controls, cut captions, and lists whose face shortens their entry.
 std::string Faults(const QWidget& root) {
@@ -439,6 +549,53 @@ std::string Faults(const QWidget& root) {
                box->currentText().toStdString() + "\"\n";
   }
   return form::Describe(form::HiddenControls(root, kScreen)) + form::Describe(form::CutCaptions(root)) + lists;
+}
+
+// The controls by which the user changes what the form `form` shows: a
+// setting page's lists (or rows of radio buttons) that other controls of
+// the page follow (shown, worded or pictured by their value, or the page's
+// view chosen by it) and the buttons of its views; on other forms and on
+// dialogs, every list, radio button and check box the user can change
+// (reach::Choosers).
+std::vector<QPointer<QWidget>> Choosers(QWidget& form) {
+  auto* settings = qobject_cast<pagesui::SettingForm*>(&form);
+  if (settings == nullptr) return reach::Choosers(form);
+  std::vector<QPointer<QWidget>> out;
+  const auto live = [&form](const QWidget* w) { return w && w->isVisibleTo(&form) && w->isEnabled(); };
+  const pages::PageDescriptor& d = settings->spec();
+  std::set<int> followed;
+  for (const pages::ValueSpec& v : d.values) {
+    followed.insert(v.showWhen.valueId);
+    for (const pages::HintSpec& h : v.hints) followed.insert(h.when.valueId);
+  }
+  for (const pages::LabelSpec& l : d.labels) followed.insert(l.showWhen.valueId);
+  for (const pages::PictureSpec& p : d.pictures) followed.insert(p.when.valueId);
+  followed.insert(d.viewBy);
+  followed.erase(0);
+  for (int id : followed) {
+    QWidget* control = form.findChild<QWidget*>(QString::number(id));
+    if (auto* radios = qobject_cast<pagesui::RadioRow*>(control)) {
+      for (int i = 0; i < radios->count(); ++i)
+        if (live(radios->button(i))) out.emplace_back(radios->button(i));
+    } else if (live(control)) {
+      out.emplace_back(control);
+    }
+  }
+  for (const pages::ViewSelector& v : d.viewSelectors) {
+    QWidget* button = form.findChild<QWidget*>(QString::number(v.id));
+    if (live(button)) out.emplace_back(button);
+  }
+  return out;
+}
+
+// The states one choice brings the form `form` to (reach::ExploreStates
+// over Choosers); a view's button is undone by the first view's.
+void ExploreStates(QWidget& form, const std::function<void()>& settle,
+                   const std::function<void(const std::string& state)>& hold) {
+  QAbstractButton* firstView = nullptr;
+  if (auto* settings = qobject_cast<pagesui::SettingForm*>(&form); settings && !settings->spec().viewSelectors.empty())
+    firstView = form.findChild<QAbstractButton*>(QString::number(settings->spec().viewSelectors.front().id));
+  reach::ExploreStates(form, Choosers(form), settle, hold, firstView);
 }
 
 // What tells a picture from another drawn of the same view: its size and
@@ -472,14 +629,60 @@ class ModelPictures {
     check_.Expect(drawn.empty() ? name : name + " model " + std::to_string(model_), image);
     drawn.push_back(digest);
   }
+  // Holds what `draw` draws as `name`, unless a picture of `kind` told
+  // from others by `key` was held already, at this model or one before it
+  // (a list or the tips of one view in several states or at several
+  // models, twin lists of one page): what is drawn alike is drawn once.
+  // Nothing drawn (a null picture) holds none.
+  void HoldDistinct(const std::string& kind, const QString& key, const std::string& name,
+                    const std::function<QImage()>& draw) {
+    if (!keys_.insert({kind, key}).second) return;
+    const QImage image = draw();
+    if (!image.isNull()) Hold(name, image);
+  }
   void ExpectEveryReferenceDrawn() { check_.ExpectEveryReferenceDrawn(); }
 
  private:
   picturecheck::SetCheck check_;
   uint16_t model_ = 0;
   std::set<std::pair<std::string, uint16_t>> heldHere_;
+  std::set<std::pair<std::string, QString>> keys_;
   std::map<std::string, std::vector<std::string>> drawn_;  // the fingerprints of each view's held pictures
 };
+
+// What the user reaches on `root` beyond the view itself, the view held
+// as `view` ("page <stem> <form>", "dialog <class>") and in the state
+// `state` (empty: as it opens): the tips where the pointer rests, stacked,
+// as "tips <view><state>", and each drop-down list a user can open, with
+// the face each entry shows picked, as "list <view> <control><state>";
+// each held where it differs from what this model held of the view before.
+void HoldReach(ModelPictures& pictures, QWidget& root, const std::string& view, const std::string& state = {}) {
+  // A list dropped down takes the focus and the activation: both given
+  // back after, so that what is drawn after draws as it does without it.
+  const QPointer<QWidget> focused = QApplication::focusWidget();
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  Finally restore([&] {
+    if (focused) {
+      focused->setFocus();
+    } else if (QWidget* now = QApplication::focusWidget()) {
+      now->clearFocus();
+    }
+    QApplication::setActiveWindow(active);
+  });
+  const std::vector<reach::TipPlace> tips = reach::TipPlaces(root);
+  if (!tips.empty())
+    pictures.HoldDistinct("tips " + view, reach::TipTexts(tips), "tips " + view + state,
+                          [&tips] { return reach::Tips(tips); });
+  int unnamed = 0;
+  for (QComboBox* box : root.findChildren<QComboBox*>()) {
+    if (!box->isVisibleTo(&root) || !box->isEnabled() || box->count() == 0) continue;
+    const std::string control =
+        box->objectName().isEmpty() ? "list#" + std::to_string(++unnamed) : box->objectName().toStdString();
+    pictures.HoldDistinct("list " + view, reach::ListKey(*box), "list " + view + " " + control + state, [box] {
+      return reach::Stack({reach::PickedFaces(*box), reach::DroppedList(*box)});
+    });
+  }
+}
 
 // The message boxes of kHeldBoxes of the case's line shown for real while
 // it lives: each, the first time it comes, as the program's presenter shows
@@ -505,22 +708,8 @@ class RealBoxes : public msg::IMessagePresenter {
       if (!held_.insert(row->name).second) return answer;
     }
     // Said on a worker, it is shown on the UI thread as the program shows
-    // it; the box is held from the UI thread's loop while it is up.
-    platform::RunOnUiThread([&] {
-      QTimer shown;
-      shown.setInterval(0);
-      QObject::connect(&shown, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
-        if (box == nullptr) return;
-        shown.stop();
-        QApplication::setActiveWindow(box);
-        pictures_.Hold(std::string("box ") + row->name, box->grab().toImage());
-        QAbstractButton* way = box->escapeButton() ? box->escapeButton() : box->defaultButton();
-        if (way) way->click();
-      });
-      shown.start();
-      msg::QtMessagePresenter().Present(m);
-    });
+    // it.
+    platform::RunOnUiThread([&] { pictures_.Hold(std::string("box ") + row->name, testsupport::ShownBox(m)); });
     return answer;
   }
   // Whether the box of kHeldBoxes `name` was held.
@@ -566,6 +755,13 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     ScriptedDialogs::Show(dialog);
   }
   int checked = 0;
+  // Runs `open`, naming the dialog it opens as a dialog's button `name`
+  // opens it ("dialog <class> <name>").
+  void OpeningAs(const std::string& name, const std::function<void()>& open) {
+    const std::string was = std::exchange(opening_, " " + name);
+    open();
+    opening_ = was;
+  }
 
  private:
   void Check(QDialog& dialog) {
@@ -579,16 +775,23 @@ class CheckedDialogs : public dlg::ScriptedDialogs {
     ++checked;
     if (pictures && !pictures->Held(name)) {
       pictures->Hold(name, dialog.grab().toImage());
+      HoldReach(*pictures, dialog, name);
+      // Its states, where it is made otherwise than at every model before.
+      if (explored_.insert({name, reach::Make(dialog)}).second)
+        ExploreStates(dialog, Settle, [&](const std::string& state) {
+          EXPECT_EQ(Faults(dialog), "") << where() << ", " << name << state;
+          pictures->Hold(name + state, dialog.grab().toImage());
+          HoldReach(*pictures, dialog, name, state);
+        });
       for (const OpenedByButton& b : kOpenedByButton) {
         auto* button = dialog.findChild<QAbstractButton*>(QString::number(b.button));
         if (dialog.objectName() != QLatin1String(b.dialog) || !button || !button->isVisible()) continue;
-        const std::string was = std::exchange(opening_, std::string(" ") + b.name);
-        button->click();
-        opening_ = was;
+        OpeningAs(b.name, [button] { button->click(); });
       }
     }
   }
-  std::string opening_;  // the name of a dialog a button opens
+  std::string opening_;                                // the name of a dialog a button opens
+  std::set<std::pair<std::string, size_t>> explored_;  // the dialogs (and their make) whose states were held
 };
 
 // The commands of the menus that open a dialog of their own.
@@ -631,6 +834,7 @@ class WindowSweep : public testsupport::MainWindowTest {
     font = QApplication::font();
     QApplication::setFont(kit::UiFont());
     InstallVelmoraControlHooks();
+    CComSetDlg::SetPortSource(FixedPorts);
     // A caret that does not blink: drawn in every picture of a focused edit.
     flashTime = QGuiApplication::styleHints()->cursorFlashTime();
     QGuiApplication::styleHints()->setCursorFlashTime(0);
@@ -638,6 +842,7 @@ class WindowSweep : public testsupport::MainWindowTest {
 
   void TearDown() override {
     MainWindowTest::TearDown();
+    CComSetDlg::SetPortSource(nullptr);
     QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
     SetControlLanguageSource(nullptr);
     QApplication::setFont(font);
@@ -648,9 +853,7 @@ class WindowSweep : public testsupport::MainWindowTest {
   // that draws it otherwise; `state` names a state a drive brought.
   void HoldPage(ui::CChildFrame& f, const std::string& state = {}, bool running = false) {
     if (!pictures) return;
-    const QWidget* form = f.activeForm();
-    const std::string name = "page " + f.stem().toStdString() + " " +
-                             (form ? form->objectName().toStdString() : std::string("none")) + state;
+    const std::string name = PageView(f) + state;
     if (pictures->Held(name)) return;
     if (!running) AtRest(at);
     // The window active, as the user has it: its focused control shows its
@@ -663,6 +866,35 @@ class WindowSweep : public testsupport::MainWindowTest {
     canvas.fill(Qt::black);
     f.render(&canvas);
     pictures->Hold(name, canvas);
+  }
+
+  // The name of the view the page frame `f` shows: "page <stem> <form>".
+  static std::string PageView(ui::CChildFrame& f) {
+    const QWidget* form = f.activeForm();
+    return "page " + f.stem().toStdString() + " " + (form ? form->objectName().toStdString() : std::string("none"));
+  }
+
+  // The tips and lists of the page's shown form (HoldReach).
+  void HoldPageReach(ui::CChildFrame& f, const std::string& state = {}) {
+    if (pictures && f.activeForm()) HoldReach(*pictures, *f.activeForm(), PageView(f), state);
+  }
+
+  // The states the user brings the page's shown form to by one choice
+  // (ExploreStates), each checked as the page is and held as the page
+  // ("page <stem> <form> <control> <entry>") with its tips and lists;
+  // where the form is made otherwise (reach::Make) than at every model
+  // before (a form made alike is brought to the same states).
+  std::set<std::pair<std::string, size_t>> explored;
+  void HoldPageStates(ui::CChildFrame& f) {
+    QWidget* form = f.activeForm();
+    if (!form || !pictures || !explored.insert({PageView(f), reach::Make(*form)}).second) return;
+    ExploreStates(
+        *form, [this] { drive::DriveSequence::Instance().Busy() ? AtRest(at) : Settle(); },
+        [&](const std::string& state) {
+          EXPECT_EQ(Faults(f), "") << at << "," << state;
+          HoldPage(f, state);
+          HoldPageReach(f, state);
+        });
   }
 
   // The tooltip shown now, held as `name` and closed.
@@ -816,16 +1048,20 @@ class WindowSweep : public testsupport::MainWindowTest {
       // not shown).
       EXPECT_EQ(Faults(*f), "") << at;
       HoldPage(*f);
+      HoldPageReach(*f);
       OpenByPageButtons(*f);
       HoldTipsAndMenus(*f);
+      HoldPageStates(*f);
       for (QTabWidget* tabs : f->findChildren<QTabWidget*>()) {
         for (int i = 1; i < tabs->count(); ++i) {
           tabs->setCurrentIndex(i);
           QCoreApplication::processEvents();
           EXPECT_EQ(Faults(*f), "") << at << ", tab " << tabs->tabText(i).toStdString();
           HoldPage(*f);
+          HoldPageReach(*f);
           OpenByPageButtons(*f);
           HoldTipsAndMenus(*f);
+          HoldPageStates(*f);
         }
       }
       f->close();
@@ -887,9 +1123,20 @@ class WindowSweep : public testsupport::MainWindowTest {
       ASSERT_TRUE(button && button->isVisible()) << at << ", toolbar button " << t.id;
       HoldTip(*button, button->rect().center(), "tip toolbar " + std::to_string(t.id));
     }
+    // Every toolbar button's tip; the tree's items' and the tab titles'.
+    std::vector<reach::TipPlace> toolbarTips;
+    for (QToolBar* toolbar : frame().findChildren<QToolBar*>()) {
+      const std::vector<reach::TipPlace> tips = reach::TipPlaces(*toolbar);
+      toolbarTips.insert(toolbarTips.end(), tips.begin(), tips.end());
+    }
+    EXPECT_FALSE(toolbarTips.empty()) << at;
+    pictures->HoldDistinct("tips toolbar", reach::TipTexts(toolbarTips), "tips toolbar",
+                           [&toolbarTips] { return reach::Tips(toolbarTips); });
+    HoldReach(*pictures, *frame().treePane(), "tree");
     auto* area = frame().findChild<QMdiArea*>();
     auto* tabs = area ? area->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     ASSERT_TRUE(tabs && tabs->count() > 0) << at;
+    HoldReach(*pictures, *tabs, "tab");
     EXPECT_TRUE(HoldContextMenu(*tabs, tabs->tabRect(tabs->count() - 1).center(), "context tab")) << at;
     recent.Clear();
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) recent.Add(*e);
@@ -1006,6 +1253,9 @@ class WindowSweep : public testsupport::MainWindowTest {
       case Work::PlcProgram: return HoldPlcProgram(*f);
       case Work::RunModeDialog: return OpenRunModeDialog();
       case Work::DtuDevices: return HoldDtuDevices();
+      case Work::DriveInfo: return HoldDriveInfo(connected.drive);
+      case Work::LineFound: return HoldLineFound(connected.drive);
+      case Work::ParamEditors: return OpenParamEditors(*f);
     }
   }
 
@@ -1147,7 +1397,8 @@ class WindowSweep : public testsupport::MainWindowTest {
 
   // The cam table's curve made from its points, then the tip of the
   // acceleration chart's last point where the pointer rests on it; the
-  // question a Delete of the checked rows asks (answered No).
+  // question a Delete of the checked rows asks (answered No) and the
+  // dialog of Add Rows (cancelled).
   void HoldCamCurve(ui::CChildFrame& f) {
     auto* cam = qobject_cast<camui::CEcamFormView*>(f.activeForm());
     ASSERT_NE(cam, nullptr) << at;
@@ -1165,6 +1416,9 @@ class WindowSweep : public testsupport::MainWindowTest {
     HoldShownTip("tip CEcamFormView chart");
     cam->OnCommand(cam::kCmdDeleteChecked);
     EXPECT_TRUE(boxes->Held("delete rows")) << at;
+    // The rows to add, asked for (and not given).
+    cam->OnCommand(cam::kCmdAddRows);
+    EXPECT_TRUE(dialogs.ran().contains(QStringLiteral("CAddItem"))) << at;
     EXPECT_EQ(cam->list()->GetItemCount(), 8) << at;
   }
 
@@ -1296,6 +1550,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       EXPECT_TRUE(ServeUntil([&] { return !transfer || !transfer->isVisible(); })) << at << ": " << step.name;
       if (step.button == 1593) pictures->Hold("dialog CUDCopyDlg backed up", copy->grab().toImage());
     }
+
     copy->reject();
     EXPECT_TRUE(ServeUntil([&] { return !copy || !copy->isVisible(); })) << at;
   }
@@ -1315,7 +1570,8 @@ class WindowSweep : public testsupport::MainWindowTest {
     AtRest(at);
   }
 
-  // The PLC editor with a program imported from a file.
+  // The PLC editor with a program imported from a file, and its find
+  // dialog.
   void HoldPlcProgram(ui::CChildFrame& f) {
     auto* plc = qobject_cast<CSPLCFormView*>(f.activeForm());
     ASSERT_NE(plc, nullptr) << at;
@@ -1325,6 +1581,14 @@ class WindowSweep : public testsupport::MainWindowTest {
     ASSERT_TRUE(ClickLive(*plc, 1850)) << at << ": Import";
     EXPECT_TRUE(plc->editor()->toPlainText().contains(QStringLiteral("OUT Y0"))) << at;
     HoldPage(f, " program");
+    // Its find dialog (a window of the page's own, shown beside it).
+    plc->OnCommand(plc::kCmdFind);
+    auto* find = plc->findChild<QDialog*>(QStringLiteral("FindDialog"));
+    ASSERT_TRUE(find && find->isVisible()) << at << ": no find dialog";
+    QCoreApplication::processEvents();
+    pictures->Hold("dialog FindDialog", find->grab().toImage());
+    HoldReach(*pictures, *find, "dialog FindDialog");
+    find->close();
   }
 
   // The start-up's choice of the run mode, as it opens (no choice made).
@@ -1337,27 +1601,11 @@ class WindowSweep : public testsupport::MainWindowTest {
   // The DTU's device list as the cloud gives it: logged in to the cloud
   // stand-in as a login leaves it, the DTU list read from the cloud, the
   // demo DTU opened with its operation password, the DTU settings held
-  // once they and the DTU's ports were read.
+  // once they and the DTU's ports were read; then the dialog of a port to
+  // add (cancelled).
   void HoldDtuDevices() {
-    cloudsim::ServerOptions options;
-    options.demo = true;
-    cloudsim::CloudServer server(options);
-    std::string error;
-    ASSERT_TRUE(server.Start(0, &error)) << error;
-    const QString url = g_CloudServerUrl.get();
-    g_CloudServerUrl.set(QString::fromStdString(server.url()));
-    g_LoggedIn = 1;
-    g_UserName.set(QString::fromLatin1(cloudsim::kDemoUser));
-    g_UserPassword.set(QString::fromLatin1(cloudsim::kDemoPassword));
-    // The program's kept connection closed before the server stops (which
-    // it would otherwise wait for).
-    Finally restore([url] {
-      g_LoggedIn = 0;
-      g_UserName.set(QString());
-      g_UserPassword.set(QString());
-      cloud::ResetSharedTransport();
-      g_CloudServerUrl.set(url);
-    });
+    CloudStandIn cloud(true);
+    ASSERT_TRUE(cloud.started()) << cloud.error();
     const QString dtu = QString::fromLatin1(cloudsim::kDemoDtu);
     bool held = false;
     dialogs.OnNextDialog([&](QDialog& d) {
@@ -1384,11 +1632,193 @@ class WindowSweep : public testsupport::MainWindowTest {
       EXPECT_TRUE(ServeUntil(read)) << at << ": " << d.windowTitle().toStdString();
       pictures->Hold("dialog CDevInfoDlg devices", d.grab().toImage());
       held = true;
+      form::Click(d, 2503);  // a port to add: its dialog opens as every dialog does
       return QDialog::Rejected;
     });
     frame().OnCommand(shell::cmd::kDtuList);
     QCoreApplication::processEvents();
     EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
+
+  // The value editors a double-click on a row of the parameter list opens,
+  // each kind once (at the first row of its kind that opens one: a
+  // read-only row opens none), held as it opens and closed without a
+  // value.
+  void OpenParamEditors(ui::CChildFrame& f) {
+    std::function<int(int)> kindOf;
+    std::function<void(int)> doubleClick;
+    int rows = 0;
+    if (auto* servo = qobject_cast<paramsui::CSParaFormView*>(f.activeForm())) {
+      auto& page = servo->page();
+      rows = page.list().RowCount();
+      kindOf = [&page](int row) { return page.table().EditorKind(page.list().RecordOfCode(page.list().Code(row))); };
+      doubleClick = [servo](int row) { servo->OnListDblClk(row); };
+    } else if (auto* inverter = qobject_cast<paramsui::CIParaFormView*>(f.activeForm())) {
+      auto& page = inverter->page();
+      rows = page.list().RowCount();
+      kindOf = [&page](int row) { return page.table().EditorKind(page.list().RecordOfCode(page.list().Code(row))); };
+      doubleClick = [inverter](int row) { inverter->OnDblclkParamList(row); };
+    }
+    ASSERT_GT(rows, 0) << at;
+    std::set<int> kinds, opened;
+    for (int row = 0; row < rows; ++row) {
+      const int kind = kindOf(row);
+      if (kind <= 0 || opened.count(kind)) continue;
+      kinds.insert(kind);
+      const qsizetype before = dialogs.ran().size();
+      doubleClick(row);
+      if (dialogs.ran().size() > before) opened.insert(kind);
+    }
+    EXPECT_EQ(opened, kinds) << at;
+    EXPECT_GE(opened.size(), 3u) << at;
+  }
+
+  // The user dialog through a login at the cloud stand-in (at the case's
+  // last model: the login is remembered): the DTU list the login opens,
+  // once its request filled it ("dialog CDtuInfoDlg listed"); the user
+  // dialog logged in ("dialog CUserSetDlg logged in": the user and role
+  // named, the password change offered, which opens as every dialog does);
+  // and after the logout the registration's and the lost password's dialogs
+  // once their code was sent ("dialog CUserLoginDlg <button> code sent":
+  // the button gone, the countdown shown).
+  void HoldAccount() {
+    CloudStandIn cloud(false);
+    ASSERT_TRUE(cloud.started()) << cloud.error();
+    int held = 0;
+    const auto hold = [&](QDialog& d, const std::string& name) {
+      pictures->Hold(name, d.grab().toImage());
+      ++held;
+    };
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      form::SetText(d, 1772, QString::fromLatin1(cloudsim::kDemoUser));
+      form::SetText(d, 1773, QString::fromLatin1(cloudsim::kDemoPassword));
+      form::Click(d, 2494);
+      EXPECT_EQ(g_LoggedIn.load(), 1) << at << ": " << rec.last().text.toStdString();
+      hold(d, "dialog CUserSetDlg logged in");
+      form::Click(d, 2541);
+      form::Click(d, 2546);
+      EXPECT_EQ(g_LoggedIn.load(), 0) << at << ": the logout";
+      for (const OpenedByButton& b : kOpenedByButton)
+        if (d.objectName() == QLatin1String(b.dialog)) dialogs.OpeningAs(b.name, [&] { form::Click(d, b.button); });
+      return QDialog::Rejected;
+    });
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      auto* list = form::Find<CReportCtrl>(d, 2497);
+      EXPECT_EQ(list ? list->GetItemText(0, 2) : QString(), QString::fromLatin1(cloudsim::kDemoDtu)) << at;
+      hold(d, "dialog CDtuInfoDlg listed");
+      form::Click(d, 2498);  // a DTU to bind: its dialog opens as every dialog does
+      return QDialog::Rejected;
+    });
+    dialogs.OnNextDialog([](QDialog&) { return QDialog::Rejected; });  // the DTU to bind
+    dialogs.OnNextDialog([](QDialog&) { return QDialog::Rejected; });  // the password change
+    // A new user's phone for the registration, the demo user's for the lost
+    // password.
+    for (const OpenedByButton& b : kOpenedByButton) {
+      const QString phone = b.button == 2495 ? QStringLiteral("13912345678") : QString::fromLatin1(cloudsim::kDemoUser);
+      dialogs.OnNextDialog([&, name = std::string(b.name), phone](QDialog& d) {
+        d.show();
+        form::SetText(d, 2535, phone);
+        form::Click(d, 2540);
+        EXPECT_TRUE(form::Find<QWidget>(d, 2540)->isHidden()) << at << ": " << rec.last().text.toStdString();
+        hold(d, "dialog CUserLoginDlg " + name + " code sent");
+        return QDialog::Rejected;
+      });
+    }
+    frame().OnCommand(shell::cmd::kLogin);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held, 4) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
+
+  // The drive information once its reads at the opening showed the drive's
+  // model name and version (those of a simulated drive of the project's
+  // model).
+  void HoldDriveInfo(comm::FakeDriveLink& drive) {
+    const auto sim = drivesim::MakeDrive(g_DeviceModelCode.load());
+    for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, sim->Register(address));
+    Finally restore([&drive] {
+      for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, kDriveWord);
+    });
+    bool held = false;
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      static_cast<CDriveInfoDlg&>(d).WaitForRefresh();
+      QCoreApplication::processEvents();
+      pictures->Hold("dialog CDriveInfoDlg read", d.grab().toImage());
+      held = true;
+      return QDialog::Rejected;
+    });
+    frame().OnCommand(shell::cmd::kDriveInformation);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+  }
+
+  // The communication settings once Detect found the drive on its line (a
+  // simulated drive of the project's model on a pseudo-terminal, at the
+  // first settings a detection tries, reached under a name that is the
+  // same at every run: a link in the test's folder, made the current
+  // folder while it is used, named through /proc/self/cwd), held as
+  // "dialog CComSetDlg detected"; then Connect, which
+  // identifies the drive over the register link, says so (box "connected")
+  // and closes the dialog. The project's serial settings are put back
+  // after, the line closed.
+  void HoldLineFound(comm::FakeDriveLink& drive) {
+    const uint16_t model = g_DeviceModelCode.load();
+    const comm::SerialSettings project = comm::SerialSettings::FromGlobals();
+    const auto sim = drivesim::MakeDrive(model, project.station);
+    drivesim::LineSettings settings;
+    settings.baud = static_cast<int>(comm::DetectionBaudOrder(model)[0]);
+    settings.strictLine = true;
+    drivesim::PtyServer line(*sim, settings);
+    std::string error;
+    ASSERT_TRUE(line.Open(&error)) << error;
+    line.Start();
+    const QString name = QStringLiteral("/proc/self/cwd/sweep-line");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(line.slavePath()), QString::fromStdString(dir.file("sweep-line"))));
+    const QString folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path())));
+    for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, sim->Register(address));
+    const int modified = g_ProjectModified.load();
+    const uint16_t connectedModel = g_ConnectedModelCode.load();
+    const int connected = g_DriveConnected.load();
+    Finally restore([&] {
+      comm::g_DriveLink.Close();
+      project.ApplyToGlobals();
+      g_ProjectModified = modified;
+      g_ConnectedModelCode = connectedModel;
+      g_DriveConnected = connected;
+      for (uint16_t address : kIdentityRegisters) drive.SetRegister(address, kDriveWord);
+      CComSetDlg::SetPortSource(FixedPorts);
+      CComSetDlg::SetProbeWait(nullptr);
+      QDir::setCurrent(folder);
+    });
+    CComSetDlg::SetPortSource([name] { return QStringList{QStringLiteral("/dev/ttyS0"), name}; });
+    const uint32_t baud = comm::DetectionBaudOrder(model)[0];
+    CComSetDlg::SetProbeWait([name, baud](const comm::SerialSettings& s) {
+      return s.port == name && s.baud == baud && s.protocol == 1 ? 60000 : 20;
+    });
+    bool held = false;
+    dialogs.OnNextDialog([&](QDialog& d) {
+      d.show();
+      auto& settingsDialog = static_cast<CComSetDlg&>(d);
+      auto* ports = form::Find<QComboBox>(d, 1013);
+      form::Choose(d, 1013, ports ? ports->findText(name) : -1);
+      form::Click(d, 1009);
+      EXPECT_TRUE(ServeUntil([&] { return !settingsDialog.workerRunning(); })) << at << ": the detection";
+      QCoreApplication::processEvents();
+      EXPECT_EQ(form::Text(d, 1014), QString::number(baud)) << at << ": " << form::Text(d, 1008).toStdString();
+      pictures->Hold("dialog CComSetDlg detected", d.grab().toImage());
+      held = true;
+      QSignalSpy ended(&d, &QDialog::finished);
+      form::Click(d, 1011);
+      EXPECT_TRUE(ServeUntil([&] { return ended.count() == 1; })) << at << ": " << rec.last().text.toStdString();
+      return d.result();
+    });
+    frame().OnCommand(shell::cmd::kCommSettings);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(held) << at << ": " << dialogs.ran().join(u' ').toStdString();
+    EXPECT_TRUE(boxes->Held("connected")) << at << ": " << rec.last().text.toStdString();
   }
 
   // The pages of the open project that scan the drive's status or watch
@@ -1504,7 +1934,8 @@ class WindowSweep : public testsupport::MainWindowTest {
         AtRest(at);
         QCoreApplication::processEvents();
       }
-      EXPECT_GT(dialogs.ran().count(QString::fromLatin1(b.dialog)), before) << at << ": button " << b.button;
+      EXPECT_GT(dialogs.ran().count(QString::fromLatin1(b.dialog)), before)
+          << at << ": button " << b.button << (rec.count() ? ": " + rec.last().text.toStdString() : "");
       openedByPage.insert(name);
       AtRest(at);
       if (b.after != 0) {
@@ -1567,6 +1998,7 @@ class WindowSweep : public testsupport::MainWindowTest {
       if (line != devmodel::kLinePlc) HoldDriveStates(node == models.front());
       HoldScansAndWatches();
     }
+    HoldAccount();
     EXPECT_GE(pages, static_cast<int>(models.size()));
     EXPECT_EQ(heldRunning, line != devmodel::kLinePlc) << "a page whose upload waits";
     for (const OpenedByPageButton& b : kOpenedByPageButton)

@@ -48,6 +48,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -65,7 +66,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -630,6 +633,53 @@ TEST_F(Shell, CloseAsksToSaveAModifiedProject) {
   dialogs.AnswerFile(path);
   frame().OnCommand(kOpenProject);
   EXPECT_EQ(g_DeviceName, QStringLiteral("renamed"));
+}
+
+// The status bar's message pane says "Ready" whenever nothing else is said
+// there: once a menu entry's tip is gone (the pointer left the entry, the
+// menu closed) and once the project is closed.
+TEST_F(Shell, StatusBarSaysReadyWheneverNothingElseIsSaid) {
+  WriteConfig("[System]\nLanguageType=0\n");
+  ASSERT_TRUE(Start());
+  QStatusBar* bar = frame().statusBar();
+  EXPECT_EQ(bar->currentMessage(), QStringLiteral("就绪"));
+  QStatusTipEvent tip(QStringLiteral("新建工程"));
+  QApplication::sendEvent(&frame(), &tip);
+  EXPECT_EQ(bar->currentMessage(), QStringLiteral("新建工程"));
+  QStatusTipEvent none{QString()};
+  QApplication::sendEvent(&frame(), &none);
+  EXPECT_EQ(bar->currentMessage(), QStringLiteral("就绪"));
+
+  NewProject(QStringLiteral("ready"), QStringLiteral("QX71/QX73"));
+  frame().tree()->OpenItemPage(ItemOfKind(116));
+  frame().OnCommand(kCloseProject);
+  EXPECT_EQ(g_ProjectBlock.m_bProjectOpen.load(), 0);
+  EXPECT_EQ(bar->currentMessage(), QStringLiteral("就绪"));
+}
+
+// Closing pages (Close All Windows, Close Project) takes each out of the tab
+// area once: Qt has nothing to warn of on the standard error.
+TEST_F(Shell, ClosingPagesLeavesNoQtWarning) {
+  ASSERT_TRUE(Start());
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  // Qt's warnings are kept for the test's time; then Qt's handler again.
+  struct Capture {
+    QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+      if (type != QtDebugMsg && type != QtInfoMsg) warnings.push_back(m.toStdString());
+    });
+    ~Capture() { qInstallMessageHandler(before); }
+  } capture;
+  NewProject(QStringLiteral("quiet"), QStringLiteral("QX71/QX73"));
+  frame().tree()->OpenItemPage(ItemOfKind(116));
+  ASSERT_EQ(frame().Pages().size(), 2);
+  frame().OnCommand(kCloseAllWindows);
+  EXPECT_TRUE(frame().Pages().isEmpty());
+  frame().tree()->OpenItemPage(ItemOfKind(116));
+  ASSERT_EQ(frame().Pages().size(), 1);
+  frame().OnCommand(kCloseProject);
+  EXPECT_TRUE(frame().Pages().isEmpty());
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 TEST_F(Shell, CommandLineProjectOpensAtStart) {

@@ -287,6 +287,54 @@ TEST_F(DialogTest, ComSetCancelAfterAConnectKeepsTheSettings) {
   EXPECT_EQ(g_BaudRate.load(), 38400u);
 }
 
+// Cancel after a Connect whose port opened keeps what the Connect took
+// (the connection itself failed: no DTU chosen); settings so kept that
+// differ from the project's mark it modified, so that it asks to be saved
+// and saves the line in use. Without a Connect, Cancel puts the settings
+// back and marks nothing.
+TEST_F(DialogTest, ComSetCancelMarksTheProjectWhenItKeepsOtherSettings) {
+  struct Row {
+    const char* what;
+    bool projectNamesTheLine;  // else the project names "COM1", which the machine lacks
+    int baudEntry;             // -1: the rate left as it is
+    bool connect;
+    uint32_t baud;  // in force after Cancel
+    int modified;
+  };
+  const Row rows[] = {
+      {"a line chosen and taken by Connect", false, -1, true, 9600, 1},
+      {"a rate taken by Connect", true, 5, true, 38400, 1},
+      {"Connect with the project's own settings", true, -1, true, 9600, 0},
+      {"a rate chosen without Connect", true, 5, false, 9600, 0},
+  };
+  comm::ScopedRegisterLink use(*tunnel_);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testsupport::PtyPair pty;
+    const QString port = QString::fromStdString(pty.slavePath());
+    Ports({port});
+    g_ComPortName.set(row.projectNamesTheLine ? port : QStringLiteral("COM1"));
+    g_BaudRate = 9600;
+    g_DtuId.set(QString());  // the connection fails
+    g_ProjectModified = 0;
+    CComSetDlg d(0, 0);
+    if (row.baudEntry >= 0) Choose(d, "1014", row.baudEntry);
+    if (row.connect) {
+      Click(d, "1011");
+      ASSERT_TRUE(WaitUntil([&] { return !d.workerRunning(); }));
+      EXPECT_EQ(g_DriveConnected.load(), 0);
+    }
+    Click(d, "2");
+    EXPECT_EQ(g_BaudRate.load(), row.baud);
+    // The machine's one port, chosen in the list when the project names
+    // one it lacks, is in force only once a Connect took it.
+    EXPECT_EQ(g_ComPortName.get(), row.connect || row.projectNamesTheLine ? port : QStringLiteral("COM1"));
+    EXPECT_EQ(g_ProjectModified.load(), row.modified);
+    comm::g_DriveLink.Close();
+    ClearMessages();
+  }
+}
+
 TEST_F(DialogTest, ComSetPortThatCannotOpen) {
   Ports({QStringLiteral("/dev/velmora-no-such-port")});
   CComSetDlg d(0, 0);

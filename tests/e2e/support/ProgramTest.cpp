@@ -5,9 +5,11 @@
 #include "support/ToolRun.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace e2e {
 
@@ -63,6 +65,43 @@ QString ProgramTest::Pick(const char* zh, const char* en) const {
 }
 
 void ProgramTest::ChooseFile(const QString& path) { user().ChooseFile(path); }
+
+void ProgramTest::ChooseMenuEntry(const char* zhMenu, const char* enMenu, const char* zhEntry, const char* enEntry) {
+  const QString menu = Pick(zhMenu, enMenu);
+  user().ClickEntry(QStringLiteral("MenuBar"), menu);
+  user().ClickEntry(menu, Pick(zhEntry, enEntry));
+}
+
+void ProgramTest::OpenProjectFile(const QString& path) {
+  User& u = user();
+  ChooseMenuEntry("工程(P)", "Project(P)", "打开工程", "Open Project");
+  u.WaitWindow(QStringLiteral("QFileDialog"));
+  u.ChooseFile(path);
+  u.WaitWindowGone(QStringLiteral("QFileDialog"));
+  const QString title = QStringLiteral("Velmora -- ") + QFileInfo(path).completeBaseName();
+  EXPECT_EQ(u.WaitText(QStringLiteral("CMainFrame"), title), title);
+}
+
+void ProgramTest::StreamTheOscilloscope() {
+  User& u = user();
+  const QString run = Pick("运行", "Run");
+  u.OpenTreePage({Pick("设备", "Device"), Pick("实时示波器", "Real-time oscilloscope")});
+  EXPECT_EQ(u.WaitText(QStringLiteral("1171"), run), run);
+  u.Click(QStringLiteral("1171"));
+  // Samples drawn live, or a message box (a drive on another line than the
+  // one polled never answers) in their stead. "first last" of the plot's
+  // shown samples.
+  auto lastShown = [&u] {
+    const QStringList f = u.Property(QStringLiteral("2221"), QStringLiteral("shownSamples")).split(u' ');
+    return f.size() == 2 ? f[1].toInt() : -1;
+  };
+  u.Wait(QStringLiteral("samples drawn or a message box"),
+         [&] { return lastShown() >= 30 || u.MessageShown().has_value(); });
+  const std::optional<Message> box = u.MessageShown();
+  ASSERT_FALSE(box.has_value()) << box->text.toStdString();
+  u.Click(QStringLiteral("1171"));
+  EXPECT_EQ(u.WaitText(QStringLiteral("1171"), run), run);
+}
 
 void ProgramTest::StartProgram(int language, uint16_t model, const QString& deviceName, bool tableDefaults) {
   StopProgram();
@@ -201,18 +240,21 @@ void ProgramTest::PickEntry(const QString& list, int index, const QString& entry
   EXPECT_EQ(u.WaitText(list, entry), entry);
 }
 
-void ProgramTest::TypeLineInCommunicationSettings(int port, int stationEntry) {
+void ProgramTest::OpenCommunicationSettings() {
   User& u = user();
   const QString dialog = QStringLiteral("CComSetDlg");
-  const QString menu = Pick("设置(S)", "Setting(S)");
-  u.ClickEntry(QStringLiteral("MenuBar"), menu);
-  u.ClickEntry(menu, Pick("通信设置", "Communication Setting"));
+  ChooseMenuEntry("设置(S)", "Setting(S)", "通信设置", "Communication Setting");
   u.Wait(QStringLiteral("the communication settings"),
          [&] { return u.Windows().contains(dialog) || u.MessageShown().has_value(); });
   if (u.MessageShown()) {
     EXPECT_EQ(u.Answer(), Pick("本机没有串口！", "No serial port!"));
   }
   u.WaitWindow(dialog);
+}
+
+void ProgramTest::TypeLineInCommunicationSettings(int port, int stationEntry) {
+  User& u = user();
+  OpenCommunicationSettings();
   const QString line = cloud_.SerialPath(port);
   if (line.isEmpty()) throw Failure("port " + std::to_string(port) + " is not on a serial line");
   u.Type(QStringLiteral("1013"), line);

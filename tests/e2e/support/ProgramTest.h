@@ -106,6 +106,9 @@ class ProgramTest : public ::testing::Test {
   // opens the list; Home, Down to the entry, Return) and waits until the
   // list has closed and the control shows `entry`.
   void PickEntry(const QString& list, int index, const QString& entry);
+  // Setting > Communication Setting opened (a machine without serial ports
+  // says so first: answered).
+  void OpenCommunicationSettings();
   // Setting > Communication Setting (a machine without serial ports says
   // so first: answered), the pseudo-terminal of demo port `port` typed into
   // the port list, the station `port` (entry `stationEntry` of its list: an
@@ -117,6 +120,17 @@ class ProgramTest : public ::testing::Test {
   void SetProgramEnvironment(const QString& name, const QString& value) {
     environment_ << name + u'=' + value;
   }
+  // The menu bar's menu, then its entry, by their texts in the program's
+  // language.
+  void ChooseMenuEntry(const char* zhMenu, const char* enMenu, const char* zhEntry, const char* enEntry);
+  // Project > Open Project with `path` chosen (a name in the projects
+  // folder, or a whole path); waits until the window's title names the
+  // project. A question on the way is left to the caller.
+  void OpenProjectFile(const QString& path);
+  // The real-time oscilloscope opened from the project tree's Device
+  // folder, Run until samples are drawn (a message box in their stead
+  // fails), Run again to stop.
+  void StreamTheOscilloscope();
   // The text of the program's language.
   QString Pick(const char* zh, const char* en) const;
   // Answers the file chooser that shows with `path`.

@@ -36,6 +36,7 @@ void SetLine(project::ProjectValues& v, const ProjectLine& line) {
   v.SetInteger(project::FieldId::C10, static_cast<uint32_t>(line.protocol));
   v.SetInteger(project::FieldId::C11, static_cast<uint32_t>(line.dataBits));
   v.SetInteger(project::FieldId::C12, static_cast<uint32_t>(line.stopBits));
+  v.SetInteger(project::FieldId::C13, static_cast<uint32_t>(line.broadcast));
 }
 
 }  // namespace

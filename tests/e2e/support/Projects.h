@@ -14,7 +14,8 @@ namespace e2e {
 bool WriteNewInverterProject(const QString& path, uint16_t model, const QString& deviceName);
 
 // The serial line a project names: its port, station, baud rate, parity
-// (0 none, 1 odd, 2 even), protocol (0 ASCII, 1 RTU), data and stop bits.
+// (0 none, 1 odd, 2 even), protocol (0 ASCII, 1 RTU), data and stop bits;
+// with `broadcast` 1 the control pages' writes go out on it as broadcasts.
 struct ProjectLine {
   QString port;
   int station = 1;
@@ -23,6 +24,7 @@ struct ProjectLine {
   int protocol = 1;
   int dataBits = 8;
   int stopBits = 1;
+  int broadcast = 0;
 };
 
 // A new project of any model (servo, inverter) with its serial line.

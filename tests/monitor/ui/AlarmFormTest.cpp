@@ -1,15 +1,17 @@
 // The alarm-record page on the offscreen platform: the lists' headers and
 // labels from the page key's rows, a read filling them with the built-in
 // alarm texts in both languages (and the model rows of model 106), refusals
-// and failures answered through the message recorder, and the page's frame
-// held open while its read runs.
+// and failures answered through the message recorder, and the page's close
+// cutting its read.
 #include "MonitorUiSupport.h"
 
 #include "controls/CReportCtrl.h"
 #include "core/DriveSequence.h"
 #include "monitor/model/AlarmTexts.h"
 #include "monitor/ui/AlarmForm.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "support/FormDriver.h"
+#include "support/HeldLink.h"
 
 #include <QAbstractButton>
 #include <QMdiArea>
@@ -181,33 +183,41 @@ TEST_F(AlarmFormTest, RefusalsAndFailuresAreAnsweredThroughTheMessageService) {
   EXPECT_EQ(Cell(form->recentList(), 0, 2), before);
 }
 
-TEST_F(AlarmFormTest, TheFrameClosesOnlyAfterItsRead) {
+// The page's close while its read waits for the drive cuts the read, as the
+// shell's frame leaves its forms' work on its close: the frame goes at
+// once, the read on the line is abandoned, and nothing of it is said.
+TEST_F(AlarmFormTest, ClosingThePageCutsItsReadAndSaysNothing) {
   Project(0, 0);
   drive_.SetUnknownReadsAsZero(true);
+  testsupport::HeldLink held(link_);
+  held.Open();
+  comm::RegisterOps heldOps(held);
+  monitor::OpsRegisterReader heldReader(heldOps);
   QMdiArea area;
   area.resize(1100, 800);
   auto* sub = new QMdiSubWindow;
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<CIARFormView> form = new CIARFormView(0, 0, nullptr, &holdingReader_);
+  QPointer<CIARFormView> form = new CIARFormView(0, 0, nullptr, &heldReader);
   sub->setWidget(form);
   area.addSubWindow(sub);
   QPointer<QMdiSubWindow> frame = sub;
   area.show();
   QApplication::processEvents();
-  holding_.HoldNext();
+  held.Hold([](const comm::LinkRequest&) { return true; });
   form::Click(*form, 1847);
-  ASSERT_TRUE(holding_.AwaitHeld());
+  ASSERT_TRUE(ServeUntil([&] { return held.holding(); }));
+  pageview::LeavePage(form);
   frame->close();
-  QApplication::processEvents();
-  EXPECT_FALSE(frame.isNull());
-  EXPECT_TRUE(frame->isVisible());
-  holding_.Release();
+  const bool stays = frame->isVisible();
+  if (stays) held.LetGo();  // the old way out, so that the case ends
+  EXPECT_FALSE(stays) << "the frame waits for the read";
   ASSERT_TRUE(ServeUntil([&] {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return frame.isNull();
   }));
   EXPECT_TRUE(form.isNull());
-  EXPECT_EQ(Texts(), QStringList{U("更新完成！")});
+  EXPECT_TRUE(held.cut()) << "the read was served out";
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
 }
 
 // The read is a sequence of exchanges with the drive of its own: its button

@@ -11,7 +11,9 @@
 #include "core/Interlocks.h"
 #include "monitor/ui/AlarmForm.h"
 #include "monitor/ui/StatusForms.h"
+#include "app/pageview/ui/FormRegistry.h"
 #include "support/FormDriver.h"
+#include "support/HeldLink.h"
 #include "support/ManualScanClock.h"
 
 #include <QAbstractButton>
@@ -273,15 +275,21 @@ TEST_F(ServoStatusFormTest, TheAlarmLampAndTheScanHoldTheAlarmPagesRead) {
   EXPECT_EQ(Texts().last(), U("更新完成！"));
 }
 
-// The frame of a page whose Update runs stays open until the Update ended;
-// a running scan does not hold it.
-TEST_F(ServoStatusFormTest, TheFrameClosesAfterItsUpdateAndStopsTheScan) {
+// The page's close while its Update waits for the drive cuts the Update,
+// as the shell's frame leaves its forms' work on its close: the frame goes
+// at once, the read on the line is abandoned, nothing of it is said, and a
+// running scan ends with the page.
+TEST_F(ServoStatusFormTest, ClosingThePageCutsItsUpdateAndStopsTheScan) {
   Language('S', 0);
+  testsupport::HeldLink held(link_);
+  held.Open();
+  comm::RegisterOps heldOps(held);
+  monitor::OpsRegisterReader heldReader(heldOps);
   QMdiArea area;
   area.resize(1400, 900);
   auto* sub = new QMdiSubWindow;
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<CSSSFormView> form = new CSSSFormView(0, nullptr, &holdingReader_, &clock_);
+  QPointer<CSSSFormView> form = new CSSSFormView(0, nullptr, &heldReader, &clock_);
   sub->setWidget(form);
   area.addSubWindow(sub);
   QPointer<QMdiSubWindow> frame = sub;
@@ -289,21 +297,23 @@ TEST_F(ServoStatusFormTest, TheFrameClosesAfterItsUpdateAndStopsTheScan) {
   QApplication::processEvents();
   StartScan(*form);
   EXPECT_TRUE(runtime::MonitorRunning(runtime::MonitorOwner::SystemStatus));
-  holding_.HoldNext();
+  held.Hold(testsupport::HeldLink::ReadOf(0x0320));
   form::Click(*form, 1726);
-  ASSERT_TRUE(holding_.AwaitHeld());
+  ASSERT_TRUE(ServeUntil([&] { return held.holding(); }));
+  recorder_->Clear();
+  pageview::LeavePage(form);
   frame->close();
-  QApplication::processEvents();
-  ASSERT_FALSE(frame.isNull());
-  EXPECT_TRUE(frame->isVisible());
-  holding_.Release();
+  const bool stays = frame->isVisible();
+  if (stays) held.LetGo();  // the old way out, so that the case ends
+  EXPECT_FALSE(stays) << "the frame waits for the Update";
   ASSERT_TRUE(ServeUntil([&] {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return frame.isNull();
   }));
   EXPECT_TRUE(form.isNull());
+  EXPECT_TRUE(held.cut()) << "the read was served out";
   EXPECT_FALSE(runtime::MonitorRunning(runtime::MonitorOwner::SystemStatus));
-  EXPECT_EQ(Texts(), QStringList{U("系统信息已更新！")});
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // message, a transfer runs off the UI thread with the page disabled.
 #include "pages/PageTestSupport.h"
 
+#include "app/pageview/ui/FormRegistry.h"
 #include "controls/base/CButtonST.h"
 #include "controls/base/CDrawEdit.h"
 #include "controls/base/CWEComboBox.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/QtMessagePresenter.h"
 #include "project/ProjectStore.h"
 #include "support/FormDriver.h"
+#include "support/ServeUntil.h"
 #include "pages/ui/GreyedButStops.h"
 #include "support/LanguageRows.h"
 #include "platform/ui/DialogRunner.h"
@@ -298,9 +300,11 @@ TEST_F(SettingFormTest, ARefusalInAMessageBoxIsShownOnceAndRestoresTheText) {
   EXPECT_EQ(form->page().Text(1510), before);
 }
 
-// A page frame asked to close during a transfer closes once it ended: the
-// worker is held in a message box while the close is asked for.
-TEST_F(SettingFormTest, AFrameClosesOnlyAfterItsTransfer) {
+// A page frame closed during a transfer goes at once, as the shell's frame
+// leaves its forms' work on its close (the transfer cut): the worker is held
+// in a message box while the close comes, and the form goes once the
+// transfer ended, after the box was answered.
+TEST_F(SettingFormTest, AFrameClosedDuringATransferGoesAtOnceAndTheFormAfterIt) {
   NewProject(100);
   recorder_.reset();
   msg::QtMessagePresenter presenter;
@@ -315,28 +319,29 @@ TEST_F(SettingFormTest, AFrameClosesOnlyAfterItsTransfer) {
   area.addSubWindow(sub);
   QPointer<QMdiSubWindow> frame = sub;
   ShowActive(area);
-  bool openWhileShown = false;
+  bool ended = false;
+  QObject::connect(form, &SettingForm::transferEnded, [&ended] { ended = true; });
+  bool goneWhileShown = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(dlg::ActiveDialog());
     if (!box) return;
     poll.stop();
+    pageview::LeavePage(form);
     frame->close();
-    openWhileShown = !frame.isNull() && frame->isVisible() && form->transferring();
+    goneWhileShown = !frame.isNull() && !frame->isVisible() && form->transferring();
     box->accept();
   });
   poll.start(10);
   form::Click(*form, 1512);
-  WaitEnd(*form);
-  msg::SetPresenter(nullptr);
-  EXPECT_TRUE(openWhileShown);
-  // The close asked for meanwhile follows the end.
-  for (int i = 0; i < 100 && !frame.isNull(); ++i) {
-    QApplication::processEvents();
+  ASSERT_TRUE(ServeUntil([&] {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  EXPECT_TRUE(frame.isNull());
+    return frame.isNull();
+  }));
+  msg::SetPresenter(nullptr);
+  EXPECT_TRUE(goneWhileShown);
   EXPECT_TRUE(form.isNull());
+  EXPECT_TRUE(ended) << "the form went before its transfer ended";
 }
 
 // The multi-step page shows one quantity of its stages at a time, chosen by

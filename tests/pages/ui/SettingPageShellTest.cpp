@@ -907,6 +907,8 @@ TEST_F(SettingPageShell, EveryEndingDuringAnIdentificationStartEndsAndCancelsIt)
       case End::TabClosed: page->close(); break;
     }
     if (end == End::TabClosed) {
+      // Gone from the screen at once; its deletion waits for the write.
+      EXPECT_FALSE(!page.isNull() && page->isVisible()) << "the page stays up while its plan's write is held";
       ASSERT_TRUE(ServeUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return page.isNull();

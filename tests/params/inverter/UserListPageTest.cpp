@@ -4,6 +4,8 @@
 // inverter list's add command.
 #include "params/inverter/ListTestSupport.h"
 
+#include "comm/ResultCodes.h"
+
 #include "params/inverter/model/InverterListPage.h"
 #include "params/inverter/model/UserListPage.h"
 #include "params/list/model/ParamList.h"
@@ -279,6 +281,21 @@ TEST_F(UserListPageTest, BroadcastModeWritesEveryRowUnansweredAndRefusesUploads)
   EXPECT_EQ(Colours(2), (std::vector<uint32_t>{kCellWhite, kCellWhite}));
   EXPECT_FALSE(Run(false));
   EXPECT_EQ(Texts(), QStringList{U("请先停止广播模式")});
+}
+
+// A broadcast whose line would not open (it said so itself) ends the
+// download: the rows after it are not sent, and no completion is said.
+TEST_F(UserListPageTest, BroadcastWhoseLineWillNotOpenEndsTheDownload) {
+  g_BroadcastMode = 1;
+  int tries = 0;
+  page_->SetBroadcastWriter([&tries](int, int, int, int) {
+    ++tries;
+    return rc::kOpenFailed;
+  });
+  Fill({{"F111", "50"}, {"2001", "3"}});
+  ASSERT_TRUE(Run(true));
+  EXPECT_EQ(tries, 1);
+  EXPECT_TRUE(Texts().isEmpty()) << Texts().join(u'|').toStdString();
 }
 
 TEST_F(UserListPageTest, WithoutATableOnlyRegistersResolve) {

@@ -28,6 +28,8 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -467,6 +469,18 @@ TEST_F(SplcFormTest, FindAndReplaceDialog) {
   ASSERT_NE(find, nullptr);
   EXPECT_FALSE(find->replaceForm());
   EXPECT_EQ(find->windowTitle(), U("查找"));
+  // A label's "&" marks the key of the edit it leads to; a label that leads
+  // to nothing would show the "&" itself.
+  const auto everyKeyedLabelLeadsToItsEdit = [](const QWidget& dialog) {
+    int keyed = 0;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (!label->text().contains(u'&')) continue;
+      ++keyed;
+      EXPECT_NE(qobject_cast<QLineEdit*>(label->buddy()), nullptr) << label->text().toStdString();
+    }
+    return keyed;
+  };
+  EXPECT_EQ(everyKeyedLabelLeadsToItsEdit(*find), 1);
   // A second Find brings the same dialog; so does Replace while it is open.
   Editor()->RunCommand(32914);
   Editor()->RunCommand(32912);
@@ -505,6 +519,7 @@ TEST_F(SplcFormTest, FindAndReplaceDialog) {
   QPointer<plcui::FindReplaceDialog> replace = f.findDialog();
   ASSERT_NE(replace, nullptr);
   EXPECT_TRUE(replace->replaceForm());
+  EXPECT_EQ(everyKeyedLabelLeadsToItsEdit(*replace), 2);
   EXPECT_EQ(replace->findChild<QWidget*>(QStringLiteral("1056")), nullptr);
   EXPECT_FALSE(form::Find<QWidget>(*replace, 1025)->isEnabled());
   form::Type(*replace, 1152, QStringLiteral("B1"));

@@ -48,9 +48,9 @@ bool QueryClose(QWidget* form) {
   return mayClose;
 }
 
-void PageClosed(QWidget* form) {
-  if (!form || form->metaObject()->indexOfMethod("pageClosed()") < 0) return;
-  QMetaObject::invokeMethod(form, "pageClosed", Qt::DirectConnection);
+void LeavePage(QWidget* form) {
+  if (!form || form->metaObject()->indexOfMethod("leavePage()") < 0) return;
+  QMetaObject::invokeMethod(form, "leavePage", Qt::DirectConnection);
 }
 
 QWidget* CreateEmptyForm(const QString& formClass, QWidget* parent) {

@@ -45,12 +45,17 @@ QWidget* CreateForm(const QString& formClass, QWidget* parent, const FormOpenArg
 // may close.
 bool QueryClose(QWidget* form);
 
-// Tells a form that the frame holding it closed (the close was taken): a
-// form that declares the invokable method "void pageClosed()" does its
-// close work now (a held press let go, the page's close-time writes sent),
-// not when its frame is deleted later, which a box's event loop opened
-// meanwhile would hold back.
-void PageClosed(QWidget* form);
+// The leaving of a page's work, the one way every ending reaches a form (its
+// page's or tab's close, Close All Windows and the project commands, the
+// window's close, a quit, a lost display): a form that declares the
+// invokable method "void leavePage()" cuts its work there (its sequence and
+// its reads abandoned: a write on the line finishes, nothing of the work
+// follows and nothing it says shows), lets a held press go and sends its
+// close-time writes and take-backs as stops, whatever box, dialog or wait
+// is up, and waits for none of it. The frame goes at once; what the work
+// still needs (its write's reply, its take-back) its deletion waits for.
+// Once per form: the form keeps it from running twice.
+void LeavePage(QWidget* form);
 
 // The white form with nothing on it that stands in for an unregistered
 // form class; its property "emptyForm" is true.

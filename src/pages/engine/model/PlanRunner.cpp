@@ -229,9 +229,10 @@ class Runner {
     if (step.io == Io::Broadcast && in_.broadcastMode) {
       code = in_.broadcast ? in_.broadcast(step.address, step.word) : SerialBroadcastWrite(hi, lo, vh, vl);
       // A sent broadcast says nothing; one that never left says why, so
-      // that a stop that was not sent does not look sent.
+      // that a stop that was not sent does not look sent (a line that would
+      // not open has said so itself).
       if (code == rc::kOk) return true;
-      Say(code == rc::kFailed ? kNoSerialLink : kSerialFailed);
+      if (code != rc::kOpenFailed) Say(code == rc::kFailed ? kNoSerialLink : kSerialFailed);
       return End(Ending::OtherFailure);
     } else if (step.io == Io::Quiet) {
       r = ops_.WriteRegisterQuiet(hi, lo, vh, vl);

@@ -21,12 +21,10 @@
 #include "platform/UiWait.h"
 #include "platform/ui/DialogRunner.h"
 
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
@@ -194,7 +192,7 @@ void SettingForm::EndPressSequence() {
   pressSequence_.Release();
 }
 
-void SettingForm::pageClosed() { CloseWork(); }
+void SettingForm::leavePage() { CloseWork(); }
 
 void SettingForm::CloseWork() {
   if (closing_) return;
@@ -205,16 +203,22 @@ void SettingForm::CloseWork() {
   // the page goes.
   closingHolds_ = true;
   holds_->Close();
-  // A press of the page's still under way (a Servo ON) is cut as the
-  // window's close cuts it: its write on the line finishes, nothing of it
-  // follows, and what it set is taken back.
-  drive::DriveSequence::Instance().Abandon(pressSequence_.Tag());
+  // The page's plan and a press of the page's still under way (a Servo ON)
+  // are cut as the window's close cuts them: the write on the line
+  // finishes, nothing of them follows (what they set is taken back through
+  // the stop path) and nothing they say shows.
+  drive::DriveSequence& owner = drive::DriveSequence::Instance();
+  owner.Abandon(sequence_.Tag());
+  owner.Abandon(pressSequence_.Tag());
   // A start written whose watch never came: the operation is stopped (a
-  // close-time write, out before the page goes).
+  // close-time write, out before the page goes). One whose watch runs is
+  // cancelled as its Cancel cancels it, whether or not its dialog's run is
+  // ever returned to.
   if (chainPending_) {
     if (const pages::Plan* plan = CommandOf(page_.spec(), chainButton_)) StopStartedOperation(*plan);
   }
   chainPending_ = false;
+  if (auto* watch = qobject_cast<WatchDialog*>(chainDialog_.data())) watch->CancelWatch();
   // The extension's close-time writes (a servo switched off, forcing
   // released, a forced STOP taken back).
   if (extension_) extension_->Close();
@@ -228,13 +232,9 @@ SettingForm::~SettingForm() {
   chartView_ = nullptr;
   // The buttons go after the form's members: their last letting-go is not heard.
   for (const auto& [id, b] : holdButtons_) b->disconnect(this);
-  // The job reaches the page model: it ends before the model goes.
-  closePending_ = false;
   // Controls losing the focus while the form goes away commit nothing.
   for (const auto& [id, w] : binder_->controls()) w->removeEventFilter(binder_);
   binder_->SetBusy([] { return true; });
-  if (guarded_) guarded_->removeEventFilter(this);
-  guarded_ = nullptr;
   // The page's stops are out before the rest goes; what they hand back is
   // dropped from here on (it would reach the form).
   stops_.Close();
@@ -666,7 +666,9 @@ bool SettingForm::StartPlan(int button) {
 // plan it names, with the page disabled until that one ended.
 bool SettingForm::ContinueChain(int button) {
   const pages::Plan* plan = CommandOf(page_.spec(), button);
-  if (closing_ || plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
+  if (plan == nullptr || plan->dialog == 0 || page_.ending() != pages::Ending::Written) return false;
+  // A page that left meanwhile (its plan cut after its start was written)
+  // opens nothing: what the start began is stopped.
   if (ChainEnds()) {
     StopStartedOperation(*plan);
     return false;
@@ -702,6 +704,7 @@ bool SettingForm::ContinueChain(int button) {
           return;
         }
         std::unique_ptr<QDialog> dialog(make(this, page_));
+        chainDialog_ = dialog.get();
         const bool accepted = dialog && dlg::Exec(*dialog) == QDialog::Accepted;
         dialog.reset();
         if (!accepted || !StartPlan(then)) EndPlans();
@@ -710,7 +713,7 @@ bool SettingForm::ContinueChain(int button) {
   return true;
 }
 
-bool SettingForm::ChainEnds() const { return closing_ || closePending_ || sequence_.Cut(); }
+bool SettingForm::ChainEnds() const { return closing_ || sequence_.Cut(); }
 
 void SettingForm::StopStartedOperation(const pages::Plan& plan) {
   if (plan.stopOperation == nullptr) return;
@@ -740,13 +743,6 @@ void SettingForm::EndPlans() {
   // The release may have started the page's opening reads.
   if (!transferring_) UnlockPage();
   emit transferEnded();
-  if (closePending_ && guarded_) {
-    closePending_ = false;
-    QObject* frame = guarded_;
-    QTimer::singleShot(0, frame, [frame] {
-      if (auto* w = qobject_cast<QWidget*>(frame)) w->close();
-    });
-  }
 }
 
 void SettingForm::BuildViewControls() {
@@ -933,50 +929,11 @@ void SettingForm::WaitForTransfer() {
   stops_.Flush();
 }
 
-void SettingForm::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  GuardFrame();
-}
-
 // Back from a dialog (Device Connect): what the page shows may follow rules
 // that changed meanwhile.
 void SettingForm::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && isActiveWindow() && !transferring_ && page_.FollowRules()) Refresh();
-}
-
-// The frame holding the form (its MDI window, else its top-level window)
-// does not close while a transfer runs: the close waits for the end.
-void SettingForm::GuardFrame() {
-  QWidget* frame = nullptr;
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-    if (qobject_cast<QMdiSubWindow*>(w)) {
-      frame = w;
-      break;
-    }
-  }
-  if (!frame) frame = window();
-  if (frame == this || frame == guarded_) return;
-  if (guarded_) guarded_->removeEventFilter(this);
-  guarded_ = frame;
-  guarded_->installEventFilter(this);
-  connect(frame, &QObject::destroyed, this, [this, frame] {
-    if (guarded_ == frame) guarded_ = nullptr;
-  });
-}
-
-bool SettingForm::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == guarded_ && e->type() == QEvent::Close && transferring_) {
-    // The close cuts the page's plan as the window's close does: the write
-    // on the line finishes, no request of the plan follows (what it set is
-    // taken back through the stop path), nothing it says shows, and the
-    // frame closes once it ended.
-    e->ignore();
-    closePending_ = true;
-    drive::DriveSequence::Instance().Abandon(sequence_.Tag());
-    return true;
-  }
-  return QWidget::eventFilter(watched, e);
 }
 
 // The hold buttons, placed by cells like the command buttons (else in the

@@ -23,8 +23,9 @@
 //  - a transfer takes the interlock facts on the UI thread and runs with the
 //    page disabled but for its stops (controls::SequenceLock): its checks
 //    and validation here, its register calls on a worker, what they read
-//    committed here when it ended; the form then re-reads the model; closing
-//    the page's frame meanwhile waits for the end;
+//    committed here when it ended; the form then re-reads the model; the
+//    page's close meanwhile cuts it (leavePage) and the page goes at once,
+//    its deletion waiting for the cut transfer's end;
 //  - a command that stops the drive (pages::Plan::stop) goes through the
 //    program's one stop path (core/StopPath.h) whatever runs, a plan of the
 //    page, a hold or another stop: never greyed, never refused, it cuts the
@@ -119,19 +120,18 @@ class SettingForm : public QWidget {
   pages::Outcome lastOutcome() const { return lastOutcome_; }
   // The hold buttons' press and release runs.
   pages::PageHolds& holds() { return *holds_; }
-  // The frame holding the form closed: the page's close work goes now (a
-  // held press let go, a started operation stopped, the extension's
-  // close-time writes), before the form's deletion. Once; the destructor
-  // does it when nothing did before.
-  Q_INVOKABLE void pageClosed();
+  // The page's leaving (pageview::LeavePage): its plan and press cut, a
+  // held press let go, a started operation stopped (its watch cancelled),
+  // the extension's close-time writes, before the form's deletion, which
+  // waits for what the cut plan still does. Once; the destructor does it
+  // when nothing did before.
+  Q_INVOKABLE void leavePage();
 
  signals:
   void transferEnded();
 
  protected:
-  void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void Build();
@@ -149,7 +149,6 @@ class SettingForm : public QWidget {
   std::optional<pages::Pass> Commit();
   void BuildViewButtons(QBoxLayout* into);
   void ShowViewLooks();
-  void GuardFrame();
   QLabel* PictureControl(int id);
   void ShowPicture(int id);
   // Each picture chosen by a value shows the one the value picks now.
@@ -211,10 +210,10 @@ class SettingForm : public QWidget {
   };
   std::vector<ViewButton> viewButtons_;  // view k at k - 1
   int lookView_ = 0;                      // the view whose button has the selected look (0: none yet)
-  QObject* guarded_ = nullptr;        // the frame whose close waits for a transfer
   pages::Outcome lastOutcome_ = pages::Outcome::Done;
   bool transferring_ = false;
-  bool closePending_ = false;
+  // The dialog of the chain's modal step while it runs (a watch's).
+  QPointer<QDialog> chainDialog_;
   bool closing_ = false;  // the page's close work ran (pageClosed, the destructor)
   // The close work of the page: what its close sends to the drive.
   void CloseWork();

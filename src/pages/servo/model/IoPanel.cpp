@@ -486,10 +486,10 @@ void IoPanel::Close() {
   const bool forcing = mode_ == Mode::Forcing || g_IoForceMode.load() != 0;
   ++epoch_;
   tickMode_ = Mode::Idle;
-  // What is queued goes first (a force click queued meets the new epoch and
-  // writes nothing); then the forcing is released, as a stop; a failure is
-  // reported.
-  worker_.Stop();
+  // The forcing is released first, as a stop sent before anything waits:
+  // right after the request on the line, the page's force writes still
+  // queued or waiting for the line cut (they write nothing after it); a
+  // failure is reported.
   if (forcing) {
     comm::IRegisterLink* link = link_;
     stops_.Send({"forcing release", [link]() -> drive::StopDelivery {
@@ -497,9 +497,11 @@ void IoPanel::Close() {
                    if (ReleaseIoForcing(ops) != 0) Say(kCommError);
                    return {};
                  },
-                 false});
+                 false, PressSequence()});
   }
-  // Returns once it is out (a failure said so).
+  // Then what is queued runs out (a force click queued meets the new epoch
+  // and writes nothing), and this returns once the release is out.
+  worker_.Stop();
   stops_.Flush();
   mode_ = Mode::Idle;
   // No other page can release: both flags go whatever the release did.

@@ -56,6 +56,7 @@ struct TuningRuns::Start {
   bool granted = false;      // the servo is on and this page holds it
   bool taken = false;        // owner: the run began (the claim moved to the page)
   runtime::ServoOnClaim claim;
+  drive::SequenceTag sequence;  // the press's, that its requests run under
 };
 
 TuningRuns::TuningRuns(SettingPage& page, platform::PeriodicClock& clock)
@@ -111,8 +112,11 @@ void TuningRuns::ServoOn(const LockFacts& facts) {
   start->angle = angle >= 1 && angle <= 4 ? angle : 0;
   start->inertia = inertia >= 1 && inertia <= 2 ? inertia : 0;
   const std::shared_ptr<std::atomic<bool>> alive = alive_;
-  // The start's requests are the press's sequence's.
-  const bool posted = worker_.Post(PressSequence().Bind(std::function<platform::PeriodicResult()>([this, start, alive] {
+  // The start's requests are the press's sequence's (else work of their
+  // own that the close's stop cuts).
+  start->sequence = PressSequence();
+  if (!start->sequence) start->sequence = drive::DriveSequence::Instance().WorkTag("tuning start");
+  const bool posted = worker_.Post(start->sequence.Bind(std::function<platform::PeriodicResult()>([this, start, alive] {
     comm::RegisterOps ops = Ops();
     const comm::OpResult status = ops.ReadRegistersPlain(HighByte(kStatusRegister), LowByte(kStatusRegister), 1);
     if (!status.ok()) {
@@ -399,24 +403,24 @@ void TuningRuns::Close() {
   mode_ = kNone;
   ratioOn_ = false;
   if (pressed_) StopMove();
-  // What is still queued goes first (a start on its way, the choices'
-  // reset); then the run's servo goes off with the page, as a stop, and so
-  // does that of a start whose result was not taken over; a failure is
-  // reported by the write.
-  worker_.Stop();
-  const std::shared_ptr<Start> start = lastStart_;
-  const bool held = state_ != State::Idle;
-  const bool startHeld = start && start->granted && !start->taken;
-  if (held || startHeld) {
+  // The run's servo goes off with the page, as a stop sent before anything
+  // waits: when a run holds it, and when a start is on its way, which it
+  // cuts (nothing of the start follows its request on the line, and
+  // whatever that request reached is taken back). A failure is reported by
+  // the write.
+  const std::shared_ptr<Start> onItsWay = starting_ ? lastStart_ : nullptr;
+  if (state_ != State::Idle || onItsWay) {
     stops_.Send({"tuning close", [link = page_.link()]() -> drive::StopDelivery {
                    OpsOn(link).WriteServoOffCommand();
                    return {};
                  },
-                 false});
+                 false, onItsWay ? onItsWay->sequence : drive::SequenceTag()});
   }
-  // Returns once they are out (a failure said so).
+  // Then what is still queued runs out (a start on its way, the choices'
+  // reset), and this returns once the stops are out.
+  worker_.Stop();
   stops_.Flush();
-  if (start) start->claim.Release();
+  if (const std::shared_ptr<Start> start = lastStart_) start->claim.Release();
   claim_.Release();
   state_ = State::Idle;
 }

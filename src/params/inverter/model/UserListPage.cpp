@@ -278,11 +278,10 @@ void UserListPage::RunDownload(const UserTransfer& t, const UserRowSink& sink) c
     const int hi = target->address >> 8, lo = target->address & 0xFF;
     const int vhi = value.word >> 8, vlo = value.word & 0xFF;
     if (t.broadcast) {
-      // Nobody answers a broadcast: the row is not coloured.
-      if (broadcast_)
-        broadcast_(hi, lo, vhi, vlo);
-      else
-        SerialBroadcastWrite(hi, lo, vhi, vlo);
+      // Nobody answers a broadcast: the row is not coloured. A line that
+      // would not open has said so; the rows after it would not go out.
+      const int sent = broadcast_ ? broadcast_(hi, lo, vhi, vlo) : SerialBroadcastWrite(hi, lo, vhi, vlo);
+      if (sent == rc::kOpenFailed) return;
       continue;
     }
     const comm::OpResult r = ops.WriteRegister(hi, lo, vhi, vlo);
