@@ -316,6 +316,11 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
         if (j == SpecialRequest()) {
           extra_ = reply;
           if (row.peer == Peer::RepeatedReadLate) Starve(k, {0, false, WindowMs() + 1});
+          // The next request follows this one's reply at once, as on a
+          // quiet machine: the link's clock stands from here until the next
+          // request's frames are on the line, so that no load between the
+          // two closes this window.
+          if (row.peer != Peer::RepeatedReadLate) Starve(k, {0, true, 0});
         }
         break;
       case Peer::BeyondHorizonBefore:
@@ -413,12 +418,14 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
         starved = it != starve_.end();
         if (starved) s = it->second;
       }
+      if (s.hold) clock_.Hold();
       if (starved) {
         ++starved_;
         EXPECT_TRUE(peer.WaitWritten(s.frames)) << "the peer's frames for request " << k;
       }
-      // A held clock runs on, but where the answer releases it.
-      if (before && !s.hold) clock_.Release();
+      // A held clock runs on, but where it is to stand on (the answer, or
+      // the next request's frames, releases it).
+      if (!s.hold) clock_.Release();
       clock_.Advance(std::chrono::milliseconds(s.advanceMs));
     });
     // Detect's probes at rates the peer does not listen at get no reply at
@@ -614,7 +621,7 @@ TEST_P(OwedReplyTable, EveryValueIsItsOwnRequests) {
   }
   if (Repeated(row.peer) || BeyondHorizon(row.peer)) {
     EXPECT_TRUE(peer_->WaitIdle(peer_->Requests()));
-    EXPECT_EQ(starved_, row.peer == Peer::RepeatedReadLate ? 2 : 1)
+    EXPECT_EQ(starved_, Repeated(row.peer) ? 2 : 1)
         << "the frame sent again or late met a request of the link";
     // A late reply of the registers its request reads again (Detect's
     // model probe, the stream's poll) may stand for that request's own.
