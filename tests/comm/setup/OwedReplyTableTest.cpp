@@ -315,7 +315,7 @@ class OwedReplyTable : public commdlgtest::CommDlgTest, public ::testing::WithPa
         else answer(out);
         if (j == SpecialRequest()) {
           extra_ = reply;
-          if (row.peer == Peer::RepeatedReadLate) Starve(k, {0, false, WindowMs() + 1});
+          if (row.peer == Peer::RepeatedReadLate) Starve(k, {scheduled_, false, WindowMs() + 1});
           // The next request follows this one's reply at once, as on a
           // quiet machine: the link's clock stands from here until the next
           // request's frames are on the line, so that no load between the
