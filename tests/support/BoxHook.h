@@ -5,17 +5,12 @@
 #include "platform/MessageService.h"
 
 #include <functional>
-#include <utility>
 
 namespace testsupport {
 
 struct BoxHook : msg::MessageRecorder {
   std::function<void()> onBox;
-  int Present(const msg::Message& m) override {
-    const int answer = MessageRecorder::Present(m);
-    if (onBox) std::exchange(onBox, nullptr)();
-    return answer;
-  }
+  int Present(const msg::Message& m) override;
 };
 
 }  // namespace testsupport
