@@ -73,17 +73,6 @@ struct LinkReply {
   // tried, and nothing of it said (a serial link: NoReply, the tunnel:
   // Unreadable, as a request the gate refused).
   bool interrupted = false;
-  // Serial: the reply taken (Ok), for the link's Confirm; 0 for none.
-  uint64_t take = 0;
-};
-
-// What a link says of replies it took, before a reader shows, saves or
-// uses them (the serial link's Confirm: a reply sent twice, or later than
-// its horizon, may have been taken for another request of its form).
-enum class TakeVerdict {
-  Confirmed,  // each is its own request's, as far as the link can tell
-  Doubted,    // one of them may be another request's: a failed try
-  Cut,        // leaving or a stop cut the listening: nothing is known
 };
 
 struct BlockReply {

@@ -50,8 +50,6 @@ struct OpResult {
   // its link did not say that nothing was sent: it may have reached the
   // drive.
   bool sent = false;
-  // The serial link's reply taken (CDriveLink::Confirm); 0 for none.
-  uint64_t take = 0;
 
   bool ok() const { return code == 0; }
   // The drive refused the request: its exception reply came.

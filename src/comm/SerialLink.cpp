@@ -139,7 +139,7 @@ bool CDriveLink::OpenPort(bool applySettings) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   port_.Close();
   ForgetOwed();
-  DoubtOpenTakes();
+  applied_ = platform::SerialSettings{0, 0, platform::Parity::None, 0};
   held_.reset();
   if (!port_.Open(PathFor(g_ComPortName.get()))) return false;
   if (applySettings && !ApplyPortSettings()) return false;
@@ -180,6 +180,7 @@ bool CDriveLink::ApplyPortSettings() {
     readIntervalMs_ = ReadIntervalFor(s.baud);
     // Replies still owed stay owed: a pseudo-terminal carries them whatever
     // the settings, and a line set back before they come reads them.
+    applied_ = s;
     held_ = asked;
     held_->path = port_.Path();
   }
@@ -238,7 +239,6 @@ int CDriveLink::ReportOpenFailure(int err) {
 void CDriveLink::Close() {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   ForgetOwed();
-  DoubtOpenTakes();
   port_.Close();
   held_.reset();
 }
@@ -305,140 +305,30 @@ int CDriveLink::QuietBoundMs(uint8_t protocol) const {
   return OverrunMs(protocol) + static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(Silence()).count());
 }
 
-void CDriveLink::LineBytes::Clear() {
-  bytes.clear();
-  runs.clear();
-}
-
-void CDriveLink::LineBytes::Append(const uint8_t* data, std::size_t n, TimePoint cameAfter) {
-  if (n == 0) return;
-  runs.emplace_back(bytes.size(), cameAfter);
-  bytes.insert(bytes.end(), data, data + n);
-}
-
-void CDriveLink::LineBytes::DropFront(std::size_t n) {
-  n = std::min(n, bytes.size());
-  if (n == 0) return;
-  const std::size_t size = bytes.size();
-  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-  std::vector<std::pair<std::size_t, TimePoint>> kept;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::size_t next = i + 1 < runs.size() ? runs[i + 1].first : size;
-    if (next <= n) continue;  // all of the run went
-    kept.emplace_back(runs[i].first > n ? runs[i].first - n : 0, runs[i].second);
-  }
-  runs = std::move(kept);
-}
-
-Clock::time_point CDriveLink::LineBytes::CameAfter(std::size_t end) const {
-  TimePoint after{};
-  for (const auto& [first, cameAfter] : runs) {
-    if (first >= end) break;
-    after = cameAfter;
-  }
-  return after;
-}
-
-std::ptrdiff_t CDriveLink::NoteRead(std::ptrdiff_t n, std::size_t max, TimePoint before, TimePoint* cameAfter) {
+std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs) {
+  const std::ptrdiff_t n = port_.Read(buffer, max, std::max(timeoutMs, 0));
   if (n > 0) lastByte_ = Clock::now();
-  if (cameAfter) *cameAfter = drainedAt_;
-  // A read that took all there was read the line empty: nothing read later
-  // came before it began (before it ended, when nothing came at all). One
-  // that filled the buffer may have left bytes queued.
-  if (n == 0) drainedAt_ = Now();
-  else if (n > 0 && static_cast<std::size_t>(n) < max) drainedAt_ = before;
   return n;
 }
 
-std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs, TimePoint* cameAfter) {
-  const TimePoint before = Now();
-  return NoteRead(port_.Read(buffer, max, std::max(timeoutMs, 0)), max, before, cameAfter);
-}
-
-std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, Clock::time_point deadline,
-                                    TimePoint* cameAfter) {
-  const TimePoint before = Now();
-  return NoteRead(port_.Read(buffer, max, deadline), max, before, cameAfter);
-}
-
-bool CDriveLink::SameForm(const RequestPayload& a, const RequestPayload& b) {
-  if (a[0] != b[0] || a[1] != b[1]) return false;
-  if (a[1] == kFnReadHolding) return FrameWord(&a[4]) == FrameWord(&b[4]);
-  return a[1] == kFnScope || a == b;
-}
-
-bool CDriveLink::Repeats(const std::vector<uint8_t>& bytes, const Judging& judging,
-                         const RequestPayload* payload) const {
-  return std::any_of(seen_.begin(), seen_.end(), [&](const Seen& f) {
-    const bool open = f.until > judging.sentAt || (f.next != 0 && f.next == judging.request);
-    return open && f.bytes == bytes && !(payload && f.payload == *payload);
-  });
-}
-
-void CDriveLink::NoteSeen(const std::vector<uint8_t>& bytes, std::optional<RequestPayload> payload, TimePoint until,
-                          uint64_t next) {
-  // Enough for the frames of a few requests: a copy comes soon after the
-  // frame it repeats.
-  constexpr std::size_t kSeenKept = 16;
-  if (seen_.size() >= kSeenKept) seen_.erase(seen_.begin());
-  seen_.push_back(Seen{bytes, payload, until, next});
-}
-
-CDriveLink::Candidate CDriveLink::Choose(const std::vector<Answer>& answers, const RequestPayload& request,
-                                         uint8_t protocol, const Judging& judging) const {
-  Candidate c;
-  // A copy repeats a frame seen before it (in an open window, or just
-  // before it): the answer is the last frame that repeats none. Where every
-  // one repeats one, the last is taken, once its window is over.
-  const auto repeats = [&](std::size_t i) {
-    if (Repeats(answers[i].frame.bytes, judging, judging.stream ? nullptr : &request)) return true;
-    for (std::size_t j = 0; j < i; ++j)
-      if (answers[j].frame.bytes == answers[i].frame.bytes) return true;
-    return false;
-  };
-  c.index = answers.size() - 1;
-  c.suspect = true;
-  for (std::size_t i = answers.size(); i-- > 0;) {
-    if (repeats(i)) continue;
-    c.index = i;
-    c.suspect = false;
-    break;
-  }
-  // A reply remembered past its horizon comes before the answer, in the
-  // order of the requests: the frames before the one chosen pay the first
-  // ones; the next one it may be itself.
-  std::size_t before = c.index;
-  for (const OwedReply& o : owed_) {
-    if (!o.expired || o.id == judging.claim || o.protocol != protocol || !SameForm(o.payload, request)) continue;
-    if (before > 0) {
-      --before;
-      continue;
-    }
-    // Of the same registers, the value is the request's own either way;
-    // of others, it is listened on. Taken, it pays both: nothing on the line
-    // tells a reply later than the horizon from a lost one followed by a
-    // prompt answer, and the horizon is the bound a drive is expected to
-    // keep.
-    c.remembered = o.id;
-    if (o.payload != request) c.suspect = true;
-    break;
-  }
-  return c;
+std::ptrdiff_t CDriveLink::ReadLine(uint8_t* buffer, std::size_t max, Clock::time_point deadline) {
+  const std::ptrdiff_t n = port_.Read(buffer, max, deadline);
+  if (n > 0) lastByte_ = Clock::now();
+  return n;
 }
 
 SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut,
-                                const Judging* judging) {
+                                const Clock::time_point* sentAt) {
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   SerialReply out;
-  rx_.Clear();
-  takenBegin_ = takenEnd_ = 0;
-  chosen_ = Candidate{};
+  leading_.clear();
+  trailing_.clear();
+  rx_.clear();
   if (cut) *cut = false;
   if (!port_.IsOpen()) {
     out.code = rc::kPortClosed;
     return out;
   }
-  if (!request) judging = nullptr;
   const int total = std::max(wait.totalMs, 0);
   const int first = std::clamp(wait.firstByteMs, 0, total);
   // The first byte of the reply is awaited on the line's own time; the
@@ -453,56 +343,55 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
   const auto lineStart = Clock::now();
   const auto deadline = Now() + std::chrono::milliseconds(total);
   const auto overrun = deadline + std::chrono::milliseconds(OverrunMs(protocol));
-  // A suspect answer is listened on to the end of the request's window,
-  // never past what the receive may take.
-  const TimePoint listenEnd = judging ? std::min(judging->windowEnd, overrun) : TimePoint{};
   // A reply under way that stops before it is complete is given up after
   // this silence, the line's own however short the wait.
   const int gap = wait.gapMs > 0 ? wait.gapMs : std::max(readIntervalMs_, 50);
   const auto msLeft = [](auto from, auto to) {
     return static_cast<int>(std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count(), 0, 1 << 30));
   };
-  std::vector<Answer> answers;  // whole frames that answer the request, in the order they came
-  FrameSearch search;
+  // A frame that came before the request and its answer could have crossed
+  // the line is no answer to it (a drive's copy of an earlier reply). The
+  // line's time is cut by a twentieth: a port's rate may be a little off
+  // the one set, as its clock makes it.
+  const std::optional<std::chrono::nanoseconds> requestTime =
+      LineTime(protocol == kProtocolAscii ? kAsciiRequestChars : kRtuRequestBytes);
+  const auto tooSoon = [&](const FrameSearch& f, Clock::time_point readAt) {
+    if (!sentAt || !requestTime) return false;
+    const auto frameTime = LineTime(f.end - f.begin);
+    return frameTime && readAt < *sentAt + (*requestTime + *frameTime) * 19 / 20;
+  };
+  std::size_t early = 0;  // the end of the last frame that came too soon
+  FrameSearch found;
   std::size_t from = 0;
   bool begun = false;      // a frame that may be the reply has begun
   bool anything = false;   // bytes came
   bool wasCut = false;
-  bool drained = false;    // the line read once more at the end of the window
   CheckedFrame other;      // a whole frame that answers another request
   uint8_t chunk[512];
   for (;;) {
-    if (!answers.empty() && (!judging || !chosen_.suspect)) break;
-    const bool listening = !answers.empty();
-    const auto end = listening ? listenEnd : deadline;
     const auto now = Now();
     int timeout = 0;
-    if (now < end) {
-      timeout = msLeft(now, end);
-      if (!listening && !begun) {
+    if (now < deadline) {
+      timeout = msLeft(now, deadline);
+      if (!begun) {
         const int firstLeft = msLeft(Clock::now(), lineStart + std::chrono::milliseconds(first));
         if (firstLeft <= 0) break;
         timeout = std::min(timeout, firstLeft);
       }
-    } else if (listening && !drained) {
-      // What came within the window and is not read yet counts too,
-      // however late a busy machine got here.
-      drained = true;
     } else {
-      if (!search.underWay) break;
+      if (!found.underWay) break;
       if (now >= overrun) {
-        wasCut = !listening;
+        wasCut = true;
         break;
       }
       const int quiet = msLeft(Clock::now(), lastByte_ + std::chrono::milliseconds(gap));
       if (quiet <= 0) break;
       timeout = std::min(quiet, msLeft(now, overrun));
     }
-    TimePoint cameAfter{};
-    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, timeout, &cameAfter);
+    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, timeout);
     if (n == platform::SerialPort::kInterrupted) {
       // Leaving: what came of the reply is dropped; the reply stays owed.
-      dropped_ += rx_.bytes.size();
+      dropped_ += rx_.size();
       out.code = rc::kNoReply;
       out.interrupted = true;
       return out;
@@ -514,72 +403,59 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
     if (n == 0) continue;
     anything = true;
     // Noise that can begin no frame any more is let go, so that a line
-    // that keeps sending fills no buffer (never an answer found).
-    const std::size_t loose = answers.empty() ? from : std::min(from, answers.front().begin);
-    if (rx_.bytes.size() + static_cast<std::size_t>(n) > kFrameBufferSize && loose > 0) {
-      dropped_ += loose;
-      rx_.DropFront(loose);
-      from -= loose;
-      for (Answer& a : answers) {
-        a.begin -= loose;
-        a.end -= loose;
-      }
+    // that keeps sending fills no buffer.
+    if (rx_.size() + static_cast<std::size_t>(n) > kFrameBufferSize && from > 0) {
+      dropped_ += from;
+      rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(from));
+      from = 0;
     }
-    rx_.Append(chunk, static_cast<std::size_t>(n), cameAfter);
-    const TimePoint readAt = Now();
-    search = FindAnswer(rx_.bytes, protocol, request, from);
-    while (search.found) {
-      from = search.end;
-      answers.push_back(Answer{search.begin, search.end, std::move(search.frame), readAt});
-      if (!judging) break;  // the first frame is taken
-      search = FindAnswer(rx_.bytes, protocol, request, from);
+    rx_.insert(rx_.end(), chunk, chunk + n);
+    const auto readAt = Now();
+    found = FindAnswer(rx_, protocol, request, from);
+    while (found.found && tooSoon(found, readAt)) {
+      early = found.end;
+      found = FindAnswer(rx_, protocol, request, early);
     }
-    if (!search.found) from = std::max(from, search.settled);
-    if (!other.ok() && search.other.ok()) other = search.other;
-    if (search.underWay || other.ok()) begun = true;
-    if (judging && !answers.empty()) chosen_ = Choose(answers, *request, protocol, *judging);
-    if (rx_.bytes.size() > kFrameBufferSize) {
+    if (found.found) break;
+    if (!other.ok() && found.other.ok()) other = found.other;
+    from = found.settled;
+    if (found.underWay || other.ok()) begun = true;
+    if (rx_.size() > kFrameBufferSize) {
       // Nothing settles: more than any frame, kept from a start that never
-      // ends. The oldest bytes go, and answers among them.
-      const std::size_t extra = rx_.bytes.size() - kFrameBufferSize;
+      // ends. The oldest bytes go.
+      const std::size_t extra = rx_.size() - kFrameBufferSize;
       dropped_ += extra;
-      rx_.DropFront(extra);
-      from = from > extra ? from - extra : 0;
-      std::erase_if(answers, [extra](const Answer& a) { return a.begin < extra; });
-      for (Answer& a : answers) {
-        a.begin -= extra;
-        a.end -= extra;
-      }
-      if (judging && !answers.empty()) chosen_ = Choose(answers, *request, protocol, *judging);
+      rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(extra));
+      from = 0;
+      early = early > extra ? early - extra : 0;
     }
   }
   if (cut) *cut = wasCut;
   out.cut = wasCut;
-  if (!answers.empty()) {
-    // The bytes around the reply (noise, copies, frames of other
-    // requests) belong to no reply of this request; the caller accounts
-    // for them.
-    Answer& a = answers[judging ? chosen_.index : 0];
-    takenBegin_ = a.begin;
-    takenEnd_ = a.end;
-    takenReadAt_ = a.readAt;
-    dropped_ += rx_.bytes.size() - (a.end - a.begin);
-    out.frame = std::move(a.frame);
+  if (found.found) {
+    // Bytes before the reply (noise, a frame that came too soon) and after
+    // it (a drive answering twice) belong to no reply of this request.
+    dropped_ += found.begin + (rx_.size() - found.end);
+    leading_.assign(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(found.begin));
+    trailing_.assign(rx_.begin() + static_cast<std::ptrdiff_t>(found.end), rx_.end());
+    out.frame = std::move(found.frame);
     out.code = rc::kOk;
     return out;
   }
-  dropped_ += rx_.bytes.size();
+  dropped_ += rx_.size();
+  leading_ = rx_;
   if (other.ok()) {
     out.frame = std::move(other);
     out.code = rc::kOk;
     out.answersOther = true;
     return out;
   }
-  if (!anything) {
+  if (!anything || rx_.size() <= early) {
+    // Nothing, or only frames that came too soon to answer it.
     out.code = rc::kNoReply;
     return out;
   }
-  out.frame = CheckFrame(rx_.bytes, protocol);
+  out.frame = CheckFrame(std::span<const uint8_t>(rx_).subspan(early), protocol);
   if (out.frame.ok()) {
     // A frame that passes its check and is shorter than its function code
     // and byte count say: a reply of another form.
@@ -589,7 +465,7 @@ SerialReply CDriveLink::Receive(uint8_t protocol, const ReplyWait& wait, const R
   }
   // Bytes to the end and no frame: a line that does not fall silent.
   const bool busy = Clock::now() - lastByte_ < Silence() + std::chrono::milliseconds(1) && !wasCut;
-  out.code = busy && !search.underWay ? rc::kLineError : rc::kCheckError;
+  out.code = busy && !found.underWay ? rc::kLineError : rc::kCheckError;
   return out;
 }
 
@@ -618,32 +494,9 @@ void CDriveLink::ForgetOwed() {
   streamOwed_ = 0;
 }
 
-void CDriveLink::DoubtOpenTakes() {
-  const auto now = Now();
-  for (Take& t : takes_)
-    if (t.watchEnd > now) t.doubted = true;
-  seen_.clear();
-}
-
 void CDriveLink::ExpireOwed() {
-  // Replies come in the order of their requests: a reply later than the
-  // horizon pays the oldest remembered first, so the oldest are kept. A
-  // few cover an operation's tries; a drive silent for long leaves no more
-  // than these to be paid (each costs a window's listening at most).
-  constexpr std::size_t kRemembered = 8;
   const auto now = Now();
-  std::size_t remembered = 0;
-  for (auto it = owed_.begin(); it != owed_.end();) {
-    if (!it->expired && it->until <= now) {
-      if (remembered >= kRemembered) {
-        it = owed_.erase(it);
-        continue;
-      }
-      it->expired = true;
-    }
-    if (it->expired) ++remembered;
-    ++it;
-  }
+  std::erase_if(owed_, [now](const OwedReply& o) { return o.until <= now; });
   if (streamOwed_ && !OwedOf(streamOwed_)) streamOwed_ = 0;
 }
 
@@ -663,7 +516,7 @@ uint64_t CDriveLink::Owe(const RequestPayload& payload, uint8_t protocol, Clock:
 CDriveLink::OwedReply* CDriveLink::OwedOf(uint64_t id) {
   if (id == 0) return nullptr;
   for (OwedReply& o : owed_)
-    if (o.id == id) return o.expired ? nullptr : &o;
+    if (o.id == id) return &o;
   return nullptr;
 }
 
@@ -678,120 +531,25 @@ bool CDriveLink::MayAnswer(const OwedReply& owed, const RequestPayload& next, ui
   return owed.protocol == protocol && next[0] != 0 && owed.payload[0] == next[0] && owed.payload[1] == next[1];
 }
 
-void CDriveLink::Account(const LineBytes& line, std::size_t& from, std::size_t limit, uint64_t except, TimePoint until,
-                         uint64_t next, bool* underWay) {
-  const auto bytes = std::span<const uint8_t>(line.bytes).first(std::min(limit, line.bytes.size()));
-  if (underWay) *underWay = false;
-  // The forms a frame may answer: of the replies owed, and of the replies
-  // taken that such a frame could still be in doubt of.
-  std::vector<std::pair<RequestPayload, uint8_t>> forms;
-  const auto add = [&forms](const RequestPayload& payload, uint8_t protocol) {
-    for (const auto& [p, q] : forms)
-      if (q == protocol && p == payload) return;
-    forms.emplace_back(payload, protocol);
-  };
-  for (const OwedReply& o : owed_)
-    if (o.id != except) add(o.payload, o.protocol);
-  const TimePoint oldest = line.runs.empty() ? Now() : line.runs.front().second;
-  for (const Take& t : takes_)
-    if (t.watchEnd > oldest) add(t.payload, t.protocol);
-  while (from < bytes.size()) {
-    // The first whole frame among the bytes that answers any of them.
-    std::optional<FrameSearch> first;
-    uint8_t protocol = kProtocolRtu;
-    std::size_t settled = bytes.size();
-    for (const auto& [payload, p] : forms) {
-      FrameSearch f = FindAnswer(bytes, p, &payload, from);
-      settled = std::min(settled, f.settled);
-      if (underWay && f.underWay) *underWay = true;
-      if (f.found && (!first || f.begin < first->begin)) {
-        first = std::move(f);
-        protocol = p;
-      }
-    }
-    if (!first) {
-      from = std::max(from, settled);
-      return;
-    }
-    // It pays the oldest claim it answers (replies of one form cannot be
-    // told apart: the one that came pays the first owed), or is a surplus.
-    const std::span<const uint8_t> reply(first->frame.bytes.data(), first->frame.payloadLen);
-    const OwedReply* paid = nullptr;
-    for (const OwedReply& o : owed_) {
-      if (o.id == except || o.protocol != protocol || CheckAnswer(reply, o.payload) != AnswerFault::None) continue;
-      paid = &o;
-      break;
-    }
-    std::optional<RequestPayload> owner;
-    if (paid) {
-      owner = paid->payload;
-      Pay(paid->id);
-    } else {
-      // A copy stands for the frame it repeats, of the same request.
-      const auto copied = std::find_if(seen_.rbegin(), seen_.rend(),
-                                       [&](const Seen& f) { return f.bytes == first->frame.bytes; });
-      if (copied != seen_.rend()) owner = copied->payload;
-      Surplus(first->frame, protocol, line.CameAfter(first->end));
-    }
-    NoteSeen(first->frame.bytes, owner, until, next);
-    from = first->end;
-  }
+std::optional<std::chrono::nanoseconds> CDriveLink::LineTime(std::size_t chars) const {
+  if (!port_.IsOpen() || applied_.baud == 0 || (port_.IsPseudoTerminal() && !ptyKeepsLineTimes_)) return std::nullopt;
+  // Start bit, data bits, parity, stop bits: what the line takes for each.
+  const uint64_t bits = 1u + applied_.dataBits + (applied_.parity == platform::Parity::None ? 0u : 1u) + applied_.stopBits;
+  return std::chrono::nanoseconds(static_cast<int64_t>(chars * bits * 1000000000ull / applied_.baud));
 }
 
-void CDriveLink::Surplus(const CheckedFrame& frame, uint8_t protocol, TimePoint cameAfter) {
-  const std::span<const uint8_t> reply(frame.bytes.data(), frame.payloadLen);
-  std::vector<uint64_t> chains, copied;
-  for (const Take& t : takes_) {
-    if (t.protocol != protocol || t.watchEnd <= cameAfter || CheckAnswer(reply, t.payload) != AnswerFault::None)
-      continue;
-    chains.push_back(t.chain);
-    if (t.bytes == frame.bytes) copied.push_back(t.chain);
-  }
-  for (Take& t : takes_)
-    if (std::find(chains.begin(), chains.end(), t.chain) != chains.end() &&
-        std::find(copied.begin(), copied.end(), t.chain) == copied.end())
-      t.doubted = true;
+void CDriveLink::SetPseudoTerminalKeepsLineTimes(bool keeps) {
+  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
+  ptyKeepsLineTimes_ = keeps;
 }
 
-uint64_t CDriveLink::Watch(const RequestPayload& payload, uint8_t protocol, const std::vector<uint8_t>& bytes,
-                           TimePoint sentAt, TimePoint watchEnd) {
-  // Enough for a capture's readout and the IO trace's reads at once, each
-  // confirmed as it ends.
-  constexpr std::size_t kTakesKept = 256;
-  Take t{nextTakeId_++, payload, protocol, bytes, sentAt, watchEnd, 0, false};
-  t.chain = t.id;
-  // Taken while the window of a reply of its form was open: that reply's
-  // own answer could be this one.
-  for (auto it = takes_.rbegin(); it != takes_.rend(); ++it)
-    if (it->protocol == protocol && SameForm(it->payload, payload) && it->watchEnd > sentAt) {
-      t.chain = it->chain;
-      break;
-    }
-  if (takes_.size() >= kTakesKept) takes_.erase(takes_.begin());
-  takes_.push_back(std::move(t));
-  return takes_.back().id;
-}
-
-CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, uint8_t protocol, int quietBoundMs, int windowMs) {
+CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, uint8_t protocol, int quietBoundMs) {
   clearAt_ = Clock::now();
   if (!port_.IsOpen()) return Settled::Quiet;
   ExpireOwed();
-  scratch_.Clear();
+  scratch_.clear();
   uint8_t chunk[512];
   std::size_t from = 0;
-  const auto suspectUntil = [&] { return Now() + std::chrono::milliseconds(std::max(windowMs, 0)); };
-  const auto keep = [&](const uint8_t* data, std::ptrdiff_t n, TimePoint cameAfter) {
-    dropped_ += static_cast<uint64_t>(n);
-    if (scratch_.bytes.size() > kFrameBufferSize) {
-      // What can begin no answer any more goes, so that a line that
-      // keeps sending fills nothing.
-      scratch_.DropFront(std::min(from, scratch_.bytes.size()));
-      if (scratch_.bytes.size() > kFrameBufferSize) scratch_.Clear();
-      from = 0;
-    }
-    scratch_.Append(data, static_cast<std::size_t>(n), cameAfter);
-    Account(scratch_, from, scratch_.bytes.size(), 0, suspectUntil(), 0);
-  };
   // The owed replies that could pass for the answer to `next`, each until
   // it came or its own time: what comes meanwhile is read and dropped, each
   // answer among it one owed less. Only then does `next` go out, so that a
@@ -804,7 +562,7 @@ CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, uint8_t proto
   const auto awaitedUntil = [&] {
     std::optional<Clock::time_point> until;
     for (const OwedReply& o : owed_)
-      if (!o.expired && MayAnswer(o, next, protocol)) until = std::max(until.value_or(o.until), o.until);
+      if (MayAnswer(o, next, protocol)) until = std::max(until.value_or(o.until), o.until);
     return until;
   };
   for (auto until = awaitedUntil(); until; until = awaitedUntil()) {
@@ -813,15 +571,24 @@ CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, uint8_t proto
       ExpireOwed();
       continue;
     }
-    TimePoint cameAfter{};
-    const std::ptrdiff_t n =
-        ReadLine(chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1 << 30)), &cameAfter);
+    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, static_cast<int>(std::min<long long>(left, 1 << 30)));
     if (n == platform::SerialPort::kInterrupted) return Settled::Cut;  // the rest stays owed
     if (n < 0) {
       ForgetOwed();  // the port failed: the send reports it
       break;
     }
-    if (n > 0) keep(chunk, n, cameAfter);
+    if (n > 0) {
+      dropped_ += static_cast<uint64_t>(n);
+      if (scratch_.size() > kFrameBufferSize) {
+        // What can begin no answer any more goes, so that a line that
+        // keeps sending fills nothing.
+        scratch_.erase(scratch_.begin(), scratch_.begin() + static_cast<std::ptrdiff_t>(std::min(from, scratch_.size())));
+        if (scratch_.size() > kFrameBufferSize) scratch_.clear();
+        from = 0;
+      }
+      scratch_.insert(scratch_.end(), chunk, chunk + n);
+      from = CountOwedAmong(scratch_, from);
+    }
     ExpireOwed();
   }
   // Then the line's silence between frames: whatever arrives until it has
@@ -848,61 +615,73 @@ CDriveLink::Settled CDriveLink::Settle(const RequestPayload& next, uint8_t proto
       until = std::min(quietAt, bound);
       if (!fine) fine.emplace();
     }
-    TimePoint cameAfter{};
-    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, until, &cameAfter);
+    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, until);
     if (n == platform::SerialPort::kInterrupted) return Settled::Cut;
     if (n < 0) return Settled::Quiet;  // the send reports the port's failure
     if (n == 0) {
       if (Clock::now() >= quietAt) return Settled::Quiet;
       continue;
     }
-    if (scratch_.bytes.size() < 2 * kFrameBufferSize) keep(chunk, n, cameAfter);
-    else dropped_ += static_cast<uint64_t>(n);
+    dropped_ += static_cast<uint64_t>(n);
+    if (scratch_.size() < 2 * kFrameBufferSize) scratch_.insert(scratch_.end(), chunk, chunk + n);
+    from = CountOwedAmong(scratch_, from);
     if (Clock::now() >= bound) return Settled::Busy;
   }
+}
+
+std::size_t CDriveLink::CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from, uint64_t except) {
+  while (from < bytes.size()) {
+    // The first answer among the bytes to any owed request; replies to one
+    // request cannot be told apart: the one that came pays the oldest.
+    std::optional<FrameSearch> first;
+    std::size_t paid = 0;
+    std::size_t settled = bytes.size();
+    for (std::size_t i = 0; i < owed_.size(); ++i) {
+      const OwedReply& o = owed_[i];
+      if (o.id == except) continue;
+      bool older = false;
+      for (std::size_t j = 0; j < i && !older; ++j)
+        older = owed_[j].id != except && owed_[j].payload == o.payload && owed_[j].protocol == o.protocol;
+      if (older) continue;
+      FrameSearch f = FindAnswer(bytes, o.protocol, &o.payload, from);
+      settled = std::min(settled, f.settled);
+      if (f.found && (!first || f.begin < first->begin)) {
+        first = std::move(f);
+        paid = i;
+      }
+    }
+    if (!first) return owed_.empty() ? bytes.size() : settled;
+    Pay(owed_[paid].id);
+    from = first->end;
+  }
+  return from;
 }
 
 bool CDriveLink::SendRequest(const RequestPayload& payload, uint8_t protocol) {
   if (!port_.IsOpen()) return false;
   // Settle has read the line empty up to now: a purge would find nothing
   // and cost a call on the way from the silence to the request.
-  const bool sent = protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
-  if (sent) ++requests_;
-  if (sent && sentHook_) sentHook_(payload, protocol);
-  return sent;
+  return protocol == kProtocolAscii ? SendAscii(payload) : SendRtu(payload);
 }
 
-LinkStatus CDriveLink::Conclude(const SerialReply& r, const RequestPayload& payload, uint8_t protocol,
-                                const Judging& judging, TimePoint watchEnd, uint64_t* take) {
-  *take = 0;
+LinkStatus CDriveLink::Conclude(const SerialReply& r, uint64_t id) {
   LinkStatus status = StatusOf(r.code);
-  const uint64_t id = judging.claim;
-  const TimePoint until = judging.windowEnd;
-  std::size_t from = 0;
-  if (r.code == rc::kOk && !r.answersOther) {
-    // A reply read only after its window (a busy machine reads late) is
-    // suspect for the next request whatever its time.
-    const uint64_t next = takenReadAt_ >= until ? judging.request + 1 : 0;
-    // What came before the reply (late replies owed to earlier requests,
-    // copies), the reply itself (its claim paid, and the reply remembered
-    // past its horizon it may be), then what came after it.
-    Account(rx_, from, takenBegin_, id, until, next);
-    Pay(id);
-    if (chosen_.remembered) Pay(chosen_.remembered);
-    *take = Watch(payload, protocol, r.frame.bytes, judging.sentAt, watchEnd);
-    NoteSeen(r.frame.bytes, payload, std::max(until, watchEnd), next);
-    from = takenEnd_;
-    Account(rx_, from, rx_.bytes.size(), 0, until, next);
-    return status;
+  // Late replies owed to earlier requests among what was dropped (a stop
+  // went out while they were owed) are counted off.
+  CountOwedAmong(leading_, 0, id);
+  // Only a whole frame that answers the try ends its reply's claim. Nothing,
+  // or bytes that make no such frame (a stray byte, a spoilt or cut reply,
+  // a line that keeps sending, a frame that came too soon), leave the reply
+  // owed as a lost one is: it may still come, and is awaited before the
+  // next request goes out.
+  if (r.code == rc::kOk) {
+    if (r.answersOther) status = LinkStatus::WrongReply;  // the reply of its own may still come
+    else Pay(id);
+  } else if (r.code != rc::kNoReply && r.code != rc::kLineError && r.code != rc::kCheckError) {
+    ForgetOwed();  // the port failed
   }
-  // Only a whole frame that answers the try ends its reply's claim.
-  // Nothing, or bytes that make no such frame (a stray byte, a spoilt or
-  // cut reply, a line that keeps sending), leave the reply owed as a lost
-  // one is: it may still come, and is awaited before the next request goes
-  // out.
-  if (r.code == rc::kOk) status = LinkStatus::WrongReply;  // the reply of its own may still come
-  else if (r.code != rc::kNoReply && r.code != rc::kLineError && r.code != rc::kCheckError) ForgetOwed();  // the port failed
-  Account(rx_, from, rx_.bytes.size(), id, until, Now() >= until ? judging.request + 1 : 0);
+  // A second answer that came with the reply (dropped) is one owed less.
+  CountOwedAmong(trailing_, 0, id);
   return status;
 }
 
@@ -915,13 +694,11 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   ReplyWait w = wait;
   w.lateMs = kOwedReplyHorizonMs;
   if (adjust_) w = adjust_(w);
-  // The reply's window, as the caller gave it.
-  const int windowMs = std::max(std::min(wait.totalMs, w.totalMs), 0);
   if (!port_.IsOpen()) {
     out.status = LinkStatus::SendFailed;
     return out;
   }
-  switch (Settle(payload, protocol, w.totalMs, windowMs)) {
+  switch (Settle(payload, protocol, w.totalMs)) {
     case Settled::Quiet: break;
     case Settled::Busy:
       out.status = LinkStatus::LineError;  // the line never fell silent: nothing was sent
@@ -939,16 +716,14 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
   record.clearAt = clearAt_;
   record.sentAt = Clock::now();
   const auto sentAt = Now();
-  const uint64_t id = Owe(payload, protocol, sentAt, Clock::time_point::max());
   if (!SendRequest(payload, protocol)) {
-    Pay(id);
     out.status = LinkStatus::SendFailed;
     return out;
   }
+  const uint64_t id = Owe(payload, protocol, sentAt, Clock::time_point::max());
   const auto tryEnd = Now() + std::chrono::milliseconds(std::max(w.totalMs, 0));
-  const Judging judging{sentAt, sentAt + std::chrono::milliseconds(windowMs), id, requests_};
   bool cut = false;
-  SerialReply r = Receive(protocol, w, &payload, &cut, &judging);
+  SerialReply r = Receive(protocol, w, &payload, &cut, &sentAt);
   record.ended = Clock::now();
   // Unanswered, the reply is owed for the horizon after this try: a time
   // of its own, which later requests do not move. A try that leaving cut
@@ -958,78 +733,11 @@ LinkReply CDriveLink::Transact(const RequestPayload& payload, uint8_t protocol, 
     o->until = (r.interrupted ? std::max(Now(), tryEnd) : Now()) + std::chrono::milliseconds(std::max(w.lateMs, 0));
   out.interrupted = r.interrupted;
   if (r.interrupted) drive::DriveSequence::ReadAbandoned();
-  out.status = Conclude(r, payload, protocol, judging, judging.windowEnd, &out.take);
+  out.status = Conclude(r, id);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
   Observe(record, out, id);
   return out;
-}
-
-TakeVerdict CDriveLink::Confirm(std::span<const uint64_t> takes) {
-  platform::CheckExchangeThread("serial link confirm");
-  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
-  const ReadUnderWay read(*this, true);
-  const auto known = [this](uint64_t id) -> Take* {
-    for (Take& t : takes_)
-      if (id != 0 && t.id == id) return &t;
-    return nullptr;
-  };
-  const auto verdict = [&] {
-    for (uint64_t id : takes)
-      if (const Take* t = known(id); t && t->doubted) return TakeVerdict::Doubted;
-    return TakeVerdict::Confirmed;
-  };
-  // The windows to listen out: of the replies asked about, and of every
-  // reply of their chains (taken while one of theirs was open).
-  std::vector<uint64_t> chains;
-  for (uint64_t id : takes)
-    if (const Take* t = known(id)) chains.push_back(t->chain);
-  if (chains.empty() || !port_.IsOpen()) return verdict();
-  TimePoint until{};
-  for (const Take& t : takes_)
-    if (std::find(chains.begin(), chains.end(), t.chain) != chains.end()) until = std::max(until, t.watchEnd);
-  const auto overrun = until + std::chrono::milliseconds(OverrunMs(kProtocolAscii));
-  const int gap = std::max(readIntervalMs_, 50);
-  scratch_.Clear();
-  std::size_t from = 0;
-  bool drained = false, underWay = false;
-  uint8_t chunk[512];
-  for (;;) {
-    const auto now = Now();
-    int timeout = 0;
-    if (now < until) {
-      timeout = static_cast<int>(std::clamp<long long>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count(), 0, 1 << 30));
-    } else if (drained) {
-      // A frame begun within the windows is read to its end.
-      if (!underWay || now >= overrun || Clock::now() >= lastByte_ + std::chrono::milliseconds(gap)) break;
-      timeout = static_cast<int>(std::min(
-          std::chrono::ceil<std::chrono::milliseconds>(lastByte_ + std::chrono::milliseconds(gap) - Clock::now()).count(),
-          std::chrono::ceil<std::chrono::milliseconds>(overrun - now).count()));
-    } else {
-      drained = true;  // what came within them and is not read yet counts too
-    }
-    TimePoint cameAfter{};
-    const std::ptrdiff_t n = ReadLine(chunk, sizeof chunk, timeout, &cameAfter);
-    if (n == platform::SerialPort::kInterrupted) {
-      drive::DriveSequence::ReadAbandoned();
-      return TakeVerdict::Cut;
-    }
-    if (n < 0) {
-      // The windows cannot be listened out on a port that failed.
-      DoubtOpenTakes();
-      return TakeVerdict::Doubted;
-    }
-    if (n == 0) continue;
-    dropped_ += static_cast<uint64_t>(n);
-    if (scratch_.bytes.size() + static_cast<std::size_t>(n) > 2 * kFrameBufferSize) {
-      scratch_.DropFront(std::min(from, scratch_.bytes.size()));
-      if (scratch_.bytes.size() > kFrameBufferSize) scratch_.Clear();
-      from = 0;
-    }
-    scratch_.Append(chunk, static_cast<std::size_t>(n), cameAfter);
-    Account(scratch_, from, scratch_.bytes.size(), 0, until, requests_ + 1, &underWay);
-  }
-  return verdict();
 }
 
 void CDriveLink::Observe(TryRecord& record, const LinkReply& out, uint64_t id) {
@@ -1051,11 +759,6 @@ void CDriveLink::SetClock(std::function<std::chrono::steady_clock::time_point()>
   now_ = std::move(now);
 }
 
-void CDriveLink::SetSentHook(std::function<void(const RequestPayload&, uint8_t)> hook) {
-  std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
-  sentHook_ = std::move(hook);
-}
-
 Clock::time_point CDriveLink::Now() const { return now_ ? now_() : Clock::now(); }
 
 void CDriveLink::SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust) {
@@ -1067,7 +770,7 @@ bool CDriveLink::SendOnly(const RequestPayload& payload, uint8_t protocol) {
   platform::CheckExchangeThread("serial link broadcast");
   std::lock_guard<platform::RecursiveTimedMutex> lock(mutex_);
   if (!port_.IsOpen()) return false;
-  if (Settle(payload, protocol, QuietBoundMs(protocol), 0) != Settled::Quiet) return false;
+  if (Settle(payload, protocol, QuietBoundMs(protocol)) != Settled::Quiet) return false;
   return SendRequest(payload, protocol);
 }
 
@@ -1112,14 +815,6 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   const RequestPayload payload = PayloadOf(request);
   out.request = FramedRequest(payload, request.protocol);
   ExpireOwed();
-  // The window of a poll's reply: the wait an exchange would give it (as
-  // the caller's wait, not a test's longer one); it is owed for the horizon
-  // after that.
-  const ReplyWait asked = ExchangeWait(request);
-  ReplyWait answer = asked;
-  answer.lateMs = kOwedReplyHorizonMs;
-  if (adjust_) answer = adjust_(answer);
-  const auto window = std::chrono::milliseconds(std::max(std::min(asked.totalMs, answer.totalMs), 0));
   // Only the last poll's reply is listened for, and only while it is owed:
   // a reply that never comes holds the polls up for its own time, once.
   const OwedReply* mine = OwedOf(streamOwed_);
@@ -1137,7 +832,12 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
       out.status = LinkStatus::SendFailed;
       return out;
     }
-    switch (Settle(payload, request.protocol, answer.totalMs, static_cast<int>(window.count()))) {
+    // The reply is due for the wait an exchange would give it, and owed for
+    // the horizon after that.
+    ReplyWait answer = ExchangeWait(request);
+    answer.lateMs = kOwedReplyHorizonMs;
+    if (adjust_) answer = adjust_(answer);
+    switch (Settle(payload, request.protocol, answer.totalMs)) {
       case Settled::Quiet: break;
       case Settled::Busy: out.status = LinkStatus::LineError; return out;
       case Settled::Cut:
@@ -1149,15 +849,14 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
     record.clearAt = clearAt_;
     record.sentAt = Clock::now();
     sentAt = Now();
-    // Counted from the request, not from the call: settling the line may
-    // have awaited another reply for most of its time.
-    streamOwed_ = Owe(payload, request.protocol, sentAt,
-                      sentAt + std::chrono::milliseconds(std::max(answer.totalMs, 0) + std::max(answer.lateMs, 0)));
     if (!SendRequest(payload, request.protocol)) {
-      Pay(streamOwed_);
       out.status = LinkStatus::SendFailed;
       return out;
     }
+    // Counted from the request, not from the call: settling the line may
+    // have awaited another reply for most of its time.
+    streamOwed_ = Owe(payload, request.protocol, sentAt,
+                      Now() + std::chrono::milliseconds(std::max(answer.totalMs, 0) + std::max(answer.lateMs, 0)));
   }
   ReplyWait wait;
   wait.firstByteMs = std::max(waitMs, 0);
@@ -1172,17 +871,13 @@ LinkReply CDriveLink::StreamPoll(const LinkRequest& request, int waitMs) {
   }
   bool cut = false;
   const uint64_t id = streamOwed_;
-  // A suspect reply is listened on to the end of this poll's wait (as the
-  // caller gave it).
-  const Judging judging{sentAt, Now() + std::chrono::milliseconds(std::clamp(waitMs, 0, std::max(wait.totalMs, 0))), id,
-                        requests_, true};
-  SerialReply r = Receive(request.protocol, wait, &payload, &cut, &judging);
+  SerialReply r = Receive(request.protocol, wait, &payload, &cut, &sentAt);
   record.ended = Clock::now();
   // Nothing yet, a reply cut after its overrun, or one that answers
   // another request (or leaving cut the wait): the request stays owed.
   out.interrupted = r.interrupted;
   if (r.interrupted) drive::DriveSequence::ReadAbandoned();
-  out.status = Conclude(r, payload, request.protocol, judging, sentAt + window, &out.take);
+  out.status = Conclude(r, id);
   out.decoded = out.status == LinkStatus::Ok;
   out.frame = std::move(r.frame);
   Observe(record, out, id);

@@ -46,53 +46,19 @@
 // pseudo-terminal carries bytes whatever its settings, and a line may be
 // set back before the reply comes); opening or closing the port ends them.
 //
-// A reply is judged by what the line shows, in the order it shows it,
-// never by when the link got to read it (a busy machine reads late; a
-// pseudo-terminal or a serial-over-network bridge carries no line times).
-// Every whole frame the link reads is accounted for: the reply it takes, a
-// late reply paying its claim, a copy of a frame seen before, or a surplus.
-//
-// - Several whole frames that answer the request, read together: a copy
-//   comes before the answer, so the last one that repeats no frame seen
-//   before is taken (a copy of the answer after it is the same bytes).
-// - A frame is suspect when it repeats, byte for byte, a frame of another
-//   request (for a stream poll: of any poll) that the link read within a
-//   reply window still open when this request went out (or that it read
-//   only after that window closed, as a busy machine reads: then for the
-//   request it sent next, whenever that went out), or when a reply owed to
-//   a request of other registers of its form is remembered past its
-//   horizon (the oldest few are: replies come in the order of their
-//   requests, and one later still pays the first). A suspect reply is not
-//   taken at once: the link listens on to the end of the request's own
-//   window (see ReplyWait::totalMs), and an answer that comes after it
-//   wins. So a copy starts no chain (a reply taken whose own answer is
-//   left on the line for the next request of its form) as long as the
-//   answer comes within its window, at the cost of that window where two
-//   replies in a row carry the same bytes (no more than the transactions'
-//   own pauses before a receive). Alone at the end of the window, the
-//   suspect reply is taken: the horizon is the bound a late drive is
-//   expected to keep.
-// - A surplus is a whole frame of the form of a request already answered
-//   that no claim accounts for (the answer behind a copy taken in its
-//   place shows as one, at the end of the chain it started). It puts in
-//   doubt every reply taken whose window it could have come within
-//   (counted from the last time the link had read the line empty before
-//   it, however late it was read), and every reply taken while such a
-//   reply's window was still open; not a chain with a reply of the same
-//   bytes among those, which it may be a copy of. A reader asks
-//   Confirm before it shows, saves or uses what it read: the link listens
-//   out the windows of those replies and says whether any is in doubt; a
-//   doubted reply counts as a failed try.
-//
-// What the line cannot tell: a copy whose answer comes later than its
-// window (the copy stands); a reply later than the horizon that comes
-// alone into the window of the next request of its form, the request's own
-// answer later still (a lost reply followed by a prompt answer shows the
-// same); so a drive whose every reply comes later than the horizon can
-// still have its values shifted by a request. Such a drive costs tries and
-// time: a one-register read at 9600 baud waits 70 ms for its reply and is
-// owed until 570 ms after it went out, the next request of its form held
-// until then (at 115200, 22 and 522 ms).
+// A drive that sends one reply twice: a copy that comes within the
+// silence after the first is dropped with it. A later copy cannot be told
+// from the next request's answer by its form, only by its time: a frame
+// whose last byte came before the next request and its answer could have
+// crossed the line at its rate (the request's characters and the frame's,
+// at the bits a character takes, less a twentieth) is not that answer, and
+// is dropped. A copy that comes later than that is taken as the answer to
+// a request of its form (at 115200 baud and 10 bits a character a
+// one-register reply is told within 1.2 ms of its request, a 207-byte
+// block within 17.7 ms; at 9600 within 14.8 and 213 ms). A
+// pseudo-terminal carries bytes at once whatever its rate: its frames are
+// not timed unless the other end is known to keep a line's times
+// (SetPseudoTerminalKeepsLineTimes).
 //
 // Every wait ends within its bound however many bytes keep coming: a try
 // takes at most the owed replies' time (the horizon after the try before
@@ -142,10 +108,6 @@ namespace comm {
 // sending, and a request put on the line now would meet the rest.
 struct ReplyWait {
   int firstByteMs = 500;
-  // Also the reply's window: how long after its request the answer may
-  // come, and a copy of an earlier reply may stand for it (the line
-  // discipline above); a wait adjustment that lengthens the wait leaves
-  // the window as the caller gave it.
   int totalMs = 1000;
   // The silence after which a reply that stopped before it was complete is
   // given up; 0: the line's read interval, at least 50 ms.
@@ -292,15 +254,15 @@ class CDriveLink : public IRegisterLink {
   // come a long wait, so that a busy machine cannot turn it into a
   // time-out); nullptr keeps the waits as the callers give them.
   void SetReplyWaitAdjust(std::function<ReplyWait(ReplyWait)> adjust);
-  // The clock of the receives' total waits, of the replies' windows and
-  // of the owed replies' times (tests set one of their own); nullptr: the
-  // steady clock. The waits for bytes are the line's own.
+  // The clock of the receives' total waits, of the owed replies' times and
+  // of when a frame came after its request (tests set one of their own);
+  // nullptr: the steady clock. The waits for bytes are the line's own.
   void SetClock(std::function<std::chrono::steady_clock::time_point()> now);
-  // Told of each request (its payload and framing) right after it went
-  // out, before anything of its reply is read (under the link's mutex, on
-  // the calling thread): a test holds the link there as a busy machine
-  // would. nullptr: nobody is told.
-  void SetSentHook(std::function<void(const RequestPayload&, uint8_t protocol)> hook);
+  // The other end of a pseudo-terminal carries bytes no faster than a line
+  // at the rate set (a test's peer that keeps a line's times): its frames
+  // are timed as a serial line's are (see the line discipline above).
+  // Off: a pseudo-terminal's frames are not timed.
+  void SetPseudoTerminalKeepsLineTimes(bool keeps);
   // Told of every try of Transact and StreamPoll as it ends (under the
   // link's mutex, on the calling thread): tests follow the line with the
   // link's own times. nullptr: nobody is told.
@@ -326,20 +288,10 @@ class CDriveLink : public IRegisterLink {
   // owed; an open or a close ends the claim.
   LinkReply StreamPoll(const LinkRequest& request, int waitMs) override;
 
-  // Before a reader shows, saves or uses the replies it took (their
-  // LinkReply::take): listens out their windows, and those of the replies
-  // taken while their windows were open, accounting for what comes (see
-  // the line discipline above), and says whether any of them is in doubt.
-  // Leaving or a stop cuts the listening as it cuts a read (Cut). Takes of
-  // 0 are none; a reply taken long ago whose window passed is confirmed
-  // at once unless a surplus already put it in doubt.
-  TakeVerdict Confirm(std::span<const uint64_t> takes);
-
   // The link's mutex (taken by every exchange; recursive).
   platform::RecursiveTimedMutex& Mutex() { return mutex_; }
 
  private:
-  using TimePoint = std::chrono::steady_clock::time_point;
   // Marks the exchange of a read for its life: leaving cuts its waits.
   class ReadUnderWay;
   // How the line settled before a request.
@@ -352,78 +304,13 @@ class CDriveLink : public IRegisterLink {
   void CutRead();
   static bool IsRead(uint8_t function);
 
-  // Bytes read from the line, each run of them with the time after which
-  // it came: the last time before its read that the link had read the line
-  // empty (on the link's clock).
-  struct LineBytes {
-    std::vector<uint8_t> bytes;
-    std::vector<std::pair<std::size_t, TimePoint>> runs;  // (first byte, came after)
-    void Clear();
-    void Append(const uint8_t* data, std::size_t n, TimePoint cameAfter);
-    void DropFront(std::size_t n);
-    // When the byte before `end` came after.
-    TimePoint CameAfter(std::size_t end) const;
-  };
-
-  // A reply owed to a request sent: until when it is awaited before another
-  // request that it could pass for goes out. Past that it is remembered
-  // (`expired`): a reply later than the horizon may still come, and pays
-  // it in the order of the requests.
+  // A reply owed to a request sent: until when it may still come.
   struct OwedReply {
     uint64_t id = 0;
     RequestPayload payload{};
     uint8_t protocol = kProtocolRtu;
-    TimePoint sentAt{};  // on the link's clock
-    TimePoint until{};
-    bool expired = false;
-  };
-  // A whole frame the link read, taken or not (for a request of
-  // `payload`: the one that took it, or whose claim it paid): one identical
-  // to it that comes for a request sent before `until`, or for request
-  // number `next` (one read only after its window closed, as a busy
-  // machine reads: the request the link sends next meets its copy), is
-  // suspect.
-  struct Seen {
-    std::vector<uint8_t> bytes;
-    std::optional<RequestPayload> payload;
-    TimePoint until{};
-    uint64_t next = 0;
-  };
-  // A reply taken, watched until its own answer could no longer come. Its
-  // chain: the first of the replies taken each while the window of the one
-  // before was open (a surplus puts the whole chain in doubt).
-  struct Take {
-    uint64_t id = 0;
-    RequestPayload payload{};
-    uint8_t protocol = kProtocolRtu;
-    std::vector<uint8_t> bytes;
-    TimePoint sentAt{}, watchEnd{};
-    uint64_t chain = 0;
-    bool doubted = false;
-  };
-  // How a receive judges the answers to its request (the line discipline
-  // above): the request went out at `sentAt`, its window ends at
-  // `windowEnd` (a suspect reply is listened on to then), and `claim` is
-  // its own reply's claim.
-  struct Judging {
-    TimePoint sentAt{}, windowEnd{};
-    uint64_t claim = 0;
-    uint64_t request = 0;  // the number of the request (requests_)
-    // A stream poll: a copy of an earlier poll's reply is suspect too.
-    bool stream = false;
-  };
-  // What the receive found to take: listened on to the end of the window
-  // while suspect.
-  struct Candidate {
-    std::size_t index = 0;
-    bool suspect = false;
-    // The reply remembered past its horizon it may be: paid with it.
-    uint64_t remembered = 0;
-  };
-  struct Answer {
-    std::size_t begin = 0, end = 0;
-    CheckedFrame frame;
-    TimePoint readAt{};  // on the link's clock
+    std::chrono::steady_clock::time_point sentAt{};  // on the link's clock
+    std::chrono::steady_clock::time_point until{};
   };
 
   bool OpenPort(bool applySettings);
@@ -434,88 +321,52 @@ class CDriveLink : public IRegisterLink {
   static int ReportOpenFailure(int err);
   // Receives the answer to `request` (nullptr: any frame that checks out).
   // `cut` (may be nullptr): set when a reply still arriving was cut, past
-  // the total wait and its overrun. `judging` (may be nullptr: the first
-  // answer is taken): see Judging; the answer taken lies from takenBegin_
-  // to takenEnd_ in rx_.
+  // the total wait and its overrun. `sentAt` (may be nullptr): when the
+  // request went out, on the link's clock: a frame that came before the
+  // request and its answer could have crossed the line is not its answer
+  // (the line discipline above).
   SerialReply Receive(uint8_t protocol, const ReplyWait& wait, const RequestPayload* request, bool* cut = nullptr,
-                      const Judging* judging = nullptr);
-  // Which of `answers` (whole frames that answer `request`, in the order
-  // they came) the receive takes, and whether it is suspect.
-  Candidate Choose(const std::vector<Answer>& answers, const RequestPayload& request, uint8_t protocol,
-                   const Judging& judging) const;
+                      const std::chrono::steady_clock::time_point* sentAt = nullptr);
   // Before `next` goes out in `protocol`: awaits and drops the owed
   // replies that could pass for its answer (until they came or their
   // time), then drops what arrives until the line is silent, to the
   // microsecond; the line is then read empty. Busy when it does not fall
   // silent within `quietBoundMs` (at least twice the silence); Cut when
-  // leaving cut it (the owed replies not yet come stay owed). Frames
-  // dropped are suspect for `windowMs` after they came (the window of
-  // `next`).
-  Settled Settle(const RequestPayload& next, uint8_t protocol, int quietBoundMs, int windowMs);
+  // leaving cut it (the owed replies not yet come stay owed).
+  Settled Settle(const RequestPayload& next, uint8_t protocol, int quietBoundMs);
   // Whether the reply owed to `owed` could pass for the answer to `next`
   // (the same station and function code: its exception form included).
   static bool MayAnswer(const OwedReply& owed, const RequestPayload& next, uint8_t protocol);
-  // Whether a reply to `a` could pass for the answer to `b`: the same
-  // station and function, as many registers read, the same write.
-  static bool SameForm(const RequestPayload& a, const RequestPayload& b);
-  // Sends (after Settle, which leaves nothing received), then tells the
-  // sent hook.
+  // Sends (after Settle, which leaves nothing received).
   bool SendRequest(const RequestPayload& payload, uint8_t protocol);
   // `payload` went out at `sentAt`: one more reply is owed to it, until
   // `until`; the id of the claim.
-  uint64_t Owe(const RequestPayload& payload, uint8_t protocol, TimePoint sentAt, TimePoint until);
-  // The claim of `id` while it is awaited (nullptr once paid or past its
-  // time).
+  uint64_t Owe(const RequestPayload& payload, uint8_t protocol, std::chrono::steady_clock::time_point sentAt,
+               std::chrono::steady_clock::time_point until);
+  // The claim of `id` (nullptr once paid or past its time).
   OwedReply* OwedOf(uint64_t id);
   // The reply of claim `id` came.
   void Pay(uint64_t id);
-  // Owed replies past their time are no longer awaited, only remembered
-  // (the oldest few).
+  // Owed replies past their time are no longer awaited.
   void ExpireOwed();
   // Tells the try observer of `record`, concluded as `out` says (its
   // status and reply); `id` the try's claim.
   void Observe(TryRecord& record, const LinkReply& out, uint64_t id);
-  // What the receive of a try of `payload` comes to: every frame it read
-  // accounted for, the try's claim (judging.claim) paid by its reply, the
-  // reply taken watched until `watchEnd` (its id in `take`), the status.
-  LinkStatus Conclude(const SerialReply& r, const RequestPayload& payload, uint8_t protocol, const Judging& judging,
-                      TimePoint watchEnd, uint64_t* take);
+  // What the receive of claim `id`'s try comes to: the owed replies among
+  // what it dropped counted off, its own paid by its reply, the status.
+  LinkStatus Conclude(const SerialReply& r, uint64_t id);
   void ForgetOwed();
-  // Accounts for the whole frames among `line` from `from` that no try
-  // takes: each pays the oldest claim it answers (claim `except` is left
-  // owed), or is a surplus. Each is suspect for requests sent before
-  // `until` and for request number `next` (Seen). Moves `from` to where a
-  // later count may start.
-  // `underWay` (may be nullptr): whether a frame of those forms has begun
-  // after the last whole one. Only the bytes before `limit` count.
-  void Account(const LineBytes& line, std::size_t& from, std::size_t limit, uint64_t except, TimePoint until,
-               uint64_t next, bool* underWay = nullptr);
-  // A surplus `frame` (answering a request of `protocol`) that came after
-  // `cameAfter`: the replies taken whose windows it could have come
-  // within, and their chains, are in doubt; but a chain with a reply of
-  // the same bytes among those, which it may be a copy of, is not.
-  void Surplus(const CheckedFrame& frame, uint8_t protocol, TimePoint cameAfter);
-  // Whether `bytes` repeat a frame seen that is suspect for the request of
-  // `judging`, other than one seen for a request of `payload` (nullptr:
-  // any). A copy of a reply to the same registers stands for their own
-  // value; a stream's polls, all of the same registers, pass nullptr: a
-  // copy there is a poll drawn twice.
-  bool Repeats(const std::vector<uint8_t>& bytes, const Judging& judging, const RequestPayload* payload) const;
-  void NoteSeen(const std::vector<uint8_t>& bytes, std::optional<RequestPayload> payload, TimePoint until,
-                uint64_t next);
-  // Watches the reply taken by a request of `payload` sent at `sentAt`;
-  // its id.
-  uint64_t Watch(const RequestPayload& payload, uint8_t protocol, const std::vector<uint8_t>& bytes, TimePoint sentAt,
-                 TimePoint watchEnd);
-  // Replies taken whose windows can no longer be listened out (the port
-  // closed or opened again) are in doubt.
-  void DoubtOpenTakes();
-  // A read of the line that notes when the last byte came and when the
-  // line was last read empty; `cameAfter` (may be nullptr): when the bytes
-  // read came after.
-  std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs, TimePoint* cameAfter = nullptr);
-  std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, TimePoint deadline, TimePoint* cameAfter = nullptr);
-  std::ptrdiff_t NoteRead(std::ptrdiff_t n, std::size_t max, TimePoint before, TimePoint* cameAfter);
+  // Counts the answers among `bytes` from `from` off the owed replies (the
+  // oldest owed to a request first; claim `except` is left owed);
+  // returns where a later count may start.
+  std::size_t CountOwedAmong(std::span<const uint8_t> bytes, std::size_t from, uint64_t except = 0);
+  // How long `chars` characters take on the line at the rate and
+  // character of the settings applied; nullopt when the line's times are
+  // not known (a pseudo-terminal, a port opened raw).
+  std::optional<std::chrono::nanoseconds> LineTime(std::size_t chars) const;
+  // A read of the line that notes when the last byte came.
+  std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, int timeoutMs);
+  std::ptrdiff_t ReadLine(uint8_t* buffer, std::size_t max, std::chrono::steady_clock::time_point deadline);
   // The silence between frames at the line's rate.
   std::chrono::microseconds Silence() const;
   // How long a reply under way is read on past its wait: the longest frame
@@ -528,45 +379,34 @@ class CDriveLink : public IRegisterLink {
   // The frame and reply wait of a register-link request.
   RequestPayload PayloadOf(const LinkRequest& request) const;
   static ReplyWait ExchangeWait(const LinkRequest& request);
-  TimePoint Now() const;
+  std::chrono::steady_clock::time_point Now() const;
 
   mutable platform::RecursiveTimedMutex mutex_;
   platform::SerialPort port_;
   char parity_ = 'N';
   int readIntervalMs_ = 20;
-  LineBytes rx_;  // reused receive buffer
+  std::vector<uint8_t> rx_;  // reused receive buffer
   std::function<ReplyWait(ReplyWait)> adjust_;
-  std::function<TimePoint()> now_;
+  std::function<std::chrono::steady_clock::time_point()> now_;
   std::function<void(const TryRecord&)> observe_;
-  std::function<void(const RequestPayload&, uint8_t)> sentHook_;
   // When Settle last read the line before it found it clear.
-  TimePoint clearAt_{};
-  // The replies owed, oldest first (those remembered past their time among
-  // them).
+  std::chrono::steady_clock::time_point clearAt_{};
+  // The replies owed, oldest first.
   std::vector<OwedReply> owed_;
   uint64_t nextOwedId_ = 1;
   // The claim of the last stream poll sent while it is owed (the polls only
   // listen); 0: none.
   uint64_t streamOwed_ = 0;
-  // The last frames read, and the replies taken still of use to Confirm.
-  std::vector<Seen> seen_;
-  std::vector<Take> takes_;
-  uint64_t nextTakeId_ = 1;
-  // The answer the last receive took, within rx_, when it was read, and
-  // how it was chosen.
-  std::size_t takenBegin_ = 0, takenEnd_ = 0;
-  TimePoint takenReadAt_{};
-  Candidate chosen_;
-  // Requests sent since the link was made (the last one's number).
-  uint64_t requests_ = 0;
-  // When the last byte came (the line's own clock), and when the link last
-  // read the line empty (the link's clock).
-  TimePoint lastByte_{};
-  TimePoint drainedAt_{};
+  bool ptyKeepsLineTimes_ = false;
+  // When the last byte came (the line's own clock).
+  std::chrono::steady_clock::time_point lastByte_{};
+  platform::SerialSettings applied_{};
   // The settings last asked of the open port (HeldLine).
   std::optional<SerialLine> held_;
   uint64_t dropped_ = 0;
-  LineBytes scratch_;  // what Settle and Confirm drop
+  std::vector<uint8_t> leading_;   // what came before the last reply (or without one), dropped
+  std::vector<uint8_t> trailing_;  // what came after the last reply, dropped
+  std::vector<uint8_t> scratch_;   // what Settle drops
   // Reads under way (their waits may be cut); the leave hook and the
   // exchange meet under leaveMutex_, never under the link's mutex, which
   // the waiting exchange holds.

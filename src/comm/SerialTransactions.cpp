@@ -7,7 +7,6 @@
 #include "comm/LegacyBuffers.h"
 #include "comm/ResultCodes.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -136,7 +135,6 @@ OpResult SerialTransactions::Try3(const RequestPayload& payload, const ReplyWait
     out.reply = r.frame.bytes;
     // Only a reply that answers this request is data.
     out.payloadLen = r.status == LinkStatus::Ok ? r.frame.payloadLen : 0;
-    out.take = r.take;
     if (r.status == LinkStatus::Ok || r.status == LinkStatus::CheckFailed) StoreRxBuffer(protocol, r.frame.bytes);
     if (r.status != LinkStatus::Ok) {
       out.code = ResultCodeOf(r.status);
@@ -203,13 +201,6 @@ OpResult SerialTransactions::SerialReadMonitorRegister(int regLo) {
       ReplyWaitFor(WaitsFor(SerialTransaction::MonitorRegister, baud, protocol), baud, g_ProductLine.load(), chars);
   const uint16_t address = static_cast<uint16_t>(0x1000 | (regLo & 0xFF));
   return Try3(MakeRequestPayload(g_StationAddress.load(), kFnReadHolding, address, 1), wait, Rule::Monitor);
-}
-
-TakeVerdict SerialTransactions::Confirm(std::span<const uint64_t> takes) {
-  if (std::all_of(takes.begin(), takes.end(), [](uint64_t t) { return t == 0; })) return TakeVerdict::Confirmed;
-  const drive::Turn turn = drive::DriveSequence::Instance().Enter(drive::Access::Read);
-  if (!turn) return TakeVerdict::Cut;
-  return link_.Confirm(takes);
 }
 
 int SerialTransactions::SerialBroadcastWrite(int regHi, int regLo, int valueHi, int valueLo) {

@@ -13,7 +13,6 @@
 #include "comm/SerialLink.h"
 
 #include <cstdint>
-#include <span>
 
 namespace comm {
 
@@ -44,10 +43,6 @@ class SerialTransactions {
   // out or all three failed, 2 without a serial protocol, 8 when the
   // project's line could not be opened (its message said).
   int SerialBroadcastWrite(int regHi, int regLo, int valueHi, int valueLo);
-  // Before the replies taken (OpResult::take) are shown, saved or used:
-  // what the line says of them (CDriveLink::Confirm), in its turn on the
-  // line as a read. None taken (through TCP) counts as confirmed.
-  TakeVerdict Confirm(std::span<const uint64_t> takes);
 
   // The pause after a broadcast (100 ms); tests shorten it.
   void SetBroadcastPauseMs(int ms) { broadcastPauseMs_ = ms; }

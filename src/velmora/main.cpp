@@ -88,6 +88,12 @@ int RunProgram(QApplication& app) {
     });
   }
 
+  // Whole-program tests only: the drive on the pseudo-terminal keeps the
+  // times of a serial line at the rate set (no reply crosses it faster), so
+  // the link times its frames as it does a line's.
+  if (qEnvironmentVariableIntValue("VELMORA_TEST_PTY_LINE_TIMES") == 1)
+    comm::g_DriveLink.SetPseudoTerminalKeepsLineTimes(true);
+
   QStringList args = QApplication::arguments().mid(1);
   // --report-start: print the time to the shown main window and the
   // monotonic clock's reading then, and end (bench).

@@ -115,14 +115,6 @@ class ScriptedPeer {
   bool WaitRequests(int n) {
     return Await([this, n] { return requests_.load() >= n; });
   }
-  // Waits until the peer has read `n` requests and scripted what it puts
-  // on the line for each (sent, or queued to go later).
-  bool WaitScripted(int n) {
-    return Await([this, n] {
-      std::lock_guard<std::mutex> lock(stateMutex_);
-      return handled_ >= n;
-    });
-  }
   // Waits until the peer has read and answered everything on the line
   // before the call: a round of its loop that began after the call found
   // nothing more to read. For a wait until nothing more comes; where the

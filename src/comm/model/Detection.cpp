@@ -35,7 +35,7 @@ DetectEnd Detection::Run() {
   return DetectEnd::NotFound;
 }
 
-std::optional<uint16_t> Detection::Probe(uint16_t address, uint64_t* take) {
+std::optional<uint16_t> Detection::Probe(uint16_t address) {
   const uint8_t protocol = g_ProtocolMode.load();
   const RequestPayload payload = MakeRequestPayload(g_StationAddress.load(), kFnReadHolding, address, 1);
   const bool ascii = protocol == kProtocolAscii;
@@ -49,13 +49,7 @@ std::optional<uint16_t> Detection::Probe(uint16_t address, uint64_t* take) {
   const std::span<const uint8_t> reply(r.frame.bytes.data(), std::min(r.frame.payloadLen, r.frame.bytes.size()));
   ReplyInfo info;
   if (CheckAnswer(reply, payload, &info) != AnswerFault::None || info.shape != ReplyShape::Normal) return std::nullopt;
-  if (take) *take = r.take;
   return static_cast<uint16_t>(reply[3] << 8 | reply[4]);
-}
-
-bool Detection::AnsweredAsItself(uint64_t take) {
-  const uint64_t takes[] = {take};
-  return serial_.Confirm(takes) == TakeVerdict::Confirmed;
 }
 
 Detection::Attempt Detection::OneAttempt() {
@@ -64,27 +58,24 @@ Detection::Attempt Detection::OneAttempt() {
   ++attempts_;
   const uint16_t model = g_DeviceModelCode.load();
   if (g_ProductLine.load() == 1) {
-    uint64_t modelTake = 0;
     if (model == 200) {
-      const auto v = Probe(0x0627, &modelTake);
-      if (!v || !AnsweredAsItself(modelTake)) return Attempt::Next;
+      const auto v = Probe(0x0627);
+      if (!v) return Attempt::Next;
       if (ConfirmsModel200(*v)) return Attempt::Found;
       msg::Say(commtext::B(commtext::kUnknownModel));
       if (RunMode()) view_.KillTimer(kSearchTooLongTimer);
       return Attempt::Next;
     }
     if (model < 100 || model > 107) return Attempt::Next;
-    if (!Probe(0x0627, &modelTake)) return Attempt::Next;
-    // The drive's stop bits (F902) when it tells them.
-    uint64_t stopTake = 0;
-    const std::optional<uint16_t> stop = model != 105 ? Probe(0x0902, &stopTake) : std::nullopt;
-    if (!AnsweredAsItself(modelTake)) return Attempt::Next;
-    if (stop && ((*stop & 0xFF) == 1 || (*stop & 0xFF) == 2) && AnsweredAsItself(stopTake))
-      g_StopBits = static_cast<uint8_t>(*stop & 0xFF);
+    if (!Probe(0x0627)) return Attempt::Next;
+    if (model != 105) {
+      // The drive's stop bits (F902) when it tells them.
+      if (const auto stop = Probe(0x0902); stop && ((*stop & 0xFF) == 1 || (*stop & 0xFF) == 2))
+        g_StopBits = static_cast<uint8_t>(*stop & 0xFF);
+    }
     return Attempt::Found;
   }
-  uint64_t take = 0;
-  return Probe(0x0296, &take) && AnsweredAsItself(take) ? Attempt::Found : Attempt::Next;
+  return Probe(0x0296) ? Attempt::Found : Attempt::Next;
 }
 
 Detection::Attempt Detection::Scan() {
@@ -258,8 +249,7 @@ DetectEnd Detection::DetectCopyStick() {
     if (!serial_.OpenRaw()) return idle(langtext::Pick("串口打开失败！", "Serial port open failed!"));
     ++attempts_;
     // The stick must answer on this port, and match the project.
-    uint64_t take = 0;
-    if (!serial_.ApplyPortSettings() || !Probe(modelRegister, &take) || !AnsweredAsItself(take)) continue;
+    if (!serial_.ApplyPortSettings() || !Probe(modelRegister)) continue;
     if (ops.WriteRegisterBlock(std::span<const uint8_t>(kZeros, 5), 0x000A, 4) == 0) return Found(true);
   }
   return idle(langtext::Pick("没有检测到拷贝U盘!", "Not detected Copy Stick!"));

@@ -61,14 +61,8 @@ class Detection {
   Attempt OneAttempt();
   Attempt Scan();
   // Reads one register over the serial line with the current settings;
-  // the value when a normal reply came (`take`, may be nullptr: the reply
-  // taken, for AnsweredAsItself).
-  std::optional<uint16_t> Probe(uint16_t address, uint64_t* take = nullptr);
-  // Whether the reply taken is the answer to the request sent with the
-  // setting tried, as far as the line shows (a reply sent twice, or later
-  // than its horizon, may stand for another's): only such a setting is
-  // reported, and only such a value used.
-  bool AnsweredAsItself(uint64_t take);
+  // the value when a normal reply came.
+  std::optional<uint16_t> Probe(uint16_t address);
   void Begin();
   DetectEnd Found(bool copyStick);
   DetectEnd NotFound();

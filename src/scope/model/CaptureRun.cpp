@@ -36,10 +36,6 @@ comm::OpResult DriveLinkScopeSerial::ReadScopeBlock(uint16_t address) {
   return comm::SerialTransactions(link_).SerialReadScopeBlock(HighByte(address), LowByte(address));
 }
 
-comm::TakeVerdict DriveLinkScopeSerial::Confirm(std::span<const uint64_t> takes) {
-  return comm::SerialTransactions(link_).Confirm(takes);
-}
-
 msg::Bilingual CaptureStatusText(CaptureStatus s) {
   switch (s) {
     case CaptureStatus::Configuring: return ScopeText("下载参数...", "Download Parameter...");
@@ -228,7 +224,6 @@ bool CaptureRun::Configure(const CaptureRunPlan& plan, DecodeContext& decode) {
 CaptureRun::Readout CaptureRun::ReadMemory(const CaptureRunPlan& plan) {
   const CaptureFamily family = CaptureFamilyOfProductLine(plan.productLine);
   for (auto& w : words_) std::fill(w.begin(), w.end(), uint16_t{0});
-  std::vector<uint64_t> takes;
   bool first = true;
   for (const ReadoutStep& step : CaptureReadoutPlan(family, plan.protocol, plan.shown)) {
     if (!first && StopRequested()) return Readout::Stopped;
@@ -238,7 +233,6 @@ CaptureRun::Readout CaptureRun::ReadMemory(const CaptureRunPlan& plan) {
       const comm::OpResult r = serial_->RequestScopeBlock(step.block);
       const std::size_t need = kVendorWordsAt + 2 * kVendorWords;
       if (!r.ok() || r.payload().size() < need) return Readout::Failed;
-      takes.push_back(r.take);
       for (int i = 0; i < step.words; ++i) {
         const std::size_t at = kVendorWordsAt + 2 * static_cast<std::size_t>(i);
         out[static_cast<std::size_t>(step.firstPoint + i)] = static_cast<uint16_t>(r.Byte(at) << 8 | r.Byte(at + 1));
@@ -249,14 +243,11 @@ CaptureRun::Readout CaptureRun::ReadMemory(const CaptureRunPlan& plan) {
       // byte count, the words.
       const std::size_t need = 3 + 2 * static_cast<std::size_t>(step.count);
       if (!r.ok() || r.payload().size() < need || r.Byte(2) != 2 * step.count) return Readout::Failed;
-      takes.push_back(r.take);
       for (int i = 0; i < step.words; ++i)
         out[static_cast<std::size_t>(step.firstPoint + i)] = r.Value(static_cast<std::size_t>(i));
     }
   }
-  // A block the line shows may be another's fails the readout, as a block
-  // that got no reply does.
-  return serial_->Confirm(takes) == comm::TakeVerdict::Confirmed ? Readout::Done : Readout::Failed;
+  return Readout::Done;
 }
 
 bool CaptureRun::Rearm(const CaptureRunPlan& plan) {

@@ -28,7 +28,6 @@
 #include <atomic>
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace comm {
@@ -56,13 +55,6 @@ class ScopeSerial {
   virtual comm::OpResult RequestScopeBlock(int block) = 0;
   // Function-3 read of 40 (ASCII) or 95 (RTU) registers from `address`.
   virtual comm::OpResult ReadScopeBlock(uint16_t address) = 0;
-  // Before a readout is drawn: whether the line shows that one of the
-  // replies taken (OpResult::take) may be another block's. A link without
-  // that doubt (one answer to each request) confirms them.
-  virtual comm::TakeVerdict Confirm(std::span<const uint64_t> takes) {
-    (void)takes;
-    return comm::TakeVerdict::Confirmed;
-  }
 };
 
 // The transactions on a serial link (the program's comm::g_DriveLink).
@@ -72,7 +64,6 @@ class DriveLinkScopeSerial : public ScopeSerial {
   comm::OpResult WriteScopeCommand() override;
   comm::OpResult RequestScopeBlock(int block) override;
   comm::OpResult ReadScopeBlock(uint16_t address) override;
-  comm::TakeVerdict Confirm(std::span<const uint64_t> takes) override;
 
  private:
   comm::CDriveLink& link_;

@@ -69,9 +69,6 @@ IoReading ReadIoTerminals() {
     if (!in.ok()) return r;
     const comm::OpResult out = t.SerialReadMonitorRegister(0x0C);
     if (!out.ok()) return r;
-    // Replies the line shows may be another read's count as a failed poll.
-    const uint64_t takes[] = {in.take, out.take};
-    if (t.Confirm(takes) != comm::TakeVerdict::Confirmed) return r;
     r.inputs = in.LowByte();
     r.outputs = out.LowByte();
   } else {
